@@ -1,0 +1,55 @@
+# Shared build rules: compiler flags and the one way a library of this
+# project is declared, so each folder's CMakeLists stays a single call.
+
+set(QVL_WARNINGS -Wall -Wextra -Wpedantic)
+if(QVL_WERROR)
+  list(APPEND QVL_WARNINGS -Werror)
+endif()
+
+if(QVL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(QVL_BUILD_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz targets link
+  # libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qvl_library(<name> [DEPS <targets>...])
+#
+# Declares the library qvl_<name> (alias qvl::<name>) from <name>/src/*.cpp
+# with <name>/include as its public face, and, when tests are built, the test
+# program <name>_tests from <name>/tests/*_test.cpp, run as one CTest test.
+# DEPS are linked publicly: qvl:: libraries and imported targets alike.
+function(qvl_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
+  if(sources)
+    add_library(qvl_${name} STATIC ${sources})
+    target_include_directories(qvl_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_compile_options(qvl_${name} PRIVATE ${QVL_WARNINGS})
+    target_link_libraries(qvl_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    # A library whose first sources have not landed yet: headers only.
+    add_library(qvl_${name} INTERFACE)
+    target_include_directories(qvl_${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_link_libraries(qvl_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(qvl::${name} ALIAS qvl_${name})
+
+  if(QVL_BUILD_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp")
+    if(tests)
+      add_executable(${name}_tests ${tests})
+      target_compile_options(${name}_tests PRIVATE ${QVL_WARNINGS})
+      target_link_libraries(${name}_tests PRIVATE qvl_${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${name}_tests PRIVATE
+        QVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        QVL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+      add_test(NAME ${name}_tests COMMAND ${name}_tests)
+    endif()
+  endif()
+endfunction()
