@@ -20,13 +20,13 @@ endif()
 
 # qvl_library(<name> [DEPS <targets>...])
 #
-# Declares the library qvl_<name> (alias qvl::<name>) from <name>/src/*.cpp
+# Declares the library qvl_<name> (alias qvl::<name>) from <name>/src/**.cpp
 # with <name>/include as its public face, and, when tests are built, the test
-# program <name>_tests from <name>/tests/*_test.cpp, run as one CTest test.
+# program <name>_tests from <name>/tests/**_test.cpp, run as one CTest test.
 # DEPS are linked publicly: qvl:: libraries and imported targets alike.
 function(qvl_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
   if(sources)
     add_library(qvl_${name} STATIC ${sources})
     target_include_directories(qvl_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
@@ -41,7 +41,7 @@ function(qvl_library name)
   add_library(qvl::${name} ALIAS qvl_${name})
 
   if(QVL_BUILD_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp")
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp")
     if(tests)
       add_executable(${name}_tests ${tests})
       target_compile_options(${name}_tests PRIVATE ${QVL_WARNINGS})
