@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "qvl/app/build_variant.hpp"
+
 namespace qvl::app {
 
 namespace {
@@ -19,7 +21,12 @@ int run_smoke_test(std::span<const std::string> arguments) {
     std::fputs(usage_text, stderr);
     return 2;
   }
-  // The modes themselves arrive with the store, history and GEDCOM layers.
+  if (arguments[0] == "identity") {
+    std::fputs(describe_build_variant().c_str(), stdout);
+    std::fputs("\n", stdout);
+    return 0;
+  }
+  // The other modes arrive with the store, history and GEDCOM layers.
   std::fputs(usage_text, stderr);
   return 2;
 }

@@ -1,0 +1,57 @@
+// One name of a person and the two ways it is written out: the display text
+// of lists and titles, and the value of a GEDCOM NAME line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
+namespace qvl::core {
+
+//! Whether a name is the person's primary name or one of the others.
+enum class NameKind : std::uint8_t {
+  Primary = 0,    //!< wire word "primary"
+  Alternate = 1,  //!< wire word "alternate"
+};
+
+//! One name of a person. An empty part and an absent one are treated alike
+//! by the writers below.
+struct PersonName {
+  std::optional<std::int64_t> id;       //!< row id of the stored name; absent before it is saved
+  NameKind kind = NameKind::Primary;    //!< primary or alternate
+  std::optional<std::string> given;     //!< given names
+  std::optional<std::string> surname;   //!< surname
+  std::optional<std::string> prefix;    //!< title or prefix shown before the given names
+  std::optional<std::string> suffix;    //!< suffix such as a generation mark
+  std::optional<std::string> nickname;  //!< nickname
+  bool preferred = false;               //!< the person's preferred name
+
+  bool operator==(const PersonName&) const = default;
+};
+
+//! The wire word of a name kind ("primary", "alternate").
+std::string_view name_kind_word(NameKind kind);
+
+//! Writes the JSON form of a name: id (left out when absent), kind, given,
+//! surname, prefix, suffix, nickname (null when absent) and preferred.
+void write_json(json::Writer& writer, const PersonName& name);
+
+//! A fresh, preferred primary name from given names and surname, each trimmed
+//! of white space and left out when nothing remains.
+PersonName new_person_name(std::string_view given, std::string_view surname);
+
+//! The text shown in lists and titles: prefix, given names, surname and
+//! suffix joined by spaces; the nickname when none of those is there; else
+//! the empty text.
+std::string person_name_display(const PersonName& name);
+
+//! The value of a GEDCOM NAME line ("John /Smith/ Jr"); empty for an empty
+//! name.
+std::string gedcom_name_value(const PersonName& name);
+
+}  // namespace qvl::core

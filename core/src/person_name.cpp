@@ -1,0 +1,78 @@
+// Person names: construction from typed text and the display and GEDCOM
+// forms. Parts are used exactly as stored; only the whole GEDCOM value is
+// trimmed, since leading blanks of a given name mean nothing there.
+#include "qvl/core/person_name.hpp"
+
+#include "qvl/core/unicode.hpp"
+#include "qvl/json/writer.hpp"
+
+namespace qvl::core {
+
+namespace {
+
+bool has_text(const std::optional<std::string>& part) { return part.has_value() && !part->empty(); }
+
+std::optional<std::string> trimmed_or_absent(std::string_view text) {
+  const std::string_view trimmed = trim_white_space(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+}  // namespace
+
+std::string_view name_kind_word(NameKind kind) { return kind == NameKind::Alternate ? "alternate" : "primary"; }
+
+void write_json(json::Writer& writer, const PersonName& name) {
+  writer.begin_object();
+  if (name.id) writer.member("id", *name.id);
+  writer.member("kind", name_kind_word(name.kind));
+  writer.member("given", name.given);
+  writer.member("surname", name.surname);
+  writer.member("prefix", name.prefix);
+  writer.member("suffix", name.suffix);
+  writer.member("nickname", name.nickname);
+  writer.member("preferred", name.preferred);
+  writer.end_object();
+}
+
+PersonName new_person_name(std::string_view given, std::string_view surname) {
+  PersonName name;
+  name.kind = NameKind::Primary;
+  name.given = trimmed_or_absent(given);
+  name.surname = trimmed_or_absent(surname);
+  name.preferred = true;
+  return name;
+}
+
+std::string person_name_display(const PersonName& name) {
+  std::string out;
+  bool any = false;
+  for (const std::optional<std::string>* part : {&name.prefix, &name.given, &name.surname, &name.suffix}) {
+    if (!has_text(*part)) continue;
+    if (any) out.push_back(' ');
+    out.append(**part);
+    any = true;
+  }
+  if (!any && name.nickname.has_value()) return *name.nickname;
+  return out;
+}
+
+std::string gedcom_name_value(const PersonName& name) {
+  std::string out;
+  if (has_text(name.given)) {
+    out.append(*name.given);
+    out.push_back(' ');
+  }
+  if (has_text(name.surname)) {
+    out.push_back('/');
+    out.append(*name.surname);
+    out.push_back('/');
+  }
+  if (has_text(name.suffix)) {
+    out.push_back(' ');
+    out.append(*name.suffix);
+  }
+  return std::string(trim_white_space(out));
+}
+
+}  // namespace qvl::core

@@ -1,0 +1,154 @@
+#include "qvl/core/date_entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qvl::core;
+
+const std::string help(date_help_text);
+
+std::string not_recognized(const std::string& text) { return "\"" + text + "\" is not a recognized date. " + help; }
+std::string invalid_date(const std::string& text) { return "\"" + text + "\" is not a valid calendar date. " + help; }
+
+DateCheck accepted(std::string normalized, std::vector<std::string> notes = {}) {
+  return DateCheck{std::move(normalized), std::nullopt, std::move(notes)};
+}
+DateCheck refused(std::string error) { return DateCheck{std::nullopt, std::move(error), {}}; }
+
+TEST(DateEntry, HelpTextIsTheFieldsPromise) {
+  EXPECT_EQ(date_help_text.size(), 200u);
+  EXPECT_TRUE(date_help_text.starts_with("Enter a date as day month year (4 Dec 2020), "));
+}
+
+TEST(DateEntry, ChecksTypedDates) {
+  struct Case {
+    std::string text;
+    DateCheckOptions options;
+    DateCheck check;
+  };
+  const DateCheckOptions dmy{};
+  const DateCheckOptions mdy{.month_first = true};
+  const DateCheckOptions cutoff{.double_cutoff = 1752};
+  const std::string double_note =
+      "Given its double year: dates from 1 January to 24 March before 1752 are written with both years "
+      "(Tools \u2192 Options \u2192 Double Dates Cutoff Year).";
+  const std::vector<Case> cases = {
+      {"", dmy, DateCheck{}},
+      {" \t ", cutoff, DateCheck{}},
+      {"4 Dec 2020", dmy, accepted("4 Dec 2020")},
+      {"Dec 4 2020", dmy, accepted("4 Dec 2020")},
+      {"Dec 1920", dmy, accepted("Dec 1920")},
+      {"1870", dmy, accepted("1870")},
+      {"abt 1870", dmy, accepted("ABT 1870")},
+      {"bef 1850", dmy, accepted("BEF 1850")},
+      {"1850-1860", dmy, accepted("BET 1850 AND 1860")},
+      {"from 1850 to Mar 1860", dmy, accepted("FROM 1850 TO Mar 1860")},
+      {"4/12/20", dmy,
+       accepted("4 Dec 2020", {"4/12/20 was read as 4 Dec 2020 (Day-Month-Year input). For 12 Apr 2020, type the "
+                               "month name or change Date Input Format in Tools \u2192 Options."})},
+      {"4/12/20", mdy,
+       accepted("12 Apr 2020", {"4/12/20 was read as 12 Apr 2020 (Month-Day-Year input). For 4 Dec 2020, type the "
+                                "month name or change Date Input Format in Tools \u2192 Options."})},
+      {"25/12/1850", dmy, accepted("25 Dec 1850")},
+      {"12/25/1850", mdy, accepted("25 Dec 1850")},
+      {"1850-12-25", dmy, accepted("25 Dec 1850")},
+      {"1850-12-25", mdy, accepted("25 Dec 1850")},
+      {"12/25/1850", dmy, refused(not_recognized("12/25/1850"))},
+      {"Dec 20", dmy, refused(not_recognized("Dec 20"))},
+      {"Dec", dmy, refused(not_recognized("Dec"))},
+      {"Dec 20 BC", dmy, accepted("Dec 20 B.C.")},
+      {"1850 and 1860", dmy, refused(not_recognized("1850 and 1860"))},
+      {"Christmas 1850", dmy, refused(not_recognized("Christmas 1850"))},
+      {"31 Feb 1850", dmy, refused(invalid_date("31 Feb 1850"))},
+      {"29 Feb 1900", dmy, refused(invalid_date("29 Feb 1900"))},
+      {"29 Feb 2000", dmy, accepted("29 Feb 2000")},
+      {"29 Feb 1852", dmy, accepted("29 Feb 1852")},
+      {"BET 1 Mar 1850 AND 30 Feb 1851", dmy, refused(invalid_date("BET 1 Mar 1850 AND 30 Feb 1851"))},
+      {"FROM Jan TO 1850", dmy, refused(not_recognized("FROM Jan TO 1850"))},
+      {"BET 1850", dmy, refused(not_recognized("BET 1850"))},
+      {"BET 1860 AND 1850", dmy, accepted("BET 1860 AND 1850")},
+      {"ABT EST 1850", dmy, refused(not_recognized("ABT EST 1850"))},
+      {"INT 1850 (letter)", dmy, accepted("INT 1850")},
+      {"INT 1850 (a (b) c)", dmy, refused(not_recognized("INT 1850 (a (b) c)"))},
+      {"INT 1850 (letter", dmy, refused(not_recognized("INT 1850 (letter"))},
+      {"44 BC", dmy, accepted("44 B.C.")},
+      {"0 BC", dmy, refused(not_recognized("0 BC"))},
+      {"1750/51", dmy, accepted("1750/51")},
+      {"1750/1751", dmy, accepted("1750/51")},
+      {"1750/52", dmy, refused(not_recognized("1750/52"))},
+      {"@#DJULIAN@ 1750", dmy, refused(not_recognized("@#DJULIAN@ 1750"))},
+      // A refusal quotes the text after the month-first swap.
+      {"2/30/1850", mdy, refused(invalid_date("30/2/1850"))},
+      // The double-date rule: 1 January to 24 March before the cut-off.
+      {"10 Feb 1750", cutoff, accepted("10 Feb 1750/51", {double_note})},
+      {"24 Mar 1751", cutoff, accepted("24 Mar 1751/52", {double_note})},
+      {"BET Jan 1700 AND 1 Feb 1760", cutoff, accepted("BET Jan 1700/01 AND 1 Feb 1760", {double_note})},
+      {"25 Mar 1750", cutoff, accepted("25 Mar 1750")},
+      {"Mar 1750", cutoff, accepted("Mar 1750")},
+      {"10 Feb 1752", cutoff, accepted("10 Feb 1752")},
+      {"10 Feb 1750/51", cutoff, accepted("10 Feb 1750/51")},
+      {"10 Feb 1750", DateCheckOptions{.double_cutoff = 0}, accepted("10 Feb 1750")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + (c.options.month_first ? " (month first)" : ""));
+    EXPECT_EQ(check_date_input(c.text, c.options), c.check);
+  }
+}
+
+TEST(DateEntry, NormalizesToTheDisplayText) {
+  EXPECT_EQ(normalize_date_input("  est. between 1 jan 1850 and 1860  ").value(), "EST BET 1 Jan 1850 AND 1860");
+  EXPECT_EQ(normalize_date_input("12/25/1850", true).value(), "25 Dec 1850");
+  EXPECT_EQ(normalize_date_input("   ").value(), std::nullopt);
+  EXPECT_EQ(normalize_date_input("31 Feb 1850").error(), invalid_date("31 Feb 1850"));
+}
+
+TEST(DateEntry, YearTokens) {
+  struct Case {
+    bool era;
+    std::string token;
+    bool year;
+  };
+  const std::vector<Case> cases = {
+      {false, "1850", true},      {false, "850", true},        {false, "85", false},
+      {true, "85", true},         {true, "0", false},          {false, "18500", false},
+      {false, "1750/51", true},   {false, "1750/1751", true},  {false, "1750/52", false},
+      {false, "1799/00", true},   {false, "1799/1800", true},  {false, "9999/00", false},
+      {true, "1750/51", false},   {false, "175/6", true},      {false, "12345/6", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token + (c.era ? " after an era" : ""));
+    EXPECT_EQ(is_year_token(c.era, c.token), c.year);
+  }
+}
+
+TEST(DateEntry, MonthFirstSwapTouchesOnlyShortNumericDates) {
+  EXPECT_EQ(swap_day_month_numbers(" 12/25/1850  to 1.2.30 "), "25/12/1850 to 2.1.30");
+  EXPECT_EQ(swap_day_month_numbers("1850-12-25 12/25 12/25/18/50"), "1850-12-25 12/25 12/25/18/50");
+}
+
+TEST(DateEntry, ReadingNoteNamesEachAmbiguousDate) {
+  EXPECT_EQ(numeric_reading_note("25/12/1850", false), std::nullopt);
+  EXPECT_EQ(numeric_reading_note("5/5/1850", false), std::nullopt);
+  EXPECT_EQ(numeric_reading_note("4/12/2", false), std::nullopt);
+  EXPECT_EQ(numeric_reading_note("bet 1.2.1850 and 3-4-1851", false),
+            "1.2.1850 was read as 1 Feb 1850 (Day-Month-Year input). For 2 Jan 1850, type the month name or change "
+            "Date Input Format in Tools \u2192 Options. 3-4-1851 was read as 3 Apr 1851 (Day-Month-Year input). For "
+            "4 Mar 1851, type the month name or change Date Input Format in Tools \u2192 Options.");
+}
+
+TEST(DateEntry, DaysOfTheMonthFollowTheGregorianLeapRule) {
+  EXPECT_EQ(days_in_month(1900, 2), 28);
+  EXPECT_EQ(days_in_month(2000, 2), 29);
+  EXPECT_EQ(days_in_month(1852, 2), 29);
+  EXPECT_EQ(days_in_month(1850, 4), 30);
+  EXPECT_EQ(days_in_month(1850, 13), 0);
+  EXPECT_TRUE(day_fits_month(DatePart{.month = 2, .day = 31}));
+  EXPECT_FALSE(day_fits_month(DatePart{.year = 1850, .month = 2, .day = 29}));
+  EXPECT_TRUE(day_fits_month(DatePart{.year = 1850, .day = 45}));
+}
+
+}  // namespace

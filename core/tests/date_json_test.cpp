@@ -1,0 +1,77 @@
+#include "qvl/core/date_json.hpp"
+
+#include "qvl/json/writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qvl::core;
+
+template <class T>
+std::string compact(const T& value) {
+  qvl::json::Writer writer;
+  writer.value(value);
+  return writer.take();
+}
+
+std::string part_json(std::string_view year) {
+  return "{\"year\":" + std::string(year) +
+         ",\"month\":null,\"day\":null,\"bc\":false,\"dual_year\":null,\"calendar\":\"Gregorian\"}";
+}
+
+TEST(DateJson, WritesEveryKindExternallyTagged) {
+  struct Case {
+    std::string date;
+    std::string json;
+  };
+  const std::vector<Case> cases = {
+      {"ABT 1850", "{\"modifier\":\"About\",\"kind\":{\"Exact\":" + part_json("1850") +
+                       "},\"phrase\":null,\"display\":\"ABT 1850\"}"},
+      {"12 Mar 1900",
+       "{\"modifier\":\"None\",\"kind\":{\"Exact\":{\"year\":1900,\"month\":3,\"day\":12,\"bc\":false,"
+       "\"dual_year\":null,\"calendar\":\"Gregorian\"}},\"phrase\":null,\"display\":\"12 Mar 1900\"}"},
+      {"BET 1900 AND 1910", "{\"modifier\":\"None\",\"kind\":{\"Between\":{\"start\":" + part_json("1900") +
+                                ",\"end\":" + part_json("1910") +
+                                "}},\"phrase\":null,\"display\":\"BET 1900 AND 1910\"}"},
+      {"TO 1910", "{\"modifier\":\"None\",\"kind\":{\"FromTo\":{\"start\":null,\"end\":" + part_json("1910") +
+                      "}},\"phrase\":null,\"display\":\"TO 1910\"}"},
+      {"INT 1850 (from the census)", "{\"modifier\":\"Interpreted\",\"kind\":{\"Exact\":" + part_json("1850") +
+                                         "},\"phrase\":\"from the census\",\"display\":\"INT 1850\"}"},
+      {"", "{\"modifier\":\"None\",\"kind\":{\"Phrase\":\"\"},\"phrase\":null,\"display\":\"\"}"},
+      {"@#DHEBREW@ 1750/51 BC",
+       "{\"modifier\":\"None\",\"kind\":{\"Exact\":{\"year\":1750,\"month\":null,\"day\":null,\"bc\":true,"
+       "\"dual_year\":51,\"calendar\":\"Hebrew\"}},\"phrase\":null,\"display\":\"@#DHEBREW@ 1750 B.C./51\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(compact(parse_date(c.date)), c.json);
+  }
+  const DateValue open{std::nullopt, DateFromTo{}, DateModifier::Estimated};
+  EXPECT_EQ(compact(open), "{\"modifier\":\"Estimated\",\"kind\":{\"FromTo\":{\"start\":null,\"end\":null}},"
+                           "\"phrase\":null,\"display\":\"\"}");
+}
+
+TEST(DateJson, WritesTheDateToolAnswers) {
+  EXPECT_EQ(compact(check_date_input("", {})), "{\"normalized\":null,\"error\":null,\"notes\":[]}");
+  EXPECT_EQ(compact(check_date_input("4/12/20", {})),
+            "{\"normalized\":\"4 Dec 2020\",\"error\":null,\"notes\":[\"4/12/20 was read as 4 Dec 2020 "
+            "(Day-Month-Year input). For 12 Apr 2020, type the month name or change Date Input Format in Tools "
+            "\u2192 Options.\"]}");
+  EXPECT_EQ(compact(date_from_age("1850", 30, std::nullopt, std::nullopt, AgeDirection::event, false).value()),
+            "{\"range\":\"BET 1 Jan 1880 AND 30 Dec 1881\",\"estimate\":\"ABT 1880\",\"exact\":false}");
+  const std::string span = "{\"years\":29,\"months\":6,\"days\":6}";
+  EXPECT_EQ(compact(date_difference("4 Dec 1850", "10 Jun 1880", false).value()),
+            "{\"exact\":true,\"approximate\":false,\"reversed\":false,\"nominal\":" + span + ",\"min\":" + span +
+                ",\"max\":" + span +
+                ",\"from\":\"4 Dec 1850\",\"to\":\"10 Jun 1880\",\"text\":\"29 years, 6 months, 6 days\"}");
+  EXPECT_EQ(compact(date_difference("BEF 1850", "1880", false).value()),
+            "{\"exact\":false,\"approximate\":false,\"reversed\":false,\"nominal\":null,\"min\":{\"years\":30,"
+            "\"months\":0,\"days\":1},\"max\":null,\"from\":\"BEF 1850\",\"to\":\"1880\",\"text\":\"At least 30 "
+            "years\"}");
+}
+
+}  // namespace

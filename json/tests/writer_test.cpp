@@ -1,0 +1,161 @@
+// The writer's exact output: escapes, number forms, key order, layouts.
+#include "qvl/json/writer.hpp"
+
+#include "qvl/json/reader.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace qvl::json {
+namespace {
+
+std::string compact_string(std::string_view s) {
+  Writer w;
+  w.value(s);
+  return w.take();
+}
+
+TEST(WriterEscape, EscapesOnlyWhatJsonNeeds) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"b\\c\td\x01", R"("b\\c\td\u0001")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"\xc3\xa9/\x7f", "\"\xc3\xa9/\x7f\""},
+      {"\b\f\n\r", R"("\b\f\n\r")"},
+      {std::string("\x00\x1f", 2), R"("\u0000\u001f")"},
+      {"", R"("")"},
+      {"0123456789\"abcdefghij\\klmnopqrstu\x1fvwxyz\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9!",
+       "\"0123456789\\\"abcdefghij\\\\klmnopqrstu\\u001fvwxyz\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9!\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(compact_string(c.text), c.written) << c.written;
+}
+
+TEST(WriterNumbers, FloatsInShortestRoundTripForm) {
+  struct Case {
+    double value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {100.0, "100.0"},
+      {0.1, "0.1"},
+      {1e16, "1e+16"},
+      {1.25e-7, "1.25e-7"},
+      {1.5e-7, "1.5e-7"},
+      {1e-6, "1e-6"},
+      {0.00001, "0.00001"},
+      {0.000123, "0.000123"},
+      {3.0, "3.0"},
+      {12.5, "12.5"},
+      {-2.5, "-2.5"},
+      {1e15, "1000000000000000.0"},
+      {123456789012345.6, "123456789012345.6"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+      {std::nan(""), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    w.value(c.value);
+    EXPECT_EQ(w.text(), c.written);
+  }
+}
+
+TEST(WriterNumbers, IntegersInFull) {
+  Writer w;
+  w.begin_array();
+  w.value(std::numeric_limits<std::int64_t>::min());
+  w.value(std::numeric_limits<std::uint64_t>::max());
+  w.value(0);
+  w.value(static_cast<std::uint8_t>(255));
+  w.end_array();
+  EXPECT_EQ(w.text(), "[-9223372036854775808,18446744073709551615,0,255]");
+}
+
+TEST(WriterRecords, MembersInWrittenOrderAndAbsentAsNull) {
+  Writer w;
+  w.begin_object();
+  w.member("z", 1);
+  w.member("error", std::optional<std::string>{});
+  w.member("list", std::vector<int>{});
+  w.member("a", std::vector<std::string>{"x", "y"});
+  w.member("ok", true);
+  w.end_object();
+  EXPECT_EQ(w.text(), R"({"z":1,"error":null,"list":[],"a":["x","y"],"ok":true})");
+}
+
+TEST(WriterRecords, MapsAndHeldValuesInKeyByteOrder) {
+  std::map<std::string, int> map;
+  map["b"] = 1;
+  map["a"] = 2;
+  map["B"] = 3;
+  Writer w;
+  w.value(map);
+  EXPECT_EQ(w.text(), R"({"B":3,"a":2,"b":1})");
+
+  Value held = Value::object();
+  held["b"] = Value::array({1, Value{{"y", 1}, {"x", 2}}});
+  held["a"] = nullptr;
+  held["\xc3\xa9"] = 1.0;
+  held["A"] = "t";
+  EXPECT_EQ(to_text(held), "{\"A\":\"t\",\"a\":null,\"b\":[1,{\"x\":2,\"y\":1}],\"\xc3\xa9\":1.0}");
+}
+
+TEST(WriterPretty, TwoSpaceIndentAndEmptyContainersOnOneLine) {
+  Writer w(Layout::pretty);
+  w.begin_object();
+  w.member("a", std::vector<int>{1, 2});
+  w.key("b");
+  w.begin_object();
+  w.end_object();
+  w.member("c", std::vector<int>{});
+  w.key("d");
+  w.begin_object();
+  w.member("e", "x");
+  w.end_object();
+  w.end_object();
+  EXPECT_EQ(w.text(), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {},\n  \"c\": [],\n  \"d\": {\n    \"e\": \"x\"\n  }\n}");
+
+  Writer empty(Layout::pretty);
+  empty.value(std::vector<int>{});
+  EXPECT_EQ(empty.text(), "[]");
+}
+
+TEST(WriterBytes, ArrayOfIntegersInBothLayouts) {
+  const std::vector<std::uint8_t> data{0, 7, 255};
+  Writer w;
+  w.begin_object();
+  w.key("bytes");
+  w.bytes(data);
+  w.end_object();
+  EXPECT_EQ(w.text(), R"({"bytes":[0,7,255]})");
+
+  Writer p(Layout::pretty);
+  p.begin_object();
+  p.key("bytes");
+  p.bytes(data);
+  p.key("none");
+  p.bytes({});
+  p.end_object();
+  EXPECT_EQ(p.text(), "{\n  \"bytes\": [\n    0,\n    7,\n    255\n  ],\n  \"none\": []\n}");
+}
+
+TEST(WriterRoundTrip, WrittenTextParsesBackToTheSameValue) {
+  const char* text = R"({"a":[1,-2,3.5,1e+100,"\u0001\"x"],"b":{"c":null,"d":false},"e":18446744073709551615})";
+  auto parsed = parse(text);
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(to_text(*parsed), text);
+}
+
+} // namespace
+} // namespace qvl::json
