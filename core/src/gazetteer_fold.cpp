@@ -6,6 +6,8 @@
 #include "qvl/core/gazetteer_fold.hpp"
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 
 #include <unicode/uchar.h>
 
