@@ -1,0 +1,203 @@
+// Line writing for both GEDCOM versions. CONC cuts fall between characters
+// (never inside a UTF-8 sequence) and avoid leaving a space at either side
+// of the cut or an "@" at the start of a CONC value, because readers trim
+// and unescape those.
+#include "qvl/gedcom/line_writer.hpp"
+
+#include "text.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace qvl::gedcom {
+
+namespace {
+
+constexpr std::size_t conc_limit = 200;
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offsets of the first `count` + 1 character starts of s (fewer when s
+// is shorter); the last entry is where character `count` begins.
+std::vector<std::size_t> char_starts(std::string_view s, std::size_t count) {
+  std::vector<std::size_t> out;
+  out.reserve(count + 1);
+  for (std::size_t i = 0; i < s.size() && out.size() <= count; ++i)
+    if (!is_continuation_byte(s[i])) out.push_back(i);
+  return out;
+}
+
+// Cuts one segment into pieces of at most 200 characters.
+std::vector<std::string_view> conc_pieces(std::string_view seg) {
+  std::vector<std::string_view> pieces;
+  for (;;) {
+    if (seg.size() <= conc_limit) break;  // bytes bound characters
+    auto starts = char_starts(seg, conc_limit);
+    if (starts.size() <= conc_limit) break;  // at most 200 characters
+    // starts[k] is where character k begins; c[k] occupies starts[k]..starts[k+1].
+    auto char_at = [&](std::size_t k) -> char { return seg[starts[k]]; };
+    std::size_t cut = starts[conc_limit];
+    for (std::size_t j = conc_limit; j >= 2; --j) {
+      if (char_at(j - 1) != ' ' && char_at(j) != ' ' && char_at(j) != '@') {
+        cut = starts[j];
+        break;
+      }
+    }
+    pieces.push_back(seg.substr(0, cut));
+    seg.remove_prefix(cut);
+  }
+  pieces.push_back(seg);
+  return pieces;
+}
+
+void append_level(std::string& out, unsigned level) {
+  char buf[16];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, level);
+  out.append(buf, p);
+}
+
+void write_line_escaped(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view piece,
+                        bool escape) {
+  if (escape && !piece.empty() && piece.front() == '@') {
+    std::string doubled = "@";
+    doubled += piece;
+    write_gedcom_line(w, level, head, doubled);
+  } else {
+    write_gedcom_line(w, level, head, piece);
+  }
+}
+
+bool has_continuation_child(const Node& node) {
+  return std::any_of(node.children.begin(), node.children.end(),
+                     [](const Node& c) { return c.tag == "CONT" || c.tag == "CONC"; });
+}
+
+// Joins CONT/CONC children (and theirs, as if they followed) into `text`;
+// every other child goes to `aside` in order.
+void join_continuations(const Node& node, std::string& text, std::vector<const Node*>& aside) {
+  for (const Node& c : node.children) {
+    if (c.tag == "CONC" || c.tag == "CONT") {
+      if (c.tag == "CONT") text += '\n';
+      if (c.value) text += *c.value;
+      join_continuations(c, text, aside);
+    } else {
+      aside.push_back(&c);
+    }
+  }
+}
+
+}  // namespace
+
+void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value) {
+  append_level(w.text, level);
+  w.text += ' ';
+  w.text += head;
+  if (!value.empty()) {
+    w.text += ' ';
+    w.text += value;
+  }
+  w.text += '\n';
+}
+
+void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value,
+                     bool verbatim) {
+  std::string normalised;
+  if (value.find('\r') != std::string_view::npos) {
+    normalised = text::replace_all(text::replace_all(value, "\r\n", "\n"), "\r", "\n");
+    value = normalised;
+  }
+  bool first_segment = true;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t lf = value.find('\n', pos);
+    std::string_view seg = value.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+    const unsigned seg_level = first_segment ? level : level + 1;
+    const std::string_view seg_head = first_segment ? head : std::string_view("CONT");
+    if (w.gedcom7 || seg.size() <= conc_limit) {
+      write_line_escaped(w, seg_level, seg_head, seg, !verbatim);
+    } else {
+      auto pieces = conc_pieces(seg);
+      write_line_escaped(w, seg_level, seg_head, pieces.front(), !verbatim);
+      for (std::size_t i = 1; i < pieces.size(); ++i) write_gedcom_line(w, level + 1, "CONC", pieces[i]);
+    }
+    first_segment = false;
+    if (lf == std::string_view::npos) break;
+    pos = lf + 1;
+  }
+}
+
+void write_plain_value(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    split_cont_conc(w, level, head, value, true);
+  else
+    write_gedcom_line(w, level, head, value);
+}
+
+void write_kept_node(GedcomLineWriter& w, unsigned level, const Node& node) {
+  std::string head;
+  if (node.xref) {
+    head = *node.xref;
+    head += ' ';
+  }
+  head += node.tag;
+  std::string value;
+  if (node.value) {
+    const std::string& v = *node.value;
+    if (v.empty() || v.front() != '@' || text::starts_with(v, "@@") || text::starts_with(v, "@#D") ||
+        is_pointer_value(v))
+      value = v;
+    else
+      value = "@" + v;
+  }
+  if (has_continuation_child(node)) {
+    if (!w.gedcom7) {
+      write_plain_value(w, level, head, value);
+      for (const Node& c : node.children) write_kept_node(w, level + 1, c);
+    } else {
+      std::vector<const Node*> aside;
+      join_continuations(node, value, aside);
+      split_cont_conc(w, level, head, value, true);
+      for (const Node* c : aside) write_kept_node(w, level + 1, *c);
+    }
+    return;
+  }
+  split_cont_conc(w, level, head, value, true);
+  for (const Node& c : node.children) write_kept_node(w, level + 1, c);
+}
+
+void drop_continuation_lines(std::vector<Node>& nodes) {
+  std::erase_if(nodes, [](const Node& n) { return n.tag == "CONT" || n.tag == "CONC"; });
+}
+
+void link_inline_notes(Node& record, const std::unordered_map<std::string, std::string>& shared, bool gedcom7) {
+  for (Node& c : record.children) {
+    if ((c.tag == "NOTE" || c.tag == "SNOTE") && (!c.value || !is_pointer_value(*c.value))) {
+      if (auto text = node_value_text(c)) {
+        auto it = shared.find(*text);
+        if (it != shared.end()) {
+          c.value = it->second;
+          c.tag = gedcom7 ? "SNOTE" : "NOTE";
+          drop_continuation_lines(c.children);
+        }
+      }
+    }
+    link_inline_notes(c, shared, gedcom7);
+  }
+}
+
+std::vector<std::string> nonblank_trimmed_lines(std::string_view s) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t lf = s.find('\n', pos);
+    std::string_view line = s.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = text::trim(line);
+    if (!line.empty()) out.emplace_back(line);
+    if (lf == std::string_view::npos) break;
+    pos = lf + 1;
+  }
+  return out;
+}
+
+}  // namespace qvl::gedcom

@@ -1,0 +1,139 @@
+// Writing INDI and FAM records for either version. The two versions differ
+// in pedigree words (7.0 has a closed list with OTHER + PHRASE) and in when
+// the parent-relation lines _FREL/_MREL are worth writing.
+#include "writer_internal.hpp"
+
+#include <algorithm>
+
+#include "qvl/core/unicode.hpp"
+#include "qvl/core/person_name.hpp"
+#include "qvl/gedcom/record_writer.hpp"
+#include "text.hpp"
+
+namespace qvl::gedcom {
+
+namespace {
+
+void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
+  split_cont_conc(w, level, tag, value, false);
+}
+
+std::string pointer(std::string_view id) { return "@" + std::string(id) + "@"; }
+
+std::string record_head(const std::string& xref, std::string_view tag) {
+  if (xref.empty()) return std::string(tag);
+  return pointer(xref) + " " + std::string(tag);
+}
+
+std::optional<std::string_view> relation_word(const std::optional<std::string>& relation) {
+  if (!relation) return std::nullopt;
+  static constexpr std::pair<std::string_view, std::string_view> words[] = {
+      {"birth", "Natural"},   {"adopted", "Adopted"},   {"step", "Step"},     {"foster", "Foster"},
+      {"guardian", "Guardian"}, {"sealed", "Sealed"}, {"unknown", "Unknown"},
+  };
+  for (const auto& [text, word] : words)
+    if (*relation == text) return word;
+  return std::nullopt;
+}
+
+void write_pedigree(GedcomLineWriter& w, const std::string& pedigree) {
+  std::string_view trimmed = text::trim(pedigree);
+  if (trimmed.empty()) return;
+  const std::string lower = core::ascii_to_lower(trimmed);
+  std::optional<std::string_view> mapped;
+  if (lower == "birth") mapped = w.gedcom7 ? "BIRTH" : "birth";
+  else if (lower == "adopted") mapped = w.gedcom7 ? "ADOPTED" : "adopted";
+  else if (lower == "foster") mapped = w.gedcom7 ? "FOSTER" : "foster";
+  else if (lower == "sealed" || lower == "sealing") mapped = w.gedcom7 ? "SEALING" : "sealing";
+  if (mapped) {
+    write_plain_value(w, 2, "PEDI", *mapped);
+  } else if (w.gedcom7) {
+    write_plain_value(w, 2, "PEDI", "OTHER");
+    escaped(w, 3, "PHRASE", trimmed);
+  } else {
+    escaped(w, 2, "PEDI", trimmed);
+  }
+}
+
+}  // namespace
+
+void write_individual(GedcomLineWriter& w, const GIndividual& p) {
+  write_gedcom_line(w, 0, record_head(p.xref, "INDI"), "");
+  for (const core::PersonName& name : p.names) {
+    escaped(w, 1, "NAME", core::gedcom_name_value(name));
+    if (name.given) escaped(w, 2, "GIVN", *name.given);
+    if (name.surname) escaped(w, 2, "SURN", *name.surname);
+    if (name.suffix) escaped(w, 2, "NSFX", *name.suffix);
+    if (name.prefix) escaped(w, 2, "SPFX", *name.prefix);
+    if (name.nickname) escaped(w, 2, "NICK", *name.nickname);
+  }
+  switch (p.sex) {
+    case core::Sex::Male: write_plain_value(w, 1, "SEX", "M"); break;
+    case core::Sex::Female: write_plain_value(w, 1, "SEX", "F"); break;
+    case core::Sex::Other: write_plain_value(w, 1, "SEX", "X"); break;
+    case core::Sex::Unknown: break;
+  }
+  write_media_links(w, 1, p.media);
+  write_citations(w, 1, p.citations);
+  for (const GEvent& e : p.events) write_fact(w, e);
+  for (std::size_t i = 0; i < p.notes.size(); ++i) {
+    escaped(w, 1, "NOTE", p.notes[i]);
+    if (i < p.notes_private.size() && p.notes_private[i]) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
+  }
+  for (std::size_t i = 0; i < p.note_refs.size(); ++i) {
+    write_plain_value(w, 1, w.gedcom7 ? "SNOTE" : "NOTE", pointer(p.note_refs[i]));
+    if (i < p.note_refs_private.size() && p.note_refs_private[i]) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
+  }
+  for (std::size_t i = 0; i < p.spouse_of.size(); ++i) {
+    write_plain_value(w, 1, "FAMS", pointer(p.spouse_of[i]));
+    if (i < p.spouse_orders.size() && p.spouse_orders[i])
+      write_plain_value(w, 2, "_QVL_SPOUSE_ORDER", std::to_string(*p.spouse_orders[i]));
+  }
+  for (const GChildLink& link : p.child_of) {
+    write_plain_value(w, 1, "FAMC", pointer(link.family));
+    if (link.pedigree) write_pedigree(w, *link.pedigree);
+  }
+  IdentityMap identities = p.extras.exported_identities;
+  if (!p.names.empty() &&
+      std::all_of(p.names.begin(), p.names.end(), [](const core::PersonName& n) { return n.id.has_value(); })) {
+    std::vector<std::int64_t> ids;
+    for (const auto& n : p.names) ids.push_back(*n.id);
+    identities["NAME"] = std::move(ids);
+  }
+  write_source_extensions(w, 1, p.extras, false, identities);
+}
+
+void write_family(GedcomLineWriter& w, const GFamily& f) {
+  write_gedcom_line(w, 0, record_head(f.xref, "FAM"), "");
+  if (f.husband) write_plain_value(w, 1, "HUSB", pointer(*f.husband));
+  if (f.wife) write_plain_value(w, 1, "WIFE", pointer(*f.wife));
+  for (std::size_t i = 0; i < f.children.size(); ++i) {
+    write_plain_value(w, 1, "CHIL", pointer(f.children[i]));
+    if (i >= f.child_relations.size()) continue;
+    auto father = relation_word(f.child_relations[i].father);
+    auto mother = relation_word(f.child_relations[i].mother);
+    const bool write = w.gedcom7 ? (father && mother && *father != *mother)
+                                 : ((father && *father != "Natural") || (mother && *mother != "Natural"));
+    if (!write) continue;
+    if (father) write_plain_value(w, 2, "_FREL", *father);
+    if (mother) write_plain_value(w, 2, "_MREL", *mother);
+  }
+  write_media_links(w, 1, f.media);
+  write_citations(w, 1, f.citations);
+  for (const GEvent& e : f.events) {
+    if (e.tag == "REFNU") {
+      GEvent copy = e;
+      copy.tag = "REFN";
+      write_fact(w, copy);
+    } else {
+      write_fact(w, e);
+    }
+  }
+  for (std::size_t i = 0; i < f.notes.size(); ++i) {
+    escaped(w, 1, "NOTE", f.notes[i]);
+    if (i < f.notes_private.size() && f.notes_private[i]) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
+  }
+  write_source_extensions(w, 1, f.extras, false, f.extras.exported_identities);
+}
+
+}  // namespace qvl::gedcom

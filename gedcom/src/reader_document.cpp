@@ -1,0 +1,216 @@
+// The document reader: shared notes are collected and inlined first (a
+// reference may come before or after the note it names), then every record
+// is read by its tag, and whatever has no place in the model is kept whole.
+#include "qvl/gedcom/reader.hpp"
+
+#include "reader_internal.hpp"
+#include "reader_people.hpp"
+
+#include <fmt/format.h>
+
+#include <unordered_set>
+
+namespace qvl::gedcom {
+
+namespace {
+
+bool is_note_tag(std::string_view tag) { return tag == "NOTE" || tag == "SNOTE"; }
+
+SharedNoteTable collect_shared_notes(const std::vector<Node>& records) {
+  SharedNoteTable table;
+  for (const Node& r : records) {
+    if (!is_note_tag(r.tag) || !r.xref) continue;
+    auto text = node_value_text(r);
+    if (!text) continue;
+    table[strip_at_signs(*r.xref)] = SharedNote{std::move(*text), is_marked_private(r)};
+  }
+  return table;
+}
+
+void collect_referenced_notes(const Node& node, std::unordered_set<std::string>& out) {
+  for (const Node& s : node.children) {
+    if (is_note_tag(s.tag))
+      if (auto target = pointer_target(raw_value(s))) out.insert(std::move(*target));
+    collect_referenced_notes(s, out);
+  }
+}
+
+void inline_shared_notes(Node& line, const SharedNoteTable& table) {
+  for (Node& s : line.children) {
+    if (is_note_tag(s.tag) && !table.empty()) {
+      if (auto target = pointer_target(raw_value(s))) {
+        auto it = table.find(*target);
+        if (it != table.end()) {
+          s.tag = "NOTE";
+          s.value = it->second.text;
+          if (it->second.is_private && !is_marked_private(s)) {
+            Node mark;
+            mark.level = s.level + 1;
+            mark.tag = "_QVL_PRIVATE";
+            mark.value = "Y";
+            s.children.push_back(std::move(mark));
+          }
+        }
+      }
+    }
+    inline_shared_notes(s, table);
+  }
+}
+
+// Whether some sub-line at any depth is a note pointer the table resolves.
+bool has_resolvable_note(const Node& line, const SharedNoteTable& table) {
+  for (const Node& s : line.children) {
+    if (is_note_tag(s.tag))
+      if (auto target = pointer_target(raw_value(s)); target && table.contains(*target)) return true;
+    if (has_resolvable_note(s, table)) return true;
+  }
+  return false;
+}
+
+// Whether preparing the record changes it; most records are read as they
+// are, without a copy.
+bool needs_preparation(const Node& record, const SharedNoteTable& table) {
+  if (record.tag != "INDI") return !table.empty() && has_resolvable_note(record, table);
+  for (const Node& line : record.children) {
+    if (line.tag == "SNOTE") return true;
+    if (line.tag != "NOTE" && !table.empty() && has_resolvable_note(line, table)) return true;
+  }
+  return false;
+}
+
+void prepare(Node& record, const SharedNoteTable& table) {
+  if (record.tag != "INDI") {
+    inline_shared_notes(record, table);
+    return;
+  }
+  for (Node& line : record.children) {
+    if (line.tag == "SNOTE")
+      line.tag = "NOTE";
+    else if (line.tag != "NOTE")
+      inline_shared_notes(line, table);
+  }
+}
+
+void append_repeats(const Node& record, std::initializer_list<std::string_view> tags, ExchangeExtras& extras) {
+  for (std::string_view tag : tags) {
+    bool first = true;
+    for (const Node& line : record.children) {
+      if (line.tag != tag) continue;
+      if (!first) extras.unknown.push_back(line);
+      first = false;
+    }
+  }
+}
+
+GSource read_source(const Node& record) {
+  GSource s;
+  s.extras = read_exchange_extras(record, {"TITL", "AUTH", "PUBL", "TEXT", "REPO", "NOTE", "OBJE"});
+  append_repeats(record, {"TITL", "AUTH", "PUBL", "TEXT", "REPO"}, s.extras);
+  s.xref = record.xref ? strip_at_signs(*record.xref) : std::string();
+  s.title = child_text(record, "TITL");
+  if (!s.title) s.title = child_text(record, "ABBR");
+  s.author = child_text(record, "AUTH");
+  s.publication = child_text(record, "PUBL");
+  s.text = child_text(record, "TEXT");
+  if (const Node* repo = first_child(record, "REPO")) {
+    s.repository = pointer_target(raw_value(*repo));
+    s.call_number = child_text(*repo, "CALN");
+  }
+  for (const Node& line : record.children) {
+    if (line.tag == "NOTE") {
+      if (auto t = node_value_text(line)) s.notes.push_back(std::move(*t));
+    } else if (line.tag == "OBJE") {
+      if (auto link = read_media_link(line)) s.media.push_back(std::move(*link));
+    }
+  }
+  return s;
+}
+
+GRepository read_repository(const Node& record) {
+  GRepository r;
+  r.extras = read_exchange_extras(record, {"NAME", "ADDR", "PHON", "EMAIL", "NOTE"});
+  append_repeats(record, {"NAME", "ADDR", "PHON", "EMAIL"}, r.extras);
+  r.xref = record.xref ? strip_at_signs(*record.xref) : std::string();
+  r.name = child_text(record, "NAME");
+  r.address = child_text(record, "ADDR");
+  r.phone = child_text(record, "PHON");
+  r.email = child_text(record, "EMAIL");
+  std::vector<std::string> notes;
+  for (const Node& line : record.children)
+    if (line.tag == "NOTE")
+      if (auto t = node_value_text(line)) notes.push_back(std::move(*t));
+  r.extras.record_note = join_with_blank_lines(notes);
+  return r;
+}
+
+}  // namespace
+
+GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
+  GedcomDocument doc;
+  doc.header_extensions = collect_header_extensions(parsed.header.children);
+  doc.warnings = parsed.problems;
+
+  const SharedNoteTable table = collect_shared_notes(parsed.records);
+  std::unordered_set<std::string> referenced;
+  collect_referenced_notes(parsed.header, referenced);
+  for (const Node& r : parsed.records) collect_referenced_notes(r, referenced);
+
+  std::size_t indi = 0, fam = 0;
+  for (const Node& r : parsed.records) {
+    indi += r.tag == "INDI";
+    fam += r.tag == "FAM";
+  }
+  doc.individuals.reserve(indi);
+  doc.families.reserve(fam);
+
+  std::size_t unattached = 0;
+  for (const Node& original : parsed.records) {
+    Node prepared;
+    const Node* chosen = &original;
+    if (needs_preparation(original, table)) {
+      prepared = original;
+      prepare(prepared, table);
+      chosen = &prepared;
+    }
+    const Node& record = *chosen;
+    const std::string& tag = record.tag;
+    if (tag == "INDI") {
+      doc.individuals.push_back(read_individual(record, table));
+    } else if (tag == "FAM") {
+      doc.families.push_back(read_family(record));
+    } else if (tag == "SOUR") {
+      doc.sources.push_back(read_source(record));
+    } else if (tag == "REPO") {
+      doc.repositories.push_back(read_repository(record));
+    } else if (tag == "OBJE") {
+      doc.media.push_back(read_media_object(record));
+    } else if (is_note_tag(tag)) {
+      auto text = node_value_text(record);
+      if (!text) continue;
+      std::string xref = record.xref ? strip_at_signs(*record.xref) : std::string();
+      if (!referenced.contains(xref)) {
+        ++unattached;
+        doc.unknown_records.push_back(record);
+      }
+      doc.notes.push_back(GNote{std::move(xref), std::move(*text)});
+    } else if (tag == "_QVL_CITATION") {
+      auto citations = read_citations(record.children);
+      for (auto& c : citations) doc.citations.push_back(std::move(c));
+    } else if (tag == "SUBM") {
+      continue;
+    } else {
+      doc.unknown_record_tags.push_back(tag);
+      doc.unknown_records.push_back(record);
+    }
+  }
+  if (unattached > 0) {
+    const bool one = unattached == 1;
+    doc.warnings.push_back(fmt::format(
+        "{} shared note{} not attached to any person, family or source. {} kept and written back on "
+        "export, but not shown.",
+        unattached, one ? " is" : "s are", one ? "It is" : "They are"));
+  }
+  return doc;
+}
+
+}  // namespace qvl::gedcom

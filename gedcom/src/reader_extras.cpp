@@ -1,0 +1,212 @@
+// Reading the parts every record kind shares: the kept details with the
+// program's own extension tags, media objects and links, and citations.
+// Only the first line of each extension tag counts; later ones are neither
+// read nor kept, so a file cannot smuggle in a second template.
+#include "qvl/gedcom/reader.hpp"
+
+#include "qvl/json/reader.hpp"
+#include "qvl/json/writer.hpp"
+#include "reader_internal.hpp"
+#include "text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+
+namespace qvl::gedcom {
+
+namespace {
+
+constexpr std::string_view own_tags[] = {
+    "WWW", "_WWW", "CONT", "CONC", "_QVL_FIELDS", "_QVL_TEMPLATE", "_QVL_INCLUDE_WEB",
+    "_QVL_RECORD_NOTE", "_QVL_DESCRIPTION", "_QVL_CITATION_WWW", "_QVL_INCLUDE_TEXT",
+    "_QVL_REFERENCE_NOTE", "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE", "_QVL_NATIVE_TEMPLATE",
+    "_QVL_CITATION_GUIDANCE",
+};
+
+bool is_own_tag(std::string_view tag) {
+  return std::find(std::begin(own_tags), std::end(own_tags), tag) != std::end(own_tags);
+}
+
+// The JSON text, unchanged, when it parses as an object; our writer stores
+// templates and guidance as compact objects, anything else is not ours and
+// is dropped.
+std::optional<std::string> json_object_text(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto parsed = json::parse(*text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return text;
+}
+
+std::map<std::string, std::string> field_values(const std::optional<std::string>& text) {
+  std::map<std::string, std::string> out;
+  if (!text) return out;
+  auto parsed = json::parse(*text);
+  if (!parsed || !parsed->is_object()) return out;
+  for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+    if (it->is_null()) continue;
+    out[it.key()] = it->is_string() ? it->get<std::string>() : json::to_text(*it);
+  }
+  return out;
+}
+
+std::optional<unsigned> parse_quality(std::string_view raw) {
+  std::string_view v = text::trim(raw);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  std::int64_t n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || ec != std::errc{} || p != v.data() + v.size() || n < 0) return std::nullopt;
+  return static_cast<unsigned>(std::min<std::int64_t>(n, 3));
+}
+
+std::vector<std::string_view> obje_understood() {
+  return {"FILE", "TITL", "FORM", "NOTE", "_QVL_DESCRIPTION", "_QVL_RECORD_NOTE"};
+}
+
+}  // namespace
+
+ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::string_view>& understood) {
+  // One pass finds the first line of each extension tag; only those count.
+  enum Own { record_note, guidance, citation_www, include_web, include_text, reference_note, full_reference,
+             short_reference, native_template, template_json, fields, own_count };
+  static constexpr std::string_view own_names[own_count] = {
+      "_QVL_RECORD_NOTE", "_QVL_CITATION_GUIDANCE", "_QVL_CITATION_WWW", "_QVL_INCLUDE_WEB",
+      "_QVL_INCLUDE_TEXT", "_QVL_REFERENCE_NOTE", "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE",
+      "_QVL_NATIVE_TEMPLATE", "_QVL_TEMPLATE", "_QVL_FIELDS"};
+  const Node* first[own_count] = {};
+  ExchangeExtras x;
+  for (const Node& child : node.children) {
+    const std::string& tag = child.tag;
+    if (tag == "WWW" || tag == "_WWW") {
+      if (auto url = node_value_text(child))
+        x.web_links.push_back({child_text(child, "_QVL_TITLE").value_or(""), std::move(*url)});
+      continue;
+    }
+    if ((tag == "NOTE" || tag == "_QVL_RECORD_NOTE") && !x.note_private && is_marked_private(child))
+      x.note_private = true;
+    if (text::starts_with(tag, "_QVL_")) {
+      for (int i = 0; i < own_count; ++i) {
+        if (tag == own_names[i]) {
+          if (!first[i]) first[i] = &child;
+          break;
+        }
+      }
+    }
+    if (is_own_tag(tag)) continue;
+    if (std::find(understood.begin(), understood.end(), tag) != understood.end()) continue;
+    x.unknown.push_back(child);
+  }
+  auto text_of = [&](Own which) { return first[which] ? node_value_text(*first[which]) : std::nullopt; };
+  x.record_note = text_of(record_note);
+  x.citation_guidance = json_object_text(text_of(guidance));
+  x.web_address = text_of(citation_www);
+  x.include_web = text_of(include_web) == "Y";
+  if (auto t = text_of(include_text)) x.include_comment = *t == "Y";
+  x.reference_note = text_of(reference_note);
+  x.full_reference = text_of(full_reference);
+  x.short_reference = text_of(short_reference);
+  x.native_template_data = text_of(native_template);
+  x.source_template = json_object_text(text_of(template_json));
+  x.template_values = field_values(text_of(fields));
+  x.nested_unknown = collect_nested_unknown(node, understood);
+  return x;
+}
+
+std::optional<std::string> join_with_blank_lines(const std::vector<std::string>& texts) {
+  if (texts.empty()) return std::nullopt;
+  std::string out = texts.front();
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    out += "\n\n";
+    out += texts[i];
+  }
+  return out;
+}
+
+GMediaObject read_media_object(const Node& obje) {
+  GMediaObject m;
+  m.extras = read_exchange_extras(obje, obje_understood());
+  std::vector<std::string> private_notes;
+  for (const Node& child : obje.children) {
+    if (child.tag != "NOTE" || !is_marked_private(child)) continue;
+    if (auto t = node_value_text(child)) private_notes.push_back(std::move(*t));
+  }
+  if (!private_notes.empty()) {
+    if (m.extras.record_note) private_notes.insert(private_notes.begin(), *m.extras.record_note);
+    m.extras.record_note = join_with_blank_lines(private_notes);
+    m.extras.note_private = true;
+  }
+  m.extras.description_private = false;
+  for (const Node& child : obje.children) {
+    if (child.tag != "FILE") continue;
+    GMediaFile f;
+    f.file = node_value_text(child).value_or("");
+    const Node* form = first_child(child, "FORM");
+    f.format = form ? node_value_text(*form) : child_text(obje, "FORM");
+    if (form) {
+      f.medium = child_text(*form, "MEDI");
+      if (!f.medium) f.medium = child_text(*form, "TYPE");
+    }
+    f.title = first_child(child, "TITL") ? child_text(child, "TITL") : child_text(obje, "TITL");
+    m.files.push_back(std::move(f));
+  }
+  if (obje.xref)
+    m.id = strip_at_signs(*obje.xref);
+  else
+    m.id = pointer_target(raw_value(obje));
+  if (const Node* d = first_child(obje, "_QVL_DESCRIPTION")) {
+    m.description = node_value_text(*d);
+  } else {
+    for (const Node& child : obje.children) {
+      if (child.tag == "NOTE" && !is_marked_private(child)) {
+        m.description = node_value_text(child);
+        break;
+      }
+    }
+  }
+  return m;
+}
+
+std::optional<GMediaObject> read_media_link(const Node& obje) {
+  if (raw_value(obje) == "@VOID@") return std::nullopt;
+  GMediaObject m = read_media_object(obje);
+  if (!m.files.empty()) {
+    m.link_lines = std::move(m.extras.unknown);
+  } else {
+    for (const Node& child : obje.children)
+      if (child.tag != "CONT" && child.tag != "CONC") m.link_lines.push_back(child);
+  }
+  m.extras.unknown.clear();
+  return m;
+}
+
+GCitationRecord import_gedcom_citation(const Node& sour) {
+  GCitationRecord c;
+  const std::string_view raw = raw_value(sour);
+  c.source_xref = pointer_target(raw);
+  c.extras = read_exchange_extras(sour, {"PAGE", "DATA", "QUAY", "OBJE", "NOTE"});
+  const Node* data = first_child(sour, "DATA");
+  if (!c.extras.web_address && data) c.extras.web_address = child_text(*data, "WWW");
+  if (!is_pointer_value(raw)) c.text = node_value_text(sour);
+  c.page = child_text(sour, "PAGE");
+  std::vector<std::string> notes;
+  for (const Node& child : sour.children)
+    if (child.tag == "NOTE")
+      if (auto t = node_value_text(child)) notes.push_back(std::move(*t));
+  c.note = join_with_blank_lines(notes);
+  if (data) c.data_text = child_text(*data, "TEXT");
+  if (const Node* q = first_child(sour, "QUAY")) c.quality = parse_quality(raw_value(*q));
+  for (const Node& child : sour.children)
+    if (child.tag == "OBJE")
+      if (auto link = read_media_link(child)) c.media.push_back(std::move(*link));
+  return c;
+}
+
+std::vector<GCitationRecord> read_citations(const std::vector<Node>& lines) {
+  std::vector<GCitationRecord> out;
+  for (const Node& line : lines)
+    if (line.tag == "SOUR") out.push_back(import_gedcom_citation(line));
+  return out;
+}
+
+}  // namespace qvl::gedcom

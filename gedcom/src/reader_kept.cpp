@@ -1,0 +1,117 @@
+// What the reader keeps below the lines it understands: unknown sub-lines of
+// understood lines (so an export can put them back under the same line), the
+// header's extension lines, and the small word tables those rules need.
+#include "qvl/gedcom/reader.hpp"
+
+#include "qvl/core/fact_types.hpp"
+#include "qvl/core/unicode.hpp"
+#include "reader_internal.hpp"
+#include "text.hpp"
+
+#include <algorithm>
+
+namespace qvl::gedcom {
+
+namespace {
+
+bool contains(const std::vector<std::string_view>& list, std::string_view tag) {
+  return std::find(list.begin(), list.end(), tag) != list.end();
+}
+
+const std::vector<std::string_view>& sub_list_of(std::string_view tag) {
+  static const std::vector<std::string_view> none;
+  static const std::vector<std::string_view> name = {"GIVN", "SURN", "NSFX", "SPFX", "NICK"};
+  static const std::vector<std::string_view> repo = {"CALN"};
+  static const std::vector<std::string_view> file = {"FORM", "TITL"};
+  static const std::vector<std::string_view> form = {"TYPE", "MEDI"};
+  static const std::vector<std::string_view> data = {"TEXT"};
+  static const std::vector<std::string_view> famc = {"PEDI"};
+  if (tag == "NAME") return name;
+  if (tag == "REPO") return repo;
+  if (tag == "FILE") return file;
+  if (tag == "FORM") return form;
+  if (tag == "DATA") return data;
+  if (tag == "FAMC") return famc;
+  return none;
+}
+
+bool is_relationship_class(core::FactClass c) {
+  return c == core::FactClass::RelationshipEvent || c == core::FactClass::RelationshipAttribute ||
+         c == core::FactClass::RelationshipLds;
+}
+
+bool is_understood_subline(const Node& s, const Node& line, const Node* parent,
+                           const std::vector<std::string_view>& sub_list) {
+  if (contains(sub_list, s.tag)) return true;
+  if (s.tag == "_QVL_PRIVATE" || s.tag == "CONT" || s.tag == "CONC") return true;
+  if (line.tag == "FAMS" && s.tag == "_QVL_SPOUSE_ORDER") return true;
+  if (parent && parent->tag == "FAM" && line.tag == "CHIL" && canonical_pedigree_word(s)) return true;
+  if (line.tag == "DATE" && s.tag == "PHRASE" && date_with_phrase(line)) return true;
+  if (line.tag == "PEDI" && line.value && s.tag == "PHRASE" &&
+      core::ascii_iequals(text::trim(*line.value), "other"))
+    return true;
+  return false;
+}
+
+std::vector<Node> collect_unknown_sublines(const Node& line, const std::vector<std::string_view>& sub_list,
+                                           const Node* parent) {
+  std::vector<Node> out;
+  for (const Node& s : line.children)
+    if (!is_understood_subline(s, line, parent, sub_list)) out.push_back(s);
+  return out;
+}
+
+}  // namespace
+
+bool is_family_fact_tag(std::string_view tag) {
+  return tag == "EVEN" || tag == "FACT" || tag == "REFN" || tag == "CENS" || tag == "RESI" ||
+         is_relationship_class(core::fact_class_for_tag(tag));
+}
+
+std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
+                                                  const std::vector<std::string_view>& understood) {
+  std::vector<NestedUnknown> out;
+  if (understood.empty()) return out;
+  // Per-tag counts; a line has few distinct sub-line tags, so a flat list
+  // beats a hash map here (this runs for every record, fact and citation).
+  std::vector<std::pair<std::string_view, unsigned>> seen;
+  for (const Node& cur : node.children) {
+    auto counted = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == cur.tag; });
+    if (counted == seen.end()) counted = seen.insert(seen.end(), {cur.tag, 0u});
+    const unsigned occurrence = counted->second++;
+    if (!contains(understood, cur.tag)) continue;
+    if (cur.tag == "SOUR" || cur.tag == "OBJE" || cur.tag == "CONT" || cur.tag == "CONC") continue;
+    if (node.tag == "FAM" && is_family_fact_tag(cur.tag)) continue;
+    if (node.tag == "INDI" && cur.tag != "SEX" && cur.tag != "NAME" && cur.tag != "NOTE" &&
+        cur.tag != "FAMC" && cur.tag != "FAMS")
+      continue;
+    const auto& sub_list = sub_list_of(cur.tag);
+    NestedUnknown entry;
+    entry.children = collect_unknown_sublines(cur, sub_list, &node);
+    entry.nested = collect_nested_unknown(cur, sub_list);
+    if (entry.children.empty() && entry.nested.empty()) continue;
+    entry.tag = cur.tag;
+    entry.occurrence = occurrence;
+    entry.value = cur.value;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+std::vector<Node> collect_header_extensions(const std::vector<Node>& header_lines) {
+  std::vector<Node> out;
+  for (const Node& line : header_lines)
+    if (text::starts_with(line.tag, "_") || line.tag == "SCHMA") out.push_back(line);
+  return out;
+}
+
+std::optional<std::string> canonical_pedigree_word(const Node& line) {
+  if ((line.tag != "_FREL" && line.tag != "_MREL") || !line.value) return std::nullopt;
+  std::string v = core::ascii_to_lower(text::trim(*line.value));
+  if (v == "birth" || v == "natural" || v == "biological") return "birth";
+  for (std::string_view w : {"adopted", "step", "foster", "guardian", "sealed", "unknown"})
+    if (v == w) return std::string(w);
+  return std::nullopt;
+}
+
+}  // namespace qvl::gedcom

@@ -1,0 +1,108 @@
+// The writers every record kind shares. "Escaped" values go through the
+// value writer (leading "@" doubled, CONT/CONC as needed); pointers and
+// values that must stay exactly as stored are written plain.
+#include "qvl/gedcom/record_writer.hpp"
+
+#include "qvl/gedcom/dates.hpp"
+#include "qvl/json/writer.hpp"
+
+namespace qvl::gedcom {
+
+namespace {
+
+void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
+  split_cont_conc(w, level, tag, value, false);
+}
+
+std::string pointer(std::string_view id) {
+  std::string p = "@";
+  p += id;
+  p += '@';
+  return p;
+}
+
+void private_mark(GedcomLineWriter& w, unsigned level) { write_gedcom_line(w, level, "_QVL_PRIVATE", "Y"); }
+
+}  // namespace
+
+void write_media_links(GedcomLineWriter& w, unsigned level, const std::vector<GMediaObject>& links) {
+  for (const GMediaObject& link : links) {
+    if (!link.id) continue;
+    write_plain_value(w, level, "OBJE", pointer(*link.id));
+    for (const Node& line : link.link_lines) write_kept_node(w, level + 1, line);
+  }
+}
+
+void write_citations(GedcomLineWriter& w, unsigned level, const std::vector<GCitationRecord>& citations) {
+  for (const GCitationRecord& c : citations) {
+    if (c.source_xref)
+      write_plain_value(w, level, "SOUR", pointer(*c.source_xref));
+    else if (c.text)
+      escaped(w, level, "SOUR", *c.text);
+    else
+      continue;
+    if (c.page) escaped(w, level + 1, "PAGE", *c.page);
+    if (c.data_text) {
+      write_gedcom_line(w, level + 1, "DATA", "");
+      escaped(w, level + 2, "TEXT", *c.data_text);
+    }
+    if (c.quality) write_gedcom_line(w, level + 1, "QUAY", std::to_string(std::min(*c.quality, 3u)));
+    write_media_links(w, level + 1, c.media);
+    if (c.note) {
+      escaped(w, level + 1, "NOTE", *c.note);
+      if (c.extras.note_private) private_mark(w, level + 2);
+    }
+    ExchangeExtras extras = c.extras;
+    // Only a value that differs from what the citation implies is written.
+    const bool default_include = c.data_text.has_value();
+    if (extras.include_comment && *extras.include_comment == default_include) extras.include_comment.reset();
+    write_source_extensions(w, level + 1, extras, false, extras.exported_identities);
+  }
+}
+
+void write_fact(GedcomLineWriter& w, const GEvent& f) {
+  if (f.value && !f.value->empty()) {
+    if (is_pointer_value(*f.value))
+      write_plain_value(w, 1, f.tag, *f.value);
+    else
+      escaped(w, 1, f.tag, *f.value);
+  } else {
+    write_gedcom_line(w, 1, f.tag, "");
+  }
+  if (f.event_type) escaped(w, 2, "TYPE", *f.event_type);
+  if (f.date) write_date_lines(w, *f.date);
+  if (f.place) escaped(w, 2, "PLAC", *f.place);
+  if (f.note) {
+    escaped(w, 2, "NOTE", *f.note);
+    if (f.extras.note_private) private_mark(w, 3);
+  }
+  write_media_links(w, 2, f.media);
+  write_citations(w, 2, f.citations);
+  write_source_extensions(w, 2, f.extras, true, f.extras.exported_identities);
+}
+
+void write_source_extensions(GedcomLineWriter& w, unsigned level, const ExchangeExtras& x, bool standard_www,
+                             const IdentityMap& identities) {
+  for (const GWebLink& link : x.web_links) {
+    escaped(w, level, standard_www ? "WWW" : "_WWW", link.url);
+    if (!link.title.empty()) escaped(w, level + 1, "_QVL_TITLE", link.title);
+  }
+  if (x.web_address) escaped(w, level, "_QVL_CITATION_WWW", *x.web_address);
+  if (x.reference_note) escaped(w, level, "_QVL_REFERENCE_NOTE", *x.reference_note);
+  if (x.full_reference) escaped(w, level, "_QVL_FULL_REFERENCE", *x.full_reference);
+  if (x.short_reference) escaped(w, level, "_QVL_SHORT_REFERENCE", *x.short_reference);
+  if (x.native_template_data) escaped(w, level, "_QVL_NATIVE_TEMPLATE", *x.native_template_data);
+  if (x.citation_guidance) escaped(w, level, "_QVL_CITATION_GUIDANCE", *x.citation_guidance);
+  if (x.include_web) write_gedcom_line(w, level, "_QVL_INCLUDE_WEB", "Y");
+  if (x.include_comment) write_gedcom_line(w, level, "_QVL_INCLUDE_TEXT", *x.include_comment ? "Y" : "N");
+  if (x.source_template) escaped(w, level, "_QVL_TEMPLATE", *x.source_template);
+  if (!x.template_values.empty()) {
+    json::Writer json;
+    json.value(x.template_values);
+    escaped(w, level, "_QVL_FIELDS", json.text());
+  }
+  for (const Node& line : x.unknown) write_kept_node(w, level, line);
+  if (!x.nested_unknown.empty()) merge_nested_into_text(w, level, x.nested_unknown, identities);
+}
+
+}  // namespace qvl::gedcom

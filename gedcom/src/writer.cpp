@@ -1,0 +1,255 @@
+// The GEDCOM writer. It works on its own copy of the document: media links
+// become pointers to shared OBJE records, records get identifiers, kept
+// records are renamed where they clash; then pass 1 writes the text line by
+// line and pass 2 reads it back to link notes, prune dangling pointers and
+// (7.0) declare the extension tags before writing it again.
+#include "qvl/gedcom/writer.hpp"
+
+#include "qvl/core/unicode.hpp"
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/line_writer.hpp"
+#include "qvl/gedcom/record_writer.hpp"
+#include "text.hpp"
+#include "writer_internal.hpp"
+
+#include <algorithm>
+
+namespace qvl::gedcom {
+
+namespace {
+
+void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
+  split_cont_conc(w, level, tag, value, false);
+}
+
+std::string pointer(std::string_view id) { return "@" + std::string(id) + "@"; }
+
+std::string record_head(const std::string& xref, std::string_view tag) {
+  if (xref.empty()) return std::string(tag);
+  return pointer(xref) + " " + std::string(tag);
+}
+
+void prepare_media(GedcomDocument& doc) {
+  static const std::vector<std::string> no_paths;
+  auto& records = doc.media;
+  auto events = [&](std::vector<GEvent>& list) {
+    for (GEvent& e : list) {
+      prepare_media_links(records, e.media, no_paths);
+      for (GCitationRecord& c : e.citations) prepare_media_links(records, c.media, no_paths);
+    }
+  };
+  for (GSource& s : doc.sources) prepare_media_links(records, s.media, no_paths);
+  for (GCitationRecord& c : doc.citations) prepare_media_links(records, c.media, no_paths);
+  for (GIndividual& p : doc.individuals) {
+    prepare_media_links(records, p.media, p.media_files);
+    for (GCitationRecord& c : p.citations) prepare_media_links(records, c.media, no_paths);
+    events(p.events);
+  }
+  for (GFamily& f : doc.families) {
+    prepare_media_links(records, f.media, f.media_files);
+    for (GCitationRecord& c : f.citations) prepare_media_links(records, c.media, no_paths);
+    events(f.events);
+  }
+}
+
+std::string choose_submitter_xref(const GedcomDocument& doc) {
+  XrefSet used = collect_used_xrefs(doc);
+  for (unsigned long n = 1;; ++n) {
+    std::string candidate = "U" + std::to_string(n);
+    if (!used.contains(candidate)) return candidate;
+  }
+}
+
+std::string system_identifier(std::string_view product) {
+  std::string joined;
+  for (std::string_view piece : core::split_white_space(product)) {
+    if (!joined.empty()) joined += '-';
+    joined += piece;
+  }
+  return joined.empty() ? std::string("QUORVEL") : core::to_upper(joined);
+}
+
+// The FORM value of a media file for the target version.
+std::string media_form(const GMediaFile& f, bool gedcom7) {
+  if (f.format && !f.format->empty()) {
+    const std::string& v = *f.format;
+    const std::size_t slash = v.rfind('/');
+    if (!gedcom7) return slash == std::string::npos ? v : v.substr(slash + 1);
+    if (slash != std::string::npos) return v;
+    if (v == "jpeg" || v == "jpg") return "image/jpeg";
+    if (v == "png") return "image/png";
+    if (v == "bmp") return "image/bmp";
+    if (v == "pdf") return "application/pdf";
+    return "application/octet-stream";
+  }
+  if (f.format) return gedcom7 ? "application/octet-stream" : "";
+  const std::size_t dot = f.file.rfind('.');
+  const std::string ext = core::ascii_to_lower(dot == std::string::npos ? f.file : f.file.substr(dot + 1));
+  std::string type = "application/octet-stream";
+  if (ext == "jpg" || ext == "jpeg") type = "image/jpeg";
+  else if (ext == "png") type = "image/png";
+  else if (ext == "bmp") type = "image/bmp";
+  else if (ext == "gif") type = "image/gif";
+  else if (ext == "pdf") type = "application/pdf";
+  else if (ext == "txt") type = "text/plain";
+  return gedcom7 ? type : type.substr(type.find('/') + 1);
+}
+
+void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const GedcomHeaderInfo& info,
+                    const std::string& submitter) {
+  const bool v7 = w.gedcom7;
+  write_gedcom_line(w, 0, "HEAD", "");
+  write_plain_value(w, 1, "SOUR", system_identifier(info.product_name));
+  write_plain_value(w, 2, "NAME", info.product_name);
+  write_plain_value(w, 2, "VERS", info.product_version);
+  write_gedcom_line(w, 1, "GEDC", "");
+  write_gedcom_line(w, 2, "VERS", v7 ? "7.0" : "5.5.1");
+  if (!v7) {
+    write_gedcom_line(w, 2, "FORM", "LINEAGE-LINKED");
+    write_gedcom_line(w, 1, "CHAR", "UTF-8");
+  }
+  write_gedcom_line(w, 1, "SUBM", pointer(submitter));
+  for (const Node& n : doc.header_extensions)
+    if (text::starts_with(n.tag, "_")) write_kept_node(w, 1, n);
+
+  write_gedcom_line(w, 0, pointer(submitter) + " SUBM", "");
+  std::string_view name = text::trim(info.submitter.name);
+  escaped(w, 1, "NAME", name.empty() ? std::string_view(info.product_name) : name);
+  auto address = nonblank_trimmed_lines(info.submitter.address);
+  if (!address.empty()) {
+    std::string joined = address.front();
+    for (std::size_t i = 1; i < address.size(); ++i) joined += "\n" + address[i];
+    escaped(w, 1, "ADDR", joined);
+  }
+  if (auto phone = text::trim(info.submitter.phone); !phone.empty()) escaped(w, 1, "PHON", phone);
+  if (auto email = text::trim(info.submitter.email); !email.empty()) escaped(w, 1, "EMAIL", email);
+
+  for (const GRepository& r : doc.repositories) {
+    write_gedcom_line(w, 0, record_head(r.xref, "REPO"), "");
+    if (r.name) escaped(w, 1, "NAME", *r.name);
+    if (r.address) escaped(w, 1, "ADDR", *r.address);
+    if (r.phone) escaped(w, 1, "PHON", *r.phone);
+    if (r.email) escaped(w, 1, "EMAIL", *r.email);
+    if (r.extras.record_note) {
+      escaped(w, 1, "NOTE", *r.extras.record_note);
+      if (r.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
+    }
+    write_source_extensions(w, 1, r.extras, true, r.extras.exported_identities);
+  }
+
+  for (const GSource& s : doc.sources) {
+    write_gedcom_line(w, 0, record_head(s.xref, "SOUR"), "");
+    if (s.title) escaped(w, 1, "TITL", *s.title);
+    if (s.author) escaped(w, 1, "AUTH", *s.author);
+    if (s.publication) escaped(w, 1, "PUBL", *s.publication);
+    if (s.text) escaped(w, 1, "TEXT", *s.text);
+    if (s.repository)
+      write_plain_value(w, 1, "REPO", pointer(*s.repository));
+    else if (s.call_number)
+      write_gedcom_line(w, 1, "REPO", v7 ? "@VOID@" : "");
+    if (s.call_number) escaped(w, 2, "CALN", *s.call_number);
+    write_media_links(w, 1, s.media);
+    for (const std::string& note : s.notes) {
+      escaped(w, 1, "NOTE", note);
+      if (s.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
+    }
+    write_source_extensions(w, 1, s.extras, false, s.extras.exported_identities);
+  }
+
+  for (const GCitationRecord& c : doc.citations) {
+    write_gedcom_line(w, 0, "_QVL_CITATION", "");
+    write_citations(w, 1, std::vector<GCitationRecord>{c});
+  }
+
+  for (const GNote& n : doc.notes) escaped(w, 0, pointer(n.xref) + (v7 ? " SNOTE" : " NOTE"), n.text);
+
+  for (const GMediaObject& m : doc.media) {
+    if (!m.id) continue;
+    write_gedcom_line(w, 0, pointer(*m.id) + " OBJE", "");
+    for (const GMediaFile& f : m.files) {
+      write_plain_value(w, 1, "FILE", f.file);
+      write_plain_value(w, 2, "FORM", media_form(f, v7));
+      if (f.medium) write_plain_value(w, 3, v7 ? "MEDI" : "TYPE", *f.medium);
+      if (f.title) escaped(w, 2, "TITL", *f.title);
+    }
+    if (m.description) escaped(w, 1, "_QVL_DESCRIPTION", *m.description);
+    if (m.extras.record_note) {
+      escaped(w, 1, "_QVL_RECORD_NOTE", *m.extras.record_note);
+      if (m.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
+    }
+    write_source_extensions(w, 1, m.extras, false, m.extras.exported_identities);
+  }
+
+  for (const GIndividual& p : doc.individuals) write_individual(w, p);
+  for (const GFamily& f : doc.families) write_family(w, f);
+
+  for (const Node& r : doc.unknown_records) {
+    if (r.tag == "SUBM") continue;
+    if (r.tag == "NOTE" || r.tag == "SNOTE") {
+      Node copy = r;
+      copy.tag = v7 ? "SNOTE" : "NOTE";
+      write_kept_node(w, 0, copy);
+    } else {
+      write_kept_node(w, 0, r);
+    }
+  }
+  write_gedcom_line(w, 0, "TRLR", "");
+}
+
+}  // namespace
+
+GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeaderInfo& info) {
+  GedcomDocument doc = document;
+  prepare_media(doc);
+  XrefSet used = collect_used_xrefs(doc);
+  for (auto& r : doc.individuals) assign_record_xref(used, r.xref, "XI");
+  for (auto& r : doc.families) assign_record_xref(used, r.xref, "XF");
+  for (auto& r : doc.sources) assign_record_xref(used, r.xref, "XS");
+  for (auto& r : doc.repositories) assign_record_xref(used, r.xref, "XR");
+  drop_notes_without_xref(doc);
+  RenameTable renames = reassign_kept_xrefs(doc);
+  if (!renames.empty()) rewrite_kept_pointers(doc, renames);
+  const std::string submitter = choose_submitter_xref(doc);
+
+  GedcomLineWriter pass1{{}, info.gedcom7};
+  pass1.text.reserve(1 << 16);
+  write_pass_one(pass1, doc, info, submitter);
+
+  GedcomWriteOutput out;
+  auto parsed = lex_gedcom_lines(pass1.text, true);
+  if (!parsed) {
+    out.text = std::move(pass1.text);
+    return out;
+  }
+  std::unordered_map<std::string, std::string> shared;
+  for (const Node& r : parsed->records) {
+    if ((r.tag != "NOTE" && r.tag != "SNOTE") || !r.xref) continue;
+    if (auto t = node_value_text(r)) shared.try_emplace(std::move(*t), *r.xref);
+  }
+  if (!shared.empty())
+    for (Node& r : parsed->records)
+      if (r.tag != "NOTE" && r.tag != "SNOTE") link_inline_notes(r, shared, info.gedcom7);
+
+  XrefSet records;
+  for (const Node& r : parsed->records)
+    if (r.xref) records.insert(*r.xref);
+  prune_dangling_pointers(parsed->header, records, info.gedcom7);
+  for (Node& r : parsed->records) prune_dangling_pointers(r, records, info.gedcom7);
+
+  if (info.gedcom7) {
+    SchemaResult schema = build_extension_schema(parsed->header, parsed->records, doc.header_extensions);
+    if (schema.schma) parsed->header.children.push_back(std::move(*schema.schma));
+    out.undeclared_tags = std::move(schema.undeclared_tags);
+    out.warnings = std::move(schema.warnings);
+  }
+
+  GedcomLineWriter pass2{{}, info.gedcom7};
+  pass2.text.reserve(pass1.text.size() + 1024);
+  write_kept_node(pass2, 0, parsed->header);
+  for (const Node& r : parsed->records) write_kept_node(pass2, 0, r);
+  write_gedcom_line(pass2, 0, "TRLR", "");
+  out.text = std::move(pass2.text);
+  return out;
+}
+
+}  // namespace qvl::gedcom

@@ -1,0 +1,169 @@
+// Cross-reference identifiers for writing: records without one get a
+// generated identifier, kept records from an imported file are renamed when
+// they clash with the program's own records (pointers inside kept structures
+// follow), and pointers that lead nowhere are pruned after the first pass.
+#include "writer_internal.hpp"
+
+namespace qvl::gedcom {
+
+namespace {
+
+constexpr std::size_t max_kept_xref_bytes = 20;
+
+void rewrite_node(Node& node, const RenameTable& table) {
+  if (node.value) {
+    auto it = table.find(*node.value);
+    if (it != table.end()) node.value = it->second;
+  }
+  for (Node& c : node.children) rewrite_node(c, table);
+}
+
+void rewrite_nested(NestedUnknown& n, const RenameTable& table) {
+  if (n.value) {
+    auto it = table.find(*n.value);
+    if (it != table.end()) n.value = it->second;
+  }
+  for (Node& c : n.children) rewrite_node(c, table);
+  for (NestedUnknown& m : n.nested) rewrite_nested(m, table);
+}
+
+void rewrite_extras(ExchangeExtras& x, const RenameTable& table) {
+  for (Node& n : x.unknown) rewrite_node(n, table);
+  for (NestedUnknown& n : x.nested_unknown) rewrite_nested(n, table);
+}
+
+void rewrite_media(std::vector<GMediaObject>& media, const RenameTable& table) {
+  for (GMediaObject& m : media) {
+    rewrite_extras(m.extras, table);
+    for (Node& n : m.link_lines) rewrite_node(n, table);
+  }
+}
+
+void rewrite_citations(std::vector<GCitationRecord>& citations, const RenameTable& table) {
+  for (GCitationRecord& c : citations) {
+    rewrite_extras(c.extras, table);
+    rewrite_media(c.media, table);
+  }
+}
+
+void rewrite_events(std::vector<GEvent>& events, const RenameTable& table) {
+  for (GEvent& e : events) {
+    rewrite_extras(e.extras, table);
+    if (e.value) {
+      auto it = table.find(*e.value);
+      if (it != table.end()) e.value = it->second;
+    }
+    rewrite_citations(e.citations, table);
+    rewrite_media(e.media, table);
+  }
+}
+
+}  // namespace
+
+XrefSet collect_used_xrefs(const GedcomDocument& doc) {
+  XrefSet used;
+  for (const auto& r : doc.individuals) used.insert(r.xref);
+  for (const auto& r : doc.families) used.insert(r.xref);
+  for (const auto& r : doc.sources) used.insert(r.xref);
+  for (const auto& r : doc.repositories) used.insert(r.xref);
+  for (const auto& r : doc.notes) used.insert(r.xref);
+  for (const auto& m : doc.media)
+    if (m.id) used.insert(*m.id);
+  for (const auto& r : doc.unknown_records)
+    if (r.xref) used.insert(strip_at_signs(*r.xref));
+  return used;
+}
+
+void assign_record_xref(XrefSet& used, std::string& xref, std::string_view prefix) {
+  if (!xref.empty()) return;
+  for (unsigned long n = 1;; ++n) {
+    std::string candidate = std::string(prefix) + std::to_string(n);
+    if (!used.contains(candidate)) {
+      used.insert(candidate);
+      xref = std::move(candidate);
+      return;
+    }
+  }
+}
+
+void drop_notes_without_xref(GedcomDocument& doc) {
+  std::erase_if(doc.notes, [](const GNote& n) { return n.xref.empty(); });
+}
+
+RenameTable reassign_kept_xrefs(GedcomDocument& doc) {
+  XrefSet r;
+  for (const auto& x : doc.individuals) r.insert(x.xref);
+  for (const auto& x : doc.families) r.insert(x.xref);
+  for (const auto& x : doc.sources) r.insert(x.xref);
+  for (const auto& x : doc.repositories) r.insert(x.xref);
+  for (const auto& x : doc.notes) r.insert(x.xref);
+  for (const auto& m : doc.media)
+    if (m.id) r.insert(*m.id);
+  XrefSet k;
+  for (const auto& rec : doc.unknown_records)
+    if (rec.xref) k.insert(strip_at_signs(*rec.xref));
+
+  RenameTable table;
+  unsigned long n = 1;
+  for (Node& rec : doc.unknown_records) {
+    if (!rec.xref) continue;
+    std::string x = strip_at_signs(*rec.xref);
+    if (!r.contains(x) && x.size() <= max_kept_xref_bytes) {
+      r.insert(x);
+      continue;
+    }
+    std::string candidate;
+    for (;; ++n) {
+      candidate = "LX" + std::to_string(n);
+      if (!r.contains(candidate) && !k.contains(candidate)) break;
+    }
+    table["@" + x + "@"] = "@" + candidate + "@";
+    rec.xref = "@" + candidate + "@";
+    r.insert(candidate);
+  }
+  return table;
+}
+
+void rewrite_kept_pointers(GedcomDocument& doc, const RenameTable& table) {
+  for (Node& n : doc.unknown_records) rewrite_node(n, table);
+  for (Node& n : doc.header_extensions) rewrite_node(n, table);
+  for (auto& x : doc.repositories) rewrite_extras(x.extras, table);
+  for (auto& x : doc.sources) {
+    rewrite_extras(x.extras, table);
+    rewrite_media(x.media, table);
+  }
+  for (auto& m : doc.media) {
+    rewrite_extras(m.extras, table);
+    for (Node& n : m.link_lines) rewrite_node(n, table);
+  }
+  for (auto& x : doc.individuals) {
+    rewrite_extras(x.extras, table);
+    rewrite_media(x.media, table);
+    rewrite_citations(x.citations, table);
+    rewrite_events(x.events, table);
+  }
+  for (auto& x : doc.families) {
+    rewrite_extras(x.extras, table);
+    rewrite_media(x.media, table);
+    rewrite_citations(x.citations, table);
+    rewrite_events(x.events, table);
+  }
+  rewrite_citations(doc.citations, table);
+}
+
+void prune_dangling_pointers(Node& node, const XrefSet& records, bool gedcom7) {
+  if (!gedcom7) {
+    for (Node& c : node.children)
+      if (c.tag == "REPO" && c.value == "@VOID@" && !c.children.empty()) c.value.reset();
+  }
+  std::erase_if(node.children, [&](const Node& c) {
+    if (c.tag == "CONT" || c.tag == "CONC") return false;
+    if (!c.value || !is_pointer_value(*c.value)) return false;
+    if (records.contains(*c.value)) return false;
+    if (gedcom7 && *c.value == "@VOID@") return false;
+    return true;
+  });
+  for (Node& c : node.children) prune_dangling_pointers(c, records, gedcom7);
+}
+
+}  // namespace qvl::gedcom

@@ -1,0 +1,338 @@
+// Writing GEDCOM: exact headers of both versions, the CONT/CONC and "@@"
+// rules of the value writer, dates per version, records with their version
+// differences, and the 7.0 schema of the extension tags written.
+#include "qvl/gedcom/dates.hpp"
+#include "qvl/gedcom/line_writer.hpp"
+#include "qvl/gedcom/writer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace qvl::gedcom {
+namespace {
+
+GedcomHeaderInfo header(bool gedcom7) {
+  GedcomHeaderInfo h;
+  h.product_name = "Quorvel";
+  h.product_version = "0.5.0";
+  h.gedcom7 = gedcom7;
+  return h;
+}
+
+// The lines between the submitter record and the trailer.
+std::string body(const std::string& text) {
+  std::size_t start = text.find("0 @U1@ SUBM\n1 NAME Quorvel\n");
+  EXPECT_NE(start, std::string::npos);
+  start += std::string_view("0 @U1@ SUBM\n1 NAME Quorvel\n").size();
+  return text.substr(start, text.size() - start - std::string_view("0 TRLR\n").size());
+}
+
+TEST(WriterTest, EmptyDocumentHeaders) {
+  EXPECT_EQ(write_gedcom({}, header(true)).text,
+            "0 HEAD\n1 SOUR QUORVEL\n2 NAME Quorvel\n2 VERS 0.5.0\n1 GEDC\n2 VERS 7.0\n1 SUBM @U1@\n"
+            "0 @U1@ SUBM\n1 NAME Quorvel\n0 TRLR\n");
+  EXPECT_EQ(write_gedcom({}, header(false)).text,
+            "0 HEAD\n1 SOUR QUORVEL\n2 NAME Quorvel\n2 VERS 0.5.0\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n"
+            "1 CHAR UTF-8\n1 SUBM @U1@\n0 @U1@ SUBM\n1 NAME Quorvel\n0 TRLR\n");
+}
+
+TEST(WriterTest, SystemIdentifierAndSubmitter) {
+  GedcomHeaderInfo h = header(false);
+  h.product_name = "my  \tTree";
+  h.submitter = {"  Ann  ", " 12 High St \r\n\r\n  Springfield", " 555 ", ""};
+  GedcomDocument doc;
+  Node kept;
+  kept.xref = "@U1@";
+  kept.tag = "_PLAC";
+  doc.unknown_records.push_back(kept);
+  const std::string text = write_gedcom(doc, h).text;
+  EXPECT_NE(text.find("1 SOUR MY-TREE\n2 NAME my  \tTree\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 SUBM @U2@\n"), std::string::npos);
+  EXPECT_NE(text.find("0 @U2@ SUBM\n1 NAME Ann\n1 ADDR 12 High St\n2 CONT Springfield\n1 PHON 555\n0 @U1@ _PLAC\n"),
+            std::string::npos)
+      << text;
+  h.product_name = " \t";
+  EXPECT_NE(write_gedcom({}, h).text.find("1 SOUR QUORVEL\n"), std::string::npos);
+}
+
+TEST(LineWriterTest, ContConcAndAtSigns) {
+  struct Case {
+    const char* name;
+    bool gedcom7;
+    std::string value;
+    bool verbatim;
+    std::string expected;
+  };
+  const std::string s450(450, 'x');
+  std::string s250 = std::string(198, 'a') + "bc" + std::string(50, 'd');
+  s250[199] = ' ';  // characters 198, 199 are 'b' and ' '
+  const std::string spaces(201, ' ');
+  std::string two_byte;
+  for (int i = 0; i < 200; ++i) two_byte += "\xC3\xA9";
+  for (const Case& c : {
+           Case{"empty", false, "", false, "1 NOTE\n"},
+           Case{"line_breaks", false, "Line one\r\nLine two\rLine three", false,
+                "1 NOTE Line one\n2 CONT Line two\n2 CONT Line three\n"},
+           Case{"trailing_break", false, "a\n", false, "1 NOTE a\n2 CONT\n"},
+           Case{"leading_at", false, "@home", false, "1 NOTE @@home\n"},
+           Case{"inner_at", false, "a @ b", false, "1 NOTE a @ b\n"},
+           Case{"cont_at", false, "a\n@x", false, "1 NOTE a\n2 CONT @@x\n"},
+           Case{"verbatim_at", false, "@home\n@x", true, "1 NOTE @home\n2 CONT @x\n"},
+           Case{"conc_451", false, s450, false,
+                "1 NOTE " + s450.substr(0, 200) + "\n2 CONC " + s450.substr(200, 200) + "\n2 CONC " +
+                    s450.substr(400) + "\n"},
+           Case{"seven_no_conc", true, s450, false, "1 NOTE " + s450 + "\n"},
+           Case{"cut_avoids_space", false, s250, false,
+                "1 NOTE " + s250.substr(0, 198) + "\n2 CONC " + s250.substr(198) + "\n"},
+           Case{"all_spaces", false, spaces, false, "1 NOTE " + spaces.substr(0, 200) + "\n2 CONC  \n"},
+           Case{"two_byte_200", false, two_byte, false, "1 NOTE " + two_byte + "\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    GedcomLineWriter w{{}, c.gedcom7};
+    split_cont_conc(w, 1, "NOTE", c.value, c.verbatim);
+    EXPECT_EQ(w.text, c.expected);
+  }
+  GedcomLineWriter w{{}, false};
+  split_cont_conc(w, 1, "NOTE", two_byte + "\xC3\xA9", false);
+  EXPECT_EQ(w.text, "1 NOTE " + two_byte + "\n2 CONC \xC3\xA9\n");
+  GedcomLineWriter plain{{}, false};
+  write_plain_value(plain, 1, "FILE", std::string(300, 'p'));
+  EXPECT_EQ(plain.text, "1 FILE " + std::string(300, 'p') + "\n");
+}
+
+TEST(LineWriterTest, KeptNodesByVersion) {
+  Node custom{1, std::nullopt, "_CUSTOM", "@abc", {}};
+  Node note{1, std::nullopt, "NOTE", "First part", {Node{2, std::nullopt, "CONC", " second part", {}}}};
+  Node cont{1, std::nullopt, "NOTE", "a",
+            {Node{2, std::nullopt, "CONT", "b", {Node{3, std::nullopt, "_X", "y", {}}}}}};
+  for (bool v7 : {false, true}) {
+    GedcomLineWriter w{{}, v7};
+    write_kept_node(w, 1, custom);
+    write_kept_node(w, 1, Node{1, std::nullopt, "DATE", "@#DJULIAN@ 1750", {}});
+    write_kept_node(w, 1, Node{1, std::nullopt, "_REF", "@I3@", {}});
+    write_kept_node(w, 1, note);
+    write_kept_node(w, 1, cont);
+    EXPECT_EQ(w.text, v7 ? "1 _CUSTOM @@abc\n1 DATE @#DJULIAN@ 1750\n1 _REF @I3@\n1 NOTE First part second part\n"
+                           "1 NOTE a\n2 CONT b\n2 _X y\n"
+                         : "1 _CUSTOM @@abc\n1 DATE @#DJULIAN@ 1750\n1 _REF @I3@\n1 NOTE First part\n2 CONC  second "
+                           "part\n1 NOTE a\n2 CONT b\n3 _X y\n");
+  }
+}
+
+TEST(DateWriterTest, DateLinesByVersion) {
+  struct Case {
+    std::string date;
+    std::string v551;
+    std::string v70;
+  };
+  for (const Case& c : {
+           Case{"12 January 1850", "2 DATE 12 JAN 1850\n", "2 DATE 12 JAN 1850\n"},
+           Case{"1850 in London", "2 DATE 1850 in London\n", "2 DATE 1850 in London\n"},
+           Case{"@#DJULIAN@   12 MAR 1750", "2 DATE @#DJULIAN@ 12 MAR 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
+           Case{"JULIAN 12 MAR 1750", "2 DATE @#DJULIAN@ 12 MAR 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
+           Case{"FRENCH_R 1 VEND 12", "2 DATE @#DFRENCH R@ 1 VEND 12\n", "2 DATE FRENCH_R 1 VEND 12\n"},
+           Case{"INT 1850 (from a letter)", "2 DATE INT 1850 (from a letter)\n", "2 DATE 1850\n3 PHRASE from a letter\n"},
+           Case{"(about the time of the war)", "2 DATE (about the time of the war)\n",
+                "2 DATE\n3 PHRASE about the time of the war\n"},
+           Case{"ABT 1850 (family tradition)", "2 DATE ABT 1850 (family tradition)\n",
+                "2 DATE ABT 1850\n3 PHRASE family tradition\n"},
+           Case{"", "2 DATE\n", "2 DATE\n"},
+       }) {
+    SCOPED_TRACE(c.date);
+    GedcomLineWriter w551{{}, false}, w70{{}, true};
+    write_date_lines(w551, c.date);
+    write_date_lines(w70, c.date);
+    EXPECT_EQ(w551.text, c.v551);
+    EXPECT_EQ(w70.text, c.v70);
+  }
+  EXPECT_FALSE(is_gedcom_date_text("@#DJULIAN@ 1750"));
+  EXPECT_FALSE(is_gedcom_date_text("INT 1850 (letter)"));
+  EXPECT_FALSE(is_gedcom_date_text("1850 in London"));
+  EXPECT_TRUE(is_gedcom_date_text("12 Jan 1850"));
+  EXPECT_EQ(date_match_key("int 1850 (letter)"), "INT 1850");
+  EXPECT_EQ(date_match_key("INT 12 Jan 1850 (as stated)"), "12 JAN 1850");
+  EXPECT_EQ(date_match_key(std::nullopt), "");
+}
+
+TEST(WriterTest, RecordsDifferByVersion) {
+  GedcomDocument doc;
+  GIndividual p;
+  p.xref = "I1";
+  core::PersonName name;
+  name.surname = "Smith";
+  p.names.push_back(name);
+  p.sex = core::Sex::Other;
+  p.child_of.push_back({"F1", " Birth "});
+  p.child_of.push_back({"F1", "Unknown"});
+  doc.individuals.push_back(p);
+  GFamily f;
+  f.xref = "F1";
+  f.children = {"I1"};
+  f.child_relations.push_back({"adopted", std::nullopt});
+  GEvent refn;
+  refn.tag = "REFNU";
+  refn.value = "R-7";
+  f.events.push_back(refn);
+  doc.families.push_back(f);
+  GSource s;
+  s.xref = "S1";
+  s.call_number = "Box 4";
+  doc.sources.push_back(s);
+  GMediaObject m;
+  m.id = "M1";
+  m.files.push_back({"scan.TIF", std::nullopt, std::nullopt, std::nullopt});
+  m.files.push_back({"photo.JPG", std::nullopt, std::nullopt, "photo"});
+  m.files.push_back({"x.gif", "gif", std::nullopt, std::nullopt});
+  doc.media.push_back(m);
+
+  EXPECT_EQ(body(write_gedcom(doc, header(false)).text),
+            "0 @S1@ SOUR\n1 REPO\n2 CALN Box 4\n"
+            "0 @M1@ OBJE\n1 FILE scan.TIF\n2 FORM octet-stream\n1 FILE photo.JPG\n2 FORM jpeg\n3 TYPE photo\n"
+            "1 FILE x.gif\n2 FORM gif\n"
+            "0 @I1@ INDI\n1 NAME /Smith/\n2 SURN Smith\n1 SEX X\n1 FAMC @F1@\n2 PEDI birth\n1 FAMC @F1@\n"
+            "2 PEDI Unknown\n"
+            "0 @F1@ FAM\n1 CHIL @I1@\n2 _FREL Adopted\n1 REFN R-7\n");
+  EXPECT_EQ(body(write_gedcom(doc, header(true)).text),
+            "0 @S1@ SOUR\n1 REPO @VOID@\n2 CALN Box 4\n"
+            "0 @M1@ OBJE\n1 FILE scan.TIF\n2 FORM application/octet-stream\n1 FILE photo.JPG\n2 FORM image/jpeg\n"
+            "3 MEDI photo\n1 FILE x.gif\n2 FORM application/octet-stream\n"
+            "0 @I1@ INDI\n1 NAME /Smith/\n2 SURN Smith\n1 SEX X\n1 FAMC @F1@\n2 PEDI BIRTH\n1 FAMC @F1@\n"
+            "2 PEDI OTHER\n3 PHRASE Unknown\n"
+            "0 @F1@ FAM\n1 CHIL @I1@\n1 REFN R-7\n");
+}
+
+TEST(WriterTest, NotesLinkAndDanglingPointersGo) {
+  GedcomDocument doc;
+  doc.notes.push_back({"N1", "Family story"});
+  GIndividual p;
+  p.xref = "I1";
+  p.notes = {"Family story", "@home"};
+  p.notes_private = {false, true};
+  p.spouse_of = {"F9"};
+  doc.individuals.push_back(p);
+  EXPECT_EQ(body(write_gedcom(doc, header(true)).text),
+            "0 @N1@ SNOTE Family story\n0 @I1@ INDI\n1 SNOTE @N1@\n1 NOTE @@home\n2 _QVL_PRIVATE Y\n");
+  EXPECT_EQ(body(write_gedcom(doc, header(false)).text),
+            "0 @N1@ NOTE Family story\n0 @I1@ INDI\n1 NOTE @N1@\n1 NOTE @@home\n2 _QVL_PRIVATE Y\n");
+}
+
+TEST(WriterTest, SchemaDeclaresEveryOwnTagWritten) {
+  GedcomDocument doc;
+  GIndividual p;
+  p.xref = "I1";
+  p.notes = {"secret"};
+  p.notes_private = {true};
+  p.spouse_of = {"F1"};
+  p.spouse_orders = {2};
+  p.extras.web_links.push_back({"Parish site", "https://example.org"});
+  doc.individuals.push_back(p);
+  GFamily f;
+  f.xref = "F1";
+  GEvent marr;
+  marr.tag = "MARR";
+  marr.extras.unknown.push_back(Node{1, std::nullopt, "_WWW", "https://example.org/m", {}});
+  marr.extras.unknown.push_back(Node{1, std::nullopt, "_HOBBY", "x", {}});
+  f.events.push_back(marr);
+  doc.families.push_back(f);
+
+  GedcomWriteOutput out = write_gedcom(doc, header(true));
+  EXPECT_NE(out.text.find("1 SUBM @U1@\n1 SCHMA\n"
+                          "2 TAG _QVL_PRIVATE https://quorvel.org/gedcom/ext/_QVL_PRIVATE\n"
+                          "2 TAG _QVL_SPOUSE_ORDER https://quorvel.org/gedcom/ext/_QVL_SPOUSE_ORDER\n"
+                          "2 TAG _QVL_TITLE https://quorvel.org/gedcom/ext/_QVL_TITLE\n0 @U1@ SUBM\n"),
+            std::string::npos)
+      << out.text;
+  // _WWW under a family event is outside its allowed contexts.
+  EXPECT_EQ(out.undeclared_tags, (std::vector<std::string>{"_HOBBY", "_WWW"}));
+  EXPECT_TRUE(out.warnings.empty());
+
+  GedcomWriteOutput v551 = write_gedcom(doc, header(false));
+  EXPECT_EQ(v551.text.find("SCHMA"), std::string::npos);
+  EXPECT_TRUE(v551.undeclared_tags.empty());
+}
+
+// Kept lines go back under the freshly written structure they were read
+// under: dates matched by their keys, names by row identity, a missing
+// empty DATA line recreated.
+TEST(WriterTest, KeptNestedLinesReturnToTheirPlace) {
+  auto entry = [](std::optional<std::int64_t> identity, std::string tag, unsigned occurrence,
+                  std::optional<std::string> value, std::string kept) {
+    NestedUnknown n;
+    n.identity = identity;
+    n.tag = std::move(tag);
+    n.occurrence = occurrence;
+    n.value = std::move(value);
+    n.children.push_back(Node{1, std::nullopt, "_X", std::move(kept), {}});
+    return n;
+  };
+  GEvent birt;
+  birt.tag = "BIRT";
+  birt.date = "12 January 1850";
+  birt.extras.nested_unknown.push_back(entry(std::nullopt, "DATE", 0, "INT 12 Jan 1850 (by letter)", "10:00"));
+  GCitationRecord cite;
+  cite.source_xref = "S1";
+  cite.extras.nested_unknown.push_back(entry(std::nullopt, "DATA", 0, std::nullopt, "data"));
+  cite.extras.nested_unknown.push_back(entry(std::nullopt, "PAGE", 0, "p. 4", "dropped"));
+  birt.citations.push_back(cite);
+
+  GIndividual p;
+  p.xref = "I1";
+  core::PersonName first, second;
+  first.id = 17;
+  first.given = "Ann";
+  second.id = 42;
+  second.given = "Anna";
+  p.names = {first, second};
+  p.extras.nested_unknown.push_back(entry(42, "NAME", 0, std::nullopt, "second"));
+  p.extras.nested_unknown.push_back(entry(99, "NAME", 1, std::nullopt, "gone"));
+  p.extras.nested_unknown.push_back(entry(std::nullopt, "NAME", 0, std::nullopt, "no identity"));
+  p.events.push_back(birt);
+  GedcomDocument doc;
+  doc.individuals.push_back(p);
+  GSource s;
+  s.xref = "S1";
+  doc.sources.push_back(s);
+
+  EXPECT_EQ(body(write_gedcom(doc, header(false)).text),
+            "0 @S1@ SOUR\n0 @I1@ INDI\n1 NAME Ann\n2 GIVN Ann\n1 NAME Anna\n2 GIVN Anna\n2 _X second\n"
+            "1 BIRT\n2 DATE 12 JAN 1850\n3 _X 10:00\n2 SOUR @S1@\n3 DATA\n4 _X data\n");
+}
+
+TEST(WriterTest, KeptSchemaLines) {
+  GedcomDocument doc;
+  Node schma{1, std::nullopt, "SCHMA", std::nullopt, {}};
+  for (const char* v : {"_HOBBY https://a.example/hobby", "_HOBBY https://b.example/hobby", "_BAD",
+                        "_QVL_PRIVATE https://other.example/p", "_UNUSED https://a.example/u", "_TYPEWORD x:y"})
+    schma.children.push_back(Node{2, std::nullopt, "TAG", std::string(v), {}});
+  doc.header_extensions.push_back(schma);
+  GIndividual p;
+  p.xref = "I1";
+  p.notes = {"n"};
+  p.notes_private = {true};
+  p.extras.unknown.push_back(Node{1, std::nullopt, "_HOBBY", "chess", {}});
+  GEvent even;
+  even.tag = "EVEN";
+  even.event_type = "_TYPEWORD";
+  p.events.push_back(even);
+  doc.individuals.push_back(p);
+
+  GedcomWriteOutput out = write_gedcom(doc, header(true));
+  EXPECT_NE(out.text.find("1 SCHMA\n2 TAG _HOBBY https://a.example/hobby\n2 TAG _QVL_PRIVATE https://other.example/p\n"
+                          "2 TAG _TYPEWORD x:y\n0 @U1@"),
+            std::string::npos)
+      << out.text;
+  ASSERT_EQ(out.warnings.size(), 3u);
+  EXPECT_EQ(out.warnings[0],
+            "GEDCOM 7.0: the imported data defines _HOBBY twice, as https://a.example/hobby and as "
+            "https://b.example/hobby. A file can define a tag once; the first definition was kept.");
+  EXPECT_EQ(out.warnings[1],
+            "GEDCOM 7.0: the schema line \"TAG _BAD\" kept from an imported file is not a tag followed by a URI and "
+            "was left out.");
+  EXPECT_EQ(out.warnings[2],
+            "GEDCOM 7.0: the imported data defines _QVL_PRIVATE as https://other.example/p, which is not Quorvel's "
+            "definition of that tag (https://quorvel.org/gedcom/ext/_QVL_PRIVATE). The imported definition was kept "
+            "and Quorvel's was not declared, so anything Quorvel itself wrote under _QVL_PRIVATE is described by the "
+            "imported definition.");
+}
+
+}  // namespace
+}  // namespace qvl::gedcom
