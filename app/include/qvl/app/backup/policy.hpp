@@ -1,0 +1,62 @@
+// When an automatic backup is due, and one tick of the mechanism: read the
+// preferences, compare the tree with its state at the last successful
+// automatic backup, run the backup when a trigger fires ("close",
+// "interval", "edits", or a forced "now"), and record the outcome in the
+// tree's backup status. A tree unchanged since its last successful automatic
+// backup, whose backup file still exists, is never backed up again
+// automatically.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qvl/app/app_data/app_data_files.hpp"
+#include "qvl/app/backup/backup_prefs.hpp"
+#include "qvl/app/backup/create.hpp"
+
+namespace qvl::store {
+class TreeDocument;
+}
+
+namespace qvl::app::backup {
+
+//! The tree's state as the policy compares it.
+struct TreeChangeSignature {
+  std::string modified_at;     //!< metadata "modified_at"; empty when missing or unreadable
+  std::int64_t change_id = 0;  //!< highest change-log id; 0 when unreadable
+
+  bool operator==(const TreeChangeSignature&) const = default;
+};
+
+//! The tree's signature; never fails.
+TreeChangeSignature tree_change_signature(store::TreeDocument& tree);
+
+//! The trigger that makes a backup due now ("close", "interval" or
+//! "edits"), or none: off switch, unchanged guard, closing, interval since
+//! the last success, then edits since the last automatic one.
+std::optional<std::string> backup_due_reason(store::TreeDocument& tree, const BackupPrefs& prefs,
+                                             const app_data::TreeBackupStatus& status, bool closing,
+                                             std::uint64_t now);
+
+//! The app-data state and the mutex that guards it.
+struct AppDataAccess {
+  std::mutex& mutex;             //!< the app-data mutex
+  app_data::AppDataState& state; //!< guarded by `mutex`
+};
+
+//! One tick for the open tree at `tree_path`: gives the record of the
+//! backup attempted, or none when none was due (or the application has no
+//! app-data folder). A forced reason skips the due rule. The caller holds
+//! the tree's lock; the app-data mutex is taken only to read the
+//! preferences and status and to record the outcome, never during the
+//! backup. Never fails: a failed backup is a record with `ok` false.
+std::optional<app_data::BackupRecord> run_backup_tick(AppDataAccess app_data, store::TreeDocument& tree,
+                                                      const std::filesystem::path& tree_path, bool closing,
+                                                      std::optional<std::string_view> forced_reason,
+                                                      const BackupFaults& faults = {});
+
+}  // namespace qvl::app::backup

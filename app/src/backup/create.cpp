@@ -1,0 +1,205 @@
+// Backup creation, step by step: integrity check, sweep, temporary archive,
+// snapshot with VACUUM INTO (the path bound as a parameter, never spliced
+// into the SQL), media, manifest, finish, flush and fsync, self-check
+// through the same handle. Every failure after the archive exists removes
+// it again.
+#include "qvl/app/backup/create.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <utility>
+
+#include "qvl/app/app_data/records.hpp"
+#include "qvl/app/backup/digest.hpp"
+#include "qvl/app/backup/temp_files.hpp"
+#include "qvl/app/backup/verify.hpp"
+#include "qvl/store/media_path.hpp"
+#include "qvl/store/metadata.hpp"
+#include "qvl/store/tree_document.hpp"
+#include "qvl/zip/zip_writer.hpp"
+
+namespace qvl::app::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view media_query =
+    "SELECT file_name FROM media_item UNION SELECT json_extract(j.value,'$.file_name') FROM op_history "
+    "h,json_each(h.before_json,'$.media_item') j UNION SELECT json_extract(j.value,'$.file_name') FROM "
+    "op_history h,json_each(h.after_json,'$.media_item') j";
+
+std::error_code injected(const BackupFaults& faults, BackupStep step) { return faults ? faults(step) : std::error_code{}; }
+
+std::string writing_failed(std::string_view what, const zip::ZipError& error) {
+  return fmt::format("Backup failed while writing {}: {}", what, zip::fmt_zip_error(error));
+}
+
+// The body of create_backup_archive after the temporary archive exists; the
+// caller removes the archive when this fails.
+std::expected<Manifest, std::string> write_archive(store::TreeDocument& tree, const fs::path& tree_path,
+                                                   bool include_media, bool auto_backup, zip::File file,
+                                                   const BackupFaults& faults) {
+  const fs::path tree_folder = parent_or_current(tree_path);
+
+  auto writer = zip::new_zip_writer(zip::BufferedOutput(std::move(file)));
+  if (auto fault = injected(faults, BackupStep::StartWriter)) writer = std::unexpected(zip::ZipError::io_error(fault));
+  if (!writer) return std::unexpected(writing_failed("the archive", writer.error()));
+
+  auto token = new_temp_token();
+  if (!token) return std::unexpected("VACUUM INTO failed: " + token.error());
+  const fs::path snapshot = tree_folder / (".backup-snapshot-" + *token + ".tmp");
+  auto vacuumed = store::execute_cached(tree, "VACUUM INTO ?1", std::array{store::SqlParam(snapshot.string())});
+  if (auto fault = injected(faults, BackupStep::Snapshot); vacuumed && fault)
+    vacuumed = std::unexpected(store::StoreError::os_error("", fault.value()));
+  if (!vacuumed) {
+    remove_staged_file(snapshot);
+    return std::unexpected("VACUUM INTO failed: " + vacuumed.error().text());
+  }
+  auto tree_entry = add_file_entry(*writer, "tree.db", snapshot);
+  remove_staged_file(snapshot);
+  if (auto fault = injected(faults, BackupStep::AddTree); tree_entry && fault)
+    tree_entry = std::unexpected(writing_failed("tree.db", zip::ZipError::io_error(fault)));
+  if (!tree_entry) return std::unexpected(tree_entry.error());
+
+  std::vector<ManifestEntry> entries{std::move(*tree_entry)};
+  if (include_media) {
+    auto statement = store::prepare_statement(tree, media_query);
+    if (!statement) return std::unexpected(statement.error().text());
+    std::set<std::string, std::less<>> added;
+    for (;;) {
+      auto more = statement->step();
+      if (!more) return std::unexpected(more.error().text());
+      if (!*more) break;
+      auto name = statement->row().get_text(0);
+      if (!name) return std::unexpected(name.error().text());
+      auto source = store::media_file_path(tree_folder, *name, false);
+      if (!source || !zip::is_safe_entry_name(*name) || added.contains(*name)) continue;
+      auto entry = add_file_entry(*writer, *name, *source);
+      if (auto fault = injected(faults, BackupStep::AddMedia); entry && fault)
+        entry = std::unexpected(writing_failed(*name, zip::ZipError::io_error(fault)));
+      if (!entry) return std::unexpected(entry.error());
+      added.insert(*name);
+      entries.push_back(std::move(*entry));
+    }
+  }
+
+  Manifest manifest;
+  manifest.format = std::string(backup_format);
+  manifest.version = 1;
+  manifest.created_at = fmt::format("unix:{}", app_data::unix_now());
+  manifest.app_version = std::string(store::app_version);
+  manifest.tree_file = path_text(tree_path.filename());
+  manifest.includes_media = include_media;
+  manifest.entries = std::move(entries);
+  if (auto tree_id = store::read_metadata(tree, "tree_id")) manifest.tree_id = tree_id->value_or("unknown");
+  manifest.auto_backup = auto_backup;
+
+  const std::string text = write_backup_manifest(manifest);
+  std::size_t offset = 0;
+  auto source = [&](std::span<std::uint8_t> out) -> std::expected<std::size_t, std::error_code> {
+    std::size_t n = std::min(out.size(), text.size() - offset);
+    std::copy_n(text.data() + offset, n, out.data());
+    offset += n;
+    return n;
+  };
+  auto added = zip::add_zip_entry(*writer, "manifest.json", true, source, text.size());
+  if (auto fault = injected(faults, BackupStep::AddManifest); added && fault)
+    added = std::unexpected(zip::ZipError::io_error(fault));
+  if (!added) return std::unexpected(writing_failed("manifest.json", added.error()));
+
+  auto output = zip::finish_zip_archive(std::move(*writer));
+  if (auto fault = injected(faults, BackupStep::Finish); output && fault)
+    output = std::unexpected(zip::ZipError::io_error(fault));
+  if (!output) return std::unexpected(writing_failed("the archive", output.error()));
+
+  auto flushed = output->flush();
+  if (auto fault = injected(faults, BackupStep::Flush); flushed && fault) flushed = std::unexpected(fault);
+  if (!flushed) return std::unexpected("Backup write failed: " + system_error_text(flushed.error()));
+  auto synced = output->file().sync();
+  if (auto fault = injected(faults, BackupStep::Sync); synced && fault) synced = std::unexpected(fault);
+  if (!synced) return std::unexpected("Backup write failed: " + system_error_text(synced.error()));
+
+  auto archive = zip::open_zip_archive_file(std::move(*output).into_file());
+  auto checked = archive ? verify_backup_archive(*archive) : std::unexpected(check_error_from_zip(archive.error()));
+  if (!checked)
+    return std::unexpected("The backup failed its own check and was not saved: " + check_error_text(checked.error()));
+  return manifest;
+}
+
+}  // namespace
+
+std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer, std::string_view name,
+                                                         const fs::path& source) {
+  auto file = zip::File::open_read(source);
+  if (!file) return std::unexpected(fmt::format("cannot read {}: {}", path_text(source), system_error_text(file.error())));
+  const std::uint64_t size_hint = file->size().value_or(0);
+  HashingReader reader(*file);
+  auto added = zip::add_zip_entry(
+      writer, name, true, [&](std::span<std::uint8_t> out) { return reader.read(out); }, size_hint);
+  if (!added) return std::unexpected(writing_failed(name, added.error()));
+  return ManifestEntry{std::string(name), reader.finish_hex(), added->uncompressed_size};
+}
+
+std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocument& tree, const fs::path& tree_path,
+                                                                bool include_media, bool auto_backup,
+                                                                const fs::path& folder, const BackupFaults& faults) {
+  if (auto checked = store::check_integrity(tree); !checked)
+    return std::unexpected(store::format_store_error(checked.error()));
+  sweep_stale_temp_files(folder, is_stale_backup_name);
+
+  auto token = new_temp_token();
+  if (!token) return std::unexpected(fmt::format("Cannot write backup in {}: {}", path_text(folder), token.error()));
+  const fs::path temp = folder / (".quorvel-backup-" + *token + ".partial");
+  auto file = zip::File::create_new(temp);
+  if (auto fault = injected(faults, BackupStep::CreateArchive); file && fault) {
+    file->close();
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    file = std::unexpected(fault);
+  }
+  if (!file)
+    return std::unexpected(
+        fmt::format("Cannot write backup in {}: {}", path_text(folder), system_error_text(file.error())));
+
+  auto manifest = write_archive(tree, tree_path, include_media, auto_backup, std::move(*file), faults);
+  if (!manifest) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return std::unexpected(manifest.error());
+  }
+  return CreatedBackup{std::move(*manifest), temp};
+}
+
+PublishOutcome publish_backup(const fs::path& temp_archive, const fs::path& target) {
+  auto published = publish_file(temp_archive, target);
+  if (published) return {PublishOutcome::Kind::Published, {}};
+  if (published.error() == std::errc::file_exists) return {PublishOutcome::Kind::TargetExists, path_text(target)};
+  return {PublishOutcome::Kind::Failed,
+          fmt::format("Cannot publish backup {}: {}", path_text(target), system_error_text(published.error()))};
+}
+
+std::expected<Manifest, std::string> write_manual_backup(store::TreeDocument& tree, const fs::path& tree_path,
+                                                         const fs::path& target, bool include_media,
+                                                         const BackupFaults& faults) {
+  if (path_exists(target))
+    return std::unexpected(fmt::format("Choose a new backup path: {} already exists", path_text(target)));
+  auto created = create_backup_archive(tree, tree_path, include_media, false, parent_or_current(target), faults);
+  if (!created) return std::unexpected(created.error());
+  PublishOutcome outcome = publish_backup(created->temp_archive, target);
+  std::error_code ignored;
+  fs::remove(created->temp_archive, ignored);
+  switch (outcome.kind) {
+    case PublishOutcome::Kind::Published:
+      return std::move(created->manifest);
+    case PublishOutcome::Kind::TargetExists:
+      return std::unexpected(fmt::format("Choose a new backup path: {} already exists", path_text(target)));
+    case PublishOutcome::Kind::Failed:
+      break;
+  }
+  return std::unexpected(outcome.text);
+}
+
+}  // namespace qvl::app::backup

@@ -1,0 +1,181 @@
+// Temporary names, the stale sweep and publishing without overwrite. On
+// Linux publishing is link(2), else renameat2 with RENAME_NOREPLACE, else a
+// copy into a file opened with O_EXCL; each followed by fsync of the data
+// and of the folder, so a published name survives a crash.
+#include "qvl/app/backup/temp_files.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "qvl/core/unicode.hpp"
+#include "qvl/store/store_error.hpp"
+#include "qvl/store/uuid.hpp"
+#include "qvl/zip/file.hpp"
+
+namespace qvl::app::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t stale_after_ns = 24LL * 60 * 60 * 1'000'000'000;
+
+// 36 characters: hyphens at 8, 13, 18 and 23, lower-case hexadecimal
+// digits everywhere else.
+bool is_token(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+void sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::expected<void, std::error_code> copy_into_new(const fs::path& source, const fs::path& target) {
+  auto in = zip::File::open_read(source);
+  if (!in) return std::unexpected(in.error());
+  auto out = zip::File::create_new(target);
+  if (!out) return std::unexpected(out.error());
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  auto fail = [&](std::error_code error) -> std::expected<void, std::error_code> {
+    out->close();
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    return std::unexpected(error);
+  };
+  for (;;) {
+    auto got = in->read(buffer);
+    if (!got) {
+      if (got.error() == std::errc::interrupted) continue;
+      return fail(got.error());
+    }
+    if (*got == 0) break;
+    if (auto wrote = out->write_all(std::span(buffer).first(*got)); !wrote) return fail(wrote.error());
+  }
+  if (auto synced = out->sync(); !synced) return fail(synced.error());
+  if (auto closed = out->close(); !closed) return fail(closed.error());
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> new_temp_token() {
+  auto uuid = store::new_uuid_v4();
+  if (!uuid) return std::unexpected(uuid.error().text());
+  return *uuid;
+}
+
+fs::path parent_or_current(const fs::path& path) {
+  fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+fs::path system_temp_folder() {
+  std::error_code error;
+  fs::path folder = fs::temp_directory_path(error);
+  return error ? fs::path("/tmp") : folder;
+}
+
+std::vector<fs::path> sweep_stale_temp_files(const fs::path& folder, TempNamePredicate is_stale_name) {
+  std::vector<fs::path> removed;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return removed;
+  const auto now = std::chrono::system_clock::now();
+  const std::int64_t now_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    const fs::path path = it->path();
+    // File names on Linux are bytes; those that are no valid UTF-8 cannot
+    // match a predicate made of ASCII, so no separate test is needed.
+    if (!is_stale_name(path.filename().native())) continue;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) continue;
+    const std::int64_t modified_ns =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    if (now_ns < modified_ns || now_ns - modified_ns < stale_after_ns) continue;
+    if (::unlink(path.c_str()) == 0) removed.push_back(path);
+  }
+  return removed;
+}
+
+bool is_stale_backup_name(std::string_view name) {
+  std::string_view rest;
+  if (name.starts_with(".quorvel-backup-")) {
+    rest = name.substr(16);
+  } else if (name.starts_with(".vantrelo-backup-")) {
+    rest = name.substr(17);
+  } else {
+    return false;
+  }
+  return rest.size() == 44 && rest.ends_with(".partial") && is_token(rest.substr(0, 36));
+}
+
+bool is_stale_restore_name(std::string_view name) {
+  if (!name.starts_with(".restore-") || name.size() < 49) return false;
+  if (!is_token(name.substr(9, 36)) || name.substr(45, 4) != ".tmp") return false;
+  std::string_view suffix = name.substr(49);
+  return suffix.empty() || suffix == "-wal" || suffix == "-shm" || suffix == "-journal";
+}
+
+void remove_staged_file(const fs::path& staged) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    fs::path path = staged;
+    path += suffix;
+    ::unlink(path.c_str());
+  }
+}
+
+std::expected<void, std::error_code> publish_file(const fs::path& source, const fs::path& target) {
+  const fs::path folder = parent_or_current(target);
+  if (::link(source.c_str(), target.c_str()) == 0) {
+    sync_folder(folder);
+    return {};
+  }
+  if (errno == EEXIST) return std::unexpected(last_error());
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    sync_folder(folder);
+    sync_folder(parent_or_current(source));
+    return {};
+  }
+  if (errno == EEXIST) return std::unexpected(last_error());
+  auto copied = copy_into_new(source, target);
+  if (!copied) return copied;
+  sync_folder(folder);
+  return {};
+}
+
+std::string path_text(const fs::path& path) { return core::repair_utf8(path.native()); }
+
+bool path_exists(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string system_error_text(const std::error_code& error) {
+  if (error.category() == std::generic_category() || error.category() == std::system_category())
+    return store::os_error_text(error.value());
+  return error.message();
+}
+
+}  // namespace qvl::app::backup

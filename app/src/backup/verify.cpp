@@ -1,0 +1,210 @@
+// Backup verification: the eleven archive tests in their fixed order, the
+// classification of ZIP and store failures into "invalid" and "could not
+// verify", and the staged tree copy that restore and the deep verification
+// share.
+#include "qvl/app/backup/verify.hpp"
+
+#include <fmt/core.h>
+
+#include <sqlite3.h>
+
+#include "qvl/app/backup/digest.hpp"
+#include "qvl/app/backup/temp_files.hpp"
+#include "qvl/store/store_error.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::app::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t max_manifest_bytes = 1ULL << 30;
+
+}  // namespace
+
+BackupCheckError BackupCheckError::invalid(std::string message) {
+  return {Kind::Invalid, std::move(message), std::nullopt};
+}
+
+BackupCheckError BackupCheckError::unverifiable(std::string message) {
+  return {Kind::Unverifiable, std::move(message), std::nullopt};
+}
+
+std::string check_error_text(const BackupCheckError& error) {
+  if (error.kind == BackupCheckError::Kind::Invalid) return error.message;
+  return "could not verify the backup: " + error.message;
+}
+
+std::unordered_map<std::string_view, std::size_t> entry_name_index(const zip::ZipArchive& archive) {
+  std::unordered_map<std::string_view, std::size_t> index;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) index.emplace(archive.entries[i].name, i);
+  return index;
+}
+
+BackupCheckError check_error_from_zip(const zip::ZipError& error) {
+  if (error.kind == zip::ZipErrorKind::Io)
+    return BackupCheckError::unverifiable("cannot read the backup: " + system_error_text(error.io));
+  return BackupCheckError::invalid(zip::fmt_zip_error(error));
+}
+
+BackupCheckError check_error_from_store(const store::StoreError& error) {
+  std::string message = store::format_store_error(error);
+  if (!error.is_sql()) return BackupCheckError::invalid(std::move(message));
+  const store::SqlError& sql = error.sql_error();
+  using K = store::SqlError::Kind;
+  switch (sql.kind) {
+    case K::FromSqlConversionFailure:
+    case K::IntegralValueOutOfRange:
+    case K::QueryReturnedNoRows:
+    case K::InvalidColumnType:
+      return BackupCheckError::invalid(std::move(message));
+    case K::SqliteFailure: {
+      const int primary = sql.code & 0xFF;
+      if (primary == SQLITE_CORRUPT || primary == SQLITE_TOOBIG || primary == SQLITE_CONSTRAINT ||
+          primary == SQLITE_MISMATCH || primary == SQLITE_NOTADB || sql.code == SQLITE_ERROR)
+        return BackupCheckError::invalid(std::move(message));
+      break;
+    }
+    default:
+      break;
+  }
+  return BackupCheckError::unverifiable(std::move(message));
+}
+
+std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive) {
+  const auto index = entry_name_index(archive);
+  auto found = index.find("manifest.json");
+  if (found == index.end()) return std::unexpected(BackupCheckError::invalid("backup has no manifest.json"));
+  if (archive.entries[found->second].uncompressed_size > max_manifest_bytes)
+    return std::unexpected(BackupCheckError::invalid("bad manifest: too large"));
+  auto bytes = zip::read_zip_entry_bytes(archive, found->second);
+  if (!bytes) return std::unexpected(check_error_from_zip(bytes.error()));
+  auto manifest =
+      read_backup_manifest(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!manifest) return std::unexpected(BackupCheckError::invalid("bad manifest: " + manifest.error()));
+
+  if (manifest->format != backup_format && manifest->format != earlier_backup_format)
+    return std::unexpected(
+        BackupCheckError::invalid(fmt::format("not an Quorvel backup (format: {})", manifest->format)));
+  if (manifest->version != 1) return std::unexpected(BackupCheckError::invalid("Unsupported backup version"));
+  std::size_t trees = 0;
+  for (const auto& entry : manifest->entries) trees += entry.name == "tree.db" ? 1 : 0;
+  if (trees != 1) return std::unexpected(BackupCheckError::invalid("Backup must declare exactly one tree.db"));
+  for (const auto& entry : manifest->entries) {
+    if (!zip::is_safe_entry_name(entry.name))
+      return std::unexpected(BackupCheckError::invalid("Backup contains an unsafe entry path"));
+  }
+
+  for (const auto& entry : manifest->entries) {
+    auto at = index.find(entry.name);
+    if (at == index.end())
+      return std::unexpected(BackupCheckError::invalid(fmt::format("backup is missing entry {}", entry.name)));
+    if (archive.entries[at->second].uncompressed_size != entry.size)
+      return std::unexpected(BackupCheckError::invalid(fmt::format("entry {} size mismatch", entry.name)));
+    Sha256 digest;
+    auto copied = zip::copy_zip_entry(archive, at->second,
+                                      [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
+                                        digest.update(chunk);
+                                        return {};
+                                      });
+    if (!copied) return std::unexpected(check_error_from_zip(copied.error()));
+    if (digest.finish_hex() != entry.sha256)
+      return std::unexpected(
+          BackupCheckError::invalid(fmt::format("entry {} failed integrity check", entry.name)));
+  }
+  return std::move(*manifest);
+}
+
+std::expected<zip::ZipArchive, std::string> open_backup_archive(const fs::path& path) {
+  auto archive = zip::open_zip_archive(path);
+  if (archive) return std::move(*archive);
+  if (archive.error().kind == zip::ZipErrorKind::Io)
+    return std::unexpected(fmt::format("cannot read {}: {}", path_text(path), system_error_text(archive.error().io)));
+  return std::unexpected("invalid backup: " + zip::fmt_zip_error(archive.error()));
+}
+
+std::expected<Manifest, std::string> backup_info(const fs::path& path) {
+  auto archive = open_backup_archive(path);
+  if (!archive) return std::unexpected(archive.error());
+  auto manifest = verify_backup_archive(*archive);
+  if (!manifest) return std::unexpected(check_error_text(manifest.error()));
+  return std::move(*manifest);
+}
+
+std::expected<fs::path, BackupCheckError> stage_tree_copy(zip::ZipArchive& archive,
+                                                          const std::vector<ManifestEntry>& entries,
+                                                          const fs::path& folder) {
+  const ManifestEntry* declared = nullptr;
+  for (const auto& entry : entries) {
+    if (entry.name == "tree.db") {
+      declared = &entry;
+      break;
+    }
+  }
+  if (declared == nullptr) return std::unexpected(BackupCheckError::invalid("Undeclared tree.db"));
+  std::size_t index = archive.entries.size();
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    if (archive.entries[i].name == "tree.db") {
+      index = i;
+      break;
+    }
+  }
+  if (index == archive.entries.size()) return std::unexpected(BackupCheckError::invalid("No tree.db"));
+
+  auto staged_failure = [&](std::string_view verb, const std::error_code& error) {
+    return BackupCheckError::unverifiable(
+        fmt::format("cannot {} a staged copy in {}: {}", verb, path_text(folder), system_error_text(error)));
+  };
+  auto token = new_temp_token();
+  if (!token)
+    return std::unexpected(BackupCheckError::unverifiable(
+        fmt::format("cannot {} a staged copy in {}: {}", "create", path_text(folder), token.error())));
+  const fs::path staged = folder / (".restore-" + *token + ".tmp");
+  auto file = zip::File::create_new(staged);
+  if (!file) return std::unexpected(staged_failure("create", file.error()));
+
+  auto fail = [&](BackupCheckError error) -> std::expected<fs::path, BackupCheckError> {
+    file->close();
+    remove_staged_file(staged);
+    return std::unexpected(std::move(error));
+  };
+  Sha256 digest;
+  auto copied = zip::copy_zip_entry(archive, index,
+                                    [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
+                                      if (auto wrote = file->write_all(chunk); !wrote) {
+                                        return std::unexpected(zip::ZipError::io_error(wrote.error()));
+                                      }
+                                      digest.update(chunk);
+                                      return {};
+                                    });
+  if (!copied) {
+    if (copied.error().kind == zip::ZipErrorKind::Io) return fail(staged_failure("write", copied.error().io));
+    return fail(BackupCheckError::invalid(zip::fmt_zip_error(copied.error())));
+  }
+  if (auto synced = file->sync(); !synced) return fail(staged_failure("write", synced.error()));
+  if (auto closed = file->close(); !closed) return fail(staged_failure("write", closed.error()));
+  if (digest.finish_hex() != declared->sha256) return fail(BackupCheckError::invalid("Backup changed during restore"));
+  if (auto checked = store::check_tree_file(staged.string()); !checked)
+    return fail(check_error_from_store(checked.error()));
+  return staged;
+}
+
+std::expected<Manifest, BackupCheckError> verify_backup_file(zip::File file, const fs::path& temp_folder) {
+  auto length = file.size();
+  if (!length)
+    return std::unexpected(BackupCheckError::unverifiable("cannot read the backup: " + system_error_text(length.error())));
+  auto archive = zip::read_central_directory(std::move(file), *length);
+  if (!archive) return std::unexpected(check_error_from_zip(archive.error()));
+  auto manifest = verify_backup_archive(*archive);
+  if (!manifest) return std::unexpected(std::move(manifest.error()));
+  auto staged = stage_tree_copy(*archive, manifest->entries, temp_folder);
+  if (!staged) {
+    BackupCheckError error = std::move(staged.error());
+    if (error.kind == BackupCheckError::Kind::Unverifiable) error.manifest = std::move(*manifest);
+    return std::unexpected(std::move(error));
+  }
+  remove_staged_file(*staged);
+  return std::move(*manifest);
+}
+
+}  // namespace qvl::app::backup

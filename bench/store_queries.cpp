@@ -1,0 +1,125 @@
+// Speed of the record queries on a large tree: a page of the people list
+// from a 100,000-person tree, and creating 100,000 persons, each with a
+// birth fact, in one transaction.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "qvl/store/fact.hpp"
+#include "qvl/store/person.hpp"
+#include "qvl/store/person_detail.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace {
+
+using namespace qvl;
+
+constexpr int kPersons = 100000;
+
+const char* const kGiven[] = {"Anna", "Nils", "Eva", "Olaf", "Ida", "Per", "Kari", "Joan", "Erik", "Sara",
+                              "Lars", "Maja", "Johan", "Elin", "Karl", "Emma"};
+const char* const kSurnames[] = {"Berg", "Lund", "Holm", "Dahl", "Strand", "Lindqvist", "Ek", "Sandberg",
+                                 "Nyberg", "Öberg", "Åström", "Falk", "Hedlund", "Wikström"};
+
+std::string temp_tree_path(const char* stem) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string(stem) + "-" + std::to_string(::getpid()) + ".qvl"))
+      .string();
+}
+
+void remove_tree(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix);
+}
+
+// Adds `count` persons, each with one name and a preferred birth fact, in
+// one transaction; aborts on any error (a benchmark has no one to tell).
+void add_persons(store::TreeDocument& doc, int count) {
+  if (!doc.execute_batch("BEGIN")) std::abort();
+  if (doc.is_autocommit()) std::abort();
+  for (int i = 0; i < count; ++i) {
+    store::PersonInput input;
+    core::PersonName name;
+    name.given = kGiven[i % std::size(kGiven)];
+    name.surname = kSurnames[(i / 7) % std::size(kSurnames)];
+    name.preferred = true;
+    input.names.push_back(std::move(name));
+    input.sex = i % 2 ? core::Sex::Male : core::Sex::Female;
+    auto id = store::insert_person(doc, input);
+    if (!id) std::abort();
+    store::FactInput birth;
+    birth.owner = {core::TargetKind::Person, *id};
+    birth.tag = "BIRT";
+    birth.date_text = std::to_string(1 + i % 28) + " Mar " + std::to_string(1700 + i % 300);
+    birth.preferred = true;
+    if (!store::insert_fact(doc, birth)) std::abort();
+    if (!store::refresh_person_summary(doc, *id)) std::abort();
+  }
+  if (doc.is_autocommit()) std::abort();
+  if (!doc.execute_batch("COMMIT")) std::abort();
+}
+
+// One 100,000-person tree shared by the list benchmarks.
+store::TreeDocument& large_tree() {
+  static std::unique_ptr<store::TreeDocument> doc = [] {
+    std::string path = temp_tree_path("qvl-bench-list");
+    remove_tree(path);
+    auto opened = store::open_connection(path);
+    if (!opened) std::abort();
+    auto held = std::make_unique<store::TreeDocument>(std::move(*opened));
+    add_persons(*held, kPersons);
+    return held;
+  }();
+  return *doc;
+}
+
+void BM_ListPersonSummariesPage(benchmark::State& state) {
+  store::TreeDocument& doc = large_tree();
+  bool family_order = state.range(0) != 0;
+  std::int64_t offset = state.range(1);
+  for (auto _ : state) {
+    auto page = store::list_person_summaries(doc, "", 500, offset, family_order, std::nullopt);
+    if (!page || page->size() != 500) state.SkipWithError("list failed");
+    benchmark::DoNotOptimize(page);
+  }
+}
+BENCHMARK(BM_ListPersonSummariesPage)
+    ->ArgNames({"family_order", "offset"})
+    ->Args({0, 0})
+    ->Args({0, 50000})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ListPersonSummariesSearch(benchmark::State& state) {
+  store::TreeDocument& doc = large_tree();
+  for (auto _ : state) {
+    auto page = store::list_person_summaries(doc, "Lindqvist", 500, 0, false, std::nullopt);
+    if (!page || page->empty()) state.SkipWithError("search failed");
+    benchmark::DoNotOptimize(page);
+  }
+}
+BENCHMARK(BM_ListPersonSummariesSearch)->Unit(benchmark::kMillisecond);
+
+void BM_CreatePersonsWithBirth(benchmark::State& state) {
+  std::string path = temp_tree_path("qvl-bench-create");
+  for (auto _ : state) {
+    state.PauseTiming();
+    remove_tree(path);
+    auto opened = store::open_connection(path);
+    if (!opened) std::abort();
+    state.ResumeTiming();
+    add_persons(*opened, kPersons);
+    state.PauseTiming();
+    opened->close();
+    remove_tree(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPersons);
+}
+BENCHMARK(BM_CreatePersonsWithBirth)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The export's output: the document written as text, its preview, and the
+// file written beside its final name, flushed, then moved into place without
+// ever replacing an existing file.
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "qvl/gedcom/writer.hpp"
+#include "qvl/migrate/gedcom_export.hpp"
+#include "qvl/store/setting.hpp"
+#include "qvl/store/store_error.hpp"
+#include "qvl/store/uuid.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace qvl::migrate {
+namespace {
+
+gedcom::Submitter read_submitter(store::TreeDocument& doc) {
+  gedcom::Submitter submitter;
+  auto value = store::query_setting_value(doc, "ui:user.info");
+  if (!value || !*value) return submitter;
+  auto json = nlohmann::json::parse(**value, nullptr, false);
+  if (!json.is_object()) return submitter;
+  auto text = [&](const char* name) {
+    auto it = json.find(name);
+    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  submitter = {text("name"), text("address"), text("phone"), text("email")};
+  return submitter;
+}
+
+std::string system_text(int err) { return store::os_error_text(err); }
+
+// Writes all bytes to the descriptor, retrying short writes.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 8192));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::expected<void, std::string> write_export_file(const std::string& path, std::string_view text) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  auto token = store::new_uuid_v4();
+  if (!token) return std::unexpected(store::format_store_error(token.error()));
+  fs::path temp = folder / (".quorvel-export-" + *token + ".partial");
+  auto fail = [&](int err) -> std::expected<void, std::string> {
+    return std::unexpected("cannot write " + path + ": " + system_text(err));
+  };
+  std::error_code exists_error;
+  if (fs::exists(fs::symlink_status(target, exists_error))) return fail(EEXIST);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errno);
+  if (!write_all(fd, text) || ::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  ::close(fd);
+  // link() never replaces: it fails with EEXIST when the name is taken.
+  if (::link(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  ::unlink(temp.c_str());
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options) {
+  auto document = collect_export_records(doc, options);
+  if (!document) return std::unexpected(document.error());
+  gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
+  gedcom::GedcomWriteOutput output = gedcom::write_gedcom(*document, header);
+  ExportPreview preview;
+  preview.summary.individuals = document->individuals.size();
+  preview.summary.families = document->families.size();
+  preview.summary.sources = document->sources.size();
+  preview.summary.warnings = document->warnings;
+  preview.summary.warnings.insert(preview.summary.warnings.end(), output.warnings.begin(), output.warnings.end());
+  if (!output.undeclared_tags.empty()) {
+    std::string tags;
+    for (const auto& tag : output.undeclared_tags) tags += (tags.empty() ? "" : ", ") + tag;
+    preview.summary.warnings.push_back("These extension tags have no schema declaration: " + tags);
+  }
+  preview.text = std::move(output.text);
+  return preview;
+}
+
+std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
+                                                             const ExportOptions& options) {
+  auto preview = preview_gedcom_export(doc, options);
+  if (!preview) return std::unexpected(preview.error());
+  if (auto written = write_export_file(path, preview->text); !written) return std::unexpected(written.error());
+  preview->summary.path = path;
+  return std::move(preview->summary);
+}
+
+}  // namespace qvl::migrate

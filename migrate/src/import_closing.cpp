@@ -1,0 +1,176 @@
+// The closing phases of a GEDCOM import: identifiers shared by records of
+// different kinds, facts whose value points at a record, the rewriting of
+// record pointers inside the kept details this pass stored, and the kept
+// header lines and custom records.
+#include <map>
+#include <set>
+#include <string>
+
+#include "import_context.hpp"
+#include "qvl/migrate/exchange_json.hpp"
+#include "qvl/store/relationship.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/setting.hpp"
+#include "qvl/store/tree_document.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace qvl::migrate::detail {
+namespace {
+
+using nlohmann::json;
+
+// Points kept lines at the new rows; a kept line pointing at a record that is
+// not in the file is dropped with its sub-lines.
+void rewrite_imported_pointers(json& value, const std::unordered_map<std::string, std::string>& pointers) {
+  if (value.is_array()) {
+    json kept = json::array();
+    for (auto& element : value) {
+      if (element.is_object()) {
+        auto text = element.find("value");
+        if (text != element.end() && text->is_string()) {
+          const auto& pointer = text->get_ref<const std::string&>();
+          if (is_record_pointer(pointer) && !pointers.count(pointer)) continue;
+        }
+      }
+      rewrite_imported_pointers(element, pointers);
+      kept.push_back(std::move(element));
+    }
+    value = std::move(kept);
+  } else if (value.is_object()) {
+    auto text = value.find("value");
+    if (text != value.end() && text->is_string()) {
+      auto found = pointers.find(text->get_ref<const std::string&>());
+      if (found != pointers.end()) *text = found->second;
+    }
+    for (auto& [name, member] : value.items()) rewrite_imported_pointers(member, pointers);
+  }
+}
+
+std::string json_error_text(const json::exception& error) { return error.what(); }
+
+
+Outcome report_collisions(ImportContext& context) {
+  std::map<std::string, unsigned> counts;
+  auto count = [&](const std::string& xref) {
+    if (!xref.empty()) ++counts[xref];
+  };
+  for (const auto& record : context.document.individuals) count(record.xref);
+  for (const auto& record : context.document.families) count(record.xref);
+  for (const auto& record : context.document.sources) count(record.xref);
+  for (const auto& record : context.document.repositories) count(record.xref);
+  for (const auto& record : context.document.unknown_records)
+    if (record.xref) count(gedcom::strip_at_signs(*record.xref));
+  unsigned shared = 0;
+  for (const auto& [xref, times] : counts) {
+    if (times < 2) continue;
+    ++shared;
+    context.pointers.erase("@" + xref + "@");
+  }
+  if (shared > 0)
+    context.tally.report.push_back(std::to_string(shared) + " record identifier" + (shared == 1 ? " is" : "s are") +
+                                   " used by records of different kinds. People, families and sources were linked "
+                                   "by the kind each pointer names; custom lines pointing at such an identifier "
+                                   "were left out.");
+  return {};
+}
+
+Outcome resolve_pointer_facts(ImportContext& context) {
+  unsigned dropped = 0;
+  for (const auto& [fact, pointer] : context.pointer_facts) {
+    auto found = context.pointers.find(pointer);
+    if (found != context.pointers.end()) {
+      QVL_IMPORT_CHECK(
+          store::execute_sql(context.doc, "UPDATE fact SET description=?1 WHERE id=?2", {found->second, fact}));
+      continue;
+    }
+    QVL_IMPORT_CHECK(store::delete_facts_cascade(context.doc, {store::LinkTarget{core::TargetKind::Fact, fact}}));
+    ++dropped;
+  }
+  if (dropped > 0)
+    context.tally.report.push_back(std::to_string(dropped) + " line" + (dropped == 1 ? " points" : "s point") +
+                                   " at a record that is not in the file and " + (dropped == 1 ? "was" : "were") +
+                                   " left out.");
+  return {};
+}
+
+Outcome rewrite_kept_details(ImportContext& context) {
+  using Pair = std::pair<std::string, std::string>;
+  auto read_pair = [](const store::Row& row) -> std::expected<Pair, store::StoreError> {
+    auto name = row.get_text(0);
+    if (!name) return std::unexpected(name.error());
+    auto value = row.get_text(1);
+    if (!value) return std::unexpected(value.error());
+    return Pair{*name, *value};
+  };
+  QVL_IMPORT_TRY(settings, store::collect_rows<Pair>(context.doc,
+                                                     "SELECT name,value FROM setting WHERE name LIKE 'gedcom-extra:%'",
+                                                     {}, read_pair, store::StatementSource::Plain));
+  std::vector<Pair> changed;
+  for (const auto& [name, text] : settings) {
+    if (context.kept_names_before.count(name)) continue;
+    // A pointer is a JSON string beginning with "@"; without one nothing changes.
+    if (text.find("\"@") == std::string::npos) continue;
+    json value;
+    try {
+      value = json::parse(text);
+    } catch (const json::exception& error) {
+      return std::unexpected(json_error_text(error));
+    }
+    rewrite_imported_pointers(value, context.pointers);
+    std::string rewritten = compact_json_text(value);
+    if (rewritten != text) changed.emplace_back(name, std::move(rewritten));
+  }
+  for (const auto& [name, text] : changed) QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, text));
+
+  using Link = std::pair<std::int64_t, std::string>;
+  QVL_IMPORT_TRY(links, store::collect_rows<Link>(
+                            context.doc, "SELECT id,gedcom_extra FROM media_link WHERE id>?1 AND gedcom_extra IS NOT NULL",
+                            {context.media_link_mark},
+                            [](const store::Row& row) -> std::expected<Link, store::StoreError> {
+                              auto id = row.get_i64(0);
+                              if (!id) return std::unexpected(id.error());
+                              auto text = row.get_text(1);
+                              if (!text) return std::unexpected(text.error());
+                              return Link{*id, *text};
+                            },
+                            store::StatementSource::Plain));
+  for (const auto& [id, text] : links) {
+    if (text.find("\"@") == std::string::npos) continue;
+    json value;
+    try {
+      value = json::parse(text);
+    } catch (const json::exception& error) {
+      return std::unexpected(json_error_text(error));
+    }
+    rewrite_imported_pointers(value, context.pointers);
+    std::string rewritten = compact_json_text(value);
+    if (rewritten == text) continue;
+    std::optional<std::string> stored;
+    if (value.is_array() && !value.empty()) stored = rewritten;
+    QVL_IMPORT_CHECK(
+        store::execute_sql(context.doc, "UPDATE media_link SET gedcom_extra=?1 WHERE id=?2", {stored, id}));
+  }
+  return {};
+}
+
+Outcome store_kept_lines(ImportContext& context, const std::string& name, const std::vector<gedcom::Node>& nodes) {
+  if (nodes.empty()) return {};
+  json value = nodes_to_json(nodes);
+  rewrite_imported_pointers(value, context.pointers);
+  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, compact_json_text(value)));
+  return {};
+}
+
+}  // namespace
+
+Outcome import_closing_phases(ImportContext& context) {
+  QVL_IMPORT_PASS(import_unlinked_media(context));
+  QVL_IMPORT_PASS(report_collisions(context));
+  QVL_IMPORT_PASS(resolve_pointer_facts(context));
+  QVL_IMPORT_PASS(rewrite_kept_details(context));
+  QVL_IMPORT_PASS(store_kept_lines(context, context.header_setting, context.document.header_extensions));
+  return store_kept_lines(context, context.records_setting, context.custom_records);
+}
+
+}  // namespace qvl::migrate::detail

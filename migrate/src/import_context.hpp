@@ -1,0 +1,145 @@
+// The state one GEDCOM import pass carries from phase to phase: the tally it
+// returns, the maps from cross-references to new rows, the pointer map that
+// rewrites kept details, and the helpers every phase uses. Private to the
+// import's sources.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "qvl/core/record_codes.hpp"
+#include "qvl/gedcom/document.hpp"
+#include "qvl/store/store_error.hpp"
+
+namespace qvl::store {
+class TreeDocument;
+}
+
+namespace qvl::migrate::detail {
+
+//! Evaluates `expr` (an expected with a StoreError); on error returns its
+//! displayed text from the enclosing function, else binds the value.
+#define QVL_IMPORT_TRY(name, expr)                                               \
+  auto name##_result = (expr);                                                   \
+  if (!name##_result) return std::unexpected(::qvl::store::format_store_error(name##_result.error())); \
+  auto name = std::move(*name##_result)
+
+//! As QVL_IMPORT_TRY for an expected whose value is not needed.
+#define QVL_IMPORT_CHECK(expr)                                                             \
+  do {                                                                                     \
+    auto qvl_import_result = (expr);                                                       \
+    if (!qvl_import_result)                                                                \
+      return std::unexpected(::qvl::store::format_store_error(qvl_import_result.error())); \
+  } while (false)
+
+//! As QVL_IMPORT_TRY for an expected whose error is already a text.
+#define QVL_IMPORT_TEXT_TRY(name, expr)                                             \
+  auto name##_result = (expr);                                                     \
+  if (!name##_result) return std::unexpected(std::move(name##_result).error());    \
+  auto name = std::move(*name##_result)
+
+//! Evaluates `expr` (an expected with a text error) and passes its error on.
+#define QVL_IMPORT_PASS(expr)                                                       \
+  do {                                                                              \
+    auto qvl_pass_result = (expr);                                                  \
+    if (!qvl_pass_result) return std::unexpected(std::move(qvl_pass_result).error()); \
+  } while (false)
+
+using Outcome = std::expected<void, std::string>;
+
+//! The counters and report lines the pass returns.
+struct ImportTally {
+  std::vector<std::string> report;  //!< findings, in the order found
+  std::uint64_t individuals = 0;    //!< INDI records imported
+  std::uint64_t families = 0;       //!< relationships made
+  std::uint64_t sources = 0;        //!< SOUR records imported
+  std::uint64_t media = 0;          //!< media items created
+  std::uint64_t notes = 0;          //!< notes and record notes written
+};
+
+//! Cross-reference to new row id; exact, case-sensitive keys.
+using XrefMap = std::unordered_map<std::string, std::int64_t>;
+
+//! Everything one pass shares between its phases.
+struct ImportContext {
+  store::TreeDocument& doc;                      //!< the tree, inside the import transaction
+  const gedcom::GedcomDocument& document;        //!< the file being imported
+  std::string base_folder;                       //!< where relative media paths resolve
+  ImportTally tally;                             //!< what the pass returns
+  std::unordered_map<std::string, const gedcom::GMediaObject*> media_objects;  //!< OBJE records by id
+  std::unordered_set<std::string> kept_names_before;  //!< gedcom-extra settings older than the pass
+  std::int64_t media_link_mark = 0;              //!< largest media_link id before the pass
+  std::unordered_map<std::string, std::string> albums;  //!< album record id to its title
+  std::vector<gedcom::Node> custom_records;      //!< copies of the custom records, renamed
+  std::string header_setting;                    //!< "gedcom-header:" + UUID
+  std::string records_setting;                   //!< "gedcom-records:" + UUID
+  std::unordered_map<std::string, std::string> shared_notes;  //!< NOTE record id to text
+  XrefMap repositories;                          //!< REPO id to repository row
+  XrefMap sources;                               //!< SOUR id to master_source row
+  XrefMap persons;                               //!< INDI id to person row
+  XrefMap families;                              //!< FAM id to relationship row
+  std::unordered_map<std::string, std::string> pointers;  //!< "@old@" to the new reference
+  std::unordered_map<std::string, std::int64_t> synthetic_sources;  //!< key to made-up source row
+  std::map<std::pair<std::string, std::size_t>, std::int64_t> media_items;  //!< (media key, file) to item
+  std::unordered_set<std::string> linked_objects;  //!< OBJE records some record linked
+  std::vector<std::pair<std::int64_t, std::string>> pointer_facts;  //!< fact id, pointer value
+};
+
+//! Whether the text is a record pointer other than "@VOID@".
+bool is_record_pointer(std::string_view text);
+
+//! The text without leading and trailing white space.
+std::string_view trim_text(std::string_view text);
+
+//! Stores the kept details of one record under "gedcom-extra:{entity}:{id}",
+//! its web links, and (for records that have one) its record note and
+//! privacy.
+Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
+                            const gedcom::ExchangeExtras& extras);
+
+//! Writes the one record note of a record, keeping an existing row's privacy.
+Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std::int64_t id,
+                           std::string_view text);
+
+//! Imports one citation for the target (kind NoKind: stand-alone).
+Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
+                               core::TargetKind kind, std::int64_t target_id);
+
+//! Imports the media links of one record.
+Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,
+                            core::TargetKind kind, std::int64_t target_id);
+
+//! Phase 14: media objects no record linked become unlinked media items.
+Outcome import_unlinked_media(ImportContext& context);
+
+//! Phases 8 to 10: repositories, sources and stand-alone citations.
+Outcome import_sources_phase(ImportContext& context);
+
+//! Phase 11: persons with their names, facts, notes, citations and media.
+Outcome import_persons_phase(ImportContext& context);
+
+//! Phases 12 and 13: families, child links and spouse orders.
+Outcome import_families_phase(ImportContext& context);
+
+//! Phases 14 and 16 to 19: unlinked media objects, identifier collisions,
+//! pointer facts, rewriting of kept details, kept header and records.
+Outcome import_closing_phases(ImportContext& context);
+
+//! Imports one fact of a person or relationship; gives its id.
+std::expected<std::int64_t, std::string> import_gedcom_fact(ImportContext& context, const gedcom::GEvent& event,
+                                                            core::TargetKind owner, std::int64_t owner_id,
+                                                            bool preferred);
+
+//! A copy of the kept details in which nested details tagged `tag` carry the
+//! row id recorded for their occurrence; those without one are dropped.
+gedcom::ExchangeExtras bind_nested(const gedcom::ExchangeExtras& extras, std::string_view tag,
+                                   const std::map<unsigned, std::int64_t>& ids);
+
+}  // namespace qvl::migrate::detail

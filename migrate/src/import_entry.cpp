@@ -1,0 +1,154 @@
+// The front door of GEDCOM import: reading the file, the cross-reference
+// check made before anything is written, the page cache and sync settings of
+// the bulk write, and the one transaction around the import pass.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "import_context.hpp"
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/reader.hpp"
+#include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/tree_document.hpp"
+#include "qvl/store/uuid.hpp"
+
+namespace qvl::migrate {
+namespace {
+
+using detail::ImportContext;
+using detail::Outcome;
+
+std::expected<std::string, std::string> new_hex_id() {
+  auto uuid = store::new_uuid_v4();
+  if (!uuid) return std::unexpected(store::format_store_error(uuid.error()));
+  std::string hex;
+  for (char c : *uuid)
+    if (c != '-') hex.push_back(c);
+  return hex;
+}
+
+std::expected<detail::ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
+                                                                      const gedcom::GedcomDocument& document,
+                                                                      const std::string& base_folder) {
+  ImportContext context{doc, document, base_folder, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  for (const auto& object : document.media)
+    if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
+  QVL_IMPORT_TRY(names, store::collect_rows<std::string>(
+                            doc, "SELECT name FROM setting WHERE name LIKE 'gedcom-extra:%'", {},
+                            [](const store::Row& row) { return row.get_text(0); }, store::StatementSource::Plain));
+  context.kept_names_before.insert(names.begin(), names.end());
+  QVL_IMPORT_TRY(mark, store::query_count(doc, "SELECT COALESCE(MAX(id), 0) FROM media_link"));
+  context.media_link_mark = mark;
+  for (const auto& record : document.unknown_records) {
+    if ((record.tag != "_ALBUM" && record.tag != "ALBUM") || !record.xref) continue;
+    auto title = gedcom::child_text(record, "TITL");
+    if (title && !detail::trim_text(*title).empty())
+      context.albums[gedcom::strip_at_signs(*record.xref)] = std::string(detail::trim_text(*title));
+  }
+  context.custom_records = document.unknown_records;
+  for (auto& record : context.custom_records) {
+    if (!record.xref || gedcom::strip_at_signs(*record.xref).empty()) continue;
+    auto hex = new_hex_id();
+    if (!hex) return std::unexpected(hex.error());
+    std::string fresh = "@LX" + *hex + "@";
+    context.pointers["@" + gedcom::strip_at_signs(*record.xref) + "@"] = fresh;
+    record.xref = fresh;
+  }
+  auto header = store::new_uuid_v4();
+  auto records = store::new_uuid_v4();
+  if (!header) return std::unexpected(store::format_store_error(header.error()));
+  if (!records) return std::unexpected(store::format_store_error(records.error()));
+  context.header_setting = "gedcom-header:" + *header;
+  context.records_setting = "gedcom-records:" + *records;
+  for (const auto& note : document.notes) context.shared_notes.emplace(note.xref, note.text);
+
+  QVL_IMPORT_PASS(detail::import_sources_phase(context));
+  QVL_IMPORT_PASS(detail::import_persons_phase(context));
+  QVL_IMPORT_PASS(detail::import_families_phase(context));
+  QVL_IMPORT_PASS(detail::import_closing_phases(context));
+  return std::move(context.tally);
+}
+
+// Runs the pass inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back.
+std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
+                                                                     const gedcom::GedcomDocument& document,
+                                                                     const std::string& base_folder) {
+  if (auto begun = doc.execute_batch("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error().text());
+  auto tally = import_gedcom_records(doc, document, base_folder);
+  if (!tally) {
+    (void)doc.execute_batch("ROLLBACK");
+    return std::unexpected(tally.error());
+  }
+  for (const auto& warning : document.warnings) tally->report.push_back(warning);
+  if (auto committed = doc.execute_batch("COMMIT"); !committed) {
+    (void)doc.execute_batch("ROLLBACK");
+    return std::unexpected(committed.error().text());
+  }
+  return GedcomImportStats{tally->individuals, tally->families, tally->sources,
+                           tally->media,       tally->notes,    std::move(tally->report)};
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument& document) {
+  std::set<std::pair<std::string_view, std::string>> seen;
+  auto add = [&](std::string_view kind, const std::string& xref) -> Outcome {
+    if (xref.empty()) return {};
+    if (!seen.emplace(kind, xref).second)
+      return std::unexpected("Duplicate GEDCOM cross-reference @" + xref + "@: the file has two " + std::string(kind) +
+                             " records with this identifier");
+    return {};
+  };
+  for (const auto& record : document.individuals) QVL_IMPORT_PASS(add("INDI", record.xref));
+  for (const auto& record : document.families) QVL_IMPORT_PASS(add("FAM", record.xref));
+  for (const auto& record : document.sources) QVL_IMPORT_PASS(add("SOUR", record.xref));
+  for (const auto& record : document.repositories) QVL_IMPORT_PASS(add("REPO", record.xref));
+  for (const auto& record : document.notes) QVL_IMPORT_PASS(add("NOTE", record.xref));
+  for (const auto& record : document.media) QVL_IMPORT_PASS(add("OBJE", record.id.value_or("")));
+  for (const auto& record : document.unknown_records)
+    if (record.xref) QVL_IMPORT_PASS(add("custom", gedcom::strip_at_signs(*record.xref)));
+  return {};
+}
+
+std::string import_base_folder(const std::string& path) {
+  std::filesystem::path file(path);
+  if (!file.has_filename() || path.empty()) return ".";
+  return file.parent_path().string();
+}
+
+std::expected<GedcomImportStats, std::string> import_gedcom_document(store::TreeDocument& doc,
+                                                                     const gedcom::GedcomDocument& document,
+                                                                     const std::string& base_folder) {
+  QVL_IMPORT_PASS(check_gedcom_xrefs(document));
+  auto cache = store::query_count(doc, "PRAGMA cache_size");
+  auto sync = store::query_count(doc, "PRAGMA synchronous");
+  if (!cache) return std::unexpected(cache.error().text());
+  if (!sync) return std::unexpected(sync.error().text());
+  // The whole import is one transaction; without a sync per page write and
+  // with a large page cache it is written once, at COMMIT.
+  if (auto set = doc.execute_batch("PRAGMA cache_size=-262144; PRAGMA synchronous=OFF"); !set)
+    return std::unexpected(set.error().text());
+  auto result = run_import_transaction(doc, document, base_folder);
+  (void)doc.execute_batch("PRAGMA cache_size=" + std::to_string(*cache) +
+                          "; PRAGMA synchronous=" + std::to_string(*sync));
+  return result;
+}
+
+std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  std::string text = bytes.str();
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
+  gedcom::GedcomDocument document = gedcom::read_gedcom_document(*parsed);
+  return import_gedcom_document(doc, document, import_base_folder(path));
+}
+
+}  // namespace qvl::migrate

@@ -1,0 +1,273 @@
+// Import of repositories, sources, citations and media links, and the storage
+// of kept details that every phase uses.
+#include <string>
+
+#include "import_context.hpp"
+#include "qvl/migrate/exchange_json.hpp"
+#include "qvl/store/citation.hpp"
+#include "qvl/store/master_source.hpp"
+#include "qvl/store/media_item.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/setting.hpp"
+#include "qvl/store/tree_document.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace qvl::migrate::detail {
+namespace {
+
+bool blank(const std::optional<std::string>& text) { return !text || trim_text(*text).empty(); }
+
+std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, const std::string& key,
+                                                        const std::string& title) {
+  if (auto found = context.synthetic_sources.find(key); found != context.synthetic_sources.end())
+    return found->second;
+  store::MasterSourceInput input;
+  input.title = title;
+  QVL_IMPORT_TRY(id, store::insert_master_source(context.doc, input));
+  context.synthetic_sources.emplace(key, id);
+  return id;
+}
+
+// The key under which a link's file made a media item: the record's id when
+// the link names one, else the file text, else the description.
+std::string media_key(const gedcom::GMediaObject& object, const gedcom::GMediaFile* file) {
+  if (object.id) return "id:" + *object.id;
+  if (file) return "file:" + file->file;
+  return "title:" + object.description.value_or("");
+}
+
+std::expected<std::int64_t, std::string> media_item_for(ImportContext& context, const gedcom::GMediaObject& object,
+                                                        std::size_t index) {
+  const gedcom::GMediaFile& file = object.files[index];
+  auto key = std::make_pair(media_key(object, &file), index);
+  if (auto found = context.media_items.find(key); found != context.media_items.end()) return found->second;
+  QVL_IMPORT_TRY(id, store::insert_media_item(context.doc, file.file, std::nullopt));
+  QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE media_item SET caption=?1, description=?2 WHERE id=?3",
+                                      {file.title, object.description, id}));
+  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, "gedcom_media_file:" + std::to_string(id),
+                                         media_file_to_json_text(file)));
+  context.media_items.emplace(key, id);
+  ++context.tally.media;
+  return id;
+}
+
+Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind, std::int64_t target_id,
+                        const std::vector<gedcom::Node>& link_lines) {
+  std::optional<std::string> kept;
+  if (!link_lines.empty()) kept = compact_json_text(nodes_to_json(link_lines));
+  QVL_IMPORT_TRY(order, store::query_integer(context.doc,
+                                             "SELECT COUNT(*) FROM media_link WHERE target_kind=?1 AND target_id=?2",
+                                             {core::target_kind_text(kind), target_id}));
+  QVL_IMPORT_CHECK(store::execute_sql(context.doc,
+                                      "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, "
+                                      "link_order, gedcom_extra) VALUES(?1,?2,?3,?4,?5)",
+                                      {item, core::target_kind_text(kind), target_id, order, kept}));
+  return {};
+}
+
+}  // namespace
+
+bool is_record_pointer(std::string_view text) {
+  return text.size() >= 3 && text.front() == '@' && text.back() == '@' && text.substr(0, 2) != "@@" &&
+         text != "@VOID@";
+}
+
+std::string_view trim_text(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std::int64_t id, std::string_view text) {
+  QVL_IMPORT_CHECK(store::execute_sql(context.doc,
+                                      "INSERT INTO record_note(target_kind, target_id, text) VALUES(?1,?2,?3)\n"
+                                      "ON CONFLICT(target_kind, target_id) DO UPDATE SET text=excluded.text, "
+                                      "format='plain'",
+                                      {core::target_kind_text(entity), id, text}));
+  return {};
+}
+
+Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
+                            const gedcom::ExchangeExtras& extras) {
+  std::string entity_text(core::target_kind_text(entity));
+  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, "gedcom-extra:" + entity_text + ":" + std::to_string(id),
+                                         extras_to_json_text(extras)));
+  std::int64_t order = 0;
+  for (const auto& link : extras.web_links) {
+    QVL_IMPORT_CHECK(store::execute_sql(
+        context.doc, "INSERT INTO web_link(target_kind,target_id,title,url,link_order) VALUES(?1,?2,?3,?4,?5)",
+        {entity_text, id, link.title, link.url, order}));
+    ++order;
+  }
+  if (entity == core::TargetKind::Person || entity == core::TargetKind::Fact ||
+      entity == core::TargetKind::Relationship)
+    return {};
+  if (extras.record_note) QVL_IMPORT_PASS(upsert_record_note(context, entity, id, *extras.record_note));
+  QVL_IMPORT_CHECK(store::execute_sql(context.doc,
+                                      "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
+                                      {extras.note_private, entity_text, id}));
+  return {};
+}
+
+Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
+                               core::TargetKind kind, std::int64_t target_id) {
+  bool worth_keeping = citation.page || citation.data_text || !blank(citation.note) || !citation.media.empty();
+  std::int64_t source = 0;
+  if (citation.source_xref) {
+    const std::string& xref = *citation.source_xref;
+    if (auto found = context.sources.find(xref); found != context.sources.end()) {
+      source = found->second;
+    } else if (worth_keeping) {
+      std::string title = "Source " + xref;
+      context.tally.report.push_back("dangling source reference @" + xref +
+                                     "@: the citation was kept under a new source named \"" + title + "\"");
+      QVL_IMPORT_TEXT_TRY(made, source_for_key(context, "xref:" + xref, title));
+      source = made;
+    } else {
+      context.tally.report.push_back("dangling source reference @" + xref + "@");
+      return {};
+    }
+  } else if (!blank(citation.text)) {
+    QVL_IMPORT_TEXT_TRY(made, source_for_key(context, "text:" + *citation.text, *citation.text));
+    source = made;
+  } else if (worth_keeping) {
+    QVL_IMPORT_TEXT_TRY(made, source_for_key(context, "untitled", "Untitled source"));
+    source = made;
+  } else {
+    return {};
+  }
+
+  store::CitationInput input;
+  input.master_source_id = source;
+  input.page_number = citation.page;
+  input.comment = citation.data_text;
+  input.include_comment = citation.extras.include_comment.value_or(citation.data_text.has_value());
+  if (citation.quality) input.certainty = static_cast<std::int64_t>(*citation.quality);
+  if (kind != core::TargetKind::NoKind) input.target = store::LinkTarget{kind, target_id};
+  QVL_IMPORT_TRY(id, store::insert_citation(context.doc, input));
+  if (!blank(citation.note)) {
+    QVL_IMPORT_PASS(upsert_record_note(context, core::TargetKind::Citation, id, *citation.note));
+    ++context.tally.notes;
+  }
+  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
+  nlohmann::json values = nlohmann::json::object();
+  for (const auto& [key, value] : citation.extras.template_values) values[key] = value;
+  QVL_IMPORT_CHECK(store::execute_sql(
+      context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
+      {citation.extras.full_reference, citation.extras.short_reference, compact_json_text(values), id}));
+  return import_gedcom_media(context, citation.media, core::TargetKind::Citation, id);
+}
+
+Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,
+                            core::TargetKind kind, std::int64_t target_id) {
+  for (const auto& link : links) {
+    const gedcom::GMediaObject* object = &link;
+    if (link.files.empty() && link.id) {
+      auto record = context.media_objects.find(*link.id);
+      if (record == context.media_objects.end()) {
+        context.tally.report.push_back("media reference @" + *link.id + "@ names no media object");
+        continue;
+      }
+      object = record->second;
+      context.linked_objects.insert(*link.id);
+    }
+    if (object->files.empty()) {
+      context.tally.report.push_back("media item without a file: " + object->id.value_or(""));
+      continue;
+    }
+    for (std::size_t index = 0; index < object->files.size(); ++index) {
+      auto item = media_item_for(context, *object, index);
+      if (!item) return std::unexpected(item.error());
+      QVL_IMPORT_PASS(link_media_item(context, *item, kind, target_id, link.link_lines));
+    }
+  }
+  return {};
+}
+
+Outcome import_unlinked_media(ImportContext& context) {
+  for (const auto& object : context.document.media) {
+    if (object.id && context.linked_objects.count(*object.id)) continue;
+    for (std::size_t index = 0; index < object.files.size(); ++index) {
+      bool made = !context.media_items.count({media_key(object, &object.files[index]), index});
+      auto item = media_item_for(context, object, index);
+      if (!item) return std::unexpected(item.error());
+      if (made) QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::MediaItem, *item, object.extras));
+    }
+  }
+  return {};
+}
+
+Outcome import_sources_phase(ImportContext& context) {
+  for (const auto& repo : context.document.repositories) {
+    std::string name = repo.name ? *repo.name
+                                 : (repo.xref.empty() ? std::string("Untitled repository") : "Repository " + repo.xref);
+    QVL_IMPORT_CHECK(store::execute_sql(
+        context.doc, "INSERT INTO repository(name, contact, address, phone, email) VALUES(?1,?2,?3,?4,?5)",
+        {name, std::nullopt, repo.address, repo.phone, repo.email}));
+    std::int64_t id = context.doc.last_insert_rowid();
+    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Repository, id, repo.extras));
+    if (!repo.xref.empty()) {
+      context.repositories[repo.xref] = id;
+      context.pointers["@" + repo.xref + "@"] = "@R" + std::to_string(id) + "@";
+    }
+  }
+
+  for (const auto& source : context.document.sources) {
+    std::optional<std::int64_t> repository;
+    if (source.repository) {
+      if (auto found = context.repositories.find(*source.repository); found != context.repositories.end())
+        repository = found->second;
+      else
+        context.tally.report.push_back("source " + source.xref + " references unknown repository @" +
+                                       *source.repository + "@");
+    }
+    store::MasterSourceInput input;
+    // A title of only spaces would be refused by the store; it counts as absent.
+    if (!blank(source.title))
+      input.title = *source.title;
+    else
+      input.title = source.xref.empty() ? std::string("Untitled source") : "Source " + source.xref;
+    auto template_value = [&](const char* key) -> std::optional<std::string> {
+      auto found = source.extras.template_values.find(key);
+      if (found == source.extras.template_values.end() || trim_text(found->second).empty()) return std::nullopt;
+      return found->second;
+    };
+    input.author = source.author;
+    input.publisher_name = source.publication;
+    input.publisher_location = template_value("publisher_location");
+    if (!input.publisher_location) input.publisher_location = template_value("publisher_place");
+    input.publish_date = template_value("published_date");
+    input.repository_id = repository;
+    input.call_number = source.call_number;
+    input.comments = source.text;
+    QVL_IMPORT_TRY(id, store::insert_master_source(context.doc, input));
+    if (!source.xref.empty()) {
+      context.sources[source.xref] = id;
+      context.pointers["@" + source.xref + "@"] = "@S" + std::to_string(id) + "@";
+    }
+    ++context.tally.sources;
+    std::string notes;
+    for (const auto& note : source.notes) {
+      if (trim_text(note).empty()) continue;
+      if (!notes.empty()) notes += "\n\n";
+      notes += note;
+    }
+    if (!notes.empty()) {
+      QVL_IMPORT_PASS(upsert_record_note(context, core::TargetKind::MasterSource, id, notes));
+      ++context.tally.notes;
+    }
+    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::MasterSource, id, source.extras));
+    if (source.extras.native_template_data)
+      QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE master_source SET template_data=?1 WHERE id=?2",
+                                          {*source.extras.native_template_data, id}));
+    QVL_IMPORT_PASS(import_gedcom_media(context, source.media, core::TargetKind::MasterSource, id));
+  }
+
+  for (const auto& citation : context.document.citations)
+    QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::NoKind, 0));
+  return {};
+}
+
+}  // namespace qvl::migrate::detail

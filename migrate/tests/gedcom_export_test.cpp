@@ -1,0 +1,270 @@
+// GEDCOM export: round trips of the public sample files through both
+// versions, the living test, privacy and scope, and the written file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/reader.hpp"
+#include "qvl/migrate/gedcom_export.hpp"
+#include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::migrate {
+namespace {
+
+namespace fs = std::filesystem;
+
+store::TreeDocument memory_tree() {
+  auto doc = store::open_connection(":memory:");
+  EXPECT_TRUE(doc.has_value());
+  return std::move(*doc);
+}
+
+std::int64_t count(store::TreeDocument& doc, const std::string& sql) {
+  auto n = store::query_count(doc, sql);
+  EXPECT_TRUE(n.has_value()) << sql;
+  return n.value_or(-1);
+}
+
+std::expected<GedcomImportStats, std::string> import_text(store::TreeDocument& doc, const std::string& text) {
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  if (!parsed) return std::unexpected(parsed.error().message);
+  return import_gedcom_document(doc, gedcom::read_gedcom_document(*parsed), ".");
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Every (tag path, value) of the records, pointers reduced to a mark (their
+// identifiers change on the way through the tree); CONT and CONC are joined
+// into their line's value.
+void collect_pairs(const gedcom::Node& node, const std::string& path, std::multiset<std::string>& out) {
+  std::string here = path.empty() ? node.tag : path + "." + node.tag;
+  std::string value = gedcom::node_value_text(node).value_or("");
+  if (gedcom::is_pointer_value(value)) value = "@ptr@";
+  out.insert(here + "=" + value);
+  for (const auto& child : node.children)
+    if (child.tag != "CONT" && child.tag != "CONC") collect_pairs(child, here, out);
+}
+
+std::multiset<std::string> record_pairs(const std::string& text) {
+  std::multiset<std::string> out;
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  EXPECT_TRUE(parsed.has_value());
+  if (!parsed) return out;
+  for (const auto& record : parsed->records)
+    if (record.tag != "SUBM") collect_pairs(record, "", out);
+  return out;
+}
+
+double kept_fraction(const std::string& original, const std::string& exported) {
+  std::multiset<std::string> before = record_pairs(original);
+  std::multiset<std::string> after = record_pairs(exported);
+  if (before.empty()) return 1.0;
+  std::size_t kept = 0;
+  for (const auto& pair : before) {
+    auto found = after.find(pair);
+    if (found == after.end()) continue;
+    after.erase(found);
+    ++kept;
+  }
+  return static_cast<double>(kept) / static_cast<double>(before.size());
+}
+
+std::vector<fs::path> sample_files() {
+  std::vector<fs::path> out;
+  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
+    for (auto& entry : fs::directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
+      std::string ext = entry.path().extension().string();
+      if (ext == ".ged" || ext == ".GED") out.push_back(entry.path());
+    }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct Counts {
+  std::int64_t persons, relationships, sources, kept_details, kept_records;
+  bool operator==(const Counts&) const = default;
+};
+
+Counts counts_of(store::TreeDocument& doc) {
+  return {count(doc, "SELECT COUNT(*) FROM person"), count(doc, "SELECT COUNT(*) FROM relationship"),
+          count(doc, "SELECT COUNT(*) FROM master_source"),
+          count(doc, "SELECT COALESCE(SUM(json_array_length(value, '$.unknown') + "
+                     "json_array_length(value, '$.nested_unknown')), 0) FROM setting WHERE name LIKE 'gedcom-extra:%'"),
+          count(doc, "SELECT COALESCE(SUM(json_array_length(value)), 0) FROM setting WHERE name LIKE 'gedcom-records:%'")};
+}
+
+TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
+  fs::path folder = fs::temp_directory_path() / ("qvl-roundtrip-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const auto& file : sample_files()) {
+    // A copy: the samples are read-only and must stay untouched.
+    fs::path copy = folder / file.filename();
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    std::string original = read_file(copy);
+    store::TreeDocument first = memory_tree();
+    auto imported = import_gedcom_file(first, copy.string());
+    ASSERT_TRUE(imported.has_value()) << file << ": " << imported.error();
+    Counts before = counts_of(first);
+    for (bool gedcom7 : {true, false}) {
+      SCOPED_TRACE(file.filename().string() + (gedcom7 ? " 7.0" : " 5.5.1"));
+      ExportOptions options;
+      options.gedcom7 = gedcom7;
+      auto preview = preview_gedcom_export(first, options);
+      ASSERT_TRUE(preview.has_value()) << preview.error();
+      EXPECT_EQ(preview->summary.individuals, static_cast<std::uint64_t>(before.persons));
+      store::TreeDocument second = memory_tree();
+      auto again = import_text(second, preview->text);
+      ASSERT_TRUE(again.has_value()) << again.error();
+      Counts after = counts_of(second);
+      EXPECT_EQ(after.persons, before.persons);
+      EXPECT_EQ(after.relationships, before.relationships);
+      EXPECT_EQ(after.sources, before.sources);
+      // Kept sub-lines that the writer cannot place yet (under @VOID@ links,
+      // some nested 7.0 structures) are lost on the way; the count shows how many.
+      EXPECT_LE(after.kept_details, before.kept_details);
+      if (after.kept_details != before.kept_details)
+        std::printf("  kept details %lld of %lld after the round trip: %s\n",
+                    static_cast<long long>(after.kept_details), static_cast<long long>(before.kept_details),
+                    file.filename().c_str());
+      EXPECT_EQ(after.kept_records, before.kept_records);
+      double fraction = kept_fraction(original, preview->text);
+      std::printf("  kept %5.1f%% of the (tag path, value) lines: %s (%s)\n", fraction * 100.0,
+                  file.filename().c_str(), gedcom7 ? "7.0" : "5.5.1");
+      // Version changes rename lines (5.5.1 has no SNOTE, no PHRASE, other FORM
+      // words), so only the 7.0 round trip has a floor.
+      // Referenced shared notes are inlined on import, so notes-1 changes shape by design.
+      if (gedcom7 && file.filename() != "notes-1.ged") {
+        EXPECT_GT(fraction, 0.6);
+      }
+    }
+  }
+  fs::remove_all(folder);
+}
+
+TEST(GedcomExport, YearOfADateText) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> year;
+  };
+  const Case cases[] = {
+      {"1850", 1850},          {"12 MAR 1850", 1850},     {"mar 1850", 1850},
+      {"ABT 1850", 1850},      {"BEF 1850", 1850},        {"AFT 1850", std::nullopt},
+      {"BET 1840 AND 1850", 1850}, {"FROM 1840 TO 1850", 1850}, {"1840-1850", 1850},
+      {"31 FEB 1850", std::nullopt}, {"29 FEB 1900", std::nullopt}, {"@#DJULIAN@ 29 FEB 1900", 1900},
+      {"12/31/1850", 1850},    {"31/12/1850", 1850},      {"40/12/1850", std::nullopt},
+      {"INT 1850 (about then)", 1850}, {"(sometime)", std::nullopt}, {"ABT BEF 1850", std::nullopt},
+      {"", std::nullopt},      {"99", std::nullopt},      {"@#DHEBREW@ 5600", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(date_text_year(c.text), c.year) << c.text;
+}
+
+TEST(GedcomExport, LivingIsDecidedByDeathAndBirthYear) {
+  EXPECT_TRUE(presumed_living({}, 2024));
+  EXPECT_TRUE(presumed_living({{"BIRT", "1930"}}, 2024));
+  EXPECT_FALSE(presumed_living({{"BIRT", "1924"}}, 2024));  // exactly 100 years
+  EXPECT_FALSE(presumed_living({{"BIRT", "1990"}, {"BURI", std::nullopt}}, 2024));
+  EXPECT_FALSE(presumed_living({{"BIRT", "1990"}, {"CHR", "1900"}}, 2024));  // the earliest year counts
+  EXPECT_TRUE(presumed_living({{"BIRT", "AFT 1800"}}, 2024));               // no year: living
+}
+
+// A small family: Old (born 1900), his daughter Ann (born 1990, living), her
+// private son Pat, and an unrelated Zed.
+const char* family_file =
+    "0 HEAD\n"
+    "0 @OLD@ INDI\n1 NAME Old /Smith/\n1 BIRT\n2 DATE 1900\n1 FAMS @F1@\n"
+    "0 @ANN@ INDI\n1 NAME Ann /Smith/\n1 BIRT\n2 DATE 1990\n2 PLAC Springfield\n1 FAMC @F1@\n1 FAMS @F2@\n"
+    "0 @PAT@ INDI\n1 NAME Pat /Jones/\n1 BIRT\n2 DATE 1800\n1 DEAT\n1 FAMC @F2@\n"
+    "0 @ZED@ INDI\n1 NAME Zed /Other/\n1 DEAT\n"
+    "0 @F1@ FAM\n1 HUSB @OLD@\n1 CHIL @ANN@\n"
+    "0 @F2@ FAM\n1 WIFE @ANN@\n1 CHIL @PAT@\n"
+    "0 TRLR\n";
+
+std::string preview_text(store::TreeDocument& doc, const ExportOptions& options) {
+  auto preview = preview_gedcom_export(doc, options);
+  EXPECT_TRUE(preview.has_value()) << (preview ? "" : preview.error());
+  return preview ? preview->text : std::string();
+}
+
+TEST(GedcomExport, PrivacyAndScopeFilters) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc, family_file).has_value());
+  ASSERT_TRUE(doc.execute_batch("UPDATE person SET private=1 WHERE display_name LIKE 'Pat%'").has_value());
+
+  ExportOptions plain;
+  std::string all = preview_text(doc, plain);
+  EXPECT_NE(all.find("Ann /Smith/"), std::string::npos);
+  EXPECT_NE(all.find("Pat /Jones/"), std::string::npos);
+
+  ExportOptions living;
+  living.privatize_living = true;
+  living.current_year = 2024;
+  std::string masked = preview_text(doc, living);
+  EXPECT_EQ(masked.find("Ann"), std::string::npos);
+  EXPECT_EQ(masked.find("Springfield"), std::string::npos);
+  EXPECT_NE(masked.find("Living /Smith/"), std::string::npos);
+  EXPECT_NE(masked.find("Old /Smith/"), std::string::npos);
+
+  ExportOptions no_private;
+  no_private.exclude_private = true;
+  auto without = preview_gedcom_export(doc, no_private);
+  ASSERT_TRUE(without.has_value());
+  EXPECT_EQ(without->text.find("Pat"), std::string::npos);
+  EXPECT_EQ(without->summary.individuals, 3u);
+
+  auto id_of = [&](const char* name) {
+    return count(doc, std::string("SELECT id FROM person WHERE display_name LIKE '") + name + "%'");
+  };
+  ExportOptions ancestors;
+  ancestors.scope.people = {id_of("Pat")};
+  ancestors.scope.ancestors = true;
+  auto line = preview_gedcom_export(doc, ancestors);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->summary.individuals, 3u);
+  EXPECT_EQ(line->text.find("Zed"), std::string::npos);
+  EXPECT_EQ(line->summary.families, 2u);
+
+  ExportOptions alone;
+  alone.scope.people = {id_of("Zed")};
+  auto single = preview_gedcom_export(doc, alone);
+  ASSERT_TRUE(single.has_value());
+  EXPECT_EQ(single->summary.individuals, 1u);
+  EXPECT_EQ(single->summary.families, 0u);
+}
+
+TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc, family_file).has_value());
+  fs::path folder = fs::temp_directory_path() / ("qvl-export-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::path path = folder / "family.ged";
+  ExportOptions options;
+  options.privatize_living = true;
+  auto written = export_gedcom_file(doc, path.string(), options);
+  ASSERT_TRUE(written.has_value()) << written.error();
+  EXPECT_EQ(written->path, path.string());
+  EXPECT_EQ(read_file(path), preview_text(doc, options));
+
+  auto again = export_gedcom_file(doc, path.string(), options);
+  ASSERT_FALSE(again.has_value());
+  EXPECT_NE(again.error().find("cannot write"), std::string::npos);
+  std::size_t entries = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+  EXPECT_EQ(entries, 1u);  // no temporary file left behind
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace qvl::migrate

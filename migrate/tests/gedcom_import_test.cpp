@@ -1,0 +1,270 @@
+// GEDCOM import: the public sample files, kept structures, families and
+// parentage, and the all-or-nothing transaction.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/reader.hpp"
+#include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::migrate {
+namespace {
+
+namespace fs = std::filesystem;
+
+store::TreeDocument memory_tree() {
+  auto doc = store::open_connection(":memory:");
+  EXPECT_TRUE(doc.has_value());
+  return std::move(*doc);
+}
+
+std::int64_t count(store::TreeDocument& doc, const std::string& sql) {
+  auto n = store::query_count(doc, sql);
+  EXPECT_TRUE(n.has_value()) << sql;
+  return n.value_or(-1);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A copy of one fixture folder in a fresh temporary folder.
+fs::path copy_fixtures(const std::string& folder) {
+  fs::path target = fs::temp_directory_path() / ("qvl-import-" + folder + "-" + std::to_string(::getpid()));
+  fs::remove_all(target);
+  fs::create_directories(target);
+  fs::copy(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder, target, fs::copy_options::recursive);
+  for (auto& entry : fs::recursive_directory_iterator(target))
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+  return target;
+}
+
+// Level-0 records with the tag ("0 TAG" or "0 @X@ TAG"), whatever the line ends.
+std::size_t records_of(const std::string& text, const std::string& tag) {
+  std::size_t n = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (line.starts_with("0 ")) {
+      line.remove_prefix(2);
+      if (line.starts_with("@")) {
+        std::size_t close = line.find('@', 1);
+        line = close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
+        if (line.starts_with(" ")) line.remove_prefix(1);
+      }
+      if (line.starts_with(tag) && (line.size() == tag.size() || line[tag.size()] == ' ')) ++n;
+    }
+    start = end + 1;
+  }
+  return n;
+}
+
+std::size_t combined_lines(const GedcomImportStats& stats) {
+  std::size_t n = 0;
+  for (const auto& line : stats.errors)
+    if (line.find("names the same parents as family") != std::string::npos) ++n;
+  return n;
+}
+
+std::vector<fs::path> gedcom_files(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (auto& entry : fs::directory_iterator(folder)) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".ged") out.push_back(entry.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(GedcomImport, EverySampleFileGivesItsRecords) {
+  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"}) {
+    fs::path copy = copy_fixtures(folder);
+    for (const auto& file : gedcom_files(copy)) {
+      SCOPED_TRACE(file.filename().string());
+      store::TreeDocument doc = memory_tree();
+      auto stats = import_gedcom_file(doc, file.string());
+      ASSERT_TRUE(stats.has_value()) << stats.error();
+      std::string text = read_file(file);
+      // UTF-16 files cannot be counted with a byte pattern; their UTF-8 twin is.
+      if (file.filename().string().find("16") == std::string::npos) {
+        EXPECT_EQ(stats->individuals, records_of(text, "INDI"));
+        EXPECT_EQ(stats->families + combined_lines(*stats), records_of(text, "FAM"));
+        EXPECT_EQ(stats->sources, records_of(text, "SOUR"));
+      }
+      EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), static_cast<std::int64_t>(stats->individuals));
+      EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM setting WHERE name LIKE 'gedcom-extra:person:%'"),
+                static_cast<std::int64_t>(stats->individuals));
+    }
+    fs::remove_all(copy);
+  }
+}
+
+}  // namespace
+}  // namespace qvl::migrate
+
+namespace qvl::migrate {
+namespace {
+
+std::expected<GedcomImportStats, std::string> import_text(store::TreeDocument& doc, const std::string& text) {
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  if (!parsed) return std::unexpected(parsed.error().message);
+  return import_gedcom_document(doc, gedcom::read_gedcom_document(*parsed), ".");
+}
+
+std::string text_of(store::TreeDocument& doc, const std::string& sql) {
+  auto value = store::query_optional_text(doc, sql, {});
+  EXPECT_TRUE(value.has_value()) << sql;
+  return value && *value ? **value : std::string("<null>");
+}
+
+TEST(GedcomImport, CoupleStatusFollowsTheStrongestEvent) {
+  struct Case {
+    const char* events;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"1 MARR\n", "married"},
+      {"1 MARR\n1 DIV\n", "divorced"},
+      {"1 DIV\n1 ANUL\n", "annulled"},
+      {"1 MARR N\n", ""},
+      {"1 ENGA\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    store::TreeDocument doc = memory_tree();
+    std::string text = std::string("0 HEAD\n0 @A@ INDI\n0 @B@ INDI\n0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n") + c.events +
+                       "0 TRLR\n";
+    ASSERT_TRUE(import_text(doc, text).has_value());
+    EXPECT_EQ(text_of(doc, "SELECT status FROM relationship"), c.status);
+  }
+}
+
+TEST(GedcomImport, ChildNaturesComeFromPediOrParentRelations) {
+  struct Case {
+    const char* child_lines;   // below "1 CHIL @C@"
+    const char* famc_lines;    // below the child's "1 FAMC @F@"
+    const char* father;        // nature toward the husband
+    const char* mother;        // nature toward the wife
+  };
+  const Case cases[] = {
+      {"", "", "birth", "birth"},
+      {"", "2 PEDI Adopted\n", "adopted", "adopted"},
+      {"", "2 PEDI whatever\n", "birth", "birth"},
+      {"2 _FREL Natural\n2 _MREL Foster\n", "", "birth", "foster"},
+      {"2 _MREL Step\n", "2 PEDI adopted\n", "adopted", "step"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.child_lines) + c.famc_lines);
+    store::TreeDocument doc = memory_tree();
+    // The wife comes first so that the HUSB is the second partner slot.
+    std::string text = std::string("0 HEAD\n0 @W@ INDI\n1 SEX F\n0 @H@ INDI\n1 SEX M\n0 @C@ INDI\n1 FAMC @F@\n") +
+                       c.famc_lines + "0 @F@ FAM\n1 HUSB @H@\n1 WIFE @W@\n1 CHIL @C@\n" + c.child_lines + "0 TRLR\n";
+    ASSERT_TRUE(import_text(doc, text).has_value());
+    EXPECT_EQ(text_of(doc,
+                      "SELECT CASE WHEN r.person1_id = (SELECT id FROM person WHERE sex='M') THEN c.father_nature "
+                      "ELSE c.mother_nature END FROM child_link c JOIN relationship r ON r.id = c.relationship_id"),
+              c.father);
+    EXPECT_EQ(text_of(doc,
+                      "SELECT CASE WHEN r.person1_id = (SELECT id FROM person WHERE sex='M') THEN c.mother_nature "
+                      "ELSE c.father_nature END FROM child_link c JOIN relationship r ON r.id = c.relationship_id"),
+              c.mother);
+  }
+}
+
+TEST(GedcomImport, TypedEventsBecomeOneCustomFactType) {
+  store::TreeDocument doc = memory_tree();
+  auto stats = import_text(doc,
+                           "0 HEAD\n0 @A@ INDI\n1 EVEN\n2 TYPE Ordination at sea\n1 EVEN\n2 TYPE ordination AT SEA\n"
+                           "1 EVEN\n2 TYPE   \n1 FACT Tall\n2 TYPE Height class\n0 TRLR\n");
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_ORDINATIONAT'"), 2);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact_type WHERE custom = 1 AND name = 'Ordination at sea' "
+                       "AND class = 'person_event'"),
+            1);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = 'EVEN'"), 1);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_HEIGHTCLASS' AND description = 'Tall'"), 1);
+}
+
+TEST(GedcomImport, DuplicateIdentifiersOfOneKindAreRefusedBeforeWriting) {
+  store::TreeDocument doc = memory_tree();
+  auto refused = import_text(doc, "0 HEAD\n0 @I1@ INDI\n0 @I1@ INDI\n0 TRLR\n");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "Duplicate GEDCOM cross-reference @I1@: the file has two INDI records with this identifier");
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), 0);
+
+  auto custom = import_text(doc, "0 HEAD\n0 @X@ _ONE\n0 @X@ _TWO\n0 TRLR\n");
+  ASSERT_FALSE(custom.has_value());
+  EXPECT_NE(custom.error().find("two custom records"), std::string::npos);
+
+  // The same identifier under two kinds is accepted, and reported once.
+  auto shared = import_text(doc, "0 HEAD\n0 @X1@ INDI\n0 @X1@ FAM\n1 HUSB @X1@\n0 TRLR\n");
+  ASSERT_TRUE(shared.has_value()) << shared.error();
+  EXPECT_EQ(shared->individuals, 1u);
+  EXPECT_EQ(shared->families, 1u);
+}
+
+TEST(GedcomImport, AFailureHalfwayLeavesTheTreeAsItWas) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc, "0 HEAD\n0 @P@ INDI\n1 NAME Old /Tree/\n0 TRLR\n").has_value());
+  ASSERT_TRUE(doc.execute_batch("CREATE TEMP TRIGGER no_couples BEFORE INSERT ON relationship "
+                                "BEGIN SELECT RAISE(ABORT, 'no couples today'); END")
+                  .has_value());
+  auto failed = import_text(doc, "0 HEAD\n0 @A@ INDI\n1 NAME Ann /New/\n0 @B@ INDI\n0 @S@ SOUR\n1 TITL Book\n"
+                                 "0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n0 TRLR\n");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_NE(failed.error().find("no couples today"), std::string::npos);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), 1);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM master_source"), 0);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM setting WHERE name LIKE 'gedcom-extra:%'"), 1);
+  EXPECT_TRUE(doc.is_autocommit());
+}
+
+TEST(GedcomImport, FindingsAreReportedAndTheImportGoesOn) {
+  store::TreeDocument doc = memory_tree();
+  auto stats = import_text(doc,
+                           "0 HEAD\n"
+                           "0 @A@ INDI\n1 NOTE @N9@\n1 SOUR @S9@\n1 BIRT\n2 SOUR @S9@\n3 PAGE p. 4\n"
+                           "1 DEAT\n2 _WHO @B@\n2 _GONE @NOWHERE@\n2 _KEEP plain text\n1 _LINK @NOWHERE@\n"
+                           "0 @B@ INDI\n"
+                           "0 @F1@ FAM\n1 HUSB @A@\n1 WIFE @B@\n1 CHIL @Q@\n"
+                           "0 @F2@ FAM\n1 HUSB @A@\n1 WIFE @B@\n"
+                           "0 @S1@ SOUR\n1 TITL   \n1 REPO @R9@\n"
+                           "0 TRLR\n");
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  const std::vector<std::string> expected = {
+      "source S1 references unknown repository @R9@",
+      "dangling source reference @S9@",
+      "dangling source reference @S9@: the citation was kept under a new source named \"Source S9\"",
+      "dangling note reference @N9@",
+      "family F1 references unknown child @Q@",
+      "Family @F2@ names the same parents as family @F1@; the two records were combined into one relationship.",
+      "1 line points at a record that is not in the file and was left out.",
+  };
+  for (const auto& line : expected)
+    EXPECT_NE(std::find(stats->errors.begin(), stats->errors.end(), line), stats->errors.end()) << line;
+  EXPECT_EQ(stats->families, 1u);
+  // A blank title counts as absent.
+  EXPECT_EQ(text_of(doc, "SELECT title FROM master_source WHERE title LIKE 'Source S1'"), "Source S1");
+  // Kept lines: a pointer to a record of the file follows it, one to nowhere is dropped, text stays.
+  std::string kept = text_of(doc, "SELECT s.value FROM setting s JOIN fact f ON s.name = 'gedcom-extra:fact:' || f.id "
+                                  "WHERE f.tag = 'DEAT'");
+  EXPECT_EQ(kept.find("NOWHERE"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("plain text"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\"@I" + text_of(doc, "SELECT CAST(MAX(id) AS TEXT) FROM person") + "@\""), std::string::npos) << kept;
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_LINK'"), 0);
+}
+
+}  // namespace
+}  // namespace qvl::migrate

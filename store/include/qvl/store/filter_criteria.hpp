@@ -1,0 +1,65 @@
+// The criteria of smart filters: the subjects a criterion can look at, the
+// one-pass queries that gather each subject's values for every person, how
+// rows about couples, facts and links reach the persons they concern, and
+// evaluate_criterion, which matches the values with the criterion's test.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "qvl/store/store_error.hpp"
+
+namespace qvl::store {
+
+class TreeDocument;
+struct Criterion;
+
+//! Person ids in ascending order, each once (a sorted vector: the sets of
+//! an evaluation are built whole and merged, rarely changed one by one).
+using PersonIdSet = std::vector<std::int64_t>;
+
+//! The values a subject yields per person, in row order; blank texts absent.
+using PersonValues = std::unordered_map<std::int64_t, std::vector<std::optional<std::string>>>;
+
+//! At most two persons (a couple's partners, in slot order), held without
+//! an allocation of its own: a tree has one per couple and per fact.
+struct PersonPair {
+  std::array<std::int64_t, 2> ids{};  //!< the persons, first `count` valid
+  std::uint8_t count = 0;             //!< 0, 1 or 2
+
+  void add(std::int64_t id) { ids[count++] = id; }
+  const std::int64_t* begin() const { return ids.data(); }
+  const std::int64_t* end() const { return ids.data() + count; }
+};
+
+//! The persons that couples and facts concern, read once per evaluation.
+struct TargetPersons {
+  std::unordered_map<std::int64_t, PersonPair> relationship_partners; //!< couple → partners
+  std::unordered_map<std::int64_t, PersonPair> fact_owners;           //!< fact → owners
+};
+
+//! Fills an empty slot from the relationship and fact tables; a filled slot
+//! stays as it is. On an SQLite error the slot stays empty.
+std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::optional<TargetPersons>& slot);
+
+//! The persons a record concerns: a person itself, a couple's partners, a
+//! fact's owners; empty for anything else or an unknown id.
+std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::string_view kind, std::int64_t id);
+
+//! Appends the text, trimmed (absent when blank), to the person's values.
+void record_person_value(PersonValues& values, std::int64_t person, std::optional<std::string_view> text);
+
+//! The candidates whose values under the criterion's subject pass its test,
+//! ascending. Fails with the value test's messages, "Unknown filter subject:
+//! {}", "Unknown fact field: {}" or an SQLite error; the whole tree is read
+//! for the subject even when there are no candidates.
+std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std::optional<TargetPersons>& slot,
+                                                          const PersonIdSet& candidates, const Criterion& criterion);
+
+}  // namespace qvl::store

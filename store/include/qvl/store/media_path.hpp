@@ -1,0 +1,41 @@
+// Stored media file names and where they live on disk.
+//
+// A media item keeps its file as text in `media_item.file_name`. Portable
+// trees name files below the tree's own "media" folder ("media/a/b.jpg");
+// older trees may hold absolute paths. These helpers tell the forms apart and
+// turn a stored name into the path of an existing file without ever leaving
+// the tree's folder through a symbolic link.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace qvl::store {
+
+//! How a stored media file name is to be read.
+enum class MediaNameClass {
+  Portable = 0,  //!< "media/..." below the tree's folder, every part safe
+  Absolute = 1,  //!< an absolute POSIX path with a known media extension
+  Other = 2,     //!< anything else; never resolved
+};
+
+//! Classifies a stored media file name; never fails. A portable name starts
+//! with "media/", holds no ":" or "\", and each part after "media/" is
+//! non-empty, not "." or "..", does not end in a space or a dot and is not a
+//! reserved device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$,
+//! CONOUT$). An absolute name starts with "/", has no reserved device name
+//! among its parts and ends in one of the media extensions. A name holding a
+//! NUL character is always Other; so is a Windows drive path.
+MediaNameClass classify_media_name(std::string_view name);
+
+//! The path of the existing media file that a stored name denotes, or
+//! nothing; never fails. A portable name is walked below `folder` part by
+//! part without following symbolic links; every part must exist and the last
+//! must not be a folder. An absolute name is used only when
+//! `allow_absolute` is set and it names an existing file that is neither a
+//! folder nor a symbolic link. Other names give nothing.
+std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder,
+                                                     std::string_view name, bool allow_absolute);
+
+}  // namespace qvl::store

@@ -1,0 +1,340 @@
+// Gathering a criterion's values and evaluating it. Each subject is read in
+// one pass over the tree (two for places with descriptions), whatever the
+// number of candidates; candidates are then looked up in a hash map.
+#include "qvl/store/filter_criteria.hpp"
+
+#include <fmt/format.h>
+
+#include "expected_try.hpp"
+#include "qvl/core/unicode.hpp"
+#include "qvl/store/filter_value_test.hpp"
+#include "qvl/store/relation_keys.hpp"
+#include "qvl/store/smart_filters.hpp"
+#include "qvl/store/sqlite.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::store {
+
+namespace {
+
+// The persons of a target, as persons_of_target without the list.
+PersonPair target_pair(const TargetPersons& targets, std::string_view kind, std::int64_t id) {
+  if (kind == "person") {
+    PersonPair one;
+    one.add(id);
+    return one;
+  }
+  const auto* map = kind == "relationship" ? &targets.relationship_partners
+                    : kind == "fact"       ? &targets.fact_owners
+                                           : nullptr;
+  if (!map)
+    return {};
+  auto it = map->find(id);
+  return it == map->end() ? PersonPair{} : it->second;
+}
+
+constexpr std::string_view place_column = "COALESCE(pl.display_name, pl.name)";
+
+// Runs a statement whose rows are (integer, optional text) and hands each
+// row to `each`.
+template <class Each>
+std::expected<void, StoreError> for_id_values(TreeDocument& doc, std::string_view sql, Each each) {
+  QVL_TRY(stmt, prepare_statement(doc, sql));
+  for (;;) {
+    QVL_TRY(more, stmt.step());
+    if (!more)
+      return {};
+    Row row = stmt.row();
+    QVL_TRY(id, row.get_i64(0));
+    QVL_TRY(text, row.get_optional_text(1));
+    each(id, text);
+  }
+}
+
+std::expected<PersonValues, StoreError> id_values(TreeDocument& doc, std::string_view sql, bool collapse) {
+  PersonValues values;
+  QVL_CHECK(for_id_values(doc, sql, [&](std::int64_t id, const std::optional<std::string>& text) {
+    if (text && collapse)
+      record_person_value(values, id, core::collapse_white_space(*text));
+    else
+      record_person_value(values, id, text);
+  }));
+  return values;
+}
+
+std::expected<PersonValues, StoreError> target_values(TreeDocument& doc, const TargetPersons& targets,
+                                                      std::string_view sql) {
+  PersonValues values;
+  QVL_TRY(stmt, prepare_statement(doc, sql));
+  for (;;) {
+    QVL_TRY(more, stmt.step());
+    if (!more)
+      return values;
+    Row row = stmt.row();
+    QVL_TRY(kind, row.get_text(0));
+    QVL_TRY(id, row.get_i64(1));
+    QVL_TRY(text, row.get_optional_text(2));
+    for (std::int64_t person : target_pair(targets, kind, id))
+      record_person_value(values, person, text);
+  }
+}
+
+std::expected<void, StoreError> fact_values(TreeDocument& doc, const TargetPersons& targets,
+                                            const std::optional<std::string>& tag, std::string_view column,
+                                            bool alternate, PersonValues& values) {
+  std::string sql = fmt::format("SELECT f.id, {} FROM fact f LEFT JOIN place pl ON pl.id = f.place_id WHERE 1=1", column);
+  if (!alternate)
+    sql += " AND (f.preferred = 1 OR NOT EXISTS (SELECT 1 FROM fact g\n"
+           "WHERE g.target_kind = f.target_kind AND g.target_id = f.target_id\n"
+           "AND g.tag = f.tag AND g.preferred = 1))";
+  if (tag)
+    sql += " AND f.tag = ?1";
+  QVL_TRY(stmt, prepare_statement(doc, sql));
+  if (tag)
+    QVL_CHECK(stmt.bind(*tag));
+  for (;;) {
+    QVL_TRY(more, stmt.step());
+    if (!more)
+      return {};
+    Row row = stmt.row();
+    QVL_TRY(id, row.get_i64(0));
+    QVL_TRY(text, row.get_optional_text(1));
+    auto owners = targets.fact_owners.find(id);
+    if (owners != targets.fact_owners.end())
+      for (std::int64_t person : owners->second)
+        record_person_value(values, person, text);
+  }
+}
+
+std::optional<std::string_view> fact_field_column(const std::optional<std::string>& field) {
+  if (!field || *field == "date")
+    return "f.date_text";
+  if (*field == "place")
+    return place_column;
+  if (*field == "description")
+    return "f.description";
+  if (*field == "any")
+    return "'x'";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> target_query(std::string_view subject) {
+  if (subject == "notes")
+    return "SELECT target_kind, target_id, text FROM note";
+  if (subject == "media")
+    return "SELECT ml.target_kind, ml.target_id, 'x' FROM media_link ml\n"
+           "JOIN media_item m ON m.id = ml.media_item_id";
+  if (subject == "mediaInfo")
+    return "SELECT ml.target_kind, ml.target_id, v.value FROM media_link ml\n"
+           "JOIN (SELECT id, caption AS value FROM media_item\n"
+           "UNION ALL SELECT id, description FROM media_item\n"
+           "UNION ALL SELECT id, date_text FROM media_item\n"
+           "UNION ALL SELECT id, file_name FROM media_item) v ON v.id = ml.media_item_id";
+  if (subject == "mediaNotes")
+    return "SELECT ml.target_kind, ml.target_id, n.text FROM media_link ml\n"
+           "JOIN record_note n ON n.target_kind = 'media_item' AND n.target_id = ml.media_item_id";
+  if (subject == "sourceInfo")
+    return "SELECT l.target_kind, l.target_id, v.value FROM citation_link l\n"
+           "JOIN citation c ON c.id = l.citation_id\n"
+           "JOIN (SELECT id, title AS value FROM master_source\n"
+           "UNION ALL SELECT id, author FROM master_source\n"
+           "UNION ALL SELECT id, publisher_name FROM master_source\n"
+           "UNION ALL SELECT id, publisher_location FROM master_source\n"
+           "UNION ALL SELECT id, publish_date FROM master_source\n"
+           "UNION ALL SELECT id, call_number FROM master_source\n"
+           "UNION ALL SELECT id, comments FROM master_source) v ON v.id = c.master_source_id";
+  if (subject == "citationNotes")
+    return "SELECT l.target_kind, l.target_id, v.value FROM citation_link l\n"
+           "JOIN (SELECT id, comment AS value FROM citation\n"
+           "UNION ALL SELECT target_id, text FROM record_note WHERE target_kind = 'citation') v\n"
+           "ON v.id = l.citation_id";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> any_fact_column(std::string_view subject) {
+  if (subject == "anyFact")
+    return "'x'";
+  if (subject == "anyFactDate")
+    return "f.date_text";
+  if (subject == "anyFactPlace")
+    return place_column;
+  if (subject == "anyFactDescription")
+    return "f.description";
+  return std::nullopt;
+}
+
+std::expected<PersonValues, StoreError> couple_keys(TreeDocument& doc, bool status_key) {
+  PersonValues values;
+  QVL_TRY(stmt, prepare_statement(doc, "SELECT person1_id, person2_id, status, nature FROM relationship\n"
+                                       "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL"));
+  for (;;) {
+    QVL_TRY(more, stmt.step());
+    if (!more)
+      return values;
+    Row row = stmt.row();
+    QVL_TRY(first, row.get_i64(0));
+    QVL_TRY(second, row.get_i64(1));
+    QVL_TRY(status, row.get_text(2));
+    QVL_TRY(nature, row.get_text(3));
+    std::string key = status_key ? relationship_status_key(status) : relationship_type_key(nature, status);
+    record_person_value(values, first, key);
+    record_person_value(values, second, key);
+  }
+}
+
+std::expected<PersonValues, StoreError> child_keys(TreeDocument& doc) {
+  PersonValues values;
+  QVL_TRY(stmt, prepare_statement(doc, "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
+                                       "FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id"));
+  for (;;) {
+    QVL_TRY(more, stmt.step());
+    if (!more)
+      return values;
+    Row row = stmt.row();
+    QVL_TRY(child, row.get_i64(0));
+    QVL_TRY(first, row.get_optional_i64(1));
+    QVL_TRY(second, row.get_optional_i64(2));
+    QVL_TRY(father, row.get_text(3));
+    QVL_TRY(mother, row.get_text(4));
+    if (first)
+      record_person_value(values, child, child_nature_key(father));
+    if (second)
+      record_person_value(values, child, child_nature_key(mother));
+  }
+}
+
+std::expected<PersonValues, StoreError> gather(TreeDocument& doc, std::optional<TargetPersons>& slot,
+                                               const Criterion& c, std::string_view subject) {
+  if (subject == "sex")
+    return id_values(doc, "SELECT id, sex FROM person", false);
+  if (subject == "name") {
+    std::string sql = "SELECT person_id, TRIM(COALESCE(prefix,'') || ' ' || COALESCE(given,'') || ' ' ||\n"
+                      "COALESCE(surname,'') || ' ' || COALESCE(suffix,'')) FROM person_name";
+    if (!c.alternate)
+      sql += " WHERE kind = 'primary'";
+    return id_values(doc, sql, true);
+  }
+  if (subject == "spouseCount")
+    return id_values(doc,
+                     "SELECT p.id, CAST((SELECT COUNT(*) FROM relationship r\n"
+                     "WHERE (r.person1_id = p.id AND r.person2_id IN (SELECT id FROM person))\n"
+                     "OR (r.person2_id = p.id AND r.person1_id IN (SELECT id FROM person))) AS TEXT)\n"
+                     "FROM person p",
+                     false);
+  if (subject == "unionStatus" || subject == "unionType")
+    return couple_keys(doc, subject == "unionStatus");
+  if (subject == "childType")
+    return child_keys(doc);
+  if (auto sql = target_query(subject)) {
+    QVL_CHECK(load_target_persons(doc, slot));
+    return target_values(doc, *slot, *sql);
+  }
+  if (auto column = any_fact_column(subject)) {
+    QVL_CHECK(load_target_persons(doc, slot));
+    PersonValues values;
+    QVL_CHECK(fact_values(doc, *slot, std::nullopt, *column, c.alternate, values));
+    return values;
+  }
+  if (subject == "anyFactPlaceDescription") {
+    QVL_CHECK(load_target_persons(doc, slot));
+    PersonValues values;
+    QVL_CHECK(fact_values(doc, *slot, std::nullopt, place_column, c.alternate, values));
+    QVL_CHECK(fact_values(doc, *slot, std::nullopt, "f.description", c.alternate, values));
+    return values;
+  }
+  if (subject.starts_with("fact:")) {
+    auto column = fact_field_column(c.field);
+    if (!column)
+      return std::unexpected(StoreError::message(fmt::format("Unknown fact field: {}", *c.field)));
+    QVL_CHECK(load_target_persons(doc, slot));
+    PersonValues values;
+    QVL_CHECK(fact_values(doc, *slot, std::string(subject.substr(5)), *column, c.alternate, values));
+    return values;
+  }
+  return std::unexpected(StoreError::message(fmt::format("Unknown filter subject: {}", subject)));
+}
+
+}  // namespace
+
+void record_person_value(PersonValues& values, std::int64_t person, std::optional<std::string_view> text) {
+  auto& list = values[person];
+  if (!text) {
+    list.emplace_back();
+    return;
+  }
+  std::string_view trimmed = core::trim_white_space(*text);
+  if (trimmed.empty())
+    list.emplace_back();
+  else
+    list.emplace_back(std::string(trimmed));
+}
+
+std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::string_view kind, std::int64_t id) {
+  PersonPair pair = target_pair(targets, kind, id);
+  return {pair.begin(), pair.end()};
+}
+
+std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::optional<TargetPersons>& slot) {
+  if (slot)
+    return {};
+  TargetPersons targets;
+  {
+    QVL_TRY(stmt, prepare_statement(doc, "SELECT id, person1_id, person2_id FROM relationship"));
+    for (;;) {
+      QVL_TRY(more, stmt.step());
+      if (!more)
+        break;
+      Row row = stmt.row();
+      QVL_TRY(id, row.get_i64(0));
+      QVL_TRY(first, row.get_optional_i64(1));
+      QVL_TRY(second, row.get_optional_i64(2));
+      PersonPair& partners = targets.relationship_partners[id];
+      if (first)
+        partners.add(*first);
+      if (second)
+        partners.add(*second);
+    }
+  }
+  QVL_TRY(stmt, prepare_statement(doc, "SELECT id, target_kind, target_id FROM fact"));
+  for (;;) {
+    QVL_TRY(more, stmt.step());
+    if (!more)
+      break;
+    Row row = stmt.row();
+    QVL_TRY(id, row.get_i64(0));
+    QVL_TRY(kind, row.get_text(1));
+    QVL_TRY(target, row.get_i64(2));
+    PersonPair owners;
+    if (kind == "person") {
+      owners.add(target);
+    } else {
+      auto couple = targets.relationship_partners.find(target);
+      if (couple != targets.relationship_partners.end())
+        owners = couple->second;
+    }
+    targets.fact_owners[id] = owners;
+  }
+  slot = std::move(targets);
+  return {};
+}
+
+std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std::optional<TargetPersons>& slot,
+                                                          const PersonIdSet& candidates, const Criterion& criterion) {
+  QVL_TRY(test, read_value_test(criterion));
+  std::string_view subject = criterion.subject;
+  if (subject == "fact:SEX")
+    subject = "sex";
+  else if (subject == "fact:NAME")
+    subject = "name";
+  QVL_TRY(values, gather(doc, slot, criterion, subject));
+  PersonIdSet kept;
+  static const std::vector<std::optional<std::string>> none;
+  for (std::int64_t id : candidates) {
+    auto it = values.find(id);
+    if (matches_value_test(it == values.end() ? none : it->second, criterion.condition, test))
+      kept.push_back(id);
+  }
+  return kept;
+}
+
+}  // namespace qvl::store

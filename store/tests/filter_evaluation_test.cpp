@@ -1,0 +1,222 @@
+// Filter evaluation on a four-generation family, with the answers worked
+// out by hand from the family in filter_tree_fixture.hpp; the family graph
+// walks it relies on; saving and describing filters; coloured filters.
+#include "qvl/store/filter_evaluation.hpp"
+
+#include <gtest/gtest.h>
+
+#include "filter_tree_fixture.hpp"
+#include "qvl/store/family_graph.hpp"
+#include "qvl/store/history.hpp"
+#include "qvl/store/smart_filter_save.hpp"
+
+namespace qvl::store {
+namespace {
+
+using testing::FamilyTree;
+using testing::FilterTree;
+using Ids = std::vector<std::int64_t>;
+
+Ids sorted(Ids ids) {
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+class Evaluation : public FamilyTree {
+ protected:
+  Ids select(const std::vector<FilterCondition>& conditions) {
+    auto result = evaluate_filter_conditions(doc(), conditions);
+    EXPECT_TRUE(result) << testing::error_text(result);
+    return result ? result->ids : Ids{};
+  }
+  static FilterCondition criteria(bool include, std::string subject, std::string condition, std::string value,
+                                  bool match_all = true) {
+    return CriteriaCondition{include, Criterion{std::move(subject), std::nullopt, std::move(condition),
+                                                std::move(value), match_all, false}};
+  }
+};
+
+TEST_F(Evaluation, GraphWalksAreBreadthFirst) {
+  auto graph = load_family_graph(doc());
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(graph_ancestors(*graph, tom, all_generations, false), (Ids{sam, cat, bob, ann, adam, eve, carl, dora}));
+  EXPECT_EQ(graph_ancestors(*graph, tom, 2, false), (Ids{sam, cat, bob, ann}));
+  EXPECT_EQ(graph_descendants(*graph, adam, all_generations), (Ids{bob, beth, cid, cat, nia, tom}));
+  EXPECT_TRUE(graph_descendants(*graph, adam, 0).empty());
+  EXPECT_EQ(graph_spouses(*graph, bob), (Ids{ann, zoe}));  // couple order, not row order
+  EXPECT_EQ(collect_person_set(*graph, {beth, adam}), (Ids{beth, nia, adam, bob, cid, cat, tom}));
+}
+
+TEST_F(Evaluation, PersonAndAllConditionsActInOrder) {
+  EXPECT_TRUE(select({}).empty());
+  EXPECT_TRUE(select({PersonCondition{false, bob}}).empty());
+  EXPECT_EQ(select({PersonCondition{true, bob}, PersonCondition{true, 999}}), (Ids{bob}));
+  Ids everybody = {adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, nia, sam, tom, zoe};
+  Ids all_but_bob = everybody;
+  std::erase(all_but_bob, bob);
+  EXPECT_EQ(select({AllCondition{true}, PersonCondition{false, bob}}), sorted(all_but_bob));
+  EXPECT_EQ(select({PersonCondition{false, bob}, AllCondition{true}}), sorted(everybody));
+  EXPECT_EQ(select({AllCondition{true}, AllCondition{false}, PersonCondition{true, tom}}), (Ids{tom}));
+}
+
+TEST_F(Evaluation, AncestorsWithGenerationsSpousesAndDescendants) {
+  struct Case {
+    const char* what;
+    AncestorsCondition condition;
+    Ids expected;
+  };
+  const Case cases[] = {
+      {"all generations", {tom, 999, false, false, std::nullopt},
+       {adam, eve, carl, dora, bob, ann, cat, sam, tom, zoe}},
+      {"only the first spouse", {tom, 999, false, true, std::nullopt}, {adam, eve, carl, dora, bob, ann, cat, sam, tom}},
+      {"one generation", {tom, 1, false, false, std::nullopt}, {cat, sam, tom}},
+      {"no generation: the person and spouses", {cat, 0, false, false, std::nullopt}, {cat, sam}},
+      {"ancestors' children", {tom, 999, false, false, 1u},
+       {adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, sam, tom, zoe}},
+      {"nobody without a person", {999, 999, false, false, std::nullopt}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(select({c.condition}), sorted(c.expected)) << c.what;
+}
+
+TEST_F(Evaluation, AncestorsFollowOnlyThePreferredParentsWhenAsked) {
+  std::int64_t foster = add_couple(ned, zoe);
+  add_child(foster, tom, true);
+  EXPECT_EQ(select({AncestorsCondition{tom, 1, true, false, std::nullopt}}), sorted({tom, ned, zoe, beth, bob}));
+  EXPECT_EQ(select({AncestorsCondition{tom, 1, false, false, std::nullopt}}), sorted({tom, sam, cat, ned, zoe, beth, bob}));
+}
+
+TEST_F(Evaluation, DescendantsTakeEveryDepthWithSpouses) {
+  EXPECT_EQ(select({DescendantsCondition{adam}}), sorted({adam, eve, bob, ann, zoe, beth, ned, cid, cat, sam, nia, tom}));
+  EXPECT_EQ(select({DescendantsCondition{tom}}), (Ids{tom}));
+}
+
+TEST_F(Evaluation, CriteriaIncludeAndExclude) {
+  add_fact(bob, "BIRT", "12 MAR 1900");
+  add_fact(beth, "BIRT", "1899");
+  add_fact(cid, "BIRT", "ABT 1925");
+  add_fact(cid, "BIRT", "1800", false);
+  struct Case {
+    const char* what;
+    std::vector<FilterCondition> conditions;
+    Ids expected;
+  };
+  const Case cases[] = {
+      {"sex word", {criteria(true, "sex", "equals", "female")}, {eve, dora, ann, beth, cat, nia, zoe}},
+      {"match all words in one name", {criteria(true, "name", "contains", "smith B")}, {bob, beth}},
+      {"match any word", {criteria(true, "name", "contains", "smith B", false)},
+       {adam, carl, dora, bob, ann, beth, cid, cat}},
+      {"date before", {criteria(true, "anyFactDate", "before", "1900")}, {beth}},
+      {"preferred fact only", {criteria(true, "fact:BIRT", "before", "1850")}, {}},
+      {"date overlaps", {criteria(true, "fact:BIRT", "equals", "1900")}, {bob}},
+      {"spouse count", {criteria(true, "spouseCount", "greaterThan", "1")}, {bob}},
+      {"exclude from all", {AllCondition{true}, criteria(false, "sex", "equals", "M")},
+       {eve, dora, ann, beth, cat, nia, zoe}},
+      {"exclude from nothing", {criteria(false, "sex", "equals", "M")}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
+}
+
+TEST_F(Evaluation, CriterionFailuresFailTheEvaluation) {
+  struct Case {
+    FilterCondition condition;
+    const char* message;
+  };
+  const Case cases[] = {
+      {criteria(false, "Notes", "exists", ""), "Unknown filter subject: Notes"},
+      {criteria(true, "name", "lessThan", "x"), "Unknown filter condition: lessThan"},
+      {criteria(true, "spouseCount", "equals", "2.5"),
+       "The value 2.5 is not a valid number. Please re-enter the value using a valid number format."},
+      {criteria(true, "anyFactDate", "after", "some day"),
+       "The date is incorrect. Check the format of the date and try again."},
+      {criteria(true, "anyFactDate", "after", " "), "Enter a date to filter by."},
+      {CriteriaCondition{true, Criterion{"fact:BIRT", std::string("when"), "exists", "", true, false}},
+       "Unknown fact field: when"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(testing::error_text(evaluate_filter_conditions(doc(), {c.condition})), c.message);
+}
+
+TEST_F(Evaluation, Descriptions) {
+  sql("UPDATE person SET display_name = '   ' WHERE id = " + std::to_string(zoe));
+  auto result = evaluate_filter_conditions(
+      doc(), {PersonCondition{true, 999}, AllCondition{false}, AncestorsCondition{bob, 999, false, false, std::nullopt}, DescendantsCondition{zoe},
+              criteria(true, "sex", "equals", "f"),
+              CriteriaCondition{true, Criterion{"fact:BIRT", std::nullopt, "before", " 1900 ", true, false}},
+              criteria(false, "notes", "blank", "x"), criteria(true, "unionStatus", "equals", "divorced")});
+  ASSERT_TRUE(result) << testing::error_text(result);
+  EXPECT_EQ(result->descriptions,
+            (std::vector<std::string>{"Include (deleted person)", "Exclude all persons", "Ancestors of Bob Smith",
+                                      "Descendants of (unnamed)", "In: Sex equals Female", "In: Birth date is before 1900",
+                                      "Out: Any People / Fact Notes is blank",
+                                      "In: Union Relationship Status equals Divorced"}));
+  // A condition outside the vocabulary cannot be evaluated but is still described.
+  EXPECT_EQ(describe_criterion(doc(), true, Criterion{"name", std::nullopt, "odd", " Smith ", true, false}),
+            "In: Name odd Smith");
+}
+
+TEST_F(FilterTree, SaveNormalisesChecksAndIsOneStep) {
+  std::vector<SmartFilter> filters = {{0, "  Smith line ", std::nullopt, {}},
+                                      {0, "B", std::string("red"), {PersonCondition{true, 999}}},
+                                      {7, "C", std::nullopt, {}}};
+  auto saved = save_smart_filters(doc(), filters, "   ");
+  ASSERT_TRUE(saved) << testing::error_text(saved);
+  EXPECT_EQ((*saved)[0].name, "Smith line");
+  EXPECT_EQ(((*saved)[0].id), 8);
+  EXPECT_EQ(((*saved)[1].id), 9);
+  EXPECT_EQ(((*saved)[2].id), 7);
+  EXPECT_EQ(load_smart_filters(doc()).value(), *saved);
+  EXPECT_EQ(scalar("SELECT label FROM op_history ORDER BY seq DESC LIMIT 1"), "Edit Smart Filters");
+
+  // Saving the same list again records nothing.
+  std::string steps = scalar("SELECT COUNT(*) FROM op_history");
+  ASSERT_TRUE(save_smart_filters(doc(), *saved, "Again"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM op_history"), steps);
+
+  struct Case {
+    std::vector<SmartFilter> list;
+    const char* message;
+  };
+  const Case refused[] = {
+      {{{0, " ", std::nullopt, {}}}, "A smart filter needs a name."},
+      {{{0, " Smith line ", std::nullopt, {}}, {0, "smith LINE", std::nullopt, {}}},
+       "A smart filter with the name smith LINE already exists."},
+      {{{0, "x", std::string("Red"), {}}}, "Unknown filter color: Red"},
+      {{{0, "ok", std::nullopt, {}},
+        {0, "bad", std::nullopt, {CriteriaCondition{true, Criterion{"Notes", std::nullopt, "exists", "", true, false}}}}},
+       "Unknown filter subject: Notes"},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(testing::error_text(save_smart_filters(doc(), c.list, "x")), c.message);
+  EXPECT_EQ(load_smart_filters(doc()).value(), *saved);
+
+  // The empty list deletes the row; undo brings the list back.
+  ASSERT_TRUE(save_smart_filters(doc(), {}, "Delete all"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM setting WHERE name = 'smart_filters'"), "0");
+  ASSERT_TRUE(undo_step(doc()));
+  EXPECT_EQ(load_smart_filters(doc()).value(), *saved);
+}
+
+TEST_F(Evaluation, ColouredFiltersMarkInFilterOrder) {
+  std::vector<SmartFilter> filters = {
+      {0, "Red men", std::string("red"), {criteria(true, "sex", "equals", "M")}},
+      {0, "Blue Bob", std::string("blue"), {PersonCondition{true, bob}}},
+      {0, "Red again", std::string("red"), {PersonCondition{true, bob}, PersonCondition{true, eve}}},
+      {0, "Plain", std::nullopt, {AllCondition{true}}},
+  };
+  ASSERT_TRUE(save_smart_filters(doc(), filters, "Save"));
+  // A filter that fails now (the row written elsewhere) marks nobody.
+  auto text = scalar("SELECT value FROM setting WHERE name = 'smart_filters'");
+  std::string broken = text.substr(0, text.size() - 1) +
+                       R"(,{"id":9,"name":"Broken","color":"pink","conditions":[{"kind":"criteria","include":true,"criterion":{"subject":"Nope","condition":"exists"}}]}])";
+  sql("UPDATE setting SET value = '" + broken + "' WHERE name = 'smart_filters'");
+  auto marks = smart_filter_marks(doc());
+  ASSERT_TRUE(marks) << testing::error_text(marks);
+  std::vector<SmartFilterMark> expected = {{adam, {"red"}}, {eve, {"red"}}, {carl, {"red"}}, {bob, {"red", "blue"}},
+                                           {cid, {"red"}},  {ned, {"red"}}, {sam, {"red"}},  {tom, {"red"}}};
+  EXPECT_EQ(*marks, expected);
+}
+
+}  // namespace
+}  // namespace qvl::store
