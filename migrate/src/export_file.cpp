@@ -83,6 +83,21 @@ std::expected<void, std::string> write_export_file(const std::string& path, std:
   return {};
 }
 
+// The writer's warnings, then one about extension tags 7.0 cannot declare.
+std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput& output) {
+  std::vector<std::string> warnings = output.warnings;
+  std::size_t n = output.undeclared_tags.size();
+  if (n == 0) return warnings;
+  std::string tags;
+  for (const auto& tag : output.undeclared_tags) tags += (tags.empty() ? "" : ", ") + tag;
+  const char* them = n == 1 ? "it" : "them";
+  warnings.push_back("GEDCOM 7.0: " + std::to_string(n) + " extension tag" + (n == 1 ? "" : "s") +
+                     " kept from other programs " + (n == 1 ? "has" : "have") +
+                     " no published definition, so the file does not declare " + them + " (HEAD.SCHMA): " + tags +
+                     ". The data is written unchanged; a validator may list " + them + " as undocumented.");
+  return warnings;
+}
+
 }  // namespace
 
 std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options) {
@@ -95,12 +110,7 @@ std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocum
   preview.summary.families = document->families.size();
   preview.summary.sources = document->sources.size();
   preview.summary.warnings = document->warnings;
-  preview.summary.warnings.insert(preview.summary.warnings.end(), output.warnings.begin(), output.warnings.end());
-  if (!output.undeclared_tags.empty()) {
-    std::string tags;
-    for (const auto& tag : output.undeclared_tags) tags += (tags.empty() ? "" : ", ") + tag;
-    preview.summary.warnings.push_back("These extension tags have no schema declaration: " + tags);
-  }
+  preview.writer_warnings = undeclared_tags_warning(output);
   preview.text = std::move(output.text);
   return preview;
 }
@@ -111,6 +121,8 @@ std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument
   if (!preview) return std::unexpected(preview.error());
   if (auto written = write_export_file(path, preview->text); !written) return std::unexpected(written.error());
   preview->summary.path = path;
+  preview->summary.warnings.insert(preview->summary.warnings.end(), preview->writer_warnings.begin(),
+                                   preview->writer_warnings.end());
   return std::move(preview->summary);
 }
 

@@ -52,8 +52,9 @@ struct ExportSummary {
 //! A preview: the summary and the exact text an export with the same
 //! options writes.
 struct ExportPreview {
-  ExportSummary summary;  //!< counts and warnings
-  std::string text;       //!< the file's text
+  ExportSummary summary;                     //!< counts and the collection's warnings
+  std::string text;                          //!< the file's text
+  std::vector<std::string> writer_warnings;  //!< what the writer found; an export adds them to its summary
 };
 
 //! The year of a free date text (its upper end for ranges and before
