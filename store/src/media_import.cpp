@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -69,18 +70,6 @@ std::string hex_digest(EVP_MD_CTX* ctx) {
   return hex;
 }
 
-// The text after the last dot of the final piece; none for "..", for a
-// piece whose only dot leads, or for text that is not UTF-8.
-std::optional<std::string> path_extension(const std::filesystem::path& path) {
-  std::string piece = path.filename().string();
-  if (piece == "..") return std::nullopt;
-  std::size_t dot = piece.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  std::string extension = piece.substr(dot + 1);
-  if (!core::is_valid_utf8(extension)) return std::nullopt;
-  return extension;
-}
-
 std::string size_message(std::uint64_t size) {
   return fmt::format("file is {} MiB; limit is {} MiB", size / 1'048'576, media_size_limit / 1'048'576);
 }
@@ -110,6 +99,16 @@ std::expected<std::optional<std::int64_t>, StoreError> media_item_with_guid(Tree
 
 }  // namespace
 
+std::optional<std::string> media_path_extension(const std::filesystem::path& path) {
+  std::string piece = path.filename().string();
+  if (piece == "..") return std::nullopt;
+  std::size_t dot = piece.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  std::string extension = piece.substr(dot + 1);
+  if (!core::is_valid_utf8(extension)) return std::nullopt;
+  return extension;
+}
+
 std::string media_path_error_text(const MediaError& error) {
   return (error.kind == MediaError::Kind::Io ? "io: " : "media: ") + error.text;
 }
@@ -121,7 +120,7 @@ std::expected<void, std::string> check_media_extension(const std::filesystem::pa
   if (S_ISDIR(st.st_mode)) return std::unexpected(std::string("media path is a directory"));
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > media_size_limit) return std::unexpected(size_message(size));
-  std::string extension = core::to_lower(path_extension(source).value_or(""));
+  std::string extension = core::to_lower(media_path_extension(source).value_or(""));
   for (std::string_view known : media_extensions)
     if (extension == known) return {};
   std::string allowed;
@@ -153,7 +152,7 @@ std::expected<std::string, MediaError> hash_media_file(const std::filesystem::pa
 std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem::path& source,
                                                            const std::filesystem::path& tree_folder) {
   if (auto checked = check_media_extension(source); !checked) return std::unexpected(media_message(checked.error()));
-  std::string extension = core::to_lower(path_extension(source).value_or(""));
+  std::string extension = core::to_lower(media_path_extension(source).value_or(""));
   auto uuid = new_uuid_v4();
   if (!uuid) return std::unexpected(io_error(EIO));
   std::filesystem::path folder = tree_folder / "media";

@@ -16,6 +16,7 @@
 
 #include "expected_try.hpp"
 #include "qvl/core/unicode.hpp"
+#include "qvl/store/media_import.hpp"
 #include "qvl/store/media_path.hpp"
 #include "qvl/store/tree_document.hpp"
 #include "qvl/store/workspace_edit.hpp"
@@ -38,12 +39,7 @@ constexpr MimeType mime_types[] = {
     {"md", "text/plain"}};
 
 std::string lower_extension(const std::filesystem::path& path) {
-  std::string piece = path.filename().string();
-  std::size_t dot = piece.rfind('.');
-  if (piece == ".." || dot == std::string::npos || dot == 0) return {};
-  std::string extension = piece.substr(dot + 1);
-  if (!core::is_valid_utf8(extension)) return {};
-  return core::to_lower(extension);
+  return core::to_lower(media_path_extension(path).value_or(""));
 }
 
 std::expected<std::string, std::string> stored_file_name(TreeDocument& doc, std::int64_t id) {

@@ -44,6 +44,10 @@ struct ImportedMedia {
   std::string sha256;     //!< 64 lower-case hex digits of the copied bytes
 };
 
+//! The text after the last dot of the path's final piece, or nothing for
+//! "..", a piece whose only dot leads, no dot, or text that is not UTF-8.
+std::optional<std::string> media_path_extension(const std::filesystem::path& path);
+
 //! Checks the source may be imported: readable ("cannot read {}: {}"), not
 //! a folder ("media path is a directory"), at most the size limit ("file is
 //! {} MiB; limit is {} MiB"), an accepted extension ("unsupported file type
