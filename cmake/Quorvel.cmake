@@ -18,6 +18,23 @@ if(QVL_BUILD_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Public sample files live beside the project, read-only. A clone elsewhere
+# (a CI scratch folder) finds them in the workplace's shared folder, or where
+# QVL_FIXTURES_DIR points.
+set(QVL_FIXTURES_DIR "" CACHE PATH "Folder of the public sample files")
+if(NOT QVL_FIXTURES_DIR)
+  foreach(candidate "${PROJECT_SOURCE_DIR}/../shared/fixtures" "/work/shared/fixtures")
+    if(IS_DIRECTORY "${candidate}")
+      get_filename_component(QVL_FIXTURES_DIR "${candidate}" ABSOLUTE)
+      break()
+    endif()
+  endforeach()
+endif()
+if(NOT QVL_FIXTURES_DIR)
+  message(WARNING "No sample-file folder found; tests that read sample files will fail. Set QVL_FIXTURES_DIR.")
+  set(QVL_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures")
+endif()
+
 # qvl_library(<name> [DEPS <targets>...])
 #
 # Declares the library qvl_<name> (alias qvl::<name>) from <name>/src/**.cpp
@@ -48,7 +65,7 @@ function(qvl_library name)
       target_link_libraries(${name}_tests PRIVATE qvl_${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE
         QVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        QVL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+        QVL_FIXTURES_DIR="${QVL_FIXTURES_DIR}")
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
     endif()
   endif()

@@ -18,7 +18,8 @@ namespace qvl::store {
 //! Runs `body` (TreeDocument& -> std::expected<T, StoreError>) inside the
 //! savepoint genealogy_edit. A failing SAVEPOINT is returned before the body
 //! runs; a failing body is rolled back (an error of the rollback is dropped)
-//! and its error returned; a failing RELEASE is the result.
+//! and its error returned; a failing RELEASE is rolled back the same way
+//! and its error is the result.
 template <class Body>
 auto with_genealogy_edit(TreeDocument& doc, Body&& body) -> std::invoke_result_t<Body&, TreeDocument&> {
   if (auto opened = doc.execute_batch("SAVEPOINT genealogy_edit"); !opened)
@@ -28,8 +29,12 @@ auto with_genealogy_edit(TreeDocument& doc, Body&& body) -> std::invoke_result_t
     (void)doc.execute_batch("ROLLBACK TO genealogy_edit; RELEASE genealogy_edit");
     return result;
   }
-  if (auto released = doc.execute_batch("RELEASE genealogy_edit"); !released)
+  if (auto released = doc.execute_batch("RELEASE genealogy_edit"); !released) {
+    // A frame left open would keep every later edit in a transaction that
+    // closing the tree throws away.
+    (void)doc.execute_batch("ROLLBACK TO genealogy_edit; RELEASE genealogy_edit");
     return std::unexpected(released.error());
+  }
   return result;
 }
 
