@@ -3,9 +3,10 @@
 // (_MILT and MILI) share a name; lookups go by tag, so that is harmless.
 #include "qvl/core/fact_types.hpp"
 
+#include <algorithm>
 #include <array>
-
-#include "qvl/core/unicode.hpp"
+#include <cstdint>
+#include <iterator>
 
 namespace qvl::core {
 
@@ -84,11 +85,40 @@ constexpr BuiltinFactType builtin_fact_types[] = {
     {"SLGS", "Sealed to Spouse (LDS)", "lds", "[couple] were sealed< on [date]>< in [place]>.", FactClass::RelationshipLds},
 };
 
+constexpr std::size_t builtin_count = std::size(builtin_fact_types);
+constexpr std::size_t longest_builtin_tag = 7;  // "_DCAUSE", "_EMPLOY"
+
+// Row numbers ordered by tag, so a lookup is a binary search instead of a
+// scan with case folding per row; readers ask once per fact line. Every
+// catalogue tag is upper case and unique, so searching with the folded tag
+// finds the same row the folding scan would.
+constexpr std::array<std::uint8_t, builtin_count> rows_by_tag = [] {
+  std::array<std::uint8_t, builtin_count> rows{};
+  for (std::size_t i = 0; i < builtin_count; ++i) rows[i] = static_cast<std::uint8_t>(i);
+  std::ranges::sort(rows, {}, [](std::uint8_t r) { return builtin_fact_types[r].tag; });
+  return rows;
+}();
+
+static_assert(std::ranges::all_of(builtin_fact_types, [](const BuiltinFactType& row) {
+  return row.tag.size() <= longest_builtin_tag &&
+         std::ranges::none_of(row.tag, [](char c) { return c >= 'a' && c <= 'z'; });
+}));
+static_assert(std::ranges::adjacent_find(rows_by_tag, std::ranges::greater_equal{},
+                                         [](std::uint8_t r) { return builtin_fact_types[r].tag; }) ==
+              rows_by_tag.end());
+
 const BuiltinFactType* find_builtin(std::string_view tag) {
-  for (const BuiltinFactType& row : builtin_fact_types) {
-    if (ascii_iequals(row.tag, tag)) return &row;
+  if (tag.size() > longest_builtin_tag) return nullptr;
+  std::array<char, longest_builtin_tag> buffer{};
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    const char c = tag[i];
+    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return nullptr;
+  const std::string_view folded(buffer.data(), tag.size());
+  const auto* at = std::ranges::lower_bound(rows_by_tag, folded, {},
+                                            [](std::uint8_t r) { return builtin_fact_types[r].tag; });
+  if (at == rows_by_tag.end() || builtin_fact_types[*at].tag != folded) return nullptr;
+  return &builtin_fact_types[*at];
 }
 
 }  // namespace

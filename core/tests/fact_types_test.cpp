@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 namespace qvl::core {
 namespace {
@@ -110,7 +111,7 @@ TEST(FactTypeName, FoldsAsciiCaseOnlyAndEchoesUnknownTags) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"birt", "Birth"},       {"BIRT", "Birth"},   {"_dcause", "Cause of Death"}, {"MILI", "Military Service"},
       {"_CUSTOM", "_CUSTOM"},  {"", ""},            {" BIRT", " BIRT"},            {"BIRT ", "BIRT "},
-      {"Refnu", "Relationship ID"},
+      {"Refnu", "Relationship ID"}, {"_employ", "Employment"}, {"_DCAUSES", "_DCAUSES"}, {"REF", "REF"},
   };
   for (const auto& [tag, name] : cases) EXPECT_EQ(fact_type_name(tag), name) << tag;
 }
@@ -121,6 +122,18 @@ TEST(FactClassForTag, GivesTheRowClassOrPersonAttribute) {
       {"ssn", 3},  {"bapl", 4},  {"XYZ", 1},  {" BIRT", 1}, {"", 1},
   };
   for (const auto& [tag, code] : cases) EXPECT_EQ(static_cast<int>(fact_class_for_tag(tag)), code) << tag;
+}
+
+TEST(FactClassForTag, FindsEveryCatalogueRowInEitherCase) {
+  for (const BuiltinFactType& row : fact_type_table()) {
+    std::string lower(row.tag);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const std::string_view tag : {row.tag, std::string_view(lower)}) {
+      EXPECT_EQ(fact_class_for_tag(tag), row.fact_class) << tag;
+      EXPECT_EQ(fact_type_name(tag), row.name) << tag;
+    }
+  }
 }
 
 }  // namespace

@@ -215,16 +215,16 @@ class ForestBuilder {
   std::size_t depth() const { return open_.size(); }
   const Node& at(std::size_t i) const { return open_[i].node; }
 
-  void open(Node node) { open_.push_back({std::move(node), closed_.size()}); }
+  void open(Node&& node) { open_.push_back({std::move(node), closed_.size()}); }
 
   void close_one() {
-    Open top = std::move(open_.back());
-    open_.pop_back();
+    // The node is finished in place and moved once, to where it belongs.
+    Open& top = open_.back();
     const auto first = closed_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
     top.node.children.reserve(top.node.children.size() + static_cast<std::size_t>(closed_.end() - first));
     std::move(first, closed_.end(), std::back_inserter(top.node.children));
     closed_.erase(first, closed_.end());
-    if (!open_.empty()) {
+    if (open_.size() > 1) {
       closed_.push_back(std::move(top.node));
     } else if (top.node.tag == "HEAD") {
       if (!have_header) {
@@ -234,6 +234,7 @@ class ForestBuilder {
     } else {
       result.records.push_back(std::move(top.node));
     }
+    open_.pop_back();
   }
 
   void close_all() {
@@ -445,7 +446,9 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
   if (!raw && !result.has_trailer)
     result.problems.emplace_back(
         "This file does not end with 0 TRLR, so it may be incomplete; everything in it was read.");
-  return result;
+  // `result` names a member of the builder, so returning it plainly would
+  // copy the whole forest.
+  return std::move(result);
 }
 
 std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes) {

@@ -72,26 +72,25 @@ std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
                                                   const std::vector<std::string_view>& understood) {
   std::vector<NestedUnknown> out;
   if (understood.empty()) return out;
-  // Per-tag counts; a line has few distinct sub-line tags, so a flat list
-  // beats a hash map here (this runs for every record, fact and citation).
-  std::vector<std::pair<std::string_view, unsigned>> seen;
-  for (const Node& cur : node.children) {
-    auto counted = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == cur.tag; });
-    if (counted == seen.end()) counted = seen.insert(seen.end(), {cur.tag, 0u});
-    const unsigned occurrence = counted->second++;
-    if (!contains(understood, cur.tag)) continue;
+  // The cheap tag tests come first and the occurrence is counted only for
+  // the rare line that keeps something: this runs for every record, fact
+  // and citation.
+  for (auto it = node.children.begin(); it != node.children.end(); ++it) {
+    const Node& cur = *it;
     if (cur.tag == "SOUR" || cur.tag == "OBJE" || cur.tag == "CONT" || cur.tag == "CONC") continue;
-    if (node.tag == "FAM" && is_family_fact_tag(cur.tag)) continue;
     if (node.tag == "INDI" && cur.tag != "SEX" && cur.tag != "NAME" && cur.tag != "NOTE" &&
         cur.tag != "FAMC" && cur.tag != "FAMS")
       continue;
+    if (!contains(understood, cur.tag)) continue;
+    if (node.tag == "FAM" && is_family_fact_tag(cur.tag)) continue;
     const auto& sub_list = sub_list_of(cur.tag);
     NestedUnknown entry;
     entry.children = collect_unknown_sublines(cur, sub_list, &node);
     entry.nested = collect_nested_unknown(cur, sub_list);
     if (entry.children.empty() && entry.nested.empty()) continue;
     entry.tag = cur.tag;
-    entry.occurrence = occurrence;
+    entry.occurrence = static_cast<unsigned>(
+        std::count_if(node.children.begin(), it, [&](const Node& earlier) { return earlier.tag == cur.tag; }));
     entry.value = cur.value;
     out.push_back(std::move(entry));
   }
