@@ -5,8 +5,6 @@
 // between a check and the use) cannot lead outside the tree.
 #include "qvl/store/media_path.hpp"
 
-#include <array>
-#include <cctype>
 #include <memory>
 #include <fcntl.h>
 #include <string>
@@ -14,18 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "qvl/core/unicode.hpp"
+
 namespace qvl::store {
 namespace {
-
-constexpr std::array<std::string_view, 20> kMediaExtensions = {
-    "md",  "jpg", "jpeg", "png",  "gif", "bmp", "tif", "tiff", "jp2", "webp",
-    "heic", "pdf", "txt", "doc", "docx", "rtf", "mp3", "mp4", "wav", "ogg"};
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
   std::vector<std::string_view> parts;
@@ -46,7 +36,7 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 bool is_reserved_device_name(std::string_view part) {
   std::string_view stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  std::string upper = ascii_upper(stem);
+  std::string upper = core::ascii_to_upper(stem);
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
       upper == "CONOUT$")
     return true;
@@ -77,7 +67,7 @@ bool is_absolute_media(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   std::string ext(last.substr(dot + 1));
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (std::string_view known : kMediaExtensions)
+  for (std::string_view known : media_extensions)
     if (ext == known) return true;
   return false;
 }

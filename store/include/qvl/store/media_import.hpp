@@ -13,16 +13,12 @@
 #include <string_view>
 
 #include "qvl/store/link_target.hpp"
+#include "qvl/store/media_path.hpp"
 #include "qvl/store/store_error.hpp"
 
 namespace qvl::store {
 
 class TreeDocument;
-
-//! The file extensions an import accepts, in the order messages list them.
-inline constexpr std::array<std::string_view, 20> media_extensions = {
-    "jpg", "jpeg", "png", "gif", "bmp", "webp", "tif", "tiff", "heic", "jp2",
-    "pdf", "txt",  "doc", "docx", "rtf", "md",  "mp3", "mp4", "wav", "ogg"};
 
 //! The largest file an import copies, in bytes (64 MiB).
 inline constexpr std::uint64_t media_size_limit = 67'108'864;

@@ -7,11 +7,18 @@
 // the tree's folder through a symbolic link.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 namespace qvl::store {
+
+//! The media file extensions the tree accepts: for absolute media names and
+//! for imports, in the order messages list them.
+inline constexpr std::array<std::string_view, 20> media_extensions = {
+    "jpg", "jpeg", "png", "gif", "bmp", "webp", "tif", "tiff", "heic", "jp2",
+    "pdf", "txt",  "doc", "docx", "rtf", "md",  "mp3", "mp4", "wav", "ogg"};
 
 //! How a stored media file name is to be read.
 enum class MediaNameClass {
