@@ -105,7 +105,7 @@ std::optional<std::filesystem::path> resolve_portable(const std::filesystem::pat
   struct stat st {};
   std::string last(parts.back());
   if (::fstatat(current, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return folder / std::filesystem::path(std::string(name));
 }
 
@@ -128,7 +128,7 @@ std::optional<std::filesystem::path> media_file_path(const std::filesystem::path
       struct stat st {};
       std::string path(name);
       if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-      if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return std::nullopt;
+      if (!S_ISREG(st.st_mode)) return std::nullopt;
       return std::filesystem::path(path);
     }
     case MediaNameClass::Other:

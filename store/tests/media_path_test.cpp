@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "qvl/store/media_path.hpp"
 
@@ -57,6 +58,8 @@ TEST(MediaPath, ResolvesOnlyRealFilesBelowTheFolder) {
   fs::create_symlink(root / "outside" / "secret.jpg", tree / "media" / "file.jpg");
   const std::string absolute = (root / "outside" / "secret.jpg").string();
   const std::string linked = (tree / "media" / "file.jpg").string();
+  ASSERT_EQ(::mkfifo((tree / "media" / "pipe.jpg").c_str(), 0600), 0);
+  const std::string pipe = (tree / "media" / "pipe.jpg").string();
 
   EXPECT_EQ(media_file_path(tree, "media/a/photo.jpg", false), tree / "media" / "a" / "photo.jpg");
   EXPECT_EQ(media_file_path(tree, "media/a", false), std::nullopt);             // a folder
@@ -66,6 +69,8 @@ TEST(MediaPath, ResolvesOnlyRealFilesBelowTheFolder) {
   EXPECT_EQ(media_file_path(tree, absolute, false), std::nullopt);
   EXPECT_EQ(media_file_path(tree, absolute, true), fs::path(absolute));
   EXPECT_EQ(media_file_path(tree, linked, true), std::nullopt);
+  EXPECT_EQ(media_file_path(tree, "media/pipe.jpg", false), std::nullopt);     // a FIFO
+  EXPECT_EQ(media_file_path(tree, pipe, true), std::nullopt);
 
   // The media folder itself may not be a link either.
   fs::rename(tree / "media", root / "real-media");

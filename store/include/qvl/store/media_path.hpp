@@ -39,9 +39,10 @@ MediaNameClass classify_media_name(std::string_view name);
 //! The path of the existing media file that a stored name denotes, or
 //! nothing; never fails. A portable name is walked below `folder` part by
 //! part without following symbolic links; every part must exist and the last
-//! must not be a folder. An absolute name is used only when
-//! `allow_absolute` is set and it names an existing file that is neither a
-//! folder nor a symbolic link. Other names give nothing.
+//! must be a regular file. An absolute name is used only when
+//! `allow_absolute` is set and it names an existing regular file that is not
+//! a symbolic link. Folders, pipes, sockets and devices never resolve, so no
+//! later read can block on them. Other names give nothing.
 std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder,
                                                      std::string_view name, bool allow_absolute);
 
