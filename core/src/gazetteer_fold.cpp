@@ -53,12 +53,6 @@ constexpr std::array<const char*, fold_last - fold_first + 1> fold_table = [] {
   return table;
 }();
 
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  const auto category = static_cast<std::uint32_t>(U_GET_GC_MASK(static_cast<UChar32>(c)));
-  return is_alphabetic(c) || (category & U_GC_N_MASK) != 0;
-}
-
 class Tokenizer {
  public:
   void take(char32_t c) {

@@ -10,6 +10,7 @@
 #include <unicode/locid.h>
 
 #include <cassert>
+#include <cstdint>
 
 namespace qvl::core {
 
@@ -124,6 +125,12 @@ bool is_alphabetic(char32_t c) {
   return u_isUAlphabetic(static_cast<UChar32>(c));
 }
 
+bool is_alphanumeric(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  const auto category = static_cast<std::uint32_t>(U_GET_GC_MASK(static_cast<UChar32>(c)));
+  return is_alphabetic(c) || (category & U_GC_N_MASK) != 0;
+}
+
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
@@ -178,6 +185,18 @@ std::string to_upper(std::string_view text) {
 std::string to_lower(std::string_view text) {
   if (is_ascii(text)) return ascii_to_lower(text);
   return from_icu(to_icu(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string scalar_to_upper(char32_t c) {
+  std::string one;
+  append_utf8(one, c);
+  return to_upper(one);
+}
+
+std::string scalar_to_lower(char32_t c) {
+  std::string one;
+  append_utf8(one, c);
+  return to_lower(one);
 }
 
 std::string fold_case(std::string_view text) {

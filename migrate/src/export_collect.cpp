@@ -12,6 +12,7 @@
 
 #include "qvl/core/record_codes.hpp"
 #include "qvl/migrate/exchange_json.hpp"
+#include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
@@ -62,7 +63,7 @@ std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tre
   if (!settings) return std::unexpected(store::format_store_error(settings.error()));
   for (const auto& [name, value] : *settings) {
     // An unreadable kept detail only loses its own lines.
-    auto extras = extras_from_json_text(value);
+    auto extras = parse_exchange_extras_json(value);
     if (!extras) continue;
     rows.extras[name.substr(std::string_view("gedcom-extra:").size())] = std::move(*extras);
   }
@@ -161,12 +162,12 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
         if (options.exclude_private && (int_at(row, 4) != 0 || int_at(row, 8) != 0)) return out;
         gedcom::GMediaFile file{opt_text(row, 1).value_or(""), std::nullopt, opt_text(row, 2), std::nullopt};
         if (auto kept = opt_text(row, 9))
-          if (auto read = media_file_from_json_text(*kept)) file = std::move(*read);
+          if (auto read = parse_gmedia_file_json(*kept)) file = std::move(*read);
         out.object.files.push_back(std::move(file));
         out.object.description = opt_text(row, 3);
         if (auto kind = opt_text(row, 5)) out.key = target_key(*kind, int_at(row, 6));
         if (auto kept = opt_text(row, 7)) {
-          if (auto lines = nodes_from_json(nlohmann::json::parse(*kept, nullptr, false)))
+          if (auto lines = parse_node_list_json(*kept))
             out.object.link_lines = std::move(*lines);
         }
         return out;
@@ -468,7 +469,7 @@ std::expected<gedcom::GedcomDocument, std::string> build_document(store::TreeDoc
       store::StatementSource::Plain);
   if (!kept) return std::unexpected(store::format_store_error(kept.error()));
   for (const auto& [name, value] : *kept) {
-    auto nodes = nodes_from_json(nlohmann::json::parse(value, nullptr, false));
+    auto nodes = parse_node_list_json(value);
     if (!nodes) continue;
     auto& target = name.starts_with("gedcom-header:") ? document.header_extensions : document.unknown_records;
     target.insert(target.end(), nodes->begin(), nodes->end());

@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <vector>
 #include <unistd.h>
 
 #include "qvl/gedcom/writer.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
+#include "qvl/store/save_copy.hpp"
 #include "qvl/store/setting.hpp"
 #include "qvl/store/store_error.hpp"
-#include "qvl/store/uuid.hpp"
+#include "qvl/store/tree_document.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -47,39 +49,42 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// The destination is checked before anything is built and again when the
+// finished file is linked into place, so a file that appears meanwhile is
+// never replaced either.
+std::expected<void, std::string> check_export_destination(store::TreeDocument& doc, const std::string& path) {
+  auto tree_file = store::tree_file_path(doc);
+  if (!tree_file) return std::unexpected(store::format_store_error(tree_file.error()));
+  std::vector<std::filesystem::path> protected_paths;
+  if (*tree_file) protected_paths.emplace_back(**tree_file);
+  using Kind = store::SaveCopyRefusal::Kind;
+  switch (store::classify_output_path(path, protected_paths)) {
+    case store::OutputPathState::Free:
+      return {};
+    case store::OutputPathState::SameFile:
+      return std::unexpected(store::save_copy_target_error({Kind::SameFile, path}));
+    case store::OutputPathState::Exists:
+      break;
+  }
+  return std::unexpected(store::save_copy_target_error({Kind::Exists, path}));
+}
+
 std::expected<void, std::string> write_export_file(const std::string& path, std::string_view text) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  auto token = store::new_uuid_v4();
-  if (!token) return std::unexpected(store::format_store_error(token.error()));
-  fs::path temp = folder / (".quorvel-export-" + *token + ".partial");
-  auto fail = [&](int err) -> std::expected<void, std::string> {
-    return std::unexpected("cannot write " + path + ": " + system_text(err));
-  };
-  std::error_code exists_error;
-  if (fs::exists(fs::symlink_status(target, exists_error))) return fail(EEXIST);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errno);
+  auto temp = store::export_temp_path(path);
+  if (!temp) return std::unexpected(store::format_store_error(temp.error()));
+  int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected("cannot write " + path + ": " + system_text(errno));
   if (!write_all(fd, text) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(err);
+    ::unlink(temp->c_str());
+    return std::unexpected("cannot write " + path + ": " + system_text(err));
   }
   ::close(fd);
-  // link() never replaces: it fails with EEXIST when the name is taken.
-  if (::link(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
-  }
-  ::unlink(temp.c_str());
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
+  auto placed = store::finish_into_place(*temp, path);
+  if (!placed) return std::unexpected(store::format_store_error(placed.error()));
+  if (*placed == store::PlaceResult::Exists)
+    return std::unexpected(store::save_copy_target_error({store::SaveCopyRefusal::Kind::Exists, path}));
   return {};
 }
 
@@ -117,6 +122,7 @@ std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocum
 
 std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
                                                              const ExportOptions& options) {
+  if (auto free = check_export_destination(doc, path); !free) return std::unexpected(free.error());
   auto preview = preview_gedcom_export(doc, options);
   if (!preview) return std::unexpected(preview.error());
   if (auto written = write_export_file(path, preview->text); !written) return std::unexpected(written.error());

@@ -4,6 +4,7 @@
 
 #include "import_context.hpp"
 #include "qvl/migrate/exchange_json.hpp"
+#include "qvl/migrate/exchange_records.hpp"
 #include "qvl/store/citation.hpp"
 #include "qvl/store/master_source.hpp"
 #include "qvl/store/media_item.hpp"
@@ -46,7 +47,7 @@ std::expected<std::int64_t, std::string> media_item_for(ImportContext& context, 
   QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE media_item SET caption=?1, description=?2 WHERE id=?3",
                                       {file.title, object.description, id}));
   QVL_IMPORT_CHECK(store::upsert_setting(context.doc, "gedcom_media_file:" + std::to_string(id),
-                                         media_file_to_json_text(file)));
+                                         serialize_gmedia_file(file)));
   context.media_items.emplace(key, id);
   ++context.tally.media;
   return id;

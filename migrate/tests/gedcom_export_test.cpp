@@ -260,7 +260,7 @@ TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
 
   auto again = export_gedcom_file(doc, path.string(), options);
   ASSERT_FALSE(again.has_value());
-  EXPECT_NE(again.error().find("cannot write"), std::string::npos);
+  EXPECT_EQ(again.error(), "cannot create " + path.string() + ": a file with that name already exists; choose a new path");
   std::size_t entries = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
   fs::remove_all(folder);

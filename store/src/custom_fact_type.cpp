@@ -4,24 +4,21 @@
 #include <cctype>
 
 #include "expected_try.hpp"
+#include "qvl/core/unicode.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
 
 namespace qvl::store {
-namespace {
 
-std::string_view trim_ascii_space(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
+std::optional<std::string_view> fact_class_family_pattern(std::string_view fact_class) {
+  if (fact_class == "person_event" || fact_class == "person_attribute") return "person%";
+  if (fact_class == "relationship_event" || fact_class == "relationship_attribute") return "relationship%";
+  return std::nullopt;
 }
-
-}  // namespace
 
 std::expected<std::string, StoreError> new_custom_fact_tag(TreeDocument& doc, std::string_view name) {
   std::string base;
-  for (char c : trim_ascii_space(name)) {
+  for (char c : core::trim_white_space(name)) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80 && std::isalnum(byte) && base.size() < 12)
       base.push_back(static_cast<char>(std::toupper(byte)));
@@ -37,19 +34,15 @@ std::expected<std::string, StoreError> new_custom_fact_tag(TreeDocument& doc, st
 
 std::expected<std::string, StoreError> find_or_add_custom_fact_type(TreeDocument& doc, std::string_view name,
                                                                     std::string_view fact_class) {
-  std::string_view trimmed = trim_ascii_space(name);
+  std::string_view trimmed = core::trim_white_space(name);
   if (trimmed.empty()) return std::unexpected(StoreError::message("Enter a fact name"));
-  std::string_view pattern;
-  if (fact_class == "person_event" || fact_class == "person_attribute")
-    pattern = "person%";
-  else if (fact_class == "relationship_event" || fact_class == "relationship_attribute")
-    pattern = "relationship%";
-  else
+  std::optional<std::string_view> pattern = fact_class_family_pattern(fact_class);
+  if (!pattern)
     return std::unexpected(StoreError::message("Unknown fact type \u201c" + std::string(fact_class) + "\u201d"));
   QVL_TRY(found, query_optional_text(doc,
                                      "SELECT tag FROM fact_type WHERE name=?1 COLLATE NOCASE AND class LIKE ?2\n"
                                      "ORDER BY custom, id LIMIT 1",
-                                     {trimmed, pattern}));
+                                     {trimmed, *pattern}));
   if (found) return *found;
   QVL_TRY(tag, new_custom_fact_tag(doc, trimmed));
   QVL_CHECK(execute_sql(doc,

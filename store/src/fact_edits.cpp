@@ -1,7 +1,6 @@
 // Fact edits with their group snapshots and history steps.
 #include "qvl/store/fact_edits.hpp"
 
-#include <array>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -24,9 +23,6 @@
 namespace qvl::store {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> fact_attachment_tables = {"note",     "citation_link", "media_link",
-                                                                    "tag_link", "task",          "web_link"};
 
 constexpr std::string_view death_couples =
     "person1_id IS NOT NULL AND person2_id IS NOT NULL AND (person1_id=?1 OR person2_id=?1)";
@@ -155,7 +151,7 @@ std::expected<void, StoreError> delete_fact_edit(TreeDocument& doc, std::int64_t
     QVL_TRY(extra, snapshot_gedcom_extra(d, "fact", fact_id));
     merge_snapshot(before, std::move(extra));
     const LinkTarget target[] = {{core::TargetKind::Fact, fact_id}};
-    QVL_CHECK(snapshot_attachments(before, d, target, fact_attachment_tables));
+    QVL_CHECK(snapshot_attachments(before, d, target, record_attachment_tables));
     QVL_CHECK(delete_fact_row(d, fact_id));
     QVL_TRY(after, reread_snapshot(d, before));
     return record_operation(d, "delete_fact", "Delete fact", affected_of(owner), before, after);

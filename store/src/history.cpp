@@ -22,14 +22,14 @@ namespace qvl::store {
 
 namespace {
 
-constexpr std::array<std::string_view, 26> restore_tables = {
+constexpr std::array<std::string_view, 27> restore_tables = {
     "setting",          "historical_event",         "citation_link",            "record_note",
     "web_link",         "task",                     "tag_link",                 "tag",
     "media_link",       "media_item",               "note",                     "fact",
     "child_link",       "relationship",             "person_name",              "person",
     "fact_type",        "place",                    "citation",                 "source_template_legacy",
-    "source_template_conflict", "source_template_link", "master_source",        "repository",
-    "source_template_field",    "source_template"};
+    "source_template_conflict", "source_template_link", "templated_citation",   "master_source",
+    "repository",               "source_template_field",    "source_template"};
 
 constexpr std::string_view blob_marker = "__blob_hex__";
 

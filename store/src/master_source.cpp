@@ -23,37 +23,39 @@ std::expected<std::int64_t, StoreError> insert_master_source(TreeDocument& doc, 
   return id;
 }
 
+std::expected<MasterSource, StoreError> master_source_from_row(const Row& row) {
+  MasterSource out;
+  QVL_TRY(id, row.get_i64(0));
+  QVL_TRY(title, row.get_text(1));
+  QVL_TRY(author, row.get_optional_text(2));
+  QVL_TRY(publisher_name, row.get_optional_text(3));
+  QVL_TRY(publisher_location, row.get_optional_text(4));
+  QVL_TRY(publish_date, row.get_optional_text(5));
+  QVL_TRY(repository_id, row.get_optional_i64(6));
+  QVL_TRY(call_number, row.get_optional_text(7));
+  QVL_TRY(comments, row.get_optional_text(8));
+  QVL_TRY(source_type, row.get_i64(9));
+  QVL_TRY(template_data, row.get_optional_text(10));
+  out.id = id;
+  out.title = std::move(title);
+  out.author = std::move(author);
+  out.publisher_name = std::move(publisher_name);
+  out.publisher_location = std::move(publisher_location);
+  out.publish_date = std::move(publish_date);
+  out.repository_id = repository_id;
+  out.call_number = std::move(call_number);
+  out.comments = std::move(comments);
+  out.source_type = source_type;
+  out.template_data = std::move(template_data);
+  return out;
+}
+
 std::expected<std::vector<MasterSource>, StoreError> list_master_source_rows(TreeDocument& doc) {
   return collect_rows<MasterSource>(
       doc,
       "SELECT id, title, author, publisher_name, publisher_location, publish_date, repository_id, "
       "call_number, comments, source_type, template_data FROM master_source ORDER BY title COLLATE NOCASE",
-      {}, [](const Row& row) -> std::expected<MasterSource, StoreError> {
-        MasterSource out;
-        QVL_TRY(id, row.get_i64(0));
-        QVL_TRY(title, row.get_text(1));
-        QVL_TRY(author, row.get_optional_text(2));
-        QVL_TRY(publisher_name, row.get_optional_text(3));
-        QVL_TRY(publisher_location, row.get_optional_text(4));
-        QVL_TRY(publish_date, row.get_optional_text(5));
-        QVL_TRY(repository_id, row.get_optional_i64(6));
-        QVL_TRY(call_number, row.get_optional_text(7));
-        QVL_TRY(comments, row.get_optional_text(8));
-        QVL_TRY(source_type, row.get_i64(9));
-        QVL_TRY(template_data, row.get_optional_text(10));
-        out.id = id;
-        out.title = std::move(title);
-        out.author = std::move(author);
-        out.publisher_name = std::move(publisher_name);
-        out.publisher_location = std::move(publisher_location);
-        out.publish_date = std::move(publish_date);
-        out.repository_id = repository_id;
-        out.call_number = std::move(call_number);
-        out.comments = std::move(comments);
-        out.source_type = source_type;
-        out.template_data = std::move(template_data);
-        return out;
-      });
+      {}, master_source_from_row);
 }
 
 void write_json(json::Writer& writer, const MasterSource& source) {

@@ -12,6 +12,7 @@
 #include "qvl/store/person.hpp"
 #include "qvl/store/relationship.hpp"
 #include "qvl/store/row_list.hpp"
+#include "qvl/store/templates/reference_numbers.hpp"
 #include "qvl/store/tree_document.hpp"
 
 namespace qvl::store {
@@ -193,6 +194,13 @@ std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, st
                           }));
     for (RelativeLink& child : children) detail.children.push_back(std::move(child));
   }
+  return detail;
+}
+
+std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int64_t person_id) {
+  QVL_TRY(detail, load_person_detail(doc, person_id, true));
+  QVL_TRY(reference, templates::reference_number_of(doc, person_id, core::TargetKind::Person));
+  detail.auto_reference = std::move(reference);
   return detail;
 }
 

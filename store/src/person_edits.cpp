@@ -2,7 +2,6 @@
 #include "qvl/store/person_edits.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -25,10 +24,6 @@
 namespace qvl::store {
 
 namespace {
-
-// The order the snapshot and the cascade treat the attachment tables in.
-constexpr std::array<std::string_view, 6> snapshot_attachment_tables = {"note",     "citation_link", "media_link",
-                                                                        "tag_link", "task",          "web_link"};
 
 std::string id_list(const std::vector<std::int64_t>& ids) {
   std::string out;
@@ -93,7 +88,7 @@ std::expected<RowSnapshot, StoreError> person_snapshot(TreeDocument& doc, std::i
     std::string name = fmt::format("gedcom-extra:{}:{}", core::target_kind_text(target.kind), target.id);
     QVL_CHECK(append_rows(doc, snapshot, "setting", "name=?1", {SqlParam(name)}));
   }
-  QVL_CHECK(snapshot_attachments(snapshot, doc, targets, snapshot_attachment_tables));
+  QVL_CHECK(snapshot_attachments(snapshot, doc, targets, record_attachment_tables));
   std::vector<std::string> terms;
   for (const LinkTarget& target : targets)
     terms.push_back(
@@ -189,15 +184,7 @@ std::expected<void, StoreError> delete_person_edit(TreeDocument& doc, std::int64
 std::expected<void, StoreError> delete_person_rows(TreeDocument& doc, std::int64_t person_id) {
   return with_genealogy_edit(doc, [&](TreeDocument& d) -> std::expected<void, StoreError> {
     QVL_TRY(children, preferred_children(d, person_id));
-    std::vector<LinkTarget> targets = {{core::TargetKind::Person, person_id}};
-    QVL_TRY(facts, query_id_column(d, "SELECT id FROM fact WHERE target_kind='person' AND target_id=?1", {person_id}));
-    for (std::int64_t id : facts) targets.push_back({core::TargetKind::Fact, id});
-    QVL_TRY(couples, query_id_column(d, "SELECT id FROM relationship WHERE person1_id=?1 OR person2_id=?1",
-                                     {person_id}));
-    for (std::int64_t couple : couples) {
-      QVL_TRY(owned, relationship_fact_ids(d, couple));
-      targets.insert(targets.end(), owned.begin(), owned.end());
-    }
+    QVL_TRY(targets, person_targets(d, person_id));
     QVL_CHECK(delete_facts_cascade(d, targets));
     QVL_TRY(deleted, execute_sql(d, "DELETE FROM person WHERE id=?1", {person_id}));
     if (deleted == 0) return std::unexpected(StoreError::message("person not found"));

@@ -1,4 +1,5 @@
-// The canonical keys of child natures and couple types and statuses.
+// The relationship vocabularies and the canonical keys of child natures and
+// couple types and statuses.
 #include "qvl/store/relation_keys.hpp"
 
 #include <algorithm>
@@ -12,37 +13,62 @@ namespace {
 
 std::string normalised(std::string_view text) { return core::ascii_to_lower(core::trim_white_space(text)); }
 
-template <std::size_t N>
-bool known(const std::array<std::string_view, N>& keys, std::string_view key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
-constexpr std::array<std::string_view, 9> natures = {"birth",    "adopted", "step",    "foster", "related",
-                                                     "guardian", "sealed",  "private", "unknown"};
-constexpr std::array<std::string_view, 7> types = {"spouse", "partner", "friend", "single",
-                                                   "private", "other",  "unknown"};
-constexpr std::array<std::string_view, 9> statuses = {"ongoing", "divorced", "separated", "annulled", "deceased",
-                                                      "none",    "private",  "other",     "unknown"};
+constexpr std::array<VocabularyEntry, 9> natures = {{{"birth", "Biological"},
+                                                     {"adopted", "Adopted"},
+                                                     {"step", "Step"},
+                                                     {"foster", "Foster"},
+                                                     {"related", "Related"},
+                                                     {"guardian", "Guardian"},
+                                                     {"sealed", "Sealed"},
+                                                     {"private", "Private"},
+                                                     {"unknown", "Unknown"}}};
+constexpr std::array<VocabularyEntry, 7> types = {{{"spouse", "Spouse"},
+                                                   {"partner", "Partner"},
+                                                   {"friend", "Friend"},
+                                                   {"single", "Single"},
+                                                   {"private", "Private"},
+                                                   {"other", "Other"},
+                                                   {"unknown", "Unknown"}}};
+constexpr std::array<VocabularyEntry, 9> statuses = {{{"ongoing", "Ongoing"},
+                                                      {"divorced", "Divorced"},
+                                                      {"separated", "Separated"},
+                                                      {"annulled", "Annulled"},
+                                                      {"deceased", "Deceased"},
+                                                      {"none", "None"},
+                                                      {"private", "Private"},
+                                                      {"other", "Other"},
+                                                      {"unknown", "Unknown"}}};
 
 }  // namespace
+
+std::span<const VocabularyEntry> couple_types() { return types; }
+
+std::span<const VocabularyEntry> couple_statuses() { return statuses; }
+
+std::span<const VocabularyEntry> child_natures() { return natures; }
+
+bool is_vocabulary_key(std::span<const VocabularyEntry> vocabulary, std::string_view text) {
+  return std::any_of(vocabulary.begin(), vocabulary.end(),
+                     [&](const VocabularyEntry& entry) { return entry.key == text; });
+}
 
 std::string child_nature_key(std::string_view nature) {
   std::string key = normalised(nature);
   if (key.empty())
     return "birth";
-  return known(natures, key) ? key : "unknown";
+  return is_vocabulary_key(natures, key) ? key : "unknown";
 }
 
 std::string relationship_type_key(std::string_view nature, std::string_view status) {
   std::string key = normalised(nature);
-  if (known(types, key))
+  if (is_vocabulary_key(types, key))
     return key;
   return normalised(status) == "partnered" ? "partner" : "spouse";
 }
 
 std::string relationship_status_key(std::string_view status) {
   std::string key = normalised(status);
-  return known(statuses, key) ? key : "ongoing";
+  return is_vocabulary_key(statuses, key) ? key : "ongoing";
 }
 
 }  // namespace qvl::store

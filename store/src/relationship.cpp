@@ -24,11 +24,6 @@ constexpr std::string_view kCoupleSql =
     "SELECT id FROM relationship WHERE (person1_id IS ?1 AND person2_id IS ?2)\n"
     "OR (person1_id IS ?2 AND person2_id IS ?1) LIMIT 1";
 
-// The tables whose rows point at a record by target_kind and target_id and
-// go with a deleted fact or couple (record notes belong to other kinds).
-constexpr std::array<std::string_view, 6> kAttachmentTables = {"note", "citation_link", "media_link",
-                                                               "tag_link", "task",          "web_link"};
-
 std::expected<std::int64_t, StoreError> next_spouse_order(TreeDocument& doc, std::optional<std::int64_t> person) {
   if (!person) return 0;
   QVL_TRY(highest, query_integer(doc,
@@ -215,7 +210,7 @@ std::expected<std::vector<LinkTarget>, StoreError> relationship_fact_ids(TreeDoc
 }
 
 std::expected<void, StoreError> delete_facts_cascade(TreeDocument& doc, const std::vector<LinkTarget>& targets) {
-  QVL_CHECK(delete_attachments(doc, targets, kAttachmentTables));
+  QVL_CHECK(delete_attachments(doc, targets, record_attachment_tables));
   nlohmann::json fact_ids = nlohmann::json::array();
   for (const LinkTarget& target : targets)
     if (target.kind == core::TargetKind::Fact) fact_ids.push_back(target.id);

@@ -12,6 +12,7 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments.hpp"
 #include "qvl/store/source_edits.hpp"
+#include "qvl/store/templates/citation_texts.hpp"
 #include "qvl/store/tree_document.hpp"
 #include "qvl/store/workspace_edit.hpp"
 
@@ -76,6 +77,9 @@ std::expected<std::int64_t, StoreError> save_repository_edit(TreeDocument& doc, 
     QVL_TRY(changed, execute_cached(d, "UPDATE repository SET name=?1,address=?2,phone=?3,contact=?4,email=?5 WHERE id=?6",
                                     Params{r.name, r.address, r.phone, r.contact, r.email, *id}.span()));
     if (changed == 0) return std::unexpected(StoreError::message("Repository no longer exists"));
+    QVL_TRY(sources, list_master_source_rows(d));
+    for (const MasterSource& source : sources)
+      if (source.repository_id == *id) QVL_CHECK(templates::regenerate_citation_texts(d, source.id));
     return *id;
   });
 }

@@ -2,6 +2,7 @@
 #include "qvl/store/row_mapper.hpp"
 
 #include "expected_try.hpp"
+#include "qvl/json/writer.hpp"
 
 namespace qvl::store {
 
@@ -26,6 +27,18 @@ std::expected<Task, StoreError> task_from_row(const Row& row) {
   task.complete = complete != 0;
   task.text = std::move(text);
   return task;
+}
+
+void write_json(json::Writer& writer, const Task& task) {
+  writer.begin_object();
+  writer.member("id", task.id);
+  writer.member("target", task.target);
+  writer.member("category", task.category);
+  writer.member("priority", task.priority);
+  writer.member("due_date", task.due_date);
+  writer.member("complete", task.complete);
+  writer.member("text", task.text);
+  writer.end_object();
 }
 
 std::expected<WebLink, StoreError> map_web_link_row(const Row& row) {

@@ -15,6 +15,7 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments.hpp"
 #include "qvl/store/record_note_edits.hpp"
+#include "qvl/store/templates/citation_texts.hpp"
 #include "qvl/store/tree_document.hpp"
 #include "qvl/store/workspace_edit.hpp"
 
@@ -89,6 +90,7 @@ std::expected<std::int64_t, StoreError> save_source_edit(TreeDocument& doc, std:
                                     "comments=?8,updated_at=datetime('now') WHERE id=?9",
                                     params));
     if (changed == 0) return std::unexpected(StoreError::message("Source no longer exists"));
+    QVL_CHECK(templates::regenerate_citation_texts(d, *id));
     return *id;
   });
 }
@@ -129,6 +131,7 @@ std::expected<std::int64_t, StoreError> replace_source_edit(TreeDocument& doc, s
                                    attachment_tables));
     QVL_CHECK(merge_record_notes(d, "master_source", gone, kept));
     QVL_CHECK(execute_cached(d, "DELETE FROM master_source WHERE id=?1", Params{gone}.span()));
+    QVL_CHECK(templates::regenerate_citation_texts(d, kept));
     return kept;
   });
 }

@@ -12,6 +12,7 @@
 
 #include "qvl/store/metadata.hpp"
 #include "qvl/store/migrations.hpp"
+#include "qvl/store/parent_nature_review.hpp"
 
 namespace qvl::store {
 
@@ -263,6 +264,7 @@ std::expected<TreeDocument, StoreError> open_connection(const std::string& path,
   if (auto done = execute_plain(*doc, "PRAGMA synchronous = NORMAL"); !done) return std::unexpected(done.error());
   if (auto done = migrate(*doc); !done) return std::unexpected(done.error());
   if (auto done = stamp_document(*doc); !done) return std::unexpected(done.error());
+  if (auto done = parent_nature_upgrade(*doc); !done) return std::unexpected(done.error());
   return doc;
 }
 

@@ -176,7 +176,7 @@ TEST_F(HistoryTest, ValuesSurviveTheRoundTripThroughAStep) {
   exec(doc(), "INSERT INTO setting (name, value, data) VALUES ('b', '__blob_hex__00ff', x'00ff'), "
               "('e', 'x', x''), ('r', 'x', 9e999)");
   RowSnapshot before = RowSnapshot::object();
-  before["setting"] = ok(rows_as_json(doc(), "setting", "1 ORDER BY name", {}));
+  before["setting"] = ok(rows_as_json(doc(), "setting", "name IN ('b', 'e', 'r') ORDER BY name", {}));
   EXPECT_EQ(before["setting"][0]["data"], "__blob_hex__00ff");
   EXPECT_EQ(before["setting"][1]["data"], "__blob_hex__");
   EXPECT_TRUE(before["setting"][2]["data"].is_null());  // infinite real

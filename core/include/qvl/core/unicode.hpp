@@ -19,6 +19,11 @@ bool is_white_space(char32_t c);
 //! Whether the scalar value has the Unicode Alphabetic property.
 bool is_alphabetic(char32_t c);
 
+//! Whether the scalar value is alphabetic (the Alphabetic property) or
+//! numeric (general category Nd, Nl or No): the letters and digits of any
+//! script, which word boundaries of user text never fall between.
+bool is_alphanumeric(char32_t c);
+
 //! The text without leading and trailing White_Space characters.
 std::string_view trim_white_space(std::string_view text);
 
@@ -34,6 +39,14 @@ std::string to_upper(std::string_view text);
 
 //! Full Unicode lower-case mapping (locale-independent).
 std::string to_lower(std::string_view text);
+
+//! The full upper-case mapping of one scalar value on its own ("ß" gives
+//! "SS").
+std::string scalar_to_upper(char32_t c);
+
+//! The full lower-case mapping of one scalar value on its own, without the
+//! context of a word: a capital sigma always gives "σ".
+std::string scalar_to_lower(char32_t c);
 
 //! Full Unicode case folding, for case-insensitive comparisons of user text.
 std::string fold_case(std::string_view text);

@@ -12,6 +12,9 @@
 
 #include "qvl/gedcom/document.hpp"
 
+namespace qvl::json {
+class Writer;
+}
 namespace qvl::store {
 class TreeDocument;
 }
@@ -27,6 +30,10 @@ struct GedcomImportStats {
   std::uint64_t notes = 0;          //!< notes and record notes written
   std::vector<std::string> errors;  //!< report lines of the pass, then the reader's warnings
 };
+
+//! Writes the statistics as a JSON object: individuals, families, sources,
+//! media, notes, errors.
+void write_json(json::Writer& writer, const GedcomImportStats& stats);
 
 //! Reads, parses and imports the file at `path` (no history step). Fails
 //! with "cannot read {path}: {reason}", "parse error: {message}", the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@
 namespace qvl::store {
 
 class TreeDocument;
+
+//! The LIKE pattern of the class family of an accepted class: "person%" for
+//! "person_event" and "person_attribute", "relationship%" for
+//! "relationship_event" and "relationship_attribute" (compared exactly);
+//! nothing for any other class, which users and imports may not give.
+std::optional<std::string_view> fact_class_family_pattern(std::string_view fact_class);
 
 //! The first free tag for a custom type of this name: "_" + up to twelve
 //! ASCII letters and digits of the trimmed name (letters upper-cased; "FACT"

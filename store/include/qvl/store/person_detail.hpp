@@ -77,6 +77,11 @@ std::string_view parent_role_label(core::Sex sex);
 std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, std::int64_t person_id,
                                                            bool with_siblings);
 
+//! The person's full record with siblings and the automatic reference
+//! number, which may first number the persons that have none. The errors of
+//! either read are returned.
+std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int64_t person_id);
+
 //! A page of the people list: display names containing the trimmed search
 //! (its "%" removed), limited to `ids` when given, in display-name order or
 //! family-name order, then `limit` rows from `offset`.

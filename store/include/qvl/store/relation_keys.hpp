@@ -1,12 +1,35 @@
 // Canonical keys of the free texts stored on child links and couples: the
 // nature of a child's link to each parent, and a couple's type and status.
 // Filters compare and describe these keys instead of the raw texts.
+//
+// The three vocabularies are fixed lists of (key, label): the key is what
+// the tree stores and the front end sends, the label the word a user sees.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace qvl::store {
+
+//! One word of a vocabulary.
+struct VocabularyEntry {
+  std::string_view key;    //!< stored and sent form, lower-case ASCII
+  std::string_view label;  //!< the word shown to the user
+};
+
+//! The seven couple types, in display order (spouse first).
+std::span<const VocabularyEntry> couple_types();
+
+//! The nine couple statuses, in display order (ongoing first).
+std::span<const VocabularyEntry> couple_statuses();
+
+//! The nine child natures, in display order ("birth" is labelled
+//! "Biological").
+std::span<const VocabularyEntry> child_natures();
+
+//! Whether the text is exactly (case and blanks included) one of the keys.
+bool is_vocabulary_key(std::span<const VocabularyEntry> vocabulary, std::string_view text);
 
 //! "birth" for an empty text, the known natures (birth, adopted, step,
 //! foster, related, guardian, sealed, private, unknown) as themselves, any

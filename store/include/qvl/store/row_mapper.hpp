@@ -11,6 +11,10 @@
 #include "qvl/store/sqlite.hpp"
 #include "qvl/store/store_error.hpp"
 
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
 namespace qvl::store {
 
 //! One research task.
@@ -41,6 +45,10 @@ struct WebLink {
 //! present and the kind text names a kind. A column of the wrong storage
 //! class is the access layer's error.
 std::expected<Task, StoreError> task_from_row(const Row& row);
+
+//! Writes {"id","target","category","priority","due_date","complete","text"};
+//! absent values as null.
+void write_json(json::Writer& writer, const Task& task);
 
 //! Maps a row of id, target_kind, target_id, title, url (by position). A
 //! kind text that names no kind fails with "unknown web link target {text}";

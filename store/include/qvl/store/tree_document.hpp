@@ -142,7 +142,8 @@ inline constexpr std::int32_t earlier_document_magic = 0x56544C4F;
 inline constexpr std::int64_t schema_version = 20;
 
 //! Opens (creating when missing) the tree at `path` read-write: busy timeout,
-//! foreign_keys=ON, journal_mode=WAL, synchronous=NORMAL, migrate, stamp.
+//! foreign_keys=ON, journal_mode=WAL, synchronous=NORMAL, migrate, stamp, the
+//! one-time parent-nature examination (parent_nature_review.hpp).
 //! Any failure after the file opened closes the connection and is returned;
 //! nothing is removed. ":memory:" gives a tree held in memory only.
 std::expected<TreeDocument, StoreError> open_connection(const std::string& path, OpenOptions options = {});

@@ -1,0 +1,129 @@
+#include "qvl/core/source_template_json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qvl/core/source_template_catalog.hpp"
+
+namespace {
+
+using namespace qvl::core;
+
+SourceTemplate small_template() {
+  SourceTemplate t;
+  t.id = "x";
+  t.name = "N";
+  t.category = "C";
+  TemplateField page;
+  page.key = "page";
+  page.label = "Page";
+  page.field_type = FieldType::page;
+  t.fields.push_back(page);
+  t.bibliography_format = "B";
+  return t;
+}
+
+TEST(SourceTemplateJson, WritesCompactDeclarationOrderWithNulls) {
+  EXPECT_EQ(serialize_source_template(small_template()),
+            R"({"id":"x","name":"N","category":"C","fields":[{"key":"page","label":"Page","field_type":"page",)"
+            R"("required":false,"citation_specific":false,"default":null,"hint":null}],"bibliography_format":"B",)"
+            R"("full_format":null,"short_format":null})");
+  SourceTemplate t = small_template();
+  t.fields.clear();
+  t.name = "Ünïcode \"q\"\n";
+  t.short_format = "";
+  EXPECT_EQ(serialize_source_template(t),
+            "{\"id\":\"x\",\"name\":\"Ünïcode \\\"q\\\"\\n\",\"category\":\"C\",\"fields\":[],"
+            "\"bibliography_format\":\"B\",\"full_format\":null,\"short_format\":\"\"}");
+}
+
+TEST(SourceTemplateJson, ReadsMembersInAnyOrderAndSkipsUnknownOnes) {
+  auto read = parse_source_template_json(
+      R"({"is_builtin":{"deep":[1,2,{"x":null}]},"bibliography_format":"B","fields":[)"
+      R"({"key":"","label":"","field_type":"text","required":false,"hint":null,"sort_order":3}],)"
+      R"("category":"C","name":"N","id":"x"}  )"
+      "\n\t\r");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_FALSE(read->full_format);
+  EXPECT_FALSE(read->short_format);
+  ASSERT_EQ(read->fields.size(), 1u);
+  EXPECT_FALSE(read->fields[0].citation_specific);
+  EXPECT_FALSE(read->fields[0].default_value);
+  EXPECT_FALSE(read->fields[0].hint);
+  EXPECT_EQ(read->fields[0].field_type, FieldType::text);
+  EXPECT_EQ(serialize_source_template(*read),
+            R"({"id":"x","name":"N","category":"C","fields":[{"key":"","label":"","field_type":"text",)"
+            R"("required":false,"citation_specific":false,"default":null,"hint":null}],"bibliography_format":"B",)"
+            R"("full_format":null,"short_format":null})");
+}
+
+TEST(SourceTemplateJson, RefusesWhatTheRulesRefuse) {
+  const std::string head = R"({"id":"x","name":"N","category":"C","bibliography_format":"B","fields":[)";
+  auto field_with = [&](const std::string& members) { return head + "{" + members + "}]}"; };
+  struct Case {
+    std::string text;
+    std::string error_start;
+  };
+  const std::vector<Case> cases = {
+      {field_with(R"("key":"k","label":"L","field_type":"Text")"),
+       "unknown variant `Text`, expected one of `text`, `date`, `url`, `page`, `volume`, `number`, `place`"},
+      {field_with(R"("key":"k","label":"L","field_type":"url ")"), "unknown variant `url `"},
+      {field_with(R"("key":"k","key":"k","label":"L","field_type":"url")"), "duplicate field `key`"},
+      {field_with(R"("key":"k","label":"L","field_type":"url","required":null)"),
+       "invalid type: null, expected a boolean"},
+      {field_with(R"("key":"k","field_type":"url")"), "missing field `label`"},
+      {field_with(R"("key":5,"label":"L","field_type":"url")"), "invalid type: integer `5`, expected a string"},
+      {R"({"id":"x","name":"N","category":"C","fields":[]})", "missing field `bibliography_format`"},
+      {R"({"id":"x","name":null,"category":"C","fields":[],"bibliography_format":"B"})",
+       "invalid type: null, expected a string"},
+      {R"({"id":"x","name":"N","category":"C","fields":{},"bibliography_format":"B"})", "invalid type: map"},
+      {R"({"id":"x","name":"N","category":"C","fields":[],"bibliography_format":"B"} x)", "trailing characters"},
+      {R"({"id":"x","id":"x","name":"N","category":"C","fields":[],"bibliography_format":"B"})",
+       "duplicate field `id`"},
+  };
+  for (const Case& c : cases) {
+    auto read = parse_source_template_json(c.text);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error().rfind(c.error_start, 0), 0u) << c.text << "\n  gave: " << read.error();
+    EXPECT_NE(read.error().find(" at line 1 column "), std::string::npos) << read.error();
+  }
+  auto accepted = parse_source_template_json(field_with(R"("key":"k","label":"L","field_type":"url","default":null)"));
+  ASSERT_TRUE(accepted) << accepted.error();
+  EXPECT_EQ(accepted->fields[0].field_type, FieldType::url);
+  EXPECT_FALSE(accepted->fields[0].default_value);
+}
+
+TEST(SourceTemplateJson, EveryBuiltInTemplateSurvivesWritingAndReading) {
+  std::vector<SourceTemplate> templates = builtin_source_templates();
+  SourceTemplate odd = small_template();
+  odd.full_format = "";
+  odd.fields[0].default_value = "";
+  odd.fields[0].hint = "h\u2013int";
+  odd.fields[0].required = true;
+  odd.fields[0].citation_specific = true;
+  templates.push_back(odd);
+  for (const SourceTemplate& t : templates) {
+    auto back = parse_source_template_json(serialize_source_template(t));
+    ASSERT_TRUE(back) << t.id << ": " << back.error();
+    EXPECT_TRUE(source_templates_equal(*back, t)) << t.id;
+  }
+}
+
+TEST(SourceTemplateJson, EqualityTellsOrderAndEmptyDefaultsApart) {
+  SourceTemplate a = small_template();
+  TemplateField second = a.fields[0];
+  second.key = "vol";
+  a.fields.push_back(second);
+  SourceTemplate b = a;
+  std::swap(b.fields[0], b.fields[1]);
+  EXPECT_FALSE(source_templates_equal(a, b));
+  EXPECT_FALSE(template_fields_equal(a.fields, b.fields));
+  SourceTemplate c = a;
+  c.fields[0].default_value = "";
+  EXPECT_FALSE(source_templates_equal(a, c));
+  EXPECT_TRUE(source_templates_equal(a, SourceTemplate(a)));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The migration preview: the fixed texts of each kind of source, reading the
+// GEDCOM of a file or of the single GEDCOM entry of an archive, and the
+// counts the user compares with the import's report later.
+#include "qvl/migrate/migration_preview.hpp"
+
+#include <fmt/format.h>
+
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/reader.hpp"
+#include "qvl/json/writer.hpp"
+#include "qvl/zip/zip_reader.hpp"
+
+namespace qvl::migrate {
+namespace {
+
+constexpr std::string_view tree_file_warning =
+    "This is a Family Tree Maker tree file. Quorvel does not read Family Tree Maker's own file format; trees move "
+    "between the two programs as GEDCOM.";
+constexpr std::string_view archive_advice = "This archive contains a GEDCOM file that can be imported.";
+constexpr std::string_view backup_warning =
+    "This Family Tree Maker backup holds the tree in Family Tree Maker's own file format, which Quorvel does not "
+    "read.";
+constexpr std::string_view unrecognised_warning = "Unrecognized file format.";
+
+std::uint64_t files_of(const std::vector<gedcom::GMediaObject>& objects) {
+  std::uint64_t count = 0;
+  for (const auto& object : objects) count += object.files.size();
+  return count;
+}
+
+template <class Owner>
+void count_owner(const Owner& owner, GedcomImportStats& stats) {
+  stats.media += files_of(owner.media);
+  stats.notes += owner.notes.size();
+  for (const auto& event : owner.events) {
+    stats.media += files_of(event.media);
+    if (event.note) ++stats.notes;
+  }
+}
+
+// Reads the bytes that hold the GEDCOM of a source: the file, or the one
+// GEDCOM entry of an archive.
+std::expected<std::string, MigrateError> gedcom_bytes(const std::string& path) {
+  auto start = read_source_prefix(path, 2);
+  if (!start) return std::unexpected(start.error());
+  if (*start != "PK") return read_source_file(path);
+  auto archive = zip::open_zip_archive(path);
+  if (!archive) return std::unexpected(MigrateError::from_zip(archive.error()));
+  auto entries = gedcom_entry_indices(*archive);
+  if (entries.size() != 1) return std::unexpected(MigrateError::unsupported(std::string(one_gedcom_entry_message)));
+  auto bytes = zip::read_zip_entry_bytes(*archive, entries.front());
+  if (!bytes) return std::unexpected(MigrateError::from_zip(bytes.error()));
+  return std::string(bytes->begin(), bytes->end());
+}
+
+}  // namespace
+
+void write_json(json::Writer& writer, const MigrationPreview& preview) {
+  writer.begin_object();
+  writer.member("source_path", preview.source_path);
+  writer.member("source_format", preview.source_format);
+  writer.member("file_size", preview.file_size);
+  writer.member("sha256", preview.sha256);
+  writer.member("readable", preview.readable);
+  writer.member("warnings", preview.warnings);
+  writer.member("recommendations", preview.recommendations);
+  writer.member("records", preview.records);
+  writer.end_object();
+}
+
+std::vector<std::size_t> gedcom_entry_indices(const zip::ZipArchive& archive) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i)
+    if (has_extension_in(archive.entries[i].name, gedcom_extensions)) found.push_back(i);
+  return found;
+}
+
+GedcomImportStats count_gedcom_records(const gedcom::GedcomDocument& document) {
+  GedcomImportStats stats;
+  stats.individuals = document.individuals.size();
+  stats.families = document.families.size();
+  stats.sources = document.sources.size();
+  stats.media = files_of(document.media);
+  stats.notes = document.notes.size();
+  for (const auto& person : document.individuals) {
+    count_owner(person, stats);
+    // Shared notes a person refers to are among its notes, as inline ones are.
+    stats.notes += person.note_refs.size();
+  }
+  for (const auto& family : document.families) count_owner(family, stats);
+  stats.errors = document.warnings;
+  return stats;
+}
+
+std::expected<GedcomSourceRead, MigrateError> preview_gedcom_source(const std::string& path) {
+  auto bytes = gedcom_bytes(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto parsed = gedcom::parse_gedcom_nodes(*bytes);
+  if (!parsed) return std::unexpected(MigrateError::gedcom("parse error: " + parsed.error().message));
+  GedcomSourceRead read;
+  read.problems = parsed->problems;
+  read.document = gedcom::read_gedcom_document(*parsed);
+  return read;
+}
+
+std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::string& path) {
+  auto kind = detect_migration_source(path);
+  if (!kind) return std::unexpected(kind.error());
+  auto size = source_file_size(path);
+  if (!size) return std::unexpected(size.error());
+  auto sha256 = hash_source_file(path);
+  if (!sha256) return std::unexpected(sha256.error());
+
+  PreviewWithDocument out;
+  MigrationPreview& preview = out.preview;
+  preview.source_path = display_path(path);
+  preview.file_size = *size;
+  preview.sha256 = std::move(*sha256);
+  bool read_gedcom = false;
+  if (std::holds_alternative<GedcomSource>(*kind)) {
+    preview.recommendations.emplace_back(new_document_advice);
+    read_gedcom = true;
+  } else if (std::holds_alternative<FtmTreeSource>(*kind)) {
+    preview.warnings.emplace_back(tree_file_warning);
+    preview.recommendations.emplace_back(ftm_export_advice);
+  } else if (const auto* archive = std::get_if<ArchiveSource>(&*kind)) {
+    if (archive->has_gedcom) {
+      preview.recommendations.emplace_back(archive_advice);
+      read_gedcom = true;
+    } else if (archive->has_ftm) {
+      preview.warnings.emplace_back(backup_warning);
+      preview.recommendations.emplace_back(ftm_export_advice);
+    } else {
+      preview.warnings.push_back(fmt::format(
+          "This archive has {} entries but none appear to be genealogy files.", archive->entry_count));
+    }
+  } else {
+    preview.warnings.emplace_back(unrecognised_warning);
+  }
+  preview.source_format = std::move(*kind);
+
+  if (read_gedcom) {
+    auto read = preview_gedcom_source(path);
+    if (!read) {
+      preview.warnings.push_back(fmt_migrate_error(read.error()));
+    } else {
+      preview.warnings.insert(preview.warnings.end(), read->problems.begin(), read->problems.end());
+      preview.records = count_gedcom_records(read->document);
+      preview.readable = true;
+      out.document = std::move(read->document);
+    }
+  }
+  return out;
+}
+
+std::expected<MigrationPreview, MigrateError> preview_migration_summary(const std::string& path) {
+  auto previewed = preview_migration(path);
+  if (!previewed) return std::unexpected(previewed.error());
+  return std::move(previewed->preview);
+}
+
+}  // namespace qvl::migrate

@@ -1,0 +1,39 @@
+// Reading and writing a citation's extra in the setting table. A stored
+// value that cannot be read is treated as no extra and replaced by the next
+// store, so a damaged row never blocks the citation.
+#include "qvl/store/templates/citation_extras.hpp"
+
+#include <fmt/format.h>
+
+#include "../expected_try.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/setting.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::store::templates {
+
+std::string citation_extra_setting_name(std::int64_t citation_id) {
+  return fmt::format("citation-extra:{}", citation_id);
+}
+
+std::expected<core::CitationExtra, StoreError> load_citation_extra(TreeDocument& doc, std::int64_t citation_id) {
+  const std::string name = citation_extra_setting_name(citation_id);
+  QVL_TRY(stored, query_optional_text(doc, "SELECT value FROM setting WHERE name=?1", {name}));
+  if (!stored) return core::CitationExtra{};
+  auto extra = core::parse_citation_extra_json(*stored);
+  if (!extra) return core::CitationExtra{};
+  return *extra;
+}
+
+std::expected<void, StoreError> store_citation_extra(TreeDocument& doc, std::int64_t citation_id,
+                                                     const core::CitationExtra& extra) {
+  const std::string name = citation_extra_setting_name(citation_id);
+  const core::CitationExtra stored = core::normalized_citation_extra(extra);
+  if (core::is_empty_citation_extra(stored)) {
+    QVL_CHECK(execute_sql(doc, "DELETE FROM setting WHERE name=?1", {name}));
+    return {};
+  }
+  return upsert_setting(doc, name, core::serialize_citation_extra(stored));
+}
+
+}  // namespace qvl::store::templates

@@ -1,0 +1,222 @@
+// The duplicate finder reads the keyed persons once in the order of the
+// (soundex, given_initial) index and pairs only rows of one group, so its
+// work is bounded by the group cap, not by the square of the tree. The
+// candidate list reads each table once and files the rows by person id.
+#include "qvl/store/tools/duplicate_finding.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "../expected_try.hpp"
+#include "qvl/core/unicode.hpp"
+#include "qvl/json/writer.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::store::tools {
+
+namespace {
+
+// Rows of one group beyond this many are not paired.
+constexpr std::size_t max_group_rows = 100;
+
+struct KeyedPerson {
+  PersonSummary summary;
+  std::string soundex;
+  std::string given_initial;
+  std::optional<std::int64_t> birth_year;
+};
+
+std::expected<KeyedPerson, StoreError> keyed_person_from_row(const Row& row) {
+  QVL_TRY(summary, person_summary_from_row(row));
+  QVL_TRY(soundex, row.get_text(5));
+  QVL_TRY(initial, row.get_text(6));
+  QVL_TRY(year, row.get_optional_i64(7));
+  return KeyedPerson{std::move(summary), std::move(soundex), std::move(initial), year};
+}
+
+// Appends the pairs of one group until `out` holds `limit` pairs.
+void pair_group(const std::vector<KeyedPerson>& group, std::size_t limit, std::vector<DuplicatePair>& out) {
+  const std::size_t kept = std::min(group.size(), max_group_rows);
+  for (std::size_t i = 0; i < kept; ++i) {
+    for (std::size_t j = i + 1; j < kept; ++j) {
+      if (out.size() >= limit) return;
+      const auto& first = group[i].birth_year;
+      const auto& second = group[j].birth_year;
+      std::optional<bool> same;
+      if (first && second) {
+        const std::int64_t gap = *first > *second ? *first - *second : *second - *first;
+        if (gap >= 2) continue;
+        same = gap == 0;
+      }
+      out.push_back({group[i].summary, group[j].summary, same});
+    }
+  }
+}
+
+void append_if_not_blank(std::vector<std::string>& list, const std::optional<std::string>& text) {
+  if (text && !core::trim_white_space(*text).empty()) list.push_back(*text);
+}
+
+struct NameRow {
+  std::int64_t person_id;
+  std::string full_name;
+  std::optional<std::string> nickname;
+};
+
+struct FactRow {
+  std::optional<std::int64_t> persons[3];
+  std::optional<std::string> date;
+  std::optional<std::string> place;
+  std::optional<std::string> description;
+};
+
+}  // namespace
+
+std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeDocument& doc, std::int64_t limit) {
+  const std::size_t wanted = static_cast<std::size_t>(std::max<std::int64_t>(limit, 1));
+  QVL_TRY(statement, prepare_statement(doc,
+                                       "SELECT id, display_name, sex, birth_display, death_display,\n"
+                                       "       soundex, given_initial, birth_year\n"
+                                       "  FROM person WHERE soundex != ''\n"
+                                       "  ORDER BY soundex, given_initial, id"));
+  std::vector<DuplicatePair> pairs;
+  std::vector<KeyedPerson> group;
+  while (pairs.size() < wanted) {
+    auto more = statement.step();
+    if (!more || !*more) break;
+    const Row row = statement.row();
+    // Rows past a full group's cap are never paired: only their keys are
+    // read, to see where the group ends.
+    if (group.size() >= max_group_rows) {
+      auto soundex = row.get_text(5);
+      auto initial = row.get_text(6);
+      if (soundex && initial && *soundex == group.front().soundex && *initial == group.front().given_initial)
+        continue;
+    }
+    auto person = keyed_person_from_row(row);
+    if (!person) continue;
+    if (!group.empty() && (group.front().soundex != person->soundex ||
+                           group.front().given_initial != person->given_initial)) {
+      pair_group(group, wanted, pairs);
+      group.clear();
+    }
+    if (group.size() < max_group_rows) group.push_back(std::move(*person));
+  }
+  pair_group(group, wanted, pairs);
+  return pairs;
+}
+
+std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(TreeDocument& doc,
+                                                                                     std::string_view property) {
+  QVL_TRY(candidates, collect_rows<IndividualCandidate>(
+                          doc, "SELECT id, display_name, birth_display, death_display FROM person", {},
+                          [](const Row& row) -> std::expected<IndividualCandidate, StoreError> {
+                            IndividualCandidate candidate;
+                            QVL_TRY(id, row.get_i64(0));
+                            QVL_TRY(name, row.get_optional_text(1));
+                            QVL_TRY(birth, row.get_optional_text(2));
+                            QVL_TRY(death, row.get_optional_text(3));
+                            candidate.id = id;
+                            candidate.display_name = name.value_or("");
+                            candidate.birth = std::move(birth);
+                            candidate.death = std::move(death);
+                            return candidate;
+                          },
+                          StatementSource::Plain));
+  std::sort(candidates.begin(), candidates.end(),
+            [](const IndividualCandidate& x, const IndividualCandidate& y) { return x.id < y.id; });
+  std::unordered_map<std::int64_t, std::size_t> index;
+  index.reserve(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) index.emplace(candidates[i].id, i);
+  auto candidate_of = [&](std::int64_t id) -> IndividualCandidate* {
+    auto found = index.find(id);
+    return found == index.end() ? nullptr : &candidates[found->second];
+  };
+
+  if (property.size() == 4 && core::ascii_to_lower(property) == "name") {
+    QVL_TRY(names, collect_rows<NameRow>(
+                       doc,
+                       "SELECT person_id, TRIM(COALESCE(prefix||' ','')||COALESCE(given,'')||' '||"
+                       "COALESCE(surname,'')||COALESCE(' '||suffix,'')),\n"
+                       "       nickname\n"
+                       "  FROM person_name ORDER BY preferred DESC, id",
+                       {},
+                       [](const Row& row) -> std::expected<NameRow, StoreError> {
+                         QVL_TRY(person, row.get_i64(0));
+                         QVL_TRY(full, row.get_text(1));
+                         QVL_TRY(nickname, row.get_optional_text(2));
+                         return NameRow{person, std::move(full), std::move(nickname)};
+                       },
+                       StatementSource::Plain));
+    for (const NameRow& name : names) {
+      IndividualCandidate* candidate = candidate_of(name.person_id);
+      if (candidate == nullptr) continue;
+      std::string full = core::collapse_white_space(name.full_name);
+      if (!full.empty()) candidate->names.push_back(std::move(full));
+      if (name.nickname) {
+        std::string_view nickname = core::trim_white_space(*name.nickname);
+        if (!nickname.empty()) candidate->names.emplace_back(nickname);
+      }
+    }
+    return candidates;
+  }
+
+  QVL_TRY(facts, collect_rows<FactRow>(
+                     doc,
+                     "SELECT CASE WHEN f.target_kind='person' THEN f.target_id END, r.person1_id, r.person2_id,\n"
+                     "       f.date_text, COALESCE(pl.name, pl.display_name), f.description\n"
+                     "  FROM fact f\n"
+                     "  LEFT JOIN place pl ON pl.id=f.place_id\n"
+                     "  LEFT JOIN relationship r ON f.target_kind='relationship' AND r.id=f.target_id\n"
+                     "  WHERE f.tag=?1 ORDER BY f.id",
+                     {property},
+                     [](const Row& row) -> std::expected<FactRow, StoreError> {
+                       FactRow fact;
+                       for (int i = 0; i < 3; ++i) {
+                         QVL_TRY(person, row.get_optional_i64(i));
+                         fact.persons[i] = person;
+                       }
+                       QVL_TRY(date, row.get_optional_text(3));
+                       QVL_TRY(place, row.get_optional_text(4));
+                       QVL_TRY(description, row.get_optional_text(5));
+                       fact.date = std::move(date);
+                       fact.place = std::move(place);
+                       fact.description = std::move(description);
+                       return fact;
+                     },
+                     StatementSource::Plain));
+  for (const FactRow& fact : facts) {
+    for (const auto& person : fact.persons) {
+      if (!person) continue;
+      IndividualCandidate* candidate = candidate_of(*person);
+      if (candidate == nullptr) continue;
+      append_if_not_blank(candidate->dates, fact.date);
+      append_if_not_blank(candidate->texts, fact.place);
+      append_if_not_blank(candidate->texts, fact.description);
+    }
+  }
+  return candidates;
+}
+
+void write_json(json::Writer& writer, const DuplicatePair& pair) {
+  writer.begin_object();
+  writer.member("a", pair.a);
+  writer.member("b", pair.b);
+  writer.member("same_birth_year", pair.same_birth_year);
+  writer.end_object();
+}
+
+void write_json(json::Writer& writer, const IndividualCandidate& candidate) {
+  writer.begin_object();
+  writer.member("id", candidate.id);
+  writer.member("display_name", candidate.display_name);
+  writer.member("birth", candidate.birth);
+  writer.member("death", candidate.death);
+  writer.member("names", candidate.names);
+  writer.member("dates", candidate.dates);
+  writer.member("texts", candidate.texts);
+  writer.end_object();
+}
+
+}  // namespace qvl::store::tools
