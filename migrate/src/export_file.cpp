@@ -9,29 +9,23 @@
 #include <unistd.h>
 
 #include "qvl/gedcom/writer.hpp"
+#include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/store/save_copy.hpp"
 #include "qvl/store/setting.hpp"
 #include "qvl/store/store_error.hpp"
 #include "qvl/store/tree_document.hpp"
 
-#include <nlohmann/json.hpp>
 
 namespace qvl::migrate {
 namespace {
 
+// The user's details for the header; anything unreadable leaves them empty.
 gedcom::Submitter read_submitter(store::TreeDocument& doc) {
-  gedcom::Submitter submitter;
   auto value = store::query_setting_value(doc, "ui:user.info");
-  if (!value || !*value) return submitter;
-  auto json = nlohmann::json::parse(**value, nullptr, false);
-  if (!json.is_object()) return submitter;
-  auto text = [&](const char* name) {
-    auto it = json.find(name);
-    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  submitter = {text("name"), text("address"), text("phone"), text("email")};
-  return submitter;
+  if (!value || !*value) return {};
+  auto submitter = parse_submitter_json(**value);
+  return submitter ? *submitter : gedcom::Submitter{};
 }
 
 std::string system_text(int err) { return store::os_error_text(err); }
