@@ -1,22 +1,18 @@
 // Family link checks and the checked family edits.
 #include "qvl/store/family_links.hpp"
 
-#include <array>
-
 #include "expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/change_log.hpp"
 #include "qvl/store/genealogy_edit.hpp"
 #include "qvl/store/person.hpp"
 #include "qvl/store/relationship.hpp"
+#include "qvl/store/relation_keys.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
 
 namespace qvl::store {
 namespace {
-
-constexpr std::array<std::string_view, 9> kNatureKeys = {"birth",    "adopted", "step",    "foster", "related",
-                                                         "guardian", "sealed",  "private", "unknown"};
 
 StoreError refusal(std::string text) { return StoreError::message(std::move(text)); }
 
@@ -145,10 +141,7 @@ std::expected<void, StoreError> validate_child_link_edit(TreeDocument& doc, std:
                                    std::to_string(relationship_id) +
                                    ". Reopen Relationships and choose an existing link."));
   for (const std::optional<std::string>* nature : {&father_nature, &mother_nature}) {
-    if (!*nature) continue;
-    bool known = false;
-    for (std::string_view key : kNatureKeys) known = known || **nature == key;
-    if (!known)
+    if (*nature && !is_vocabulary_key(child_natures(), **nature))
       return std::unexpected(refusal("Unknown parent relationship type " + quoted_text(**nature) +
                                      ". Choose a type from the relationship list."));
   }

@@ -2,15 +2,14 @@
 // and the recorded husband slot.
 #include "qvl/store/relationship.hpp"
 
-#include <array>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "expected_try.hpp"
-#include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments.hpp"
 #include "qvl/store/change_log.hpp"
+#include "qvl/store/relation_keys.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
 
@@ -230,20 +229,9 @@ std::expected<std::int64_t, StoreError> count_relationship_kinds(TreeDocument& d
                       QVL_TRY(status, row.get_optional_text(1));
                       return KindRow{std::move(nature), std::move(status)};
                     }));
-  static constexpr std::array<std::string_view, 7> kTypes = {"spouse", "partner", "friend", "single",
-                                                             "private", "other",   "unknown"};
   std::int64_t spouses = 0;
-  for (const KindRow& row : rows) {
-    std::string nature_text = row.nature.value_or("");
-    std::string status_text = row.status.value_or("");
-    std::string_view nature = core::trim_white_space(nature_text);
-    std::string_view type;
-    for (std::string_view known : kTypes)
-      if (core::ascii_iequals(nature, known)) type = known;
-    if (type.empty())
-      type = core::ascii_iequals(core::trim_white_space(status_text), "partnered") ? "partner" : "spouse";
-    if (type == "spouse") ++spouses;
-  }
+  for (const KindRow& row : rows)
+    if (relationship_type_key(row.nature.value_or(""), row.status.value_or("")) == "spouse") ++spouses;
   return spouses;
 }
 
