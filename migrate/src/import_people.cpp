@@ -9,6 +9,7 @@
 #include "qvl/core/person_name.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/exchange_json.hpp"
+#include "qvl/migrate/parentage_checks.hpp"
 #include "qvl/store/child_link.hpp"
 #include "qvl/store/custom_fact_type.hpp"
 #include "qvl/store/fact.hpp"
@@ -137,32 +138,6 @@ std::string nature_text(const std::string& first, const std::string& second) {
   return first == second ? first : first + " / " + second;
 }
 
-// Links the child to the couple with the two natures (person1 side first),
-// or, when the child is already linked, gives the natures that link keeps.
-std::expected<std::optional<std::pair<std::string, std::string>>, std::string> repair_parent_natures(
-    ImportContext& context, std::int64_t relationship, std::int64_t child, const std::string& first_nature,
-    const std::string& second_nature) {
-  using Natures = std::pair<std::string, std::string>;
-  QVL_IMPORT_TRY(existing,
-                 (store::query_first_row<Natures>(
-                     context.doc,
-                     "SELECT father_nature, mother_nature FROM child_link WHERE relationship_id=?1 AND child_id=?2",
-                     {relationship, child}, [](const store::Row& row) -> std::expected<Natures, store::StoreError> {
-                       auto father = row.get_text(0);
-                       if (!father) return std::unexpected(father.error());
-                       auto mother = row.get_text(1);
-                       if (!mother) return std::unexpected(mother.error());
-                       return Natures{*father, *mother};
-                     })));
-  if (existing) return existing;
-  QVL_IMPORT_CHECK(store::add_child_link(context.doc, relationship, child, first_nature));
-  if (second_nature != first_nature)
-    QVL_IMPORT_CHECK(store::execute_sql(
-        context.doc, "UPDATE child_link SET mother_nature=?1 WHERE relationship_id=?2 AND child_id=?3",
-        {second_nature, relationship, child}));
-  return std::optional<Natures>();
-}
-
 struct LedgerEntry {
   std::string xref;               // the first FAM record of the couple
   gedcom::ExchangeExtras extras;  // its kept details, merged with later ones
@@ -241,7 +216,7 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
     }
     const std::string& first = husband_first ? father : mother;
     const std::string& second = husband_first ? mother : father;
-    auto kept = repair_parent_natures(context, relationship, child->second, first, second);
+    auto kept = ensure_child_link(context.doc, relationship, child->second, first, second);
     if (!kept) return std::unexpected(kept.error());
     if (!*kept) continue;
     std::string tried = nature_text(father, mother);
@@ -264,9 +239,8 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
     } else {
       message = "the duplicate's " + detail + " matched it, so nothing was lost";
     }
-    context.tally.report.push_back("@" + pointer + "@ in @" + record.xref +
-                                   "@: duplicate attachment; kept the first link (parent type " +
-                                   nature_text((*kept)->first, (*kept)->second) + "); " + message);
+    context.tally.report.push_back(describe_duplicate_attachment(
+        context.doc, child->second, relationship, "@" + pointer + "@ in @" + record.xref + "@", **kept, message));
   }
 
   for (const auto& citation : record.citations)
