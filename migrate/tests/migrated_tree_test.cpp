@@ -140,7 +140,7 @@ TEST_F(MigratedTreeTest, ArchiveMediaComeIntoTheNewTree) {
   ASSERT_TRUE(names.has_value());
   ASSERT_EQ(names->size(), 3u);
   // The two files found in the archive are copies of the tree's own; the
-  // missing one keeps a name that no longer leads anywhere.
+  // missing one keeps its FILE text, not a name in the removed folder.
   std::vector<std::string> contents;
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string& name = (*names)[i];
@@ -149,7 +149,7 @@ TEST_F(MigratedTreeTest, ArchiveMediaComeIntoTheNewTree) {
     contents.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   EXPECT_EQ(contents, (std::vector<std::string>{"jpeg bytes", "pdf bytes"}));
-  EXPECT_FALSE((*names)[2].starts_with("media/"));
+  EXPECT_EQ((*names)[2], "photos/lost.jpg");
   tree->close();
   EXPECT_TRUE(names_starting(".quorvel-import-").empty());
 }
