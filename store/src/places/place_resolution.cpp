@@ -19,6 +19,7 @@
 #include "qvl/core/siphash.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
+#include "qvl/store/places/place_resolution_json.hpp"
 #include "qvl/store/history.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/row_snapshot.hpp"
@@ -235,3 +236,41 @@ std::expected<std::int64_t, StoreError> apply_place_resolution(TreeDocument& doc
 }
 
 }  // namespace qvl::store::places
+
+namespace qvl::json {
+
+using store::places::CurrentGeography;
+using store::places::Resolution;
+
+const Record<CurrentGeography>& Describe<CurrentGeography>::record() {
+  static const Record<CurrentGeography> r{"CurrentGeography",
+                                          {
+                                              optional<&CurrentGeography::standardized_name>("standardized_name"),
+                                              optional<&CurrentGeography::latitude>("latitude"),
+                                              optional<&CurrentGeography::longitude>("longitude"),
+                                              optional<&CurrentGeography::country_code>("country_code"),
+                                              required<&CurrentGeography::locality_verified>("locality_verified"),
+                                          }};
+  return r;
+}
+
+const Record<Resolution>& Describe<Resolution>::record() {
+  static const Record<Resolution> r{"Resolution",
+                                    {
+                                        required<&Resolution::id>("id"),
+                                        required<&Resolution::original>("original"),
+                                        optional<&Resolution::standardized>("standardized"),
+                                        optional<&Resolution::latitude>("latitude"),
+                                        optional<&Resolution::longitude>("longitude"),
+                                        optional<&Resolution::country_code>("country_code"),
+                                        required<&Resolution::verified>("verified"),
+                                        required<&Resolution::note>("note"),
+                                        defaulted<&Resolution::online>("online"),
+                                        required<&Resolution::current>("current"),
+                                        required<&Resolution::version>("version"),
+                                        defaulted<&Resolution::replace_location>("replace_location"),
+                                    }};
+  return r;
+}
+
+}  // namespace qvl::json

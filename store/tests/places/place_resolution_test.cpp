@@ -13,6 +13,7 @@
 #include "../workspace_fixture.hpp"
 #include "qvl/core/gazetteer_index.hpp"
 #include "qvl/json/writer.hpp"
+#include "qvl/store/places/place_resolution_json.hpp"
 
 namespace qvl::store::places {
 namespace {
@@ -216,7 +217,7 @@ TEST_F(PlaceResolution, ATreeWithoutPlacesHasNothingToResolve) {
   EXPECT_EQ(undo_depth(), 0);
 }
 
-TEST(PlaceResolutionJson, WritesTheMembersInOrder) {
+TEST(PlaceResolutionJson, WritesTheMembersInOrderAndReadsThemBack) {
   Resolution row;
   row.id = 3;
   row.original = "France";
@@ -232,6 +233,23 @@ TEST(PlaceResolutionJson, WritesTheMembersInOrder) {
             R"("country_code":"FR","verified":false,"note":"n","online":false,"current":{"standardized_name":null,)"
             R"("latitude":null,"longitude":null,"country_code":"XX","locality_verified":false},)"
             R"("version":"0123456789abcdef","replace_location":false})");
+  EXPECT_EQ(json::read_text<Resolution>(writer.text()), row);
+
+  // The proposed values and the two flags may be left out.
+  auto minimal = json::read_text<Resolution>(
+      R"({"id":3,"original":"France","verified":false,"note":"","version":"",)"
+      R"("current":{"locality_verified":true}})");
+  ASSERT_TRUE(minimal.has_value()) << minimal.error();
+  EXPECT_FALSE(minimal->standardized || minimal->latitude || minimal->online || minimal->replace_location);
+  EXPECT_TRUE(minimal->current.locality_verified);
+
+  EXPECT_TRUE(json::read_text<Resolution>(R"({"id":3,"original":"F","verified":false,"note":"","current":)"
+                                          R"({"locality_verified":true}})")
+                  .error()
+                  .starts_with("missing field `version`"));
+  EXPECT_FALSE(json::read_text<Resolution>(R"({"id":3,"id":4,"original":"F","verified":false,"note":"",)"
+                                           R"("version":"","current":{"locality_verified":true}})")
+                   .has_value());
 }
 
 }  // namespace
