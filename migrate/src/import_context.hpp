@@ -73,6 +73,9 @@ using XrefMap = std::unordered_map<std::string, std::int64_t>;
 //! empty). Equal keys are the same media item.
 using MediaKey = std::tuple<std::optional<std::string>, std::size_t, std::string>;
 
+//! The media key of the file at `index` of the object.
+MediaKey media_key_of(const gedcom::GMediaObject& object, std::size_t index);
+
 //! Everything one pass shares between its phases.
 struct ImportContext {
   store::TreeDocument& doc;                      //!< the tree, inside the import transaction

@@ -145,6 +145,11 @@ std::unordered_map<std::string, std::string> scan_album_records(const std::vecto
   return albums;
 }
 
+MediaKey media_key_of(const gedcom::GMediaObject& object, std::size_t index) {
+  const gedcom::GMediaFile& file = object.files[index];
+  return {object.id, index, file.file.empty() ? file.title.value_or("") : file.file};
+}
+
 gedcom::ExchangeExtras media_item_extras(const gedcom::GMediaObject& object) { return object.extras; }
 
 void keep_file_nested_unknown(gedcom::ExchangeExtras& extras, unsigned index) {
@@ -171,8 +176,7 @@ Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GM
       object = record->second;
     }
     for (std::size_t index = 0; index < object->files.size(); ++index) {
-      const gedcom::GMediaFile& file = object->files[index];
-      MediaKey key{object->id, index, file.file.empty() ? file.title.value_or("") : file.file};
+      MediaKey key = media_key_of(*object, index);
       std::int64_t item = 0;
       if (auto found = context.media_items.find(key); found != context.media_items.end()) {
         item = found->second;

@@ -15,6 +15,7 @@
 #include "qvl/store/fact.hpp"
 #include "qvl/store/note.hpp"
 #include "qvl/store/person.hpp"
+#include "qvl/store/places/portraits.hpp"
 #include "qvl/store/relationship.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/setting.hpp"
@@ -42,6 +43,29 @@ Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::in
   ++context.tally.notes;
   if (position) ids[*position] = note;
   return {};
+}
+
+// The media item of the first link marked "_PRIM Y" whose first file is a
+// picture this import made an item of; a marked link that fails a test is
+// passed over for the next.
+std::optional<std::int64_t> marked_portrait(const ImportContext& context,
+                                            const std::vector<gedcom::GMediaObject>& links) {
+  for (const auto& link : links) {
+    bool marked = std::any_of(link.link_lines.begin(), link.link_lines.end(), [](const gedcom::Node& line) {
+      return line.tag == "_PRIM" && line.value && trim_text(*line.value) == "Y";
+    });
+    if (!marked) continue;
+    const gedcom::GMediaObject* object = &link;
+    if (link.files.empty() && link.id) {
+      auto record = context.media_objects.find(*link.id);
+      if (record != context.media_objects.end()) object = record->second;
+    }
+    if (object->files.empty()) continue;
+    if (!store::places::is_portrait_image_file(object->files.front().file)) continue;
+    auto item = context.media_items.find(media_key_of(*object, 0));
+    if (item != context.media_items.end()) return item->second;
+  }
+  return std::nullopt;
 }
 
 Outcome import_person(ImportContext& context, const gedcom::GIndividual& record) {
@@ -102,7 +126,11 @@ Outcome import_person(ImportContext& context, const gedcom::GIndividual& record)
   QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, extras));
   for (const auto& citation : record.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
-  return import_gedcom_media(context, record.media, core::TargetKind::Person, person);
+  QVL_IMPORT_PASS(import_gedcom_media(context, record.media, core::TargetKind::Person, person));
+  if (auto portrait = marked_portrait(context, record.media))
+    QVL_IMPORT_CHECK(store::places::write_portrait_link(context.doc, person, *portrait));
+  QVL_IMPORT_CHECK(store::places::ensure_person_portrait(context.doc, person));
+  return {};
 }
 
 bool has_asserted_event(const std::vector<gedcom::GEvent>& events, std::string_view tag) {

@@ -164,3 +164,35 @@ TEST_F(ImportMediaTest, MediaItemsLinksAlbumsAndReportLines) {
 
 }  // namespace
 }  // namespace qvl::migrate
+
+namespace qvl::migrate {
+namespace {
+
+TEST_F(ImportMediaTest, PortraitsFromPrimaryMarksThenTheFirstPicture) {
+  write("export/scan.pdf", "pdf");
+  std::string ged = write("export/portraits.ged",
+                          "0 HEAD\n"
+                          // A marked PDF and a "_PRIM N" picture are passed over for the marked record picture.
+                          "0 @I1@ INDI\n"
+                          "1 OBJE\n2 FILE scan.pdf\n2 _PRIM Y\n"
+                          "1 OBJE\n2 FILE beside.jpg\n2 _PRIM N\n"
+                          "1 OBJE @M1@\n2 _PRIM  Y \n"
+                          // No mark at all: the first linked picture.
+                          "0 @I2@ INDI\n1 OBJE\n2 FILE scan.pdf\n1 OBJE\n2 FILE a b.jpg\n1 OBJE @M1@\n"
+                          "0 @M1@ OBJE\n1 FILE photos/grandma.jpg\n"
+                          "0 TRLR\n");
+  auto doc = store::open_connection(":memory:");
+  ASSERT_TRUE(doc.has_value());
+  auto stats = import_gedcom_file(*doc, ged);
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  auto portrait = [&](const char* name) {
+    return text_of(*doc, std::string("SELECT m.file_name FROM media_link l JOIN media_item m ON m.id=l.media_item_id "
+                                     "WHERE l.portrait=1 AND l.target_kind='person' AND l.target_id=") + name);
+  };
+  EXPECT_EQ(portrait("1"), base_.string() + "/photos/grandma.jpg");
+  EXPECT_EQ(portrait("2"), base_.string() + "/a b.jpg");
+  EXPECT_EQ(count(*doc, "SELECT COUNT(*) FROM media_link WHERE portrait=1"), 2);
+}
+
+}  // namespace
+}  // namespace qvl::migrate
