@@ -10,7 +10,6 @@
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/parentage_checks.hpp"
-#include "qvl/store/child_link.hpp"
 #include "qvl/store/custom_fact_type.hpp"
 #include "qvl/store/fact.hpp"
 #include "qvl/store/note.hpp"
