@@ -80,7 +80,7 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
   // statements give: a binary search instead of a join per row.
   std::vector<std::int64_t> persons;
   {
-    QVL_TRY(stmt, prepare_statement(doc, "SELECT id FROM person"));
+    QVL_TRY(stmt, prepare_statement(doc, "SELECT id FROM person ORDER BY id"));
     for (;;) {
       QVL_TRY(more, stmt.step());
       if (!more)
@@ -89,7 +89,6 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
       persons.push_back(id);
     }
   }
-  std::sort(persons.begin(), persons.end());
   auto existing = [&](std::optional<std::int64_t> id) -> std::optional<std::int64_t> {
     if (id && std::binary_search(persons.begin(), persons.end(), *id))
       return id;

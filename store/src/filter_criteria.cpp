@@ -81,7 +81,10 @@ std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const
 // person, or the partners of the couple any other fact names.
 std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::optional<std::string>& tag,
                                             std::string_view column, bool alternate, GatheredValues& values) {
-  std::string sql = fmt::format("SELECT f.target_kind, f.target_id, r.person1_id, r.person2_id, {} FROM fact f\n"
+  // The owners come out of the statement: a person fact's person, else the
+  // named couple's partners (none without such a couple).
+  std::string sql = fmt::format("SELECT CASE WHEN f.target_kind = 'person' THEN f.target_id ELSE r.person1_id END,\n"
+                                "r.person2_id, {} FROM fact f\n"
                                 "LEFT JOIN place pl ON pl.id = f.place_id\n"
                                 "LEFT JOIN relationship r ON f.target_kind <> 'person' AND r.id = f.target_id WHERE 1=1",
                                 column);
@@ -99,15 +102,9 @@ std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::option
     if (!more)
       return {};
     Row row = stmt.row();
-    QVL_TRY(kind, row.get_text(0));
-    QVL_TRY(target, row.get_i64(1));
-    QVL_TRY(first, row.get_optional_i64(2));
-    QVL_TRY(second, row.get_optional_i64(3));
-    QVL_TRY(text, row.get_optional_text(4));
-    if (kind == "person") {
-      values.add(target, text);
-      continue;
-    }
+    QVL_TRY(first, row.get_optional_i64(0));
+    QVL_TRY(second, row.get_optional_i64(1));
+    QVL_TRY(text, row.get_optional_text(2));
     if (first)
       values.add(*first, text);
     if (second)

@@ -119,6 +119,18 @@ TEST_F(Evaluation, CriteriaIncludeAndExclude) {
     EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
 }
 
+// A couple's fact belongs to both partners; a fact of a couple that is
+// gone belongs to nobody.
+TEST_F(Evaluation, CoupleFactsCountForBothPartners) {
+  sql("INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) SELECT 'relationship', id, 'MARR', "
+      "'1925', 1 FROM relationship WHERE person1_id = " + std::to_string(bob) + " AND person2_id = " +
+      std::to_string(ann) + ";"
+      "INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) VALUES('relationship', 999, 'MARR', '1925', 1)");
+  const std::vector<FilterCondition> married = {criteria(true, "fact:MARR", "equals", "1925")};
+  EXPECT_EQ(select(married), sorted({bob, ann}));
+  EXPECT_EQ(select({criteria(true, "anyFactDate", "after", "1924")}), sorted({bob, ann}));
+}
+
 // A name is its four parts joined with white space collapsed; alternate
 // names count only when the criterion asks for them, and a name without
 // parts is a blank value.
