@@ -54,13 +54,10 @@ store::FilterCondition criterion(bool include, const char* subject, const char* 
   return store::CriteriaCondition{include, store::Criterion{subject, std::nullopt, condition, value, true, false}};
 }
 
-void BM_ThreeCriteriaFilter(benchmark::State& state) {
+// Evaluates the conditions once per iteration and shows how many persons
+// they select.
+void run_filter(benchmark::State& state, const std::vector<store::FilterCondition>& conditions) {
   auto& doc = tree();
-  std::vector<store::FilterCondition> conditions = {
-      criterion(true, "sex", "equals", "F"),
-      criterion(true, "name", "contains", "smith"),
-      criterion(false, "anyFactDate", "before", "1800"),
-  };
   std::size_t selected = 0;
   for (auto _ : state) {
     auto result = store::evaluate_filter_conditions(doc, conditions);
@@ -70,42 +67,38 @@ void BM_ThreeCriteriaFilter(benchmark::State& state) {
     benchmark::DoNotOptimize(selected);
   }
   state.counters["selected"] = static_cast<double>(selected);
+}
+
+void BM_ThreeCriteriaFilter(benchmark::State& state) {
+  run_filter(state, {
+                        criterion(true, "sex", "equals", "F"),
+                        criterion(true, "name", "contains", "smith"),
+                        criterion(false, "anyFactDate", "before", "1800"),
+                    });
 }
 BENCHMARK(BM_ThreeCriteriaFilter)->Unit(benchmark::kMillisecond);
 
 // Each criterion of the filter above on its own, to show where the time goes.
 void BM_OneCriterion(benchmark::State& state) {
-  auto& doc = tree();
   const char* const subjects[][3] = {{"sex", "equals", "F"}, {"name", "contains", "smith"}, {"anyFactDate", "before", "1800"}};
   const auto* s = subjects[state.range(0)];
-  std::vector<store::FilterCondition> conditions = {criterion(true, s[0], s[1], s[2])};
-  for (auto _ : state) {
-    auto result = store::evaluate_filter_conditions(doc, conditions);
-    if (!result)
-      std::abort();
-    benchmark::DoNotOptimize(result->ids.size());
-  }
+  run_filter(state, {criterion(true, s[0], s[1], s[2])});
   state.SetLabel(s[0]);
 }
 BENCHMARK(BM_OneCriterion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_AncestorsFilter(benchmark::State& state) {
-  auto& doc = tree();
-  std::vector<store::FilterCondition> conditions = {
-      store::AncestorsCondition{kPersons, 999, false, false, std::nullopt}};
-  std::size_t selected = 0;
-  for (auto _ : state) {
-    auto result = store::evaluate_filter_conditions(doc, conditions);
-    if (!result)
-      std::abort();
-    selected = result->ids.size();
-    benchmark::DoNotOptimize(selected);
-  }
-  state.counters["selected"] = static_cast<double>(selected);
+  run_filter(state, {store::AncestorsCondition{kPersons, 999, false, false, std::nullopt}});
 }
 BENCHMARK(BM_AncestorsFilter)->Unit(benchmark::kMillisecond);
 
-// The family graph that the ancestors filter walks, loaded on its own.
+// A descendants filter from the first couple, which reaches nearly the
+// whole tree: the graph read person by person must give way to the whole
+// load without costing much more than it.
+void BM_DescendantsFilter(benchmark::State& state) { run_filter(state, {store::DescendantsCondition{1}}); }
+BENCHMARK(BM_DescendantsFilter)->Unit(benchmark::kMillisecond);
+
+// The whole family graph, loaded on its own.
 void BM_FamilyGraphLoad(benchmark::State& state) {
   auto& doc = tree();
   for (auto _ : state) {

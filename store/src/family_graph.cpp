@@ -1,6 +1,7 @@
 // Loading and walking the family graph. The whole tree is read with three
-// statements into flat sorted lists; every later question is a binary
-// search, and the walks keep a seen set so bad data with cycles ends
+// statements into flat sorted lists, where every later question is a binary
+// search; or each person's lists are read as they are asked for, with the
+// same orders. The walks keep a seen set so bad data with cycles ends
 // instead of looping.
 #include "qvl/store/family_graph.hpp"
 
@@ -38,8 +39,8 @@ std::vector<std::int64_t> walk(std::int64_t start, std::uint32_t generations, Ne
   return result;
 }
 
-const ParentLink* chosen_link(const FamilyGraph& graph, std::int64_t person) {
-  auto links = graph.parent_links.of(person);
+const ParentLink* chosen_link(const FamilyLinks& graph, std::int64_t person) {
+  auto links = graph.parent_links_of(person);
   if (links.empty())
     return nullptr;
   for (const auto& link : links)
@@ -183,7 +184,159 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
   return graph;
 }
 
-std::vector<std::int64_t> graph_parents(const FamilyGraph& graph, std::int64_t person, bool preferred_only) {
+namespace {
+
+// Runs `statement` for one person, compiling it from `sql` on first use,
+// and hands each row to `each`, which may fail.
+template <class Each>
+std::expected<void, StoreError> person_rows(TreeDocument& doc, Statement& statement, const char* sql,
+                                            std::int64_t person, Each each) {
+  if (statement.empty()) {
+    QVL_TRY(compiled, prepare_statement(doc, sql));
+    statement = std::move(compiled);
+  }
+  QVL_CHECK(statement.reset());
+  QVL_CHECK(statement.bind(person));
+  for (;;) {
+    QVL_TRY(more, statement.step());
+    if (!more)
+      return {};
+    QVL_CHECK(each(statement.row()));
+  }
+}
+
+// The ids in order, each once at its first place.
+void keep_first(std::vector<std::int64_t>& ids) {
+  std::vector<std::int64_t> kept;
+  kept.reserve(ids.size());
+  for (std::int64_t id : ids)
+    if (std::find(kept.begin(), kept.end(), id) == kept.end())
+      kept.push_back(id);
+  ids.swap(kept);
+}
+
+// A person's lists as load_family_graph builds them: only existing persons
+// have lists, absent partners are NULL, a link to a missing couple or of a
+// missing child is not read, and the orders are those of the whole load.
+// The columns the whole load reads as integers are read here too, so a row
+// that fails it fails here once a walk reaches it.
+constexpr const char* parent_links_sql =
+    "SELECT cl.relationship_id, cl.preferred, cl.child_order, p1.id, p2.id FROM child_link cl\n"
+    "JOIN relationship r ON r.id = cl.relationship_id\n"
+    "LEFT JOIN person p1 ON p1.id = r.person1_id\n"
+    "LEFT JOIN person p2 ON p2.id = r.person2_id\n"
+    "WHERE cl.child_id = ?1 AND EXISTS (SELECT 1 FROM person WHERE id = ?1)\n"
+    "ORDER BY cl.relationship_id, cl.child_order, cl.id";
+constexpr const char* spouses_sql =
+    "SELECT r.id, r.person1_id, r.person2_id, r.order1, r.order2 FROM relationship r\n"
+    "JOIN person p1 ON p1.id = r.person1_id\n"
+    "JOIN person p2 ON p2.id = r.person2_id\n"
+    "WHERE r.person1_id = ?1 OR r.person2_id = ?1";
+constexpr const char* children_sql =
+    "SELECT cl.child_id, cl.child_order, cl.preferred FROM relationship r\n"
+    "JOIN child_link cl ON cl.relationship_id = r.id\n"
+    "JOIN person c ON c.id = cl.child_id\n"
+    "WHERE (r.person1_id = ?1 OR r.person2_id = ?1) AND EXISTS (SELECT 1 FROM person WHERE id = ?1)\n"
+    "ORDER BY r.id, cl.child_order, cl.id";
+
+}  // namespace
+
+template <class T, class Read>
+std::span<const T> FamilyGraphOnDemand::list_of(std::int64_t person, Lists<T>& lists,
+                                                const PersonLists<T> FamilyGraph::*whole_lists, Read read) const {
+  if (failure_)
+    return {};
+  if (whole_)
+    return ((*whole_).*whole_lists).of(person);
+  if (auto at = lists.find(person); at != lists.end())
+    return at->second;
+  if (reads_left_ == 0) {
+    auto graph = load_family_graph(doc_);
+    if (!graph) {
+      failure_ = std::move(graph).error();
+      return {};
+    }
+    whole_ = std::move(*graph);
+    return ((*whole_).*whole_lists).of(person);
+  }
+  --reads_left_;
+  std::expected<std::vector<T>, StoreError> list = read();
+  if (!list) {
+    failure_ = std::move(list).error();
+    return {};
+  }
+  return lists.emplace(person, std::move(*list)).first->second;
+}
+
+std::span<const ParentLink> FamilyGraphOnDemand::parent_links_of(std::int64_t person) const {
+  return list_of(person, parent_links_, &FamilyGraph::parent_links,
+                 [&]() -> std::expected<std::vector<ParentLink>, StoreError> {
+                   std::vector<ParentLink> links;
+                   QVL_CHECK(person_rows(doc_, parents_statement_, parent_links_sql, person,
+                                         [&](const Row& row) -> std::expected<void, StoreError> {
+                                           QVL_TRY(relationship, row.get_i64(0));
+                                           QVL_TRY(preferred, row.get_i64(1));
+                                           QVL_CHECK(row.get_i64(2));
+                                           QVL_TRY(first, row.get_optional_i64(3));
+                                           QVL_TRY(second, row.get_optional_i64(4));
+                                           links.push_back({relationship, preferred != 0, first, second});
+                                           return {};
+                                         }));
+                   return links;
+                 });
+}
+
+std::span<const std::int64_t> FamilyGraphOnDemand::spouses_of(std::int64_t person) const {
+  return list_of(person, spouses_, &FamilyGraph::spouses, [&]() -> std::expected<std::vector<std::int64_t>, StoreError> {
+    // (order, relationship id, spouse) per couple, sorted as the whole load
+    // sorts them; a couple of the person with itself counts from both
+    // sides, as there.
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> couples;
+    QVL_CHECK(person_rows(doc_, spouses_statement_, spouses_sql, person,
+                          [&](const Row& row) -> std::expected<void, StoreError> {
+                            QVL_TRY(relationship, row.get_i64(0));
+                            QVL_TRY(first, row.get_i64(1));
+                            QVL_TRY(second, row.get_i64(2));
+                            QVL_TRY(order1, row.get_i64(3));
+                            QVL_TRY(order2, row.get_i64(4));
+                            if (first == person)
+                              couples.emplace_back(order1, relationship, second);
+                            if (second == person)
+                              couples.emplace_back(order2, relationship, first);
+                            return {};
+                          }));
+    std::sort(couples.begin(), couples.end());
+    std::vector<std::int64_t> spouses;
+    for (const auto& couple : couples)
+      spouses.push_back(std::get<2>(couple));
+    keep_first(spouses);
+    return spouses;
+  });
+}
+
+std::span<const std::int64_t> FamilyGraphOnDemand::children_of(std::int64_t person) const {
+  return list_of(person, children_, &FamilyGraph::children, [&]() -> std::expected<std::vector<std::int64_t>, StoreError> {
+    std::vector<std::int64_t> children;
+    QVL_CHECK(person_rows(doc_, children_statement_, children_sql, person,
+                          [&](const Row& row) -> std::expected<void, StoreError> {
+                            QVL_TRY(child, row.get_i64(0));
+                            QVL_CHECK(row.get_i64(1));
+                            QVL_CHECK(row.get_i64(2));
+                            children.push_back(child);
+                            return {};
+                          }));
+    keep_first(children);
+    return children;
+  });
+}
+
+std::expected<void, StoreError> FamilyGraphOnDemand::status() const {
+  if (failure_)
+    return std::unexpected(*failure_);
+  return {};
+}
+
+std::vector<std::int64_t> graph_parents(const FamilyLinks& graph, std::int64_t person, bool preferred_only) {
   std::vector<std::int64_t> parents;
   auto add = [&](const ParentLink& link) {
     if (link.parent1)
@@ -196,23 +349,23 @@ std::vector<std::int64_t> graph_parents(const FamilyGraph& graph, std::int64_t p
       add(*link);
     return parents;
   }
-  for (const auto& link : graph.parent_links.of(person))
+  for (const auto& link : graph.parent_links_of(person))
     add(link);
   return parents;
 }
 
-std::span<const std::int64_t> graph_spouses(const FamilyGraph& graph, std::int64_t person) {
-  return graph.spouses.of(person);
+std::span<const std::int64_t> graph_spouses(const FamilyLinks& graph, std::int64_t person) {
+  return graph.spouses_of(person);
 }
 
-std::optional<std::int64_t> graph_first_link(const FamilyGraph& graph, std::int64_t person) {
+std::optional<std::int64_t> graph_first_link(const FamilyLinks& graph, std::int64_t person) {
   auto spouses = graph_spouses(graph, person);
   if (spouses.empty())
     return std::nullopt;
   return spouses.front();
 }
 
-std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> graph_preferred_link(const FamilyGraph& graph,
+std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> graph_preferred_link(const FamilyLinks& graph,
                                                                                           std::int64_t person) {
   const ParentLink* link = chosen_link(graph, person);
   if (!link)
@@ -220,10 +373,10 @@ std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> graph_prefer
   return {link->parent1, link->parent2};
 }
 
-std::vector<std::int64_t> graph_ancestors(const FamilyGraph& graph, std::int64_t person, std::uint32_t generations,
+std::vector<std::int64_t> graph_ancestors(const FamilyLinks& graph, std::int64_t person, std::uint32_t generations,
                                           bool preferred_only) {
   return walk(person, generations, [&](std::int64_t p, auto&& visit) {
-    auto links = graph.parent_links.of(p);
+    auto links = graph.parent_links_of(p);
     if (links.empty())
       return;
     auto each = [&](const ParentLink& link) {
@@ -240,15 +393,15 @@ std::vector<std::int64_t> graph_ancestors(const FamilyGraph& graph, std::int64_t
   });
 }
 
-std::vector<std::int64_t> graph_descendants(const FamilyGraph& graph, std::int64_t person,
+std::vector<std::int64_t> graph_descendants(const FamilyLinks& graph, std::int64_t person,
                                             std::uint32_t generations) {
   return walk(person, generations, [&](std::int64_t p, auto&& visit) {
-    for (std::int64_t child : graph.children.of(p))
+    for (std::int64_t child : graph.children_of(p))
       visit(child);
   });
 }
 
-std::vector<std::int64_t> collect_person_set(const FamilyGraph& graph, const std::vector<std::int64_t>& persons) {
+std::vector<std::int64_t> collect_person_set(const FamilyLinks& graph, const std::vector<std::int64_t>& persons) {
   std::vector<std::int64_t> result;
   std::unordered_set<std::int64_t> kept;
   for (std::int64_t person : persons) {

@@ -20,23 +20,22 @@ namespace {
 // once.
 struct Caches {
   std::optional<PersonIdSet> all_ids;
-  std::optional<FamilyGraph> graph;
+  std::optional<FamilyGraphOnDemand> graph;
   std::optional<TargetPersons> targets;
 };
 
-std::expected<const FamilyGraph*, StoreError> graph_of(TreeDocument& doc, Caches& caches) {
-  if (!caches.graph) {
-    QVL_TRY(graph, load_family_graph(doc));
-    caches.graph = std::move(graph);
-  }
-  return &*caches.graph;
+// The evaluation's family graph, read as far as its walks reach.
+const FamilyGraphOnDemand& graph_of(TreeDocument& doc, Caches& caches) {
+  if (!caches.graph)
+    caches.graph.emplace(doc);
+  return *caches.graph;
 }
 
 // The members gathered for a condition, in any order and with repeats,
 // merged into the working set at once.
 using Gathered = std::vector<std::int64_t>;
 
-void add_spouses(const FamilyGraph& graph, std::int64_t person, bool first_only, Gathered& into) {
+void add_spouses(const FamilyLinks& graph, std::int64_t person, bool first_only, Gathered& into) {
   const auto& spouses = graph_spouses(graph, person);
   if (first_only) {
     if (!spouses.empty())
@@ -64,7 +63,7 @@ void subtract(PersonIdSet& set, const PersonIdSet& gone) {
   set.swap(kept);
 }
 
-void add_ancestors(const FamilyGraph& graph, std::int64_t x, const AncestorsCondition& c, Gathered& into) {
+void add_ancestors(const FamilyLinks& graph, std::int64_t x, const AncestorsCondition& c, Gathered& into) {
   auto ancestors = graph_ancestors(graph, x, c.generations, c.preferred_parents);
   into.push_back(x);
   into.insert(into.end(), ancestors.begin(), ancestors.end());
@@ -79,7 +78,7 @@ void add_ancestors(const FamilyGraph& graph, std::int64_t x, const AncestorsCond
       }
 }
 
-void add_descendants(const FamilyGraph& graph, std::int64_t x, Gathered& into) {
+void add_descendants(const FamilyLinks& graph, std::int64_t x, Gathered& into) {
   auto descendants = graph_descendants(graph, x, all_generations);
   into.push_back(x);
   into.insert(into.end(), descendants.begin(), descendants.end());
@@ -119,9 +118,10 @@ struct Step {
     QVL_TRY(exists, person_exists(doc, c.person_id));
     if (!exists)
       return {};
-    QVL_TRY(graph, graph_of(doc, caches));
+    const auto& graph = graph_of(doc, caches);
     Gathered s;
-    add_ancestors(*graph, c.person_id, c, s);
+    add_ancestors(graph, c.person_id, c, s);
+    QVL_CHECK(graph.status());
     unite(set, std::move(s));
     return {};
   }
@@ -129,9 +129,10 @@ struct Step {
     QVL_TRY(exists, person_exists(doc, c.person_id));
     if (!exists)
       return {};
-    QVL_TRY(graph, graph_of(doc, caches));
+    const auto& graph = graph_of(doc, caches);
     Gathered s;
-    add_descendants(*graph, c.person_id, s);
+    add_descendants(graph, c.person_id, s);
+    QVL_CHECK(graph.status());
     unite(set, std::move(s));
     return {};
   }

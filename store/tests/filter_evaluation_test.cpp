@@ -48,6 +48,63 @@ TEST_F(Evaluation, GraphWalksAreBreadthFirst) {
   EXPECT_EQ(collect_person_set(*graph, {beth, adam}), (Ids{beth, nia, adam, bob, cid, cat, tom}));
 }
 
+// The graph read person by person answers as the whole graph does, also
+// on the rows the whole load tolerates and once it has switched to the
+// whole load part way.
+TEST_F(Evaluation, GraphReadOnDemandAnswersAsTheWholeGraph) {
+  add_couple(bob, ann, 2, 2);  // married twice: listed once
+  // Ned's second couple comes first in his order; its children are read
+  // in child order, not row order.
+  std::int64_t foster = add_couple(ned, zoe, -1, 3);
+  add_child(foster, tom, true);  // a second, preferred link
+  add_child(foster, nia, false, -1);
+  add_child(add_couple(cid, cid), beth);       // a couple of one person with itself
+  sql("INSERT INTO relationship(person1_id) VALUES(" + std::to_string(cid) + ")");
+  add_child(doc().last_insert_rowid(), nia, false, 5);
+  sql("PRAGMA foreign_keys = OFF;"
+      "INSERT INTO relationship(id, person1_id, person2_id) VALUES(900, " + std::to_string(sam) + ", 998);"
+      "INSERT INTO child_link(relationship_id, child_id) VALUES(900, 997), (901, " + std::to_string(tom) + ");"
+      "PRAGMA foreign_keys = ON");
+  auto whole = load_family_graph(doc());
+  ASSERT_TRUE(whole) << testing::error_text(whole);
+  Ids asked = {adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, nia, sam, tom, zoe, 997, 998, 999};
+  for (std::size_t reads : {reads_before_whole_graph, std::size_t{0}, std::size_t{7}}) {
+    FamilyGraphOnDemand graph(doc(), reads);
+    for (std::int64_t person : asked) {
+      auto links = graph.parent_links_of(person);
+      auto expected_links = whole->parent_links_of(person);
+      EXPECT_EQ(std::vector<ParentLink>(links.begin(), links.end()),
+                std::vector<ParentLink>(expected_links.begin(), expected_links.end()))
+          << reads << " " << person;
+      auto spouses = graph.spouses_of(person);
+      auto expected_spouses = whole->spouses_of(person);
+      EXPECT_EQ(Ids(spouses.begin(), spouses.end()), Ids(expected_spouses.begin(), expected_spouses.end()))
+          << reads << " " << person;
+      auto children = graph.children_of(person);
+      auto expected_children = whole->children_of(person);
+      EXPECT_EQ(Ids(children.begin(), children.end()), Ids(expected_children.begin(), expected_children.end()))
+          << reads << " " << person;
+      EXPECT_EQ(graph_ancestors(graph, person, all_generations, true),
+                graph_ancestors(*whole, person, all_generations, true));
+    }
+    EXPECT_TRUE(graph.status());
+    EXPECT_EQ(graph.whole(), reads != reads_before_whole_graph) << reads;
+  }
+}
+
+// Reading a person's lists fails as the whole load fails on the same row;
+// rows the walks never reach are not read.
+TEST_F(Evaluation, GraphReadFailureFailsTheEvaluation) {
+  sql("UPDATE child_link SET preferred = 'yes' WHERE child_id = " + std::to_string(tom));
+  EXPECT_FALSE(load_family_graph(doc()));
+  FamilyGraphOnDemand graph(doc());
+  EXPECT_TRUE(graph.parent_links_of(tom).empty());
+  EXPECT_FALSE(graph.status());
+  EXPECT_TRUE(graph.spouses_of(cat).empty());  // nothing after a failure
+  EXPECT_FALSE(evaluate_filter_conditions(doc(), {DescendantsCondition{adam}}));
+  EXPECT_EQ(select({AncestorsCondition{bob, 999, false, false, std::nullopt}}), sorted({adam, eve, bob, ann, zoe}));
+}
+
 TEST_F(Evaluation, PersonAndAllConditionsActInOrder) {
   EXPECT_TRUE(select({}).empty());
   EXPECT_TRUE(select({PersonCondition{false, bob}}).empty());
