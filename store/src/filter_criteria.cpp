@@ -49,14 +49,14 @@ std::expected<void, StoreError> for_id_values(TreeDocument& doc, std::string_vie
       return {};
     Row row = stmt.row();
     QVL_TRY(id, row.get_i64(0));
-    QVL_TRY(text, row.get_optional_text(1));
+    QVL_TRY(text, row.get_optional_text_view(1));
     each(id, text);
   }
 }
 
 std::expected<GatheredValues, StoreError> id_values(TreeDocument& doc, std::string_view sql, bool collapse) {
   GatheredValues values(collapse);
-  QVL_CHECK(for_id_values(doc, sql, [&](std::int64_t id, const std::optional<std::string>& text) { values.add(id, text); }));
+  QVL_CHECK(for_id_values(doc, sql, [&](std::int64_t id, std::optional<std::string_view> text) { values.add(id, text); }));
   return values;
 }
 
@@ -69,9 +69,9 @@ std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const
     if (!more)
       return values;
     Row row = stmt.row();
-    QVL_TRY(kind, row.get_text(0));
+    QVL_TRY(kind, row.get_text_view(0));
     QVL_TRY(id, row.get_i64(1));
-    QVL_TRY(text, row.get_optional_text(2));
+    QVL_TRY(text, row.get_optional_text_view(2));
     for (std::int64_t person : target_pair(targets, kind, id))
       values.add(person, text);
   }
@@ -104,7 +104,7 @@ std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::option
     Row row = stmt.row();
     QVL_TRY(first, row.get_optional_i64(0));
     QVL_TRY(second, row.get_optional_i64(1));
-    QVL_TRY(text, row.get_optional_text(2));
+    QVL_TRY(text, row.get_optional_text_view(2));
     if (first)
       values.add(*first, text);
     if (second)
@@ -180,8 +180,8 @@ std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, bool st
     Row row = stmt.row();
     QVL_TRY(first, row.get_i64(0));
     QVL_TRY(second, row.get_i64(1));
-    QVL_TRY(status, row.get_text(2));
-    QVL_TRY(nature, row.get_text(3));
+    QVL_TRY(status, row.get_text_view(2));
+    QVL_TRY(nature, row.get_text_view(3));
     std::string key = status_key ? relationship_status_key(status) : relationship_type_key(nature, status);
     values.add(first, key);
     values.add(second, key);
@@ -200,8 +200,8 @@ std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc) {
     QVL_TRY(child, row.get_i64(0));
     QVL_TRY(first, row.get_optional_i64(1));
     QVL_TRY(second, row.get_optional_i64(2));
-    QVL_TRY(father, row.get_text(3));
-    QVL_TRY(mother, row.get_text(4));
+    QVL_TRY(father, row.get_text_view(3));
+    QVL_TRY(mother, row.get_text_view(4));
     if (first)
       values.add(child, child_nature_key(father));
     if (second)
@@ -227,7 +227,7 @@ std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, bool alt
     QVL_TRY(id, row.get_i64(0));
     joined.clear();
     for (int column = 1; column <= 4; ++column) {
-      QVL_TRY(part, row.get_optional_text(column));
+      QVL_TRY(part, row.get_optional_text_view(column));
       if (column > 1)
         joined += ' ';
       if (part)
@@ -340,7 +340,7 @@ std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::opti
       break;
     Row row = stmt.row();
     QVL_TRY(id, row.get_i64(0));
-    QVL_TRY(kind, row.get_text(1));
+    QVL_TRY(kind, row.get_text_view(1));
     QVL_TRY(target, row.get_i64(2));
     PersonPair owners;
     if (kind == "person") {

@@ -136,11 +136,17 @@ std::expected<double, StoreError> Row::get_f64(int index) const {
 }
 
 std::expected<std::string, StoreError> Row::get_text(int index) const {
+  auto text = get_text_view(index);
+  if (!text) return std::unexpected(text.error());
+  return std::string(*text);
+}
+
+std::expected<std::string_view, StoreError> Row::get_text_view(int index) const {
   auto type = checked(index);
   if (!type) return std::unexpected(type.error());
   if (*type != StorageClass::Text) return std::unexpected(wrong_type(index, *type));
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  std::string text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+  std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
   if (!core::is_valid_utf8(text)) {
     SqlError e;
     e.kind = SqlError::Kind::FromSqlConversionFailure;
@@ -190,6 +196,10 @@ std::expected<std::optional<double>, StoreError> Row::get_optional_f64(int index
 }
 std::expected<std::optional<std::string>, StoreError> Row::get_optional_text(int index) const {
   return optional_of<std::string>(*this, index, [this](int i) { return get_text(i); });
+}
+
+std::expected<std::optional<std::string_view>, StoreError> Row::get_optional_text_view(int index) const {
+  return optional_of<std::string_view>(*this, index, [this](int i) { return get_text_view(i); });
 }
 
 #define QVL_BY_NAME(type, reader)                                            \

@@ -90,6 +90,13 @@ class Row {
   std::expected<std::optional<double>, StoreError> get_optional_f64(int index) const;
   std::expected<std::optional<std::string>, StoreError> get_optional_text(int index) const;
 
+  //! TEXT that is valid UTF-8, as a view of SQLite's own copy: no string is
+  //! made. The view is valid until the row's statement is stepped again,
+  //! reset or destroyed. Failures as get_text.
+  std::expected<std::string_view, StoreError> get_text_view(int index) const;
+  //! The optional form of get_text_view: NULL gives absent.
+  std::expected<std::optional<std::string_view>, StoreError> get_optional_text_view(int index) const;
+
   //! The same reads by result-column name.
   std::expected<std::int64_t, StoreError> get_i64(std::string_view name) const;
   std::expected<std::int32_t, StoreError> get_i32(std::string_view name) const;
