@@ -82,11 +82,15 @@ std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const
 std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::optional<std::string>& tag,
                                             std::string_view column, bool alternate, GatheredValues& values) {
   // The owners come out of the statement: a person fact's person, else the
-  // named couple's partners (none without such a couple).
+  // named couple's partners (none without such a couple). The couple's key
+  // is NULL for a person fact, so its row is not looked up at all: with the
+  // kind test beside the key instead, SQLite seeks the couple first and
+  // tests the kind after.
   std::string sql = fmt::format("SELECT CASE WHEN f.target_kind = 'person' THEN f.target_id ELSE r.person1_id END,\n"
                                 "r.person2_id, {} FROM fact f\n"
                                 "LEFT JOIN place pl ON pl.id = f.place_id\n"
-                                "LEFT JOIN relationship r ON f.target_kind <> 'person' AND r.id = f.target_id WHERE 1=1",
+                                "LEFT JOIN relationship r ON r.id = CASE WHEN f.target_kind <> 'person' THEN f.target_id END\n"
+                                "WHERE 1=1",
                                 column);
   if (!alternate)
     sql += " AND (f.preferred = 1 OR NOT EXISTS (SELECT 1 FROM fact g\n"
