@@ -144,7 +144,11 @@ std::expected<std::string, StoreError> Row::get_text(int index) const {
 std::expected<std::string_view, StoreError> Row::get_text_view(int index) const {
   auto type = checked(index);
   if (!type) return std::unexpected(type.error());
-  if (*type != StorageClass::Text) return std::unexpected(wrong_type(index, *type));
+  return text_view_of(index, *type);
+}
+
+std::expected<std::string_view, StoreError> Row::text_view_of(int index, StorageClass type) const {
+  if (type != StorageClass::Text) return std::unexpected(wrong_type(index, type));
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
   std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
   if (!core::is_valid_utf8(text)) {
@@ -199,7 +203,14 @@ std::expected<std::optional<std::string>, StoreError> Row::get_optional_text(int
 }
 
 std::expected<std::optional<std::string_view>, StoreError> Row::get_optional_text_view(int index) const {
-  return optional_of<std::string_view>(*this, index, [this](int i) { return get_text_view(i); });
+  // The column's type is asked once: this read runs for every row of a
+  // tree-wide pass.
+  auto type = checked(index);
+  if (!type) return std::unexpected(type.error());
+  if (*type == StorageClass::Null) return std::optional<std::string_view>{};
+  auto text = text_view_of(index, *type);
+  if (!text) return std::unexpected(text.error());
+  return std::optional<std::string_view>(*text);
 }
 
 #define QVL_BY_NAME(type, reader)                                            \

@@ -115,6 +115,8 @@ class Row {
  private:
   std::expected<StorageClass, StoreError> checked(int index) const;
   StoreError wrong_type(int index, StorageClass type) const;
+  // The text of a column already found to be of `type`.
+  std::expected<std::string_view, StoreError> text_view_of(int index, StorageClass type) const;
 
   sqlite3_stmt* stmt_;
 };
