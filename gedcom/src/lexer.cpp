@@ -165,16 +165,19 @@ class LineSplitter {
 
   bool next(std::string_view& line) {
     if (done_) return false;
-    std::size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
-    if (end == text_.size()) {
-      line = text_.substr(pos_);
+    // The line feed is searched first (memchr-fast), then a carriage return
+    // before it, which most files do not have.
+    const std::string_view rest = text_.substr(pos_);
+    std::size_t end = rest.find('\n');
+    if (const std::size_t cr = rest.substr(0, end).find('\r'); cr != std::string_view::npos) end = cr;
+    if (end == std::string_view::npos) {
+      line = rest;
       done_ = true;
       return true;
     }
-    line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    line = rest.substr(0, end);
+    pos_ += end + 1;
+    if (rest[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
     return true;
   }
 
