@@ -95,7 +95,7 @@ std::optional<std::string> to_gedcom_date(std::string_view t) {
 bool names_calendar(std::string_view t) {
   if (t.find("@#D") != std::string_view::npos) return true;
   for (std::string_view w : core::split_white_space(t))
-    if (w == "JULIAN" || w == "HEBREW" || w == "FRENCH_R" || w == "GREGORIAN") return true;
+    if (w == "JULIAN"sv || w == "HEBREW"sv || w == "FRENCH_R"sv || w == "GREGORIAN"sv) return true;
   return false;
 }
 

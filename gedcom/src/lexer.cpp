@@ -229,7 +229,7 @@ class ForestBuilder {
     closed_.erase(first, closed_.end());
     if (open_.size() > 1) {
       closed_.push_back(std::move(top.node));
-    } else if (top.node.tag == "HEAD") {
+    } else if (top.node.tag == "HEAD"sv) {
       if (!have_header) {
         result.header = std::move(top.node);
         have_header = true;
@@ -318,7 +318,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
         ahead.push_back(classify(next));
       }
       if (ahead[i].kind == LineKind::blank) continue;
-      return ahead[i].kind == LineKind::parsed && ahead[i].tag == "CONC";
+      return ahead[i].kind == LineKind::parsed && ahead[i].tag == "CONC"sv;
     }
   };
 
@@ -326,7 +326,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
     if (forest.empty()) return;  // prose before any record: silently dropped
     // Continuation text belongs to the line the CONT/CONC continues; a record
     // that is itself tagged CONC or CONT has nothing above it and keeps it.
-    if (forest.depth() > 1 && (forest.innermost().tag == "CONC" || forest.innermost().tag == "CONT"))
+    if (forest.depth() > 1 && (forest.innermost().tag == "CONC"sv || forest.innermost().tag == "CONT"sv))
       forest.close_one();
     Node& parent = forest.innermost();
     if (parent.level + 1 > max_node_level) {
@@ -368,7 +368,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
 
     if (!forest.empty() && line.xref.empty()) {
       const bool jump = line.level > std::uint64_t{forest.innermost().level} + 1;
-      const bool stray_record = line.level == 0 && line.tag != "HEAD" && line.tag != "TRLR";
+      const bool stray_record = line.level == 0 && line.tag != "HEAD"sv && line.tag != "TRLR"sv;
       if ((jump || stray_record) && looks_like_text_line(line.whole)) {
         open_text_line(text::trim(line.whole), number);
         continue;
@@ -383,7 +383,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
       if (raw) {
         if (!v.empty()) node.value = std::string(v);
       } else {
-        if (node.tag != "CONC") v = text::trim_start(v);
+        if (node.tag != "CONC"sv) v = text::trim_start(v);
         if (!next_is_conc()) v = text::trim_end(v);
         if (!v.empty()) node.value = (gedcom7 || own_file) ? std::string(v) : unescape_at_signs(v);
       }
@@ -391,7 +391,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
 
     if (line.level == 0) {
       forest.close_all();
-      if (node.tag == "TRLR") {
+      if (node.tag == "TRLR"sv) {
         forest.result.has_trailer = true;
         continue;
       }
@@ -414,11 +414,11 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
     node.level = parent.level + 1;
 
     // The header marks switch "@@" handling for the lines after them.
-    if (forest.at(0).tag == "HEAD") {
+    if (forest.at(0).tag == "HEAD"sv) {
       std::string_view v = node.value ? text::trim_start(*node.value) : std::string_view{};
-      if (node.level == 2 && node.tag == "VERS" && forest.depth() == 2 && parent.tag == "GEDC")
+      if (node.level == 2 && node.tag == "VERS"sv && forest.depth() == 2 && parent.tag == "GEDC"sv)
         gedcom7 = text::starts_with(v, "7");
-      if (node.level == 1 && node.tag == "SOUR") {
+      if (node.level == 1 && node.tag == "SOUR"sv) {
         std::string upper = core::ascii_to_upper(v.substr(0, 8));
         own_file = text::starts_with(upper, "QUORVEL") || text::starts_with(upper, "VANTRELO");
       }

@@ -69,15 +69,15 @@ void write_line_escaped(GedcomLineWriter& w, unsigned level, std::string_view he
 
 bool has_continuation_child(const Node& node) {
   return std::any_of(node.children.begin(), node.children.end(),
-                     [](const Node& c) { return c.tag == "CONT" || c.tag == "CONC"; });
+                     [](const Node& c) { return c.tag == "CONT"sv || c.tag == "CONC"sv; });
 }
 
 // Joins CONT/CONC children (and theirs, as if they followed) into `text`;
 // every other child goes to `aside` in order.
 void join_continuations(const Node& node, std::string& text, std::vector<const Node*>& aside) {
   for (const Node& c : node.children) {
-    if (c.tag == "CONC" || c.tag == "CONT") {
-      if (c.tag == "CONT") text += '\n';
+    if (c.tag == "CONC"sv || c.tag == "CONT"sv) {
+      if (c.tag == "CONT"sv) text += '\n';
       if (c.value) text += *c.value;
       join_continuations(c, text, aside);
     } else {
@@ -166,12 +166,12 @@ void write_kept_node(GedcomLineWriter& w, unsigned level, const Node& node) {
 }
 
 void drop_continuation_lines(std::vector<Node>& nodes) {
-  std::erase_if(nodes, [](const Node& n) { return n.tag == "CONT" || n.tag == "CONC"; });
+  std::erase_if(nodes, [](const Node& n) { return n.tag == "CONT"sv || n.tag == "CONC"sv; });
 }
 
 void link_inline_notes(Node& record, const std::unordered_map<std::string, std::string>& shared, bool gedcom7) {
   for (Node& c : record.children) {
-    if ((c.tag == "NOTE" || c.tag == "SNOTE") && (!c.value || !is_pointer_value(*c.value))) {
+    if ((c.tag == "NOTE"sv || c.tag == "SNOTE"sv) && (!c.value || !is_pointer_value(*c.value))) {
       if (auto text = node_value_text(c)) {
         auto it = shared.find(*text);
         if (it != shared.end()) {

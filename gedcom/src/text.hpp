@@ -5,6 +5,15 @@
 #include <string>
 #include <string_view>
 
+namespace qvl::gedcom {
+
+// Tags are compared with "CONC"sv and the like: std::string == const char*
+// in this standard library calls strlen and compare, a view compares the
+// length first and inlines the rest.
+using namespace std::string_view_literals;
+
+}  // namespace qvl::gedcom
+
 namespace qvl::gedcom::text {
 
 //! The text without leading White_Space.
