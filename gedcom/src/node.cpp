@@ -35,14 +35,14 @@ std::optional<std::string> node_value_text(const Node& node) {
 
 const Node* first_child(const Node& node, std::string_view tag) {
   for (const Node& child : node.children)
-    if (child.tag == tag) return &child;
+    if (text::same_tag(child.tag, tag)) return &child;
   return nullptr;
 }
 
 std::vector<const Node*> children_with_tag(const Node& node, std::string_view tag) {
   std::vector<const Node*> out;
   for (const Node& child : node.children)
-    if (child.tag == tag) out.push_back(&child);
+    if (text::same_tag(child.tag, tag)) out.push_back(&child);
   return out;
 }
 

@@ -26,7 +26,7 @@ constexpr std::string_view own_tags[] = {
 };
 
 bool is_own_tag(std::string_view tag) {
-  return std::find(std::begin(own_tags), std::end(own_tags), tag) != std::end(own_tags);
+  return text::tag_in(tag, own_tags);
 }
 
 // The JSON text, unchanged, when it parses as an object; our writer stores
@@ -94,7 +94,7 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
       }
     }
     if (is_own_tag(tag)) continue;
-    if (std::find(understood.begin(), understood.end(), tag) != understood.end()) continue;
+    if (text::tag_in(tag, understood)) continue;
     x.unknown.push_back(child);
   }
   auto text_of = [&](Own which) { return first[which] ? node_value_text(*first[which]) : std::nullopt; };

@@ -14,10 +14,6 @@ namespace qvl::gedcom {
 
 namespace {
 
-bool contains(const std::vector<std::string_view>& list, std::string_view tag) {
-  return std::find(list.begin(), list.end(), tag) != list.end();
-}
-
 const std::vector<std::string_view>& sub_list_of(std::string_view tag) {
   static const std::vector<std::string_view> none;
   static const std::vector<std::string_view> name = {"GIVN", "SURN", "NSFX", "SPFX", "NICK"};
@@ -42,7 +38,7 @@ bool is_relationship_class(core::FactClass c) {
 
 bool is_understood_subline(const Node& s, const Node& line, const Node* parent,
                            const std::vector<std::string_view>& sub_list) {
-  if (contains(sub_list, s.tag)) return true;
+  if (text::tag_in(s.tag, sub_list)) return true;
   if (s.tag == "_QVL_PRIVATE"sv || s.tag == "CONT"sv || s.tag == "CONC"sv) return true;
   if (line.tag == "FAMS"sv && s.tag == "_QVL_SPOUSE_ORDER"sv) return true;
   if (parent && parent->tag == "FAM"sv && line.tag == "CHIL"sv && canonical_pedigree_word(s)) return true;
@@ -81,7 +77,7 @@ std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
     if (node.tag == "INDI"sv && cur.tag != "SEX"sv && cur.tag != "NAME"sv && cur.tag != "NOTE"sv &&
         cur.tag != "FAMC"sv && cur.tag != "FAMS"sv)
       continue;
-    if (!contains(understood, cur.tag)) continue;
+    if (!text::tag_in(cur.tag, understood)) continue;
     if (node.tag == "FAM"sv && is_family_fact_tag(cur.tag)) continue;
     const auto& sub_list = sub_list_of(cur.tag);
     NestedUnknown entry;

@@ -10,7 +10,6 @@
 #include "reader_internal.hpp"
 #include "text.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <unordered_set>
 
@@ -19,7 +18,7 @@ namespace qvl::gedcom {
 namespace {
 
 bool in(std::string_view tag, std::initializer_list<std::string_view> tags) {
-  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+  return text::tag_in(tag, tags);
 }
 
 // Whether the catalogue has a row with exactly this tag, letter case included.

@@ -33,4 +33,18 @@ std::string replace_all(std::string_view s, std::string_view from, std::string_v
 
 inline bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+//! Whether two tags are equal. Tags that differ mostly differ in length or
+//! first letter, which is checked before the byte comparison (a call).
+inline bool same_tag(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || a.front() == b.front()) && a == b;
+}
+
+//! Whether the tag is one of the tags of the range.
+template <class Tags>
+bool tag_in(std::string_view tag, const Tags& tags) {
+  for (std::string_view t : tags)
+    if (same_tag(tag, t)) return true;
+  return false;
+}
+
 }  // namespace qvl::gedcom::text
