@@ -218,14 +218,14 @@ class ForestBuilder {
   std::size_t depth() const { return open_.size(); }
   const Node& at(std::size_t i) const { return open_[i].node; }
 
-  void open(Node&& node) { open_.push_back({std::move(node), closed_.size()}); }
+  void open(Node&& node) { open_.emplace_back(std::move(node), closed_.size()); }
 
   void close_one() {
     // The node is finished in place and moved once, to where it belongs.
     Open& top = open_.back();
     const auto first = closed_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
-    top.node.children.reserve(top.node.children.size() + static_cast<std::size_t>(closed_.end() - first));
-    std::move(first, closed_.end(), std::back_inserter(top.node.children));
+    top.node.children.insert(top.node.children.end(), std::make_move_iterator(first),
+                             std::make_move_iterator(closed_.end()));
     closed_.erase(first, closed_.end());
     if (open_.size() > 1) {
       closed_.push_back(std::move(top.node));
