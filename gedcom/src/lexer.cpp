@@ -15,7 +15,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <deque>
 #include <iterator>
 
 namespace qvl::gedcom {
@@ -309,9 +308,12 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
 
   // Lines classified ahead of the loop by the CONC look-ahead, so every
   // line is classified once.
-  std::deque<ClassifiedLine> ahead;
+  // They are taken from `ahead_first` on; the list is emptied once all are
+  // taken, so it rarely holds more than one line.
+  std::vector<ClassifiedLine> ahead;
+  std::size_t ahead_first = 0;
   auto next_is_conc = [&] {
-    for (std::size_t i = 0;; ++i) {
+    for (std::size_t i = ahead_first;; ++i) {
       if (i == ahead.size()) {
         std::string_view next;
         if (!splitter.next(next)) return false;
@@ -344,9 +346,12 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
   std::size_t number = 0;
   for (;;) {
     ClassifiedLine line;
-    if (!ahead.empty()) {
-      line = std::move(ahead.front());
-      ahead.pop_front();
+    if (ahead_first < ahead.size()) {
+      line = std::move(ahead[ahead_first++]);
+      if (ahead_first == ahead.size()) {
+        ahead.clear();
+        ahead_first = 0;
+      }
     } else {
       std::string_view raw_line;
       if (!splitter.next(raw_line)) break;

@@ -31,7 +31,10 @@ inline bool is_blank(std::string_view s) { return trim(s).empty(); }
 //! Every occurrence of `from` replaced by `to`, scanning left to right.
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
 
-inline bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+//! Whether `s` begins with `p`; inlined to a few compares for a literal `p`.
+inline bool starts_with(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && std::char_traits<char>::compare(s.data(), p.data(), p.size()) == 0;
+}
 
 //! Whether two tags are equal. Tags that differ mostly differ in length or
 //! first letter, which is checked before the byte comparison (a call).
