@@ -102,8 +102,14 @@ std::optional<std::string> to_gedcom_date(std::string_view t) {
 
 bool names_calendar(std::string_view t) {
   if (t.find("@#D") != std::string_view::npos) return true;
+  static constexpr std::string_view calendar_words[] = {"JULIAN", "HEBREW", "FRENCH_R", "GREGORIAN"};
+  // A word can only match where its letters occur: most dates hold none of
+  // them and are answered without splitting the text into words.
+  if (std::none_of(std::begin(calendar_words), std::end(calendar_words),
+                   [&](std::string_view w) { return t.find(w) != std::string_view::npos; }))
+    return false;
   for (std::string_view w : core::split_white_space(t))
-    if (w == "JULIAN"sv || w == "HEBREW"sv || w == "FRENCH_R"sv || w == "GREGORIAN"sv) return true;
+    if (text::tag_in(w, calendar_words)) return true;
   return false;
 }
 
