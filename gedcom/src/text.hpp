@@ -16,14 +16,30 @@ using namespace std::string_view_literals;
 
 namespace qvl::gedcom::text {
 
-//! The text without leading White_Space.
-std::string_view trim_start(std::string_view s);
+//! Whether the byte is printable ASCII other than the space: no White_Space
+//! character is or begins with such a byte.
+inline bool is_ascii_mark(char c) { return c > ' ' && c < 0x7F; }
 
-//! The text without trailing White_Space.
-std::string_view trim_end(std::string_view s);
+//! The text without leading White_Space, scanning from the first byte.
+std::string_view trim_start_scan(std::string_view s);
+
+//! The text without trailing White_Space, scanning from the last byte.
+std::string_view trim_end_scan(std::string_view s);
+
+//! The text without leading White_Space. Most texts begin with a plain
+//! letter or digit and are returned without a call.
+inline std::string_view trim_start(std::string_view s) {
+  return !s.empty() && is_ascii_mark(s.front()) ? s : trim_start_scan(s);
+}
+
+//! The text without trailing White_Space; plain last bytes are answered
+//! without a call.
+inline std::string_view trim_end(std::string_view s) {
+  return !s.empty() && is_ascii_mark(s.back()) ? s : trim_end_scan(s);
+}
 
 //! The text without White_Space at either end.
-std::string_view trim(std::string_view s);
+inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
 //! Whether the text is empty or only White_Space.
 inline bool is_blank(std::string_view s) { return trim(s).empty(); }
