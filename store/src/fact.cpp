@@ -45,9 +45,12 @@ std::expected<DerivedFact, StoreError> derive_columns(TreeDocument& doc, const F
 std::expected<void, StoreError> make_only_preferred(TreeDocument& doc, std::string_view kind_text,
                                                     std::int64_t owner_id, std::string_view tag,
                                                     std::int64_t fact_id) {
-  QVL_CHECK(execute_sql(doc, "UPDATE fact SET preferred=0 WHERE target_kind=?1 AND target_id=?2 AND tag=?3",
-                        {kind_text, owner_id, tag}));
-  QVL_CHECK(execute_sql(doc, "UPDATE fact SET preferred=1 WHERE id=?1", {fact_id}));
+  // Only rows whose flag really changes are written.
+  QVL_CHECK(execute_sql(doc,
+                        "UPDATE fact SET preferred=0 WHERE target_kind=?1 AND target_id=?2 AND tag=?3 "
+                        "AND id<>?4 AND preferred<>0",
+                        {kind_text, owner_id, tag, fact_id}));
+  QVL_CHECK(execute_sql(doc, "UPDATE fact SET preferred=1 WHERE id=?1 AND preferred IS NOT 1", {fact_id}));
   return {};
 }
 

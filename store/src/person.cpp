@@ -177,10 +177,17 @@ std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::i
   QVL_TRY(death, read_preferred_date(doc, person_id, "DEAT"));
   std::optional<std::int64_t> birth_year = birth.sort ? sort_key_year(*birth.sort) : std::nullopt;
   std::optional<std::int64_t> death_year = death.sort ? sort_key_year(*death.sort) : std::nullopt;
+  // A row that already holds these values and this second's stamp is left
+  // alone: rewriting it would change nothing but would still rewrite the
+  // full-text entry through the update trigger.
   QVL_CHECK(execute_sql(doc,
                         "UPDATE person SET display_name=?2, soundex=?3, given_initial=?4, "
                         "birth_display=?5, birth_sort=?6, birth_year=?7, death_display=?8, "
-                        "death_sort=?9, death_year=?10, updated_at=datetime('now') WHERE id=?1",
+                        "death_sort=?9, death_year=?10, updated_at=datetime('now') WHERE id=?1 "
+                        "AND NOT (display_name IS ?2 AND soundex IS ?3 AND given_initial IS ?4 "
+                        "AND birth_display IS ?5 AND birth_sort IS ?6 AND birth_year IS ?7 "
+                        "AND death_display IS ?8 AND death_sort IS ?9 AND death_year IS ?10 "
+                        "AND updated_at IS datetime('now'))",
                         {person_id, display, soundex, initial, birth.text, birth.sort, birth_year,
                          death.text, death.sort, death_year}));
   return {};
