@@ -43,12 +43,7 @@ std::expected<detail::ImportTally, std::string> import_gedcom_records(store::Tre
   context.kept_names_before.insert(names.begin(), names.end());
   QVL_IMPORT_TRY(mark, store::query_count(doc, "SELECT COALESCE(MAX(id), 0) FROM media_link"));
   context.media_link_mark = mark;
-  for (const auto& record : document.unknown_records) {
-    if ((record.tag != "_ALBUM" && record.tag != "ALBUM") || !record.xref) continue;
-    auto title = gedcom::child_text(record, "TITL");
-    if (title && !detail::trim_text(*title).empty())
-      context.albums[gedcom::strip_at_signs(*record.xref)] = std::string(detail::trim_text(*title));
-  }
+  context.albums = detail::scan_album_records(document.unknown_records);
   context.custom_records = document.unknown_records;
   for (auto& record : context.custom_records) {
     if (!record.xref || gedcom::strip_at_signs(*record.xref).empty()) continue;
