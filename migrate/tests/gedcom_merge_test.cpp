@@ -183,6 +183,24 @@ TEST_F(GedcomMerge, AFailedMergeLeavesTreeAndHistoryUnchanged) {
   }
 }
 
+TEST_F(GedcomMerge, AWriterOfAnotherConnectionKeepsTheMergeOut) {
+  std::string tree_path = (dir_ / "shared.qvl").string();
+  auto doc = store::open_connection(tree_path);
+  auto other = store::open_connection(tree_path);
+  ASSERT_TRUE(doc.has_value() && other.has_value());
+  const std::string tree = dump_tree(*doc);
+  const std::string history = dump_history(*doc);
+  // No waiting for the other writer: the refusal comes at once.
+  ASSERT_TRUE(doc->execute_batch("PRAGMA busy_timeout=0").has_value());
+  ASSERT_TRUE(other->execute_batch("BEGIN IMMEDIATE").has_value());
+  auto refused = merge_gedcom_file(*doc, write("family.ged", family_ged));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().find("locked"), std::string::npos) << refused.error();
+  ASSERT_TRUE(other->execute_batch("ROLLBACK").has_value());
+  EXPECT_EQ(dump_tree(*doc), tree);
+  EXPECT_EQ(dump_history(*doc), history);
+}
+
 TEST_F(GedcomMerge, StepsRecordedInsideThePassLeaveNoTrace) {
   store::TreeDocument doc = memory_tree();
   auto merge_text = [&](const std::string& text) {
