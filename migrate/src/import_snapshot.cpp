@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "qvl/store/row_list_sql.hpp"
 #include "qvl/store/store_error.hpp"
 #include "qvl/store/tree_document.hpp"
 
@@ -31,21 +32,35 @@ std::string row_key(std::string_view table, const json& row) {
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
+// The rows of "SELECT * FROM <table>"; a table this tree lacks has none.
 std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument& doc, std::string_view table) {
-  auto rows = store::rows_as_json(doc, table, "1", {});
-  if (!rows) return std::unexpected(store::format_store_error(rows.error()));
   TablePhotograph photograph;
-  photograph.rows = std::move(*rows);
+  auto statement = store::prepare_statement(doc, "SELECT * FROM " + store::quote_identifier(table));
+  if (!statement) return photograph;
+  while (true) {
+    auto more = statement->step();
+    if (!more) return std::unexpected(store::format_store_error(more.error()));
+    if (!*more) break;
+    store::RowObject row = store::row_object(statement->row());
+    photograph.rows.push_back({row_key(table, row), row.dump(-1, ' ', false, json::error_handler_t::replace)});
+  }
+  // Built once the rows stand still: the index looks at their keys.
   photograph.index.reserve(photograph.rows.size());
-  for (std::size_t i = 0; i < photograph.rows.size(); ++i)
-    photograph.index.emplace(row_key(table, photograph.rows[i]), i);
+  for (std::size_t i = 0; i < photograph.rows.size(); ++i) photograph.index.emplace(photograph.rows[i].key, i);
   return photograph;
 }
 
-// Whether `row` has a twin in `other`: a row of the same key with equal content.
-bool unchanged_in(std::string_view table, const json& row, const TablePhotograph& other) {
-  auto found = other.index.find(row_key(table, row));
-  return found != other.index.end() && snapshot_values_equal(row, other.rows[found->second]);
+json parsed(const std::string& text) { return json::parse(text, nullptr, false); }
+
+// Whether `row` has a twin in `other`: a row of the same key with equal
+// content. Equal texts are equal rows (the text tells an integer from a
+// real); only differing texts are compared as values, where 0.0 and -0.0
+// are still equal.
+bool unchanged_in(const PhotographedRow& row, const TablePhotograph& other) {
+  auto found = other.index.find(row.key);
+  if (found == other.index.end()) return false;
+  const std::string& twin = other.rows[found->second].text;
+  return twin == row.text || snapshot_values_equal(parsed(row.text), parsed(twin));
 }
 
 // Integers of either storage (signed or unsigned) by their value.
@@ -106,11 +121,11 @@ std::expected<StepSnapshots, std::string> changes_since(store::TreeDocument& doc
     auto now = photograph_table(doc, table);
     if (!now) return std::unexpected(now.error());
     json gone = json::array();
-    for (const json& row : earlier.rows)
-      if (!unchanged_in(table, row, *now)) gone.push_back(row);
+    for (const PhotographedRow& row : earlier.rows)
+      if (!unchanged_in(row, *now)) gone.push_back(parsed(row.text));
     json fresh = json::array();
-    for (json& row : now->rows)
-      if (!unchanged_in(table, row, earlier)) fresh.push_back(std::move(row));
+    for (const PhotographedRow& row : now->rows)
+      if (!unchanged_in(row, earlier)) fresh.push_back(parsed(row.text));
     if (!gone.empty()) step.before[std::string(table)] = std::move(gone);
     if (!fresh.empty()) step.after[std::string(table)] = std::move(fresh);
   }

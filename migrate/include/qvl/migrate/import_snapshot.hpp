@@ -30,11 +30,26 @@ namespace qvl::migrate {
 //! are not among them.
 std::span<const std::string_view> photographed_tables();
 
-//! The rows of one table, and where each row key stands among them. The key
-//! of a `setting` row is its name, of any other row its id.
+//! One row of a photograph: its key (the name of a `setting` row, the id of
+//! any other row) and the row as compact JSON text, members in byte order.
+struct PhotographedRow {
+  std::string key;   //!< the key the row is found by
+  std::string text;  //!< the row's JSON text
+};
+
+//! The rows of one table, and where each key stands among them. The rows
+//! are held as texts: a photograph of a large tree is a fraction of the
+//! size of its JSON values, and rows with equal texts are equal rows. It
+//! can be moved but not copied: the index points into the rows.
 struct TablePhotograph {
-  std::vector<store::RowObject> rows;                  //!< in the order read
-  std::unordered_map<std::string, std::size_t> index;  //!< row key to its position in rows
+  TablePhotograph() = default;
+  TablePhotograph(TablePhotograph&&) = default;
+  TablePhotograph& operator=(TablePhotograph&&) = default;
+  TablePhotograph(const TablePhotograph&) = delete;
+  TablePhotograph& operator=(const TablePhotograph&) = delete;
+
+  std::vector<PhotographedRow> rows;                        //!< in the order read
+  std::unordered_map<std::string_view, std::size_t> index;  //!< key (in rows) to its position
 };
 
 //! One TablePhotograph per photographed table, in the same order.
