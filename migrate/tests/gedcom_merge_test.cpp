@@ -227,6 +227,31 @@ TEST_F(GedcomMerge, StepsRecordedInsideThePassLeaveNoTrace) {
   EXPECT_EQ(dump_history(doc), before_empty);
 }
 
+TEST_F(GedcomMerge, ARowTheMergeChangedGetsItsOldValueBackOnUndo) {
+  store::TreeDocument doc = memory_tree();
+  // A kept-details row left behind under the id the merged person will get.
+  ASSERT_TRUE(doc.execute_batch("INSERT INTO setting(name, value) VALUES ('gedcom-extra:person:1', 'left over')")
+                  .has_value());
+  const std::string tree_before = dump_tree(doc);
+  auto stats = merge_gedcom_document(
+      doc, gedcom::read_gedcom_document(*gedcom::parse_gedcom_nodes("0 HEAD\n0 @A@ INDI\n0 TRLR\n")),
+      ".", "Merge keep.ged");
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  ASSERT_EQ(count(doc, "SELECT id FROM person"), 1);
+  json step = json::parse(text_of(doc, "SELECT json_object('b', json(before_json), 'a', json(after_json)) "
+                                       "FROM op_history"));
+  EXPECT_EQ(step["b"], json::parse(R"({"setting":[{"name":"gedcom-extra:person:1","value":"left over"}]})"));
+  bool replaced = false;
+  for (const auto& row : step["a"]["setting"])
+    if (row["name"] == "gedcom-extra:person:1") replaced = row["value"] != "left over";
+  EXPECT_TRUE(replaced) << step["a"].dump();
+  const std::string tree_after = dump_tree(doc);
+  ASSERT_TRUE(store::undo_step(doc).has_value());
+  EXPECT_EQ(dump_tree(doc), tree_before);
+  ASSERT_TRUE(store::redo_step(doc).has_value());
+  EXPECT_EQ(dump_tree(doc), tree_after);
+}
+
 TEST_F(GedcomMerge, TheLabelNamesTheFile) {
   const std::pair<const char*, const char*> cases[] = {
       {"/home/ann/trees/family.ged", "Merge family.ged"},
@@ -246,6 +271,7 @@ TEST(ImportSnapshot, ValuesCompareByKindAndContent) {
       {json(1), json(1), true},
       {json(1), json(1.0), false},
       {json(1.5), json(1.5), true},
+      {json(0.0), json(-0.0), true},
       {json(std::uint64_t{7}), json(std::int64_t{7}), true},
       {json(std::int64_t{-1}), json(std::uint64_t{18446744073709551615u}), false},
       {json("1"), json(1), false},
