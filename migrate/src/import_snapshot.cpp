@@ -42,7 +42,8 @@ std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument
     if (!more) return std::unexpected(store::format_store_error(more.error()));
     if (!*more) break;
     store::RowObject row = store::row_object(statement->row());
-    photograph.rows.push_back({row_key(table, row), row.dump(-1, ' ', false, json::error_handler_t::replace)});
+    PhotographedRow& kept = photograph.rows.emplace_back(PhotographedRow{row_key(table, row), {}});
+    json::to_cbor(row, kept.bytes);
   }
   // Built once the rows stand still: the index looks at their keys.
   photograph.index.reserve(photograph.rows.size());
@@ -50,17 +51,17 @@ std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument
   return photograph;
 }
 
-json parsed(const std::string& text) { return json::parse(text, nullptr, false); }
+json decoded(const std::string& bytes) { return json::from_cbor(bytes, true, false); }
 
 // Whether `row` has a twin in `other`: a row of the same key with equal
-// content. Equal texts are equal rows (the text tells an integer from a
-// real); only differing texts are compared as values, where 0.0 and -0.0
+// content. Equal bytes are equal rows (the encoding tells an integer from a
+// real); only differing bytes are compared as values, where 0.0 and -0.0
 // are still equal.
 bool unchanged_in(const PhotographedRow& row, const TablePhotograph& other) {
   auto found = other.index.find(row.key);
   if (found == other.index.end()) return false;
-  const std::string& twin = other.rows[found->second].text;
-  return twin == row.text || snapshot_values_equal(parsed(row.text), parsed(twin));
+  const std::string& twin = other.rows[found->second].bytes;
+  return twin == row.bytes || snapshot_values_equal(decoded(row.bytes), decoded(twin));
 }
 
 // Integers of either storage (signed or unsigned) by their value.
@@ -122,10 +123,10 @@ std::expected<StepSnapshots, std::string> changes_since(store::TreeDocument& doc
     if (!now) return std::unexpected(now.error());
     json gone = json::array();
     for (const PhotographedRow& row : earlier.rows)
-      if (!unchanged_in(row, *now)) gone.push_back(parsed(row.text));
+      if (!unchanged_in(row, *now)) gone.push_back(decoded(row.bytes));
     json fresh = json::array();
     for (const PhotographedRow& row : now->rows)
-      if (!unchanged_in(row, earlier)) fresh.push_back(parsed(row.text));
+      if (!unchanged_in(row, earlier)) fresh.push_back(decoded(row.bytes));
     if (!gone.empty()) step.before[std::string(table)] = std::move(gone);
     if (!fresh.empty()) step.after[std::string(table)] = std::move(fresh);
   }

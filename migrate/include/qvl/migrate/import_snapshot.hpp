@@ -31,16 +31,17 @@ namespace qvl::migrate {
 std::span<const std::string_view> photographed_tables();
 
 //! One row of a photograph: its key (the name of a `setting` row, the id of
-//! any other row) and the row as compact JSON text, members in byte order.
+//! any other row) and the row's JSON object in its binary CBOR form, whose
+//! members stand in byte order and whose numbers keep their kind.
 struct PhotographedRow {
-  std::string key;   //!< the key the row is found by
-  std::string text;  //!< the row's JSON text
+  std::string key;    //!< the key the row is found by
+  std::string bytes;  //!< the row as CBOR
 };
 
 //! The rows of one table, and where each key stands among them. The rows
-//! are held as texts: a photograph of a large tree is a fraction of the
-//! size of its JSON values, and rows with equal texts are equal rows. It
-//! can be moved but not copied: the index points into the rows.
+//! are held encoded: a photograph of a large tree is a fraction of the size
+//! of its JSON values, and rows with equal bytes are equal rows. It can be
+//! moved but not copied: the index points into the rows.
 struct TablePhotograph {
   TablePhotograph() = default;
   TablePhotograph(TablePhotograph&&) = default;
