@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "qvl/store/row_list.hpp"
 #include "qvl/store/row_list_sql.hpp"
 #include "qvl/store/store_error.hpp"
 #include "qvl/store/tree_document.hpp"
@@ -33,10 +34,16 @@ std::string row_key(std::string_view table, const json& row) {
 }
 
 // The rows of "SELECT * FROM <table>"; a table this tree lacks has none.
+// Any other failure is an error: a table read as empty by mistake would
+// make its rows look removed, and redoing the step would delete them.
 std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument& doc, std::string_view table) {
   TablePhotograph photograph;
+  auto present = store::query_integer(doc, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1",
+                                    {table});
+  if (!present) return std::unexpected(store::format_store_error(present.error()));
+  if (*present == 0) return photograph;
   auto statement = store::prepare_statement(doc, "SELECT * FROM " + store::quote_identifier(table));
-  if (!statement) return photograph;
+  if (!statement) return std::unexpected(store::format_store_error(statement.error()));
   while (true) {
     auto more = statement->step();
     if (!more) return std::unexpected(store::format_store_error(more.error()));
