@@ -84,8 +84,6 @@ bool integers_equal(const json& a, const json& b) {
 
 }  // namespace
 
-std::span<const std::string_view> photographed_tables() { return tables; }
-
 std::expected<TreePhotograph, std::string> photograph_tree(store::TreeDocument& doc) {
   TreePhotograph photograph;
   photograph.reserve(tables.size());

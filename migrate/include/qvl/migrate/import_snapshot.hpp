@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <expected>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,12 +22,6 @@ class TreeDocument;
 }
 
 namespace qvl::migrate {
-
-//! The tables a merge photographs, in order: every table a GEDCOM import
-//! can write, and the other record tables of a tree. The history, the
-//! change log, the reference counters, the metadata and the search index
-//! are not among them.
-std::span<const std::string_view> photographed_tables();
 
 //! One row of a photograph: its key (the name of a `setting` row, the id of
 //! any other row) and the row's JSON object in its binary CBOR form, whose
@@ -53,10 +46,13 @@ struct TablePhotograph {
   std::unordered_map<std::string_view, std::size_t> index;  //!< key (in rows) to its position
 };
 
-//! One TablePhotograph per photographed table, in the same order.
+//! One TablePhotograph per photographed table, always in the same order.
 using TreePhotograph = std::vector<TablePhotograph>;
 
-//! Every row of the photographed tables (a table the tree lacks has none).
+//! Every row of the tables a merge photographs: every table a GEDCOM import
+//! can write and the other record tables of a tree, but not the history,
+//! the change log, the reference counters, the metadata or the search index
+//! (a table the tree lacks has no rows).
 //! A failing read is answered as its display text.
 std::expected<TreePhotograph, std::string> photograph_tree(store::TreeDocument& doc);
 
