@@ -264,6 +264,9 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 std::string repair_utf8(std::string_view bytes) {
+  // Nearly every text read back from a tree is already valid; the check is
+  // much cheaper than rebuilding the text byte run by byte run.
+  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
