@@ -7,6 +7,7 @@
 // with what the tree holds now: its web links, its record note, and for
 // sources and citations their template and citation details.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,7 +46,30 @@ std::optional<std::int64_t> opt_int(const Row& row, int index) {
   return value ? *value : std::nullopt;
 }
 
-std::string key_of(std::string_view kind, std::int64_t id) { return std::string(kind) + ":" + std::to_string(id); }
+// The owner of a row: its kind (by the target-kind codes, 8 for any other
+// text) and its id.
+struct OwnerKey {
+  std::uint8_t kind = 0;
+  std::int64_t id = 0;
+  bool operator==(const OwnerKey&) const = default;
+};
+
+struct OwnerHash {
+  std::size_t operator()(const OwnerKey& key) const noexcept {
+    return std::hash<std::int64_t>{}(key.id * 9 + key.kind);
+  }
+};
+
+OwnerKey key_of(std::string_view kind, std::int64_t id) {
+  static constexpr std::string_view kinds[] = {"person",   "relationship", "fact",       "master_source",
+                                               "citation", "repository",   "media_item", "place"};
+  std::uint8_t code = 0;
+  while (code < std::size(kinds) && kinds[code] != kind) ++code;
+  return {code, id};
+}
+
+template <class T>
+using ByOwner = std::unordered_map<OwnerKey, T, OwnerHash>;
 
 std::string person_xref(std::int64_t id) { return "I" + std::to_string(id); }
 std::string family_xref(std::int64_t id) { return "F" + std::to_string(id); }
@@ -81,20 +105,20 @@ struct RecordNoteRow {
 
 // Everything read from the tree, grouped by owner ("kind:id").
 struct Tables {
-  std::unordered_map<std::string, gedcom::ExchangeExtras> kept;
-  std::unordered_map<std::string, std::vector<gedcom::GWebLink>> web_links;
-  std::unordered_map<std::string, RecordNoteRow> record_notes;
-  std::unordered_map<std::string, std::vector<NoteRow>> notes;
-  std::unordered_map<std::string, std::vector<gedcom::GCitationRecord>> citations;
-  std::unordered_map<std::string, std::vector<gedcom::GMediaObject>> media;
-  std::unordered_map<std::string, std::vector<gedcom::GEvent>> facts;
+  ByOwner<gedcom::ExchangeExtras> kept;
+  ByOwner<std::vector<gedcom::GWebLink>> web_links;
+  ByOwner<RecordNoteRow> record_notes;
+  ByOwner<std::vector<NoteRow>> notes;
+  ByOwner<std::vector<gedcom::GCitationRecord>> citations;
+  ByOwner<std::vector<gedcom::GMediaObject>> media;
+  ByOwner<std::vector<gedcom::GEvent>> facts;
 };
 
 // The kept details of one record brought up to date: the web links and (for
 // records that have one) the record note come from the tables, never from
 // what was kept.
 gedcom::ExchangeExtras record_extras(Tables& tables, std::string_view kind, std::int64_t id) {
-  const std::string key = key_of(kind, id);
+  const OwnerKey key = key_of(kind, id);
   gedcom::ExchangeExtras extras;
   if (auto kept = tables.kept.find(key); kept != tables.kept.end()) extras = std::move(kept->second);
   extras.web_links.clear();
@@ -122,9 +146,17 @@ std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tab
     auto name = opt_text(row, 0);
     auto value = opt_text(row, 1);
     if (!name || !value) return;
-    // Kept details that no longer read only lose their own lines.
+    // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
+    // lose their own lines.
+    std::string_view owner = std::string_view(*name).substr(std::string_view("gedcom-extra:").size());
+    std::size_t colon = owner.rfind(':');
+    if (colon == std::string_view::npos) return;
+    std::int64_t id = 0;
+    std::string_view digits = owner.substr(colon + 1);
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size()) return;
     auto extras = parse_exchange_extras_json(*value);
-    if (extras) tables.kept[name->substr(std::string_view("gedcom-extra:").size())] = std::move(*extras);
+    if (extras) tables.kept[key_of(owner.substr(0, colon), id)] = std::move(*extras);
   });
 }
 
@@ -269,7 +301,7 @@ std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(
 }
 
 template <class Record>
-void take_media_and_citations(Record& record, Tables& tables, const std::string& key) {
+void take_media_and_citations(Record& record, Tables& tables, const OwnerKey& key) {
   if (auto media = tables.media.find(key); media != tables.media.end()) record.media = std::move(media->second);
   if (auto citations = tables.citations.find(key); citations != tables.citations.end())
     record.citations = std::move(citations->second);
@@ -309,7 +341,7 @@ std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& ta
           event.date = date_text;
         event.place = opt_text(row, 5);
         event.value = opt_text(row, 6);
-        const std::string key = key_of("fact", id);
+        const OwnerKey key = key_of("fact", id);
         const NoteRow* note = nullptr;
         if (auto notes = tables.notes.find(key); notes != tables.notes.end())
           for (const NoteRow& candidate : notes->second)
@@ -330,7 +362,7 @@ std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& ta
 // The notes of a person or couple, without the private ones under
 // exclude_private; their ids become the record's NOTE identities.
 template <class Record>
-void take_notes(Record& record, Tables& tables, const std::string& key, bool exclude_private,
+void take_notes(Record& record, Tables& tables, const OwnerKey& key, bool exclude_private,
                 std::vector<LeftOutDetail>& left_out) {
   std::vector<std::int64_t> ids;
   if (auto notes = tables.notes.find(key); notes != tables.notes.end())
@@ -435,7 +467,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     if (!visible(couple.first) && !visible(couple.second) && rows.empty()) continue;
     gedcom::GFamily family;
     family.xref = family_xref(couple.id);
-    const std::string key = key_of("relationship", couple.id);
+    const OwnerKey key = key_of("relationship", couple.id);
     if (auto facts = tables.facts.find(key); facts != tables.facts.end()) family.events = std::move(facts->second);
     for (std::string_view status : {"divorced", "annulled"}) {
       std::string tag = status == "divorced" ? "DIV" : "ANUL";
@@ -498,7 +530,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
   for (const PersonRow& person : persons) {
     gedcom::GIndividual record;
     record.xref = person_xref(person.id);
-    const std::string key = key_of("person", person.id);
+    const OwnerKey key = key_of("person", person.id);
     // One FAMC per family; "birth" from either partner's link wins.
     for (const ChildRow& link : parents_of[person.id]) {
       auto couple = couple_of.find(link.relationship);

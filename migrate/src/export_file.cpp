@@ -161,15 +161,14 @@ std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput
 namespace {
 
 // The document written as text with the tree's submitter in the header.
-ExportPreview render_export(store::TreeDocument& doc, const gedcom::GedcomDocument& document,
-                            const ExportOptions& options) {
-  gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
-  gedcom::GedcomWriteOutput output = gedcom::write_gedcom(document, header);
+ExportPreview render_export(store::TreeDocument& doc, gedcom::GedcomDocument document, const ExportOptions& options) {
   ExportPreview preview;
   preview.summary.individuals = document.individuals.size();
   preview.summary.families = document.families.size();
   preview.summary.sources = document.sources.size();
   preview.summary.warnings = document.warnings;
+  gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
+  gedcom::GedcomWriteOutput output = gedcom::write_gedcom(std::move(document), header);
   preview.writer_warnings = undeclared_tags_warning(output);
   preview.text = std::move(output.text);
   return preview;
@@ -180,7 +179,7 @@ ExportPreview render_export(store::TreeDocument& doc, const gedcom::GedcomDocume
 std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options) {
   auto document = collect_export_records(doc, options);
   if (!document) return std::unexpected(document.error());
-  return render_export(doc, *document, options);
+  return render_export(doc, std::move(*document), options);
 }
 
 std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
@@ -189,7 +188,7 @@ std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument
   auto document = collect_export_records(doc, options);
   if (!document) return std::unexpected(document.error());
   if (auto moved = relocate_for(doc, *document, path); !moved) return std::unexpected(moved.error());
-  ExportPreview rendered = render_export(doc, *document, options);
+  ExportPreview rendered = render_export(doc, std::move(*document), options);
   if (auto written = write_export_file(path, rendered.text); !written) return std::unexpected(written.error());
   rendered.summary.path = path;
   rendered.summary.warnings.insert(rendered.summary.warnings.end(), rendered.writer_warnings.begin(),
