@@ -36,7 +36,7 @@ using store::StoreError;
 
 std::optional<std::string> opt_text(const Row& row, int index) {
   auto value = row.get_optional_text(index);
-  return value ? *value : std::nullopt;
+  return value ? std::move(*value) : std::nullopt;
 }
 
 std::int64_t int_at(const Row& row, int index) { return row.get_optional_i64(index).value_or(std::nullopt).value_or(0); }
@@ -142,7 +142,7 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
 }
 
 std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
-  return each_row(doc, "SELECT name, value FROM setting WHERE name LIKE 'gedcom-extra:%'", [&](const Row& row) {
+  return each_row(doc, "SELECT name, value FROM setting WHERE name >= 'gedcom-extra:' AND name < 'gedcom-extra;'", [&](const Row& row) {
     auto name = opt_text(row, 0);
     auto value = opt_text(row, 1);
     if (!name || !value) return;
