@@ -178,6 +178,17 @@ TEST_F(ExportOptionsTest, EachFilterCutsWhatItNames) {
     EXPECT_EQ(out.summary.sources, scopes[k].sources);
   }
 
+  // F: a stand-alone citation keeps its place but loses its media.
+  sql("INSERT INTO media_item (file_name, guid) VALUES ('photos/cited.jpg', 'cited-guid');"
+      "INSERT INTO media_link (media_item_id, target_kind, target_id) SELECT m.id, 'citation', c.id "
+      "FROM media_item m, citation c WHERE m.guid='cited-guid' AND c.page_number='loose page'");
+  EXPECT_NE(preview({}).text.find("photos/cited.jpg"), std::string::npos);
+  ExportOptions no_media;
+  no_media.include_media = false;
+  std::string cut = preview(no_media).text;
+  EXPECT_NE(cut.find("2 PAGE loose page"), std::string::npos);
+  EXPECT_EQ(cut.find("photos/cited.jpg"), std::string::npos);
+
   ExportOptions flags_alone;
   flags_alone.scope.ancestors = flags_alone.scope.descendants = flags_alone.scope.spouses = true;
   EXPECT_EQ(preview(flags_alone).summary.individuals, 4u);
