@@ -415,6 +415,8 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
   std::unordered_set<std::int64_t> exists;
   for (const auto& person : persons) exists.insert(person.id);
   auto visible = [&](std::optional<std::int64_t> id) { return id && !private_persons.count(*id); };
+  // Private persons left out of the export still count as relatives.
+  auto is_person = [&](std::optional<std::int64_t> id) { return id && (exists.count(*id) || private_persons.count(*id)); };
 
   std::vector<CoupleRow> couples;
   auto couple_rows = each_row(doc,
@@ -502,7 +504,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
   // own order.
   std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> spouse_entries;
   for (const CoupleRow& couple : couples) {
-    if (!couple.first || !couple.second || !exists.count(*couple.first) || !exists.count(*couple.second)) continue;
+    if (!is_person(couple.first) || !is_person(couple.second)) continue;
     spouse_entries[*couple.first].emplace_back(couple.order1, couple.id);
     spouse_entries[*couple.second].emplace_back(couple.order2, couple.id);
   }
@@ -538,7 +540,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
       std::string family = family_xref(link.relationship);
       for (const auto& [parent, nature] : {std::pair{couple->second->first, &link.father},
                                            std::pair{couple->second->second, &link.mother}}) {
-        if (!parent || (!exists.count(*parent) && !private_persons.count(*parent))) continue;
+        if (!is_person(parent)) continue;
         auto found = std::find_if(record.child_of.begin(), record.child_of.end(),
                                   [&](const gedcom::GChildLink& c) { return c.family == family; });
         if (found == record.child_of.end())

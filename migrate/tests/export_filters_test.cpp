@@ -317,6 +317,25 @@ TEST_F(ExportOptionsTest, KeptListsThatDoNotReadFailTheExport) {
   }
 }
 
+TEST(ExportFamilies, APrivatePartnerStillCountsForTheSpouseOrder) {
+  auto doc = store::open_connection(":memory:");
+  ASSERT_TRUE(doc.has_value());
+  auto parsed = gedcom::parse_gedcom_nodes(
+      "0 HEAD\n0 @X@ INDI\n1 NAME X /A/\n1 FAMS @F1@\n1 FAMS @F2@\n0 @Y@ INDI\n1 NAME Y /B/\n1 FAMS @F1@\n"
+      "0 @Z@ INDI\n1 NAME Z /C/\n1 FAMS @F2@\n0 @F1@ FAM\n1 HUSB @X@\n1 WIFE @Y@\n"
+      "0 @F2@ FAM\n1 HUSB @X@\n1 WIFE @Z@\n0 TRLR\n");
+  ASSERT_TRUE(parsed.has_value());
+  ASSERT_TRUE(import_gedcom_document(*doc, gedcom::read_gedcom_document(*parsed), ".").has_value());
+  ASSERT_TRUE(doc->execute_batch("UPDATE person SET private=1 WHERE display_name LIKE 'Y%'").has_value());
+  ExportOptions options;
+  options.exclude_private = true;
+  auto out = preview_gedcom_export(*doc, options);
+  ASSERT_TRUE(out.has_value()) << out.error();
+  EXPECT_EQ(out->text.find("Y /B/"), std::string::npos);
+  EXPECT_NE(out->text.find("1 FAMS @F1@\n2 _QVL_SPOUSE_ORDER 1\n1 FAMS @F2@\n2 _QVL_SPOUSE_ORDER 2\n"),
+            std::string::npos);
+}
+
 TEST(ExportMediaPaths, RelocationTable) {
   struct Case {
     const char* file;
