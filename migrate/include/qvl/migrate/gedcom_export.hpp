@@ -52,8 +52,8 @@ struct ExportSummary {
 };
 
 //! A preview: the summary and the text an export with the same options
-//! writes wherever its media references need no change of folder (a tree
-//! without a file, or an export into the tree's own folder).
+//! writes, before its media references are fitted to the new file's
+//! folder (so the two are equal wherever no reference changes).
 struct ExportPreview {
   ExportSummary summary;                     //!< counts and the collection's warnings
   std::string text;                          //!< the file's text
