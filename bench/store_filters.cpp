@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "qvl/store/family_graph.hpp"
 #include "qvl/store/filter_evaluation.hpp"
 #include "qvl/store/smart_filters.hpp"
 #include "qvl/store/tree_document.hpp"
@@ -103,6 +104,18 @@ void BM_AncestorsFilter(benchmark::State& state) {
   state.counters["selected"] = static_cast<double>(selected);
 }
 BENCHMARK(BM_AncestorsFilter)->Unit(benchmark::kMillisecond);
+
+// The family graph that the ancestors filter walks, loaded on its own.
+void BM_FamilyGraphLoad(benchmark::State& state) {
+  auto& doc = tree();
+  for (auto _ : state) {
+    auto graph = store::load_family_graph(doc);
+    if (!graph)
+      std::abort();
+    benchmark::DoNotOptimize(graph->spouses.values.size());
+  }
+}
+BENCHMARK(BM_FamilyGraphLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

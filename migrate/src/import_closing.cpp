@@ -1,4 +1,5 @@
-// The closing phases of a GEDCOM import: identifiers shared by records of
+// The closing phases of a GEDCOM import: media objects nothing linked, the
+// review of the tree's parentage, identifiers shared by records of
 // different kinds, facts whose value points at a record, the rewriting of
 // record pointers inside the kept details this pass stored, and the kept
 // header lines and custom records.
@@ -8,6 +9,7 @@
 
 #include "import_context.hpp"
 #include "qvl/migrate/exchange_json.hpp"
+#include "qvl/migrate/parentage_checks.hpp"
 #include "qvl/store/relationship.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/setting.hpp"
@@ -166,6 +168,7 @@ Outcome store_kept_lines(ImportContext& context, const std::string& name, const 
 
 Outcome import_closing_phases(ImportContext& context) {
   QVL_IMPORT_PASS(import_unlinked_media(context));
+  QVL_IMPORT_PASS(report_ancestor_cycles(context.doc, context.tally.report, context.persons, context.families));
   QVL_IMPORT_PASS(report_collisions(context));
   QVL_IMPORT_PASS(resolve_pointer_facts(context));
   QVL_IMPORT_PASS(rewrite_kept_details(context));

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,14 @@ struct ImportTally {
 //! Cross-reference to new row id; exact, case-sensitive keys.
 using XrefMap = std::unordered_map<std::string, std::int64_t>;
 
+//! The media key of one file: the media object's identifier (or none), the
+//! file's position in it, and its FILE text (its title when the text is
+//! empty). Equal keys are the same media item.
+using MediaKey = std::tuple<std::optional<std::string>, std::size_t, std::string>;
+
+//! The media key of the file at `index` of the object.
+MediaKey media_key_of(const gedcom::GMediaObject& object, std::size_t index);
+
 //! Everything one pass shares between its phases.
 struct ImportContext {
   store::TreeDocument& doc;                      //!< the tree, inside the import transaction
@@ -76,7 +85,7 @@ struct ImportContext {
   std::unordered_map<std::string, const gedcom::GMediaObject*> media_objects;  //!< OBJE records by id
   std::unordered_set<std::string> kept_names_before;  //!< gedcom-extra settings older than the pass
   std::int64_t media_link_mark = 0;              //!< largest media_link id before the pass
-  std::unordered_map<std::string, std::string> albums;  //!< album record id to its title
+  std::unordered_map<std::string, std::string> albums;  //!< album record pointer ("@A1@") to its title
   std::vector<gedcom::Node> custom_records;      //!< copies of the custom records, renamed
   std::string header_setting;                    //!< "gedcom-header:" + UUID
   std::string records_setting;                   //!< "gedcom-records:" + UUID
@@ -87,8 +96,8 @@ struct ImportContext {
   XrefMap families;                              //!< FAM id to relationship row
   std::unordered_map<std::string, std::string> pointers;  //!< "@old@" to the new reference
   std::unordered_map<std::string, std::int64_t> synthetic_sources;  //!< key to made-up source row
-  std::map<std::pair<std::string, std::size_t>, std::int64_t> media_items;  //!< (media key, file) to item
-  std::unordered_set<std::string> linked_objects;  //!< OBJE records some record linked
+  std::map<MediaKey, std::int64_t> media_items;  //!< media key to the item made for it
+  std::unordered_set<std::string> imported_objects;  //!< media objects that gave a media item
   std::vector<std::pair<std::int64_t, std::string>> pointer_facts;  //!< fact id, pointer value
 };
 
@@ -116,8 +125,25 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
 Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,
                             core::TargetKind kind, std::int64_t target_id);
 
+//! The album records among the custom records: each "_ALBUM" or "ALBUM"
+//! record with an identifier, by its pointer as written, to the trimmed text
+//! of its first TITL line; a blank title gives no entry, a later record of
+//! the same identifier replaces an earlier one.
+std::unordered_map<std::string, std::string> scan_album_records(const std::vector<gedcom::Node>& records);
+
+//! A copy of a media object's kept details for the media item made from it.
+gedcom::ExchangeExtras media_item_extras(const gedcom::GMediaObject& object);
+
+//! Keeps, of the nested details under FILE lines, only those of the file at
+//! `index`, as the details of the item's one file (occurrence 0).
+void keep_file_nested_unknown(gedcom::ExchangeExtras& extras, unsigned index);
+
 //! Phase 14: media objects no record linked become unlinked media items.
 Outcome import_unlinked_media(ImportContext& context);
+
+//! The source template of a SOUR record's kept details, linked to the new
+//! source with its field values, without a history step.
+Outcome import_source_template(ImportContext& context, std::int64_t source_id, const gedcom::GSource& source);
 
 //! Phases 8 to 10: repositories, sources and stand-alone citations.
 Outcome import_sources_phase(ImportContext& context);
@@ -128,7 +154,7 @@ Outcome import_persons_phase(ImportContext& context);
 //! Phases 12 and 13: families, child links and spouse orders.
 Outcome import_families_phase(ImportContext& context);
 
-//! Phases 14 and 16 to 19: unlinked media objects, identifier collisions,
+//! Phases 14 to 19: unlinked media objects, ancestor cycles, identifier collisions,
 //! pointer facts, rewriting of kept details, kept header and records.
 Outcome import_closing_phases(ImportContext& context);
 

@@ -9,11 +9,12 @@
 #include "qvl/core/person_name.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/exchange_json.hpp"
-#include "qvl/store/child_link.hpp"
+#include "qvl/migrate/parentage_checks.hpp"
 #include "qvl/store/custom_fact_type.hpp"
 #include "qvl/store/fact.hpp"
 #include "qvl/store/note.hpp"
 #include "qvl/store/person.hpp"
+#include "qvl/store/places/portraits.hpp"
 #include "qvl/store/relationship.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/setting.hpp"
@@ -41,6 +42,29 @@ Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::in
   ++context.tally.notes;
   if (position) ids[*position] = note;
   return {};
+}
+
+// The media item of the first link marked "_PRIM Y" whose first file is a
+// picture this import made an item of; a marked link that fails a test is
+// passed over for the next.
+std::optional<std::int64_t> marked_portrait(const ImportContext& context,
+                                            const std::vector<gedcom::GMediaObject>& links) {
+  for (const auto& link : links) {
+    bool marked = std::any_of(link.link_lines.begin(), link.link_lines.end(), [](const gedcom::Node& line) {
+      return line.tag == "_PRIM" && line.value && trim_text(*line.value) == "Y";
+    });
+    if (!marked) continue;
+    const gedcom::GMediaObject* object = &link;
+    if (link.files.empty() && link.id) {
+      auto record = context.media_objects.find(*link.id);
+      if (record != context.media_objects.end()) object = record->second;
+    }
+    if (object->files.empty()) continue;
+    if (!store::places::is_portrait_image_file(object->files.front().file)) continue;
+    auto item = context.media_items.find(media_key_of(*object, 0));
+    if (item != context.media_items.end()) return item->second;
+  }
+  return std::nullopt;
 }
 
 Outcome import_person(ImportContext& context, const gedcom::GIndividual& record) {
@@ -101,7 +125,11 @@ Outcome import_person(ImportContext& context, const gedcom::GIndividual& record)
   QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, extras));
   for (const auto& citation : record.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
-  return import_gedcom_media(context, record.media, core::TargetKind::Person, person);
+  QVL_IMPORT_PASS(import_gedcom_media(context, record.media, core::TargetKind::Person, person));
+  if (auto portrait = marked_portrait(context, record.media))
+    QVL_IMPORT_CHECK(store::places::write_portrait_link(context.doc, person, *portrait));
+  QVL_IMPORT_CHECK(store::places::ensure_person_portrait(context.doc, person));
+  return {};
 }
 
 bool has_asserted_event(const std::vector<gedcom::GEvent>& events, std::string_view tag) {
@@ -135,32 +163,6 @@ std::vector<std::string> merge_family_extras(gedcom::ExchangeExtras& earlier, co
 
 std::string nature_text(const std::string& first, const std::string& second) {
   return first == second ? first : first + " / " + second;
-}
-
-// Links the child to the couple with the two natures (person1 side first),
-// or, when the child is already linked, gives the natures that link keeps.
-std::expected<std::optional<std::pair<std::string, std::string>>, std::string> repair_parent_natures(
-    ImportContext& context, std::int64_t relationship, std::int64_t child, const std::string& first_nature,
-    const std::string& second_nature) {
-  using Natures = std::pair<std::string, std::string>;
-  QVL_IMPORT_TRY(existing,
-                 (store::query_first_row<Natures>(
-                     context.doc,
-                     "SELECT father_nature, mother_nature FROM child_link WHERE relationship_id=?1 AND child_id=?2",
-                     {relationship, child}, [](const store::Row& row) -> std::expected<Natures, store::StoreError> {
-                       auto father = row.get_text(0);
-                       if (!father) return std::unexpected(father.error());
-                       auto mother = row.get_text(1);
-                       if (!mother) return std::unexpected(mother.error());
-                       return Natures{*father, *mother};
-                     })));
-  if (existing) return existing;
-  QVL_IMPORT_CHECK(store::add_child_link(context.doc, relationship, child, first_nature));
-  if (second_nature != first_nature)
-    QVL_IMPORT_CHECK(store::execute_sql(
-        context.doc, "UPDATE child_link SET mother_nature=?1 WHERE relationship_id=?2 AND child_id=?3",
-        {second_nature, relationship, child}));
-  return std::optional<Natures>();
 }
 
 struct LedgerEntry {
@@ -241,7 +243,7 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
     }
     const std::string& first = husband_first ? father : mother;
     const std::string& second = husband_first ? mother : father;
-    auto kept = repair_parent_natures(context, relationship, child->second, first, second);
+    auto kept = ensure_child_link(context.doc, relationship, child->second, first, second);
     if (!kept) return std::unexpected(kept.error());
     if (!*kept) continue;
     std::string tried = nature_text(father, mother);
@@ -264,9 +266,8 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
     } else {
       message = "the duplicate's " + detail + " matched it, so nothing was lost";
     }
-    context.tally.report.push_back("@" + pointer + "@ in @" + record.xref +
-                                   "@: duplicate attachment; kept the first link (parent type " +
-                                   nature_text((*kept)->first, (*kept)->second) + "); " + message);
+    context.tally.report.push_back(describe_duplicate_attachment(
+        context.doc, child->second, relationship, "@" + pointer + "@ in @" + record.xref + "@", **kept, message));
   }
 
   for (const auto& citation : record.citations)

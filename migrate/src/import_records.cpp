@@ -1,15 +1,16 @@
-// Import of repositories, sources, citations and media links, and the storage
-// of kept details that every phase uses.
+// Import of repositories, sources and citations, and the storage of kept
+// details that every phase uses.
 #include <string>
 
 #include "import_context.hpp"
+#include "qvl/core/citation_guidance.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/store/citation.hpp"
 #include "qvl/store/master_source.hpp"
-#include "qvl/store/media_item.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/setting.hpp"
+#include "qvl/store/templates/citation_extras.hpp"
 #include "qvl/store/tree_document.hpp"
 
 #include <nlohmann/json.hpp>
@@ -28,43 +29,6 @@ std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, 
   QVL_IMPORT_TRY(id, store::insert_master_source(context.doc, input));
   context.synthetic_sources.emplace(key, id);
   return id;
-}
-
-// The key under which a link's file made a media item: the record's id when
-// the link names one, else the file text, else the description.
-std::string media_key(const gedcom::GMediaObject& object, const gedcom::GMediaFile* file) {
-  if (object.id) return "id:" + *object.id;
-  if (file) return "file:" + file->file;
-  return "title:" + object.description.value_or("");
-}
-
-std::expected<std::int64_t, std::string> media_item_for(ImportContext& context, const gedcom::GMediaObject& object,
-                                                        std::size_t index) {
-  const gedcom::GMediaFile& file = object.files[index];
-  auto key = std::make_pair(media_key(object, &file), index);
-  if (auto found = context.media_items.find(key); found != context.media_items.end()) return found->second;
-  QVL_IMPORT_TRY(id, store::insert_media_item(context.doc, file.file, std::nullopt));
-  QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE media_item SET caption=?1, description=?2 WHERE id=?3",
-                                      {file.title, object.description, id}));
-  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, "gedcom_media_file:" + std::to_string(id),
-                                         serialize_gmedia_file(file)));
-  context.media_items.emplace(key, id);
-  ++context.tally.media;
-  return id;
-}
-
-Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind, std::int64_t target_id,
-                        const std::vector<gedcom::Node>& link_lines) {
-  std::optional<std::string> kept;
-  if (!link_lines.empty()) kept = compact_json_text(nodes_to_json(link_lines));
-  QVL_IMPORT_TRY(order, store::query_integer(context.doc,
-                                             "SELECT COUNT(*) FROM media_link WHERE target_kind=?1 AND target_id=?2",
-                                             {core::target_kind_text(kind), target_id}));
-  QVL_IMPORT_CHECK(store::execute_sql(context.doc,
-                                      "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, "
-                                      "link_order, gedcom_extra) VALUES(?1,?2,?3,?4,?5)",
-                                      {item, core::target_kind_text(kind), target_id, order, kept}));
-  return {};
 }
 
 }  // namespace
@@ -153,51 +117,20 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
     ++context.tally.notes;
   }
   QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
+  core::CitationExtra extra;
+  if (citation.extras.citation_guidance)
+    if (auto guidance = core::parse_citation_guidance_json(*citation.extras.citation_guidance))
+      extra.guidance = std::move(*guidance);
+  extra.web_address = citation.extras.web_address;
+  extra.include_web = citation.extras.include_web;
+  extra.reference_note = citation.extras.reference_note;
+  QVL_IMPORT_CHECK(store::templates::store_citation_extra(context.doc, id, extra));
   nlohmann::json values = nlohmann::json::object();
   for (const auto& [key, value] : citation.extras.template_values) values[key] = value;
   QVL_IMPORT_CHECK(store::execute_sql(
       context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
       {citation.extras.full_reference, citation.extras.short_reference, compact_json_text(values), id}));
   return import_gedcom_media(context, citation.media, core::TargetKind::Citation, id);
-}
-
-Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,
-                            core::TargetKind kind, std::int64_t target_id) {
-  for (const auto& link : links) {
-    const gedcom::GMediaObject* object = &link;
-    if (link.files.empty() && link.id) {
-      auto record = context.media_objects.find(*link.id);
-      if (record == context.media_objects.end()) {
-        context.tally.report.push_back("media reference @" + *link.id + "@ names no media object");
-        continue;
-      }
-      object = record->second;
-      context.linked_objects.insert(*link.id);
-    }
-    if (object->files.empty()) {
-      context.tally.report.push_back("media item without a file: " + object->id.value_or(""));
-      continue;
-    }
-    for (std::size_t index = 0; index < object->files.size(); ++index) {
-      auto item = media_item_for(context, *object, index);
-      if (!item) return std::unexpected(item.error());
-      QVL_IMPORT_PASS(link_media_item(context, *item, kind, target_id, link.link_lines));
-    }
-  }
-  return {};
-}
-
-Outcome import_unlinked_media(ImportContext& context) {
-  for (const auto& object : context.document.media) {
-    if (object.id && context.linked_objects.count(*object.id)) continue;
-    for (std::size_t index = 0; index < object.files.size(); ++index) {
-      bool made = !context.media_items.count({media_key(object, &object.files[index]), index});
-      auto item = media_item_for(context, object, index);
-      if (!item) return std::unexpected(item.error());
-      if (made) QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::MediaItem, *item, object.extras));
-    }
-  }
-  return {};
 }
 
 Outcome import_sources_phase(ImportContext& context) {
@@ -260,6 +193,7 @@ Outcome import_sources_phase(ImportContext& context) {
       ++context.tally.notes;
     }
     QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::MasterSource, id, source.extras));
+    QVL_IMPORT_PASS(import_source_template(context, id, source));
     if (source.extras.native_template_data)
       QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE master_source SET template_data=?1 WHERE id=?2",
                                           {*source.extras.native_template_data, id}));

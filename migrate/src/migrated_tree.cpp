@@ -20,6 +20,7 @@
 #include "qvl/migrate/archive_source.hpp"
 #include "qvl/migrate/migration_preview.hpp"
 #include "qvl/store/record_counts.hpp"
+#include "qvl/store/row_list.hpp"
 #include "qvl/store/save_copy.hpp"
 #include "qvl/store/tree_document.hpp"
 
@@ -76,6 +77,36 @@ void remove_copied_media(const fs::path& destination, const std::set<std::string
   }
 }
 
+// A media file the archive did not hold got a name inside the unpacking
+// folder, which is removed once the tree is built; such a name goes back to
+// the FILE text as written, which still says what the file was.
+std::expected<void, MigrateError> forget_unpacked_names(store::TreeDocument& doc, const fs::path& unpacked) {
+  std::error_code error;
+  const std::string prefix = fs::canonical(unpacked, error).string() + "/";
+  if (error) return std::unexpected(MigrateError::io(error.value()));
+  using Item = std::pair<std::int64_t, std::string>;
+  auto items = store::collect_rows<Item>(
+      doc, "SELECT id, file_name FROM media_item WHERE substr(file_name, 1, length(?1)) = ?1", {prefix},
+      [](const store::Row& row) -> std::expected<Item, store::StoreError> {
+        auto id = row.get_i64(0);
+        if (!id) return std::unexpected(id.error());
+        auto name = row.get_text(1);
+        if (!name) return std::unexpected(name.error());
+        return Item{*id, std::move(*name)};
+      });
+  if (!items) return std::unexpected(MigrateError::from_store(items.error()));
+  for (const auto& [id, name] : *items) {
+    if (fs::is_regular_file(name, error)) continue;
+    auto reset = store::execute_sql(doc,
+                                    "UPDATE media_item SET file_name = (SELECT json_extract(value, '$.file') FROM "
+                                    "setting WHERE name = 'gedcom_media_file:' || ?1) WHERE id = ?1 AND EXISTS "
+                                    "(SELECT 1 FROM setting WHERE name = 'gedcom_media_file:' || ?1)",
+                                    {id});
+    if (!reset) return std::unexpected(MigrateError::from_store(reset.error()));
+  }
+  return {};
+}
+
 struct BuildInputs {
   fs::path destination;            //!< where the tree goes
   fs::path temp_document;          //!< the scratch document
@@ -111,6 +142,7 @@ std::expected<MigrationResult, MigrateError> build_migrated_tree(const BuildInpu
     if (!extracted) return std::unexpected(extracted.error());
     auto imported = import_gedcom_file(temp, extracted->gedcom_file.string());
     if (!imported) return std::unexpected(MigrateError::store(imported.error()));
+    if (auto forgotten = forget_unpacked_names(temp, unpacked); !forgotten) return std::unexpected(forgotten.error());
     media_base = unpacked / "tree.qvl";
     result.source_path = display_path(in.source);
     result.source_format = preview.preview.source_format;

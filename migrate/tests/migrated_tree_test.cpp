@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "migration_fixture.hpp"
 #include "qvl/migrate/migration_preview.hpp"
 #include "qvl/store/metadata.hpp"
 #include "qvl/store/record_counts.hpp"
+#include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
 
 namespace qvl::migrate {
@@ -112,6 +114,42 @@ TEST_F(MigratedTreeTest, ArchiveSourceIsUnpackedApartAndRemoved) {
   auto tree = store::open_tree_file(destination);
   ASSERT_TRUE(tree.has_value());
   EXPECT_EQ(store::count_tree_records(*tree).value().persons, 2);
+  tree->close();
+  EXPECT_TRUE(names_starting(".quorvel-import-").empty());
+}
+
+TEST_F(MigratedTreeTest, ArchiveMediaComeIntoTheNewTree) {
+  const std::string gedcom =
+      "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Lee/\n1 OBJE\n2 FILE photos\\ann.jpg\n"
+      "1 OBJE\n2 FILE C:\\Users\\ann\\scan.pdf\n1 OBJE\n2 FILE photos/lost.jpg\n0 TRLR\n";
+  std::string source = write_zip("with-media.zip", {{"export/family.ged", gedcom},
+                                                    {"export/photos/ann.jpg", "jpeg bytes"},
+                                                    {"export/scan.pdf", "pdf bytes"}});
+  std::string destination = (dir_ / "Media tree.qvl").string();
+  auto preview = preview_migration_summary(source);
+  ASSERT_TRUE(preview.has_value());
+  auto result = create_migrated_tree(source, destination, preview->sha256);
+  ASSERT_TRUE(result.has_value()) << fmt_migrate_error(result.error());
+  ASSERT_TRUE(result->import.has_value());
+  EXPECT_EQ(result->import->errors, std::vector<std::string>{"missing media file: photos/lost.jpg"});
+  auto tree = store::open_tree_file(destination);
+  ASSERT_TRUE(tree.has_value());
+  auto names = store::collect_rows<std::string>(
+      *tree, "SELECT file_name FROM media_item ORDER BY id", {},
+      [](const store::Row& row) { return row.get_text(0); });
+  ASSERT_TRUE(names.has_value());
+  ASSERT_EQ(names->size(), 3u);
+  // The two files found in the archive are copies of the tree's own; the
+  // missing one keeps its FILE text, not a name in the removed folder.
+  std::vector<std::string> contents;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string& name = (*names)[i];
+    EXPECT_TRUE(name.starts_with("media/")) << name;
+    std::ifstream in(dir_ / name, std::ios::binary);
+    contents.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(contents, (std::vector<std::string>{"jpeg bytes", "pdf bytes"}));
+  EXPECT_EQ((*names)[2], "photos/lost.jpg");
   tree->close();
   EXPECT_TRUE(names_starting(".quorvel-import-").empty());
 }

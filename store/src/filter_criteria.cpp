@@ -1,9 +1,12 @@
 // Gathering a criterion's values and evaluating it. Each subject is read in
 // one pass over the tree (two for places with descriptions), whatever the
-// number of candidates; candidates are then looked up in a hash map.
+// number of candidates; the rows are then sorted by person and walked
+// together with the ascending candidates.
 #include "qvl/store/filter_criteria.hpp"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "expected_try.hpp"
 #include "qvl/core/unicode.hpp"
@@ -51,20 +54,15 @@ std::expected<void, StoreError> for_id_values(TreeDocument& doc, std::string_vie
   }
 }
 
-std::expected<PersonValues, StoreError> id_values(TreeDocument& doc, std::string_view sql, bool collapse) {
-  PersonValues values;
-  QVL_CHECK(for_id_values(doc, sql, [&](std::int64_t id, const std::optional<std::string>& text) {
-    if (text && collapse)
-      record_person_value(values, id, core::collapse_white_space(*text));
-    else
-      record_person_value(values, id, text);
-  }));
+std::expected<GatheredValues, StoreError> id_values(TreeDocument& doc, std::string_view sql, bool collapse) {
+  GatheredValues values(collapse);
+  QVL_CHECK(for_id_values(doc, sql, [&](std::int64_t id, const std::optional<std::string>& text) { values.add(id, text); }));
   return values;
 }
 
-std::expected<PersonValues, StoreError> target_values(TreeDocument& doc, const TargetPersons& targets,
+std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const TargetPersons& targets,
                                                       std::string_view sql) {
-  PersonValues values;
+  GatheredValues values;
   QVL_TRY(stmt, prepare_statement(doc, sql));
   for (;;) {
     QVL_TRY(more, stmt.step());
@@ -75,14 +73,21 @@ std::expected<PersonValues, StoreError> target_values(TreeDocument& doc, const T
     QVL_TRY(id, row.get_i64(1));
     QVL_TRY(text, row.get_optional_text(2));
     for (std::int64_t person : target_pair(targets, kind, id))
-      record_person_value(values, person, text);
+      values.add(person, text);
   }
 }
 
-std::expected<void, StoreError> fact_values(TreeDocument& doc, const TargetPersons& targets,
-                                            const std::optional<std::string>& tag, std::string_view column,
-                                            bool alternate, PersonValues& values) {
-  std::string sql = fmt::format("SELECT f.id, {} FROM fact f LEFT JOIN place pl ON pl.id = f.place_id WHERE 1=1", column);
+// The facts' values, each given to the fact's owners: a person fact's
+// person, or the partners of the couple any other fact names.
+std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::optional<std::string>& tag,
+                                            std::string_view column, bool alternate, GatheredValues& values) {
+  // The owners come out of the statement: a person fact's person, else the
+  // named couple's partners (none without such a couple).
+  std::string sql = fmt::format("SELECT CASE WHEN f.target_kind = 'person' THEN f.target_id ELSE r.person1_id END,\n"
+                                "r.person2_id, {} FROM fact f\n"
+                                "LEFT JOIN place pl ON pl.id = f.place_id\n"
+                                "LEFT JOIN relationship r ON f.target_kind <> 'person' AND r.id = f.target_id WHERE 1=1",
+                                column);
   if (!alternate)
     sql += " AND (f.preferred = 1 OR NOT EXISTS (SELECT 1 FROM fact g\n"
            "WHERE g.target_kind = f.target_kind AND g.target_id = f.target_id\n"
@@ -97,12 +102,13 @@ std::expected<void, StoreError> fact_values(TreeDocument& doc, const TargetPerso
     if (!more)
       return {};
     Row row = stmt.row();
-    QVL_TRY(id, row.get_i64(0));
-    QVL_TRY(text, row.get_optional_text(1));
-    auto owners = targets.fact_owners.find(id);
-    if (owners != targets.fact_owners.end())
-      for (std::int64_t person : owners->second)
-        record_person_value(values, person, text);
+    QVL_TRY(first, row.get_optional_i64(0));
+    QVL_TRY(second, row.get_optional_i64(1));
+    QVL_TRY(text, row.get_optional_text(2));
+    if (first)
+      values.add(*first, text);
+    if (second)
+      values.add(*second, text);
   }
 }
 
@@ -163,8 +169,8 @@ std::optional<std::string_view> any_fact_column(std::string_view subject) {
   return std::nullopt;
 }
 
-std::expected<PersonValues, StoreError> couple_keys(TreeDocument& doc, bool status_key) {
-  PersonValues values;
+std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, bool status_key) {
+  GatheredValues values;
   QVL_TRY(stmt, prepare_statement(doc, "SELECT person1_id, person2_id, status, nature FROM relationship\n"
                                        "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL"));
   for (;;) {
@@ -177,13 +183,13 @@ std::expected<PersonValues, StoreError> couple_keys(TreeDocument& doc, bool stat
     QVL_TRY(status, row.get_text(2));
     QVL_TRY(nature, row.get_text(3));
     std::string key = status_key ? relationship_status_key(status) : relationship_type_key(nature, status);
-    record_person_value(values, first, key);
-    record_person_value(values, second, key);
+    values.add(first, key);
+    values.add(second, key);
   }
 }
 
-std::expected<PersonValues, StoreError> child_keys(TreeDocument& doc) {
-  PersonValues values;
+std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc) {
+  GatheredValues values;
   QVL_TRY(stmt, prepare_statement(doc, "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
                                        "FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id"));
   for (;;) {
@@ -197,23 +203,46 @@ std::expected<PersonValues, StoreError> child_keys(TreeDocument& doc) {
     QVL_TRY(father, row.get_text(3));
     QVL_TRY(mother, row.get_text(4));
     if (first)
-      record_person_value(values, child, child_nature_key(father));
+      values.add(child, child_nature_key(father));
     if (second)
-      record_person_value(values, child, child_nature_key(mother));
+      values.add(child, child_nature_key(mother));
   }
 }
 
-std::expected<PersonValues, StoreError> gather(TreeDocument& doc, std::optional<TargetPersons>& slot,
+// Each name as prefix, given names, surname and suffix joined by blanks,
+// white space collapsed; only primary names unless `alternate`. Joined
+// here rather than in SQL, which would build each text piece by piece.
+std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, bool alternate) {
+  std::string sql = "SELECT person_id, prefix, given, surname, suffix FROM person_name";
+  if (!alternate)
+    sql += " WHERE kind = 'primary'";
+  QVL_TRY(stmt, prepare_statement(doc, sql));
+  GatheredValues values(true);
+  std::string joined;
+  for (;;) {
+    QVL_TRY(more, stmt.step());
+    if (!more)
+      return values;
+    Row row = stmt.row();
+    QVL_TRY(id, row.get_i64(0));
+    joined.clear();
+    for (int column = 1; column <= 4; ++column) {
+      QVL_TRY(part, row.get_optional_text(column));
+      if (column > 1)
+        joined += ' ';
+      if (part)
+        joined += *part;
+    }
+    values.add(id, joined);
+  }
+}
+
+std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, std::optional<TargetPersons>& slot,
                                                const Criterion& c, std::string_view subject) {
   if (subject == "sex")
     return id_values(doc, "SELECT id, sex FROM person", false);
-  if (subject == "name") {
-    std::string sql = "SELECT person_id, TRIM(COALESCE(prefix,'') || ' ' || COALESCE(given,'') || ' ' ||\n"
-                      "COALESCE(surname,'') || ' ' || COALESCE(suffix,'')) FROM person_name";
-    if (!c.alternate)
-      sql += " WHERE kind = 'primary'";
-    return id_values(doc, sql, true);
-  }
+  if (subject == "name")
+    return full_names(doc, c.alternate);
   if (subject == "spouseCount")
     return id_values(doc,
                      "SELECT p.id, CAST((SELECT COUNT(*) FROM relationship r\n"
@@ -230,25 +259,22 @@ std::expected<PersonValues, StoreError> gather(TreeDocument& doc, std::optional<
     return target_values(doc, *slot, *sql);
   }
   if (auto column = any_fact_column(subject)) {
-    QVL_CHECK(load_target_persons(doc, slot));
-    PersonValues values;
-    QVL_CHECK(fact_values(doc, *slot, std::nullopt, *column, c.alternate, values));
+    GatheredValues values;
+    QVL_CHECK(fact_values(doc, std::nullopt, *column, c.alternate, values));
     return values;
   }
   if (subject == "anyFactPlaceDescription") {
-    QVL_CHECK(load_target_persons(doc, slot));
-    PersonValues values;
-    QVL_CHECK(fact_values(doc, *slot, std::nullopt, place_column, c.alternate, values));
-    QVL_CHECK(fact_values(doc, *slot, std::nullopt, "f.description", c.alternate, values));
+    GatheredValues values;
+    QVL_CHECK(fact_values(doc, std::nullopt, place_column, c.alternate, values));
+    QVL_CHECK(fact_values(doc, std::nullopt, "f.description", c.alternate, values));
     return values;
   }
   if (subject.starts_with("fact:")) {
     auto column = fact_field_column(c.field);
     if (!column)
       return std::unexpected(StoreError::message(fmt::format("Unknown fact field: {}", *c.field)));
-    QVL_CHECK(load_target_persons(doc, slot));
-    PersonValues values;
-    QVL_CHECK(fact_values(doc, *slot, std::string(subject.substr(5)), *column, c.alternate, values));
+    GatheredValues values;
+    QVL_CHECK(fact_values(doc, std::string(subject.substr(5)), *column, c.alternate, values));
     return values;
   }
   return std::unexpected(StoreError::message(fmt::format("Unknown filter subject: {}", subject)));
@@ -256,17 +282,29 @@ std::expected<PersonValues, StoreError> gather(TreeDocument& doc, std::optional<
 
 }  // namespace
 
-void record_person_value(PersonValues& values, std::int64_t person, std::optional<std::string_view> text) {
-  auto& list = values[person];
+void GatheredValues::add(std::int64_t person, std::optional<std::string_view> text) {
   if (!text) {
-    list.emplace_back();
+    rows_.emplace_back(person, -1);
     return;
   }
-  std::string_view trimmed = core::trim_white_space(*text);
-  if (trimmed.empty())
-    list.emplace_back();
-  else
-    list.emplace_back(std::string(trimmed));
+  auto at = positions_.find(*text);
+  if (at == positions_.end()) {
+    std::string cleaned = collapse_ ? core::collapse_white_space(*text) : std::string(*text);
+    std::string_view trimmed = core::trim_white_space(cleaned);
+    std::int32_t position = -1;
+    if (!trimmed.empty()) {
+      position = static_cast<std::int32_t>(texts_.size());
+      texts_.emplace_back(trimmed);
+    }
+    at = positions_.emplace(std::string(*text), position).first;
+  }
+  rows_.emplace_back(person, at->second);
+}
+
+void GatheredValues::sort() {
+  auto by_person = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(rows_.begin(), rows_.end(), by_person))
+    std::sort(rows_.begin(), rows_.end(), by_person);
 }
 
 std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::string_view kind, std::int64_t id) {
@@ -327,11 +365,26 @@ std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std
   else if (subject == "fact:NAME")
     subject = "name";
   QVL_TRY(values, gather(doc, slot, criterion, subject));
+  std::vector<char> passes(values.texts().size(), 0);
+  if (test)
+    for (std::size_t i = 0; i < passes.size(); ++i)
+      passes[i] = passes_value_test(values.texts()[i], *test);
+  values.sort();
+  const auto& rows = values.rows();
   PersonIdSet kept;
-  static const std::vector<std::optional<std::string>> none;
+  std::size_t r = 0;
   for (std::int64_t id : candidates) {
-    auto it = values.find(id);
-    if (matches_value_test(it == values.end() ? none : it->second, criterion.condition, test))
+    while (r < rows.size() && rows[r].first < id)
+      ++r;
+    ValueSummary summary;
+    for (; r < rows.size() && rows[r].first == id; ++r) {
+      ++summary.values;
+      if (rows[r].second < 0)
+        continue;
+      ++summary.present;
+      summary.passed = summary.passed || passes[static_cast<std::size_t>(rows[r].second)];
+    }
+    if (matches_value_test(summary, criterion.condition, test))
       kept.push_back(id);
   }
   return kept;

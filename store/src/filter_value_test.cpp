@@ -106,45 +106,6 @@ bool equals_code(std::string_view entry, std::string_view code) {
   return entry.size() == code.size() && core::ascii_iequals(entry, code);
 }
 
-bool satisfies(const std::string& entry, const ValueTest& test) {
-  struct Visitor {
-    const std::string& entry;
-    bool operator()(const WordsTest& t) const {
-      std::string lower = core::to_lower(entry);
-      auto occurs = [&](const std::string& w) { return lower.find(w) != std::string::npos; };
-      if (t.match_all) {
-        for (const auto& w : t.words)
-          if (!occurs(w))
-            return false;
-        return true;
-      }
-      for (const auto& w : t.words)
-        if (occurs(w))
-          return true;
-      return false;
-    }
-    bool operator()(const TextTest& t) const { return core::to_lower(entry) == t.text; }
-    bool operator()(const DateTest& t) const {
-      auto range = date_filter_range(entry);
-      if (!range)
-        return false;
-      auto [vlow, vhigh] = *range;
-      if (t.direction == 0)
-        return vlow <= t.high && vhigh >= t.low;
-      return t.direction > 0 ? vlow > t.high : vhigh < t.low;
-    }
-    bool operator()(const NumberTest& t) const {
-      auto n = read_number(entry);
-      if (!n)
-        return false;
-      int sign = *n < t.number ? -1 : *n > t.number ? 1 : 0;
-      return sign == t.direction;
-    }
-    bool operator()(const CodeTest& t) const { return equals_code(entry, t.code); }
-  };
-  return std::visit(Visitor{entry}, test);
-}
-
 }  // namespace
 
 bool is_date_criterion(const Criterion& c) {
@@ -240,33 +201,58 @@ std::expected<std::optional<ValueTest>, StoreError> read_value_test(const Criter
   return std::unexpected(unknown_condition(c));
 }
 
-bool matches_value_test(const std::vector<std::optional<std::string>>& values, std::string_view condition,
-                        const std::optional<ValueTest>& test) {
-  if (condition == "blank") {
-    for (const auto& v : values)
-      if (v)
-        return false;
-    return true;
-  }
-  if (condition == "notBlank") {
-    for (const auto& v : values)
-      if (v)
+bool passes_value_test(std::string_view entry, const ValueTest& test) {
+  struct Visitor {
+    std::string_view entry;
+    bool operator()(const WordsTest& t) const {
+      std::string lower = core::to_lower(entry);
+      auto occurs = [&](const std::string& w) { return lower.find(w) != std::string::npos; };
+      if (t.match_all) {
+        for (const auto& w : t.words)
+          if (!occurs(w))
+            return false;
         return true;
-    return false;
-  }
-  if (condition == "exists")
-    return !values.empty();
-  if (condition == "notExists")
-    return values.empty();
-  assert(test && "value test");
-  bool any = false;
-  for (const auto& v : values)
-    if (v && satisfies(*v, *test)) {
-      any = true;
-      break;
+      }
+      for (const auto& w : t.words)
+        if (occurs(w))
+          return true;
+      return false;
     }
+    bool operator()(const TextTest& t) const { return core::to_lower(entry) == t.text; }
+    bool operator()(const DateTest& t) const {
+      auto range = date_filter_range(entry);
+      if (!range)
+        return false;
+      auto [vlow, vhigh] = *range;
+      if (t.direction == 0)
+        return vlow <= t.high && vhigh >= t.low;
+      return t.direction > 0 ? vlow > t.high : vhigh < t.low;
+    }
+    bool operator()(const NumberTest& t) const {
+      auto n = read_number(entry);
+      if (!n)
+        return false;
+      int sign = *n < t.number ? -1 : *n > t.number ? 1 : 0;
+      return sign == t.direction;
+    }
+    bool operator()(const CodeTest& t) const { return equals_code(entry, t.code); }
+  };
+  return std::visit(Visitor{entry}, test);
+}
+
+bool matches_value_test(const ValueSummary& values, std::string_view condition, const std::optional<ValueTest>& test) {
+  if (condition == "blank")
+    return values.present == 0;
+  if (condition == "notBlank")
+    return values.present != 0;
+  if (condition == "exists")
+    return values.values != 0;
+  if (condition == "notExists")
+    return values.values == 0;
+  assert(test && "value test");
+  (void)test;
   bool inverted = condition == "notEquals" || condition == "notContains";
-  return inverted ? !any : any;
+  return inverted ? !values.passed : values.passed;
 }
 
 }  // namespace qvl::store

@@ -23,6 +23,7 @@
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media_path.hpp"
+#include "qvl/store/places/portraits.hpp"
 #include "qvl/store/tree_document.hpp"
 #include "qvl/store/uuid.hpp"
 #include "qvl/store/workspace_edit.hpp"
@@ -209,7 +210,8 @@ std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem
 std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const std::filesystem::path& tree_folder,
                                                      const std::filesystem::path& source,
                                                      std::optional<LinkTarget> target,
-                                                     std::optional<std::string_view> caption) {
+                                                     std::optional<std::string_view> caption,
+                                                     std::optional<std::int64_t> portrait_person) {
   if (target) {
     if (auto found = target_exists(doc, *target); !found) return std::unexpected(format_store_error(found.error()));
   }
@@ -228,14 +230,17 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
   const std::optional<std::int64_t> existing = *found;
 
   std::int64_t media_id = existing.value_or(-1);
-  auto scope = [&media_id](TreeDocument& d) -> std::expected<nlohmann::json, StoreError> {
+  const std::int64_t person_id = portrait_person.value_or(-1);
+  const std::string clause = std::string("media_item_id=?1 OR (target_kind='person' AND target_id=?2)") +
+                           std::string(places::portrait_snapshot_order);
+  auto scope = [&media_id, &clause, person_id](TreeDocument& d) -> std::expected<nlohmann::json, StoreError> {
     QVL_TRY(snapshot, snapshot_rows(d, "media_item", "id=?1", {media_id}));
-    QVL_TRY(links, snapshot_rows(d, "media_link", "media_item_id=?1 OR (target_kind='person' AND target_id=?2)",
-                                 {media_id, -1}));
+    QVL_TRY(links, snapshot_rows(d, "media_link", clause, {media_id, person_id}));
     merge_snapshot(snapshot, std::move(links));
     return snapshot;
   };
-  auto edited = run_workspace_edit(doc, "Add media", scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
+  std::string_view label = portrait_person ? "Add portrait" : "Add media";
+  auto edited = run_workspace_edit(doc, label, scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
     if (!existing) {
       QVL_CHECK(execute_cached(d, "INSERT INTO media_item(file_name,caption,guid) VALUES(?1,?2,?3)",
                                Params{imported->file_name, caption, imported->sha256}.span()));
@@ -245,6 +250,7 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
       QVL_CHECK(execute_cached(d, "INSERT OR IGNORE INTO media_link(media_item_id,target_kind,target_id) VALUES(?1,?2,?3)",
                                Params{media_id, core::target_kind_text(target->kind), target->id}.span()));
     }
+    if (portrait_person) QVL_CHECK(places::write_portrait_link(d, *portrait_person, media_id));
     return {};
   });
   if (existing || !edited) remove_copy();
@@ -254,6 +260,7 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
   item.id = media_id;
   item.sha256 = imported->sha256;
   item.duplicate_of = existing;
+  item.portrait = portrait_person.has_value();
   auto read = doc.cached("SELECT file_name,caption,guid FROM media_item WHERE id=?1");
   if (!read) return std::unexpected(read.error().text());
   if (auto bound = (*read)->bind(media_id); !bound) return std::unexpected(bound.error().text());

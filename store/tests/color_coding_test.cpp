@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "filter_tree_fixture.hpp"
+#include "qvl/json/reader.hpp"
 #include "qvl/store/color_coding_json.hpp"
 #include "qvl/store/color_marks.hpp"
 #include "qvl/store/history.hpp"
@@ -213,6 +216,35 @@ TEST(ColorRecords, WrittenFormsAndSchemeNames) {
             " at line 1 column 11");
   EXPECT_EQ(color_display_name("purple"), "Violet");
   EXPECT_EQ(color_display_name("Purple"), "Unknown");
+}
+
+// The scheme argument arrives as a parsed value; the stored list is read
+// from its text. Both take a scheme as its name or as {"name":null}.
+TEST(ColorRecords, SchemeInStringAndObjectForm) {
+  struct Case {
+    const char* given;
+    const char* scheme_or_error;
+  };
+  const Case cases[] = {
+      {R"("fourColor")", "fourColor"},
+      {R"({"fourColor":null})", "fourColor"},
+      {R"({"FourColor":null})",
+       "unknown variant `FourColor`, expected one of `person`, `ancestors`, `fourColor`, `descendants`"},
+      {R"({"fourColor":1})", "invalid type: integer `1`, expected unit"},
+      {R"({})", "invalid value: map, expected map with a single key"},
+      {R"({"person":null,"ancestors":null})", "invalid value: map, expected map with a single key"},
+      {"3", "invalid type: integer `3`, expected string or map"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = json::parse(c.given);
+    ASSERT_TRUE(parsed.has_value()) << c.given;
+    auto scheme = json::read_value<Scheme>(*parsed);
+    EXPECT_EQ(scheme ? std::string(json::wire_name(*scheme)) : scheme.error(), c.scheme_or_error) << c.given;
+  }
+  auto stored = json::read_text<std::vector<ColorCode>>(
+      R"([{"personId":4,"scheme":{"fourColor":null},"colors":["red","red","red","red"]}])");
+  ASSERT_TRUE(stored.has_value()) << stored.error();
+  EXPECT_EQ(*stored, (std::vector<ColorCode>{{4, Scheme::fourColor, {"red", "red", "red", "red"}, false}}));
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST_F(Evaluation, GraphWalksAreBreadthFirst) {
   EXPECT_EQ(graph_ancestors(*graph, tom, 2, false), (Ids{sam, cat, bob, ann}));
   EXPECT_EQ(graph_descendants(*graph, adam, all_generations), (Ids{bob, beth, cid, cat, nia, tom}));
   EXPECT_TRUE(graph_descendants(*graph, adam, 0).empty());
-  EXPECT_EQ(graph_spouses(*graph, bob), (Ids{ann, zoe}));  // couple order, not row order
+  auto spouses = graph_spouses(*graph, bob);
+  EXPECT_EQ(Ids(spouses.begin(), spouses.end()), (Ids{ann, zoe}));  // couple order, not row order
   EXPECT_EQ(collect_person_set(*graph, {beth, adam}), (Ids{beth, nia, adam, bob, cid, cat, tom}));
 }
 
@@ -116,6 +117,39 @@ TEST_F(Evaluation, CriteriaIncludeAndExclude) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
+}
+
+// A couple's fact belongs to both partners; a fact of a couple that is
+// gone belongs to nobody.
+TEST_F(Evaluation, CoupleFactsCountForBothPartners) {
+  sql("INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) SELECT 'relationship', id, 'MARR', "
+      "'1925', 1 FROM relationship WHERE person1_id = " + std::to_string(bob) + " AND person2_id = " +
+      std::to_string(ann) + ";"
+      "INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) VALUES('relationship', 999, 'MARR', '1925', 1)");
+  const std::vector<FilterCondition> married = {criteria(true, "fact:MARR", "equals", "1925")};
+  EXPECT_EQ(select(married), sorted({bob, ann}));
+  EXPECT_EQ(select({criteria(true, "anyFactDate", "after", "1924")}), sorted({bob, ann}));
+}
+
+// A name is its four parts joined with white space collapsed; alternate
+// names count only when the criterion asks for them, and a name without
+// parts is a blank value.
+TEST_F(Evaluation, NameCriterionReadsTheWholeName) {
+  sql("INSERT INTO person_name(person_id, kind, prefix, given, surname, suffix) VALUES"
+      "(" + std::to_string(tom) + ", 'primary', ' Dr', ' Jan \t Erik ', NULL, 'Jr  '),"
+      "(" + std::to_string(nia) + ", 'alternate', NULL, 'Jan', 'Erik', 'Jr')");
+  sql("INSERT INTO person(guid) VALUES('nameless')");
+  const std::int64_t nameless = doc().last_insert_rowid();
+  sql("INSERT INTO person_name(person_id, surname) VALUES(" + std::to_string(nameless) + ", '  ')");
+  auto name = [](const char* condition, const char* value, bool alternate) {
+    return std::vector<FilterCondition>{
+        CriteriaCondition{true, Criterion{"name", std::nullopt, condition, value, true, alternate}}};
+  };
+  EXPECT_EQ(select(name("equals", "dr jan erik jr", false)), (Ids{tom}));
+  EXPECT_EQ(select(name("contains", "jan jr", true)), sorted({tom, nia}));
+  EXPECT_EQ(select(name("blank", "", false)), (Ids{nameless}));
+  EXPECT_EQ(select(name("notContains", "smith", false)),
+            sorted({eve, carl, dora, ann, zoe, ned, sam, nia, tom, nameless}));
 }
 
 TEST_F(Evaluation, CriterionFailuresFailTheEvaluation) {

@@ -143,6 +143,24 @@ TEST_F(MediaImport, AddMediaReusesEqualContentAndRecordsOneStepPerChange) {
   EXPECT_EQ(media_files(), 1u) << "undo replays rows and leaves files alone";
 }
 
+TEST_F(MediaImport, AddingAPortraitMovesTheFlagInOneUndoableStep) {
+  exec("INSERT INTO person(id, guid) VALUES(1, 'p1');"
+       "INSERT INTO media_item(id, file_name, guid) VALUES(7, 'media/old.jpg', 'g7');"
+       "INSERT INTO media_link(media_item_id, target_kind, target_id, portrait) VALUES(7, 'person', 1, 1)");
+  const std::string before = state({"media_item", "media_link"});
+  auto added = add_media_edit(doc(), tree(), sample("ImgFile.PNG"), LinkTarget{core::TargetKind::Person, 1},
+                              std::nullopt, 1);
+  ASSERT_TRUE(added.has_value()) << added.error();
+  EXPECT_TRUE(added->portrait);
+  EXPECT_EQ(last_step(), "workspace|Add portrait");
+  EXPECT_EQ(count("SELECT media_item_id FROM media_link WHERE portrait=1"), added->id);
+  const std::string after = state({"media_item", "media_link"});
+  undo();
+  EXPECT_EQ(state({"media_item", "media_link"}), before);
+  redo();
+  EXPECT_EQ(state({"media_item", "media_link"}), after);
+}
+
 TEST_F(MediaImport, AddMediaRefusesAMissingTargetBeforeCopying) {
   auto refused = add_media_edit(doc(), tree(), sample("ImgFile.PNG"), LinkTarget{core::TargetKind::Person, 9}, std::nullopt);
   EXPECT_EQ(refused.error(), "The selected record no longer exists in this tree");

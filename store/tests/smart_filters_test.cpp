@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "filter_tree_fixture.hpp"
+#include "qvl/json/reader.hpp"
 #include "qvl/store/smart_filter_json.hpp"
 
 namespace qvl::store {
@@ -90,6 +93,22 @@ TEST(SmartFilterRecords, ReaderTexts) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(message_of(c.text), c.message) << c.text;
+}
+
+// A filter in array form with more than its four members: the stored list
+// is read from text and names the place of the extra element; a command
+// argument arrives parsed and names the array's length.
+TEST(SmartFilterRecords, TooLongArrayFormByHowItIsRead) {
+  EXPECT_EQ(read_error(R"([[1,"x",null,[],5]])"), "trailing characters at line 1 column 17");
+  EXPECT_EQ(read_error(R"([[1,"x",null,[],]])"), "trailing comma at line 1 column 17");
+  auto parsed = json::parse(R"([1,"x",null,[],null])");
+  ASSERT_TRUE(parsed.has_value());
+  auto argument = json::read_value<SmartFilter>(*parsed);
+  EXPECT_EQ(argument ? "<read>" : argument.error(), "invalid length 5, expected fewer elements in array");
+  parsed = json::parse(R"([7])");
+  ASSERT_TRUE(parsed.has_value());
+  argument = json::read_value<SmartFilter>(*parsed);
+  EXPECT_EQ(argument ? "<read>" : argument.error(), "invalid length 1, expected struct SmartFilter with 4 elements");
 }
 
 TEST(SmartFilterRecords, ExtremeIntegersAccepted) {

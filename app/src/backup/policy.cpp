@@ -1,5 +1,8 @@
 // The due rule and the tick. The signature and the edit count read the
 // tree's own connection; a failing read falls back to empty text and 0.
+// The on-close and exit runs keep the lock order of every backup body: the
+// tree (held by the caller), then its path (released before the tick),
+// then the app-data record (held only around reading and recording).
 #include "qvl/app/backup/policy.hpp"
 
 #include <nlohmann/json.hpp>
@@ -7,6 +10,7 @@
 #include <system_error>
 
 #include "qvl/app/backup/auto_backup.hpp"
+#include "qvl/app/windows.hpp"
 #include "qvl/store/metadata.hpp"
 #include "qvl/store/tree_document.hpp"
 
@@ -60,17 +64,17 @@ std::optional<std::string> backup_due_reason(store::TreeDocument& tree, const Ba
   return std::nullopt;
 }
 
-std::optional<app_data::BackupRecord> run_backup_tick(AppDataAccess app_data, store::TreeDocument& tree,
+std::optional<app_data::BackupRecord> run_backup_tick(AppState& state, store::TreeDocument& tree,
                                                       const fs::path& tree_path, bool closing,
                                                       std::optional<std::string_view> forced_reason,
                                                       const BackupFaults& faults) {
   BackupPrefs prefs;
   app_data::TreeBackupStatus status;
   {
-    std::lock_guard lock(app_data.mutex);
-    if (!app_data.state.data_folder) return std::nullopt;
-    prefs = read_backup_prefs(app_data.state.user_prefs);
-    status = app_data::backup_status_for_tree(app_data.state, tree_path.string());
+    auto app_data = state.app_data.lock();
+    if (app_data.poisoned() || !app_data->data_folder) return std::nullopt;
+    prefs = read_backup_prefs(app_data->user_prefs);
+    status = app_data::backup_status_for_tree(*app_data, tree_path.string());
   }
   const std::uint64_t now = app_data::unix_now();
   std::string reason;
@@ -84,12 +88,27 @@ std::optional<app_data::BackupRecord> run_backup_tick(AppDataAccess app_data, st
   const TreeChangeSignature signature = tree_change_signature(tree);
   app_data::BackupRecord record = run_automatic_backup(tree, tree_path, prefs, reason, now, faults);
   {
-    std::lock_guard lock(app_data.mutex);
+    auto app_data = state.app_data.lock();
+    if (app_data.poisoned()) return record;
     std::optional<app_data::BackupSignature> stored;
     if (record.ok) stored = app_data::BackupSignature{signature.modified_at, signature.change_id};
-    app_data::update_backup_status(app_data.state, tree_path.string(), record, stored);
+    app_data::update_backup_status(*app_data, tree_path.string(), record, stored);
   }
   return record;
+}
+
+void auto_backup_on_close(AppState& state, store::TreeDocument& tree, const BackupFaults& faults) {
+  std::filesystem::path tree_path;
+  {
+    TreePathGuard path = lock_window_tree(state.tree_path);
+    if (path.poisoned() || !path->has_value()) return;
+    tree_path = **path;
+  }
+  (void)run_backup_tick(state, tree, tree_path, true, std::nullopt, faults);
+}
+
+void auto_backup_open_trees_at_exit(AppState& state, const BackupFaults& faults) {
+  for (const std::string& label : state.windows.window_per_open_tree()) close_backup_for_window(label, state, faults);
 }
 
 }  // namespace qvl::app::backup

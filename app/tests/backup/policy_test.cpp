@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_test_support.hpp"
+#include "../state_test_support.hpp"
 #include "qvl/json/reader.hpp"
 
 namespace qvl::app::backup {
@@ -128,42 +129,79 @@ TEST_F(DueRule, AnUnchangedTreeWithItsBackupFileIsNeverDue) {
 TEST(BackupTick, RecordsAttemptsAndSignaturesInTheStatus) {
   TempDir dir;
   auto tree = testing::make_tree(dir / "t.qvl");
-  std::mutex mutex;
-  app_data::AppDataState state;
-  AppDataAccess access{mutex, state};
+  AppState state;
   const fs::path tree_path = dir / "t.qvl";
+  auto status_now = [&] {
+    return app::testing::with_app_data(
+        state, [&](app_data::AppDataState& data) { return app_data::backup_status_for_tree(data, tree_path.string()); });
+  };
+  auto set_prefs = [&](std::string_view text) {
+    app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.user_prefs = prefs_from(text); });
+  };
 
   // Without an app-data folder nothing runs, not even a forced backup.
-  EXPECT_FALSE(run_backup_tick(access, tree, tree_path, false, "now"));
-  state.data_folder = dir / "appdata";
-  EXPECT_FALSE(run_backup_tick(access, tree, tree_path, false, std::nullopt));  // nothing due
-  EXPECT_TRUE(state.tree_backups.empty());
+  EXPECT_FALSE(run_backup_tick(state, tree, tree_path, false, "now"));
+  app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "appdata"; });
+  EXPECT_FALSE(run_backup_tick(state, tree, tree_path, false, std::nullopt));  // nothing due
+  EXPECT_TRUE(app::testing::with_app_data(state, [](app_data::AppDataState& data) { return data.tree_backups.empty(); }));
 
-  state.user_prefs = prefs_from(R"({"backup.auto":false})");
-  auto forced = run_backup_tick(access, tree, tree_path, false, "now");
+  set_prefs(R"({"backup.auto":false})");
+  auto forced = run_backup_tick(state, tree, tree_path, false, "now");
   ASSERT_TRUE(forced && forced->ok) << (forced ? forced->error.value_or("") : "no record");
   EXPECT_EQ(forced->reason, "now");
   EXPECT_EQ(forced->kind, "auto");
-  auto status = app_data::backup_status_for_tree(state, tree_path.string());
+  auto status = status_now();
   EXPECT_EQ(status.last, forced);
   EXPECT_EQ(status.last_success, forced);
   EXPECT_EQ(status.change_id, tree_change_signature(tree).change_id);
   EXPECT_TRUE(fs::exists(dir / "appdata" / "backup-status.json"));
 
   // A failing backup changes only `last` and is tried again at every tick.
-  state.user_prefs = prefs_from(R"({"backup.intervalMinutes":1})");
+  set_prefs(R"({"backup.intervalMinutes":1})");
   testing::write_file(dir / "blocker", "x");
-  state.user_prefs["backup.folder"] = (dir / "blocker").string();
+  app::testing::with_app_data(state, [&](app_data::AppDataState& data) {
+    data.user_prefs["backup.folder"] = (dir / "blocker").string();
+  });
   testing::exec(tree, "INSERT INTO change_log (entity, action) VALUES ('edit', 'x')");
   for (int i = 0; i < 2; ++i) {
-    auto failed = run_backup_tick(access, tree, tree_path, true, std::nullopt);
+    auto failed = run_backup_tick(state, tree, tree_path, true, std::nullopt);
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->ok);
     EXPECT_EQ(failed->reason, "close");
-    status = app_data::backup_status_for_tree(state, tree_path.string());
+    status = status_now();
     EXPECT_EQ(status.last, failed);
     EXPECT_EQ(status.last_success, forced);
   }
+}
+
+TEST(BackupTick, APoisonedAppDataLockStopsOrSkipsTheRecording) {
+  TempDir dir;
+  auto tree = testing::make_tree(dir / "t.qvl");
+  const fs::path tree_path = dir / "t.qvl";
+
+  // Poisoned before the tick: nothing is attempted, not even when forced.
+  {
+    AppState state;
+    app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "appdata"; });
+    app::testing::poison(state.app_data);
+    EXPECT_FALSE(run_backup_tick(state, tree, tree_path, false, "now"));
+    EXPECT_FALSE(fs::exists(dir / "backups"));
+  }
+  // Poisoned while the backup runs: the record comes back unrecorded.
+  AppState state;
+  app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "appdata"; });
+  auto poison_during_backup = [&](BackupStep step) {
+    if (step == BackupStep::Sync) app::testing::poison(state.app_data);
+    return std::error_code();
+  };
+  auto record = run_backup_tick(state, tree, tree_path, false, "now", poison_during_backup);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->ok) << record->error.value_or("");
+  EXPECT_TRUE(record->path && fs::is_regular_file(*record->path));
+  auto held = state.app_data.lock();
+  EXPECT_TRUE(held.poisoned());
+  EXPECT_TRUE(held->tree_backups.empty());
+  EXPECT_FALSE(fs::exists(dir / "appdata" / "backup-status.json"));
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <fmt/format.h>
 
 #include "../expected_try.hpp"
+#include "qvl/core/template_value_map.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/setting.hpp"
+#include "qvl/store/templates/template_links.hpp"
 #include "qvl/store/tree_document.hpp"
 
 namespace qvl::store::templates {
@@ -34,6 +36,15 @@ std::expected<void, StoreError> store_citation_extra(TreeDocument& doc, std::int
     return {};
   }
   return upsert_setting(doc, name, core::serialize_citation_extra(stored));
+}
+
+std::expected<std::optional<CitationTemplateValues>, StoreError> citation_template_values(TreeDocument& doc,
+                                                                                         std::int64_t citation_id) {
+  QVL_TRY(master_source_id, query_integer(doc, "SELECT master_source_id FROM citation WHERE id=?1", {citation_id}));
+  QVL_TRY(template_id, source_template_id_of(doc, master_source_id));
+  if (!template_id) return std::optional<CitationTemplateValues>{};
+  QVL_TRY(values_text, query_optional_text(doc, "SELECT template_values FROM citation WHERE id=?1", {citation_id}));
+  return CitationTemplateValues{std::move(*template_id), core::parse_field_values(values_text.value_or(""))};
 }
 
 }  // namespace qvl::store::templates

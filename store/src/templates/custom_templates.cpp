@@ -210,19 +210,31 @@ std::expected<std::int64_t, StoreError> save_template_edit(TreeDocument& doc, st
                                                            const core::SourceTemplate& source_template) {
   const std::string& template_id = source_template.id;
   auto scope = [&](TreeDocument& d) { return snapshot_template_rows(d, template_id); };
-  return run_workspace_edit(doc, label, scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(row_id, write_template_rows(d, source_template));
-    QVL_TRY(before, stored_field_kinds(d, row_id));
-    QVL_CHECK(write_field_rows(d, row_id, source_template.fields));
-    QVL_TRY(sources, query_id_column(d, "SELECT master_source_id FROM source_template_link WHERE template_id=?1",
-                                     {row_id}));
-    const KindChanges changes = kind_changes(source_template.fields, before);
-    for (std::int64_t source : sources) {
-      QVL_CHECK(move_field_values_to_citations(d, template_id, source, changes.per_citation, changes.shared));
-      QVL_CHECK(regenerate_citation_texts(d, source));
-    }
-    return row_id;
-  });
+  return run_workspace_edit(doc, label, scope,
+                            [&](TreeDocument& d) { return write_source_template(d, source_template); });
+}
+
+std::expected<std::int64_t, StoreError> upsert_custom_template_unrecorded(TreeDocument& doc,
+                                                                          const core::SourceTemplate& source_template) {
+  QVL_TRY(current, has_schema_v14(doc));
+  if (!current) return write_pre_v14_template(doc, source_template);
+  QVL_CHECK(validate_template(source_template));
+  return write_source_template(doc, source_template);
+}
+
+std::expected<std::int64_t, StoreError> write_source_template(TreeDocument& d,
+                                                              const core::SourceTemplate& source_template) {
+  QVL_TRY(row_id, write_template_rows(d, source_template));
+  QVL_TRY(before, stored_field_kinds(d, row_id));
+  QVL_CHECK(write_field_rows(d, row_id, source_template.fields));
+  QVL_TRY(sources, query_id_column(d, "SELECT master_source_id FROM source_template_link WHERE template_id=?1",
+                                   {row_id}));
+  const KindChanges changes = kind_changes(source_template.fields, before);
+  for (std::int64_t source : sources) {
+    QVL_CHECK(move_field_values_to_citations(d, source_template.id, source, changes.per_citation, changes.shared));
+    QVL_CHECK(regenerate_citation_texts(d, source));
+  }
+  return row_id;
 }
 
 std::expected<void, StoreError> move_field_values_to_citations(TreeDocument& doc, std::string_view template_id,

@@ -74,5 +74,21 @@ TEST_F(CitationExtras, UnreadableRowsReadAsTheEmptyExtraUntilReplaced) {
   EXPECT_EQ(citation_extra_setting_name(-3), "citation-extra:-3");
 }
 
+TEST_F(CitationExtras, TemplateValuesAreTheCitationsOwnAndOnlyWithATemplate) {
+  exec("INSERT INTO source_template(id, template_id, name, category, bibliography_format) "
+       "VALUES(50, 'census', 'Census', 'C', '{title}');"
+       "INSERT INTO master_source(id, title) VALUES(1, 'Linked'), (2, 'Plain');"
+       "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
+       "VALUES(1, 50, '{\"title\":\"shared\"}');"
+       "INSERT INTO citation(id, master_source_id, template_values) VALUES"
+       "(10, 1, '{\"page\":\"4\",\"line\":\"7\"}'), (11, 1, 'not json'), (12, 2, '{\"page\":\"9\"}')");
+  auto own = citation_template_values(doc(), 10);
+  ASSERT_TRUE(own.has_value()) << error_of(own);
+  EXPECT_EQ(*own, (CitationTemplateValues{"census", {{"line", "7"}, {"page", "4"}}}));
+  EXPECT_EQ(*citation_template_values(doc(), 11), (CitationTemplateValues{"census", {}}));
+  EXPECT_EQ(*citation_template_values(doc(), 12), std::nullopt);
+  EXPECT_EQ(error_of(citation_template_values(doc(), 99)), "Query returned no rows");
+}
+
 }  // namespace
 }  // namespace qvl::store::templates

@@ -149,6 +149,20 @@ TEST_F(TemplateFieldValues, ChangingTheTemplateKeepsSharedKeysAndRecordsTheRest)
   EXPECT_EQ(count("SELECT COUNT(*) FROM source_template_legacy WHERE master_source_id=2"), 0);
 }
 
+TEST_F(TemplateFieldValues, UnrecordedFormsWriteTheSameRowsWithoutAStep) {
+  // Blank required fields are named instead of refused.
+  auto empty = edit_source_template_fields_unrecorded(doc(), 1, {{"vol", " "}, {"title", "Other title"}});
+  ASSERT_TRUE(empty) << error_of(empty);
+  EXPECT_EQ(*empty, std::vector<std::string>{"Volume"});
+  EXPECT_EQ(link_values(), R"({"vol":" "})");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM source_template_legacy"), 1);
+  ASSERT_TRUE(change_source_template_unrecorded(doc(), 2, "tb"));
+  EXPECT_EQ(link_values(2), "{}");
+  EXPECT_EQ(error_of(change_source_template_unrecorded(doc(), 2, "nope")), "Template not found");
+  EXPECT_EQ(error_of(edit_source_template_fields_unrecorded(doc(), 99, {})), "Choose a source template first");
+  EXPECT_EQ(undo_depth(), 0);
+}
+
 TEST_F(TemplateFieldValues, SourceAndRepositorySavesRegenerateGeneratedCitations) {
   exec("INSERT INTO citation(id, master_source_id, page_number, footnote, template_generated) VALUES(11, 1, '5', "
        "'mine', json_object('template_id','ta','footnote','was','abbreviated',NULL));"

@@ -1,12 +1,14 @@
 // The family graph: who is whose parent, child and spouse in one tree, read
-// with two statements and then walked in memory. Built for one call (filter
+// with three statements and then walked in memory. Built for one call (filter
 // evaluation, colour marks, the living-person test) and dropped at its end.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -24,12 +26,32 @@ struct ParentLink {
   std::optional<std::int64_t> parent2; //!< the couple's second partner, likewise
 };
 
+//! Lists by person id in one flat block: the ids that have a list,
+//! ascending, where each list starts in `values`, and the lists one after
+//! another. A tree-sized graph is then a few allocations, not one per
+//! person.
+template <class T>
+struct PersonLists {
+  std::vector<std::int64_t> persons; //!< ascending, each once
+  std::vector<std::size_t> starts;   //!< list i is values[starts[i], starts[i+1])
+  std::vector<T> values;             //!< the lists in person order
+
+  //! The list of `person`; empty when it has none.
+  std::span<const T> of(std::int64_t person) const {
+    auto at = std::lower_bound(persons.begin(), persons.end(), person);
+    if (at == persons.end() || *at != person)
+      return {};
+    std::size_t i = static_cast<std::size_t>(at - persons.begin());
+    return std::span<const T>(values).subspan(starts[i], starts[i + 1] - starts[i]);
+  }
+};
+
 //! Parent links, spouse lists and child lists of a whole tree. Every list
-//! held is non-empty; a person without entries has no key.
+//! held is non-empty.
 struct FamilyGraph {
-  std::unordered_map<std::int64_t, std::vector<ParentLink>> parent_links; //!< child → links, statement order
-  std::unordered_map<std::int64_t, std::vector<std::int64_t>> spouses;    //!< person → spouses in couple order, once each
-  std::unordered_map<std::int64_t, std::vector<std::int64_t>> children;   //!< parent → children, once each
+  PersonLists<ParentLink> parent_links; //!< child → links, statement order
+  PersonLists<std::int64_t> spouses;    //!< person → spouses in couple order, once each
+  PersonLists<std::int64_t> children;   //!< parent → children, once each
 };
 
 //! Every person of the walks below, in the generation count that means "all".
@@ -44,7 +66,7 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc);
 std::vector<std::int64_t> graph_parents(const FamilyGraph& graph, std::int64_t person, bool preferred_only);
 
 //! The person's spouses in couple order; empty when none.
-const std::vector<std::int64_t>& graph_spouses(const FamilyGraph& graph, std::int64_t person);
+std::span<const std::int64_t> graph_spouses(const FamilyGraph& graph, std::int64_t person);
 
 //! The person's first spouse, or none.
 std::optional<std::int64_t> graph_first_link(const FamilyGraph& graph, std::int64_t person);

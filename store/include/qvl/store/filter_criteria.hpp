@@ -5,12 +5,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qvl/store/store_error.hpp"
@@ -24,8 +27,36 @@ struct Criterion;
 //! an evaluation are built whole and merged, rarely changed one by one).
 using PersonIdSet = std::vector<std::int64_t>;
 
-//! The values a subject yields per person, in row order; blank texts absent.
-using PersonValues = std::unordered_map<std::int64_t, std::vector<std::optional<std::string>>>;
+//! The values a subject yields, gathered in one pass: each distinct text
+//! once, and per row the person and the position of its text (-1 for a
+//! blank value). A tree-sized list is then a few allocations, and a text is
+//! cleaned and tested once, not once per person.
+class GatheredValues {
+ public:
+  //! `collapse`: runs of white space inside a text count as one blank.
+  explicit GatheredValues(bool collapse = false) : collapse_(collapse) {}
+
+  //! Adds a value of `person`: the text trimmed (and collapsed), blank or
+  //! absent as -1.
+  void add(std::int64_t person, std::optional<std::string_view> text);
+
+  //! The distinct cleaned texts, by position.
+  const std::vector<std::string>& texts() const { return texts_; }
+  //! (person, text position) per value, ascending by person after sort().
+  const std::vector<std::pair<std::int64_t, std::int32_t>>& rows() const { return rows_; }
+  //! Orders the rows by person (the order within a person does not matter).
+  void sort();
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  bool collapse_;
+  std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> positions_;  // as read → position
+  std::vector<std::string> texts_;
+  std::vector<std::pair<std::int64_t, std::int32_t>> rows_;
+};
 
 //! At most two persons (a couple's partners, in slot order), held without
 //! an allocation of its own: a tree has one per couple and per fact.
@@ -51,9 +82,6 @@ std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::opti
 //! The persons a record concerns: a person itself, a couple's partners, a
 //! fact's owners; empty for anything else or an unknown id.
 std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::string_view kind, std::int64_t id);
-
-//! Appends the text, trimmed (absent when blank), to the person's values.
-void record_person_value(PersonValues& values, std::int64_t person, std::optional<std::string_view> text);
 
 //! The candidates whose values under the criterion's subject pass its test,
 //! ascending. Fails with the value test's messages, "Unknown filter subject:

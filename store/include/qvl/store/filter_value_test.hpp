@@ -4,6 +4,7 @@
 // against it. Pure functions over values in memory; nothing reads the tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -52,9 +53,23 @@ using ValueTest = std::variant<WordsTest, TextTest, DateTest, NumberTest, CodeTe
 //! not-a-number message or the incorrect-date message.
 std::expected<std::optional<ValueTest>, StoreError> read_value_test(const Criterion& criterion);
 
-//! Whether a person with these values (trimmed; empty ones absent) passes.
-bool matches_value_test(const std::vector<std::optional<std::string>>& values, std::string_view condition,
-                        const std::optional<ValueTest>& test);
+//! What one person's values under a criterion's subject come to: how many
+//! there are, how many are not blank, and whether one of those passes the
+//! value test.
+struct ValueSummary {
+  std::size_t values = 0;   //!< every value, blank ones included
+  std::size_t present = 0;  //!< the values that are not blank
+  bool passed = false;      //!< a present value passes the test
+
+  bool operator==(const ValueSummary&) const = default;
+};
+
+//! Whether one value (trimmed, not blank) passes the test.
+bool passes_value_test(std::string_view value, const ValueTest& test);
+
+//! Whether a person whose values come to `values` passes the condition.
+//! Conditions with a value test read `passed`, the others only the counts.
+bool matches_value_test(const ValueSummary& values, std::string_view condition, const std::optional<ValueTest>& test);
 
 //! The first and last day (yyyymmdd, negative years before the era) that a
 //! date text covers; none for a text without a year.

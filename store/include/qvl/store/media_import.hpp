@@ -77,12 +77,16 @@ struct MediaItem {
 //! Imports `source` into the tree in `tree_folder` and records it as one
 //! step "Add media": a new item (with `caption`), or the existing item of
 //! equal content (whose copy is then removed), linked to `target` when one
-//! is given and its kind admits media links. Fails with "The selected
-//! record no longer exists in this tree" before copying, the import's
-//! display text, or the store error of the edit (copy removed).
+//! is given and its kind admits media links. With `portrait_person` the
+//! item also becomes that person's portrait and the step is "Add portrait"
+//! (the caller has checked the request, places::portrait_request_person).
+//! Fails with "The selected record no longer exists in this tree" before
+//! copying, the import's display text, or the store error of the edit
+//! (copy removed).
 std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const std::filesystem::path& tree_folder,
                                                      const std::filesystem::path& source,
                                                      std::optional<LinkTarget> target,
-                                                     std::optional<std::string_view> caption);
+                                                     std::optional<std::string_view> caption,
+                                                     std::optional<std::int64_t> portrait_person = std::nullopt);
 
 }  // namespace qvl::store

@@ -45,6 +45,20 @@ std::expected<std::int64_t, StoreError> save_source_template(TreeDocument& doc,
 std::expected<std::int64_t, StoreError> upsert_custom_template(TreeDocument& doc,
                                                                const core::SourceTemplate& source_template);
 
+//! As upsert_custom_template, without a history step, for a caller that
+//! records its own (the GEDCOM import): the same refusals on a current
+//! tree, then write_source_template. Runs inside the caller's transaction,
+//! which a failure leaves to be rolled back.
+std::expected<std::int64_t, StoreError> upsert_custom_template_unrecorded(TreeDocument& doc,
+                                                                          const core::SourceTemplate& source_template);
+
+//! The writes of a template save: the template row (its built-in flag
+//! kept), its field rows written anew, the value moves and text
+//! regeneration of every linked source. Gives the row id; runs inside the
+//! caller's frame or transaction.
+std::expected<std::int64_t, StoreError> write_source_template(TreeDocument& doc,
+                                                              const core::SourceTemplate& source_template);
+
 //! Saves a checked template as one step labelled `label`: the template row
 //! (its built-in flag kept), its field rows written anew, the value moves
 //! and text regeneration of every linked source. Gives the row id; any

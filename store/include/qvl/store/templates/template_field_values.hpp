@@ -46,6 +46,14 @@ struct TemplateValuesPlan {
 std::expected<void, StoreError> edit_source_template_fields(TreeDocument& doc, std::int64_t master_source_id,
                                                             const core::TemplateValues& values);
 
+//! As edit_source_template_fields, without a history step and without
+//! refusing blank required fields: gives the labels of the required shared
+//! fields left blank, in field order. For a caller that records its own
+//! step (the GEDCOM import); runs inside the caller's transaction, which a
+//! failure leaves to be rolled back.
+std::expected<std::vector<std::string>, StoreError> edit_source_template_fields_unrecorded(
+    TreeDocument& doc, std::int64_t master_source_id, const core::TemplateValues& values);
+
 //! Writes a plan in one workspace edit labelled `label` (one step when
 //! anything changed); an error rolls everything back.
 std::expected<void, StoreError> template_values_edit(TreeDocument& doc, std::string_view label,
@@ -58,6 +66,11 @@ std::expected<void, StoreError> template_values_edit(TreeDocument& doc, std::str
 //! template". Citation texts are not regenerated.
 std::expected<void, StoreError> change_source_template(TreeDocument& doc, std::int64_t master_source_id,
                                                        const std::optional<std::string>& template_id);
+
+//! As change_source_template, without a history step; runs inside the
+//! caller's transaction, which a failure leaves to be rolled back.
+std::expected<void, StoreError> change_source_template_unrecorded(TreeDocument& doc, std::int64_t master_source_id,
+                                                                  const std::optional<std::string>& template_id);
 
 //! What relinking a source needs to know.
 struct TemplateLinkRequest {
@@ -74,5 +87,9 @@ struct TemplateLinkRequest {
 //! roll it back.
 std::expected<void, StoreError> source_template_link_edit(TreeDocument& doc, std::string_view label,
                                                           const TemplateLinkRequest& request);
+
+//! The writes of source_template_link_edit, inside the caller's frame or
+//! transaction.
+std::expected<void, StoreError> relink_source_template(TreeDocument& doc, const TemplateLinkRequest& request);
 
 }  // namespace qvl::store::templates
