@@ -259,28 +259,29 @@ TEST_F(ExportOptionsTest, PrivateMediaDescriptionsAreCountedOnce) {
     const char* files;
     const char* warning;
   };
+  // The import stores each file by its resolved path.
   const Case cases[] = {
-      {"'photos/ann.jpg'", "Left out the description of 1 media item: it was imported by a 0.2.0 development "
+      {"file_name LIKE '%/photos/ann.jpg'", "Left out the description of 1 media item: it was imported by a 0.2.0 development "
                            "build from a GEDCOM NOTE that may have been private."},
-      {"'photos/ann.jpg','photos/loose.jpg'",
+      {"file_name LIKE '%/photos/ann.jpg' OR file_name LIKE '%/photos/loose.jpg'",
        "Left out the description of 2 media items: it was imported by a 0.2.0 development build from a GEDCOM "
        "NOTE that may have been private."},
   };
   // Ann's photo is linked twice, so two links of one item count once.
   sql("INSERT INTO media_link (media_item_id, target_kind, target_id) SELECT m.id, 'person', p.id "
-      "FROM media_item m, person p WHERE m.file_name='photos/ann.jpg' AND p.display_name LIKE 'Old%'");
+      "FROM media_item m, person p WHERE m.file_name LIKE '%/photos/ann.jpg' AND p.display_name LIKE 'Old%'");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.files);
     sql(std::string("DELETE FROM setting WHERE name LIKE 'gedcom-extra:media_item:%';"
                     "UPDATE media_item SET description='Secret caption';"
                     "INSERT INTO setting (name, value) SELECT 'gedcom-extra:media_item:' || id, "
-                    "'{\"description_private\":true}' FROM media_item WHERE file_name IN (") +
-        c.files + ")");
+                    "'{\"description_private\":true}' FROM media_item WHERE ") +
+        c.files);
     ExportOptions options;
     options.exclude_private = true;
     ExportPreview out = preview(options);
     EXPECT_EQ(out.summary.warnings, std::vector<std::string>{c.warning});
-    EXPECT_EQ(out.text.find("Secret caption") == std::string::npos, std::string(c.files).find(',') != std::string::npos);
+    EXPECT_EQ(out.text.find("Secret caption") == std::string::npos, std::string(c.files).find(" OR ") != std::string::npos);
     EXPECT_NE(preview({}).text.find("_QVL_DESCRIPTION Secret caption"), std::string::npos);
   }
 }
