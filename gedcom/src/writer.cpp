@@ -198,8 +198,7 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
 
 }  // namespace
 
-GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeaderInfo& info) {
-  GedcomDocument doc = document;
+GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {
   prepare_media(doc);
   XrefSet used = collect_used_xrefs(doc);
   for (auto& r : doc.individuals) assign_record_xref(used, r.xref, "XI");
