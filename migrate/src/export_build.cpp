@@ -22,6 +22,7 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/migrate/exchange_records.hpp"
+#include "qvl/store/places/portraits.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/templates/source_template_records.hpp"
 #include "qvl/store/templates/template_links.hpp"
@@ -184,6 +185,43 @@ std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, 
                   });
 }
 
+// Whether a line kept under a media link marks the person's primary photo.
+bool is_primary_mark(const gedcom::Node& line) {
+  return line.tag == "_PRIM" && line.value && core::trim_white_space(*line.value) == "Y";
+}
+
+// Removes the primary-photo marks ("_PRIM Y") from the lines kept under a
+// link; the other lines keep their order.
+void remove_primary_marks(std::vector<gedcom::Node>& lines) { std::erase_if(lines, is_primary_mark); }
+
+// Moves the primary-photo mark of a person's media links to the portrait
+// (listed first when `has_portrait`): the other pictures lose theirs, and
+// the portrait keeps a mark of its own, has its first "_PRIM" line set to
+// "Y", or, when a mark was taken from another picture, gets one first.
+void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, bool has_portrait) {
+  bool removed = false;
+  for (std::size_t k = has_portrait ? 1 : 0; k < links.size(); ++k) {
+    gedcom::GMediaObject& link = links[k];
+    if (link.files.empty() || !store::places::is_portrait_image_file(link.files.front().file)) continue;
+    const std::size_t before = link.link_lines.size();
+    remove_primary_marks(link.link_lines);
+    removed = removed || link.link_lines.size() != before;
+  }
+  if (!has_portrait || links.empty()) return;
+  std::vector<gedcom::Node>& lines = links.front().link_lines;
+  if (std::any_of(lines.begin(), lines.end(), is_primary_mark)) return;
+  auto first = std::find_if(lines.begin(), lines.end(), [](const gedcom::Node& line) { return line.tag == "_PRIM"; });
+  if (first != lines.end()) {
+    first->value = "Y";
+  } else if (removed) {
+    gedcom::Node mark;
+    mark.level = 2;
+    mark.tag = "_PRIM";
+    mark.value = "Y";
+    lines.insert(lines.begin(), std::move(mark));
+  }
+}
+
 // The media objects: one per item the privacy flag lets through, shared by
 // its links; the items that no link uses are the document's own records.
 std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc, Tables& tables,
@@ -219,8 +257,10 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
           unlinked.push_back(std::move(object));
       });
   if (!items) return std::unexpected(items.error());
+  // The portrait link comes first among a person's links.
+  std::unordered_set<std::int64_t> with_portrait;
   auto links = each_row(doc,
-                        "SELECT media_item_id, target_kind, target_id, gedcom_extra, private FROM media_link "
+                        "SELECT media_item_id, target_kind, target_id, gedcom_extra, private, portrait FROM media_link "
                         "ORDER BY target_kind, target_id, portrait DESC, link_order, media_item_id",
                         [&](const Row& row) {
                           if (privacy_active && int_at(row, 4) != 0) return;
@@ -229,10 +269,13 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
                           gedcom::GMediaObject link = object->second;
                           if (auto kept = opt_text(row, 3))
                             if (auto lines = parse_node_list_json(*kept)) link.link_lines = std::move(*lines);
-                          tables.media[key_of(opt_text(row, 1).value_or(""), int_at(row, 2))].push_back(
-                              std::move(link));
+                          const OwnerKey owner = key_of(opt_text(row, 1).value_or(""), int_at(row, 2));
+                          if (owner == key_of("person", owner.id) && int_at(row, 5) != 0) with_portrait.insert(owner.id);
+                          tables.media[owner].push_back(std::move(link));
                         });
   if (!links) return std::unexpected(links.error());
+  for (auto& [owner, person_links] : tables.media)
+    if (owner == key_of("person", owner.id)) move_primary_mark_to_portrait(person_links, with_portrait.count(owner.id) != 0);
   return unlinked;
 }
 
