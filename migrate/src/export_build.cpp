@@ -21,6 +21,7 @@
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/dates.hpp"
+#include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/store/places/portraits.hpp"
 #include "qvl/store/row_list.hpp"
@@ -121,7 +122,12 @@ struct Tables {
 gedcom::ExchangeExtras record_extras(Tables& tables, std::string_view kind, std::int64_t id) {
   const OwnerKey key = key_of(kind, id);
   gedcom::ExchangeExtras extras;
-  if (auto kept = tables.kept.find(key); kept != tables.kept.end()) extras = std::move(kept->second);
+  // Each record takes its kept details once; the entry goes with them, so
+  // the details are never held twice.
+  if (auto kept = tables.kept.find(key); kept != tables.kept.end()) {
+    extras = std::move(kept->second);
+    tables.kept.erase(kept);
+  }
   extras.web_links.clear();
   extras.record_note.reset();
   extras.note_private = false;
@@ -142,11 +148,16 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
   return note->second.text;
 }
 
+// Reads every record's kept details, keyed by owner. Most records keep
+// nothing, and the import stores their details as the text of empty
+// details: those texts are passed over instead of parsed, and the record
+// starts from empty details all the same. The store's text on failure.
 std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
+  const std::string nothing_kept = extras_to_json_text(gedcom::ExchangeExtras{});
   return each_row(doc, "SELECT name, value FROM setting WHERE name >= 'gedcom-extra:' AND name < 'gedcom-extra;'", [&](const Row& row) {
     auto name = opt_text(row, 0);
     auto value = opt_text(row, 1);
-    if (!name || !value) return;
+    if (!name || !value || *value == nothing_kept) return;
     // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
     // lose their own lines.
     std::string_view owner = std::string_view(*name).substr(std::string_view("gedcom-extra:").size());
