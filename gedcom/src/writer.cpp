@@ -213,6 +213,10 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
   GedcomLineWriter pass1{{}, info.gedcom7};
   pass1.text.reserve(1 << 16);
   write_pass_one(pass1, doc, info, submitter);
+  // The records are text now; of the document only the kept header lines
+  // are still needed, so the rest is given back before the text is read.
+  std::vector<Node> header_extensions = std::move(doc.header_extensions);
+  doc = GedcomDocument{};
 
   GedcomWriteOutput out;
   auto parsed = lex_gedcom_lines(pass1.text, true);
@@ -220,6 +224,8 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
     out.text = std::move(pass1.text);
     return out;
   }
+  const std::size_t first_size = pass1.text.size();
+  std::string().swap(pass1.text);
   std::unordered_map<std::string, std::string> shared;
   for (const Node& r : parsed->records) {
     if ((r.tag != "NOTE"sv && r.tag != "SNOTE"sv) || !r.xref) continue;
@@ -236,14 +242,14 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
   for (Node& r : parsed->records) prune_dangling_pointers(r, records, info.gedcom7);
 
   if (info.gedcom7) {
-    SchemaResult schema = build_extension_schema(parsed->header, parsed->records, doc.header_extensions);
+    SchemaResult schema = build_extension_schema(parsed->header, parsed->records, header_extensions);
     if (schema.schma) parsed->header.children.push_back(std::move(*schema.schma));
     out.undeclared_tags = std::move(schema.undeclared_tags);
     out.warnings = std::move(schema.warnings);
   }
 
   GedcomLineWriter pass2{{}, info.gedcom7};
-  pass2.text.reserve(pass1.text.size() + 1024);
+  pass2.text.reserve(first_size + 1024);
   write_kept_node(pass2, 0, parsed->header);
   for (const Node& r : parsed->records) write_kept_node(pass2, 0, r);
   write_gedcom_line(pass2, 0, "TRLR", "");
