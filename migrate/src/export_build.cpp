@@ -82,9 +82,10 @@ bool has_text(const std::optional<std::string>& text) {
 
 // Runs a bulk read and hands each row to `take`; the store's text on failure.
 template <class Take>
-std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, Take&& take) {
+std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
+                                          Take&& take) {
   auto rows = store::collect_rows<bool>(
-      doc, sql, {},
+      doc, sql, params,
       [&](const Row& row) -> std::expected<bool, StoreError> {
         take(row);
         return true;
@@ -92,6 +93,11 @@ std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_
       store::StatementSource::Plain);
   if (!rows) return std::unexpected(store::format_store_error(rows.error()));
   return {};
+}
+
+template <class Take>
+std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, Take&& take) {
+  return each_row(doc, sql, {}, std::forward<Take>(take));
 }
 
 struct NoteRow {
@@ -150,14 +156,18 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
 
 // Reads every record's kept details, keyed by owner. Most records keep
 // nothing, and the import stores their details as the text of empty
-// details: those texts are passed over instead of parsed, and the record
-// starts from empty details all the same. The store's text on failure.
+// details: those rows are passed over by the query instead of read and
+// parsed, and the record starts from empty details all the same. The
+// store's text on failure.
 std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
   const std::string nothing_kept = extras_to_json_text(gedcom::ExchangeExtras{});
-  return each_row(doc, "SELECT name, value FROM setting WHERE name >= 'gedcom-extra:' AND name < 'gedcom-extra;'", [&](const Row& row) {
+  return each_row(doc,
+                  "SELECT name, value FROM setting WHERE name >= 'gedcom-extra:' AND name < 'gedcom-extra;' "
+                  "AND value <> ?1",
+                  {nothing_kept}, [&](const Row& row) {
     auto name = opt_text(row, 0);
     auto value = opt_text(row, 1);
-    if (!name || !value || *value == nothing_kept) return;
+    if (!name || !value) return;
     // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
     // lose their own lines.
     std::string_view owner = std::string_view(*name).substr(std::string_view("gedcom-extra:").size());
@@ -295,7 +305,7 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
 std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
                                                                                 Tables& tables) {
   std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
-  auto extras = each_row(doc, "SELECT name, value FROM setting WHERE name LIKE 'citation-extra:%'", [&](const Row& row) {
+  auto extras = each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'", [&](const Row& row) {
     auto name = opt_text(row, 0).value_or("");
     auto value = opt_text(row, 1);
     std::string_view digits = std::string_view(name).substr(std::string_view("citation-extra:").size());
@@ -746,11 +756,11 @@ std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocumen
   auto loose = read_citations(doc, tables);
   if (!loose) return std::unexpected(loose.error());
   document.citations = std::move(*loose);
-  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name LIKE 'gedcom-header:%' ORDER BY name",
+  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
                                   document.header_extensions);
       !read)
     return std::unexpected(read.error());
-  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name LIKE 'gedcom-records:%' ORDER BY name",
+  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
                                   document.unknown_records);
       !read)
     return std::unexpected(read.error());
