@@ -87,6 +87,27 @@ std::expected<GedcomImportStats, std::string> run_import_transaction(store::Tree
                            tally->media,       tally->notes,    std::move(tally->report)};
 }
 
+// The node forest of a GEDCOM file; the read or parse error as text.
+std::expected<gedcom::ParsedGedcom, std::string> parse_gedcom_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  auto parsed = gedcom::parse_gedcom_nodes(bytes.view());
+  if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
+  return std::move(*parsed);
+}
+
+// The document of a GEDCOM file. The file's text and its node forest are
+// freed when it returns, so that only the document stays in memory while
+// the tree is written.
+std::expected<gedcom::GedcomDocument, std::string> read_gedcom_file(const std::string& path) {
+  auto parsed = parse_gedcom_file(path);
+  if (!parsed) return std::unexpected(parsed.error());
+  return gedcom::read_gedcom_document(*parsed);
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument& document) {
@@ -134,16 +155,9 @@ std::expected<GedcomImportStats, std::string> import_gedcom_document(store::Tree
 }
 
 std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
-  std::string text = bytes.str();
-  auto parsed = gedcom::parse_gedcom_nodes(text);
-  if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
-  gedcom::GedcomDocument document = gedcom::read_gedcom_document(*parsed);
-  return import_gedcom_document(doc, document, import_base_folder(path));
+  auto document = read_gedcom_file(path);
+  if (!document) return std::unexpected(document.error());
+  return import_gedcom_document(doc, *document, import_base_folder(path));
 }
 
 }  // namespace qvl::migrate
