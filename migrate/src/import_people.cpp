@@ -136,6 +136,9 @@ Outcome import_person_details(ImportContext& context, const gedcom::GIndividual&
   QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, extras));
   for (const auto& citation : record.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
+  // The new person's media links are those of its record: without any
+  // there is no portrait to choose.
+  if (record.media.empty()) return {};
   QVL_IMPORT_PASS(import_gedcom_media(context, record.media, core::TargetKind::Person, person));
   if (auto portrait = marked_portrait(context, record.media))
     QVL_IMPORT_CHECK(store::places::write_portrait_link(context.doc, person, *portrait));
