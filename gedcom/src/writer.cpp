@@ -76,22 +76,22 @@ std::string media_form(const GMediaFile& f, bool gedcom7) {
     const std::size_t slash = v.rfind('/');
     if (!gedcom7) return slash == std::string::npos ? v : v.substr(slash + 1);
     if (slash != std::string::npos) return v;
-    if (v == "jpeg" || v == "jpg") return "image/jpeg";
-    if (v == "png") return "image/png";
-    if (v == "bmp") return "image/bmp";
-    if (v == "pdf") return "application/pdf";
+    if (v == "jpeg"sv || v == "jpg"sv) return "image/jpeg";
+    if (v == "png"sv) return "image/png";
+    if (v == "bmp"sv) return "image/bmp";
+    if (v == "pdf"sv) return "application/pdf";
     return "application/octet-stream";
   }
   if (f.format) return gedcom7 ? "application/octet-stream" : "";
   const std::size_t dot = f.file.rfind('.');
   const std::string ext = core::ascii_to_lower(dot == std::string::npos ? f.file : f.file.substr(dot + 1));
   std::string type = "application/octet-stream";
-  if (ext == "jpg" || ext == "jpeg") type = "image/jpeg";
-  else if (ext == "png") type = "image/png";
-  else if (ext == "bmp") type = "image/bmp";
-  else if (ext == "gif") type = "image/gif";
-  else if (ext == "pdf") type = "application/pdf";
-  else if (ext == "txt") type = "text/plain";
+  if (ext == "jpg"sv || ext == "jpeg"sv) type = "image/jpeg";
+  else if (ext == "png"sv) type = "image/png";
+  else if (ext == "bmp"sv) type = "image/bmp";
+  else if (ext == "gif"sv) type = "image/gif";
+  else if (ext == "pdf"sv) type = "application/pdf";
+  else if (ext == "txt"sv) type = "text/plain";
   return gedcom7 ? type : type.substr(type.find('/') + 1);
 }
 
@@ -184,8 +184,8 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
   for (const GFamily& f : doc.families) write_family(w, f);
 
   for (const Node& r : doc.unknown_records) {
-    if (r.tag == "SUBM") continue;
-    if (r.tag == "NOTE" || r.tag == "SNOTE") {
+    if (r.tag == "SUBM"sv) continue;
+    if (r.tag == "NOTE"sv || r.tag == "SNOTE"sv) {
       Node copy = r;
       copy.tag = v7 ? "SNOTE" : "NOTE";
       write_kept_node(w, 0, copy);
@@ -198,8 +198,7 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
 
 }  // namespace
 
-GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeaderInfo& info) {
-  GedcomDocument doc = document;
+GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {
   prepare_media(doc);
   XrefSet used = collect_used_xrefs(doc);
   for (auto& r : doc.individuals) assign_record_xref(used, r.xref, "XI");
@@ -223,12 +222,12 @@ GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeade
   }
   std::unordered_map<std::string, std::string> shared;
   for (const Node& r : parsed->records) {
-    if ((r.tag != "NOTE" && r.tag != "SNOTE") || !r.xref) continue;
+    if ((r.tag != "NOTE"sv && r.tag != "SNOTE"sv) || !r.xref) continue;
     if (auto t = node_value_text(r)) shared.try_emplace(std::move(*t), *r.xref);
   }
   if (!shared.empty())
     for (Node& r : parsed->records)
-      if (r.tag != "NOTE" && r.tag != "SNOTE") link_inline_notes(r, shared, info.gedcom7);
+      if (r.tag != "NOTE"sv && r.tag != "SNOTE"sv) link_inline_notes(r, shared, info.gedcom7);
 
   XrefSet records;
   for (const Node& r : parsed->records)

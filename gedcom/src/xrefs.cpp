@@ -2,6 +2,7 @@
 // generated identifier, kept records from an imported file are renamed when
 // they clash with the program's own records (pointers inside kept structures
 // follow), and pointers that lead nowhere are pruned after the first pass.
+#include "text.hpp"
 #include "writer_internal.hpp"
 
 namespace qvl::gedcom {
@@ -154,13 +155,13 @@ void rewrite_kept_pointers(GedcomDocument& doc, const RenameTable& table) {
 void prune_dangling_pointers(Node& node, const XrefSet& records, bool gedcom7) {
   if (!gedcom7) {
     for (Node& c : node.children)
-      if (c.tag == "REPO" && c.value == "@VOID@" && !c.children.empty()) c.value.reset();
+      if (c.tag == "REPO"sv && c.value == "@VOID@"sv && !c.children.empty()) c.value.reset();
   }
   std::erase_if(node.children, [&](const Node& c) {
-    if (c.tag == "CONT" || c.tag == "CONC") return false;
+    if (c.tag == "CONT"sv || c.tag == "CONC"sv) return false;
     if (!c.value || !is_pointer_value(*c.value)) return false;
     if (records.contains(*c.value)) return false;
-    if (gedcom7 && *c.value == "@VOID@") return false;
+    if (gedcom7 && *c.value == "@VOID@"sv) return false;
     return true;
   });
   for (Node& c : node.children) prune_dangling_pointers(c, records, gedcom7);

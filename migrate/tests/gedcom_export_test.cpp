@@ -125,8 +125,15 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
       auto preview = preview_gedcom_export(first, options);
       ASSERT_TRUE(preview.has_value()) << preview.error();
       EXPECT_EQ(preview->summary.individuals, static_cast<std::uint64_t>(before.persons));
+      // Written beside the original, so media references come out as the
+      // original wrote them (the tree holds them resolved).
+      fs::path exported = folder / (copy.stem().string() + (gedcom7 ? "-out70.ged" : "-out551.ged"));
+      auto written = export_gedcom_file(first, exported.string(), options);
+      ASSERT_TRUE(written.has_value()) << written.error();
+      EXPECT_EQ(written->individuals, preview->summary.individuals);
+      const std::string text = read_file(exported);
       store::TreeDocument second = memory_tree();
-      auto again = import_text(second, preview->text);
+      auto again = import_text(second, text);
       ASSERT_TRUE(again.has_value()) << again.error();
       Counts after = counts_of(second);
       EXPECT_EQ(after.persons, before.persons);
@@ -140,7 +147,7 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
                     static_cast<long long>(after.kept_details), static_cast<long long>(before.kept_details),
                     file.filename().c_str());
       EXPECT_EQ(after.kept_records, before.kept_records);
-      double fraction = kept_fraction(original, preview->text);
+      double fraction = kept_fraction(original, text);
       std::printf("  kept %5.1f%% of the (tag path, value) lines: %s (%s)\n", fraction * 100.0,
                   file.filename().c_str(), gedcom7 ? "7.0" : "5.5.1");
       // Version changes rename lines (5.5.1 has no SNOTE, no PHRASE, other FORM
