@@ -154,8 +154,8 @@ std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(cons
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
-  std::string text = bytes.str();
-  auto parsed = gedcom::parse_gedcom_nodes(text);
+  // Parsed in place: a copy of the file's text would only add to the peak.
+  auto parsed = gedcom::parse_gedcom_nodes(bytes.view());
   if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
   return gedcom::read_gedcom_document(*parsed);
 }
