@@ -236,6 +236,7 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
       if (r.tag != "NOTE"sv && r.tag != "SNOTE"sv) link_inline_notes(r, shared, info.gedcom7);
 
   XrefSet records;
+  records.reserve(parsed->records.size());
   for (const Node& r : parsed->records)
     if (r.xref) records.insert(*r.xref);
   prune_dangling_pointers(parsed->header, records, info.gedcom7);

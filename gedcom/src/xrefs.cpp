@@ -59,10 +59,18 @@ void rewrite_events(std::vector<GEvent>& events, const RenameTable& table) {
   }
 }
 
+// The number of records of the document, a bound for the sets of their
+// identifiers, so the sets of large files are built without rehashing.
+std::size_t record_count(const GedcomDocument& doc) {
+  return doc.individuals.size() + doc.families.size() + doc.sources.size() + doc.repositories.size() +
+         doc.notes.size() + doc.media.size() + doc.unknown_records.size();
+}
+
 }  // namespace
 
 XrefSet collect_used_xrefs(const GedcomDocument& doc) {
   XrefSet used;
+  used.reserve(record_count(doc));
   for (const auto& r : doc.individuals) used.insert(r.xref);
   for (const auto& r : doc.families) used.insert(r.xref);
   for (const auto& r : doc.sources) used.insert(r.xref);
@@ -93,6 +101,7 @@ void drop_notes_without_xref(GedcomDocument& doc) {
 
 RenameTable reassign_kept_xrefs(GedcomDocument& doc) {
   XrefSet r;
+  r.reserve(record_count(doc));
   for (const auto& x : doc.individuals) r.insert(x.xref);
   for (const auto& x : doc.families) r.insert(x.xref);
   for (const auto& x : doc.sources) r.insert(x.xref);
