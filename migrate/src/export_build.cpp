@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "export_records.hpp"
+#include "primary_mark.hpp"
 #include "qvl/core/citation_guidance.hpp"
 #include "qvl/core/date.hpp"
 #include "qvl/core/note_markup.hpp"
@@ -206,10 +207,7 @@ std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, 
                   });
 }
 
-// Whether a line kept under a media link marks the person's primary photo.
-bool is_primary_mark(const gedcom::Node& line) {
-  return line.tag == "_PRIM" && line.value && core::trim_white_space(*line.value) == "Y";
-}
+using detail::is_primary_mark;
 
 // Removes the primary-photo marks ("_PRIM Y") from the lines kept under a
 // link; the other lines keep their order.

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "import_context.hpp"
+#include "primary_mark.hpp"
 #include "qvl/core/person_name.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/exchange_json.hpp"
@@ -51,9 +52,7 @@ Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::in
 std::optional<std::int64_t> marked_portrait(const ImportContext& context,
                                             const std::vector<gedcom::GMediaObject>& links) {
   for (const auto& link : links) {
-    bool marked = std::any_of(link.link_lines.begin(), link.link_lines.end(), [](const gedcom::Node& line) {
-      return line.tag == "_PRIM" && line.value && trim_text(*line.value) == "Y";
-    });
+    bool marked = std::any_of(link.link_lines.begin(), link.link_lines.end(), detail::is_primary_mark);
     if (!marked) continue;
     const gedcom::GMediaObject* object = &link;
     if (link.files.empty() && link.id) {
