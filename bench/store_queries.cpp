@@ -1,14 +1,16 @@
 // Speed of the record queries on a large tree: a page of the people list
 // from a 100,000-person tree, and creating 100,000 persons, each with a
-// birth fact, in one transaction.
+// birth fact, in one transaction (by the batch creation and one at a time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "qvl/store/fact.hpp"
 #include "qvl/store/person.hpp"
@@ -36,26 +38,49 @@ void remove_tree(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix);
 }
 
-// Adds `count` persons, each with one name and a preferred birth fact, in
-// one transaction; aborts on any error (a benchmark has no one to tell).
+// The input of the i-th benchmark person: one preferred name and a
+// preferred birth fact.
+store::NewPersonRecord person_record(int i) {
+  store::NewPersonRecord record;
+  core::PersonName name;
+  name.given = kGiven[i % std::size(kGiven)];
+  name.surname = kSurnames[(i / 7) % std::size(kSurnames)];
+  name.preferred = true;
+  record.person.names.push_back(std::move(name));
+  record.person.sex = i % 2 ? core::Sex::Male : core::Sex::Female;
+  store::FactInput birth;
+  birth.tag = "BIRT";
+  birth.date_text = std::to_string(1 + i % 28) + " Mar " + std::to_string(1700 + i % 300);
+  birth.preferred = true;
+  record.facts.push_back(std::move(birth));
+  return record;
+}
+
+// Adds `count` persons in one transaction, 1,000 to a call of the batch
+// creation; aborts on any error (a benchmark has no one to tell).
 void add_persons(store::TreeDocument& doc, int count) {
+  constexpr int group = 1000;
   if (!doc.execute_batch("BEGIN")) std::abort();
+  std::vector<store::NewPersonRecord> records;
+  for (int first = 0; first < count; first += group) {
+    records.clear();
+    for (int i = first; i < std::min(count, first + group); ++i) records.push_back(person_record(i));
+    if (!store::insert_persons_with_facts(doc, records)) std::abort();
+  }
   if (doc.is_autocommit()) std::abort();
+  if (!doc.execute_batch("COMMIT")) std::abort();
+}
+
+// The same persons one at a time, through the single-record calls an edit
+// makes: insert_person, insert_fact, refresh_person_summary.
+void add_persons_one_by_one(store::TreeDocument& doc, int count) {
+  if (!doc.execute_batch("BEGIN")) std::abort();
   for (int i = 0; i < count; ++i) {
-    store::PersonInput input;
-    core::PersonName name;
-    name.given = kGiven[i % std::size(kGiven)];
-    name.surname = kSurnames[(i / 7) % std::size(kSurnames)];
-    name.preferred = true;
-    input.names.push_back(std::move(name));
-    input.sex = i % 2 ? core::Sex::Male : core::Sex::Female;
-    auto id = store::insert_person(doc, input);
+    store::NewPersonRecord record = person_record(i);
+    auto id = store::insert_person(doc, record.person);
     if (!id) std::abort();
-    store::FactInput birth;
+    store::FactInput& birth = record.facts.front();
     birth.owner = {core::TargetKind::Person, *id};
-    birth.tag = "BIRT";
-    birth.date_text = std::to_string(1 + i % 28) + " Mar " + std::to_string(1700 + i % 300);
-    birth.preferred = true;
     if (!store::insert_fact(doc, birth)) std::abort();
     if (!store::refresh_person_summary(doc, *id)) std::abort();
   }
@@ -104,7 +129,10 @@ void BM_ListPersonSummariesSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ListPersonSummariesSearch)->Unit(benchmark::kMillisecond);
 
+// Creating 100,000 persons with a birth fact each in one transaction; the
+// argument picks the batch creation (1) or the one-at-a-time calls (0).
 void BM_CreatePersonsWithBirth(benchmark::State& state) {
+  const bool batch = state.range(0) != 0;
   std::string path = temp_tree_path("qvl-bench-create");
   for (auto _ : state) {
     state.PauseTiming();
@@ -112,7 +140,10 @@ void BM_CreatePersonsWithBirth(benchmark::State& state) {
     auto opened = store::open_connection(path);
     if (!opened) std::abort();
     state.ResumeTiming();
-    add_persons(*opened, kPersons);
+    if (batch)
+      add_persons(*opened, kPersons);
+    else
+      add_persons_one_by_one(*opened, kPersons);
     state.PauseTiming();
     opened->close();
     remove_tree(path);
@@ -120,6 +151,6 @@ void BM_CreatePersonsWithBirth(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPersons);
 }
-BENCHMARK(BM_CreatePersonsWithBirth)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CreatePersonsWithBirth)->ArgName("batch")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

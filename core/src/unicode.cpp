@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 namespace qvl::core {
 
@@ -242,8 +243,19 @@ std::string to_nfc(std::string_view text) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  // Whole files pass through here, and most of their bytes are ASCII: runs
+  // of eight bytes without a high bit are skipped at once.
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
   std::size_t i = 0;
   while (i < bytes.size()) {
+    if (bytes.size() - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & high_bits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     std::size_t n = well_formed_length(bytes, i);
     if (n == 0) return false;
     i += n;
@@ -252,6 +264,9 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 std::string repair_utf8(std::string_view bytes) {
+  // Nearly every text read back from a tree is already valid; the check is
+  // much cheaper than rebuilding the text byte run by byte run.
+  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;

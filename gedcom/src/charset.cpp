@@ -8,6 +8,7 @@
 
 #include "charset_labels.hpp"
 #include "qvl/core/unicode.hpp"
+#include "text.hpp"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -166,7 +167,7 @@ std::optional<std::string> declared_charset(std::string_view bytes) {
     if (line[0] != '1') continue;
     std::string text = core::repair_utf8(line);
     auto words = core::split_white_space(text);
-    if (words.size() >= 2 && words[0] == "1" && core::ascii_iequals(words[1], "CHAR")) {
+    if (words.size() >= 2 && words[0] == "1"sv && core::ascii_iequals(words[1], "CHAR")) {
       std::string value;
       for (std::size_t i = 2; i < words.size(); ++i) {
         if (i > 2) value += ' ';
@@ -214,7 +215,7 @@ std::string decode_windows_1252(std::string_view bytes) {
 }
 
 std::string decode_legacy(std::string_view bytes, const LegacyEncoding& encoding, bool& malformed) {
-  if (encoding.name == "x-user-defined") {
+  if (encoding.name == "x-user-defined"sv) {
     // Not in ICU; the standard maps the upper half to a private-use block.
     std::string out;
     out.reserve(bytes.size());
@@ -288,7 +289,7 @@ std::optional<LegacyEncoding> encoding_for_gedcom_charset(std::string_view name)
   if (!found) found = encoding_of_label(replace_all(lower, " ", "-"));
   if (!found) found = encoding_of_label(replace_all(lower, "windows", "windows-"));
   if (!found) return std::nullopt;
-  if (*found != "x-user-defined" && !icu_converter_name(*found)) return std::nullopt;
+  if (*found != "x-user-defined"sv && !icu_converter_name(*found)) return std::nullopt;
   return LegacyEncoding{std::string(*found)};
 }
 
@@ -308,7 +309,7 @@ DecodedGedcom decode_gedcom_bytes(std::string_view bytes) {
 
   const std::string value = declared.value_or("");
   DecodedGedcom out;
-  if (value == "ANSEL") {
+  if (value == "ANSEL"sv) {
     if (!ansel_verdict(bytes)) {
       out.text = decode_windows_1252(bytes);
       out.warnings.emplace_back(
@@ -330,7 +331,7 @@ DecodedGedcom decode_gedcom_bytes(std::string_view bytes) {
         "code page 850 (Western Europe); check names with accented letters.");
   } else if (one_of(value, {"ANSI", "CP1252", "LATIN1", "ISO8859-1", "ISO-8859-1", "IBM WINDOWS", "WINDOWS-1252"})) {
     out.text = decode_windows_1252(bytes);
-  } else if (value.empty() || value == "ASCII") {
+  } else if (value.empty() || value == "ASCII"sv) {
     out.text = decode_windows_1252(bytes);
     out.warnings.emplace_back(
         "This file does not say which character set its accented letters use. It was read as "

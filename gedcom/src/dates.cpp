@@ -9,6 +9,7 @@
 #include "qvl/gedcom/reader.hpp"
 #include "text.hpp"
 
+#include <algorithm>
 #include <variant>
 
 namespace qvl::gedcom {
@@ -45,14 +46,21 @@ constexpr CalendarName calendar_table[] = {
     {"@#DFRENCH R@", "FRENCH_R"},
 };
 
+// Counts the runs of letters. Every written date passes through here twice,
+// so plain ASCII text is counted without decoding it first.
 std::size_t word_count(std::string_view s) {
   std::size_t words = 0;
   bool in_word = false;
-  for (char32_t c : core::to_utf32(s)) {
-    const bool letter = (c < 0x80) ? ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) : core::is_alphabetic(c);
+  auto step = [&](bool letter) {
     if (letter && !in_word) ++words;
     in_word = letter;
+  };
+  auto ascii_letter = [](char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (char c : s) step(ascii_letter(static_cast<char32_t>(c)));
+    return words;
   }
+  for (char32_t c : core::to_utf32(s)) step(c < 0x80 ? ascii_letter(c) : core::is_alphabetic(c));
   return words;
 }
 
@@ -94,8 +102,14 @@ std::optional<std::string> to_gedcom_date(std::string_view t) {
 
 bool names_calendar(std::string_view t) {
   if (t.find("@#D") != std::string_view::npos) return true;
+  static constexpr std::string_view calendar_words[] = {"JULIAN", "HEBREW", "FRENCH_R", "GREGORIAN"};
+  // A word can only match where its letters occur: most dates hold none of
+  // them and are answered without splitting the text into words.
+  if (std::none_of(std::begin(calendar_words), std::end(calendar_words),
+                   [&](std::string_view w) { return t.find(w) != std::string_view::npos; }))
+    return false;
   for (std::string_view w : core::split_white_space(t))
-    if (w == "JULIAN" || w == "HEBREW" || w == "FRENCH_R" || w == "GREGORIAN") return true;
+    if (text::tag_in(w, calendar_words)) return true;
   return false;
 }
 

@@ -15,7 +15,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <deque>
 #include <iterator>
 
 namespace qvl::gedcom {
@@ -165,16 +164,19 @@ class LineSplitter {
 
   bool next(std::string_view& line) {
     if (done_) return false;
-    std::size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
-    if (end == text_.size()) {
-      line = text_.substr(pos_);
+    // The line feed is searched first (memchr-fast), then a carriage return
+    // before it, which most files do not have.
+    const std::string_view rest = text_.substr(pos_);
+    std::size_t end = rest.find('\n');
+    if (const std::size_t cr = rest.substr(0, end).find('\r'); cr != std::string_view::npos) end = cr;
+    if (end == std::string_view::npos) {
+      line = rest;
       done_ = true;
       return true;
     }
-    line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    line = rest.substr(0, end);
+    pos_ += end + 1;
+    if (rest[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
     return true;
   }
 
@@ -215,18 +217,18 @@ class ForestBuilder {
   std::size_t depth() const { return open_.size(); }
   const Node& at(std::size_t i) const { return open_[i].node; }
 
-  void open(Node&& node) { open_.push_back({std::move(node), closed_.size()}); }
+  void open(Node&& node) { open_.emplace_back(std::move(node), closed_.size()); }
 
   void close_one() {
     // The node is finished in place and moved once, to where it belongs.
     Open& top = open_.back();
     const auto first = closed_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
-    top.node.children.reserve(top.node.children.size() + static_cast<std::size_t>(closed_.end() - first));
-    std::move(first, closed_.end(), std::back_inserter(top.node.children));
+    top.node.children.insert(top.node.children.end(), std::make_move_iterator(first),
+                             std::make_move_iterator(closed_.end()));
     closed_.erase(first, closed_.end());
     if (open_.size() > 1) {
       closed_.push_back(std::move(top.node));
-    } else if (top.node.tag == "HEAD") {
+    } else if (top.node.tag == "HEAD"sv) {
       if (!have_header) {
         result.header = std::move(top.node);
         have_header = true;
@@ -306,16 +308,19 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
 
   // Lines classified ahead of the loop by the CONC look-ahead, so every
   // line is classified once.
-  std::deque<ClassifiedLine> ahead;
+  // They are taken from `ahead_first` on; the list is emptied once all are
+  // taken, so it rarely holds more than one line.
+  std::vector<ClassifiedLine> ahead;
+  std::size_t ahead_first = 0;
   auto next_is_conc = [&] {
-    for (std::size_t i = 0;; ++i) {
+    for (std::size_t i = ahead_first;; ++i) {
       if (i == ahead.size()) {
         std::string_view next;
         if (!splitter.next(next)) return false;
         ahead.push_back(classify(next));
       }
       if (ahead[i].kind == LineKind::blank) continue;
-      return ahead[i].kind == LineKind::parsed && ahead[i].tag == "CONC";
+      return ahead[i].kind == LineKind::parsed && ahead[i].tag == "CONC"sv;
     }
   };
 
@@ -323,7 +328,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
     if (forest.empty()) return;  // prose before any record: silently dropped
     // Continuation text belongs to the line the CONT/CONC continues; a record
     // that is itself tagged CONC or CONT has nothing above it and keeps it.
-    if (forest.depth() > 1 && (forest.innermost().tag == "CONC" || forest.innermost().tag == "CONT"))
+    if (forest.depth() > 1 && (forest.innermost().tag == "CONC"sv || forest.innermost().tag == "CONT"sv))
       forest.close_one();
     Node& parent = forest.innermost();
     if (parent.level + 1 > max_node_level) {
@@ -341,9 +346,12 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
   std::size_t number = 0;
   for (;;) {
     ClassifiedLine line;
-    if (!ahead.empty()) {
-      line = std::move(ahead.front());
-      ahead.pop_front();
+    if (ahead_first < ahead.size()) {
+      line = std::move(ahead[ahead_first++]);
+      if (ahead_first == ahead.size()) {
+        ahead.clear();
+        ahead_first = 0;
+      }
     } else {
       std::string_view raw_line;
       if (!splitter.next(raw_line)) break;
@@ -365,7 +373,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
 
     if (!forest.empty() && line.xref.empty()) {
       const bool jump = line.level > std::uint64_t{forest.innermost().level} + 1;
-      const bool stray_record = line.level == 0 && line.tag != "HEAD" && line.tag != "TRLR";
+      const bool stray_record = line.level == 0 && line.tag != "HEAD"sv && line.tag != "TRLR"sv;
       if ((jump || stray_record) && looks_like_text_line(line.whole)) {
         open_text_line(text::trim(line.whole), number);
         continue;
@@ -380,7 +388,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
       if (raw) {
         if (!v.empty()) node.value = std::string(v);
       } else {
-        if (node.tag != "CONC") v = text::trim_start(v);
+        if (node.tag != "CONC"sv) v = text::trim_start(v);
         if (!next_is_conc()) v = text::trim_end(v);
         if (!v.empty()) node.value = (gedcom7 || own_file) ? std::string(v) : unescape_at_signs(v);
       }
@@ -388,7 +396,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
 
     if (line.level == 0) {
       forest.close_all();
-      if (node.tag == "TRLR") {
+      if (node.tag == "TRLR"sv) {
         forest.result.has_trailer = true;
         continue;
       }
@@ -411,11 +419,11 @@ std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view i
     node.level = parent.level + 1;
 
     // The header marks switch "@@" handling for the lines after them.
-    if (forest.at(0).tag == "HEAD") {
+    if (forest.at(0).tag == "HEAD"sv) {
       std::string_view v = node.value ? text::trim_start(*node.value) : std::string_view{};
-      if (node.level == 2 && node.tag == "VERS" && forest.depth() == 2 && parent.tag == "GEDC")
+      if (node.level == 2 && node.tag == "VERS"sv && forest.depth() == 2 && parent.tag == "GEDC"sv)
         gedcom7 = text::starts_with(v, "7");
-      if (node.level == 1 && node.tag == "SOUR") {
+      if (node.level == 1 && node.tag == "SOUR"sv) {
         std::string upper = core::ascii_to_upper(v.substr(0, 8));
         own_file = text::starts_with(upper, "QUORVEL") || text::starts_with(upper, "VANTRELO");
       }

@@ -50,12 +50,6 @@ std::vector<std::string_view> conc_pieces(std::string_view seg) {
   return pieces;
 }
 
-void append_level(std::string& out, unsigned level) {
-  char buf[16];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, level);
-  out.append(buf, p);
-}
-
 void write_line_escaped(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view piece,
                         bool escape) {
   if (escape && !piece.empty() && piece.front() == '@') {
@@ -69,15 +63,15 @@ void write_line_escaped(GedcomLineWriter& w, unsigned level, std::string_view he
 
 bool has_continuation_child(const Node& node) {
   return std::any_of(node.children.begin(), node.children.end(),
-                     [](const Node& c) { return c.tag == "CONT" || c.tag == "CONC"; });
+                     [](const Node& c) { return c.tag == "CONT"sv || c.tag == "CONC"sv; });
 }
 
 // Joins CONT/CONC children (and theirs, as if they followed) into `text`;
 // every other child goes to `aside` in order.
 void join_continuations(const Node& node, std::string& text, std::vector<const Node*>& aside) {
   for (const Node& c : node.children) {
-    if (c.tag == "CONC" || c.tag == "CONT") {
-      if (c.tag == "CONT") text += '\n';
+    if (c.tag == "CONC"sv || c.tag == "CONT"sv) {
+      if (c.tag == "CONT"sv) text += '\n';
       if (c.value) text += *c.value;
       join_continuations(c, text, aside);
     } else {
@@ -89,14 +83,24 @@ void join_continuations(const Node& node, std::string& text, std::vector<const N
 }  // namespace
 
 void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value) {
-  append_level(w.text, level);
-  w.text += ' ';
-  w.text += head;
+  // Every line of a file passes through here: its length is added up first
+  // and the text grows once, instead of once per piece.
+  char digits[16];
+  const auto [digits_end, ec] = std::to_chars(digits, digits + sizeof digits, level);
+  const std::string_view level_text(digits, static_cast<std::size_t>(digits_end - digits));
+  const std::size_t old_size = w.text.size();
+  const std::size_t line_size = level_text.size() + 1 + head.size() + (value.empty() ? 0 : 1 + value.size()) + 1;
+  w.text.resize(old_size + line_size);
+  char* p = w.text.data() + old_size;
+  auto put = [&p](std::string_view piece) { p = std::copy(piece.begin(), piece.end(), p); };
+  put(level_text);
+  *p++ = ' ';
+  put(head);
   if (!value.empty()) {
-    w.text += ' ';
-    w.text += value;
+    *p++ = ' ';
+    put(value);
   }
-  w.text += '\n';
+  *p = '\n';
 }
 
 void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value,
@@ -134,29 +138,30 @@ void write_plain_value(GedcomLineWriter& w, unsigned level, std::string_view hea
 }
 
 void write_kept_node(GedcomLineWriter& w, unsigned level, const Node& node) {
-  std::string head;
+  // Views on the node's own texts; a copy is made only when the line needs
+  // an identifier in front, a doubled "@" or joined continuation text.
+  std::string with_xref;
+  std::string_view head = node.tag;
   if (node.xref) {
-    head = *node.xref;
-    head += ' ';
+    with_xref = *node.xref + " " + node.tag;
+    head = with_xref;
   }
-  head += node.tag;
-  std::string value;
-  if (node.value) {
-    const std::string& v = *node.value;
-    if (v.empty() || v.front() != '@' || text::starts_with(v, "@@") || text::starts_with(v, "@#D") ||
-        is_pointer_value(v))
-      value = v;
-    else
-      value = "@" + v;
+  std::string escaped;
+  std::string_view value = node.value ? std::string_view(*node.value) : std::string_view{};
+  if (!value.empty() && value.front() == '@' && !text::starts_with(value, "@@") && !text::starts_with(value, "@#D") &&
+      !is_pointer_value(value)) {
+    escaped = "@" + *node.value;
+    value = escaped;
   }
   if (has_continuation_child(node)) {
     if (!w.gedcom7) {
       write_plain_value(w, level, head, value);
       for (const Node& c : node.children) write_kept_node(w, level + 1, c);
     } else {
+      std::string joined(value);
       std::vector<const Node*> aside;
-      join_continuations(node, value, aside);
-      split_cont_conc(w, level, head, value, true);
+      join_continuations(node, joined, aside);
+      split_cont_conc(w, level, head, joined, true);
       for (const Node* c : aside) write_kept_node(w, level + 1, *c);
     }
     return;
@@ -166,12 +171,12 @@ void write_kept_node(GedcomLineWriter& w, unsigned level, const Node& node) {
 }
 
 void drop_continuation_lines(std::vector<Node>& nodes) {
-  std::erase_if(nodes, [](const Node& n) { return n.tag == "CONT" || n.tag == "CONC"; });
+  std::erase_if(nodes, [](const Node& n) { return n.tag == "CONT"sv || n.tag == "CONC"sv; });
 }
 
 void link_inline_notes(Node& record, const std::unordered_map<std::string, std::string>& shared, bool gedcom7) {
   for (Node& c : record.children) {
-    if ((c.tag == "NOTE" || c.tag == "SNOTE") && (!c.value || !is_pointer_value(*c.value))) {
+    if ((c.tag == "NOTE"sv || c.tag == "SNOTE"sv) && (!c.value || !is_pointer_value(*c.value))) {
       if (auto text = node_value_text(c)) {
         auto it = shared.find(*text);
         if (it != shared.end()) {

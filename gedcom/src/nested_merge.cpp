@@ -18,7 +18,7 @@ namespace qvl::gedcom {
 namespace {
 
 bool is_empty_value(const std::optional<std::string>& v) {
-  return !v || text::is_blank(*v) || *v == "@VOID@";
+  return !v || text::is_blank(*v) || *v == "@VOID@"sv;
 }
 
 // Start of the line that ends (with its LF) just before `end`.
@@ -34,7 +34,7 @@ std::optional<std::string> media_form_key(const std::optional<std::string>& valu
   if (!value) return std::nullopt;
   std::size_t slash = value->rfind('/');
   std::string key = slash == std::string::npos ? *value : value->substr(slash + 1);
-  if (key == "jpg") key = "jpeg";
+  if (key == "jpg"sv) key = "jpeg";
   return key;
 }
 
@@ -44,11 +44,11 @@ bool nested_matches_node(const NestedUnknown& n, const Node& d) {
   const bool d_empty = is_empty_value(d.value);
   if (n_empty && d_empty) return true;
   if (n.value && d.value && *n.value == *d.value) return true;
-  if (n.tag == "DATE") {
+  if (n.tag == "DATE"sv) {
     std::string key = date_match_key(n.value ? std::optional<std::string_view>(*n.value) : std::nullopt);
     return !key.empty() && key == date_match_key(d.value ? std::optional<std::string_view>(*d.value) : std::nullopt);
   }
-  if (n.tag == "FORM") {
+  if (n.tag == "FORM"sv) {
     if (!n.value || text::is_blank(*n.value)) return true;
     return media_form_key(d.value) == media_form_key(n.value);
   }

@@ -2,6 +2,8 @@
 // CONT lines, children by tag, and record pointers.
 #include "qvl/gedcom/node.hpp"
 
+#include "text.hpp"
+
 namespace qvl::gedcom {
 
 namespace {
@@ -18,10 +20,10 @@ std::optional<std::string> node_value_text(const Node& node) {
   bool present = node.value.has_value();
   std::string out(unescaped_lead(node.value ? std::string_view(*node.value) : std::string_view{}));
   for (const Node& child : node.children) {
-    if (child.tag == "CONC") {
+    if (child.tag == "CONC"sv) {
       present = true;
       if (child.value) out += *child.value;
-    } else if (child.tag == "CONT") {
+    } else if (child.tag == "CONT"sv) {
       present = true;
       out += '\n';
       if (child.value) out += unescaped_lead(*child.value);
@@ -33,14 +35,14 @@ std::optional<std::string> node_value_text(const Node& node) {
 
 const Node* first_child(const Node& node, std::string_view tag) {
   for (const Node& child : node.children)
-    if (child.tag == tag) return &child;
+    if (text::same_tag(child.tag, tag)) return &child;
   return nullptr;
 }
 
 std::vector<const Node*> children_with_tag(const Node& node, std::string_view tag) {
   std::vector<const Node*> out;
   for (const Node& child : node.children)
-    if (child.tag == tag) out.push_back(&child);
+    if (text::same_tag(child.tag, tag)) out.push_back(&child);
   return out;
 }
 
@@ -55,7 +57,7 @@ bool is_pointer_value(std::string_view v) {
 }
 
 std::optional<std::string> pointer_target(std::string_view v) {
-  if (!is_pointer_value(v) || v == "@VOID@") return std::nullopt;
+  if (!is_pointer_value(v) || v == "@VOID@"sv) return std::nullopt;
   return std::string(v.substr(1, v.size() - 2));
 }
 

@@ -41,10 +41,10 @@ void write_pedigree(GedcomLineWriter& w, const std::string& pedigree) {
   if (trimmed.empty()) return;
   const std::string lower = core::ascii_to_lower(trimmed);
   std::optional<std::string_view> mapped;
-  if (lower == "birth") mapped = w.gedcom7 ? "BIRTH" : "birth";
-  else if (lower == "adopted") mapped = w.gedcom7 ? "ADOPTED" : "adopted";
-  else if (lower == "foster") mapped = w.gedcom7 ? "FOSTER" : "foster";
-  else if (lower == "sealed" || lower == "sealing") mapped = w.gedcom7 ? "SEALING" : "sealing";
+  if (lower == "birth"sv) mapped = w.gedcom7 ? "BIRTH" : "birth";
+  else if (lower == "adopted"sv) mapped = w.gedcom7 ? "ADOPTED" : "adopted";
+  else if (lower == "foster"sv) mapped = w.gedcom7 ? "FOSTER" : "foster";
+  else if (lower == "sealed"sv || lower == "sealing"sv) mapped = w.gedcom7 ? "SEALING" : "sealing";
   if (mapped) {
     write_plain_value(w, 2, "PEDI", *mapped);
   } else if (w.gedcom7) {
@@ -113,7 +113,7 @@ void write_family(GedcomLineWriter& w, const GFamily& f) {
     auto father = relation_word(f.child_relations[i].father);
     auto mother = relation_word(f.child_relations[i].mother);
     const bool write = w.gedcom7 ? (father && mother && *father != *mother)
-                                 : ((father && *father != "Natural") || (mother && *mother != "Natural"));
+                                 : ((father && *father != "Natural"sv) || (mother && *mother != "Natural"sv));
     if (!write) continue;
     if (father) write_plain_value(w, 2, "_FREL", *father);
     if (mother) write_plain_value(w, 2, "_MREL", *mother);
@@ -121,7 +121,7 @@ void write_family(GedcomLineWriter& w, const GFamily& f) {
   write_media_links(w, 1, f.media);
   write_citations(w, 1, f.citations);
   for (const GEvent& e : f.events) {
-    if (e.tag == "REFNU") {
+    if (e.tag == "REFNU"sv) {
       GEvent copy = e;
       copy.tag = "REFN";
       write_fact(w, copy);

@@ -5,6 +5,7 @@
 
 #include "reader_internal.hpp"
 #include "reader_people.hpp"
+#include "text.hpp"
 
 #include <fmt/format.h>
 
@@ -14,7 +15,7 @@ namespace qvl::gedcom {
 
 namespace {
 
-bool is_note_tag(std::string_view tag) { return tag == "NOTE" || tag == "SNOTE"; }
+bool is_note_tag(std::string_view tag) { return tag == "NOTE"sv || tag == "SNOTE"sv; }
 
 SharedNoteTable collect_shared_notes(const std::vector<Node>& records) {
   SharedNoteTable table;
@@ -70,23 +71,23 @@ bool has_resolvable_note(const Node& line, const SharedNoteTable& table) {
 // Whether preparing the record changes it; most records are read as they
 // are, without a copy.
 bool needs_preparation(const Node& record, const SharedNoteTable& table) {
-  if (record.tag != "INDI") return !table.empty() && has_resolvable_note(record, table);
+  if (record.tag != "INDI"sv) return !table.empty() && has_resolvable_note(record, table);
   for (const Node& line : record.children) {
-    if (line.tag == "SNOTE") return true;
-    if (line.tag != "NOTE" && !table.empty() && has_resolvable_note(line, table)) return true;
+    if (line.tag == "SNOTE"sv) return true;
+    if (line.tag != "NOTE"sv && !table.empty() && has_resolvable_note(line, table)) return true;
   }
   return false;
 }
 
 void prepare(Node& record, const SharedNoteTable& table) {
-  if (record.tag != "INDI") {
+  if (record.tag != "INDI"sv) {
     inline_shared_notes(record, table);
     return;
   }
   for (Node& line : record.children) {
-    if (line.tag == "SNOTE")
+    if (line.tag == "SNOTE"sv)
       line.tag = "NOTE";
-    else if (line.tag != "NOTE")
+    else if (line.tag != "NOTE"sv)
       inline_shared_notes(line, table);
   }
 }
@@ -117,9 +118,9 @@ GSource read_source(const Node& record) {
     s.call_number = child_text(*repo, "CALN");
   }
   for (const Node& line : record.children) {
-    if (line.tag == "NOTE") {
+    if (line.tag == "NOTE"sv) {
       if (auto t = node_value_text(line)) s.notes.push_back(std::move(*t));
-    } else if (line.tag == "OBJE") {
+    } else if (line.tag == "OBJE"sv) {
       if (auto link = read_media_link(line)) s.media.push_back(std::move(*link));
     }
   }
@@ -137,7 +138,7 @@ GRepository read_repository(const Node& record) {
   r.email = child_text(record, "EMAIL");
   std::vector<std::string> notes;
   for (const Node& line : record.children)
-    if (line.tag == "NOTE")
+    if (line.tag == "NOTE"sv)
       if (auto t = node_value_text(line)) notes.push_back(std::move(*t));
   r.extras.record_note = join_with_blank_lines(notes);
   return r;
@@ -157,8 +158,8 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
 
   std::size_t indi = 0, fam = 0;
   for (const Node& r : parsed.records) {
-    indi += r.tag == "INDI";
-    fam += r.tag == "FAM";
+    indi += r.tag == "INDI"sv;
+    fam += r.tag == "FAM"sv;
   }
   doc.individuals.reserve(indi);
   doc.families.reserve(fam);
@@ -174,15 +175,15 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
     }
     const Node& record = *chosen;
     const std::string& tag = record.tag;
-    if (tag == "INDI") {
+    if (tag == "INDI"sv) {
       doc.individuals.push_back(read_individual(record, table));
-    } else if (tag == "FAM") {
+    } else if (tag == "FAM"sv) {
       doc.families.push_back(read_family(record));
-    } else if (tag == "SOUR") {
+    } else if (tag == "SOUR"sv) {
       doc.sources.push_back(read_source(record));
-    } else if (tag == "REPO") {
+    } else if (tag == "REPO"sv) {
       doc.repositories.push_back(read_repository(record));
-    } else if (tag == "OBJE") {
+    } else if (tag == "OBJE"sv) {
       doc.media.push_back(read_media_object(record));
     } else if (is_note_tag(tag)) {
       auto text = node_value_text(record);
@@ -193,10 +194,10 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
         doc.unknown_records.push_back(record);
       }
       doc.notes.push_back(GNote{std::move(xref), std::move(*text)});
-    } else if (tag == "_QVL_CITATION") {
+    } else if (tag == "_QVL_CITATION"sv) {
       auto citations = read_citations(record.children);
       for (auto& c : citations) doc.citations.push_back(std::move(c));
-    } else if (tag == "SUBM") {
+    } else if (tag == "SUBM"sv) {
       continue;
     } else {
       doc.unknown_record_tags.push_back(tag);

@@ -26,7 +26,7 @@ constexpr std::string_view own_tags[] = {
 };
 
 bool is_own_tag(std::string_view tag) {
-  return std::find(std::begin(own_tags), std::end(own_tags), tag) != std::end(own_tags);
+  return text::tag_in(tag, own_tags);
 }
 
 // The JSON text, unchanged, when it parses as an object; our writer stores
@@ -78,12 +78,12 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
   ExchangeExtras x;
   for (const Node& child : node.children) {
     const std::string& tag = child.tag;
-    if (tag == "WWW" || tag == "_WWW") {
+    if (tag == "WWW"sv || tag == "_WWW"sv) {
       if (auto url = node_value_text(child))
         x.web_links.push_back({child_text(child, "_QVL_TITLE").value_or(""), std::move(*url)});
       continue;
     }
-    if ((tag == "NOTE" || tag == "_QVL_RECORD_NOTE") && !x.note_private && is_marked_private(child))
+    if ((tag == "NOTE"sv || tag == "_QVL_RECORD_NOTE"sv) && !x.note_private && is_marked_private(child))
       x.note_private = true;
     if (text::starts_with(tag, "_QVL_")) {
       for (int i = 0; i < own_count; ++i) {
@@ -94,15 +94,15 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
       }
     }
     if (is_own_tag(tag)) continue;
-    if (std::find(understood.begin(), understood.end(), tag) != understood.end()) continue;
+    if (text::tag_in(tag, understood)) continue;
     x.unknown.push_back(child);
   }
   auto text_of = [&](Own which) { return first[which] ? node_value_text(*first[which]) : std::nullopt; };
   x.record_note = text_of(record_note);
   x.citation_guidance = json_object_text(text_of(guidance));
   x.web_address = text_of(citation_www);
-  x.include_web = text_of(include_web) == "Y";
-  if (auto t = text_of(include_text)) x.include_comment = *t == "Y";
+  x.include_web = text_of(include_web) == "Y"sv;
+  if (auto t = text_of(include_text)) x.include_comment = *t == "Y"sv;
   x.reference_note = text_of(reference_note);
   x.full_reference = text_of(full_reference);
   x.short_reference = text_of(short_reference);
@@ -128,7 +128,7 @@ GMediaObject read_media_object(const Node& obje) {
   m.extras = read_exchange_extras(obje, obje_understood());
   std::vector<std::string> private_notes;
   for (const Node& child : obje.children) {
-    if (child.tag != "NOTE" || !is_marked_private(child)) continue;
+    if (child.tag != "NOTE"sv || !is_marked_private(child)) continue;
     if (auto t = node_value_text(child)) private_notes.push_back(std::move(*t));
   }
   if (!private_notes.empty()) {
@@ -138,7 +138,7 @@ GMediaObject read_media_object(const Node& obje) {
   }
   m.extras.description_private = false;
   for (const Node& child : obje.children) {
-    if (child.tag != "FILE") continue;
+    if (child.tag != "FILE"sv) continue;
     GMediaFile f;
     f.file = node_value_text(child).value_or("");
     const Node* form = first_child(child, "FORM");
@@ -158,7 +158,7 @@ GMediaObject read_media_object(const Node& obje) {
     m.description = node_value_text(*d);
   } else {
     for (const Node& child : obje.children) {
-      if (child.tag == "NOTE" && !is_marked_private(child)) {
+      if (child.tag == "NOTE"sv && !is_marked_private(child)) {
         m.description = node_value_text(child);
         break;
       }
@@ -168,13 +168,13 @@ GMediaObject read_media_object(const Node& obje) {
 }
 
 std::optional<GMediaObject> read_media_link(const Node& obje) {
-  if (raw_value(obje) == "@VOID@") return std::nullopt;
+  if (raw_value(obje) == "@VOID@"sv) return std::nullopt;
   GMediaObject m = read_media_object(obje);
   if (!m.files.empty()) {
     m.link_lines = std::move(m.extras.unknown);
   } else {
     for (const Node& child : obje.children)
-      if (child.tag != "CONT" && child.tag != "CONC") m.link_lines.push_back(child);
+      if (child.tag != "CONT"sv && child.tag != "CONC"sv) m.link_lines.push_back(child);
   }
   m.extras.unknown.clear();
   return m;
@@ -191,13 +191,13 @@ GCitationRecord import_gedcom_citation(const Node& sour) {
   c.page = child_text(sour, "PAGE");
   std::vector<std::string> notes;
   for (const Node& child : sour.children)
-    if (child.tag == "NOTE")
+    if (child.tag == "NOTE"sv)
       if (auto t = node_value_text(child)) notes.push_back(std::move(*t));
   c.note = join_with_blank_lines(notes);
   if (data) c.data_text = child_text(*data, "TEXT");
   if (const Node* q = first_child(sour, "QUAY")) c.quality = parse_quality(raw_value(*q));
   for (const Node& child : sour.children)
-    if (child.tag == "OBJE")
+    if (child.tag == "OBJE"sv)
       if (auto link = read_media_link(child)) c.media.push_back(std::move(*link));
   return c;
 }
@@ -205,7 +205,7 @@ GCitationRecord import_gedcom_citation(const Node& sour) {
 std::vector<GCitationRecord> read_citations(const std::vector<Node>& lines) {
   std::vector<GCitationRecord> out;
   for (const Node& line : lines)
-    if (line.tag == "SOUR") out.push_back(import_gedcom_citation(line));
+    if (line.tag == "SOUR"sv) out.push_back(import_gedcom_citation(line));
   return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "qvl/gedcom/node.hpp"
+#include "text.hpp"
 
 #include <string_view>
 
@@ -14,7 +15,7 @@ bool is_family_fact_tag(std::string_view tag);
 //! Whether the line's first _QVL_PRIVATE sub-line has the value "Y" exactly.
 inline bool is_marked_private(const Node& line) {
   const Node* p = first_child(line, "_QVL_PRIVATE");
-  return p && p->value && *p->value == "Y";
+  return p && p->value && *p->value == "Y"sv;
 }
 
 //! The line's raw value, or the empty text.

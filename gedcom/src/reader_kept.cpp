@@ -14,10 +14,6 @@ namespace qvl::gedcom {
 
 namespace {
 
-bool contains(const std::vector<std::string_view>& list, std::string_view tag) {
-  return std::find(list.begin(), list.end(), tag) != list.end();
-}
-
 const std::vector<std::string_view>& sub_list_of(std::string_view tag) {
   static const std::vector<std::string_view> none;
   static const std::vector<std::string_view> name = {"GIVN", "SURN", "NSFX", "SPFX", "NICK"};
@@ -26,12 +22,12 @@ const std::vector<std::string_view>& sub_list_of(std::string_view tag) {
   static const std::vector<std::string_view> form = {"TYPE", "MEDI"};
   static const std::vector<std::string_view> data = {"TEXT"};
   static const std::vector<std::string_view> famc = {"PEDI"};
-  if (tag == "NAME") return name;
-  if (tag == "REPO") return repo;
-  if (tag == "FILE") return file;
-  if (tag == "FORM") return form;
-  if (tag == "DATA") return data;
-  if (tag == "FAMC") return famc;
+  if (tag == "NAME"sv) return name;
+  if (tag == "REPO"sv) return repo;
+  if (tag == "FILE"sv) return file;
+  if (tag == "FORM"sv) return form;
+  if (tag == "DATA"sv) return data;
+  if (tag == "FAMC"sv) return famc;
   return none;
 }
 
@@ -42,12 +38,12 @@ bool is_relationship_class(core::FactClass c) {
 
 bool is_understood_subline(const Node& s, const Node& line, const Node* parent,
                            const std::vector<std::string_view>& sub_list) {
-  if (contains(sub_list, s.tag)) return true;
-  if (s.tag == "_QVL_PRIVATE" || s.tag == "CONT" || s.tag == "CONC") return true;
-  if (line.tag == "FAMS" && s.tag == "_QVL_SPOUSE_ORDER") return true;
-  if (parent && parent->tag == "FAM" && line.tag == "CHIL" && canonical_pedigree_word(s)) return true;
-  if (line.tag == "DATE" && s.tag == "PHRASE" && date_with_phrase(line)) return true;
-  if (line.tag == "PEDI" && line.value && s.tag == "PHRASE" &&
+  if (text::tag_in(s.tag, sub_list)) return true;
+  if (s.tag == "_QVL_PRIVATE"sv || s.tag == "CONT"sv || s.tag == "CONC"sv) return true;
+  if (line.tag == "FAMS"sv && s.tag == "_QVL_SPOUSE_ORDER"sv) return true;
+  if (parent && parent->tag == "FAM"sv && line.tag == "CHIL"sv && canonical_pedigree_word(s)) return true;
+  if (line.tag == "DATE"sv && s.tag == "PHRASE"sv && date_with_phrase(line)) return true;
+  if (line.tag == "PEDI"sv && line.value && s.tag == "PHRASE"sv &&
       core::ascii_iequals(text::trim(*line.value), "other"))
     return true;
   return false;
@@ -64,7 +60,7 @@ std::vector<Node> collect_unknown_sublines(const Node& line, const std::vector<s
 }  // namespace
 
 bool is_family_fact_tag(std::string_view tag) {
-  return tag == "EVEN" || tag == "FACT" || tag == "REFN" || tag == "CENS" || tag == "RESI" ||
+  return tag == "EVEN"sv || tag == "FACT"sv || tag == "REFN"sv || tag == "CENS"sv || tag == "RESI"sv ||
          is_relationship_class(core::fact_class_for_tag(tag));
 }
 
@@ -77,12 +73,12 @@ std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
   // and citation.
   for (auto it = node.children.begin(); it != node.children.end(); ++it) {
     const Node& cur = *it;
-    if (cur.tag == "SOUR" || cur.tag == "OBJE" || cur.tag == "CONT" || cur.tag == "CONC") continue;
-    if (node.tag == "INDI" && cur.tag != "SEX" && cur.tag != "NAME" && cur.tag != "NOTE" &&
-        cur.tag != "FAMC" && cur.tag != "FAMS")
+    if (cur.tag == "SOUR"sv || cur.tag == "OBJE"sv || cur.tag == "CONT"sv || cur.tag == "CONC"sv) continue;
+    if (node.tag == "INDI"sv && cur.tag != "SEX"sv && cur.tag != "NAME"sv && cur.tag != "NOTE"sv &&
+        cur.tag != "FAMC"sv && cur.tag != "FAMS"sv)
       continue;
-    if (!contains(understood, cur.tag)) continue;
-    if (node.tag == "FAM" && is_family_fact_tag(cur.tag)) continue;
+    if (!text::tag_in(cur.tag, understood)) continue;
+    if (node.tag == "FAM"sv && is_family_fact_tag(cur.tag)) continue;
     const auto& sub_list = sub_list_of(cur.tag);
     NestedUnknown entry;
     entry.children = collect_unknown_sublines(cur, sub_list, &node);
@@ -100,14 +96,14 @@ std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
 std::vector<Node> collect_header_extensions(const std::vector<Node>& header_lines) {
   std::vector<Node> out;
   for (const Node& line : header_lines)
-    if (text::starts_with(line.tag, "_") || line.tag == "SCHMA") out.push_back(line);
+    if (text::starts_with(line.tag, "_") || line.tag == "SCHMA"sv) out.push_back(line);
   return out;
 }
 
 std::optional<std::string> canonical_pedigree_word(const Node& line) {
-  if ((line.tag != "_FREL" && line.tag != "_MREL") || !line.value) return std::nullopt;
+  if ((line.tag != "_FREL"sv && line.tag != "_MREL"sv) || !line.value) return std::nullopt;
   std::string v = core::ascii_to_lower(text::trim(*line.value));
-  if (v == "birth" || v == "natural" || v == "biological") return "birth";
+  if (v == "birth"sv || v == "natural"sv || v == "biological"sv) return "birth";
   for (std::string_view w : {"adopted", "step", "foster", "guardian", "sealed", "unknown"})
     if (v == w) return std::string(w);
   return std::nullopt;

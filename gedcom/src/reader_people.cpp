@@ -10,7 +10,6 @@
 #include "reader_internal.hpp"
 #include "text.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <unordered_set>
 
@@ -19,7 +18,7 @@ namespace qvl::gedcom {
 namespace {
 
 bool in(std::string_view tag, std::initializer_list<std::string_view> tags) {
-  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+  return text::tag_in(tag, tags);
 }
 
 // Whether the catalogue has a row with exactly this tag, letter case included.
@@ -92,8 +91,8 @@ std::optional<GChildLink> read_child_of_link(const Node& famc) {
 GChildRelation read_child_relation(const Node& chil) {
   GChildRelation r;
   for (const Node& s : chil.children) {
-    if (!r.father && s.tag == "_FREL") r.father = canonical_pedigree_word(s);
-    if (!r.mother && s.tag == "_MREL") r.mother = canonical_pedigree_word(s);
+    if (!r.father && s.tag == "_FREL"sv) r.father = canonical_pedigree_word(s);
+    if (!r.mother && s.tag == "_MREL"sv) r.mother = canonical_pedigree_word(s);
   }
   return r;
 }
@@ -101,7 +100,7 @@ GChildRelation read_child_relation(const Node& chil) {
 void read_media_links(const Node& record, std::vector<GMediaObject>& media,
                       std::vector<std::string>* media_files) {
   for (const Node& line : record.children) {
-    if (line.tag != "OBJE") continue;
+    if (line.tag != "OBJE"sv) continue;
     if (media_files)
       if (const Node* file = first_child(line, "FILE"))
         if (auto t = node_value_text(*file)) media_files->push_back(std::move(*t));
@@ -121,14 +120,14 @@ GEvent read_gedcom_event(const Node& line) {
     if (!e.date) e.date = node_value_text(*date);
   }
   e.place = child_text(line, "PLAC");
-  const bool generic = line.tag == "EVEN" || line.tag == "FACT";
+  const bool generic = line.tag == "EVEN"sv || line.tag == "FACT"sv;
   if (generic) e.event_type = child_text(line, "TYPE");
   std::vector<std::string> notes;
   bool notes_private = false;
   std::optional<unsigned> first_note;
   unsigned position = 0;
   for (const Node& s : line.children) {
-    if (s.tag != "NOTE") continue;
+    if (s.tag != "NOTE"sv) continue;
     const unsigned p = position++;
     auto t = node_value_text(s);
     if (!t) continue;
@@ -162,10 +161,10 @@ GIndividual read_individual(const Node& record, const SharedNoteTable& shared_no
                  "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE", "_QVL_NATIVE_TEMPLATE",
                  "_QVL_CITATION_GUIDANCE"}))
       continue;
-    if (tag == "NOTE") {
+    if (tag == "NOTE"sv) {
       const unsigned position = note_counter++;
       const std::string_view raw = raw_value(line);
-      if (raw == "@VOID@") continue;
+      if (raw == "@VOID@"sv) continue;
       if (auto target = pointer_target(raw)) {
         bool is_private = is_marked_private(line);
         if (!is_private) {
@@ -182,9 +181,9 @@ GIndividual read_individual(const Node& record, const SharedNoteTable& shared_no
       }
       continue;
     }
-    if (tag == "OBJE") continue;  // read with the media links below
+    if (tag == "OBJE"sv) continue;  // read with the media links below
     p.events.push_back(read_gedcom_event(line));
-    if (tag != "ASSO" && core::fact_class_for_tag(tag) == core::FactClass::PersonAttribute &&
+    if (tag != "ASSO"sv && core::fact_class_for_tag(tag) == core::FactClass::PersonAttribute &&
         !catalogue_has_tag(tag)) {
       if (!any_custom) custom.begin_array();
       any_custom = true;
@@ -213,14 +212,14 @@ GIndividual read_individual(const Node& record, const SharedNoteTable& shared_no
   bool sex_seen = false;
   bool any_order = false;
   for (const Node& line : record.children) {
-    if (line.tag == "NAME") {
+    if (line.tag == "NAME"sv) {
       p.names.push_back(read_name(line, name_index++));
-    } else if (line.tag == "SEX" && !sex_seen) {
+    } else if (line.tag == "SEX"sv && !sex_seen) {
       sex_seen = true;
       p.sex = line.value ? core::parse_sex_letter(*line.value) : core::Sex::Unknown;
-    } else if (line.tag == "FAMC") {
+    } else if (line.tag == "FAMC"sv) {
       if (auto link = read_child_of_link(line)) p.child_of.push_back(std::move(*link));
-    } else if (line.tag == "FAMS") {
+    } else if (line.tag == "FAMS"sv) {
       if (auto target = pointer_target(raw_value(line))) {
         p.spouse_of.push_back(std::move(*target));
         p.spouse_orders.push_back(parse_spouse_order(line));
@@ -239,8 +238,8 @@ GFamily read_family(const Node& record) {
   f.xref = record.xref ? strip_at_signs(*record.xref) : std::string();
   std::vector<std::string> husbands, wives;
   for (const Node& line : record.children) {
-    if (line.tag == "HUSB" || line.tag == "WIFE")
-      if (auto t = pointer_target(raw_value(line))) (line.tag == "HUSB" ? husbands : wives).push_back(std::move(*t));
+    if (line.tag == "HUSB"sv || line.tag == "WIFE"sv)
+      if (auto t = pointer_target(raw_value(line))) (line.tag == "HUSB"sv ? husbands : wives).push_back(std::move(*t));
   }
   if (!husbands.empty())
     f.husband = husbands[0];
@@ -258,12 +257,12 @@ GFamily read_family(const Node& record) {
   unsigned note_position = 0;
   std::vector<unsigned> note_positions;
   for (const Node& line : record.children) {
-    if (line.tag == "CHIL") {
+    if (line.tag == "CHIL"sv) {
       if (auto t = pointer_target(raw_value(line))) {
         f.children.push_back(std::move(*t));
         f.child_relations.push_back(read_child_relation(line));
       }
-    } else if (line.tag == "NOTE") {
+    } else if (line.tag == "NOTE"sv) {
       const unsigned p = note_position++;
       if (auto t = node_value_text(line)) {
         f.notes.push_back(std::move(*t));
@@ -272,7 +271,7 @@ GFamily read_family(const Node& record) {
       }
     } else if (is_family_fact_tag(line.tag)) {
       GEvent e = read_gedcom_event(line);
-      if (e.tag == "REFN") e.tag = "REFNU";
+      if (e.tag == "REFN"sv) e.tag = "REFNU";
       f.events.push_back(std::move(e));
       if (!in(line.tag, {"EVEN", "FACT", "REFN", "CENS", "RESI"})) understood.push_back(line.tag);
     }

@@ -114,9 +114,9 @@ SchemaResult build_extension_schema(const Node& head, const std::vector<Node>& r
 
   std::map<std::string, std::string> kept;
   for (const Node& schma : header_extensions) {
-    if (schma.tag != "SCHMA") continue;
+    if (schma.tag != "SCHMA"sv) continue;
     for (const Node& line : schma.children) {
-      if (line.tag != "TAG") continue;
+      if (line.tag != "TAG"sv) continue;
       const std::string value = line.value.value_or("");
       auto words = core::split_white_space(value);
       if (words.size() != 2 || words[0].size() < 2 || words[0].front() != '_' ||
@@ -165,11 +165,11 @@ SchemaResult build_extension_schema(const Node& head, const std::vector<Node>& r
       declarations.emplace_back(tag, it->second);
       continue;
     }
-    if (is_own(tag) && tag != "_WWW") {
+    if (is_own(tag) && tag != "_WWW"sv) {
       declarations.emplace_back(tag, own_uri(tag));
       continue;
     }
-    if (tag == "_WWW") {
+    if (tag == "_WWW"sv) {
       if (contexts_all_match(contexts, {"FAM", "INDI", "OBJE", "SOUR"}))
         declarations.emplace_back(tag, own_uri(tag));
       else

@@ -12,7 +12,7 @@ bool ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D);
 
 }  // namespace
 
-std::string_view trim_start(std::string_view s) {
+std::string_view trim_start_scan(std::string_view s) {
   while (!s.empty()) {
     unsigned char c = static_cast<unsigned char>(s.front());
     if (c < 0x80) {
@@ -27,7 +27,7 @@ std::string_view trim_start(std::string_view s) {
   return s;
 }
 
-std::string_view trim_end(std::string_view s) {
+std::string_view trim_end_scan(std::string_view s) {
   while (!s.empty()) {
     unsigned char c = static_cast<unsigned char>(s.back());
     if (c < 0x80) {
@@ -41,8 +41,6 @@ std::string_view trim_end(std::string_view s) {
   }
   return s;
 }
-
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
   std::string out;

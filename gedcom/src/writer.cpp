@@ -76,22 +76,22 @@ std::string media_form(const GMediaFile& f, bool gedcom7) {
     const std::size_t slash = v.rfind('/');
     if (!gedcom7) return slash == std::string::npos ? v : v.substr(slash + 1);
     if (slash != std::string::npos) return v;
-    if (v == "jpeg" || v == "jpg") return "image/jpeg";
-    if (v == "png") return "image/png";
-    if (v == "bmp") return "image/bmp";
-    if (v == "pdf") return "application/pdf";
+    if (v == "jpeg"sv || v == "jpg"sv) return "image/jpeg";
+    if (v == "png"sv) return "image/png";
+    if (v == "bmp"sv) return "image/bmp";
+    if (v == "pdf"sv) return "application/pdf";
     return "application/octet-stream";
   }
   if (f.format) return gedcom7 ? "application/octet-stream" : "";
   const std::size_t dot = f.file.rfind('.');
   const std::string ext = core::ascii_to_lower(dot == std::string::npos ? f.file : f.file.substr(dot + 1));
   std::string type = "application/octet-stream";
-  if (ext == "jpg" || ext == "jpeg") type = "image/jpeg";
-  else if (ext == "png") type = "image/png";
-  else if (ext == "bmp") type = "image/bmp";
-  else if (ext == "gif") type = "image/gif";
-  else if (ext == "pdf") type = "application/pdf";
-  else if (ext == "txt") type = "text/plain";
+  if (ext == "jpg"sv || ext == "jpeg"sv) type = "image/jpeg";
+  else if (ext == "png"sv) type = "image/png";
+  else if (ext == "bmp"sv) type = "image/bmp";
+  else if (ext == "gif"sv) type = "image/gif";
+  else if (ext == "pdf"sv) type = "application/pdf";
+  else if (ext == "txt"sv) type = "text/plain";
   return gedcom7 ? type : type.substr(type.find('/') + 1);
 }
 
@@ -184,8 +184,8 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
   for (const GFamily& f : doc.families) write_family(w, f);
 
   for (const Node& r : doc.unknown_records) {
-    if (r.tag == "SUBM") continue;
-    if (r.tag == "NOTE" || r.tag == "SNOTE") {
+    if (r.tag == "SUBM"sv) continue;
+    if (r.tag == "NOTE"sv || r.tag == "SNOTE"sv) {
       Node copy = r;
       copy.tag = v7 ? "SNOTE" : "NOTE";
       write_kept_node(w, 0, copy);
@@ -198,8 +198,7 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
 
 }  // namespace
 
-GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeaderInfo& info) {
-  GedcomDocument doc = document;
+GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {
   prepare_media(doc);
   XrefSet used = collect_used_xrefs(doc);
   for (auto& r : doc.individuals) assign_record_xref(used, r.xref, "XI");
@@ -214,6 +213,10 @@ GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeade
   GedcomLineWriter pass1{{}, info.gedcom7};
   pass1.text.reserve(1 << 16);
   write_pass_one(pass1, doc, info, submitter);
+  // The records are text now; of the document only the kept header lines
+  // are still needed, so the rest is given back before the text is read.
+  std::vector<Node> header_extensions = std::move(doc.header_extensions);
+  doc = GedcomDocument{};
 
   GedcomWriteOutput out;
   auto parsed = lex_gedcom_lines(pass1.text, true);
@@ -221,30 +224,33 @@ GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeade
     out.text = std::move(pass1.text);
     return out;
   }
+  const std::size_t first_size = pass1.text.size();
+  std::string().swap(pass1.text);
   std::unordered_map<std::string, std::string> shared;
   for (const Node& r : parsed->records) {
-    if ((r.tag != "NOTE" && r.tag != "SNOTE") || !r.xref) continue;
+    if ((r.tag != "NOTE"sv && r.tag != "SNOTE"sv) || !r.xref) continue;
     if (auto t = node_value_text(r)) shared.try_emplace(std::move(*t), *r.xref);
   }
   if (!shared.empty())
     for (Node& r : parsed->records)
-      if (r.tag != "NOTE" && r.tag != "SNOTE") link_inline_notes(r, shared, info.gedcom7);
+      if (r.tag != "NOTE"sv && r.tag != "SNOTE"sv) link_inline_notes(r, shared, info.gedcom7);
 
   XrefSet records;
+  records.reserve(parsed->records.size());
   for (const Node& r : parsed->records)
     if (r.xref) records.insert(*r.xref);
   prune_dangling_pointers(parsed->header, records, info.gedcom7);
   for (Node& r : parsed->records) prune_dangling_pointers(r, records, info.gedcom7);
 
   if (info.gedcom7) {
-    SchemaResult schema = build_extension_schema(parsed->header, parsed->records, doc.header_extensions);
+    SchemaResult schema = build_extension_schema(parsed->header, parsed->records, header_extensions);
     if (schema.schma) parsed->header.children.push_back(std::move(*schema.schma));
     out.undeclared_tags = std::move(schema.undeclared_tags);
     out.warnings = std::move(schema.warnings);
   }
 
   GedcomLineWriter pass2{{}, info.gedcom7};
-  pass2.text.reserve(pass1.text.size() + 1024);
+  pass2.text.reserve(first_size + 1024);
   write_kept_node(pass2, 0, parsed->header);
   for (const Node& r : parsed->records) write_kept_node(pass2, 0, r);
   write_gedcom_line(pass2, 0, "TRLR", "");

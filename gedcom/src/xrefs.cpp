@@ -2,6 +2,7 @@
 // generated identifier, kept records from an imported file are renamed when
 // they clash with the program's own records (pointers inside kept structures
 // follow), and pointers that lead nowhere are pruned after the first pass.
+#include "text.hpp"
 #include "writer_internal.hpp"
 
 namespace qvl::gedcom {
@@ -58,10 +59,18 @@ void rewrite_events(std::vector<GEvent>& events, const RenameTable& table) {
   }
 }
 
+// The number of records of the document, a bound for the sets of their
+// identifiers, so the sets of large files are built without rehashing.
+std::size_t record_count(const GedcomDocument& doc) {
+  return doc.individuals.size() + doc.families.size() + doc.sources.size() + doc.repositories.size() +
+         doc.notes.size() + doc.media.size() + doc.unknown_records.size();
+}
+
 }  // namespace
 
 XrefSet collect_used_xrefs(const GedcomDocument& doc) {
   XrefSet used;
+  used.reserve(record_count(doc));
   for (const auto& r : doc.individuals) used.insert(r.xref);
   for (const auto& r : doc.families) used.insert(r.xref);
   for (const auto& r : doc.sources) used.insert(r.xref);
@@ -92,6 +101,7 @@ void drop_notes_without_xref(GedcomDocument& doc) {
 
 RenameTable reassign_kept_xrefs(GedcomDocument& doc) {
   XrefSet r;
+  r.reserve(record_count(doc));
   for (const auto& x : doc.individuals) r.insert(x.xref);
   for (const auto& x : doc.families) r.insert(x.xref);
   for (const auto& x : doc.sources) r.insert(x.xref);
@@ -154,13 +164,13 @@ void rewrite_kept_pointers(GedcomDocument& doc, const RenameTable& table) {
 void prune_dangling_pointers(Node& node, const XrefSet& records, bool gedcom7) {
   if (!gedcom7) {
     for (Node& c : node.children)
-      if (c.tag == "REPO" && c.value == "@VOID@" && !c.children.empty()) c.value.reset();
+      if (c.tag == "REPO"sv && c.value == "@VOID@"sv && !c.children.empty()) c.value.reset();
   }
   std::erase_if(node.children, [&](const Node& c) {
-    if (c.tag == "CONT" || c.tag == "CONC") return false;
+    if (c.tag == "CONT"sv || c.tag == "CONC"sv) return false;
     if (!c.value || !is_pointer_value(*c.value)) return false;
     if (records.contains(*c.value)) return false;
-    if (gedcom7 && *c.value == "@VOID@") return false;
+    if (gedcom7 && *c.value == "@VOID@"sv) return false;
     return true;
   });
   for (Node& c : node.children) prune_dangling_pointers(c, records, gedcom7);

@@ -81,6 +81,10 @@ nlohmann::json extras_to_json(const gedcom::ExchangeExtras& extras) {
 }
 
 std::string extras_to_json_text(const gedcom::ExchangeExtras& extras) {
+  // Most records of a file have no kept details; their one text is made once.
+  static const gedcom::ExchangeExtras none;
+  static const std::string none_text = compact_json_text(extras_to_json(none));
+  if (extras == none) return none_text;
   return compact_json_text(extras_to_json(extras));
 }
 

@@ -11,6 +11,7 @@
 #include "qvl/gedcom/writer.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
+#include "qvl/store/row_list.hpp"
 #include "qvl/store/save_copy.hpp"
 #include "qvl/store/setting.hpp"
 #include "qvl/store/store_error.hpp"
@@ -63,16 +64,22 @@ std::expected<void, std::string> check_export_destination(store::TreeDocument& d
   return std::unexpected(store::save_copy_target_error({Kind::Exists, path}));
 }
 
+// The folder named in the write messages: the destination's, or ".".
+std::string folder_text(const std::string& path) {
+  std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
 std::expected<void, std::string> write_export_file(const std::string& path, std::string_view text) {
   auto temp = store::export_temp_path(path);
   if (!temp) return std::unexpected(store::format_store_error(temp.error()));
   int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected("cannot write " + path + ": " + system_text(errno));
+  if (fd < 0) return std::unexpected("cannot write in " + folder_text(path) + ": " + system_text(errno));
   if (!write_all(fd, text) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
     ::unlink(temp->c_str());
-    return std::unexpected("cannot write " + path + ": " + system_text(err));
+    return std::unexpected("writing " + path + " failed: " + system_text(err));
   }
   ::close(fd);
   auto placed = store::finish_into_place(*temp, path);
@@ -82,7 +89,60 @@ std::expected<void, std::string> write_export_file(const std::string& path, std:
   return {};
 }
 
-// The writer's warnings, then one about extension tags 7.0 cannot declare.
+// The folder of the tree's database file, resolved; none for a tree
+// without a file.
+std::expected<std::optional<std::filesystem::path>, std::string> tree_folder(store::TreeDocument& doc) {
+  auto file = store::query_row<std::string>(doc, "SELECT file FROM pragma_database_list WHERE name='main'", {},
+                                            [](const store::Row& row) { return row.get_text(0); });
+  if (!file) return std::unexpected(file.error().text());
+  if (file->empty()) return std::nullopt;
+  std::error_code error;
+  auto folder = std::filesystem::canonical(std::filesystem::path(*file).parent_path(), error);
+  if (error) return std::unexpected(system_text(error.value()));
+  return folder;
+}
+
+// Every list of media objects of the document.
+template <class Each>
+void each_media_list(gedcom::GedcomDocument& document, Each&& each) {
+  auto citations = [&](std::vector<gedcom::GCitationRecord>& list) {
+    for (auto& citation : list) each(citation.media);
+  };
+  auto record = [&](auto& r) {
+    each(r.media);
+    citations(r.citations);
+    for (auto& event : r.events) {
+      each(event.media);
+      citations(event.citations);
+    }
+  };
+  each(document.media);
+  citations(document.citations);
+  for (auto& source : document.sources) each(source.media);
+  for (auto& person : document.individuals) record(person);
+  for (auto& family : document.families) record(family);
+}
+
+// The references of the document made to fit a file written at `path`.
+std::expected<void, std::string> relocate_for(store::TreeDocument& doc, gedcom::GedcomDocument& document,
+                                              const std::string& path) {
+  auto tree = tree_folder(doc);
+  if (!tree) return std::unexpected(tree.error());
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(folder, error);
+  if (error) return std::unexpected(system_text(error.value()));
+  std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+  if (error) return std::unexpected(system_text(error.value()));
+  each_media_list(document, [&](std::vector<gedcom::GMediaObject>& media) {
+    relocate_media_paths(*tree, canonical, absolute, media);
+  });
+  return {};
+}
+
+}  // namespace
+
 std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput& output) {
   std::vector<std::string> warnings = output.warnings;
   std::size_t n = output.undeclared_tags.size();
@@ -97,33 +157,43 @@ std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput
   return warnings;
 }
 
-}  // namespace
 
-std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options) {
-  auto document = collect_export_records(doc, options);
-  if (!document) return std::unexpected(document.error());
-  gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
-  gedcom::GedcomWriteOutput output = gedcom::write_gedcom(*document, header);
+namespace {
+
+// The document written as text with the tree's submitter in the header.
+ExportPreview render_export(store::TreeDocument& doc, gedcom::GedcomDocument document, const ExportOptions& options) {
   ExportPreview preview;
-  preview.summary.individuals = document->individuals.size();
-  preview.summary.families = document->families.size();
-  preview.summary.sources = document->sources.size();
-  preview.summary.warnings = document->warnings;
+  preview.summary.individuals = document.individuals.size();
+  preview.summary.families = document.families.size();
+  preview.summary.sources = document.sources.size();
+  preview.summary.warnings = document.warnings;
+  gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
+  gedcom::GedcomWriteOutput output = gedcom::write_gedcom(std::move(document), header);
   preview.writer_warnings = undeclared_tags_warning(output);
   preview.text = std::move(output.text);
   return preview;
 }
 
+}  // namespace
+
+std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options) {
+  auto document = collect_export_records(doc, options);
+  if (!document) return std::unexpected(document.error());
+  return render_export(doc, std::move(*document), options);
+}
+
 std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
                                                              const ExportOptions& options) {
   if (auto free = check_export_destination(doc, path); !free) return std::unexpected(free.error());
-  auto preview = preview_gedcom_export(doc, options);
-  if (!preview) return std::unexpected(preview.error());
-  if (auto written = write_export_file(path, preview->text); !written) return std::unexpected(written.error());
-  preview->summary.path = path;
-  preview->summary.warnings.insert(preview->summary.warnings.end(), preview->writer_warnings.begin(),
-                                   preview->writer_warnings.end());
-  return std::move(preview->summary);
+  auto document = collect_export_records(doc, options);
+  if (!document) return std::unexpected(document.error());
+  if (auto moved = relocate_for(doc, *document, path); !moved) return std::unexpected(moved.error());
+  ExportPreview rendered = render_export(doc, std::move(*document), options);
+  if (auto written = write_export_file(path, rendered.text); !written) return std::unexpected(written.error());
+  rendered.summary.path = path;
+  rendered.summary.warnings.insert(rendered.summary.warnings.end(), rendered.writer_warnings.begin(),
+                                   rendered.writer_warnings.end());
+  return std::move(rendered.summary);
 }
 
 }  // namespace qvl::migrate

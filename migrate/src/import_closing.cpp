@@ -105,14 +105,16 @@ Outcome rewrite_kept_details(ImportContext& context) {
     if (!value) return std::unexpected(value.error());
     return Pair{*name, *value};
   };
+  // A pointer is a JSON string beginning with "@"; without one nothing
+  // changes, so only the texts holding one are read (not every kept detail of
+  // the tree at once).
   QVL_IMPORT_TRY(settings, store::collect_rows<Pair>(context.doc,
-                                                     "SELECT name,value FROM setting WHERE name LIKE 'gedcom-extra:%'",
+                                                     "SELECT name,value FROM setting WHERE name LIKE 'gedcom-extra:%' "
+                                                     "AND instr(value, '\"@') > 0",
                                                      {}, read_pair, store::StatementSource::Plain));
   std::vector<Pair> changed;
   for (const auto& [name, text] : settings) {
     if (context.kept_names_before.count(name)) continue;
-    // A pointer is a JSON string beginning with "@"; without one nothing changes.
-    if (text.find("\"@") == std::string::npos) continue;
     json value;
     try {
       value = json::parse(text);
@@ -127,7 +129,7 @@ Outcome rewrite_kept_details(ImportContext& context) {
 
   using Link = std::pair<std::int64_t, std::string>;
   QVL_IMPORT_TRY(links, store::collect_rows<Link>(
-                            context.doc, "SELECT id,gedcom_extra FROM media_link WHERE id>?1 AND gedcom_extra IS NOT NULL",
+                            context.doc, "SELECT id,gedcom_extra FROM media_link WHERE id>?1 AND instr(gedcom_extra, '\"@') > 0",
                             {context.media_link_mark},
                             [](const store::Row& row) -> std::expected<Link, store::StoreError> {
                               auto id = row.get_i64(0);
@@ -138,7 +140,6 @@ Outcome rewrite_kept_details(ImportContext& context) {
                             },
                             store::StatementSource::Plain));
   for (const auto& [id, text] : links) {
-    if (text.find("\"@") == std::string::npos) continue;
     json value;
     try {
       value = json::parse(text);

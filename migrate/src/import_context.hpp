@@ -17,6 +17,7 @@
 
 #include "qvl/core/record_codes.hpp"
 #include "qvl/gedcom/document.hpp"
+#include "qvl/store/fact.hpp"
 #include "qvl/store/store_error.hpp"
 
 namespace qvl::store {
@@ -157,6 +158,17 @@ Outcome import_families_phase(ImportContext& context);
 //! Phases 14 to 19: unlinked media objects, ancestor cycles, identifier collisions,
 //! pointer facts, rewriting of kept details, kept header and records.
 Outcome import_closing_phases(ImportContext& context);
+
+//! The fact row one event of a person or relationship makes (its custom
+//! type found or added for EVEN and FACT lines with a type); the error text
+//! of a failed store call.
+std::expected<store::FactInput, std::string> import_fact_input(ImportContext& context, const gedcom::GEvent& event,
+                                                              core::TargetKind owner, std::int64_t owner_id,
+                                                              bool preferred);
+
+//! Imports what hangs off the new fact row of one event: the pointer to
+//! resolve later, its media, note, kept details and citations.
+Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event, std::int64_t fact);
 
 //! Imports one fact of a person or relationship; gives its id.
 std::expected<std::int64_t, std::string> import_gedcom_fact(ImportContext& context, const gedcom::GEvent& event,

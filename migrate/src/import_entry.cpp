@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "import_context.hpp"
+#include "import_transaction.hpp"
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
@@ -31,9 +31,13 @@ std::expected<std::string, std::string> new_hex_id() {
   return hex;
 }
 
-std::expected<detail::ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
-                                                                      const gedcom::GedcomDocument& document,
-                                                                      const std::string& base_folder) {
+}  // namespace
+
+namespace detail {
+
+std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
+                                                              const gedcom::GedcomDocument& document,
+                                                              const std::string& base_folder) {
   ImportContext context{doc, document, base_folder, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
@@ -68,12 +72,16 @@ std::expected<detail::ImportTally, std::string> import_gedcom_records(store::Tre
   return std::move(context.tally);
 }
 
-// Runs the pass inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back.
+}  // namespace detail
+
+namespace {
+
+// Runs the body inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back.
 std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
                                                                      const gedcom::GedcomDocument& document,
-                                                                     const std::string& base_folder) {
+                                                                     const detail::ImportBody& body) {
   if (auto begun = doc.execute_batch("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error().text());
-  auto tally = import_gedcom_records(doc, document, base_folder);
+  auto tally = body();
   if (!tally) {
     (void)doc.execute_batch("ROLLBACK");
     return std::unexpected(tally.error());
@@ -115,9 +123,9 @@ std::string import_base_folder(const std::string& path) {
   return file.parent_path().string();
 }
 
-std::expected<GedcomImportStats, std::string> import_gedcom_document(store::TreeDocument& doc,
-                                                                     const gedcom::GedcomDocument& document,
-                                                                     const std::string& base_folder) {
+std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::TreeDocument& doc,
+                                                                         const gedcom::GedcomDocument& document,
+                                                                         const ImportBody& body) {
   QVL_IMPORT_PASS(check_gedcom_xrefs(document));
   auto cache = store::query_count(doc, "PRAGMA cache_size");
   auto sync = store::query_count(doc, "PRAGMA synchronous");
@@ -127,23 +135,35 @@ std::expected<GedcomImportStats, std::string> import_gedcom_document(store::Tree
   // with a large page cache it is written once, at COMMIT.
   if (auto set = doc.execute_batch("PRAGMA cache_size=-262144; PRAGMA synchronous=OFF"); !set)
     return std::unexpected(set.error().text());
-  auto result = run_import_transaction(doc, document, base_folder);
+  auto result = run_import_transaction(doc, document, body);
   (void)doc.execute_batch("PRAGMA cache_size=" + std::to_string(*cache) +
                           "; PRAGMA synchronous=" + std::to_string(*sync));
   return result;
 }
 
-std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
+std::expected<GedcomImportStats, std::string> import_gedcom_document(store::TreeDocument& doc,
+                                                                     const gedcom::GedcomDocument& document,
+                                                                     const std::string& base_folder) {
+  return detail::run_checked_import(doc, document,
+                                    [&] { return detail::import_gedcom_records(doc, document, base_folder); });
+}
+
+std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
-  std::string text = bytes.str();
-  auto parsed = gedcom::parse_gedcom_nodes(text);
+  // Parsed in place: a copy of the file's text would only add to the peak.
+  auto parsed = gedcom::parse_gedcom_nodes(bytes.view());
   if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
-  gedcom::GedcomDocument document = gedcom::read_gedcom_document(*parsed);
-  return import_gedcom_document(doc, document, import_base_folder(path));
+  return gedcom::read_gedcom_document(*parsed);
+}
+
+std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
+  auto document = detail::read_gedcom_file(path);
+  if (!document) return std::unexpected(document.error());
+  return import_gedcom_document(doc, *document, import_base_folder(path));
 }
 
 }  // namespace qvl::migrate

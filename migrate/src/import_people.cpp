@@ -2,10 +2,12 @@
 // (couples, their facts and status, child links with parent natures, spouse
 // orders).
 #include <algorithm>
+#include <span>
 #include <string>
 #include <tuple>
 
 #include "import_context.hpp"
+#include "primary_mark.hpp"
 #include "qvl/core/person_name.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/exchange_json.hpp"
@@ -50,9 +52,7 @@ Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::in
 std::optional<std::int64_t> marked_portrait(const ImportContext& context,
                                             const std::vector<gedcom::GMediaObject>& links) {
   for (const auto& link : links) {
-    bool marked = std::any_of(link.link_lines.begin(), link.link_lines.end(), [](const gedcom::Node& line) {
-      return line.tag == "_PRIM" && line.value && trim_text(*line.value) == "Y";
-    });
+    bool marked = std::any_of(link.link_lines.begin(), link.link_lines.end(), detail::is_primary_mark);
     if (!marked) continue;
     const gedcom::GMediaObject* object = &link;
     if (link.files.empty() && link.id) {
@@ -67,15 +67,34 @@ std::optional<std::int64_t> marked_portrait(const ImportContext& context,
   return std::nullopt;
 }
 
-Outcome import_person(ImportContext& context, const gedcom::GIndividual& record) {
-  store::PersonInput input;
-  input.names = record.names;
-  if (input.names.size() > store::max_person_names) input.names.resize(store::max_person_names);
-  input.sex = record.sex;
-  QVL_IMPORT_TRY(person, store::insert_person(context.doc, input));
-  QVL_IMPORT_TRY(name_ids, store::query_id_column(context.doc,
-                                                  "SELECT id FROM person_name WHERE person_id=?1 ORDER BY id",
-                                                  {person}));
+// The person, names and facts of one INDI record as the store creates them:
+// its first 32 names, its sex, and each event with its resolved tag, the
+// first BIRT and the first DEAT preferred.
+std::expected<store::NewPersonRecord, std::string> new_person_record(ImportContext& context,
+                                                                     const gedcom::GIndividual& record) {
+  store::NewPersonRecord created;
+  created.person.names = record.names;
+  if (created.person.names.size() > store::max_person_names) created.person.names.resize(store::max_person_names);
+  created.person.sex = record.sex;
+  bool birth_seen = false;
+  bool death_seen = false;
+  for (const auto& event : record.events) {
+    bool preferred = false;
+    if (event.tag == "BIRT" && !birth_seen) preferred = birth_seen = true;
+    if (event.tag == "DEAT" && !death_seen) preferred = death_seen = true;
+    QVL_IMPORT_TEXT_TRY(input, import_fact_input(context, event, core::TargetKind::Person, 0, preferred));
+    created.facts.push_back(std::move(input));
+  }
+  return created;
+}
+
+// Everything of one INDI record that follows its person, name and fact rows:
+// the maps of its cross-reference, the details of its facts, its notes, kept
+// details, citations, media and portrait. `name_ids` are its name rows in
+// the order they were written.
+Outcome import_person_details(ImportContext& context, const gedcom::GIndividual& record,
+                              const store::CreatedPerson& created, const std::vector<std::int64_t>& name_ids) {
+  const std::int64_t person = created.id;
   std::map<unsigned, std::int64_t> name_binding;
   std::size_t next = 0;
   for (unsigned k = 0; k < record.names.size(); ++k) {
@@ -88,17 +107,8 @@ Outcome import_person(ImportContext& context, const gedcom::GIndividual& record)
     context.pointers["@" + record.xref + "@"] = "@I" + std::to_string(person) + "@";
   }
   ++context.tally.individuals;
-
-  bool birth_seen = false;
-  bool death_seen = false;
-  for (const auto& event : record.events) {
-    bool preferred = false;
-    if (event.tag == "BIRT" && !birth_seen) preferred = birth_seen = true;
-    if (event.tag == "DEAT" && !death_seen) preferred = death_seen = true;
-    auto fact = import_gedcom_fact(context, event, core::TargetKind::Person, person, preferred);
-    if (!fact) return std::unexpected(fact.error());
-  }
-  QVL_IMPORT_CHECK(store::refresh_person_summary(context.doc, person));
+  for (std::size_t k = 0; k < record.events.size(); ++k)
+    QVL_IMPORT_PASS(import_fact_details(context, record.events[k], created.fact_ids[k]));
 
   std::map<unsigned, std::int64_t> note_binding;
   for (std::size_t k = 0; k < record.notes.size(); ++k) {
@@ -125,6 +135,9 @@ Outcome import_person(ImportContext& context, const gedcom::GIndividual& record)
   QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, extras));
   for (const auto& citation : record.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
+  // The new person's media links are those of its record: without any
+  // there is no portrait to choose.
+  if (record.media.empty()) return {};
   QVL_IMPORT_PASS(import_gedcom_media(context, record.media, core::TargetKind::Person, person));
   if (auto portrait = marked_portrait(context, record.media))
     QVL_IMPORT_CHECK(store::places::write_portrait_link(context.doc, person, *portrait));
@@ -325,9 +338,9 @@ gedcom::ExchangeExtras bind_nested(const gedcom::ExchangeExtras& extras, std::st
   return copy;
 }
 
-std::expected<std::int64_t, std::string> import_gedcom_fact(ImportContext& context, const gedcom::GEvent& event,
-                                                            core::TargetKind owner, std::int64_t owner_id,
-                                                            bool preferred) {
+std::expected<store::FactInput, std::string> import_fact_input(ImportContext& context, const gedcom::GEvent& event,
+                                                              core::TargetKind owner, std::int64_t owner_id,
+                                                              bool preferred) {
   auto tag = resolve_import_fact_tag(context, event, owner);
   if (!tag) return std::unexpected(tag.error());
   store::FactInput input;
@@ -337,34 +350,95 @@ std::expected<std::int64_t, std::string> import_gedcom_fact(ImportContext& conte
   input.place = event.place;
   input.description = event.value;
   input.preferred = preferred;
-  auto inserted = owner == core::TargetKind::Person ? store::insert_fact(context.doc, input)
-                                                    : store::insert_fact_and_refresh(context.doc, input);
-  if (!inserted) return std::unexpected(store::format_store_error(inserted.error()));
-  std::int64_t fact = *inserted;
+  return input;
+}
+
+Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event, std::int64_t fact) {
   if (event.value && is_record_pointer(*event.value)) context.pointer_facts.emplace_back(fact, *event.value);
-  if (auto media = import_gedcom_media(context, event.media, core::TargetKind::Fact, fact); !media)
-    return std::unexpected(media.error());
+  QVL_IMPORT_PASS(import_gedcom_media(context, event.media, core::TargetKind::Fact, fact));
   std::map<unsigned, std::int64_t> note_binding;
   if (event.note) {
     std::optional<unsigned> position;
     if (!event.extras.note_positions.empty()) position = event.extras.note_positions.front();
-    if (auto note = insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private,
-                                      position, note_binding);
-        !note)
-      return std::unexpected(note.error());
+    QVL_IMPORT_PASS(insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private,
+                                      position, note_binding));
   }
-  if (auto stored = store_gedcom_extras(context, core::TargetKind::Fact, fact,
-                                        bind_nested(event.extras, "NOTE", note_binding));
-      !stored)
-    return std::unexpected(stored.error());
+  QVL_IMPORT_PASS(
+      store_gedcom_extras(context, core::TargetKind::Fact, fact, bind_nested(event.extras, "NOTE", note_binding)));
   for (const auto& citation : event.citations)
-    if (auto cited = import_gedcom_citation(context, citation, core::TargetKind::Fact, fact); !cited)
-      return std::unexpected(cited.error());
-  return fact;
+    QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Fact, fact));
+  return {};
 }
 
+std::expected<std::int64_t, std::string> import_gedcom_fact(ImportContext& context, const gedcom::GEvent& event,
+                                                            core::TargetKind owner, std::int64_t owner_id,
+                                                            bool preferred) {
+  QVL_IMPORT_TEXT_TRY(input, import_fact_input(context, event, owner, owner_id, preferred));
+  auto inserted = owner == core::TargetKind::Person ? store::insert_fact(context.doc, input)
+                                                    : store::insert_fact_and_refresh(context.doc, input);
+  if (!inserted) return std::unexpected(store::format_store_error(inserted.error()));
+  QVL_IMPORT_PASS(import_fact_details(context, event, *inserted));
+  return *inserted;
+}
+
+namespace {
+
+// The name row ids of the persons first..last, per person in id order.
+std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(ImportContext& context,
+                                                                              std::int64_t first, std::int64_t last) {
+  struct NameRow {
+    std::int64_t person = 0;
+    std::int64_t id = 0;
+  };
+  QVL_IMPORT_TRY(rows, store::collect_rows<NameRow>(
+                           context.doc,
+                           "SELECT person_id, id FROM person_name WHERE person_id BETWEEN ?1 AND ?2 "
+                           "ORDER BY person_id, id",
+                           {first, last}, [](const store::Row& row) -> std::expected<NameRow, store::StoreError> {
+                             auto person = row.get_i64(0);
+                             if (!person) return std::unexpected(person.error());
+                             auto id = row.get_i64(1);
+                             if (!id) return std::unexpected(id.error());
+                             return NameRow{*person, *id};
+                           }));
+  std::vector<std::vector<std::int64_t>> ids(static_cast<std::size_t>(last - first + 1));
+  for (const NameRow& row : rows) ids[static_cast<std::size_t>(row.person - first)].push_back(row.id);
+  return ids;
+}
+
+// How many INDI records are created per call of the store's batch creation:
+// large enough that the full-text index gets few segments, small enough that
+// the planned rows of one group stay a small part of the import's memory.
+constexpr std::size_t person_group_size = 1000;
+
+// Creates the persons, names and facts of a group of INDI records in a few
+// statements, then imports the rest of each record in file order; the rows
+// and ids are those of importing the records one by one.
+Outcome import_person_group(ImportContext& context, std::span<const gedcom::GIndividual> group) {
+  std::vector<store::NewPersonRecord> records;
+  records.reserve(group.size());
+  for (const auto& record : group) {
+    QVL_IMPORT_TEXT_TRY(created, new_person_record(context, record));
+    records.push_back(std::move(created));
+  }
+  QVL_IMPORT_TRY(created, store::insert_persons_with_facts(context.doc, records));
+  records.clear();
+  if (created.empty()) return {};
+  QVL_IMPORT_TEXT_TRY(name_ids, name_ids_of(context, created.front().id, created.back().id));
+  for (std::size_t k = 0; k < group.size(); ++k)
+    QVL_IMPORT_PASS(import_person_details(context, group[k], created[k],
+                                          name_ids[static_cast<std::size_t>(created[k].id - created.front().id)]));
+  return {};
+}
+
+}  // namespace
+
 Outcome import_persons_phase(ImportContext& context) {
-  for (const auto& record : context.document.individuals) QVL_IMPORT_PASS(import_person(context, record));
+  const auto& individuals = context.document.individuals;
+  for (std::size_t start = 0; start < individuals.size(); start += person_group_size) {
+    std::size_t count = std::min(person_group_size, individuals.size() - start);
+    QVL_IMPORT_PASS(import_person_group(context, std::span(individuals).subspan(start, count)));
+  }
   return {};
 }
 

@@ -125,11 +125,14 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
   extra.include_web = citation.extras.include_web;
   extra.reference_note = citation.extras.reference_note;
   QVL_IMPORT_CHECK(store::templates::store_citation_extra(context.doc, id, extra));
-  nlohmann::json values = nlohmann::json::object();
-  for (const auto& [key, value] : citation.extras.template_values) values[key] = value;
-  QVL_IMPORT_CHECK(store::execute_sql(
-      context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
-      {citation.extras.full_reference, citation.extras.short_reference, compact_json_text(values), id}));
+  // A new citation row already holds no references and no field values.
+  if (citation.extras.full_reference || citation.extras.short_reference || !citation.extras.template_values.empty()) {
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto& [key, value] : citation.extras.template_values) values[key] = value;
+    QVL_IMPORT_CHECK(store::execute_sql(
+        context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
+        {citation.extras.full_reference, citation.extras.short_reference, compact_json_text(values), id}));
+  }
   return import_gedcom_media(context, citation.media, core::TargetKind::Citation, id);
 }
 

@@ -125,8 +125,15 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
       auto preview = preview_gedcom_export(first, options);
       ASSERT_TRUE(preview.has_value()) << preview.error();
       EXPECT_EQ(preview->summary.individuals, static_cast<std::uint64_t>(before.persons));
+      // Written beside the original, so media references come out as the
+      // original wrote them (the tree holds them resolved).
+      fs::path exported = folder / (copy.stem().string() + (gedcom7 ? "-out70.ged" : "-out551.ged"));
+      auto written = export_gedcom_file(first, exported.string(), options);
+      ASSERT_TRUE(written.has_value()) << written.error();
+      EXPECT_EQ(written->individuals, preview->summary.individuals);
+      const std::string text = read_file(exported);
       store::TreeDocument second = memory_tree();
-      auto again = import_text(second, preview->text);
+      auto again = import_text(second, text);
       ASSERT_TRUE(again.has_value()) << again.error();
       Counts after = counts_of(second);
       EXPECT_EQ(after.persons, before.persons);
@@ -140,7 +147,7 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
                     static_cast<long long>(after.kept_details), static_cast<long long>(before.kept_details),
                     file.filename().c_str());
       EXPECT_EQ(after.kept_records, before.kept_records);
-      double fraction = kept_fraction(original, preview->text);
+      double fraction = kept_fraction(original, text);
       std::printf("  kept %5.1f%% of the (tag path, value) lines: %s (%s)\n", fraction * 100.0,
                   file.filename().c_str(), gedcom7 ? "7.0" : "5.5.1");
       // Version changes rename lines (5.5.1 has no SNOTE, no PHRASE, other FORM
@@ -264,6 +271,53 @@ TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
   std::size_t entries = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
   fs::remove_all(folder);
+}
+
+
+// The OBJE links of one exported person and the "_PRIM" lines under them.
+std::string media_lines_of(const std::string& text, const std::string& xref) {
+  std::size_t start = text.find("0 @" + xref + "@ INDI\n");
+  if (start == std::string::npos) return "missing";
+  std::size_t end = text.find("\n0 ", start);
+  std::istringstream record(text.substr(start, end - start));
+  std::string out;
+  for (std::string line; std::getline(record, line);)
+    if (line.starts_with("1 OBJE") || line.starts_with("2 _PRIM")) out += line + "\n";
+  return out;
+}
+
+TEST(GedcomExport, ThePrimaryPhotoMarkMovesToThePortrait) {
+  store::TreeDocument doc = memory_tree();
+  const std::string mark_y = R"([{"level":2,"xref":null,"tag":"_PRIM","value":" Y ","children":[]}])";
+  const std::string mark_n = R"([{"level":2,"xref":null,"tag":"_PRIM","value":"N","children":[]}])";
+  ASSERT_TRUE(doc.execute_batch(
+                     "INSERT INTO person (id, guid) VALUES (1, 'p1'), (2, 'p2'), (3, 'p3'), (4, 'p4');"
+                     "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'a.jpg', 'm1'), (2, 'b.PNG', 'm2'), "
+                     "(3, 'scan.pdf', 'm3'), (4, 'c.jpg', 'm4'), (5, 'd.gif', 'm5');"
+                     "INSERT INTO media_link (media_item_id, target_kind, target_id, link_order, portrait, gedcom_extra) "
+                     "VALUES (1, 'person', 1, 0, 0, '" + mark_y + "'), (2, 'person', 1, 1, 1, NULL), "
+                     "(3, 'person', 1, 2, 0, '" + mark_y + "'),"
+                     "(4, 'person', 2, 1, 1, '" + mark_n + "'), (1, 'person', 2, 0, 0, '" + mark_y + "'),"
+                     "(5, 'person', 3, 0, 0, '" + mark_y + "'), (3, 'person', 3, 1, 0, '" + mark_y + "'),"
+                     "(4, 'person', 4, 0, 1, NULL), (1, 'person', 4, 1, 0, NULL)")
+                  .has_value());
+  std::string text = preview_text(doc, {});
+  struct Case {
+    const char* xref;
+    const char* lines;
+  };
+  const Case cases[] = {
+      // The portrait is not the marked picture: it takes the mark first; a
+      // document that is no picture keeps its own.
+      {"I1", "1 OBJE @M2@\n2 _PRIM Y\n1 OBJE @M1@\n1 OBJE @M3@\n2 _PRIM  Y \n"},
+      // A "_PRIM" line of the portrait with another value becomes "Y".
+      {"I2", "1 OBJE @M4@\n2 _PRIM Y\n1 OBJE @M1@\n"},
+      // Without a portrait the pictures lose their marks and nobody gets one.
+      {"I3", "1 OBJE @M5@\n1 OBJE @M3@\n2 _PRIM  Y \n"},
+      // No mark was moved: the portrait gets none.
+      {"I4", "1 OBJE @M4@\n1 OBJE @M1@\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(media_lines_of(text, c.xref), c.lines) << c.xref;
 }
 
 }  // namespace

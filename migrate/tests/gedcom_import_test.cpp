@@ -196,6 +196,53 @@ TEST(GedcomImport, TypedEventsBecomeOneCustomFactType) {
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_HEIGHTCLASS' AND description = 'Tall'"), 1);
 }
 
+// Persons are written in groups: across group boundaries every kept NAME
+// detail, fact note, summary and family link must still reach the rows of
+// its own individual. Every third individual starts with a blank name, which
+// is not stored but keeps its place among the NAME lines.
+TEST(GedcomImport, ManyIndividualsKeepTheirOwnNamesFactsAndLinks) {
+  constexpr int individuals = 2345;
+  std::string text = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n";
+  for (int i = 1; i <= individuals; ++i) {
+    std::string n = std::to_string(i);
+    text += "0 @I" + n + "@ INDI\n";
+    if (i % 3 == 0) text += "1 NAME //\n";
+    text += "1 NAME A" + n + " /S" + n + "/\n1 NAME B" + n + " /T/\n2 _NICKX k" + n + "\n";
+    text += "1 BIRT\n2 DATE " + std::to_string(1700 + i % 300) + "\n2 NOTE n" + n + "\n";
+  }
+  for (int i = 1; i < individuals; i += 2)
+    text += "0 @F" + std::to_string(i) + "@ FAM\n1 HUSB @I" + std::to_string(i) + "@\n1 CHIL @I" +
+            std::to_string(i + 1) + "@\n";
+  store::TreeDocument doc = memory_tree();
+  auto stats = import_text(doc, text + "0 TRLR\n");
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), individuals);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person_name"), 2 * individuals);
+  // The kept _NICKX line is bound to the person's own B name row.
+  EXPECT_EQ(count(doc,
+                  "SELECT COUNT(*) FROM setting s JOIN person_name pn "
+                  "ON pn.id = json_extract(s.value, '$.nested_unknown[0].identity') "
+                  "WHERE s.name = 'gedcom-extra:person:' || pn.person_id "
+                  "AND 'k' || substr(pn.given, 2) = json_extract(s.value, '$.nested_unknown[0].children[0].value')"),
+            individuals);
+  EXPECT_EQ(count(doc,
+                  "SELECT COUNT(*) FROM note n JOIN fact f ON n.target_kind = 'fact' AND f.id = n.target_id "
+                  "JOIN person_name pn ON pn.person_id = f.target_id AND f.target_kind = 'person' "
+                  "WHERE pn.given = 'A' || substr(n.text, 2) AND f.tag = 'BIRT' AND f.preferred = 1"),
+            individuals);
+  EXPECT_EQ(count(doc,
+                  "SELECT COUNT(*) FROM person p JOIN person_name pn ON pn.person_id = p.id AND pn.preferred = 1 "
+                  "WHERE p.display_name = pn.given || ' ' || pn.surname AND pn.given = 'A' || substr(pn.surname, 2) "
+                  "AND p.birth_year = 1700 + CAST(substr(pn.surname, 2) AS INTEGER) % 300"),
+            individuals);
+  EXPECT_EQ(count(doc,
+                  "SELECT COUNT(*) FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id "
+                  "JOIN person_name c ON c.person_id = cl.child_id AND c.preferred = 1 "
+                  "JOIN person_name h ON h.person_id = r.person1_id AND h.preferred = 1 "
+                  "WHERE CAST(substr(c.given, 2) AS INTEGER) = CAST(substr(h.given, 2) AS INTEGER) + 1"),
+            individuals / 2);
+}
+
 TEST(GedcomImport, DuplicateIdentifiersOfOneKindAreRefusedBeforeWriting) {
   store::TreeDocument doc = memory_tree();
   auto refused = import_text(doc, "0 HEAD\n0 @I1@ INDI\n0 @I1@ INDI\n0 TRLR\n");

@@ -16,38 +16,15 @@
 namespace qvl::store {
 namespace {
 
-// The derived columns shared by insert and update.
-struct DerivedFact {
-  std::optional<std::string> date_text;
-  std::optional<std::string> sort1;
-  std::optional<std::string> sort2;
-  std::optional<std::int64_t> place_id;
-};
-
-std::expected<DerivedFact, StoreError> derive_columns(TreeDocument& doc, const FactInput& input) {
-  DerivedFact out;
-  if (input.date_text) {
-    std::string_view trimmed = core::trim_white_space(*input.date_text);
-    if (!trimmed.empty()) {
-      out.date_text = std::string(trimmed);
-      auto bounds = core::date_sort_bounds(core::parse_date(trimmed));
-      out.sort1 = std::move(bounds.first);
-      out.sort2 = std::move(bounds.second);
-    }
-  }
-  if (input.place) {
-    QVL_TRY(place_id, get_or_create_place(doc, *input.place));
-    out.place_id = place_id;
-  }
-  return out;
-}
-
 std::expected<void, StoreError> make_only_preferred(TreeDocument& doc, std::string_view kind_text,
                                                     std::int64_t owner_id, std::string_view tag,
                                                     std::int64_t fact_id) {
-  QVL_CHECK(execute_sql(doc, "UPDATE fact SET preferred=0 WHERE target_kind=?1 AND target_id=?2 AND tag=?3",
-                        {kind_text, owner_id, tag}));
-  QVL_CHECK(execute_sql(doc, "UPDATE fact SET preferred=1 WHERE id=?1", {fact_id}));
+  // Only rows whose flag really changes are written.
+  QVL_CHECK(execute_sql(doc,
+                        "UPDATE fact SET preferred=0 WHERE target_kind=?1 AND target_id=?2 AND tag=?3 "
+                        "AND id<>?4 AND preferred<>0",
+                        {kind_text, owner_id, tag, fact_id}));
+  QVL_CHECK(execute_sql(doc, "UPDATE fact SET preferred=1 WHERE id=?1 AND preferred IS NOT 1", {fact_id}));
   return {};
 }
 
@@ -93,8 +70,26 @@ std::expected<FactView, StoreError> fact_view_from_row(TreeDocument& doc, const 
 
 }  // namespace
 
+std::expected<DerivedFact, StoreError> derive_fact_columns(TreeDocument& doc, const FactInput& input) {
+  DerivedFact out;
+  if (input.date_text) {
+    std::string_view trimmed = core::trim_white_space(*input.date_text);
+    if (!trimmed.empty()) {
+      out.date_text = std::string(trimmed);
+      auto bounds = core::date_sort_bounds(core::parse_date(trimmed));
+      out.sort1 = std::move(bounds.first);
+      out.sort2 = std::move(bounds.second);
+    }
+  }
+  if (input.place) {
+    QVL_TRY(place_id, get_or_create_place(doc, *input.place));
+    out.place_id = place_id;
+  }
+  return out;
+}
+
 std::expected<std::int64_t, StoreError> insert_fact(TreeDocument& doc, const FactInput& input) {
-  QVL_TRY(derived, derive_columns(doc, input));
+  QVL_TRY(derived, derive_fact_columns(doc, input));
   std::string_view kind_text = core::target_kind_text(input.owner.kind);
   QVL_CHECK(execute_sql(doc,
                         "INSERT INTO fact(target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
@@ -125,7 +120,7 @@ std::expected<void, StoreError> update_fact_row(TreeDocument& doc, std::int64_t 
                                                 const FactInput& input) {
   QVL_TRY(count, query_integer(doc, "SELECT COUNT(*) FROM fact WHERE id=?1", {fact_id}));
   if (count == 0) return std::unexpected(StoreError::message("fact not found"));
-  QVL_TRY(derived, derive_columns(doc, input));
+  QVL_TRY(derived, derive_fact_columns(doc, input));
   QVL_CHECK(execute_sql(doc,
                         "UPDATE fact SET tag=?2, date_text=?3, date_sort1=?4, date_sort2=?5, place_id=?6, "
                         "description=?7, status=?8, private=?9, updated_at=datetime('now') WHERE id=?1",

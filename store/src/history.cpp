@@ -70,14 +70,6 @@ SqlParam as_param(const SqlValue& value) {
   return std::visit(Visit{}, value);
 }
 
-// Compiles `sql` for this one run, binds `params` and runs it for its effect.
-std::expected<std::int64_t, StoreError> execute_plain(TreeDocument& doc, const std::string& sql,
-                                                      std::span<const SqlParam> params) {
-  QVL_TRY(statement, prepare_statement(doc, sql));
-  QVL_CHECK(statement.bind_all(params));
-  return statement_execute(statement);
-}
-
 StoreError changed_rows_error(std::int64_t count) {
   SqlError error;
   error.kind = SqlError::Kind::SqliteFailure;
@@ -87,27 +79,27 @@ StoreError changed_rows_error(std::int64_t count) {
   return StoreError::sql(std::move(error));
 }
 
-// A column of a restorable table: its name and whether a binary value may
-// live in it (declared BLOB or without a type).
-struct ColumnInfo {
-  std::string name;
-  bool binary = false;
-};
-
+// The columns of a restorable table, each with whether a binary value may
+// live in it (declared BLOB or without a type). They are read from a kept
+// statement over the table instead of the table_info pragma, which compiles
+// a statement of its own at every call; stepping it first re-reads the
+// schema when it changed since the statement was compiled.
 std::expected<std::map<std::string, bool, std::less<>>, StoreError> column_kinds(TreeDocument& doc,
                                                                                  std::string_view table) {
-  QVL_TRY(columns, collect_rows<ColumnInfo>(doc, "SELECT name, type FROM pragma_table_info(?1, 'main')", {table},
-                                            [](const Row& row) -> std::expected<ColumnInfo, StoreError> {
-                                              QVL_TRY(name, row.get_text(0));
-                                              QVL_TRY(type, row.get_optional_text(1));
-                                              std::string upper = type.value_or("");
-                                              for (char& c : upper)
-                                                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                                              bool binary = upper.empty() || upper.find("BLOB") != std::string::npos;
-                                              return ColumnInfo{std::move(name), binary};
-                                            }));
   std::map<std::string, bool, std::less<>> out;
-  for (ColumnInfo& column : columns) out.emplace(std::move(column.name), column.binary);
+  // A table this tree lacks has no columns, as the pragma would say.
+  auto statement = doc.cached("SELECT * FROM main." + quote_identifier(table) + " LIMIT 0");
+  if (!statement) return out;
+  QVL_CHECK(statement->get().step());
+  sqlite3_stmt* raw = statement->get().row().raw();
+  for (int i = 0; i < statement->get().column_count(); ++i) {
+    const char* name = sqlite3_column_name(raw, i);
+    const char* type = sqlite3_column_decltype(raw, i);
+    std::string upper = type != nullptr ? type : "";
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    bool binary = upper.empty() || upper.find("BLOB") != std::string::npos;
+    out.emplace(name != nullptr ? name : "", binary);
+  }
   return out;
 }
 
@@ -150,7 +142,7 @@ std::expected<void, StoreError> delete_pass(TreeDocument& doc, std::string_view 
   std::string list = nlohmann::json(std::vector<std::int64_t>(gone.begin(), gone.end())).dump();
   std::string sql = "DELETE FROM " + quote_identifier(table) + " WHERE id IN (SELECT value FROM json_each(?1))";
   const SqlParam params[] = {SqlParam(list)};
-  QVL_CHECK(execute_plain(doc, sql, params));
+  QVL_CHECK(execute_cached(doc, sql, params));
   return {};
 }
 
@@ -181,7 +173,8 @@ std::expected<void, StoreError> insert_row(TreeDocument& doc, std::string_view t
   std::vector<SqlParam> params;
   params.reserve(values.size());
   for (const SqlValue& value : values) params.push_back(as_param(value));
-  QVL_TRY(changed, execute_plain(doc, sql, params));
+  // One text per table and column set: kept compiled across undo and redo.
+  QVL_TRY(changed, execute_cached(doc, sql, params));
   if (changed != 1) return std::unexpected(changed_rows_error(changed));
   return {};
 }

@@ -8,6 +8,7 @@
 #include "qvl/core/phonetic.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/change_log.hpp"
+#include "qvl/store/fact.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
 #include "qvl/store/uuid.hpp"
@@ -84,6 +85,170 @@ std::string given_initial(std::string_view given) {
 
 bool is_blank_name(const core::PersonName& name) { return core::person_name_display(name).empty(); }
 
+// The nine summary columns, computed from the best name and the preferred
+// birth and death dates.
+struct SummaryValues {
+  std::string display, soundex, initial;
+  std::optional<std::string> birth_text, birth_sort, death_text, death_sort;
+  std::optional<std::int64_t> birth_year, death_year;
+};
+
+SummaryValues summary_values(const BestName& name, PreferredDate birth, PreferredDate death) {
+  SummaryValues out;
+  out.display = summary_display_name(name);
+  out.soundex = core::soundex_key(name.surname);
+  out.initial = given_initial(name.given);
+  out.birth_year = birth.sort ? sort_key_year(*birth.sort) : std::nullopt;
+  out.death_year = death.sort ? sort_key_year(*death.sort) : std::nullopt;
+  out.birth_text = std::move(birth.text);
+  out.birth_sort = std::move(birth.sort);
+  out.death_text = std::move(death.text);
+  out.death_sort = std::move(death.sort);
+  return out;
+}
+
+// The names that are stored: at most the first 32 listed, blank ones left
+// out.
+std::vector<const core::PersonName*> stored_names(const std::vector<core::PersonName>& names) {
+  std::vector<const core::PersonName*> out;
+  std::size_t count = std::min(names.size(), max_person_names);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!is_blank_name(names[i])) out.push_back(&names[i]);
+  return out;
+}
+
+// Inserts the stored names of a person whose old names are gone; a name
+// keeps its id only when it is one of `old_ids`. When none is preferred,
+// the lowest-id primary name (else the lowest-id name) becomes preferred.
+std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t person_id,
+                                             const std::vector<core::PersonName>& names,
+                                             const std::unordered_set<std::int64_t>& old_ids) {
+  std::unordered_set<std::int64_t> used_ids;
+  bool any_preferred = false;
+  for (const core::PersonName* stored : stored_names(names)) {
+    const core::PersonName& name = *stored;
+    std::optional<std::int64_t> kept_id;
+    if (name.id && old_ids.contains(*name.id) && used_ids.insert(*name.id).second) kept_id = name.id;
+    QVL_CHECK(execute_sql(
+        doc,
+        "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred)\n"
+        "VALUES(?9,?1,?2,?3,?4,?5,?6,?7,?8)",
+        {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix,
+         name.nickname, name.preferred, kept_id}));
+    any_preferred = any_preferred || name.preferred;
+  }
+  if (!any_preferred) {
+    QVL_CHECK(execute_sql(doc,
+                          "UPDATE person_name SET preferred=1 WHERE id=(SELECT id FROM person_name "
+                          "WHERE person_id=?1 ORDER BY CASE WHEN kind='primary' THEN 0 ELSE 1 END, id "
+                          "LIMIT 1)",
+                          {person_id}));
+  }
+  return {};
+}
+
+
+// Runs the insert `head` ("INSERT INTO t(c1, …)") over rows of `width`
+// values each: whole groups of rows share one statement, so a table's
+// triggers and the full-text index work once per group; the rows left over
+// go one at a time. Both statement texts stay the same from call to call.
+std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
+                                                  std::span<const SqlParam> values) {
+  constexpr std::size_t group_rows = 250;
+  std::string row = "(";
+  for (std::size_t i = 0; i < width; ++i) row += i == 0 ? "?" : ",?";
+  row += ")";
+  const std::size_t rows = values.size() / width;
+  std::size_t done = 0;
+  while (done < rows) {
+    const std::size_t count = rows - done >= group_rows ? group_rows : 1;
+    std::string sql = std::string(head) + " VALUES " + row;
+    for (std::size_t i = 1; i < count; ++i) sql += "," + row;
+    QVL_CHECK(execute_cached(doc, sql, values.subspan(done * width, count * width)));
+    done += count;
+  }
+  return {};
+}
+
+// The next id an AUTOINCREMENT table gives: one above both the largest id
+// it ever gave and the largest id now in it.
+std::expected<std::int64_t, StoreError> next_autoincrement_id(TreeDocument& doc, std::string_view table) {
+  return query_integer(doc,
+                       "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
+                       "COALESCE((SELECT MAX(id) FROM main." + std::string(table) + "), 0)) + 1",
+                       {table});
+}
+
+// What one new person's rows are made of, worked out before anything is
+// written.
+struct PlannedPerson {
+  std::string guid;
+  std::vector<const core::PersonName*> names;
+  std::vector<bool> name_preferred;
+  std::vector<DerivedFact> facts;
+  std::vector<bool> fact_preferred;
+  SummaryValues summary;
+};
+
+// The best name of the planned names, chosen as read_best_name orders them.
+BestName planned_best_name(const PlannedPerson& plan) {
+  std::optional<std::size_t> best;
+  auto rank = [&](std::size_t i) {
+    return (plan.name_preferred[i] ? 0 : 2) + (plan.names[i]->kind == core::NameKind::Primary ? 0 : 1);
+  };
+  for (std::size_t i = 0; i < plan.names.size(); ++i)
+    if (!best || rank(i) < rank(*best)) best = i;
+  if (!best) return {};
+  const core::PersonName& name = *plan.names[*best];
+  return BestName{name.prefix.value_or(""), name.given.value_or(""), name.surname.value_or(""),
+                  name.suffix.value_or(""), name.nickname.value_or("")};
+}
+
+// The preferred date of a tag among the planned facts: the lowest-id
+// preferred one, as read_preferred_date reads it.
+PreferredDate planned_date(const PlannedPerson& plan, const NewPersonRecord& record, std::string_view tag) {
+  for (std::size_t i = 0; i < plan.facts.size(); ++i)
+    if (plan.fact_preferred[i] && record.facts[i].tag == tag)
+      return PreferredDate{plan.facts[i].date_text, plan.facts[i].sort1};
+  return {};
+}
+
+std::expected<PlannedPerson, StoreError> plan_person(TreeDocument& doc, const NewPersonRecord& record) {
+  PlannedPerson plan;
+  QVL_TRY(guid, new_uuid_v4());
+  plan.guid = std::move(guid);
+  plan.names = stored_names(record.person.names);
+  bool any_preferred = false;
+  for (const core::PersonName* name : plan.names) {
+    plan.name_preferred.push_back(name->preferred);
+    any_preferred = any_preferred || name->preferred;
+  }
+  if (!any_preferred && !plan.names.empty()) {
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < plan.names.size(); ++i)
+      if (plan.names[i]->kind == core::NameKind::Primary) {
+        chosen = i;
+        break;
+      }
+    plan.name_preferred[chosen] = true;
+  }
+  for (const FactInput& fact : record.facts) {
+    QVL_TRY(derived, derive_fact_columns(doc, fact));
+    plan.facts.push_back(std::move(derived));
+  }
+  // A preferred fact takes the mark from the earlier facts of its tag.
+  plan.fact_preferred.assign(record.facts.size(), false);
+  for (std::size_t i = 0; i < record.facts.size(); ++i) {
+    if (!record.facts[i].preferred) continue;
+    for (std::size_t j = 0; j < i; ++j)
+      if (record.facts[j].tag == record.facts[i].tag) plan.fact_preferred[j] = false;
+    plan.fact_preferred[i] = true;
+  }
+  plan.summary = summary_values(planned_best_name(plan), planned_date(plan, record, "BIRT"),
+                                planned_date(plan, record, "DEAT"));
+  return plan;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> sort_key_year(std::string_view sort_key) {
@@ -108,7 +273,8 @@ std::expected<std::int64_t, StoreError> insert_person(TreeDocument& doc, const P
   QVL_CHECK(execute_sql(doc, "INSERT INTO person(guid, sex, private) VALUES(?1,?2,?3)",
                         {guid, core::sex_letter(input.sex), input.is_private}));
   std::int64_t id = doc.last_insert_rowid();
-  QVL_CHECK(write_person_names(doc, id, input.names));
+  // A new person has no names yet: nothing to read or remove first.
+  QVL_CHECK(insert_names(doc, id, input.names, {}));
   log_change(doc, "person", id, "create", guid);
   return id;
 }
@@ -131,31 +297,7 @@ std::expected<void, StoreError> write_person_names(TreeDocument& doc, std::int64
   QVL_TRY(old_list, query_id_column(doc, "SELECT id FROM person_name WHERE person_id=?1", {person_id}));
   std::unordered_set<std::int64_t> old_ids(old_list.begin(), old_list.end());
   QVL_CHECK(execute_sql(doc, "DELETE FROM person_name WHERE person_id=?1", {person_id}));
-
-  std::unordered_set<std::int64_t> used_ids;
-  bool any_preferred = false;
-  std::size_t count = std::min(names.size(), max_person_names);
-  for (std::size_t i = 0; i < count; ++i) {
-    const core::PersonName& name = names[i];
-    if (is_blank_name(name)) continue;
-    std::optional<std::int64_t> kept_id;
-    if (name.id && old_ids.contains(*name.id) && used_ids.insert(*name.id).second) kept_id = name.id;
-    QVL_CHECK(execute_sql(
-        doc,
-        "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred)\n"
-        "VALUES(?9,?1,?2,?3,?4,?5,?6,?7,?8)",
-        {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix,
-         name.nickname, name.preferred, kept_id}));
-    any_preferred = any_preferred || name.preferred;
-  }
-  if (!any_preferred) {
-    QVL_CHECK(execute_sql(doc,
-                          "UPDATE person_name SET preferred=1 WHERE id=(SELECT id FROM person_name "
-                          "WHERE person_id=?1 ORDER BY CASE WHEN kind='primary' THEN 0 ELSE 1 END, id "
-                          "LIMIT 1)",
-                          {person_id}));
-  }
-  return {};
+  return insert_names(doc, person_id, names, old_ids);
 }
 
 std::expected<bool, StoreError> person_exists(TreeDocument& doc, std::int64_t person_id) {
@@ -170,20 +312,78 @@ std::expected<PersonSummary, StoreError> get_person_summary(TreeDocument& doc, s
 
 std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::int64_t person_id) {
   QVL_TRY(name, read_best_name(doc, person_id));
-  std::string display = summary_display_name(name);
-  std::string soundex = core::soundex_key(name.surname);
-  std::string initial = given_initial(name.given);
   QVL_TRY(birth, read_preferred_date(doc, person_id, "BIRT"));
   QVL_TRY(death, read_preferred_date(doc, person_id, "DEAT"));
-  std::optional<std::int64_t> birth_year = birth.sort ? sort_key_year(*birth.sort) : std::nullopt;
-  std::optional<std::int64_t> death_year = death.sort ? sort_key_year(*death.sort) : std::nullopt;
+  const SummaryValues v = summary_values(name, std::move(birth), std::move(death));
+  // A row that already holds these values and this second's stamp is left
+  // alone: rewriting it would change nothing but would still rewrite the
+  // full-text entry through the update trigger.
   QVL_CHECK(execute_sql(doc,
                         "UPDATE person SET display_name=?2, soundex=?3, given_initial=?4, "
                         "birth_display=?5, birth_sort=?6, birth_year=?7, death_display=?8, "
-                        "death_sort=?9, death_year=?10, updated_at=datetime('now') WHERE id=?1",
-                        {person_id, display, soundex, initial, birth.text, birth.sort, birth_year,
-                         death.text, death.sort, death_year}));
+                        "death_sort=?9, death_year=?10, updated_at=datetime('now') WHERE id=?1 "
+                        "AND NOT (display_name IS ?2 AND soundex IS ?3 AND given_initial IS ?4 "
+                        "AND birth_display IS ?5 AND birth_sort IS ?6 AND birth_year IS ?7 "
+                        "AND death_display IS ?8 AND death_sort IS ?9 AND death_year IS ?10 "
+                        "AND updated_at IS datetime('now'))",
+                        {person_id, v.display, v.soundex, v.initial, v.birth_text, v.birth_sort, v.birth_year,
+                         v.death_text, v.death_sort, v.death_year}));
   return {};
+}
+
+std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
+    TreeDocument& doc, std::span<const NewPersonRecord> records) {
+  std::vector<PlannedPerson> plans;
+  plans.reserve(records.size());
+  for (const NewPersonRecord& record : records) {
+    QVL_TRY(plan, plan_person(doc, record));
+    plans.push_back(std::move(plan));
+  }
+  QVL_TRY(first_person, next_autoincrement_id(doc, "person"));
+  QVL_TRY(first_fact, next_autoincrement_id(doc, "fact"));
+
+  // The values view the plans and records, which stay unchanged from here.
+  std::vector<CreatedPerson> created(records.size());
+  std::vector<SqlParam> persons, names, facts, log;
+  std::int64_t fact_id = first_fact;
+  for (std::size_t p = 0; p < records.size(); ++p) {
+    const NewPersonRecord& record = records[p];
+    const PlannedPerson& plan = plans[p];
+    const SummaryValues& v = plan.summary;
+    const std::int64_t id = first_person + static_cast<std::int64_t>(p);
+    created[p].id = id;
+    persons.insert(persons.end(), {id, plan.guid, core::sex_letter(record.person.sex), record.person.is_private,
+                                   v.display, v.soundex, v.initial, v.birth_text, v.birth_sort, v.birth_year,
+                                   v.death_text, v.death_sort, v.death_year});
+    for (std::size_t n = 0; n < plan.names.size(); ++n) {
+      const core::PersonName& name = *plan.names[n];
+      names.insert(names.end(), {id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix,
+                                 name.suffix, name.nickname, static_cast<bool>(plan.name_preferred[n])});
+    }
+    log.insert(log.end(), {"person", id, "create", plan.guid});
+    for (std::size_t f = 0; f < plan.facts.size(); ++f, ++fact_id) {
+      const FactInput& input = record.facts[f];
+      const DerivedFact& derived = plan.facts[f];
+      created[p].fact_ids.push_back(fact_id);
+      facts.insert(facts.end(), {fact_id, "person", id, input.tag, derived.date_text, derived.sort1, derived.sort2,
+                                 derived.place_id, input.description, input.status,
+                                 static_cast<bool>(plan.fact_preferred[f]), input.is_private});
+      log.insert(log.end(), {"fact", fact_id, "create", input.tag});
+    }
+  }
+  QVL_CHECK(insert_row_groups(doc,
+                              "INSERT INTO person(id, guid, sex, private, display_name, soundex, given_initial, "
+                              "birth_display, birth_sort, birth_year, death_display, death_sort, death_year)",
+                              13, persons));
+  QVL_CHECK(insert_row_groups(
+      doc, "INSERT INTO person_name(person_id, kind, given, surname, prefix, suffix, nickname, preferred)", 8, names));
+  QVL_CHECK(insert_row_groups(doc,
+                              "INSERT INTO fact(id, target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
+                              "place_id, description, status, preferred, private)",
+                              12, facts));
+  // The log must never fail the records it describes.
+  (void)insert_row_groups(doc, "INSERT INTO change_log(entity, entity_id, action, detail)", 4, log);
+  return created;
 }
 
 }  // namespace qvl::store

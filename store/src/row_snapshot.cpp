@@ -61,16 +61,27 @@ std::expected<std::vector<RowObject>, StoreError> rows_as_json(TreeDocument& doc
                                                                std::string_view clause,
                                                                Params params) {
   std::string sql = "SELECT * FROM " + quote_identifier(table) + " WHERE " + std::string(clause);
-  auto statement = prepare_statement(doc, sql);
-  if (!statement) return std::vector<RowObject>{};
-  if (!statement->bind_all(params.span())) return std::vector<RowObject>{};
-  std::vector<RowObject> rows;
-  while (true) {
-    auto more = statement->step();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return rows;
-    rows.push_back(row_object(statement->row()));
+  auto read = [&](Statement& statement) -> std::expected<std::vector<RowObject>, StoreError> {
+    if (!statement.bind_all(params.span())) return std::vector<RowObject>{};
+    std::vector<RowObject> rows;
+    while (true) {
+      auto more = statement.step();
+      if (!more) return std::unexpected(more.error());
+      if (!*more) return rows;
+      rows.push_back(row_object(statement.row()));
+    }
+  };
+  // A clause that binds its values is the same text at every edit and is kept
+  // compiled; one written with literal ids is a one-off text that would only
+  // push reused statements out of the cache.
+  if (params.span().empty()) {
+    auto statement = prepare_statement(doc, sql);
+    if (!statement) return std::vector<RowObject>{};
+    return read(*statement);
   }
+  auto statement = doc.cached(sql);
+  if (!statement) return std::vector<RowObject>{};
+  return read(statement->get());
 }
 
 std::optional<std::int64_t> json_row_id(const nlohmann::json& row) {

@@ -1,8 +1,15 @@
 // Persons, names and the person summary columns.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "person_tree_fixture.hpp"
 #include "qvl/store/person.hpp"
+#include "qvl/store/row_snapshot.hpp"
 
 namespace qvl::store {
 namespace {
@@ -201,6 +208,138 @@ TEST_F(PersonTest, NewPersonsGetDistinctVersionFourGuids) {
   EXPECT_EQ(scalar("SELECT detail FROM change_log WHERE entity='person' AND entity_id=" + std::to_string(a)),
             guid_a);
 }
+
+
+namespace batch {
+
+// What a person creation writes in the person, name, fact, place and
+// change-log tables and the AUTOINCREMENT counters, one line per row. What
+// differs by chance or by the clock is made equal: a guid, and the
+// change-log detail that repeats it, become "guid of <id>"; stamps are left
+// out. The full-text index is compared by its terms (its own pages depend on
+// the order of writes) after SQLite's check of the index against the rows.
+std::string creation_dump(TreeDocument& doc) {
+  std::string out;
+  std::map<std::string, std::string> guid_of;
+  for (const char* table : {"person", "person_name", "fact", "place", "change_log"}) {
+    for (RowObject& row : ok(rows_as_json(doc, table, "1 ORDER BY id", {}))) {
+      if (row.contains("guid")) {
+        guid_of[row["guid"].get<std::string>()] = "guid of " + row["id"].dump();
+        row["guid"] = guid_of[row["guid"].get<std::string>()];
+      }
+      if (row.contains("detail") && row["detail"].is_string() && guid_of.contains(row["detail"].get<std::string>()))
+        row["detail"] = guid_of[row["detail"].get<std::string>()];
+      for (const char* stamp : {"created_at", "updated_at", "ts"}) row.erase(stamp);
+      out += std::string(table) + " " + row.dump() + "\n";
+    }
+  }
+  for (RowObject& row : ok(rows_as_json(doc, "sqlite_sequence", "1 ORDER BY name", {})))
+    out += "sqlite_sequence " + row.dump() + "\n";
+  EXPECT_TRUE(doc.execute_batch("INSERT INTO person_fts(person_fts, rank) VALUES('integrity-check', 1);"
+                                "CREATE VIRTUAL TABLE temp.fts_terms USING fts5vocab(main, person_fts, instance)"))
+      << "full-text index";
+  for (RowObject& row : ok(rows_as_json(doc, "fts_terms", "1 ORDER BY term, doc, col, offset", {})))
+    out += "person_fts " + row.dump() + "\n";
+  return out;
+}
+
+core::PersonName named(std::optional<std::string> given, std::optional<std::string> surname, bool preferred,
+                       core::NameKind kind = core::NameKind::Primary) {
+  core::PersonName name;
+  name.given = std::move(given);
+  name.surname = std::move(surname);
+  name.preferred = preferred;
+  name.kind = kind;
+  return name;
+}
+
+FactInput fact_of(std::string tag, std::optional<std::string> date, bool preferred,
+                  std::optional<std::string> place = std::nullopt) {
+  FactInput fact;
+  fact.tag = std::move(tag);
+  fact.date_text = std::move(date);
+  fact.preferred = preferred;
+  fact.place = std::move(place);
+  return fact;
+}
+
+// Persons that exercise every rule of the creation, then enough plain ones
+// to fill a whole group of rows.
+std::vector<NewPersonRecord> sample_records() {
+  std::vector<NewPersonRecord> records(5);
+  records[0].person.names = {named("Anna", "Lund", true)};
+  records[0].facts = {fact_of("BIRT", "  ABT 1850 ", true, "Uppsala"), fact_of("DEAT", "4 Dec 1920", true)};
+  // No preferred name: the first primary one stands in; the last preferred
+  // birth wins, a later unpreferred one changes nothing.
+  records[1].person.names = {named("Bo", "Ek", false, core::NameKind::Alternate), named("Carl", "Berg", false),
+                             named("Cecil", "Berg", false)};
+  records[1].facts = {fact_of("BIRT", "1800", true), fact_of("BIRT", "1801", true), fact_of("BIRT", "1802", false),
+                      fact_of("OCCU", std::nullopt, false)};
+  records[1].facts.back().description = "Smith";
+  records[1].person.sex = core::Sex::Male;
+  // No name at all; a blank death date; the same place again.
+  records[2].facts = {fact_of("DEAT", "   ", true, "Uppsala")};
+  // A blank name is not stored; a nickname alone names the person.
+  core::PersonName nick;
+  nick.nickname = "Lillen";
+  nick.preferred = true;
+  records[3].person.names = {named(std::nullopt, std::nullopt, false), nick};
+  records[3].person.sex = core::Sex::Female;
+  records[3].person.is_private = true;
+  // More names than are kept, all alternates and none preferred.
+  for (int i = 0; i < 33; ++i)
+    records[4].person.names.push_back(
+        named("Given" + std::to_string(i), "Öberg", false, core::NameKind::Alternate));
+  for (int i = 0; i < 255; ++i) {
+    NewPersonRecord record;
+    record.person.names = {named(i % 3 ? "Eva" : "Åsa", "Holm" + std::to_string(i % 7), true)};
+    record.facts = {fact_of("BIRT", std::to_string(1 + i % 28) + " Mar " + std::to_string(1700 + i), true)};
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+TEST(PersonBatch, WritesExactlyTheRowsOfOneByOneCreation) {
+  std::vector<NewPersonRecord> records = sample_records();
+
+  auto opened_single = open_connection(":memory:");
+  auto opened_batch = open_connection(":memory:");
+  ASSERT_TRUE(opened_single && opened_batch);
+  TreeDocument& single = *opened_single;
+  TreeDocument& batch = *opened_batch;
+  std::vector<CreatedPerson> expected;
+  for (const NewPersonRecord& record : records) {
+    CreatedPerson created{ok(insert_person(single, record.person)), {}};
+    for (FactInput fact : record.facts) {
+      fact.owner = {core::TargetKind::Person, created.id};
+      created.fact_ids.push_back(ok(insert_fact(single, fact)));
+    }
+    ok(refresh_person_summary(single, created.id));
+    expected.push_back(std::move(created));
+  }
+
+  std::vector<CreatedPerson> created = ok(insert_persons_with_facts(batch, records));
+
+  ASSERT_EQ(created.size(), expected.size());
+  for (std::size_t i = 0; i < created.size(); ++i) {
+    EXPECT_EQ(created[i].id, expected[i].id) << i;
+    EXPECT_EQ(created[i].fact_ids, expected[i].fact_ids) << i;
+  }
+  std::string dump = creation_dump(batch);
+  EXPECT_EQ(dump, creation_dump(single));
+  EXPECT_NE(dump.find("\"display_name\":\"Carl Berg\""), std::string::npos);
+
+  // A second call goes on from the ids the first one left, and an empty
+  // one writes nothing.
+  const std::vector<NewPersonRecord> more(records.begin(), records.begin() + 2);
+  std::vector<CreatedPerson> next = ok(insert_persons_with_facts(batch, more));
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].id, expected.back().id + 1);
+  EXPECT_EQ(next[0].fact_ids.front(), expected.back().fact_ids.back() + 1);
+  EXPECT_TRUE(ok(insert_persons_with_facts(batch, {})).empty());
+}
+
+}  // namespace batch
 
 }  // namespace
 }  // namespace qvl::store

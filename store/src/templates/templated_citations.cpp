@@ -23,18 +23,6 @@ namespace qvl::store::templates {
 
 namespace {
 
-std::expected<HistoryMarks, StoreError> history_marks(TreeDocument& doc) {
-  QVL_TRY(seq, query_integer(doc, "SELECT COALESCE(MAX(seq),0) FROM op_history", {}));
-  QVL_TRY(change, query_integer(doc, "SELECT COALESCE(MAX(id),0) FROM change_log", {}));
-  return HistoryMarks{seq, change};
-}
-
-std::expected<void, StoreError> drop_nested_steps(TreeDocument& doc, const HistoryMarks& marks) {
-  QVL_CHECK(execute_sql(doc, "DELETE FROM op_history WHERE seq>?1", {marks.op_history_seq}));
-  QVL_CHECK(execute_sql(doc, "DELETE FROM change_log WHERE entity='edit' AND id>?1", {marks.change_log_id}));
-  return {};
-}
-
 bool is_shared_key(const core::SourceTemplate& source_template, const std::string& key) {
   if (canonical_column_of(key)) return true;
   for (const core::TemplateField& field : source_template.fields)
@@ -74,7 +62,7 @@ std::expected<std::int64_t, StoreError> add_templated_citation(TreeDocument& doc
   for (const auto& [key, value] : values)
     if (key != "page" && key != "text" && !core::is_blank_value(value)) own.emplace(key, value);
   request.own_values_json = core::field_values_json(own);
-  QVL_TRY(marks, history_marks(doc));
+  QVL_TRY(marks, read_history_marks(doc));
   request.marks = marks;
   return templated_citation_edit(doc, "Add templated citation", request);
 }
@@ -100,7 +88,7 @@ std::expected<std::int64_t, StoreError> templated_citation_edit(TreeDocument& do
                                                std::nullopt, false));
     QVL_CHECK(execute_sql(d, "UPDATE citation SET template_values=?1 WHERE id=?2",
                           {request.own_values_json, citation_id}));
-    QVL_CHECK(drop_nested_steps(d, request.marks));
+    QVL_CHECK(drop_steps_above(d, request.marks));
     return citation_id;
   });
 }
@@ -110,7 +98,7 @@ std::expected<std::int64_t, StoreError> save_source_with_template_checked(TreeDo
                                                                           const MasterSourceInput& input,
                                                                           const std::optional<std::string>& template_id,
                                                                           const core::TemplateValues& values) {
-  QVL_TRY(marks, history_marks(doc));
+  QVL_TRY(marks, read_history_marks(doc));
   std::int64_t holder = id.value_or(-1);
   return source_with_template_edit(doc, "Save source", holder,
                                    SourceWithTemplateRequest{id, input, template_id, values, marks});
@@ -125,7 +113,7 @@ std::expected<std::int64_t, StoreError> source_with_template_edit(TreeDocument& 
     holder = saved;
     QVL_CHECK(change_source_template(d, saved, request.template_id));
     if (request.template_id) QVL_CHECK(edit_source_template_fields(d, saved, request.values));
-    QVL_CHECK(drop_nested_steps(d, request.marks));
+    QVL_CHECK(drop_steps_above(d, request.marks));
     return saved;
   });
 }

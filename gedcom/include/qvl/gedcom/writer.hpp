@@ -36,7 +36,8 @@ struct GedcomWriteOutput {
 };
 
 //! Writes the document as a complete GEDCOM file. Has no failure: missing
-//! optional values only leave their lines out.
-GedcomWriteOutput write_gedcom(const GedcomDocument& document, const GedcomHeaderInfo& header);
+//! optional values only leave their lines out. The writer prepares its own
+//! copy of the document; a caller done with it can move it in.
+GedcomWriteOutput write_gedcom(GedcomDocument document, const GedcomHeaderInfo& header);
 
 }  // namespace qvl::gedcom

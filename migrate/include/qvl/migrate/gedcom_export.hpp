@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qvl/gedcom/document.hpp"
+#include "qvl/gedcom/writer.hpp"
 
 namespace qvl::store {
 class TreeDocument;
@@ -32,7 +34,7 @@ struct ExportScope {
 struct ExportOptions {
   ExportScope scope;                       //!< which persons
   bool privatize_living = false;           //!< mask persons presumed living
-  bool exclude_private = false;            //!< leave out persons, facts and notes marked private
+  bool exclude_private = false;            //!< leave out records, links, notes and media descriptions marked private
   bool include_notes = true;               //!< false: no notes
   bool include_sources = true;             //!< false: no citations, sources, repositories
   bool include_media = true;               //!< false: no media
@@ -49,8 +51,9 @@ struct ExportSummary {
   std::vector<std::string> warnings;   //!< findings of the collection and the writer
 };
 
-//! A preview: the summary and the exact text an export with the same
-//! options writes.
+//! A preview: the summary and the text an export with the same options
+//! writes, before its media references are fitted to the new file's
+//! folder (so the two are equal wherever no reference changes).
 struct ExportPreview {
   ExportSummary summary;                     //!< counts and the collection's warnings
   std::string text;                          //!< the file's text
@@ -72,19 +75,40 @@ struct LivingFact {
 //! CREM or PROB, and no BIRT, CHR or BAPM year 100 or more years ago.
 bool presumed_living(const std::vector<LivingFact>& facts, std::int32_t current_year);
 
-//! The tree's records as a document, after the privacy and scope options.
-//! Fails with the store error's text.
+//! The tree's records as a document, after the privatized tree's masking,
+//! the privacy and scope options and the note rules; the report lines are
+//! in its warnings. Fails with the store's text, the reader's text of a kept
+//! header or record list that does not read, or a private-id query's own
+//! text.
 std::expected<gedcom::GedcomDocument, std::string> collect_export_records(store::TreeDocument& doc,
                                                                           const ExportOptions& options);
 
 //! The text and counts an export with these options would write.
 std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options);
 
-//! Writes the export to `path`, which must not exist: written to a
-//! temporary file beside it, flushed to disk, then moved into place without
-//! ever replacing a file. Fails with the collection's error or "cannot
-//! write {path}: {reason}"; nothing is left behind then.
+//! Writes the export to `path`, which must not exist: media references are
+//! made relative to the new file's folder where they lie inside it, the
+//! text goes to a temporary file beside it, is flushed to disk, then moved
+//! into place without ever replacing a file. Fails with the destination
+//! refusals, the collection's error, a folder's system text, "cannot write
+//! in {folder}: {reason}" or "writing {path} failed: {reason}"; nothing is
+//! left behind then.
 std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
                                                              const ExportOptions& options);
+
+//! Rewrites the file references of these media objects for a file written
+//! into the export folder (given canonical and absolute): web addresses,
+//! "mailto:" and Windows drive or backslash-rooted paths stay as they are;
+//! a relative reference is first taken from the tree's folder (left as it
+//! is without one); a path inside the export folder becomes relative to
+//! it, any other the whole path, always with "/" separators.
+void relocate_media_paths(const std::optional<std::filesystem::path>& tree_folder,
+                          const std::filesystem::path& canonical_export_folder,
+                          const std::filesystem::path& absolute_export_folder,
+                          std::vector<gedcom::GMediaObject>& media);
+
+//! The writer's warnings, then one naming the extension tags that a 7.0
+//! file cannot declare, when there are any.
+std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput& output);
 
 }  // namespace qvl::migrate

@@ -66,6 +66,18 @@ struct FactTypeRow {
   std::string fact_class;  //!< `class` text
 };
 
+//! The columns a fact write derives from its input.
+struct DerivedFact {
+  std::optional<std::string> date_text;  //!< date text trimmed; absent when blank
+  std::optional<std::string> sort1;      //!< lower sort key of the date
+  std::optional<std::string> sort2;      //!< upper sort key of the date
+  std::optional<std::int64_t> place_id;  //!< place row of the place text
+};
+
+//! The trimmed date with its sort keys and the place row of the place text
+//! (found or created, get_or_create_place); SQLite errors are returned.
+std::expected<DerivedFact, StoreError> derive_fact_columns(TreeDocument& doc, const FactInput& input);
+
 //! Creates the fact (trimmed date with its sort keys, place row from the
 //! place text); when preferred it becomes the only preferred fact of its
 //! owner and tag. Gives the new id; SQLite errors are returned.

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qvl/core/person_name.hpp"
 #include "qvl/core/record_codes.hpp"
+#include "qvl/store/fact.hpp"
 #include "qvl/store/person_summary.hpp"
 #include "qvl/store/store_error.hpp"
 
@@ -63,6 +65,27 @@ std::expected<PersonSummary, StoreError> get_person_summary(TreeDocument& doc, s
 //! from its best name and its preferred BIRT and DEAT facts. An id without
 //! a row changes nothing and is no error; SQLite errors are returned.
 std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::int64_t person_id);
+
+//! One new person and the facts it is created with.
+struct NewPersonRecord {
+  PersonInput person;
+  std::vector<FactInput> facts;  //!< in order; each becomes a fact of the new person (`owner` is not read)
+};
+
+//! The ids given to one new person and to its facts.
+struct CreatedPerson {
+  std::int64_t id = 0;                 //!< the person
+  std::vector<std::int64_t> fact_ids;  //!< in the order of the record's facts
+};
+
+//! Creates the persons in order, each with its names and facts, in a few
+//! statements for many persons. The rows are exactly those of insert_person,
+//! then insert_fact for each fact in order, then refresh_person_summary, one
+//! person after the other: the same ids, names, preferred flags, places,
+//! summary columns, full-text entries and change-log rows. Opens no
+//! transaction; fails with the first SQLite error or a failed random source.
+std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
+    TreeDocument& doc, std::span<const NewPersonRecord> records);
 
 //! The year field of a date sort key: the eight characters after the first,
 //! as a decimal integer with an optional sign; nothing for a shorter text or

@@ -15,6 +15,7 @@
 
 #include "qvl/core/citation_guidance.hpp"
 #include "qvl/core/template_rendering.hpp"
+#include "qvl/store/history_marks.hpp"
 #include "qvl/store/master_source.hpp"
 #include "qvl/store/store_error.hpp"
 
@@ -38,13 +39,6 @@ struct CitationClipboard {
   std::optional<std::string> template_generated;  //!< record of the generated texts
 
   bool operator==(const CitationClipboard&) const = default;
-};
-
-//! History marks taken before a composite edit: everything the nested
-//! edits record lies above them.
-struct HistoryMarks {
-  std::int64_t op_history_seq = 0;  //!< highest `op_history.seq`
-  std::int64_t change_log_id = 0;   //!< highest `change_log.id`
 };
 
 //! Renders again the texts of one citation while they are still the

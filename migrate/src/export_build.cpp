@@ -1,0 +1,773 @@
+// Building the export document from the tree's tables: stand-alone
+// citations, kept header lines and records, repositories, sources, media
+// items nobody links, then couples and persons with their facts, notes,
+// citations and media links. Every table is read once in bulk and grouped
+// by owner, so the cost grows with the rows, not with the persons times
+// their details. Each record carries its kept details brought up to date
+// with what the tree holds now: its web links, its record note, and for
+// sources and citations their template and citation details.
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "export_records.hpp"
+#include "primary_mark.hpp"
+#include "qvl/core/citation_guidance.hpp"
+#include "qvl/core/date.hpp"
+#include "qvl/core/note_markup.hpp"
+#include "qvl/core/source_template_json.hpp"
+#include "qvl/core/template_value_map.hpp"
+#include "qvl/core/unicode.hpp"
+#include "qvl/gedcom/dates.hpp"
+#include "qvl/migrate/exchange_json.hpp"
+#include "qvl/migrate/exchange_records.hpp"
+#include "qvl/store/places/portraits.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/templates/source_template_records.hpp"
+#include "qvl/store/templates/template_links.hpp"
+#include "qvl/store/templates/template_state.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::migrate {
+namespace {
+
+using store::Row;
+using store::StoreError;
+
+std::optional<std::string> opt_text(const Row& row, int index) {
+  auto value = row.get_optional_text(index);
+  return value ? std::move(*value) : std::nullopt;
+}
+
+std::int64_t int_at(const Row& row, int index) { return row.get_optional_i64(index).value_or(std::nullopt).value_or(0); }
+
+std::optional<std::int64_t> opt_int(const Row& row, int index) {
+  auto value = row.get_optional_i64(index);
+  return value ? *value : std::nullopt;
+}
+
+// The owner of a row: its kind (by the target-kind codes, 8 for any other
+// text) and its id.
+struct OwnerKey {
+  std::uint8_t kind = 0;
+  std::int64_t id = 0;
+  bool operator==(const OwnerKey&) const = default;
+};
+
+struct OwnerHash {
+  std::size_t operator()(const OwnerKey& key) const noexcept {
+    return std::hash<std::int64_t>{}(key.id * 9 + key.kind);
+  }
+};
+
+OwnerKey key_of(std::string_view kind, std::int64_t id) {
+  static constexpr std::string_view kinds[] = {"person",   "relationship", "fact",       "master_source",
+                                               "citation", "repository",   "media_item", "place"};
+  std::uint8_t code = 0;
+  while (code < std::size(kinds) && kinds[code] != kind) ++code;
+  return {code, id};
+}
+
+template <class T>
+using ByOwner = std::unordered_map<OwnerKey, T, OwnerHash>;
+
+std::string person_xref(std::int64_t id) { return "I" + std::to_string(id); }
+std::string family_xref(std::int64_t id) { return "F" + std::to_string(id); }
+
+bool has_text(const std::optional<std::string>& text) {
+  return text && !core::trim_white_space(*text).empty();
+}
+
+// Runs a bulk read and hands each row to `take`; the store's text on failure.
+template <class Take>
+std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
+                                          Take&& take) {
+  auto rows = store::collect_rows<bool>(
+      doc, sql, params,
+      [&](const Row& row) -> std::expected<bool, StoreError> {
+        take(row);
+        return true;
+      },
+      store::StatementSource::Plain);
+  if (!rows) return std::unexpected(store::format_store_error(rows.error()));
+  return {};
+}
+
+template <class Take>
+std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, Take&& take) {
+  return each_row(doc, sql, {}, std::forward<Take>(take));
+}
+
+struct NoteRow {
+  std::int64_t id = 0;
+  std::string text;  // plain text
+  bool is_private = false;
+};
+
+struct RecordNoteRow {
+  std::string text;  // plain text
+  bool is_private = false;
+};
+
+// Everything read from the tree, grouped by owner ("kind:id").
+struct Tables {
+  ByOwner<gedcom::ExchangeExtras> kept;
+  ByOwner<std::vector<gedcom::GWebLink>> web_links;
+  ByOwner<RecordNoteRow> record_notes;
+  ByOwner<std::vector<NoteRow>> notes;
+  ByOwner<std::vector<gedcom::GCitationRecord>> citations;
+  ByOwner<std::vector<gedcom::GMediaObject>> media;
+  ByOwner<std::vector<gedcom::GEvent>> facts;
+};
+
+// The kept details of one record brought up to date: the web links and (for
+// records that have one) the record note come from the tables, never from
+// what was kept.
+gedcom::ExchangeExtras record_extras(Tables& tables, std::string_view kind, std::int64_t id) {
+  const OwnerKey key = key_of(kind, id);
+  gedcom::ExchangeExtras extras;
+  // Each record takes its kept details once; the entry goes with them, so
+  // the details are never held twice.
+  if (auto kept = tables.kept.find(key); kept != tables.kept.end()) {
+    extras = std::move(kept->second);
+    tables.kept.erase(kept);
+  }
+  extras.web_links.clear();
+  extras.record_note.reset();
+  extras.note_private = false;
+  if (auto links = tables.web_links.find(key); links != tables.web_links.end()) extras.web_links = links->second;
+  if (kind != "person" && kind != "relationship" && kind != "fact") {
+    if (auto note = tables.record_notes.find(key); note != tables.record_notes.end()) {
+      extras.record_note = note->second.text;
+      extras.note_private = note->second.is_private;
+    }
+  }
+  return extras;
+}
+
+// The record note's text for a NOTE line: none when missing or blank.
+std::optional<std::string> record_note_text(const Tables& tables, std::string_view kind, std::int64_t id) {
+  auto note = tables.record_notes.find(key_of(kind, id));
+  if (note == tables.record_notes.end() || core::trim_white_space(note->second.text).empty()) return std::nullopt;
+  return note->second.text;
+}
+
+// Reads every record's kept details, keyed by owner. Most records keep
+// nothing, and the import stores their details as the text of empty
+// details: those rows are passed over by the query instead of read and
+// parsed, and the record starts from empty details all the same. The
+// store's text on failure.
+std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
+  const std::string nothing_kept = extras_to_json_text(gedcom::ExchangeExtras{});
+  return each_row(doc,
+                  "SELECT name, value FROM setting WHERE name >= 'gedcom-extra:' AND name < 'gedcom-extra;' "
+                  "AND value <> ?1",
+                  {nothing_kept}, [&](const Row& row) {
+    auto name = opt_text(row, 0);
+    auto value = opt_text(row, 1);
+    if (!name || !value) return;
+    // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
+    // lose their own lines.
+    std::string_view owner = std::string_view(*name).substr(std::string_view("gedcom-extra:").size());
+    std::size_t colon = owner.rfind(':');
+    if (colon == std::string_view::npos) return;
+    std::int64_t id = 0;
+    std::string_view digits = owner.substr(colon + 1);
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size()) return;
+    auto extras = parse_exchange_extras_json(*value);
+    if (extras) tables.kept[key_of(owner.substr(0, colon), id)] = std::move(*extras);
+  });
+}
+
+std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
+  auto links = each_row(doc, "SELECT target_kind, target_id, title, url FROM web_link ORDER BY link_order, id",
+                        [&](const Row& row) {
+                          tables.web_links[key_of(opt_text(row, 0).value_or(""), int_at(row, 1))].push_back(
+                              {opt_text(row, 2).value_or(""), opt_text(row, 3).value_or("")});
+                        });
+  if (!links) return links;
+  auto record_notes = each_row(
+      doc, "SELECT target_kind, target_id, text, private, format FROM record_note ORDER BY id", [&](const Row& row) {
+        tables.record_notes.try_emplace(
+            key_of(opt_text(row, 0).value_or(""), int_at(row, 1)),
+            RecordNoteRow{core::note_plain_text(opt_text(row, 2).value_or(""), opt_text(row, 4).value_or("plain")),
+                          int_at(row, 3) != 0});
+      });
+  if (!record_notes) return record_notes;
+  return each_row(doc, "SELECT target_kind, target_id, id, text, private, format FROM note ORDER BY id",
+                  [&](const Row& row) {
+                    tables.notes[key_of(opt_text(row, 0).value_or(""), int_at(row, 1))].push_back(
+                        {int_at(row, 2),
+                         core::note_plain_text(opt_text(row, 3).value_or(""), opt_text(row, 5).value_or("plain")),
+                         int_at(row, 4) != 0});
+                  });
+}
+
+using detail::is_primary_mark;
+
+// Removes the primary-photo marks ("_PRIM Y") from the lines kept under a
+// link; the other lines keep their order.
+void remove_primary_marks(std::vector<gedcom::Node>& lines) { std::erase_if(lines, is_primary_mark); }
+
+// Moves the primary-photo mark of a person's media links to the portrait
+// (listed first when `has_portrait`): the other pictures lose theirs, and
+// the portrait keeps a mark of its own, has its first "_PRIM" line set to
+// "Y", or, when a mark was taken from another picture, gets one first.
+void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, bool has_portrait) {
+  bool removed = false;
+  for (std::size_t k = has_portrait ? 1 : 0; k < links.size(); ++k) {
+    gedcom::GMediaObject& link = links[k];
+    if (link.files.empty() || !store::places::is_portrait_image_file(link.files.front().file)) continue;
+    const std::size_t before = link.link_lines.size();
+    remove_primary_marks(link.link_lines);
+    removed = removed || link.link_lines.size() != before;
+  }
+  if (!has_portrait || links.empty()) return;
+  std::vector<gedcom::Node>& lines = links.front().link_lines;
+  if (std::any_of(lines.begin(), lines.end(), is_primary_mark)) return;
+  auto first = std::find_if(lines.begin(), lines.end(), [](const gedcom::Node& line) { return line.tag == "_PRIM"; });
+  if (first != lines.end()) {
+    first->value = "Y";
+  } else if (removed) {
+    gedcom::Node mark;
+    mark.level = 2;
+    mark.tag = "_PRIM";
+    mark.value = "Y";
+    lines.insert(lines.begin(), std::move(mark));
+  }
+}
+
+// The media objects: one per item the privacy flag lets through, shared by
+// its links; the items that no link uses are the document's own records.
+std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc, Tables& tables,
+                                                                         bool privacy_active) {
+  std::unordered_map<std::int64_t, gedcom::GMediaObject> objects;
+  std::vector<gedcom::GMediaObject> unlinked;
+  auto items = each_row(
+      doc,
+      "SELECT m.id, m.file_name, m.caption, m.description, m.private, "
+      "(SELECT value FROM setting WHERE name = 'gedcom_media_file:' || m.id), "
+      "EXISTS (SELECT 1 FROM media_link l WHERE l.media_item_id = m.id) FROM media_item m ORDER BY m.id",
+      [&](const Row& row) {
+        std::int64_t id = int_at(row, 0);
+        if (privacy_active && int_at(row, 4) != 0) return;
+        gedcom::GMediaFile file;
+        if (auto kept = opt_text(row, 5))
+          if (auto read = parse_gmedia_file_json(*kept)) file = std::move(*read);
+        file.file = opt_text(row, 1).value_or("");
+        file.title = opt_text(row, 2);
+        gedcom::GMediaObject object;
+        // Whether the description came from a private note is a kept detail.
+        bool description_private = false;
+        if (auto kept = tables.kept.find(key_of("media_item", id)); kept != tables.kept.end())
+          description_private = kept->second.description_private.value_or(kept->second.note_private);
+        object.extras = record_extras(tables, "media_item", id);
+        object.extras.description_private = description_private;
+        object.files.push_back(std::move(file));
+        object.id = "M" + std::to_string(id);
+        object.description = opt_text(row, 3);
+        if (int_at(row, 6) != 0)
+          objects.emplace(id, std::move(object));
+        else
+          unlinked.push_back(std::move(object));
+      });
+  if (!items) return std::unexpected(items.error());
+  // The portrait link comes first among a person's links.
+  std::unordered_set<std::int64_t> with_portrait;
+  auto links = each_row(doc,
+                        "SELECT media_item_id, target_kind, target_id, gedcom_extra, private, portrait FROM media_link "
+                        "ORDER BY target_kind, target_id, portrait DESC, link_order, media_item_id",
+                        [&](const Row& row) {
+                          if (privacy_active && int_at(row, 4) != 0) return;
+                          auto object = objects.find(int_at(row, 0));
+                          if (object == objects.end()) return;
+                          gedcom::GMediaObject link = object->second;
+                          if (auto kept = opt_text(row, 3))
+                            if (auto lines = parse_node_list_json(*kept)) link.link_lines = std::move(*lines);
+                          const OwnerKey owner = key_of(opt_text(row, 1).value_or(""), int_at(row, 2));
+                          if (owner == key_of("person", owner.id) && int_at(row, 5) != 0) with_portrait.insert(owner.id);
+                          tables.media[owner].push_back(std::move(link));
+                        });
+  if (!links) return std::unexpected(links.error());
+  for (auto& [owner, person_links] : tables.media)
+    if (owner == key_of("person", owner.id)) move_primary_mark_to_portrait(person_links, with_portrait.count(owner.id) != 0);
+  return unlinked;
+}
+
+// The citations, once per link (with the link's certainty as quality) and
+// once for every citation no link uses.
+std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
+                                                                                Tables& tables) {
+  std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
+  auto extras = each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'", [&](const Row& row) {
+    auto name = opt_text(row, 0).value_or("");
+    auto value = opt_text(row, 1);
+    std::string_view digits = std::string_view(name).substr(std::string_view("citation-extra:").size());
+    if (!value || digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return;
+    if (auto extra = core::parse_citation_extra_json(*value)) extras_of[std::stoll(std::string(digits))] = *extra;
+  });
+  if (!extras) return std::unexpected(extras.error());
+
+  std::vector<gedcom::GCitationRecord> loose;
+  std::int64_t current = -1;
+  gedcom::GCitationRecord base;
+  auto rows = each_row(
+      doc,
+      "SELECT c.id, c.master_source_id, c.page_number, c.comment, c.footnote, c.abbreviated, c.include_comment, "
+      "c.template_values, l.target_kind, l.target_id, l.certainty "
+      "FROM citation c LEFT JOIN citation_link l ON l.citation_id = c.id ORDER BY c.id, l.id",
+      [&](const Row& row) {
+        std::int64_t id = int_at(row, 0);
+        if (id != current) {
+          current = id;
+          base = {};
+          gedcom::ExchangeExtras x = record_extras(tables, "citation", id);
+          x.citation_guidance.reset();
+          x.web_address.reset();
+          x.include_web = false;
+          x.reference_note.reset();
+          if (auto extra = extras_of.find(id); extra != extras_of.end()) {
+            if (extra->second.guidance) x.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
+            x.web_address = extra->second.web_address;
+            x.include_web = extra->second.include_web;
+            x.reference_note = extra->second.reference_note;
+          }
+          x.include_comment = int_at(row, 6) != 0;
+          x.full_reference = opt_text(row, 4);
+          x.short_reference = opt_text(row, 5);
+          x.template_values = core::parse_field_values(opt_text(row, 7).value_or("{}"));
+          base.extras = std::move(x);
+          base.source_xref = "S" + std::to_string(int_at(row, 1));
+          base.page = opt_text(row, 2);
+          base.note = record_note_text(tables, "citation", id);
+          if (auto comment = opt_text(row, 3); has_text(comment)) base.data_text = std::move(comment);
+          if (auto media = tables.media.find(key_of("citation", id)); media != tables.media.end())
+            base.media = media->second;
+        }
+        auto kind = opt_text(row, 8);
+        if (!kind) {
+          loose.push_back(base);
+          return;
+        }
+        gedcom::GCitationRecord linked = base;
+        if (std::int64_t certainty = int_at(row, 10); certainty > 0) linked.quality = static_cast<unsigned>(std::min<std::int64_t>(certainty, 3));
+        tables.citations[key_of(*kind, int_at(row, 9))].push_back(std::move(linked));
+      });
+  if (!rows) return std::unexpected(rows.error());
+  return loose;
+}
+
+template <class Record>
+void take_media_and_citations(Record& record, Tables& tables, const OwnerKey& key) {
+  if (auto media = tables.media.find(key); media != tables.media.end()) record.media = std::move(media->second);
+  if (auto citations = tables.citations.find(key); citations != tables.citations.end())
+    record.citations = std::move(citations->second);
+}
+
+// The facts of persons and couples by owner, in the order the fact lists
+// show them (dated by date, then undated, each by id). Private facts are
+// left out under exclude_private and then count for nothing, not even the
+// living test.
+std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
+                                            LivingEvidence& evidence, std::vector<LeftOutDetail>& left_out) {
+  return each_row(
+      doc,
+      "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
+      "t.custom, t.name, t.class FROM fact f LEFT JOIN place p ON p.id = f.place_id "
+      "LEFT JOIN fact_type t ON t.tag = f.tag "
+      "ORDER BY f.target_kind, f.target_id, f.date_sort1 IS NULL, f.date_sort1, f.id",
+      [&](const Row& row) {
+        if (exclude_private && int_at(row, 7) != 0) return;
+        std::int64_t id = int_at(row, 0);
+        std::string kind = opt_text(row, 1).value_or("");
+        std::int64_t owner_id = int_at(row, 2);
+        std::string owner = kind == "person" ? person_xref(owner_id) : family_xref(owner_id);
+        gedcom::GEvent event;
+        std::string tag = opt_text(row, 3).value_or("");
+        std::optional<std::string> date_text = opt_text(row, 4);
+        if (kind == "person") evidence[owner].push_back({tag, date_text});
+        event.tag = tag;
+        if (int_at(row, 8) != 0) {
+          event.tag = opt_text(row, 10).value_or("").ends_with("_event") ? "EVEN" : "FACT";
+          event.event_type = opt_text(row, 9);
+        }
+        // A clean date is written from its value, anything else as typed.
+        if (date_text && gedcom::is_gedcom_date_text(*date_text))
+          event.date = core::format_date(core::parse_date(*date_text), core::display_months);
+        else
+          event.date = date_text;
+        event.place = opt_text(row, 5);
+        event.value = opt_text(row, 6);
+        const OwnerKey key = key_of("fact", id);
+        const NoteRow* note = nullptr;
+        if (auto notes = tables.notes.find(key); notes != tables.notes.end())
+          for (const NoteRow& candidate : notes->second)
+            if (!(exclude_private && candidate.is_private)) {
+              note = &candidate;
+              break;
+            }
+        event.extras = record_extras(tables, "fact", id);
+        register_exported_identities(event.extras, "NOTE", note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{},
+                                     owner, left_out);
+        event.extras.note_private = note && note->is_private;
+        if (note) event.note = note->text;
+        take_media_and_citations(event, tables, key);
+        tables.facts[key_of(kind, owner_id)].push_back(std::move(event));
+      });
+}
+
+// The notes of a person or couple, without the private ones under
+// exclude_private; their ids become the record's NOTE identities.
+template <class Record>
+void take_notes(Record& record, Tables& tables, const OwnerKey& key, bool exclude_private,
+                std::vector<LeftOutDetail>& left_out) {
+  std::vector<std::int64_t> ids;
+  if (auto notes = tables.notes.find(key); notes != tables.notes.end())
+    for (NoteRow& note : notes->second) {
+      if (exclude_private && note.is_private) continue;
+      record.notes.push_back(std::move(note.text));
+      record.notes_private.push_back(note.is_private);
+      ids.push_back(note.id);
+    }
+  register_exported_identities(record.extras, "NOTE", std::move(ids), record.xref, left_out);
+}
+
+struct CoupleRow {
+  std::int64_t id = 0;
+  std::optional<std::int64_t> first;
+  std::optional<std::int64_t> second;
+  std::int64_t order1 = 0;
+  std::int64_t order2 = 0;
+  bool is_private = false;
+  bool husband_second = false;
+  std::string status;
+};
+
+struct ChildRow {
+  std::int64_t relationship = 0;
+  std::int64_t child = 0;
+  std::optional<std::string> father;
+  std::optional<std::string> mother;
+  bool is_private = false;
+};
+
+std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
+                                              BuiltRecords& built) {
+  gedcom::GedcomDocument& document = built.document;
+  std::unordered_set<std::int64_t> private_persons;
+  struct PersonRow {
+    std::int64_t id;
+    core::Sex sex;
+  };
+  std::vector<PersonRow> persons;
+  auto person_rows = each_row(doc, "SELECT id, sex, private FROM person ORDER BY id", [&](const Row& row) {
+    std::int64_t id = int_at(row, 0);
+    if (exclude_private && int_at(row, 2) != 0) {
+      private_persons.insert(id);
+      return;
+    }
+    persons.push_back({id, core::parse_sex_letter(opt_text(row, 1).value_or("U"))});
+  });
+  if (!person_rows) return person_rows;
+  std::unordered_set<std::int64_t> exists;
+  for (const auto& person : persons) exists.insert(person.id);
+  auto visible = [&](std::optional<std::int64_t> id) { return id && !private_persons.count(*id); };
+  // Private persons left out of the export still count as relatives.
+  auto is_person = [&](std::optional<std::int64_t> id) { return id && (exists.count(*id) || private_persons.count(*id)); };
+
+  std::vector<CoupleRow> couples;
+  auto couple_rows = each_row(doc,
+                              "SELECT id, person1_id, person2_id, order1, order2, private, "
+                              "COALESCE(husb_slot, 1) = 2, status FROM relationship ORDER BY id",
+                              [&](const Row& row) {
+                                couples.push_back({int_at(row, 0), opt_int(row, 1), opt_int(row, 2), int_at(row, 3),
+                                                   int_at(row, 4), int_at(row, 5) != 0, int_at(row, 6) != 0,
+                                                   opt_text(row, 7).value_or("")});
+                              });
+  if (!couple_rows) return couple_rows;
+  std::unordered_map<std::int64_t, std::vector<ChildRow>> children_of;
+  std::unordered_map<std::int64_t, std::vector<ChildRow>> parents_of;
+  auto child_rows = each_row(doc,
+                             "SELECT relationship_id, child_id, father_nature, mother_nature, private, preferred "
+                             "FROM child_link ORDER BY relationship_id, child_order, id",
+                             [&](const Row& row) {
+                               ChildRow child{int_at(row, 0), int_at(row, 1), opt_text(row, 2), opt_text(row, 3),
+                                              int_at(row, 4) != 0};
+                               if (exclude_private && child.is_private) return;
+                               children_of[child.relationship].push_back(child);
+                             });
+  if (!child_rows) return child_rows;
+  // A person's parent links in the order the person's details list them.
+  auto parent_rows = each_row(doc,
+                              "SELECT relationship_id, child_id, father_nature, mother_nature, private "
+                              "FROM child_link ORDER BY child_id, preferred DESC, id",
+                              [&](const Row& row) {
+                                ChildRow link{int_at(row, 0), int_at(row, 1), opt_text(row, 2), opt_text(row, 3),
+                                              int_at(row, 4) != 0};
+                                if (exclude_private && link.is_private) return;
+                                parents_of[link.child].push_back(link);
+                              });
+  if (!parent_rows) return parent_rows;
+
+  // Families first: the persons' partner links come partly from them.
+  std::unordered_set<std::string> exported_families;
+  std::unordered_map<std::string, std::vector<std::string>> partner_families;
+  std::unordered_map<std::int64_t, const CoupleRow*> couple_of;
+  for (const CoupleRow& couple : couples) {
+    couple_of[couple.id] = &couple;
+    if (exclude_private && couple.is_private) continue;
+    std::vector<ChildRow> rows;
+    for (const ChildRow& child : children_of[couple.id])
+      if (!private_persons.count(child.child) && exists.count(child.child)) rows.push_back(child);
+    std::optional<std::int64_t> husband = couple.husband_second ? couple.second : couple.first;
+    std::optional<std::int64_t> wife = couple.husband_second ? couple.first : couple.second;
+    bool husband_in = visible(husband);
+    bool wife_in = visible(wife);
+    if (!visible(couple.first) && !visible(couple.second) && rows.empty()) continue;
+    gedcom::GFamily family;
+    family.xref = family_xref(couple.id);
+    const OwnerKey key = key_of("relationship", couple.id);
+    if (auto facts = tables.facts.find(key); facts != tables.facts.end()) family.events = std::move(facts->second);
+    for (std::string_view status : {"divorced", "annulled"}) {
+      std::string tag = status == "divorced" ? "DIV" : "ANUL";
+      if (couple.status != status) continue;
+      if (std::none_of(family.events.begin(), family.events.end(), [&](const gedcom::GEvent& e) { return e.tag == tag; })) {
+        gedcom::GEvent event;
+        event.tag = tag;
+        event.value = "Y";
+        family.events.push_back(std::move(event));
+      }
+    }
+    family.extras = record_extras(tables, "relationship", couple.id);
+    take_notes(family, tables, key, exclude_private, built.left_out);
+    if (husband_in) family.husband = person_xref(*husband);
+    if (wife_in) family.wife = person_xref(*wife);
+    for (const ChildRow& child : rows) {
+      // Natures are stored by partner slot; the file names them by HUSB/WIFE.
+      gedcom::GChildRelation relation;
+      if (husband_in) relation.father = couple.husband_second ? child.mother : child.father;
+      if (wife_in) relation.mother = couple.husband_second ? child.father : child.mother;
+      family.children.push_back(person_xref(child.child));
+      family.child_relations.push_back(std::move(relation));
+    }
+    take_media_and_citations(family, tables, key);
+    exported_families.insert(family.xref);
+    if (family.husband) partner_families[*family.husband].push_back(family.xref);
+    if (family.wife) partner_families[*family.wife].push_back(family.xref);
+    document.families.push_back(std::move(family));
+  }
+
+  // A person's spouse entries: its couples with a partner, by the person's
+  // own order.
+  std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> spouse_entries;
+  for (const CoupleRow& couple : couples) {
+    if (!is_person(couple.first) || !is_person(couple.second)) continue;
+    spouse_entries[*couple.first].emplace_back(couple.order1, couple.id);
+    spouse_entries[*couple.second].emplace_back(couple.order2, couple.id);
+  }
+
+  std::unordered_map<std::int64_t, std::vector<core::PersonName>> names_of;
+  auto names = each_row(doc,
+                        "SELECT person_id, id, kind, given, surname, prefix, suffix, nickname, preferred "
+                        "FROM person_name ORDER BY person_id, CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
+                        [&](const Row& row) {
+                          core::PersonName name;
+                          name.id = int_at(row, 1);
+                          name.kind = opt_text(row, 2).value_or("primary") == "alternate" ? core::NameKind::Alternate
+                                                                                           : core::NameKind::Primary;
+                          name.given = opt_text(row, 3);
+                          name.surname = opt_text(row, 4);
+                          name.prefix = opt_text(row, 5);
+                          name.suffix = opt_text(row, 6);
+                          name.nickname = opt_text(row, 7);
+                          name.preferred = int_at(row, 8) != 0;
+                          names_of[int_at(row, 0)].push_back(std::move(name));
+                        });
+  if (!names) return names;
+
+  document.individuals.reserve(persons.size());
+  for (const PersonRow& person : persons) {
+    gedcom::GIndividual record;
+    record.xref = person_xref(person.id);
+    const OwnerKey key = key_of("person", person.id);
+    // One FAMC per family; "birth" from either partner's link wins.
+    for (const ChildRow& link : parents_of[person.id]) {
+      auto couple = couple_of.find(link.relationship);
+      if (couple == couple_of.end()) continue;
+      std::string family = family_xref(link.relationship);
+      for (const auto& [parent, nature] : {std::pair{couple->second->first, &link.father},
+                                           std::pair{couple->second->second, &link.mother}}) {
+        if (!is_person(parent)) continue;
+        auto found = std::find_if(record.child_of.begin(), record.child_of.end(),
+                                  [&](const gedcom::GChildLink& c) { return c.family == family; });
+        if (found == record.child_of.end())
+          record.child_of.push_back({family, *nature});
+        else if (*nature == "birth")
+          found->pedigree = "birth";
+      }
+    }
+    std::erase_if(record.child_of, [&](const gedcom::GChildLink& c) { return !exported_families.count(c.family); });
+    auto& entries = spouse_entries[person.id];
+    std::sort(entries.begin(), entries.end());
+    for (const auto& entry : entries)
+      if (std::string family = family_xref(entry.second); exported_families.count(family))
+        record.spouse_of.push_back(std::move(family));
+    const std::size_t ordered = record.spouse_of.size();
+    for (const std::string& family : partner_families[record.xref])
+      if (std::find(record.spouse_of.begin(), record.spouse_of.end(), family) == record.spouse_of.end())
+        record.spouse_of.push_back(family);
+    if (ordered >= 2) {
+      for (std::size_t k = 0; k < record.spouse_of.size(); ++k)
+        record.spouse_orders.push_back(k < ordered ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(k + 1))
+                                                   : std::nullopt);
+    }
+    if (auto facts = tables.facts.find(key); facts != tables.facts.end()) record.events = std::move(facts->second);
+    record.extras = record_extras(tables, "person", person.id);
+    record.names = std::move(names_of[person.id]);
+    std::vector<std::int64_t> name_ids;
+    for (const auto& name : record.names)
+      if (name.id) name_ids.push_back(*name.id);
+    register_exported_identities(record.extras, "NAME", std::move(name_ids), record.xref, built.left_out);
+    take_notes(record, tables, key, exclude_private, built.left_out);
+    record.sex = person.sex;
+    take_media_and_citations(record, tables, key);
+    document.individuals.push_back(std::move(record));
+  }
+  return {};
+}
+
+std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::string_view sql,
+                                                 std::vector<gedcom::Node>& out) {
+  std::optional<std::string> failure;
+  auto rows = each_row(doc, sql, [&](const Row& row) {
+    if (failure) return;
+    auto nodes = parse_node_list_json(opt_text(row, 0).value_or(""));
+    if (!nodes) {
+      failure = nodes.error();
+      return;
+    }
+    out.insert(out.end(), std::make_move_iterator(nodes->begin()), std::make_move_iterator(nodes->end()));
+  });
+  if (!rows) return rows;
+  if (failure) return std::unexpected(*failure);
+  return {};
+}
+
+std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables& tables,
+                                               gedcom::GedcomDocument& document) {
+  auto repositories = each_row(doc, "SELECT id, name, address, phone, email FROM repository ORDER BY id",
+                               [&](const Row& row) {
+                                 gedcom::GRepository repo;
+                                 std::int64_t id = int_at(row, 0);
+                                 repo.xref = "R" + std::to_string(id);
+                                 repo.name = opt_text(row, 1);
+                                 repo.address = opt_text(row, 2);
+                                 repo.phone = opt_text(row, 3);
+                                 repo.email = opt_text(row, 4);
+                                 repo.extras = record_extras(tables, "repository", id);
+                                 document.repositories.push_back(std::move(repo));
+                               });
+  if (!repositories) return repositories;
+  auto legacy = store::templates::legacy_master_source_settings(doc);
+  if (!legacy) return std::unexpected(store::format_store_error(legacy.error()));
+  struct SourceRow {
+    gedcom::GSource source;
+    std::int64_t id;
+    std::optional<std::string> location, date, template_data;
+  };
+  std::vector<SourceRow> rows;
+  auto read = each_row(doc,
+                       "SELECT id, title, author, publisher_name, comments, repository_id, call_number, "
+                       "publisher_location, publish_date, template_data FROM master_source ORDER BY id",
+                       [&](const Row& row) {
+                         SourceRow out;
+                         out.id = int_at(row, 0);
+                         out.source.xref = "S" + std::to_string(out.id);
+                         out.source.title = opt_text(row, 1);
+                         out.source.author = opt_text(row, 2);
+                         out.source.publication = opt_text(row, 3);
+                         out.source.text = opt_text(row, 4);
+                         if (auto repo = opt_int(row, 5)) out.source.repository = "R" + std::to_string(*repo);
+                         out.source.call_number = opt_text(row, 6);
+                         out.location = opt_text(row, 7);
+                         out.date = opt_text(row, 8);
+                         out.template_data = opt_text(row, 9);
+                         rows.push_back(std::move(out));
+                       });
+  if (!read) return read;
+  for (SourceRow& row : rows) {
+    gedcom::GSource& source = row.source;
+    source.extras = record_extras(tables, "master_source", row.id);
+    auto values = store::templates::source_link_field_values(doc, row.id);
+    if (!values) return std::unexpected(store::format_store_error(values.error()));
+    source.extras.template_values = std::move(*values);
+    if (has_text(row.location)) source.extras.template_values["publisher_location"] = *row.location;
+    if (has_text(row.date)) source.extras.template_values["published_date"] = *row.date;
+    auto template_id = store::templates::source_template_id_of(doc, row.id);
+    if (!template_id) return std::unexpected(store::format_store_error(template_id.error()));
+    source.extras.source_template.reset();
+    if (*template_id) {
+      auto found = store::templates::find_source_template(doc, **template_id);
+      if (!found) return std::unexpected(store::format_store_error(found.error()));
+      if (*found) source.extras.source_template = core::serialize_source_template(**found);
+    }
+    source.extras.native_template_data = row.template_data;
+    if (!source.extras.native_template_data)
+      if (auto text = legacy->find(row.id); text != legacy->end()) source.extras.native_template_data = text->second;
+    if (auto note = record_note_text(tables, "master_source", row.id)) source.notes.push_back(std::move(*note));
+    if (auto media = tables.media.find(key_of("master_source", row.id)); media != tables.media.end())
+      source.media = std::move(media->second);
+    document.sources.push_back(std::move(source));
+  }
+  return {};
+}
+
+}  // namespace
+
+void register_exported_identities(gedcom::ExchangeExtras& extras, const std::string& tag,
+                                  std::vector<std::int64_t> identities, const std::string& owner,
+                                  std::vector<LeftOutDetail>& left_out) {
+  std::erase_if(extras.nested_unknown, [&](const gedcom::NestedUnknown& entry) {
+    if (entry.tag != tag) return false;
+    if (entry.identity && std::find(identities.begin(), identities.end(), *entry.identity) != identities.end())
+      return false;
+    left_out.push_back({owner, tag});
+    return true;
+  });
+  extras.exported_identities[tag] = std::move(identities);
+}
+
+std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
+                                                              bool privacy_active) {
+  BuiltRecords built;
+  gedcom::GedcomDocument& document = built.document;
+  Tables tables;
+  if (auto read = read_kept_details(doc, tables); !read) return std::unexpected(read.error());
+  if (auto read = read_links_and_notes(doc, tables); !read) return std::unexpected(read.error());
+  auto unlinked = read_media(doc, tables, privacy_active);
+  if (!unlinked) return std::unexpected(unlinked.error());
+  auto loose = read_citations(doc, tables);
+  if (!loose) return std::unexpected(loose.error());
+  document.citations = std::move(*loose);
+  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
+                                  document.header_extensions);
+      !read)
+    return std::unexpected(read.error());
+  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
+                                  document.unknown_records);
+      !read)
+    return std::unexpected(read.error());
+  if (auto read = build_sources(doc, tables, document); !read) return std::unexpected(read.error());
+  document.media = std::move(*unlinked);
+  if (auto read = read_facts(doc, tables, exclude_private, built.evidence, built.left_out); !read)
+    return std::unexpected(read.error());
+  if (auto read = build_people(doc, tables, exclude_private, built); !read) return std::unexpected(read.error());
+  return built;
+}
+
+}  // namespace qvl::migrate

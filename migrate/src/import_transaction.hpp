@@ -1,0 +1,42 @@
+// The parts of the import's front door that a merge shares: reading and
+// parsing the file, the import pass, and the checked run of a body inside
+// one write transaction with the bulk-write settings. Private to the
+// import's sources.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "import_context.hpp"
+#include "qvl/gedcom/document.hpp"
+#include "qvl/migrate/gedcom_import.hpp"
+
+namespace qvl::store {
+class TreeDocument;
+}
+
+namespace qvl::migrate::detail {
+
+//! The document of the file at `path`; fails with "cannot read {path}:
+//! {reason}" or "parse error: {message}".
+std::expected<gedcom::GedcomDocument, std::string> read_gedcom_file(const std::string& path);
+
+//! The import pass: every record of the document becomes new rows. Runs
+//! inside the caller's transaction; on failure the caller rolls back.
+std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
+                                                              const gedcom::GedcomDocument& document,
+                                                              const std::string& base_folder);
+
+//! What runs inside the import transaction; it calls the pass.
+using ImportBody = std::function<std::expected<ImportTally, std::string>()>;
+
+//! Checks the cross-references, then runs `body` inside BEGIN IMMEDIATE ...
+//! COMMIT with the page cache raised and syncing off, and answers the
+//! statistics with the reader's warnings last. Any failure rolls back and
+//! is answered as its text.
+std::expected<GedcomImportStats, std::string> run_checked_import(store::TreeDocument& doc,
+                                                                 const gedcom::GedcomDocument& document,
+                                                                 const ImportBody& body);
+
+}  // namespace qvl::migrate::detail
