@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "expected_try.hpp"
+#include "qvl/store/person.hpp"
 #include "qvl/store/sqlite.hpp"
 #include "qvl/store/tree_document.hpp"
 
@@ -79,17 +80,7 @@ PersonLists<T> group_by_person(std::vector<std::pair<std::int64_t, T>> entries) 
 std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
   // Which ids name a person, for the partners and children the other two
   // statements give: a binary search instead of a join per row.
-  std::vector<std::int64_t> persons;
-  {
-    QVL_TRY(stmt, prepare_statement(doc, "SELECT id FROM person ORDER BY id"));
-    for (;;) {
-      QVL_TRY(more, stmt.step());
-      if (!more)
-        break;
-      QVL_TRY(id, stmt.row().get_i64(0));
-      persons.push_back(id);
-    }
-  }
+  QVL_TRY(persons, person_ids_in_order(doc));
   auto existing = [&](std::optional<std::int64_t> id) -> std::optional<std::int64_t> {
     if (id && std::binary_search(persons.begin(), persons.end(), *id))
       return id;

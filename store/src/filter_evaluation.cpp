@@ -151,16 +151,7 @@ struct Step {
 
 std::expected<PersonIdSet, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache) {
   if (!cache) {
-    // In rowid order: the table itself is walked and nothing is sorted.
-    PersonIdSet ids;
-    QVL_TRY(stmt, prepare_statement(doc, "SELECT id FROM person ORDER BY id"));
-    for (;;) {
-      QVL_TRY(more, stmt.step());
-      if (!more)
-        break;
-      QVL_TRY(id, stmt.row().get_i64(0));
-      ids.push_back(id);
-    }
+    QVL_TRY(ids, person_ids_in_order(doc));
     cache = std::move(ids);
   }
   return *cache;

@@ -58,6 +58,10 @@ std::expected<void, StoreError> write_person_names(TreeDocument& doc, std::int64
 //! Whether a person row with this id exists; SQLite errors are returned.
 std::expected<bool, StoreError> person_exists(TreeDocument& doc, std::int64_t person_id);
 
+//! The ids of every person, ascending (the table is walked in rowid order,
+//! nothing is sorted); SQLite errors are returned.
+std::expected<std::vector<std::int64_t>, StoreError> person_ids_in_order(TreeDocument& doc);
+
 //! The person's summary; "person not found" when there is no row.
 std::expected<PersonSummary, StoreError> get_person_summary(TreeDocument& doc, std::int64_t person_id);
 
