@@ -14,19 +14,13 @@
 #include <fmt/format.h>
 
 #include "qvl/core/unicode.hpp"
+#include "qvl/core/hex_digit.hpp"
 #include "qvl/store/media_import.hpp"
 
 namespace qvl::migrate {
 namespace {
 
 namespace fs = std::filesystem;
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string slashed(std::string_view text) {
   std::string out(text);
@@ -88,8 +82,8 @@ std::string percent_decode_or_keep(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_digit(text[i + 1]);
-      int low = hex_digit(text[i + 2]);
+      int high = core::hex_digit_value(text[i + 1]);
+      int low = core::hex_digit_value(text[i + 2]);
       if (high >= 0 && low >= 0) {
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;

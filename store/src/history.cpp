@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "expected_try.hpp"
+#include "qvl/core/hex_digit.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/row_list_sql.hpp"
 #include "qvl/store/tree_document.hpp"
@@ -35,13 +36,6 @@ constexpr std::string_view blob_marker = "__blob_hex__";
 
 std::string_view key_of(std::string_view table) { return table == "setting" ? "name" : "id"; }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The bytes of a string in the binary form, or nothing when it is not one.
 std::optional<Blob> decode_blob(const std::string& text) {
   if (text.size() < blob_marker.size() || text.compare(0, blob_marker.size(), blob_marker) != 0)
@@ -51,8 +45,8 @@ std::optional<Blob> decode_blob(const std::string& text) {
   Blob bytes;
   bytes.reserve(digits / 2);
   for (std::size_t i = blob_marker.size(); i < text.size(); i += 2) {
-    int high = hex_digit(text[i]);
-    int low = hex_digit(text[i + 1]);
+    int high = core::hex_digit_value(text[i]);
+    int low = core::hex_digit_value(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
