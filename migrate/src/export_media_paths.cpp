@@ -9,20 +9,18 @@
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
+#include "qvl/migrate/media_paths.hpp"
 
 namespace qvl::migrate {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // References that name no file of this system: web addresses, mail
 // addresses and paths in Windows form.
 bool kept_as_written(std::string_view text) {
   if (text.empty() || text.find("://") != std::string_view::npos || text.starts_with("mailto:")) return true;
-  if (text.size() >= 2 && is_ascii_letter(text[0]) && text[1] == ':') return true;
-  return text.starts_with("\\");
+  return is_windows_path_text(text) || text.starts_with("\\");
 }
 
 // The part of `path` after `folder` when `folder` is a leading part of it,
