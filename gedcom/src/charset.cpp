@@ -293,10 +293,10 @@ std::optional<LegacyEncoding> encoding_for_gedcom_charset(std::string_view name)
   return LegacyEncoding{std::string(*found)};
 }
 
-DecodedGedcom decode_gedcom_bytes(std::string_view bytes) {
+std::optional<DecodedGedcom> decode_gedcom_bytes_unless_utf8(std::string_view bytes) {
   auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
-    return {core::repair_utf8(bytes.substr(3)), {}};
+    return DecodedGedcom{core::repair_utf8(bytes.substr(3)), {}};
   if (bytes.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) return decode_utf16(bytes.substr(2), true);
   if (bytes.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) return decode_utf16(bytes.substr(2), false);
   if (bytes.size() >= 4) {
@@ -304,10 +304,9 @@ DecodedGedcom decode_gedcom_bytes(std::string_view bytes) {
     if (b(0) == 0x30 && b(1) == 0x00 && b(2) == 0x20 && b(3) == 0x00) return decode_utf16(bytes, false);
   }
 
-  std::optional<std::string> declared = declared_charset(bytes);
-  if (core::is_valid_utf8(bytes)) return {std::string(bytes), {}};
+  if (core::is_valid_utf8(bytes)) return std::nullopt;
 
-  const std::string value = declared.value_or("");
+  const std::string value = declared_charset(bytes).value_or("");
   DecodedGedcom out;
   if (value == "ANSEL"sv) {
     if (!ansel_verdict(bytes)) {
@@ -349,6 +348,11 @@ DecodedGedcom decode_gedcom_bytes(std::string_view bytes) {
                            "names with accented letters.");
   }
   return out;
+}
+
+DecodedGedcom decode_gedcom_bytes(std::string_view bytes) {
+  if (auto decoded = decode_gedcom_bytes_unless_utf8(bytes)) return std::move(*decoded);
+  return {std::string(bytes), {}};
 }
 
 std::string detect_gedcom_charset(std::string_view bytes) { return decode_gedcom_bytes(bytes).text; }

@@ -1,9 +1,8 @@
-// The GEDCOM line lexer. Lines are classified first (value trimming looks
-// ahead for CONC), then the forest is built with an explicit stack of open
-// nodes, so no input can make the lexer recurse. Stored levels are
-// renumbered to parent + 1, and a new line closes open nodes by comparing
-// their stored level with its level as written; that is how other programs'
-// level jumps have always been read.
+// The GEDCOM line lexer. Lines are read in one pass, each node built where
+// it stays, with an explicit stack of open nodes, so no input can make the
+// lexer recurse. Stored levels are renumbered to parent + 1, and a new line
+// closes open nodes by comparing their stored level with its level as
+// written; that is how other programs' level jumps have always been read.
 #include "qvl/gedcom/lexer.hpp"
 
 #include "qvl/gedcom/charset.hpp"
@@ -14,25 +13,14 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
+#include <algorithm>
+#include <array>
 #include <iterator>
+#include <limits>
 
 namespace qvl::gedcom {
 
 namespace {
-
-enum class LineKind { blank, parsed, no_level, invalid };
-
-// One physical line after classification; views point into the text.
-struct ClassifiedLine {
-  LineKind kind = LineKind::blank;
-  std::uint64_t level = 0;
-  std::string_view xref;      // empty when absent
-  std::string tag;            // upper-cased unless it begins with "_"
-  std::string_view value;     // raw value after the one separator
-  bool has_value = false;
-  std::string_view whole;     // the line as written
-};
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
@@ -40,33 +28,73 @@ bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 std::optional<std::uint64_t> parse_level(std::string_view word) {
   if (!word.empty() && word.front() == '+') word.remove_prefix(1);
   if (word.empty()) return std::nullopt;
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t v = 0;
-  auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (ec != std::errc{} || p != word.data() + word.size()) return std::nullopt;
+  for (char ch : word) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(ch - '0');
+    if (v > (max - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
+  }
   return v;
 }
 
+// What an ASCII byte is to the tag grammar, looked up once per byte.
+enum TagByte : unsigned char { not_in_tags = 0, in_tags = 1, lower_case = 2 };
+
+constexpr std::array<unsigned char, 128> tag_bytes = [] {
+  std::array<unsigned char, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') table[c] = in_tags;
+    if (c >= 'a' && c <= 'z') table[c] = in_tags | lower_case;
+  }
+  return table;
+}();
+
 bool is_tag_char(char32_t c) {
-  if (c < 0x80)
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  if (c < 0x80) return tag_bytes[c] & in_tags;
   return core::is_alphabetic(c) ||
          u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-bool is_tag(std::string_view tag) {
+struct ScannedTag {
+  std::string_view tag;
+  bool has_lower_case;  // an ASCII lower-case letter, which storing upper-cases
+};
+
+// The tag at the start of `rest`, up to the first space or tab; nothing when
+// it is empty or holds a character that is no letter, digit or "_". ASCII
+// bytes are judged as they are scanned; only a tag with other characters is
+// decoded.
+std::optional<ScannedTag> scan_tag(std::string_view rest) {
   bool ascii = true;
-  for (char ch : tag) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  unsigned char seen = 0;
+  std::size_t end = 0;
+  for (; end < rest.size(); ++end) {
+    const unsigned char c = static_cast<unsigned char>(rest[end]);
     if (c >= 0x80) {
       ascii = false;
       continue;
     }
-    if (!is_tag_char(c)) return false;
+    const unsigned char kind = tag_bytes[c];
+    if (kind == not_in_tags) {
+      if (c == ' ' || c == '\t') break;
+      return std::nullopt;
+    }
+    seen |= kind;
   }
-  if (ascii) return true;
-  for (char32_t c : core::to_utf32(tag))
-    if (!is_tag_char(c)) return false;
-  return true;
+  if (end == 0) return std::nullopt;
+  const std::string_view tag = rest.substr(0, end);
+  if (!ascii)
+    for (char32_t c : core::to_utf32(tag))
+      if (!is_tag_char(c)) return std::nullopt;
+  return ScannedTag{tag, (seen & lower_case) != 0};
+}
+
+std::size_t word_end(std::string_view s) {
+  std::size_t end = 0;
+  while (end < s.size() && !is_space_or_tab(s[end])) ++end;
+  return end;
 }
 
 // The grammar on views; `value` is raw (after the one separator).
@@ -76,115 +104,119 @@ struct FieldViews {
   std::string_view tag;
   std::string_view value;
   bool has_value;
+  bool tag_has_lower_case;
 };
 
 std::optional<FieldViews> parse_fields(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   line = text::trim_start(line);
   if (line.empty()) return std::nullopt;
-  std::size_t sep = 0;
-  while (sep < line.size() && !is_space_or_tab(line[sep])) ++sep;
+  const std::size_t sep = word_end(line);
   if (sep == line.size()) return std::nullopt;
   auto level = parse_level(line.substr(0, sep));
   if (!level) return std::nullopt;
   std::string_view rest = text::trim_start(line.substr(sep + 1));
   if (rest.empty()) return std::nullopt;
-  FieldViews f{*level, {}, {}, {}, false};
+  FieldViews f{*level, {}, {}, {}, false, false};
   if (rest.front() == '@') {
-    std::size_t end = 0;
-    while (end < rest.size() && !is_space_or_tab(rest[end])) ++end;
+    const std::size_t end = word_end(rest);
     if (end == rest.size()) return std::nullopt;
     f.xref = rest.substr(0, end);
     rest = text::trim_start(rest.substr(end + 1));
     if (rest.empty()) return std::nullopt;
   }
-  std::size_t end = 0;
-  while (end < rest.size() && !is_space_or_tab(rest[end])) ++end;
-  f.tag = rest.substr(0, end);
-  if (f.tag.empty() || !is_tag(f.tag)) return std::nullopt;
-  if (end < rest.size()) {
-    f.value = rest.substr(end + 1);
+  auto tag = scan_tag(rest);
+  if (!tag) return std::nullopt;
+  f.tag = tag->tag;
+  f.tag_has_lower_case = tag->has_lower_case;
+  if (f.tag.size() < rest.size()) {
+    f.value = rest.substr(f.tag.size() + 1);
     f.has_value = true;
   }
   return f;
 }
 
-std::string normalise_tag(std::string_view tag) {
-  std::string t(tag);
-  if (t.empty() || t.front() != '_') {
-    for (char& c : t)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+// The tag as stored: upper case unless it is an extension, our old
+// extension prefix renamed. Most tags are stored as written and come back
+// as they are; `storage` holds any other, reused from line to line.
+std::string_view normalise_tag(const FieldViews& fields, std::string& storage) {
+  const std::string_view tag = fields.tag;
+  if (tag.size() > 6 && text::starts_with(tag, "_VTLO_")) {
+    storage.assign("_QVL_");
+    storage.append(tag.substr(6));
+    return storage;
   }
-  if (t.size() > 6 && text::starts_with(t, "_VTLO_")) t = "_QVL_" + t.substr(6);
-  return t;
+  if (!fields.tag_has_lower_case || tag.front() == '_') return tag;
+  storage.assign(tag);
+  for (char& c : storage)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return storage;
 }
+
+// Whether a written tag is stored as CONC.
+bool is_conc_tag(std::string_view tag) { return core::ascii_iequals(tag, "CONC"); }
 
 std::string_view first_word(std::string_view trimmed) {
   auto words = core::split_white_space(trimmed);
   return words.empty() ? std::string_view{} : words.front();
 }
 
-ClassifiedLine classify(std::string_view line) {
-  ClassifiedLine out;
-  out.whole = line;
-  std::string_view trimmed = text::trim(line);
-  if (trimmed.empty()) return out;
-  if (auto f = parse_fields(line)) {
-    out.kind = LineKind::parsed;
-    out.level = f->level;
-    out.xref = f->xref;
-    out.tag = normalise_tag(f->tag);
-    out.value = f->value;
-    out.has_value = f->has_value;
-    return out;
-  }
-  if (parse_level(first_word(trimmed)))
-    out.kind = looks_like_text_line(line) ? LineKind::no_level : LineKind::invalid;
-  else
-    out.kind = LineKind::no_level;
-  return out;
-}
-
 // "@@" handling of a value from another program's 5.5.1 file.
 std::string unescape_at_signs(std::string_view v) {
-  if (text::starts_with(v, "@@")) {
+  const std::size_t first = v.find("@@");
+  if (first == std::string_view::npos) return std::string(v);
+  if (first == 0) {
     std::string_view rest = v.substr(2);
     if (rest.find("@@") == std::string_view::npos) return std::string(v);
     return "@@" + text::replace_all(rest, "@@", "@");
   }
-  if (v.find("@@") == std::string_view::npos) return std::string(v);
   return text::replace_all(v, "@@", "@");
 }
 
 // Cuts text into lines at LF, CR LF and lone CR; the piece after the last
-// line end is a line too (empty when the text ends with one).
+// line end is a line too (empty when the text ends with one). The next LF
+// and the next CR are each searched with memchr and remembered until the
+// line end passes them, so a file without CRs is searched for one once.
 class LineSplitter {
  public:
-  explicit LineSplitter(std::string_view text) : text_(text) {}
+  explicit LineSplitter(std::string_view text)
+      : text_(text), next_lf_(text.find('\n')), next_cr_(text.find('\r')) {}
 
   bool next(std::string_view& line) {
     if (done_) return false;
-    // The line feed is searched first (memchr-fast), then a carriage return
-    // before it, which most files do not have.
-    const std::string_view rest = text_.substr(pos_);
-    std::size_t end = rest.find('\n');
-    if (const std::size_t cr = rest.substr(0, end).find('\r'); cr != std::string_view::npos) end = cr;
+    if (next_lf_ < pos_) next_lf_ = text_.find('\n', pos_);
+    if (next_cr_ < pos_) next_cr_ = text_.find('\r', pos_);
+    const std::size_t end = std::min(next_lf_, next_cr_);
     if (end == std::string_view::npos) {
-      line = rest;
+      line = text_.substr(pos_);
       done_ = true;
       return true;
     }
-    line = rest.substr(0, end);
-    pos_ += end + 1;
-    if (rest[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    line = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
     return true;
   }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t next_lf_;  // the first LF at or after pos_, or npos
+  std::size_t next_cr_;  // the first CR at or after pos_, or npos
   bool done_ = false;
 };
+
+// Whether the next line that is not blank is a CONC line. Only asked for a
+// value that ends in white space, which is kept before a CONC.
+bool next_is_conc(LineSplitter lines) {
+  std::string_view line;
+  while (lines.next(line)) {
+    if (text::is_blank(line)) continue;
+    auto f = parse_fields(line);
+    return f && is_conc_tag(f->tag);
+  }
+  return false;
+}
 
 struct Counter {
   std::size_t count = 0;
@@ -203,54 +235,207 @@ void report(std::vector<std::string>& problems, const Counter& c, std::string_vi
     problems.push_back(fmt::format("{} lines {} (the first is line {}).", c.count, plural, c.first_line));
 }
 
-// The forest under construction: open nodes, innermost last. Closed nodes
-// wait on one shared stack until their parent closes and takes them all at
-// once, so each node's child list is allocated once at its final size
-// instead of growing line by line (allocation dominates lexing).
+// The forest under construction. The open nodes form a path from a record
+// down. Each node is built where it stays: a record in the result, any other
+// node at the end of the list of children its parent gathers. Those lists
+// are kept per depth and reused from record to record; when a node closes
+// its children move to it in one allocation of their final size, since
+// allocation dominates lexing.
 class ForestBuilder {
  public:
-  ParsedGedcom result;
-  bool have_header = false;
+  explicit ForestBuilder(ParsedGedcom& result) : result_(result), gathered_(max_node_level + 1) {}
 
-  bool empty() const { return open_.empty(); }
-  Node& innermost() { return open_.back().node; }
-  std::size_t depth() const { return open_.size(); }
-  const Node& at(std::size_t i) const { return open_[i].node; }
+  bool have_header() const { return have_header_; }
+  bool empty() const { return depth_ == 0; }
+  std::size_t depth() const { return depth_; }
+  const Node& record() const { return *record_; }
+  Node& innermost() { return depth_ == 1 ? *record_ : gathered_[depth_ - 2].back(); }
 
-  void open(Node&& node) { open_.emplace_back(std::move(node), closed_.size()); }
+  // Opens a level-0 node; every node must be closed. The first HEAD is the
+  // header, a later one is read and dropped.
+  Node& open_record(bool head) {
+    if (!head) {
+      record_ = &result_.records.emplace_back();
+    } else if (!have_header_) {
+      record_ = &result_.header;
+      have_header_ = true;
+    } else {
+      dropped_ = Node{};
+      record_ = &dropped_;
+    }
+    depth_ = 1;
+    return *record_;
+  }
+
+  // Opens a child of the innermost node, which must be above max_node_level.
+  Node& open_child() {
+    Node& node = gathered_[depth_ - 1].emplace_back();
+    ++depth_;
+    return node;
+  }
 
   void close_one() {
-    // The node is finished in place and moved once, to where it belongs.
-    Open& top = open_.back();
-    const auto first = closed_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
-    top.node.children.insert(top.node.children.end(), std::make_move_iterator(first),
-                             std::make_move_iterator(closed_.end()));
-    closed_.erase(first, closed_.end());
-    if (open_.size() > 1) {
-      closed_.push_back(std::move(top.node));
-    } else if (top.node.tag == "HEAD"sv) {
-      if (!have_header) {
-        result.header = std::move(top.node);
-        have_header = true;
-      }
-    } else {
-      result.records.push_back(std::move(top.node));
+    std::vector<Node>& children = gathered_[depth_ - 1];
+    if (!children.empty()) {
+      innermost().children.assign(std::make_move_iterator(children.begin()),
+                                  std::make_move_iterator(children.end()));
+      children.clear();
     }
-    open_.pop_back();
+    --depth_;
   }
 
   void close_all() {
-    while (!open_.empty()) close_one();
+    while (depth_ != 0) close_one();
   }
 
  private:
-  struct Open {
-    Node node;
-    std::size_t first_child;  // where its closed children start in closed_
-  };
-  std::vector<Open> open_;
-  std::vector<Node> closed_;
+  ParsedGedcom& result_;
+  bool have_header_ = false;
+  Node* record_ = nullptr;
+  Node dropped_;
+  std::vector<std::vector<Node>> gathered_;  // [d]: the children of the open node at depth d
+  std::size_t depth_ = 0;                    // open nodes; the record is at depth 0
 };
+
+// The lexer proper, on valid UTF-8 without a byte-order mark.
+std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view input, bool raw) {
+  // Lines end at LF, CR LF or a lone CR (so "a" CR CR LF "b" is three
+  // lines, the second empty).
+  LineSplitter splitter(input);
+
+  ParsedGedcom result;
+  ForestBuilder forest(result);
+  Counter no_level, invalid, outside, too_deep;
+  bool gedcom7 = false;
+  bool own_file = false;
+  std::string tag_storage;  // the current line's tag when stored otherwise than written
+
+  auto open_text_line = [&](std::string_view text_value, std::size_t number) {
+    if (forest.empty()) return;  // prose before any record: silently dropped
+    // Continuation text belongs to the line the CONT/CONC continues; a record
+    // that is itself tagged CONC or CONT has nothing above it and keeps it.
+    if (forest.depth() > 1 && (forest.innermost().tag == "CONC"sv || forest.innermost().tag == "CONT"sv))
+      forest.close_one();
+    const unsigned level = forest.innermost().level + 1;
+    if (level > max_node_level) {
+      too_deep.add(number);
+      return;
+    }
+    no_level.add(number);
+    Node& node = forest.open_child();
+    node.level = level;
+    node.tag = "CONT";
+    if (!text_value.empty()) node.value = std::string(text_value);
+  };
+
+  std::size_t number = 0;
+  std::string_view line;
+  while (splitter.next(line)) {
+    ++number;
+    const std::string_view trimmed = text::trim(line);
+    if (trimmed.empty()) continue;
+    auto fields = parse_fields(line);
+    if (!fields) {
+      if (parse_level(first_word(trimmed)) && !looks_like_text_line(line))
+        invalid.add(number);
+      else
+        open_text_line(trimmed, number);
+      continue;
+    }
+    const std::string_view tag = normalise_tag(*fields, tag_storage);
+
+    if (!forest.empty() && fields->xref.empty()) {
+      const bool jump = fields->level > std::uint64_t{forest.innermost().level} + 1;
+      const bool stray_record = fields->level == 0 && tag != "HEAD"sv && tag != "TRLR"sv;
+      if ((jump || stray_record) && looks_like_text_line(line)) {
+        open_text_line(trimmed, number);
+        continue;
+      }
+    }
+
+    // The value as stored, in the "@@" handling of the lines before this one.
+    std::string_view value = fields->value;
+    if (fields->has_value && !raw) {
+      if (tag != "CONC"sv) value = text::trim_start(value);
+      // Trailing white space is kept when a CONC line follows; only a value
+      // that has some needs the look-ahead.
+      if (!value.empty() && !text::is_ascii_mark(value.back()) && !next_is_conc(splitter))
+        value = text::trim_end(value);
+    }
+    auto store = [&](Node& node) {
+      node.tag.assign(tag);
+      if (!fields->xref.empty()) node.xref = std::string(fields->xref);
+      if (value.empty()) return;
+      node.value = raw || gedcom7 || own_file ? std::string(value) : unescape_at_signs(value);
+    };
+
+    if (fields->level == 0) {
+      forest.close_all();
+      if (tag == "TRLR"sv) {
+        result.has_trailer = true;
+        continue;
+      }
+      result.has_trailer = false;
+      store(forest.open_record(tag == "HEAD"sv));
+      continue;
+    }
+
+    while (!forest.empty() && std::uint64_t{forest.innermost().level} >= fields->level) forest.close_one();
+    if (forest.empty()) {
+      outside.add(number);
+      continue;
+    }
+    const Node& parent = forest.innermost();
+    if (parent.level + 1 > max_node_level) {
+      too_deep.add(number);
+      continue;
+    }
+    const bool under_gedc = forest.depth() == 2 && parent.tag == "GEDC"sv;
+    Node& node = forest.open_child();
+    node.level = forest.depth() - 1;
+    store(node);
+
+    // The header marks switch "@@" handling for the lines after them.
+    if (forest.record().tag == "HEAD"sv) {
+      std::string_view v = node.value ? text::trim_start(*node.value) : std::string_view{};
+      if (node.level == 2 && node.tag == "VERS"sv && under_gedc) gedcom7 = text::starts_with(v, "7");
+      if (node.level == 1 && node.tag == "SOUR"sv) {
+        std::string upper = core::ascii_to_upper(v.substr(0, 8));
+        own_file = text::starts_with(upper, "QUORVEL") || text::starts_with(upper, "VANTRELO");
+      }
+    }
+  }
+  forest.close_all();
+
+  if (!forest.have_header() && result.records.empty())
+    return std::unexpected(GedcomReadError{"this is not a GEDCOM file: it has no HEAD record"});
+
+  report(result.problems, no_level,
+         "has no level number and was read as a continuation of the line before it.",
+         "have no level number and were read as continuations of the line before them");
+  report(result.problems, invalid, "is not a valid GEDCOM line and was skipped.",
+         "are not valid GEDCOM lines and were skipped");
+  report(result.problems, outside, "does not belong to any record and was skipped.",
+         "do not belong to any record and were skipped");
+  report(result.problems, too_deep,
+         fmt::format("is nested more than {} levels deep and was skipped.", max_node_level),
+         fmt::format("are nested more than {} levels deep and were skipped", max_node_level));
+  if (!forest.have_header()) {
+    result.problems.emplace_back("This file has no header (0 HEAD); its records were read all the same.");
+    result.header = Node{};
+    result.header.tag = "HEAD";
+  }
+  if (!raw && !result.has_trailer)
+    result.problems.emplace_back(
+        "This file does not end with 0 TRLR, so it may be incomplete; everything in it was read.");
+  return result;
+}
+
+// Drops a leading byte-order mark.
+std::string_view without_bom(std::string_view text) {
+  if (text::starts_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
 
 }  // namespace
 
@@ -288,184 +473,22 @@ std::optional<LineFields> parse_gedcom_line_fields(std::string_view line, bool r
 
 std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view input, bool raw) {
   // Callers hand decoded text; anything else is made valid first so every
-  // Unicode rule below sees well-formed UTF-8.
-  std::string repaired;
-  if (!core::is_valid_utf8(input)) {
-    repaired = core::repair_utf8(input);
-    input = repaired;
-  }
-  if (text::starts_with(input, "\xEF\xBB\xBF")) input.remove_prefix(3);
-
-  // Lines end at LF, CR LF or a lone CR (so "a" CR CR LF "b" is three
-  // lines, the second empty). Lines are classified one at a time; only the
-  // CONC look-ahead peeks further.
-  LineSplitter splitter(input);
-
-  ForestBuilder forest;
-  Counter no_level, invalid, outside, too_deep;
-  bool gedcom7 = false;
-  bool own_file = false;
-
-  // Lines classified ahead of the loop by the CONC look-ahead, so every
-  // line is classified once.
-  // They are taken from `ahead_first` on; the list is emptied once all are
-  // taken, so it rarely holds more than one line.
-  std::vector<ClassifiedLine> ahead;
-  std::size_t ahead_first = 0;
-  auto next_is_conc = [&] {
-    for (std::size_t i = ahead_first;; ++i) {
-      if (i == ahead.size()) {
-        std::string_view next;
-        if (!splitter.next(next)) return false;
-        ahead.push_back(classify(next));
-      }
-      if (ahead[i].kind == LineKind::blank) continue;
-      return ahead[i].kind == LineKind::parsed && ahead[i].tag == "CONC"sv;
-    }
-  };
-
-  auto open_text_line = [&](std::string_view text_value, std::size_t number) {
-    if (forest.empty()) return;  // prose before any record: silently dropped
-    // Continuation text belongs to the line the CONT/CONC continues; a record
-    // that is itself tagged CONC or CONT has nothing above it and keeps it.
-    if (forest.depth() > 1 && (forest.innermost().tag == "CONC"sv || forest.innermost().tag == "CONT"sv))
-      forest.close_one();
-    Node& parent = forest.innermost();
-    if (parent.level + 1 > max_node_level) {
-      too_deep.add(number);
-      return;
-    }
-    no_level.add(number);
-    Node node;
-    node.level = parent.level + 1;
-    node.tag = "CONT";
-    if (!text_value.empty()) node.value = std::string(text_value);
-    forest.open(std::move(node));
-  };
-
-  std::size_t number = 0;
-  for (;;) {
-    ClassifiedLine line;
-    if (ahead_first < ahead.size()) {
-      line = std::move(ahead[ahead_first++]);
-      if (ahead_first == ahead.size()) {
-        ahead.clear();
-        ahead_first = 0;
-      }
-    } else {
-      std::string_view raw_line;
-      if (!splitter.next(raw_line)) break;
-      line = classify(raw_line);
-    }
-    ++number;
-    switch (line.kind) {
-      case LineKind::blank:
-        continue;
-      case LineKind::invalid:
-        invalid.add(number);
-        continue;
-      case LineKind::no_level:
-        open_text_line(text::trim(line.whole), number);
-        continue;
-      case LineKind::parsed:
-        break;
-    }
-
-    if (!forest.empty() && line.xref.empty()) {
-      const bool jump = line.level > std::uint64_t{forest.innermost().level} + 1;
-      const bool stray_record = line.level == 0 && line.tag != "HEAD"sv && line.tag != "TRLR"sv;
-      if ((jump || stray_record) && looks_like_text_line(line.whole)) {
-        open_text_line(text::trim(line.whole), number);
-        continue;
-      }
-    }
-
-    Node node;
-    node.tag = std::move(line.tag);
-    if (!line.xref.empty()) node.xref = std::string(line.xref);
-    if (line.has_value) {
-      std::string_view v = line.value;
-      if (raw) {
-        if (!v.empty()) node.value = std::string(v);
-      } else {
-        if (node.tag != "CONC"sv) v = text::trim_start(v);
-        if (!next_is_conc()) v = text::trim_end(v);
-        if (!v.empty()) node.value = (gedcom7 || own_file) ? std::string(v) : unescape_at_signs(v);
-      }
-    }
-
-    if (line.level == 0) {
-      forest.close_all();
-      if (node.tag == "TRLR"sv) {
-        forest.result.has_trailer = true;
-        continue;
-      }
-      forest.result.has_trailer = false;
-      node.level = 0;
-      forest.open(std::move(node));
-      continue;
-    }
-
-    while (!forest.empty() && std::uint64_t{forest.innermost().level} >= line.level) forest.close_one();
-    if (forest.empty()) {
-      outside.add(number);
-      continue;
-    }
-    Node& parent = forest.innermost();
-    if (parent.level + 1 > max_node_level) {
-      too_deep.add(number);
-      continue;
-    }
-    node.level = parent.level + 1;
-
-    // The header marks switch "@@" handling for the lines after them.
-    if (forest.at(0).tag == "HEAD"sv) {
-      std::string_view v = node.value ? text::trim_start(*node.value) : std::string_view{};
-      if (node.level == 2 && node.tag == "VERS"sv && forest.depth() == 2 && parent.tag == "GEDC"sv)
-        gedcom7 = text::starts_with(v, "7");
-      if (node.level == 1 && node.tag == "SOUR"sv) {
-        std::string upper = core::ascii_to_upper(v.substr(0, 8));
-        own_file = text::starts_with(upper, "QUORVEL") || text::starts_with(upper, "VANTRELO");
-      }
-    }
-    forest.open(std::move(node));
-  }
-  forest.close_all();
-
-  ParsedGedcom& result = forest.result;
-  if (!forest.have_header && result.records.empty())
-    return std::unexpected(GedcomReadError{"this is not a GEDCOM file: it has no HEAD record"});
-
-  report(result.problems, no_level,
-         "has no level number and was read as a continuation of the line before it.",
-         "have no level number and were read as continuations of the line before them");
-  report(result.problems, invalid, "is not a valid GEDCOM line and was skipped.",
-         "are not valid GEDCOM lines and were skipped");
-  report(result.problems, outside, "does not belong to any record and was skipped.",
-         "do not belong to any record and were skipped");
-  report(result.problems, too_deep,
-         fmt::format("is nested more than {} levels deep and was skipped.", max_node_level),
-         fmt::format("are nested more than {} levels deep and were skipped", max_node_level));
-  if (!forest.have_header) {
-    result.problems.emplace_back("This file has no header (0 HEAD); its records were read all the same.");
-    result.header = Node{};
-    result.header.tag = "HEAD";
-  }
-  if (!raw && !result.has_trailer)
-    result.problems.emplace_back(
-        "This file does not end with 0 TRLR, so it may be incomplete; everything in it was read.");
-  // `result` names a member of the builder, so returning it plainly would
-  // copy the whole forest.
-  return std::move(result);
+  // Unicode rule sees well-formed UTF-8.
+  if (core::is_valid_utf8(input)) return lex_valid_text(without_bom(input), raw);
+  const std::string repaired = core::repair_utf8(input);
+  return lex_valid_text(without_bom(repaired), raw);
 }
 
 std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes) {
-  DecodedGedcom decoded = decode_gedcom_bytes(bytes);
-  auto parsed = lex_gedcom_lines(decoded.text, false);
+  // Bytes that are UTF-8 already are lexed where they lie, without a copy
+  // and without checking them a second time.
+  std::optional<DecodedGedcom> decoded = decode_gedcom_bytes_unless_utf8(bytes);
+  if (!decoded) return lex_valid_text(bytes, false);
+  auto parsed = lex_gedcom_lines(decoded->text, false);
   if (!parsed) return parsed;
-  decoded.warnings.insert(decoded.warnings.end(), std::make_move_iterator(parsed->problems.begin()),
-                          std::make_move_iterator(parsed->problems.end()));
-  parsed->problems = std::move(decoded.warnings);
+  decoded->warnings.insert(decoded->warnings.end(), std::make_move_iterator(parsed->problems.begin()),
+                           std::make_move_iterator(parsed->problems.end()));
+  parsed->problems = std::move(decoded->warnings);
   return parsed;
 }
 

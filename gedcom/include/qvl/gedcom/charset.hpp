@@ -28,6 +28,11 @@ struct LegacyEncoding {
 //! then the header's CHAR declaration decide. Never fails.
 DecodedGedcom decode_gedcom_bytes(std::string_view bytes);
 
+//! The decoding of decode_gedcom_bytes for bytes that need one; nothing when
+//! the bytes are UTF-8 text as they stand (no byte-order mark, no UTF-16):
+//! then they are the decoded text, valid UTF-8 without a warning.
+std::optional<DecodedGedcom> decode_gedcom_bytes_unless_utf8(std::string_view bytes);
+
 //! The same decoding as decode_gedcom_bytes, without the warnings.
 std::string detect_gedcom_charset(std::string_view bytes);
 
