@@ -1,8 +1,9 @@
-// The GEDCOM line lexer. Lines are read in one pass, each node built where
-// it stays, with an explicit stack of open nodes, so no input can make the
-// lexer recurse. Stored levels are renumbered to parent + 1, and a new line
-// closes open nodes by comparing their stored level with its level as
-// written; that is how other programs' level jumps have always been read.
+// The GEDCOM line lexer. Lines are read in one pass with an explicit stack
+// of open nodes, so no input can make the lexer recurse; a record's nodes
+// are built once its last line is read. Stored levels are renumbered to
+// parent + 1, and a new line closes open nodes by comparing their stored
+// level with its level as written; that is how other programs' level jumps
+// have always been read.
 #include "qvl/gedcom/lexer.hpp"
 
 #include "qvl/gedcom/charset.hpp"
@@ -39,14 +40,16 @@ std::optional<std::uint64_t> parse_level(std::string_view word) {
   return v;
 }
 
-// What an ASCII byte is to the tag grammar, looked up once per byte.
-enum TagByte : unsigned char { not_in_tags = 0, in_tags = 1, lower_case = 2 };
+// What a byte is to the tag grammar, looked up once per byte. Bytes of
+// other characters are judged once the tag is decoded.
+enum TagByte : unsigned char { not_in_tags = 0, in_tags = 1, lower_case = 2, non_ascii = 4 };
 
-constexpr std::array<unsigned char, 128> tag_bytes = [] {
-  std::array<unsigned char, 128> table{};
-  for (int c = 0; c < 128; ++c) {
+constexpr std::array<unsigned char, 256> tag_bytes = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') table[c] = in_tags;
     if (c >= 'a' && c <= 'z') table[c] = in_tags | lower_case;
+    if (c >= 0x80) table[c] = non_ascii;
   }
   return table;
 }();
@@ -57,40 +60,6 @@ bool is_tag_char(char32_t c) {
          u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-struct ScannedTag {
-  std::string_view tag;
-  bool has_lower_case;  // an ASCII lower-case letter, which storing upper-cases
-};
-
-// The tag at the start of `rest`, up to the first space or tab; nothing when
-// it is empty or holds a character that is no letter, digit or "_". ASCII
-// bytes are judged as they are scanned; only a tag with other characters is
-// decoded.
-std::optional<ScannedTag> scan_tag(std::string_view rest) {
-  bool ascii = true;
-  unsigned char seen = 0;
-  std::size_t end = 0;
-  for (; end < rest.size(); ++end) {
-    const unsigned char c = static_cast<unsigned char>(rest[end]);
-    if (c >= 0x80) {
-      ascii = false;
-      continue;
-    }
-    const unsigned char kind = tag_bytes[c];
-    if (kind == not_in_tags) {
-      if (c == ' ' || c == '\t') break;
-      return std::nullopt;
-    }
-    seen |= kind;
-  }
-  if (end == 0) return std::nullopt;
-  const std::string_view tag = rest.substr(0, end);
-  if (!ascii)
-    for (char32_t c : core::to_utf32(tag))
-      if (!is_tag_char(c)) return std::nullopt;
-  return ScannedTag{tag, (seen & lower_case) != 0};
-}
-
 std::size_t word_end(std::string_view s) {
   std::size_t end = 0;
   while (end < s.size() && !is_space_or_tab(s[end])) ++end;
@@ -99,41 +68,55 @@ std::size_t word_end(std::string_view s) {
 
 // The grammar on views; `value` is raw (after the one separator).
 struct FieldViews {
-  std::uint64_t level;
+  std::uint64_t level = 0;
   std::string_view xref;
   std::string_view tag;
   std::string_view value;
-  bool has_value;
-  bool tag_has_lower_case;
+  bool has_value = false;
+  bool tag_has_lower_case = false;  // an ASCII lower-case letter, which storing upper-cases
 };
 
-std::optional<FieldViews> parse_fields(std::string_view line) {
+// Fills `f` with the fields of the line; false when it is no GEDCOM line.
+bool parse_fields(std::string_view line, FieldViews& f) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   line = text::trim_start(line);
-  if (line.empty()) return std::nullopt;
   const std::size_t sep = word_end(line);
-  if (sep == line.size()) return std::nullopt;
-  auto level = parse_level(line.substr(0, sep));
-  if (!level) return std::nullopt;
+  if (sep == line.size()) return false;
+  const auto level = parse_level(line.substr(0, sep));
+  if (!level) return false;
+  f.level = *level;
+
   std::string_view rest = text::trim_start(line.substr(sep + 1));
-  if (rest.empty()) return std::nullopt;
-  FieldViews f{*level, {}, {}, {}, false, false};
+  if (rest.empty()) return false;
+  f.xref = {};
   if (rest.front() == '@') {
     const std::size_t end = word_end(rest);
-    if (end == rest.size()) return std::nullopt;
+    if (end == rest.size()) return false;
     f.xref = rest.substr(0, end);
     rest = text::trim_start(rest.substr(end + 1));
-    if (rest.empty()) return std::nullopt;
+    if (rest.empty()) return false;
   }
-  auto tag = scan_tag(rest);
-  if (!tag) return std::nullopt;
-  f.tag = tag->tag;
-  f.tag_has_lower_case = tag->has_lower_case;
-  if (f.tag.size() < rest.size()) {
-    f.value = rest.substr(f.tag.size() + 1);
-    f.has_value = true;
+
+  // The tag, up to the first space or tab: letters, digits and "_".
+  unsigned char seen = 0;
+  std::size_t end = 0;
+  for (; end < rest.size(); ++end) {
+    const unsigned char kind = tag_bytes[static_cast<unsigned char>(rest[end])];
+    if (kind == not_in_tags) {
+      if (is_space_or_tab(rest[end])) break;
+      return false;
+    }
+    seen |= kind;
   }
-  return f;
+  if (end == 0) return false;
+  f.tag = rest.substr(0, end);
+  if (seen & non_ascii)
+    for (char32_t c : core::to_utf32(f.tag))
+      if (!is_tag_char(c)) return false;
+  f.tag_has_lower_case = (seen & lower_case) != 0;
+  f.has_value = end < rest.size();
+  f.value = f.has_value ? rest.substr(end + 1) : std::string_view{};
+  return true;
 }
 
 // The tag as stored: upper case unless it is an extension, our old
@@ -212,8 +195,8 @@ bool next_is_conc(LineSplitter lines) {
   std::string_view line;
   while (lines.next(line)) {
     if (text::is_blank(line)) continue;
-    auto f = parse_fields(line);
-    return f && is_conc_tag(f->tag);
+    FieldViews f;
+    return parse_fields(line, f) && is_conc_tag(f.tag);
   }
   return false;
 }
@@ -235,66 +218,108 @@ void report(std::vector<std::string>& problems, const Counter& c, std::string_vi
     problems.push_back(fmt::format("{} lines {} (the first is line {}).", c.count, plural, c.first_line));
 }
 
-// The forest under construction. The open nodes form a path from a record
-// down. Each node is built where it stays: a record in the result, any other
-// node at the end of the list of children its parent gathers. Those lists
-// are kept per depth and reused from record to record; when a node closes
-// its children move to it in one allocation of their final size, since
-// allocation dominates lexing.
+// One line of the record being read, kept as views into the text until the
+// record is complete.
+struct PendingNode {
+  unsigned level = 0;
+  std::string_view xref;        // empty when absent
+  std::string_view tag;         // the tag as written, unless `tag_renamed`
+  std::string renamed_tag;      // the tag when storing changed it
+  bool tag_renamed = false;
+  std::string_view value;       // empty when absent
+  std::string unescaped_value;  // the value when "@@" handling rewrote it
+  bool value_unescaped = false;
+  std::size_t children = 0;     // direct children
+
+  // Slots move when the list grows, so owned texts are viewed only here.
+  std::string_view stored_tag() const { return tag_renamed ? std::string_view(renamed_tag) : tag; }
+  std::string_view stored_value() const { return value_unescaped ? std::string_view(unescaped_value) : value; }
+};
+
+// The forest under construction. The lines of the current record wait, in
+// file order, with the stack of open ones, innermost last; when the record
+// is complete its nodes are built top-down, each where it stays and every
+// child list allocated once at its final size, since allocation and moving
+// nodes dominate lexing. The slots are reused from record to record.
 class ForestBuilder {
  public:
-  explicit ForestBuilder(ParsedGedcom& result) : result_(result), gathered_(max_node_level + 1) {}
+  explicit ForestBuilder(ParsedGedcom& result) : result_(result) { open_.reserve(max_node_level + 1); }
 
   bool have_header() const { return have_header_; }
-  bool empty() const { return depth_ == 0; }
-  std::size_t depth() const { return depth_; }
-  const Node& record() const { return *record_; }
-  Node& innermost() { return depth_ == 1 ? *record_ : gathered_[depth_ - 2].back(); }
+  bool empty() const { return open_.empty(); }
+  std::size_t depth() const { return open_.size(); }
+  PendingNode& innermost() { return lines_[open_.back()]; }
 
-  // Opens a level-0 node; every node must be closed. The first HEAD is the
-  // header, a later one is read and dropped.
-  Node& open_record(bool head) {
-    if (!head) {
-      record_ = &result_.records.emplace_back();
-    } else if (!have_header_) {
-      record_ = &result_.header;
-      have_header_ = true;
-    } else {
-      dropped_ = Node{};
-      record_ = &dropped_;
-    }
-    depth_ = 1;
-    return *record_;
-  }
+  // Opens a level-0 node; every node must be closed.
+  PendingNode& open_record() { return open(); }
 
   // Opens a child of the innermost node, which must be above max_node_level.
-  Node& open_child() {
-    Node& node = gathered_[depth_ - 1].emplace_back();
-    ++depth_;
+  PendingNode& open_child() {
+    ++innermost().children;
+    PendingNode& node = open();
+    node.level = static_cast<unsigned>(open_.size() - 1);
     return node;
   }
 
   void close_one() {
-    std::vector<Node>& children = gathered_[depth_ - 1];
-    if (!children.empty()) {
-      innermost().children.assign(std::make_move_iterator(children.begin()),
-                                  std::make_move_iterator(children.end()));
-      children.clear();
-    }
-    --depth_;
+    open_.pop_back();
+    if (open_.empty()) build_record();
   }
 
   void close_all() {
-    while (depth_ != 0) close_one();
+    while (!open_.empty()) close_one();
   }
 
  private:
+  PendingNode& open() {
+    if (used_ == lines_.size()) lines_.emplace_back();
+    PendingNode& node = lines_[used_];
+    node.level = 0;
+    node.xref = {};
+    node.tag = {};
+    node.tag_renamed = false;
+    node.value = {};
+    node.value_unescaped = false;
+    node.children = 0;
+    open_.push_back(used_++);
+    return node;
+  }
+
+  // The first HEAD is the header, a later one is read and dropped.
+  void build_record() {
+    const std::size_t count = used_;
+    used_ = 0;
+    Node* record = nullptr;
+    if (lines_.front().stored_tag() != "HEAD"sv) {
+      record = &result_.records.emplace_back();
+    } else if (!have_header_) {
+      record = &result_.header;
+      have_header_ = true;
+    } else {
+      return;
+    }
+    // parents[l]: the node last built at level l, the parent of a line at l + 1.
+    std::array<Node*, max_node_level + 1> parents{};
+    for (std::size_t i = 0; i < count; ++i) {
+      PendingNode& line = lines_[i];
+      Node& node = i == 0 ? *record : parents[line.level - 1]->children.emplace_back();
+      node.level = line.level;
+      node.tag.assign(line.stored_tag());
+      if (!line.xref.empty()) node.xref.emplace(line.xref);
+      if (line.value_unescaped)
+        node.value = std::move(line.unescaped_value);
+      else if (!line.value.empty())
+        node.value.emplace(line.value);
+      if (line.children != 0) node.children.reserve(line.children);
+      parents[line.level] = &node;
+    }
+  }
+
   ParsedGedcom& result_;
   bool have_header_ = false;
-  Node* record_ = nullptr;
-  Node dropped_;
-  std::vector<std::vector<Node>> gathered_;  // [d]: the children of the open node at depth d
-  std::size_t depth_ = 0;                    // open nodes; the record is at depth 0
+  std::vector<PendingNode> lines_;  // the record's lines, [0, used_) in use
+  std::size_t used_ = 0;
+  std::vector<std::size_t> open_;   // indices into lines_ of the open lines
 };
 
 // The lexer proper, on valid UTF-8 without a byte-order mark.
@@ -308,45 +333,46 @@ std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view inp
   Counter no_level, invalid, outside, too_deep;
   bool gedcom7 = false;
   bool own_file = false;
+  bool in_header = false;  // the open record is a HEAD
   std::string tag_storage;  // the current line's tag when stored otherwise than written
 
   auto open_text_line = [&](std::string_view text_value, std::size_t number) {
     if (forest.empty()) return;  // prose before any record: silently dropped
     // Continuation text belongs to the line the CONT/CONC continues; a record
     // that is itself tagged CONC or CONT has nothing above it and keeps it.
-    if (forest.depth() > 1 && (forest.innermost().tag == "CONC"sv || forest.innermost().tag == "CONT"sv))
-      forest.close_one();
-    const unsigned level = forest.innermost().level + 1;
-    if (level > max_node_level) {
+    if (forest.depth() > 1) {
+      const std::string_view above = forest.innermost().stored_tag();
+      if (above == "CONC"sv || above == "CONT"sv) forest.close_one();
+    }
+    if (forest.innermost().level + 1 > max_node_level) {
       too_deep.add(number);
       return;
     }
     no_level.add(number);
-    Node& node = forest.open_child();
-    node.level = level;
-    node.tag = "CONT";
-    if (!text_value.empty()) node.value = std::string(text_value);
+    PendingNode& node = forest.open_child();
+    node.tag = "CONT"sv;
+    node.value = text_value;
   };
 
   std::size_t number = 0;
   std::string_view line;
+  FieldViews fields;
   while (splitter.next(line)) {
     ++number;
     const std::string_view trimmed = text::trim(line);
     if (trimmed.empty()) continue;
-    auto fields = parse_fields(line);
-    if (!fields) {
+    if (!parse_fields(line, fields)) {
       if (parse_level(first_word(trimmed)) && !looks_like_text_line(line))
         invalid.add(number);
       else
         open_text_line(trimmed, number);
       continue;
     }
-    const std::string_view tag = normalise_tag(*fields, tag_storage);
+    const std::string_view tag = normalise_tag(fields, tag_storage);
 
-    if (!forest.empty() && fields->xref.empty()) {
-      const bool jump = fields->level > std::uint64_t{forest.innermost().level} + 1;
-      const bool stray_record = fields->level == 0 && tag != "HEAD"sv && tag != "TRLR"sv;
+    if (!forest.empty() && fields.xref.empty()) {
+      const bool jump = fields.level > std::uint64_t{forest.innermost().level} + 1;
+      const bool stray_record = fields.level == 0 && tag != "HEAD"sv && tag != "TRLR"sv;
       if ((jump || stray_record) && looks_like_text_line(line)) {
         open_text_line(trimmed, number);
         continue;
@@ -354,52 +380,61 @@ std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view inp
     }
 
     // The value as stored, in the "@@" handling of the lines before this one.
-    std::string_view value = fields->value;
-    if (fields->has_value && !raw) {
+    std::string_view value = fields.value;
+    if (fields.has_value && !raw) {
       if (tag != "CONC"sv) value = text::trim_start(value);
       // Trailing white space is kept when a CONC line follows; only a value
       // that has some needs the look-ahead.
       if (!value.empty() && !text::is_ascii_mark(value.back()) && !next_is_conc(splitter))
         value = text::trim_end(value);
     }
-    auto store = [&](Node& node) {
-      node.tag.assign(tag);
-      if (!fields->xref.empty()) node.xref = std::string(fields->xref);
-      if (value.empty()) return;
-      node.value = raw || gedcom7 || own_file ? std::string(value) : unescape_at_signs(value);
+    const bool unescape = !raw && !gedcom7 && !own_file && value.find("@@") != std::string_view::npos;
+    auto store = [&](PendingNode& node) {
+      // A tag that is not a view of the line was renamed.
+      if (tag.data() != fields.tag.data()) {
+        node.renamed_tag.assign(tag);
+        node.tag_renamed = true;
+      } else {
+        node.tag = tag;
+      }
+      node.xref = fields.xref;
+      node.value = value;
+      if (unescape) {
+        node.unescaped_value = unescape_at_signs(value);
+        node.value_unescaped = true;
+      }
     };
 
-    if (fields->level == 0) {
+    if (fields.level == 0) {
       forest.close_all();
       if (tag == "TRLR"sv) {
         result.has_trailer = true;
         continue;
       }
       result.has_trailer = false;
-      store(forest.open_record(tag == "HEAD"sv));
+      in_header = tag == "HEAD"sv;
+      store(forest.open_record());
       continue;
     }
 
-    while (!forest.empty() && std::uint64_t{forest.innermost().level} >= fields->level) forest.close_one();
+    while (!forest.empty() && std::uint64_t{forest.innermost().level} >= fields.level) forest.close_one();
     if (forest.empty()) {
       outside.add(number);
       continue;
     }
-    const Node& parent = forest.innermost();
-    if (parent.level + 1 > max_node_level) {
+    if (forest.innermost().level + 1 > max_node_level) {
       too_deep.add(number);
       continue;
     }
-    const bool under_gedc = forest.depth() == 2 && parent.tag == "GEDC"sv;
-    Node& node = forest.open_child();
-    node.level = forest.depth() - 1;
+    const bool under_gedc = forest.depth() == 2 && forest.innermost().stored_tag() == "GEDC"sv;
+    PendingNode& node = forest.open_child();
     store(node);
 
     // The header marks switch "@@" handling for the lines after them.
-    if (forest.record().tag == "HEAD"sv) {
-      std::string_view v = node.value ? text::trim_start(*node.value) : std::string_view{};
-      if (node.level == 2 && node.tag == "VERS"sv && under_gedc) gedcom7 = text::starts_with(v, "7");
-      if (node.level == 1 && node.tag == "SOUR"sv) {
+    if (in_header) {
+      const std::string_view v = text::trim_start(node.stored_value());
+      if (node.level == 2 && tag == "VERS"sv && under_gedc) gedcom7 = text::starts_with(v, "7");
+      if (node.level == 1 && tag == "SOUR"sv) {
         std::string upper = core::ascii_to_upper(v.substr(0, 8));
         own_file = text::starts_with(upper, "QUORVEL") || text::starts_with(upper, "VANTRELO");
       }
@@ -458,14 +493,14 @@ bool looks_like_text_line(std::string_view line) {
 }
 
 std::optional<LineFields> parse_gedcom_line_fields(std::string_view line, bool raw_value) {
-  auto f = parse_fields(line);
-  if (!f) return std::nullopt;
+  FieldViews f;
+  if (!parse_fields(line, f)) return std::nullopt;
   LineFields out;
-  out.level = f->level;
-  if (!f->xref.empty()) out.xref = std::string(f->xref);
-  out.tag = std::string(f->tag);
-  if (f->has_value) {
-    std::string_view v = raw_value ? f->value : text::trim(f->value);
+  out.level = f.level;
+  if (!f.xref.empty()) out.xref = std::string(f.xref);
+  out.tag = std::string(f.tag);
+  if (f.has_value) {
+    std::string_view v = raw_value ? f.value : text::trim(f.value);
     if (!v.empty()) out.value = std::string(v);
   }
   return out;

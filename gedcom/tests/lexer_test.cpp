@@ -2,7 +2,12 @@
 // file origin, and the forest it builds from damaged level numbers.
 #include "qvl/gedcom/lexer.hpp"
 
+#include "qvl/gedcom/charset.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace qvl::gedcom {
 namespace {
@@ -65,6 +70,114 @@ TEST(LexerTest, LineEndsAndByteOrderMark) {
   auto p = lex("0 HEAD\r\r\n1 NA.ME x\n0 TRLR\n");
   ASSERT_EQ(p.problems.size(), 1u);
   EXPECT_EQ(p.problems[0], "Line 3 is not a valid GEDCOM line and was skipped.");
+}
+
+TEST(LexerTest, MixedLineEndsInOneFile) {
+  // LF, CR LF and lone CR in one text split as each would alone; the CR CR LF
+  // pair leaves one empty line, which still counts.
+  auto mixed = lex("0 HEAD\r\n0 @N1@ NOTE a \r1 CONC b\n1 CONT c\r\r\n1 NA.ME\r0 TRLR");
+  auto lf = lex("0 HEAD\n0 @N1@ NOTE a \n1 CONC b\n1 CONT c\n\n1 NA.ME\n0 TRLR\n");
+  EXPECT_EQ(mixed.records, lf.records);
+  EXPECT_EQ(mixed.problems, lf.problems);
+  ASSERT_EQ(mixed.problems.size(), 1u);
+  EXPECT_EQ(mixed.problems[0], "Line 6 is not a valid GEDCOM line and was skipped.");
+  EXPECT_EQ(node_value_text(first_record(mixed)), "a b\nc");
+}
+
+TEST(LexerTest, TrailingWhiteSpaceLooksAheadForConc) {
+  struct Case {
+    std::string_view text;
+    std::string_view value;  // the NOTE's own value
+  };
+  for (const Case& c : {
+           Case{"0 @N1@ NOTE abc \n1 CONC d\n", "abc "},
+           Case{"0 @N1@ NOTE abc \n\n \n1 CONC d\n", "abc "},          // blank lines are passed over
+           Case{"0 @N1@ NOTE abc \r\n\r\n1 conc d\r\n", "abc "},       // CONC as written in any case
+           Case{"0 @N1@ NOTE abc\t\n1 CONC d\n", "abc\t"},
+           Case{"0 @N1@ NOTE abc \xC2\xA0\n1 CONC d\n", "abc \xC2\xA0"},  // a no-break space too
+           Case{"0 @N1@ NOTE abc \n1 CONT d\n", "abc"},
+           Case{"0 @N1@ NOTE abc \n1 _CONC d\n", "abc"},
+           Case{"0 @N1@ NOTE abc \nCONC d\n", "abc"},                  // prose, not a CONC line
+           Case{"0 @N1@ NOTE abc \xC2\xA0\n", "abc"},
+           Case{"0 @N1@ NOTE abc ", "abc"},                            // the last line of the text
+           Case{"0 @N1@ NOTE  \n1 CONC d\n", ""},
+       }) {
+    SCOPED_TRACE(c.text);
+    auto p = lex("0 HEAD\n" + std::string(c.text));
+    const Node& note = first_record(p);
+    if (c.value.empty())
+      EXPECT_FALSE(note.value.has_value());
+    else
+      EXPECT_EQ(note.value, c.value);
+  }
+}
+
+TEST(LexerTest, TagsOfOtherScripts) {
+  struct Case {
+    std::string_view line;
+    bool parses;
+    std::string_view stored_tag;  // the tag as the lexer stores it
+  };
+  for (const Case& c : {Case{"1 \xC3\x89TAT x", true, "\xC3\x89TAT"},       // a letter
+                        Case{"1 \xC3\xa9tat x", true, "\xC3\xa9TAT"},       // only ASCII letters are upper-cased
+                        Case{"1 X\xD9\xA3 x", true, "X\xD9\xA3"},           // an Arabic-Indic digit
+                        Case{"1 NA\xE2\x82\xACME x", false, ""},            // a currency sign
+                        Case{"1 \xC3\x89.T x", false, ""},                  // an ASCII mark among letters
+                        Case{"1 _\xC3\xa9tat x", true, "_\xC3\xa9tat"}}) {  // extensions stay as written
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(parse_gedcom_line_fields(c.line, false).has_value(), c.parses);
+    auto p = lex("0 HEAD\n0 @I1@ INDI\n" + std::string(c.line) + "\n0 TRLR\n");
+    const Node& r = first_record(p);
+    if (c.parses) {
+      ASSERT_EQ(r.children.size(), 1u);
+      EXPECT_EQ(r.children[0].tag, c.stored_tag);
+      EXPECT_TRUE(p.problems.empty());
+    } else {
+      EXPECT_TRUE(r.children.empty());
+      ASSERT_EQ(p.problems.size(), 1u);
+    }
+  }
+}
+
+// UTF-8 files are lexed where they lie instead of as a decoded copy; both
+// must read alike, warnings included.
+TEST(LexerTest, UndecodedUtf8ReadsAsItsDecodedText) {
+  std::string deep = "0 HEAD\n0 @N1@ NOTE x\n";
+  for (int level = 1; level <= 60; ++level)
+    deep += std::to_string(level) + (level % 9 ? " _X y \n" : " CONC z\nloose words\n");
+  deep += "3 back up\n0 TRLR\n";
+  const std::vector<std::string> texts = {
+      "0 HEAD\r\n1 SOUR other\r\n0 @N1@ NOTE 50@@ \r\n1 CONC each\r\n1 CONT @@x\r\n0 TRLR\r\n",
+      "0 HEAD\r0 @I1@ INDI\r2 X\r\r1 birt\r3 DATE 1 JAN 1900\r2 PLAC y\r0 TRLR",
+      "text before any record\n0 HEAD\n1 NA.ME\n\n0 @I1@ INDI\n1 NAME a /b/\nand then he left\n0 apples were scarce\n"
+      "0 @I2@ INDI\n0 HEAD\n1 SOUR second\n0 TRLR\n1 NAME late\n",
+      "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @N1@ NOTE a@@b\n1 _VTLO_TEMPLATE {}\n1 \xC3\x89TAT \xC3\xA9t\xC3\xA9 \n1 CONC x\n",
+      "\n\n0 @I1@ INDI\n1 CONC x\n  \t\n1 NAME  two  spaces  \n",
+      deep,
+      "",
+      "1 A.B\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    auto direct = parse_gedcom_nodes(text);
+    const DecodedGedcom decoded = decode_gedcom_bytes(text);
+    auto via_copy = lex_gedcom_lines(decoded.text, false);
+    ASSERT_EQ(direct.has_value(), via_copy.has_value());
+    if (!direct) {
+      EXPECT_EQ(direct.error().message, via_copy.error().message);
+      continue;
+    }
+    std::vector<std::string> problems = decoded.warnings;
+    problems.insert(problems.end(), via_copy->problems.begin(), via_copy->problems.end());
+    EXPECT_EQ(direct->header, via_copy->header);
+    EXPECT_EQ(direct->records, via_copy->records);
+    EXPECT_EQ(direct->problems, problems);
+    EXPECT_EQ(direct->has_trailer, via_copy->has_trailer);
+    // With a byte-order mark the bytes are decoded first; the forest is the same.
+    auto with_bom = parse_gedcom_nodes("\xEF\xBB\xBF" + text);
+    ASSERT_TRUE(with_bom.has_value());
+    EXPECT_EQ(with_bom->records, direct->records);
+  }
 }
 
 TEST(LexerTest, ProseLinesContinueTheTextBeforeThem) {
