@@ -61,8 +61,8 @@ std::vector<Node> collect_unknown_sublines(const Node& line, std::span<const std
 }  // namespace
 
 bool is_family_fact_tag(std::string_view tag) {
-  return is_tag(tag, "EVEN") || is_tag(tag, "FACT") || is_tag(tag, "REFN") || is_tag(tag, "CENS") || is_tag(tag, "RESI") ||
-         is_relationship_class(core::fact_class_for_tag(tag));
+  return is_tag(tag, "EVEN") || is_tag(tag, "FACT") || is_tag(tag, "REFN") || is_tag(tag, "CENS") ||
+         is_tag(tag, "RESI") || is_relationship_class(core::fact_class_for_tag(tag));
 }
 
 std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
@@ -79,7 +79,8 @@ std::vector<NestedUnknown> collect_nested_unknown(const Node& node, const Unders
   for (auto it = node.children.begin(); it != node.children.end(); ++it) {
     const Node& cur = *it;
     if (cur.children.empty()) continue;
-    if (is_tag(cur.tag, "SOUR") || is_tag(cur.tag, "OBJE") || is_tag(cur.tag, "CONT") || is_tag(cur.tag, "CONC")) continue;
+    if (is_tag(cur.tag, "SOUR") || is_tag(cur.tag, "OBJE") || is_tag(cur.tag, "CONT") || is_tag(cur.tag, "CONC"))
+      continue;
     if (is_tag(node.tag, "INDI") && !is_tag(cur.tag, "SEX") && !is_tag(cur.tag, "NAME") && !is_tag(cur.tag, "NOTE") &&
         !is_tag(cur.tag, "FAMC") && !is_tag(cur.tag, "FAMS"))
       continue;

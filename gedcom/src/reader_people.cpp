@@ -39,7 +39,8 @@ PersonLine person_line(std::string_view tag) {
   switch (tag.size()) {
     case 3:
       if (is_tag(tag, "SEX")) return PersonLine::Sex;
-      if (is_tag(tag, "WWW") || is_tag(tag, "RFN") || is_tag(tag, "RIN") || is_tag(tag, "UID")) return PersonLine::Kept;
+      if (is_tag(tag, "WWW") || is_tag(tag, "RFN") || is_tag(tag, "RIN") || is_tag(tag, "UID"))
+        return PersonLine::Kept;
       return PersonLine::Fact;
     case 4:
       if (is_tag(tag, "NAME")) return PersonLine::Name;
@@ -49,8 +50,8 @@ PersonLine person_line(std::string_view tag) {
       if (is_tag(tag, "FAMS")) return PersonLine::SpouseOf;
       if (is_tag(tag, "SOUR")) return PersonLine::Citation;
       if (is_tag(tag, "CHAN")) return PersonLine::Ignored;
-      if (is_tag(tag, "ALIA") || is_tag(tag, "RESN") || is_tag(tag, "ANCI") || is_tag(tag, "DESI") || is_tag(tag, "SUBM") ||
-          is_tag(tag, "_WWW") || is_tag(tag, "_UID") || is_tag(tag, "_UPD"))
+      if (is_tag(tag, "ALIA") || is_tag(tag, "RESN") || is_tag(tag, "ANCI") || is_tag(tag, "DESI") ||
+          is_tag(tag, "SUBM") || is_tag(tag, "_WWW") || is_tag(tag, "_UID") || is_tag(tag, "_UPD"))
         return PersonLine::Kept;
       return PersonLine::Fact;
     default: {
@@ -259,8 +260,7 @@ void read_individual(const Node& record, const SharedNoteTable& shared_notes, GI
   // Facts are large; one allocation holds them all.
   p.events.reserve(static_cast<std::size_t>(std::ranges::count_if(
       record.children, [](const Node& line) { return person_line(line.tag) == PersonLine::Fact; })));
-  json::Writer custom;
-  bool any_custom = false;
+  std::optional<json::Writer> custom;  // made at the first custom fact; most persons have none
   unsigned note_counter = 0;
   std::size_t name_index = 0;
   bool sex_seen = false;
@@ -319,19 +319,18 @@ void read_individual(const Node& record, const SharedNoteTable& shared_notes, GI
       case PersonLine::Fact:
         read_gedcom_event_into(line, p.events.emplace_back());
         if (is_custom_attribute(tag)) {
-          if (!any_custom) custom.begin_array();
-          any_custom = true;
-          custom.begin_array();
-          custom.value(tag);
-          custom.value(node_value_text(line).value_or(""));
-          custom.end_array();
+          if (!custom) custom.emplace().begin_array();
+          custom->begin_array();
+          custom->value(tag);
+          custom->value(node_value_text(line).value_or(""));
+          custom->end_array();
         }
         break;
     }
   }
-  if (any_custom) {
-    custom.end_array();
-    p.custom_facts_json = custom.take();
+  if (custom) {
+    custom->end_array();
+    p.custom_facts_json = custom->take();
   }
   read_exchange_extras_into(record, UnderstoodTags{{}, is_understood_person_line}, p.extras);
 }
