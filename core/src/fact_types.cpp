@@ -88,40 +88,52 @@ constexpr BuiltinFactType builtin_fact_types[] = {
 constexpr std::size_t builtin_count = std::size(builtin_fact_types);
 constexpr std::size_t longest_builtin_tag = 7;  // "_DCAUSE", "_EMPLOY"
 
-// Row numbers ordered by tag, so a lookup is a binary search instead of a
-// scan with case folding per row; readers ask once per fact line. Every
-// catalogue tag is upper case and unique, so searching with the folded tag
-// finds the same row the folding scan would.
-constexpr std::array<std::uint8_t, builtin_count> rows_by_tag = [] {
-  std::array<std::uint8_t, builtin_count> rows{};
-  for (std::size_t i = 0; i < builtin_count; ++i) rows[i] = static_cast<std::uint8_t>(i);
-  std::ranges::sort(rows, {}, [](std::uint8_t r) { return builtin_fact_types[r].tag; });
-  return rows;
-}();
-
 static_assert(std::ranges::all_of(builtin_fact_types, [](const BuiltinFactType& row) {
   return row.tag.size() <= longest_builtin_tag &&
          std::ranges::none_of(row.tag, [](char c) { return c >= 'a' && c <= 'z'; });
 }));
-static_assert(std::ranges::adjacent_find(rows_by_tag, std::ranges::greater_equal{},
-                                         [](std::uint8_t r) { return builtin_fact_types[r].tag; }) ==
-              rows_by_tag.end());
 
-const BuiltinFactType* find_builtin(std::string_view tag) {
-  if (tag.size() > longest_builtin_tag) return nullptr;
-  std::array<char, longest_builtin_tag> buffer{};
-  for (std::size_t i = 0; i < tag.size(); ++i) {
-    const char c = tag[i];
-    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+// A tag of at most seven bytes, ASCII letters folded to upper case, as one
+// number: its length above its bytes, so two tags have equal keys only when
+// they are equal once folded. Readers ask once or twice per fact line;
+// comparing numbers beats comparing texts.
+constexpr std::uint64_t folded_tag_key(std::string_view tag) {
+  std::uint64_t key = tag.size();
+  for (char c : tag) {
+    const char folded = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    key = key << 8 | static_cast<unsigned char>(folded);
   }
-  const std::string_view folded(buffer.data(), tag.size());
-  const auto* at = std::ranges::lower_bound(rows_by_tag, folded, {},
-                                            [](std::uint8_t r) { return builtin_fact_types[r].tag; });
-  if (at == rows_by_tag.end() || builtin_fact_types[*at].tag != folded) return nullptr;
-  return &builtin_fact_types[*at];
+  return key;
 }
 
+struct KeyedRow {
+  std::uint64_t key;
+  std::uint8_t row;
+};
+
+// The rows ordered by key for a binary search. Every catalogue tag is upper
+// case and unique, so searching with the folded tag finds the row a scan
+// with case folding would find.
+constexpr std::array<KeyedRow, builtin_count> rows_by_key = [] {
+  std::array<KeyedRow, builtin_count> rows{};
+  for (std::size_t i = 0; i < builtin_count; ++i)
+    rows[i] = {folded_tag_key(builtin_fact_types[i].tag), static_cast<std::uint8_t>(i)};
+  std::ranges::sort(rows, {}, &KeyedRow::key);
+  return rows;
+}();
+
+static_assert(std::ranges::adjacent_find(rows_by_key, std::ranges::greater_equal{}, &KeyedRow::key) ==
+              rows_by_key.end());
+
 }  // namespace
+
+const BuiltinFactType* find_builtin_fact_type(std::string_view tag) {
+  if (tag.size() > longest_builtin_tag) return nullptr;
+  const std::uint64_t key = folded_tag_key(tag);
+  const auto* at = std::ranges::lower_bound(rows_by_key, key, {}, &KeyedRow::key);
+  if (at == rows_by_key.end() || at->key != key) return nullptr;
+  return &builtin_fact_types[at->row];
+}
 
 std::string_view fact_class_text(FactClass fact_class) {
   return fact_class_texts[static_cast<std::size_t>(fact_class)];
@@ -132,12 +144,12 @@ std::vector<BuiltinFactType> fact_type_table() {
 }
 
 std::string fact_type_name(std::string_view tag) {
-  const BuiltinFactType* row = find_builtin(tag);
+  const BuiltinFactType* row = find_builtin_fact_type(tag);
   return std::string(row != nullptr ? row->name : tag);
 }
 
 FactClass fact_class_for_tag(std::string_view tag) {
-  const BuiltinFactType* row = find_builtin(tag);
+  const BuiltinFactType* row = find_builtin_fact_type(tag);
   return row != nullptr ? row->fact_class : FactClass::PersonAttribute;
 }
 

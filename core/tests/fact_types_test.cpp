@@ -1,4 +1,4 @@
-// The built-in fact-type catalogue, row by row, and the two tag lookups.
+// The built-in fact-type catalogue, row by row, and the tag lookups.
 #include "qvl/core/fact_types.hpp"
 
 #include <gtest/gtest.h>
@@ -120,8 +120,20 @@ TEST(FactClassForTag, GivesTheRowClassOrPersonAttribute) {
   const std::pair<std::string_view, int> cases[] = {
       {"marr", 5}, {"REFNU", 6}, {"SLGS", 7}, {"birt", 0}, {"email", 2},
       {"ssn", 3},  {"bapl", 4},  {"XYZ", 1},  {" BIRT", 1}, {"", 1},
+      {"MAR", 1},  {"MARRIAGE", 1}, {std::string_view("MARR\0", 5), 1}, {std::string_view("\0MARR", 5), 1},
   };
   for (const auto& [tag, code] : cases) EXPECT_EQ(static_cast<int>(fact_class_for_tag(tag)), code) << tag;
+}
+
+TEST(FindBuiltinFactType, GivesTheRowOfTheFoldedTagOrNull) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"OCCU", "OCCU"}, {"occu", "OCCU"}, {"_Dcause", "_DCAUSE"}, {"REFNU", "REFNU"}, {"REFN", "REFN"},
+      {"OCC", ""},      {"OCCUP", ""},    {"", ""},               {"_DCAUSES", ""},  {std::string_view("DIV\0", 4), ""},
+  };
+  for (const auto& [tag, row_tag] : cases) {
+    const BuiltinFactType* row = find_builtin_fact_type(tag);
+    EXPECT_EQ(row != nullptr ? row->tag : std::string_view(), row_tag) << tag;
+  }
 }
 
 TEST(FactClassForTag, FindsEveryCatalogueRowInEitherCase) {
@@ -130,6 +142,9 @@ TEST(FactClassForTag, FindsEveryCatalogueRowInEitherCase) {
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     for (const std::string_view tag : {row.tag, std::string_view(lower)}) {
+      const BuiltinFactType* found = find_builtin_fact_type(tag);
+      ASSERT_NE(found, nullptr) << tag;
+      EXPECT_EQ(*found, row) << tag;
       EXPECT_EQ(fact_class_for_tag(tag), row.fact_class) << tag;
       EXPECT_EQ(fact_type_name(tag), row.name) << tag;
     }

@@ -4,6 +4,8 @@
 
 #include "text.hpp"
 
+#include <algorithm>
+
 namespace qvl::gedcom {
 
 namespace {
@@ -31,6 +33,14 @@ std::optional<std::string> node_value_text(const Node& node) {
   }
   if (!present || out.empty()) return std::nullopt;
   return out;
+}
+
+std::string_view node_value_view(const Node& node, std::string& joined) {
+  const bool continued = std::ranges::any_of(
+      node.children, [](const Node& child) { return child.tag == "CONC"sv || child.tag == "CONT"sv; });
+  if (!continued) return node.value ? unescaped_lead(*node.value) : std::string_view{};
+  joined = node_value_text(node).value_or("");
+  return joined;
 }
 
 const Node* first_child(const Node& node, std::string_view tag) {

@@ -9,13 +9,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace qvl::gedcom {
 
 namespace {
 
-bool is_note_tag(std::string_view tag) { return tag == "NOTE"sv || tag == "SNOTE"sv; }
+bool is_note_tag(std::string_view tag) { return is_tag(tag, "NOTE") || is_tag(tag, "SNOTE"); }
 
 SharedNoteTable collect_shared_notes(const std::vector<Node>& records) {
   SharedNoteTable table;
@@ -71,23 +72,23 @@ bool has_resolvable_note(const Node& line, const SharedNoteTable& table) {
 // Whether preparing the record changes it; most records are read as they
 // are, without a copy.
 bool needs_preparation(const Node& record, const SharedNoteTable& table) {
-  if (record.tag != "INDI"sv) return !table.empty() && has_resolvable_note(record, table);
+  if (!is_tag(record.tag, "INDI")) return !table.empty() && has_resolvable_note(record, table);
   for (const Node& line : record.children) {
-    if (line.tag == "SNOTE"sv) return true;
-    if (line.tag != "NOTE"sv && !table.empty() && has_resolvable_note(line, table)) return true;
+    if (is_tag(line.tag, "SNOTE")) return true;
+    if (!is_tag(line.tag, "NOTE") && !table.empty() && has_resolvable_note(line, table)) return true;
   }
   return false;
 }
 
 void prepare(Node& record, const SharedNoteTable& table) {
-  if (record.tag != "INDI"sv) {
+  if (!is_tag(record.tag, "INDI")) {
     inline_shared_notes(record, table);
     return;
   }
   for (Node& line : record.children) {
-    if (line.tag == "SNOTE"sv)
+    if (is_tag(line.tag, "SNOTE"))
       line.tag = "NOTE";
-    else if (line.tag != "NOTE"sv)
+    else if (!is_tag(line.tag, "NOTE"))
       inline_shared_notes(line, table);
   }
 }
@@ -118,9 +119,9 @@ GSource read_source(const Node& record) {
     s.call_number = child_text(*repo, "CALN");
   }
   for (const Node& line : record.children) {
-    if (line.tag == "NOTE"sv) {
+    if (is_tag(line.tag, "NOTE")) {
       if (auto t = node_value_text(line)) s.notes.push_back(std::move(*t));
-    } else if (line.tag == "OBJE"sv) {
+    } else if (is_tag(line.tag, "OBJE")) {
       if (auto link = read_media_link(line)) s.media.push_back(std::move(*link));
     }
   }
@@ -138,7 +139,7 @@ GRepository read_repository(const Node& record) {
   r.email = child_text(record, "EMAIL");
   std::vector<std::string> notes;
   for (const Node& line : record.children)
-    if (line.tag == "NOTE"sv)
+    if (is_tag(line.tag, "NOTE"))
       if (auto t = node_value_text(line)) notes.push_back(std::move(*t));
   r.extras.record_note = join_with_blank_lines(notes);
   return r;
@@ -152,14 +153,18 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
   doc.warnings = parsed.problems;
 
   const SharedNoteTable table = collect_shared_notes(parsed.records);
+  // The references only decide whether a note record is kept as unattached;
+  // a file without note records is spared the walk over every line.
   std::unordered_set<std::string> referenced;
-  collect_referenced_notes(parsed.header, referenced);
-  for (const Node& r : parsed.records) collect_referenced_notes(r, referenced);
+  if (std::ranges::any_of(parsed.records, [](const Node& r) { return is_note_tag(r.tag); })) {
+    collect_referenced_notes(parsed.header, referenced);
+    for (const Node& r : parsed.records) collect_referenced_notes(r, referenced);
+  }
 
   std::size_t indi = 0, fam = 0;
   for (const Node& r : parsed.records) {
-    indi += r.tag == "INDI"sv;
-    fam += r.tag == "FAM"sv;
+    indi += is_tag(r.tag, "INDI");
+    fam += is_tag(r.tag, "FAM");
   }
   doc.individuals.reserve(indi);
   doc.families.reserve(fam);
@@ -175,15 +180,15 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
     }
     const Node& record = *chosen;
     const std::string& tag = record.tag;
-    if (tag == "INDI"sv) {
-      doc.individuals.push_back(read_individual(record, table));
-    } else if (tag == "FAM"sv) {
-      doc.families.push_back(read_family(record));
-    } else if (tag == "SOUR"sv) {
+    if (is_tag(tag, "INDI")) {
+      read_individual(record, table, doc.individuals.emplace_back());
+    } else if (is_tag(tag, "FAM")) {
+      read_family(record, doc.families.emplace_back());
+    } else if (is_tag(tag, "SOUR")) {
       doc.sources.push_back(read_source(record));
-    } else if (tag == "REPO"sv) {
+    } else if (is_tag(tag, "REPO")) {
       doc.repositories.push_back(read_repository(record));
-    } else if (tag == "OBJE"sv) {
+    } else if (is_tag(tag, "OBJE")) {
       doc.media.push_back(read_media_object(record));
     } else if (is_note_tag(tag)) {
       auto text = node_value_text(record);
@@ -194,10 +199,10 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
         doc.unknown_records.push_back(record);
       }
       doc.notes.push_back(GNote{std::move(xref), std::move(*text)});
-    } else if (tag == "_QVL_CITATION"sv) {
+    } else if (is_tag(tag, "_QVL_CITATION")) {
       auto citations = read_citations(record.children);
       for (auto& c : citations) doc.citations.push_back(std::move(c));
-    } else if (tag == "SUBM"sv) {
+    } else if (is_tag(tag, "SUBM")) {
       continue;
     } else {
       doc.unknown_record_tags.push_back(tag);

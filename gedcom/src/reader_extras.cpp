@@ -25,7 +25,9 @@ constexpr std::string_view own_tags[] = {
     "_QVL_CITATION_GUIDANCE",
 };
 
+// Plain tags are mostly facts and their parts; only three of them are ours.
 bool is_own_tag(std::string_view tag) {
+  if (!text::starts_with(tag, "_")) return is_tag(tag, "WWW") || is_tag(tag, "CONT") || is_tag(tag, "CONC");
   return text::tag_in(tag, own_tags);
 }
 
@@ -60,13 +62,20 @@ std::optional<unsigned> parse_quality(std::string_view raw) {
   return static_cast<unsigned>(std::min<std::int64_t>(n, 3));
 }
 
-std::vector<std::string_view> obje_understood() {
-  return {"FILE", "TITL", "FORM", "NOTE", "_QVL_DESCRIPTION", "_QVL_RECORD_NOTE"};
-}
+constexpr std::string_view obje_understood[] = {"FILE", "TITL", "FORM", "NOTE", "_QVL_DESCRIPTION",
+                                               "_QVL_RECORD_NOTE"};
+
+constexpr std::string_view citation_understood[] = {"PAGE", "DATA", "QUAY", "OBJE", "NOTE"};
 
 }  // namespace
 
 ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::string_view>& understood) {
+  ExchangeExtras x;
+  read_exchange_extras_into(node, UnderstoodTags{understood}, x);
+  return x;
+}
+
+void read_exchange_extras_into(const Node& node, const UnderstoodTags& understood, ExchangeExtras& x) {
   // One pass finds the first line of each extension tag; only those count.
   enum Own { record_note, guidance, citation_www, include_web, include_text, reference_note, full_reference,
              short_reference, native_template, template_json, fields, own_count };
@@ -75,28 +84,33 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
       "_QVL_INCLUDE_TEXT", "_QVL_REFERENCE_NOTE", "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE",
       "_QVL_NATIVE_TEMPLATE", "_QVL_TEMPLATE", "_QVL_FIELDS"};
   const Node* first[own_count] = {};
-  ExchangeExtras x;
+  bool any_own = false;
   for (const Node& child : node.children) {
     const std::string& tag = child.tag;
-    if (tag == "WWW"sv || tag == "_WWW"sv) {
+    if (is_tag(tag, "WWW") || is_tag(tag, "_WWW")) {
       if (auto url = node_value_text(child))
         x.web_links.push_back({child_text(child, "_QVL_TITLE").value_or(""), std::move(*url)});
       continue;
     }
-    if ((tag == "NOTE"sv || tag == "_QVL_RECORD_NOTE"sv) && !x.note_private && is_marked_private(child))
+    if ((is_tag(tag, "NOTE") || is_tag(tag, "_QVL_RECORD_NOTE")) && !x.note_private && is_marked_private(child))
       x.note_private = true;
     if (text::starts_with(tag, "_QVL_")) {
       for (int i = 0; i < own_count; ++i) {
         if (tag == own_names[i]) {
           if (!first[i]) first[i] = &child;
+          any_own = true;
           break;
         }
       }
     }
     if (is_own_tag(tag)) continue;
-    if (text::tag_in(tag, understood)) continue;
+    if (understood.contains(tag)) continue;
     x.unknown.push_back(child);
   }
+  x.nested_unknown = collect_nested_unknown(node, understood);
+  // Most lines carry none of the extension tags; the fresh extras already
+  // hold what reading them would give.
+  if (!any_own) return;
   auto text_of = [&](Own which) { return first[which] ? node_value_text(*first[which]) : std::nullopt; };
   x.record_note = text_of(record_note);
   x.citation_guidance = json_object_text(text_of(guidance));
@@ -109,8 +123,6 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
   x.native_template_data = text_of(native_template);
   x.source_template = json_object_text(text_of(template_json));
   x.template_values = field_values(text_of(fields));
-  x.nested_unknown = collect_nested_unknown(node, understood);
-  return x;
 }
 
 std::optional<std::string> join_with_blank_lines(const std::vector<std::string>& texts) {
@@ -125,10 +137,10 @@ std::optional<std::string> join_with_blank_lines(const std::vector<std::string>&
 
 GMediaObject read_media_object(const Node& obje) {
   GMediaObject m;
-  m.extras = read_exchange_extras(obje, obje_understood());
+  read_exchange_extras_into(obje, UnderstoodTags{obje_understood}, m.extras);
   std::vector<std::string> private_notes;
   for (const Node& child : obje.children) {
-    if (child.tag != "NOTE"sv || !is_marked_private(child)) continue;
+    if (!is_tag(child.tag, "NOTE") || !is_marked_private(child)) continue;
     if (auto t = node_value_text(child)) private_notes.push_back(std::move(*t));
   }
   if (!private_notes.empty()) {
@@ -138,7 +150,7 @@ GMediaObject read_media_object(const Node& obje) {
   }
   m.extras.description_private = false;
   for (const Node& child : obje.children) {
-    if (child.tag != "FILE"sv) continue;
+    if (!is_tag(child.tag, "FILE")) continue;
     GMediaFile f;
     f.file = node_value_text(child).value_or("");
     const Node* form = first_child(child, "FORM");
@@ -158,7 +170,7 @@ GMediaObject read_media_object(const Node& obje) {
     m.description = node_value_text(*d);
   } else {
     for (const Node& child : obje.children) {
-      if (child.tag == "NOTE"sv && !is_marked_private(child)) {
+      if (is_tag(child.tag, "NOTE") && !is_marked_private(child)) {
         m.description = node_value_text(child);
         break;
       }
@@ -174,7 +186,7 @@ std::optional<GMediaObject> read_media_link(const Node& obje) {
     m.link_lines = std::move(m.extras.unknown);
   } else {
     for (const Node& child : obje.children)
-      if (child.tag != "CONT"sv && child.tag != "CONC"sv) m.link_lines.push_back(child);
+      if (!is_tag(child.tag, "CONT") && !is_tag(child.tag, "CONC")) m.link_lines.push_back(child);
   }
   m.extras.unknown.clear();
   return m;
@@ -182,30 +194,46 @@ std::optional<GMediaObject> read_media_link(const Node& obje) {
 
 GCitationRecord import_gedcom_citation(const Node& sour) {
   GCitationRecord c;
+  import_gedcom_citation_into(sour, c);
+  return c;
+}
+
+void import_gedcom_citation_into(const Node& sour, GCitationRecord& c) {
   const std::string_view raw = raw_value(sour);
   c.source_xref = pointer_target(raw);
-  c.extras = read_exchange_extras(sour, {"PAGE", "DATA", "QUAY", "OBJE", "NOTE"});
-  const Node* data = first_child(sour, "DATA");
+  read_exchange_extras_into(sour, UnderstoodTags{citation_understood}, c.extras);
+  const Node* data = nullptr;
+  const Node* page = nullptr;
+  const Node* quality = nullptr;
+  std::vector<std::string> notes;
+  for (const Node& child : sour.children) {
+    const std::string& tag = child.tag;
+    if (is_tag(tag, "DATA")) {
+      if (!data) data = &child;
+    } else if (is_tag(tag, "PAGE")) {
+      if (!page) page = &child;
+    } else if (is_tag(tag, "QUAY")) {
+      if (!quality) quality = &child;
+    } else if (is_tag(tag, "NOTE")) {
+      if (auto t = node_value_text(child)) notes.push_back(std::move(*t));
+    } else if (is_tag(tag, "OBJE")) {
+      if (auto link = read_media_link(child)) c.media.push_back(std::move(*link));
+    }
+  }
   if (!c.extras.web_address && data) c.extras.web_address = child_text(*data, "WWW");
   if (!is_pointer_value(raw)) c.text = node_value_text(sour);
-  c.page = child_text(sour, "PAGE");
-  std::vector<std::string> notes;
-  for (const Node& child : sour.children)
-    if (child.tag == "NOTE"sv)
-      if (auto t = node_value_text(child)) notes.push_back(std::move(*t));
+  if (page) c.page = node_value_text(*page);
   c.note = join_with_blank_lines(notes);
   if (data) c.data_text = child_text(*data, "TEXT");
-  if (const Node* q = first_child(sour, "QUAY")) c.quality = parse_quality(raw_value(*q));
-  for (const Node& child : sour.children)
-    if (child.tag == "OBJE"sv)
-      if (auto link = read_media_link(child)) c.media.push_back(std::move(*link));
-  return c;
+  if (quality) c.quality = parse_quality(raw_value(*quality));
 }
 
 std::vector<GCitationRecord> read_citations(const std::vector<Node>& lines) {
   std::vector<GCitationRecord> out;
+  out.reserve(static_cast<std::size_t>(
+      std::ranges::count_if(lines, [](const Node& line) { return is_tag(line.tag, "SOUR"); })));
   for (const Node& line : lines)
-    if (line.tag == "SOUR"sv) out.push_back(import_gedcom_citation(line));
+    if (is_tag(line.tag, "SOUR")) import_gedcom_citation_into(line, out.emplace_back());
   return out;
 }
 

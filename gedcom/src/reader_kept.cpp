@@ -9,26 +9,27 @@
 #include "text.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace qvl::gedcom {
 
 namespace {
 
-const std::vector<std::string_view>& sub_list_of(std::string_view tag) {
-  static const std::vector<std::string_view> none;
-  static const std::vector<std::string_view> name = {"GIVN", "SURN", "NSFX", "SPFX", "NICK"};
-  static const std::vector<std::string_view> repo = {"CALN"};
-  static const std::vector<std::string_view> file = {"FORM", "TITL"};
-  static const std::vector<std::string_view> form = {"TYPE", "MEDI"};
-  static const std::vector<std::string_view> data = {"TEXT"};
-  static const std::vector<std::string_view> famc = {"PEDI"};
-  if (tag == "NAME"sv) return name;
-  if (tag == "REPO"sv) return repo;
-  if (tag == "FILE"sv) return file;
-  if (tag == "FORM"sv) return form;
-  if (tag == "DATA"sv) return data;
-  if (tag == "FAMC"sv) return famc;
-  return none;
+constexpr std::string_view name_parts[] = {"GIVN", "SURN", "NSFX", "SPFX", "NICK"};
+constexpr std::string_view repo_parts[] = {"CALN"};
+constexpr std::string_view file_parts[] = {"FORM", "TITL"};
+constexpr std::string_view form_parts[] = {"TYPE", "MEDI"};
+constexpr std::string_view data_parts[] = {"TEXT"};
+constexpr std::string_view famc_parts[] = {"PEDI"};
+
+std::span<const std::string_view> sub_list_of(std::string_view tag) {
+  if (is_tag(tag, "NAME")) return name_parts;
+  if (is_tag(tag, "REPO")) return repo_parts;
+  if (is_tag(tag, "FILE")) return file_parts;
+  if (is_tag(tag, "FORM")) return form_parts;
+  if (is_tag(tag, "DATA")) return data_parts;
+  if (is_tag(tag, "FAMC")) return famc_parts;
+  return {};
 }
 
 bool is_relationship_class(core::FactClass c) {
@@ -37,19 +38,19 @@ bool is_relationship_class(core::FactClass c) {
 }
 
 bool is_understood_subline(const Node& s, const Node& line, const Node* parent,
-                           const std::vector<std::string_view>& sub_list) {
+                           std::span<const std::string_view> sub_list) {
   if (text::tag_in(s.tag, sub_list)) return true;
-  if (s.tag == "_QVL_PRIVATE"sv || s.tag == "CONT"sv || s.tag == "CONC"sv) return true;
-  if (line.tag == "FAMS"sv && s.tag == "_QVL_SPOUSE_ORDER"sv) return true;
-  if (parent && parent->tag == "FAM"sv && line.tag == "CHIL"sv && canonical_pedigree_word(s)) return true;
-  if (line.tag == "DATE"sv && s.tag == "PHRASE"sv && date_with_phrase(line)) return true;
-  if (line.tag == "PEDI"sv && line.value && s.tag == "PHRASE"sv &&
+  if (is_tag(s.tag, "_QVL_PRIVATE") || is_tag(s.tag, "CONT") || is_tag(s.tag, "CONC")) return true;
+  if (is_tag(line.tag, "FAMS") && is_tag(s.tag, "_QVL_SPOUSE_ORDER")) return true;
+  if (parent && is_tag(parent->tag, "FAM") && is_tag(line.tag, "CHIL") && canonical_pedigree_word(s)) return true;
+  if (is_tag(line.tag, "DATE") && is_tag(s.tag, "PHRASE") && date_with_phrase(line)) return true;
+  if (is_tag(line.tag, "PEDI") && line.value && is_tag(s.tag, "PHRASE") &&
       core::ascii_iequals(text::trim(*line.value), "other"))
     return true;
   return false;
 }
 
-std::vector<Node> collect_unknown_sublines(const Node& line, const std::vector<std::string_view>& sub_list,
+std::vector<Node> collect_unknown_sublines(const Node& line, std::span<const std::string_view> sub_list,
                                            const Node* parent) {
   std::vector<Node> out;
   for (const Node& s : line.children)
@@ -60,29 +61,35 @@ std::vector<Node> collect_unknown_sublines(const Node& line, const std::vector<s
 }  // namespace
 
 bool is_family_fact_tag(std::string_view tag) {
-  return tag == "EVEN"sv || tag == "FACT"sv || tag == "REFN"sv || tag == "CENS"sv || tag == "RESI"sv ||
-         is_relationship_class(core::fact_class_for_tag(tag));
+  return is_tag(tag, "EVEN") || is_tag(tag, "FACT") || is_tag(tag, "REFN") || is_tag(tag, "CENS") ||
+         is_tag(tag, "RESI") || is_relationship_class(core::fact_class_for_tag(tag));
 }
 
 std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
                                                   const std::vector<std::string_view>& understood) {
+  return collect_nested_unknown(node, UnderstoodTags{understood});
+}
+
+std::vector<NestedUnknown> collect_nested_unknown(const Node& node, const UnderstoodTags& understood) {
   std::vector<NestedUnknown> out;
   if (understood.empty()) return out;
-  // The cheap tag tests come first and the occurrence is counted only for
-  // the rare line that keeps something: this runs for every record, fact
-  // and citation.
+  // The cheap tests come first and the occurrence is counted only for the
+  // rare line that keeps something: this runs for every record, fact and
+  // citation. A line without sub-lines has nothing to keep.
   for (auto it = node.children.begin(); it != node.children.end(); ++it) {
     const Node& cur = *it;
-    if (cur.tag == "SOUR"sv || cur.tag == "OBJE"sv || cur.tag == "CONT"sv || cur.tag == "CONC"sv) continue;
-    if (node.tag == "INDI"sv && cur.tag != "SEX"sv && cur.tag != "NAME"sv && cur.tag != "NOTE"sv &&
-        cur.tag != "FAMC"sv && cur.tag != "FAMS"sv)
+    if (cur.children.empty()) continue;
+    if (is_tag(cur.tag, "SOUR") || is_tag(cur.tag, "OBJE") || is_tag(cur.tag, "CONT") || is_tag(cur.tag, "CONC"))
       continue;
-    if (!text::tag_in(cur.tag, understood)) continue;
-    if (node.tag == "FAM"sv && is_family_fact_tag(cur.tag)) continue;
-    const auto& sub_list = sub_list_of(cur.tag);
+    if (is_tag(node.tag, "INDI") && !is_tag(cur.tag, "SEX") && !is_tag(cur.tag, "NAME") && !is_tag(cur.tag, "NOTE") &&
+        !is_tag(cur.tag, "FAMC") && !is_tag(cur.tag, "FAMS"))
+      continue;
+    if (is_tag(node.tag, "FAM") && is_family_fact_tag(cur.tag)) continue;
+    if (!understood.contains(cur.tag)) continue;
+    const auto sub_list = sub_list_of(cur.tag);
     NestedUnknown entry;
     entry.children = collect_unknown_sublines(cur, sub_list, &node);
-    entry.nested = collect_nested_unknown(cur, sub_list);
+    entry.nested = collect_nested_unknown(cur, UnderstoodTags{sub_list});
     if (entry.children.empty() && entry.nested.empty()) continue;
     entry.tag = cur.tag;
     entry.occurrence = static_cast<unsigned>(
@@ -96,12 +103,12 @@ std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
 std::vector<Node> collect_header_extensions(const std::vector<Node>& header_lines) {
   std::vector<Node> out;
   for (const Node& line : header_lines)
-    if (text::starts_with(line.tag, "_") || line.tag == "SCHMA"sv) out.push_back(line);
+    if (text::starts_with(line.tag, "_") || is_tag(line.tag, "SCHMA")) out.push_back(line);
   return out;
 }
 
 std::optional<std::string> canonical_pedigree_word(const Node& line) {
-  if ((line.tag != "_FREL"sv && line.tag != "_MREL"sv) || !line.value) return std::nullopt;
+  if ((!is_tag(line.tag, "_FREL") && !is_tag(line.tag, "_MREL")) || !line.value) return std::nullopt;
   std::string v = core::ascii_to_lower(text::trim(*line.value));
   if (v == "birth"sv || v == "natural"sv || v == "biological"sv) return "birth";
   for (std::string_view w : {"adopted", "step", "foster", "guardian", "sealed", "unknown"})

@@ -10,36 +10,91 @@
 #include "reader_internal.hpp"
 #include "text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <unordered_set>
+#include <span>
 
 namespace qvl::gedcom {
 
 namespace {
 
-bool in(std::string_view tag, std::initializer_list<std::string_view> tags) {
-  return text::tag_in(tag, tags);
+// How a person's direct line is read.
+enum class PersonLine : std::uint8_t {
+  Fact,      // any tag not named below, the catalogue's or not
+  Note,      // NOTE: inline text or a shared-note reference
+  Media,     // OBJE
+  Name,      // NAME
+  Sex,       // SEX (the first one counts)
+  ChildOf,   // FAMC
+  SpouseOf,  // FAMS
+  Citation,  // SOUR
+  Kept,      // kept whole as an unknown line (or a web link)
+  Ignored,   // read by the extras or dropped (CHAN)
+};
+
+// Called for every line of every person, twice: a switch on the length
+// turns the tests into compares of a few bytes each.
+PersonLine person_line(std::string_view tag) {
+  switch (tag.size()) {
+    case 3:
+      if (is_tag(tag, "SEX")) return PersonLine::Sex;
+      if (is_tag(tag, "WWW") || is_tag(tag, "RFN") || is_tag(tag, "RIN") || is_tag(tag, "UID"))
+        return PersonLine::Kept;
+      return PersonLine::Fact;
+    case 4:
+      if (is_tag(tag, "NAME")) return PersonLine::Name;
+      if (is_tag(tag, "NOTE")) return PersonLine::Note;
+      if (is_tag(tag, "OBJE")) return PersonLine::Media;
+      if (is_tag(tag, "FAMC")) return PersonLine::ChildOf;
+      if (is_tag(tag, "FAMS")) return PersonLine::SpouseOf;
+      if (is_tag(tag, "SOUR")) return PersonLine::Citation;
+      if (is_tag(tag, "CHAN")) return PersonLine::Ignored;
+      if (is_tag(tag, "ALIA") || is_tag(tag, "RESN") || is_tag(tag, "ANCI") || is_tag(tag, "DESI") ||
+          is_tag(tag, "SUBM") || is_tag(tag, "_WWW") || is_tag(tag, "_UID") || is_tag(tag, "_UPD"))
+        return PersonLine::Kept;
+      return PersonLine::Fact;
+    default: {
+      static constexpr std::string_view read_by_extras[] = {
+          "_QVL_FIELDS",         "_QVL_TEMPLATE",         "_QVL_INCLUDE_WEB",     "_QVL_CITATION_WWW",
+          "_QVL_INCLUDE_TEXT",   "_QVL_REFERENCE_NOTE",   "_QVL_FULL_REFERENCE",  "_QVL_SHORT_REFERENCE",
+          "_QVL_NATIVE_TEMPLATE", "_QVL_CITATION_GUIDANCE"};
+      if (text::starts_with(tag, "_QVL_") && text::tag_in(tag, read_by_extras)) return PersonLine::Ignored;
+      return PersonLine::Fact;
+    }
+  }
 }
 
-// Whether the catalogue has a row with exactly this tag, letter case included.
-bool catalogue_has_tag(std::string_view tag) {
-  static const std::unordered_set<std::string> tags = [] {
-    std::unordered_set<std::string> out;
-    for (const auto& row : core::fact_type_table()) out.emplace(row.tag);
-    return out;
-  }();
-  return tags.contains(std::string(tag));
+// Every direct line of a person is the reader's except the kept ones.
+bool is_understood_person_line(std::string_view tag) { return person_line(tag) != PersonLine::Kept; }
+
+// Whether a person's fact is an attribute the catalogue lacks; it is listed
+// in the custom facts too. A catalogue tag written in another letter case
+// counts as such an attribute when the catalogue's row is one.
+bool is_custom_attribute(std::string_view tag) {
+  if (is_tag(tag, "ASSO")) return false;
+  const core::BuiltinFactType* row = core::find_builtin_fact_type(tag);
+  if (row == nullptr) return true;
+  return row->fact_class == core::FactClass::PersonAttribute && row->tag != tag;
 }
 
-std::optional<std::string> given_or_part(const Node& name, std::string_view tag, std::string_view part) {
-  if (auto t = child_text(name, tag)) return t;
+std::optional<std::string> part_or(const Node* line, std::string_view part) {
+  if (line)
+    if (auto t = node_value_text(*line)) return t;
   if (!part.empty()) return std::string(part);
   return std::nullopt;
 }
 
+std::optional<std::string> text_of(const Node* line) { return line ? node_value_text(*line) : std::nullopt; }
+
+// The first line of a tag among the lines: keeps the first one seen.
+void note_first(const Node*& first, const Node& line) {
+  if (!first) first = &line;
+}
+
 core::PersonName read_name(const Node& line, std::size_t index) {
-  std::string whole = node_value_text(line).value_or("");
-  std::string_view v = text::trim(whole);
+  std::string joined;
+  std::string_view v = text::trim(node_value_view(line, joined));
   std::string_view given, surname, suffix;
   std::size_t first = v.find('/');
   if (first == std::string_view::npos) {
@@ -54,14 +109,27 @@ core::PersonName read_name(const Node& line, std::size_t index) {
       suffix = text::trim(v.substr(second + 1));
     }
   }
+  const Node *givn = nullptr, *surn = nullptr, *nsfx = nullptr, *spfx = nullptr, *nick = nullptr;
+  for (const Node& s : line.children) {
+    if (is_tag(s.tag, "GIVN"))
+      note_first(givn, s);
+    else if (is_tag(s.tag, "SURN"))
+      note_first(surn, s);
+    else if (is_tag(s.tag, "NSFX"))
+      note_first(nsfx, s);
+    else if (is_tag(s.tag, "SPFX"))
+      note_first(spfx, s);
+    else if (is_tag(s.tag, "NICK"))
+      note_first(nick, s);
+  }
   core::PersonName n;
   n.kind = index == 0 ? core::NameKind::Primary : core::NameKind::Alternate;
   n.preferred = index == 0;
-  n.given = given_or_part(line, "GIVN", given);
-  n.surname = given_or_part(line, "SURN", surname);
-  n.suffix = given_or_part(line, "NSFX", suffix);
-  n.prefix = child_text(line, "SPFX");
-  n.nickname = child_text(line, "NICK");
+  n.given = part_or(givn, given);
+  n.surname = part_or(surn, surname);
+  n.suffix = part_or(nsfx, suffix);
+  n.prefix = text_of(spfx);
+  n.nickname = text_of(nick);
   return n;
 }
 
@@ -91,196 +159,223 @@ std::optional<GChildLink> read_child_of_link(const Node& famc) {
 GChildRelation read_child_relation(const Node& chil) {
   GChildRelation r;
   for (const Node& s : chil.children) {
-    if (!r.father && s.tag == "_FREL"sv) r.father = canonical_pedigree_word(s);
-    if (!r.mother && s.tag == "_MREL"sv) r.mother = canonical_pedigree_word(s);
+    if (!r.father && is_tag(s.tag, "_FREL")) r.father = canonical_pedigree_word(s);
+    if (!r.mother && is_tag(s.tag, "_MREL")) r.mother = canonical_pedigree_word(s);
   }
   return r;
 }
 
-void read_media_links(const Node& record, std::vector<GMediaObject>& media,
-                      std::vector<std::string>* media_files) {
-  for (const Node& line : record.children) {
-    if (line.tag != "OBJE"sv) continue;
-    if (media_files)
-      if (const Node* file = first_child(line, "FILE"))
-        if (auto t = node_value_text(*file)) media_files->push_back(std::move(*t));
-    if (auto link = read_media_link(line)) media.push_back(std::move(*link));
-  }
+// One OBJE line of a record: its link, and the text of its first FILE.
+void read_media_line(const Node& line, std::vector<GMediaObject>& media, std::vector<std::string>& media_files) {
+  if (const Node* file = first_child(line, "FILE"))
+    if (auto t = node_value_text(*file)) media_files.push_back(std::move(*t));
+  if (auto link = read_media_link(line)) media.push_back(std::move(*link));
 }
 
-}  // namespace
+// What a fact line's reader maps itself: TYPE of the generic facts, and
+// TEXT where the line has no text of its own.
+constexpr std::string_view event_understood[] = {"DATE", "PLAC", "NOTE", "SOUR", "OBJE"};
+constexpr std::string_view event_understood_type[] = {"DATE", "PLAC", "NOTE", "SOUR", "OBJE", "TYPE"};
+constexpr std::string_view event_understood_text[] = {"DATE", "PLAC", "NOTE", "SOUR", "OBJE", "TEXT"};
+constexpr std::string_view event_understood_both[] = {"DATE", "PLAC", "NOTE", "SOUR", "OBJE", "TYPE", "TEXT"};
 
-GEvent read_gedcom_event(const Node& line) {
-  GEvent e;
+std::span<const std::string_view> event_understood_tags(bool generic, bool own_text) {
+  using Tags = std::span<const std::string_view>;
+  if (generic) return own_text ? Tags(event_understood_type) : Tags(event_understood_both);
+  return own_text ? Tags(event_understood) : Tags(event_understood_text);
+}
+
+void read_gedcom_event_into(const Node& line, GEvent& e) {
   e.tag = line.tag;
   auto own_text = node_value_text(line);
-  e.value = own_text ? own_text : child_text(line, "TEXT");
-  if (const Node* date = first_child(line, "DATE")) {
-    e.date = date_with_phrase(*date);
-    if (!e.date) e.date = node_value_text(*date);
-  }
-  e.place = child_text(line, "PLAC");
-  const bool generic = line.tag == "EVEN"sv || line.tag == "FACT"sv;
-  if (generic) e.event_type = child_text(line, "TYPE");
+  const bool has_own_text = own_text.has_value();
+  const bool generic = is_tag(line.tag, "EVEN") || is_tag(line.tag, "FACT");
+  const Node *date = nullptr, *place = nullptr, *type = nullptr, *text_line = nullptr;
   std::vector<std::string> notes;
   bool notes_private = false;
   std::optional<unsigned> first_note;
   unsigned position = 0;
   for (const Node& s : line.children) {
-    if (s.tag != "NOTE"sv) continue;
-    const unsigned p = position++;
-    auto t = node_value_text(s);
-    if (!t) continue;
-    if (!first_note) first_note = p;
-    notes_private = notes_private || is_marked_private(s);
-    notes.push_back(std::move(*t));
+    const std::string& tag = s.tag;
+    if (is_tag(tag, "DATE")) {
+      note_first(date, s);
+    } else if (is_tag(tag, "PLAC")) {
+      note_first(place, s);
+    } else if (is_tag(tag, "SOUR")) {
+      import_gedcom_citation_into(s, e.citations.emplace_back());
+    } else if (is_tag(tag, "NOTE")) {
+      const unsigned p = position++;
+      auto t = node_value_text(s);
+      if (!t) continue;
+      if (!first_note) first_note = p;
+      notes_private = notes_private || is_marked_private(s);
+      notes.push_back(std::move(*t));
+    } else if (is_tag(tag, "OBJE")) {
+      if (auto link = read_media_link(s)) e.media.push_back(std::move(*link));
+    } else if (is_tag(tag, "TYPE")) {
+      note_first(type, s);
+    } else if (is_tag(tag, "TEXT")) {
+      note_first(text_line, s);
+    }
   }
+  e.value = has_own_text ? std::move(own_text) : text_of(text_line);
+  if (date) {
+    e.date = date_with_phrase(*date);
+    if (!e.date) e.date = node_value_text(*date);
+  }
+  e.place = text_of(place);
+  if (generic) e.event_type = text_of(type);
   e.note = join_with_blank_lines(notes);
-  e.citations = read_citations(line.children);
-  read_media_links(line, e.media, nullptr);
-  std::vector<std::string_view> understood = {"DATE", "PLAC", "NOTE", "SOUR", "OBJE"};
-  if (generic) understood.push_back("TYPE");
-  if (!own_text) understood.push_back("TEXT");
-  e.extras = read_exchange_extras(line, understood);
+  read_exchange_extras_into(line, UnderstoodTags{event_understood_tags(generic, has_own_text)}, e.extras);
   e.extras.note_private = notes_private;
   if (first_note) e.extras.note_positions = {*first_note};
+}
+
+// The targets of a family's HUSB or WIFE lines: only the first two decide
+// the partners, the others are counted.
+struct PartnerLines {
+  std::array<std::string, 2> first;
+  std::size_t count = 0;
+
+  void add(std::string target) {
+    if (count < first.size()) first[count] = std::move(target);
+    ++count;
+  }
+};
+
+// The lines of a family its reader maps by name; the family facts are
+// understood by rule.
+constexpr std::string_view family_understood[] = {"HUSB", "WIFE", "CHIL", "NOTE", "OBJE", "SOUR"};
+
+}  // namespace
+
+GEvent read_gedcom_event(const Node& line) {
+  GEvent e;
+  read_gedcom_event_into(line, e);
   return e;
 }
 
-GIndividual read_individual(const Node& record, const SharedNoteTable& shared_notes) {
-  GIndividual p;
+void read_individual(const Node& record, const SharedNoteTable& shared_notes, GIndividual& p) {
   p.xref = record.xref ? strip_at_signs(*record.xref) : std::string();
-  json::Writer custom;
-  bool any_custom = false;
+  // Facts are large; one allocation holds them all.
+  p.events.reserve(static_cast<std::size_t>(std::ranges::count_if(
+      record.children, [](const Node& line) { return person_line(line.tag) == PersonLine::Fact; })));
+  std::optional<json::Writer> custom;  // made at the first custom fact; most persons have none
   unsigned note_counter = 0;
-  for (const Node& line : record.children) {
-    const std::string& tag = line.tag;
-    if (in(tag, {"WWW", "SEX", "RFN", "RIN", "UID", "_WWW", "NAME", "FAMC", "FAMS", "CHAN", "ALIA", "RESN",
-                 "ANCI", "DESI", "SUBM", "_UID", "_UPD", "SOUR", "_QVL_FIELDS", "_QVL_TEMPLATE",
-                 "_QVL_INCLUDE_WEB", "_QVL_CITATION_WWW", "_QVL_INCLUDE_TEXT", "_QVL_REFERENCE_NOTE",
-                 "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE", "_QVL_NATIVE_TEMPLATE",
-                 "_QVL_CITATION_GUIDANCE"}))
-      continue;
-    if (tag == "NOTE"sv) {
-      const unsigned position = note_counter++;
-      const std::string_view raw = raw_value(line);
-      if (raw == "@VOID@"sv) continue;
-      if (auto target = pointer_target(raw)) {
-        bool is_private = is_marked_private(line);
-        if (!is_private) {
-          auto it = shared_notes.find(*target);
-          is_private = it != shared_notes.end() && it->second.is_private;
-        }
-        p.note_refs.push_back(std::move(*target));
-        p.extras.note_ref_positions.push_back(position);
-        p.note_refs_private.push_back(is_private);
-      } else if (auto t = node_value_text(line)) {
-        p.notes.push_back(std::move(*t));
-        p.extras.note_positions.push_back(position);
-        p.notes_private.push_back(is_marked_private(line));
-      }
-      continue;
-    }
-    if (tag == "OBJE"sv) continue;  // read with the media links below
-    p.events.push_back(read_gedcom_event(line));
-    if (tag != "ASSO"sv && core::fact_class_for_tag(tag) == core::FactClass::PersonAttribute &&
-        !catalogue_has_tag(tag)) {
-      if (!any_custom) custom.begin_array();
-      any_custom = true;
-      custom.begin_array();
-      custom.value(tag);
-      custom.value(node_value_text(line).value_or(""));
-      custom.end_array();
-    }
-  }
-  if (any_custom) {
-    custom.end_array();
-    p.custom_facts_json = custom.take();
-  }
-
-  std::vector<std::string_view> understood;
-  for (const Node& line : record.children)
-    if (!in(line.tag, {"_WWW", "_UID", "_UPD", "ALIA", "RESN", "ANCI", "DESI", "SUBM", "WWW", "RIN", "UID", "RFN"}))
-      understood.push_back(line.tag);
-  auto note_positions = std::move(p.extras.note_positions);
-  auto note_ref_positions = std::move(p.extras.note_ref_positions);
-  p.extras = read_exchange_extras(record, understood);
-  p.extras.note_positions = std::move(note_positions);
-  p.extras.note_ref_positions = std::move(note_ref_positions);
-
   std::size_t name_index = 0;
   bool sex_seen = false;
-  bool any_order = false;
   for (const Node& line : record.children) {
-    if (line.tag == "NAME"sv) {
-      p.names.push_back(read_name(line, name_index++));
-    } else if (line.tag == "SEX"sv && !sex_seen) {
-      sex_seen = true;
-      p.sex = line.value ? core::parse_sex_letter(*line.value) : core::Sex::Unknown;
-    } else if (line.tag == "FAMC"sv) {
-      if (auto link = read_child_of_link(line)) p.child_of.push_back(std::move(*link));
-    } else if (line.tag == "FAMS"sv) {
-      if (auto target = pointer_target(raw_value(line))) {
-        p.spouse_of.push_back(std::move(*target));
-        p.spouse_orders.push_back(parse_spouse_order(line));
-        any_order = any_order || p.spouse_orders.back().has_value();
+    const std::string& tag = line.tag;
+    switch (person_line(tag)) {
+      case PersonLine::Kept:
+      case PersonLine::Ignored:
+        break;
+      case PersonLine::Note: {
+        const unsigned position = note_counter++;
+        const std::string_view raw = raw_value(line);
+        if (raw == "@VOID@"sv) break;
+        if (auto target = pointer_target(raw)) {
+          bool is_private = is_marked_private(line);
+          if (!is_private) {
+            auto it = shared_notes.find(*target);
+            is_private = it != shared_notes.end() && it->second.is_private;
+          }
+          p.note_refs.push_back(std::move(*target));
+          p.extras.note_ref_positions.push_back(position);
+          p.note_refs_private.push_back(is_private);
+        } else if (auto t = node_value_text(line)) {
+          p.notes.push_back(std::move(*t));
+          p.extras.note_positions.push_back(position);
+          p.notes_private.push_back(is_marked_private(line));
+        }
+        break;
       }
+      case PersonLine::Media:
+        read_media_line(line, p.media, p.media_files);
+        break;
+      case PersonLine::Name:
+        p.names.push_back(read_name(line, name_index++));
+        break;
+      case PersonLine::Sex:
+        if (!sex_seen) p.sex = line.value ? core::parse_sex_letter(*line.value) : core::Sex::Unknown;
+        sex_seen = true;
+        break;
+      case PersonLine::ChildOf:
+        if (auto link = read_child_of_link(line)) p.child_of.push_back(std::move(*link));
+        break;
+      case PersonLine::SpouseOf:
+        if (auto target = pointer_target(raw_value(line))) {
+          p.spouse_of.push_back(std::move(*target));
+          // The orders are kept only when one is given: the list starts
+          // with the first order, behind an empty one for each earlier link.
+          auto order = parse_spouse_order(line);
+          if (order && p.spouse_orders.empty()) p.spouse_orders.resize(p.spouse_of.size() - 1);
+          if (!p.spouse_orders.empty() || order) p.spouse_orders.push_back(order);
+        }
+        break;
+      case PersonLine::Citation:
+        import_gedcom_citation_into(line, p.citations.emplace_back());
+        break;
+      case PersonLine::Fact:
+        read_gedcom_event_into(line, p.events.emplace_back());
+        if (is_custom_attribute(tag)) {
+          if (!custom) custom.emplace().begin_array();
+          custom->begin_array();
+          custom->value(tag);
+          custom->value(node_value_text(line).value_or(""));
+          custom->end_array();
+        }
+        break;
     }
   }
-  if (!any_order) p.spouse_orders.clear();
-  read_media_links(record, p.media, &p.media_files);
-  p.citations = read_citations(record.children);
-  return p;
+  if (custom) {
+    custom->end_array();
+    p.custom_facts_json = custom->take();
+  }
+  read_exchange_extras_into(record, UnderstoodTags{{}, is_understood_person_line}, p.extras);
 }
 
-GFamily read_family(const Node& record) {
-  GFamily f;
+void read_family(const Node& record, GFamily& f) {
   f.xref = record.xref ? strip_at_signs(*record.xref) : std::string();
-  std::vector<std::string> husbands, wives;
-  for (const Node& line : record.children) {
-    if (line.tag == "HUSB"sv || line.tag == "WIFE"sv)
-      if (auto t = pointer_target(raw_value(line))) (line.tag == "HUSB"sv ? husbands : wives).push_back(std::move(*t));
-  }
-  if (!husbands.empty())
-    f.husband = husbands[0];
-  else if (wives.size() >= 2)
-    f.husband = wives[0];
-  if (husbands.empty() && wives.size() >= 2)
-    f.wife = wives[1];
-  else if (!wives.empty())
-    f.wife = wives[0];
-  else if (husbands.size() >= 2)
-    f.wife = husbands[1];
-
-  std::vector<std::string_view> understood = {"HUSB", "WIFE", "CHIL", "NOTE", "OBJE", "SOUR",
-                                              "REFN", "EVEN", "FACT", "CENS", "RESI"};
+  PartnerLines husbands, wives;
   unsigned note_position = 0;
-  std::vector<unsigned> note_positions;
   for (const Node& line : record.children) {
-    if (line.tag == "CHIL"sv) {
+    const std::string& tag = line.tag;
+    if (is_tag(tag, "HUSB") || is_tag(tag, "WIFE")) {
+      if (auto t = pointer_target(raw_value(line))) (is_tag(tag, "HUSB") ? husbands : wives).add(std::move(*t));
+    } else if (is_tag(tag, "CHIL")) {
       if (auto t = pointer_target(raw_value(line))) {
         f.children.push_back(std::move(*t));
         f.child_relations.push_back(read_child_relation(line));
       }
-    } else if (line.tag == "NOTE"sv) {
+    } else if (is_tag(tag, "NOTE")) {
       const unsigned p = note_position++;
       if (auto t = node_value_text(line)) {
         f.notes.push_back(std::move(*t));
         f.notes_private.push_back(is_marked_private(line));
-        note_positions.push_back(p);
+        f.extras.note_positions.push_back(p);
       }
-    } else if (is_family_fact_tag(line.tag)) {
-      GEvent e = read_gedcom_event(line);
-      if (e.tag == "REFN"sv) e.tag = "REFNU";
-      f.events.push_back(std::move(e));
-      if (!in(line.tag, {"EVEN", "FACT", "REFN", "CENS", "RESI"})) understood.push_back(line.tag);
+    } else if (is_tag(tag, "OBJE")) {
+      read_media_line(line, f.media, f.media_files);
+    } else if (is_tag(tag, "SOUR")) {
+      import_gedcom_citation_into(line, f.citations.emplace_back());
+    } else if (is_family_fact_tag(tag)) {
+      GEvent& e = f.events.emplace_back();
+      read_gedcom_event_into(line, e);
+      if (is_tag(e.tag, "REFN")) e.tag = "REFNU";
     }
   }
-  read_media_links(record, f.media, &f.media_files);
-  f.citations = read_citations(record.children);
-  f.extras = read_exchange_extras(record, understood);
-  f.extras.note_positions = std::move(note_positions);
-  return f;
+  if (husbands.count > 0)
+    f.husband = std::move(husbands.first[0]);
+  else if (wives.count >= 2)
+    f.husband = wives.first[0];
+  if (husbands.count == 0 && wives.count >= 2)
+    f.wife = std::move(wives.first[1]);
+  else if (wives.count > 0)
+    f.wife = std::move(wives.first[0]);
+  else if (husbands.count >= 2)
+    f.wife = std::move(husbands.first[1]);
+  read_exchange_extras_into(record, UnderstoodTags{family_understood, is_family_fact_tag}, f.extras);
 }
 
 }  // namespace qvl::gedcom

@@ -18,10 +18,10 @@ using SharedNoteTable = std::unordered_map<std::string, SharedNote>;
 //! One fact line of a person or family.
 GEvent read_gedcom_event(const Node& line);
 
-//! One prepared INDI record.
-GIndividual read_individual(const Node& record, const SharedNoteTable& shared_notes);
+//! One prepared INDI record, read into a fresh (default) person.
+void read_individual(const Node& record, const SharedNoteTable& shared_notes, GIndividual& person);
 
-//! One prepared FAM record.
-GFamily read_family(const Node& record);
+//! One prepared FAM record, read into a fresh (default) family.
+void read_family(const Node& record, GFamily& family);
 
 }  // namespace qvl::gedcom

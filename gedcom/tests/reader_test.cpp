@@ -153,6 +153,72 @@ TEST(ReaderTest, CitationsMediaAndSourceExtensions) {
   EXPECT_TRUE(doc.individuals[0].media[0].files.empty());
 }
 
+TEST(ReaderTest, KeptLinesKeepTheirOrderAndTheirPlace) {
+  auto doc = read(
+      "0 @I1@ INDI\n1 _UID u1\n1 NAME A /B/\n2 TYPE aka\n2 GIVN Al\n2 GIVN Other\n1 ALIA @I2@\n"
+      "1 SEX M\n1 SEX F\n1 NAME C\n2 _X one\n3 _Y deep\n1 RESN locked\n1 FAMS @F1@\n"
+      "1 FAMS @F2@\n2 _QVL_SPOUSE_ORDER 4\n2 _Z kept\n1 FAMS @F3@\n1 _dcause Smith\n1 _DCAUSE fever\n"
+      "1 EVEN Won\n2 TYPE Prize\n2 TYPE Second\n2 _QVL_REFERENCE_NOTE ref\n2 _Q q\n2 DATE 1900\n3 _D d\n"
+      "1 CHAN\n2 DATE 1 JAN 2000\n1 _UID u2\n");
+  const auto& p = doc.individuals.at(0);
+  ASSERT_EQ(p.extras.unknown.size(), 4u);
+  EXPECT_EQ(p.extras.unknown[0].value, "u1");
+  EXPECT_EQ(p.extras.unknown[1].tag, "ALIA");
+  EXPECT_EQ(p.extras.unknown[2].tag, "RESN");
+  EXPECT_EQ(p.extras.unknown[3].value, "u2");
+  ASSERT_EQ(p.extras.nested_unknown.size(), 3u);
+  EXPECT_EQ(p.extras.nested_unknown[0].tag, "NAME");
+  EXPECT_EQ(p.extras.nested_unknown[0].occurrence, 0u);
+  EXPECT_EQ(p.extras.nested_unknown[0].children.at(0).tag, "TYPE");
+  EXPECT_EQ(p.extras.nested_unknown[1].occurrence, 1u);
+  EXPECT_EQ(p.extras.nested_unknown[1].children.at(0).children.at(0).tag, "_Y");
+  EXPECT_EQ(p.extras.nested_unknown[2].tag, "FAMS");
+  EXPECT_EQ(p.extras.nested_unknown[2].occurrence, 1u);
+  EXPECT_EQ(p.extras.nested_unknown[2].value, "@F2@");
+  EXPECT_EQ(p.names.at(0).given, "Al");
+  EXPECT_EQ(p.sex, core::Sex::Male);
+  EXPECT_EQ(p.spouse_of, (std::vector<std::string>{"F1", "F2", "F3"}));
+  EXPECT_EQ(p.spouse_orders, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 4, std::nullopt}));
+  EXPECT_EQ(p.custom_facts_json, R"([["_dcause","Smith"],["EVEN","Won"]])");
+  ASSERT_EQ(p.events.size(), 3u);
+  const GEvent& won = p.events[2];
+  EXPECT_EQ(won.event_type, "Prize");
+  EXPECT_EQ(won.extras.reference_note, "ref");
+  ASSERT_EQ(won.extras.unknown.size(), 1u);  // a second TYPE is neither read nor kept
+  EXPECT_EQ(won.extras.unknown[0].tag, "_Q");
+  ASSERT_EQ(won.extras.nested_unknown.size(), 1u);
+  EXPECT_EQ(won.extras.nested_unknown[0].tag, "DATE");
+  EXPECT_EQ(won.extras.nested_unknown[0].children.at(0).tag, "_D");
+
+  auto fam = read(
+      "0 @F1@ FAM\n1 WIFE @I1@\n1 HUSB @I2@\n1 HUSB @I3@\n1 _SEPR\n2 _S s\n1 NCHI 2\n"
+      "1 CHIL @I4@\n2 _FREL birth\n2 _C c\n1 MARR\n2 PLAC Here\n3 _P p\n");
+  const auto& f = fam.families.at(0);
+  EXPECT_EQ(f.husband, "I2");
+  EXPECT_EQ(f.wife, "I1");
+  ASSERT_EQ(f.events.size(), 2u);
+  EXPECT_EQ(f.events[0].tag, "_SEPR");
+  EXPECT_EQ(f.events[0].extras.unknown.at(0).tag, "_S");
+  EXPECT_EQ(f.events[1].extras.nested_unknown.at(0).tag, "PLAC");
+  ASSERT_EQ(f.extras.unknown.size(), 1u);
+  EXPECT_EQ(f.extras.unknown[0].tag, "NCHI");
+  ASSERT_EQ(f.extras.nested_unknown.size(), 1u);
+  EXPECT_EQ(f.extras.nested_unknown[0].tag, "CHIL");
+  EXPECT_EQ(f.extras.nested_unknown[0].children.at(0).tag, "_C");
+}
+
+TEST(ReaderTest, NodeValueViewReadsAsNodeValueText) {
+  auto parsed = parse_gedcom_nodes(
+      "0 HEAD\n0 @N1@ NOTE @@one\n0 @N2@ NOTE two\n1 CONT @@three\n1 CONC four\n0 @N3@ NOTE\n"
+      "0 @N4@ NOTE\n1 CONT\n0 @N5@ NOTE @@\n0 TRLR\n");
+  ASSERT_TRUE(parsed.has_value());
+  for (const Node& record : parsed->records) {
+    SCOPED_TRACE(*record.xref);
+    std::string joined;
+    EXPECT_EQ(node_value_view(record, joined), node_value_text(record).value_or(""));
+  }
+}
+
 TEST(ReaderTest, SharedNotesAndKeptRecords) {
   auto doc = read(
       "0 @N1@ NOTE Private story\n1 _QVL_PRIVATE Y\n0 @N2@ NOTE Lonely\n0 @N3@ NOTE Also lonely\n"

@@ -40,6 +40,10 @@ std::string_view fact_class_text(FactClass fact_class);
 //! The 65 built-in fact types in their fixed order, as a new list.
 std::vector<BuiltinFactType> fact_type_table();
 
+//! The first built-in type whose tag equals this tag with ASCII letters
+//! folded, or null.
+const BuiltinFactType* find_builtin_fact_type(std::string_view tag);
+
 //! The display name of the first built-in type whose tag equals this tag
 //! with ASCII letters folded; the tag itself, unchanged, when none does.
 std::string fact_type_name(std::string_view tag);

@@ -31,6 +31,11 @@ struct Node {
 //! read as "@"; nothing when the joined text is empty.
 std::optional<std::string> node_value_text(const Node& node);
 
+//! The text node_value_text gives (empty for nothing), as a view: of the
+//! value itself when no CONC or CONT line continues it, else of the joined
+//! text, which is kept in `joined`.
+std::string_view node_value_view(const Node& node, std::string& joined);
+
 //! The first direct child whose tag is exactly `tag`, or null.
 const Node* first_child(const Node& node, std::string_view tag);
 
