@@ -8,6 +8,7 @@
 // sources and citations their template and citation details.
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -481,7 +482,8 @@ std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& ta
   auto types = read_fact_types(doc);
   if (!types) return std::unexpected(types.error());
   FactDates dates;
-  std::vector<FactRow> facts;
+  // A deque: the rows never move while the table is read.
+  std::deque<FactRow> facts;
   auto read = each_row(
       doc,
       "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
@@ -516,45 +518,37 @@ std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& ta
       });
   if (!read) return read;
 
-  // The rows stay where they are; only their order is sorted, first by
-  // owner alone (integers), then each owner's few facts in full.
-  std::vector<std::size_t> order(facts.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(facts[a].owner.kind, facts[a].owner.id, a) < std::tie(facts[b].owner.kind, facts[b].owner.id, b);
-  });
-  std::vector<gedcom::GEvent>* owner_facts = nullptr;
-  std::string owner;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const OwnerKey& owner_key = facts[order[k]].owner;
+  // The rows stay where they are: each owner's rows are gathered in table
+  // order, and only those few are sorted.
+  ByOwner<std::vector<std::size_t>> rows_of;
+  for (std::size_t k = 0; k < facts.size(); ++k) rows_of[facts[k].owner].push_back(k);
+  for (auto& [owner_key, rows] : rows_of) {
+    std::sort(rows.begin(), rows.end(),
+              [&](std::size_t a, std::size_t b) { return listed_before(facts[a], facts[b]); });
     const bool is_person = owner_key.kind == key_of("person", 0).kind;
-    if (k == 0 || !(owner_key == facts[order[k - 1]].owner)) {
-      std::size_t end = k + 1;
-      while (end < order.size() && facts[order[end]].owner == owner_key) ++end;
-      std::sort(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(end),
-                [&](std::size_t a, std::size_t b) { return listed_before(facts[a], facts[b]); });
-      owner = is_person ? person_xref(owner_key.id) : family_xref(owner_key.id);
-      owner_facts = &tables.facts[owner_key];
-      owner_facts->reserve(end - k);
+    const std::string owner = is_person ? person_xref(owner_key.id) : family_xref(owner_key.id);
+    std::vector<gedcom::GEvent>& owner_facts = tables.facts[owner_key];
+    owner_facts.reserve(rows.size());
+    for (std::size_t row : rows) {
+      FactRow& fact = facts[row];
+      if (living_test && is_person) evidence[owner].push_back(std::move(fact.evidence));
+      gedcom::GEvent& event = fact.event;
+      const OwnerKey key = key_of("fact", fact.id);
+      const NoteRow* note = nullptr;
+      if (auto notes = tables.notes.find(key); notes != tables.notes.end())
+        for (const NoteRow& candidate : notes->second)
+          if (!(exclude_private && candidate.is_private)) {
+            note = &candidate;
+            break;
+          }
+      event.extras = record_extras(tables, "fact", fact.id);
+      register_exported_identities(event.extras, "NOTE", note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{},
+                                   owner, left_out);
+      event.extras.note_private = note && note->is_private;
+      if (note) event.note = note->text;
+      take_media_and_citations(event, tables, key);
+      owner_facts.push_back(std::move(event));
     }
-    FactRow& fact = facts[order[k]];
-    if (living_test && is_person) evidence[owner].push_back(std::move(fact.evidence));
-    gedcom::GEvent& event = fact.event;
-    const OwnerKey key = key_of("fact", fact.id);
-    const NoteRow* note = nullptr;
-    if (auto notes = tables.notes.find(key); notes != tables.notes.end())
-      for (const NoteRow& candidate : notes->second)
-        if (!(exclude_private && candidate.is_private)) {
-          note = &candidate;
-          break;
-        }
-    event.extras = record_extras(tables, "fact", fact.id);
-    register_exported_identities(event.extras, "NOTE", note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{},
-                                 owner, left_out);
-    event.extras.note_private = note && note->is_private;
-    if (note) event.note = note->text;
-    take_media_and_citations(event, tables, key);
-    owner_facts->push_back(std::move(event));
   }
   return {};
 }
@@ -629,12 +623,14 @@ std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc
                          links.children_of[link.relationship].push_back(std::move(link));
                        });
   if (!rows) return std::unexpected(rows.error());
+  // Most lists are already in order; only the others are sorted.
+  auto put_in_order = [](std::vector<ChildRow>& list, auto before) {
+    if (!std::is_sorted(list.begin(), list.end(), before)) std::stable_sort(list.begin(), list.end(), before);
+  };
   for (auto& [couple, children] : links.children_of)
-    std::stable_sort(children.begin(), children.end(),
-                     [](const ChildRow& a, const ChildRow& b) { return a.child_order < b.child_order; });
+    put_in_order(children, [](const ChildRow& a, const ChildRow& b) { return a.child_order < b.child_order; });
   for (auto& [child, parents] : links.parents_of)
-    std::stable_sort(parents.begin(), parents.end(),
-                     [](const ChildRow& a, const ChildRow& b) { return b.preferred < a.preferred; });
+    put_in_order(parents, [](const ChildRow& a, const ChildRow& b) { return b.preferred < a.preferred; });
   return links;
 }
 
@@ -730,6 +726,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
   std::unordered_map<std::int64_t, const CoupleRow*> couple_of;
   exported_families.reserve(couples.size());
   couple_of.reserve(couples.size());
+  document.families.reserve(couples.size());
   static const std::vector<ChildRow> no_links;
   auto links_in = [](const std::unordered_map<std::int64_t, std::vector<ChildRow>>& lists, std::int64_t id)
       -> const std::vector<ChildRow>& {
