@@ -140,12 +140,11 @@ struct Tables {
   ByOwner<std::vector<gedcom::GEvent>> facts;
 };
 
-// The kept details of one record brought up to date: the web links and (for
-// records that have one) the record note come from the tables, never from
-// what was kept.
-gedcom::ExchangeExtras record_extras(Tables& tables, std::string_view kind, std::int64_t id) {
+// The kept details of one record brought up to date, filled into the new
+// record's empty details: the web links and (for records that have one)
+// the record note come from the tables, never from what was kept.
+void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
   const OwnerKey key = key_of(kind, id);
-  gedcom::ExchangeExtras extras;
   // Each record takes its kept details once; the entry goes with them, so
   // the details are never held twice.
   if (auto kept = tables.kept.find(key); kept != tables.kept.end()) {
@@ -162,7 +161,6 @@ gedcom::ExchangeExtras record_extras(Tables& tables, std::string_view kind, std:
       extras.note_private = note->second.is_private;
     }
   }
-  return extras;
 }
 
 // The record note's text for a NOTE line: none when missing or blank.
@@ -285,7 +283,7 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
         bool description_private = false;
         if (auto kept = tables.kept.find(key_of("media_item", id)); kept != tables.kept.end())
           description_private = kept->second.description_private.value_or(kept->second.note_private);
-        object.extras = record_extras(tables, "media_item", id);
+        take_record_extras(tables, "media_item", id, object.extras);
         object.extras.description_private = description_private;
         object.files.push_back(std::move(file));
         object.id = "M" + std::to_string(id);
@@ -359,7 +357,8 @@ std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(
       [&](const Row& row) {
         std::int64_t id = int_at(row, 0);
         gedcom::GCitationRecord base;
-        gedcom::ExchangeExtras x = record_extras(tables, "citation", id);
+        gedcom::ExchangeExtras& x = base.extras;
+        take_record_extras(tables, "citation", id, x);
         x.citation_guidance.reset();
         x.web_address.reset();
         x.include_web = false;
@@ -373,8 +372,11 @@ std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(
         x.include_comment = int_at(row, 6) != 0;
         x.full_reference = opt_text(row, 4);
         x.short_reference = opt_text(row, 5);
-        x.template_values = core::parse_field_values(text_view(row, 7).value_or("{}"));
-        base.extras = std::move(x);
+        // Most citations hold no template values: "{}" is passed over.
+        if (std::string_view values = text_view(row, 7).value_or("{}"); values != "{}")
+          x.template_values = core::parse_field_values(values);
+        else
+          x.template_values.clear();
         base.source_xref = "S" + std::to_string(int_at(row, 1));
         base.page = opt_text(row, 2);
         base.note = record_note_text(tables, "citation", id);
@@ -541,7 +543,7 @@ std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& ta
             note = &candidate;
             break;
           }
-      event.extras = record_extras(tables, "fact", fact.id);
+      take_record_extras(tables, "fact", fact.id, event.extras);
       register_exported_identities(event.extras, "NOTE", note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{},
                                    owner, left_out);
       event.extras.note_private = note && note->is_private;
@@ -758,7 +760,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
         family.events.push_back(std::move(event));
       }
     }
-    family.extras = record_extras(tables, "relationship", couple.id);
+    take_record_extras(tables, "relationship", couple.id, family.extras);
     take_notes(family, tables, key, exclude_private, built.left_out);
     if (husband_in) family.husband = person_xref(*husband);
     if (wife_in) family.wife = person_xref(*wife);
@@ -833,7 +835,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
                                                    : std::nullopt);
     }
     if (auto facts = tables.facts.find(key); facts != tables.facts.end()) record.events = std::move(facts->second);
-    record.extras = record_extras(tables, "person", person.id);
+    take_record_extras(tables, "person", person.id, record.extras);
     if (auto names = names_of->find(person.id); names != names_of->end()) record.names = listed_names(names->second);
     std::vector<std::int64_t> name_ids;
     name_ids.reserve(record.names.size());
@@ -876,7 +878,7 @@ std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables&
                                  repo.address = opt_text(row, 2);
                                  repo.phone = opt_text(row, 3);
                                  repo.email = opt_text(row, 4);
-                                 repo.extras = record_extras(tables, "repository", id);
+                                 take_record_extras(tables, "repository", id, repo.extras);
                                  document.repositories.push_back(std::move(repo));
                                });
   if (!repositories) return repositories;
@@ -909,7 +911,7 @@ std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables&
   if (!read) return read;
   for (SourceRow& row : rows) {
     gedcom::GSource& source = row.source;
-    source.extras = record_extras(tables, "master_source", row.id);
+    take_record_extras(tables, "master_source", row.id, source.extras);
     auto values = store::templates::source_link_field_values(doc, row.id);
     if (!values) return std::unexpected(store::format_store_error(values.error()));
     source.extras.template_values = std::move(*values);
