@@ -746,7 +746,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     bool husband_in = visible(husband);
     bool wife_in = visible(wife);
     if (!visible(couple.first) && !visible(couple.second) && rows.empty()) continue;
-    gedcom::GFamily family;
+    gedcom::GFamily& family = document.families.emplace_back();
     family.xref = family_xref(couple.id);
     const OwnerKey key = key_of("relationship", couple.id);
     if (auto facts = tables.facts.find(key); facts != tables.facts.end()) family.events = std::move(facts->second);
@@ -778,7 +778,6 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     exported_families.insert(couple.id);
     if (husband_in) partner_families[*husband].push_back(couple.id);
     if (wife_in) partner_families[*wife].push_back(couple.id);
-    document.families.push_back(std::move(family));
   }
 
   // A person's spouse entries: its couples with a partner, by the person's
@@ -797,7 +796,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
   document.individuals.reserve(persons.size());
   std::vector<std::int64_t> child_of, spouse_of;
   for (const PersonRow& person : persons) {
-    gedcom::GIndividual record;
+    gedcom::GIndividual& record = document.individuals.emplace_back();
     record.xref = person_xref(person.id);
     const OwnerKey key = key_of("person", person.id);
     // One FAMC per exported family; "birth" from either partner's link wins.
@@ -845,7 +844,6 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     take_notes(record, tables, key, exclude_private, built.left_out);
     record.sex = person.sex;
     take_media_and_citations(record, tables, key);
-    document.individuals.push_back(std::move(record));
   }
   return {};
 }
