@@ -1,8 +1,8 @@
 // GEDCOM exchange speed: importing a generated file of 100,000 individuals
 // (with families, facts and sources) into a fresh tree, and exporting that
 // tree again. Goals: import at least 20,000 individuals/s, export at least
-// 50,000/s, peak memory under 1 GB (reported as max_rss_mib). The import of
-// 5,000 individuals is the small case to profile under callgrind.
+// 50,000/s, peak memory under 1 GB (reported as max_rss_mib). The import and
+// export of 5,000 individuals are the small cases to profile under callgrind.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -73,8 +73,9 @@ void BM_ImportIndividuals(benchmark::State& state) {
 BENCHMARK(BM_ImportIndividuals)->Arg(5000)->Arg(individuals)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExportIndividuals(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   auto doc = qvl::store::open_connection(":memory:");
-  auto stats = qvl::migrate::import_gedcom_document(*doc, generated_document(individuals), ".");
+  auto stats = qvl::migrate::import_gedcom_document(*doc, generated_document(count), ".");
   if (!stats) {
     state.SkipWithError("import failed");
     return;
@@ -82,12 +83,13 @@ void BM_ExportIndividuals(benchmark::State& state) {
   qvl::migrate::ExportOptions options;
   for (auto _ : state) {
     auto preview = qvl::migrate::preview_gedcom_export(*doc, options);
-    if (!preview || preview->summary.individuals != individuals) state.SkipWithError("export failed");
+    if (!preview || preview->summary.individuals != static_cast<std::uint64_t>(count))
+      state.SkipWithError("export failed");
     benchmark::DoNotOptimize(preview);
   }
-  state.SetItemsProcessed(state.iterations() * individuals);
+  state.SetItemsProcessed(state.iterations() * count);
   state.counters["max_rss_mib"] = max_rss_mib();
 }
-BENCHMARK(BM_ExportIndividuals)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportIndividuals)->Arg(5000)->Arg(individuals)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

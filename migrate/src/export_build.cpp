@@ -8,10 +8,14 @@
 // sources and citations their template and citation details.
 #include <algorithm>
 #include <charconv>
+#include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "export_records.hpp"
 #include "primary_mark.hpp"
@@ -26,6 +30,7 @@
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/store/places/portraits.hpp"
 #include "qvl/store/row_list.hpp"
+#include "qvl/store/row_values.hpp"
 #include "qvl/store/templates/source_template_records.hpp"
 #include "qvl/store/templates/template_links.hpp"
 #include "qvl/store/templates/template_state.hpp"
@@ -37,17 +42,22 @@ namespace {
 using store::Row;
 using store::StoreError;
 
+// Column reads of the bulk passes: a value of another class than the
+// column's own reads as missing (0 for integers).
+std::optional<std::string_view> text_view(const Row& row, int index) { return store::text_value(row, index); }
+
 std::optional<std::string> opt_text(const Row& row, int index) {
-  auto value = row.get_optional_text(index);
-  return value ? std::move(*value) : std::nullopt;
+  auto text = store::text_value(row, index);
+  return text ? std::optional<std::string>(std::in_place, *text) : std::nullopt;
 }
 
-std::int64_t int_at(const Row& row, int index) { return row.get_optional_i64(index).value_or(std::nullopt).value_or(0); }
-
-std::optional<std::int64_t> opt_int(const Row& row, int index) {
-  auto value = row.get_optional_i64(index);
-  return value ? *value : std::nullopt;
+std::string text_or(const Row& row, int index, std::string_view fallback) {
+  return std::string(store::text_value(row, index).value_or(fallback));
 }
+
+std::int64_t int_at(const Row& row, int index) { return store::integer_or_zero(row, index); }
+
+std::optional<std::int64_t> opt_int(const Row& row, int index) { return store::integer_value(row, index); }
 
 // The owner of a row: its kind (by the target-kind codes, 8 for any other
 // text) and its id.
@@ -74,8 +84,15 @@ OwnerKey key_of(std::string_view kind, std::int64_t id) {
 template <class T>
 using ByOwner = std::unordered_map<OwnerKey, T, OwnerHash>;
 
-std::string person_xref(std::int64_t id) { return "I" + std::to_string(id); }
-std::string family_xref(std::int64_t id) { return "F" + std::to_string(id); }
+// A record's cross-reference: its letter and id, written in place.
+std::string record_xref(char letter, std::int64_t id) {
+  char text[24] = {letter};
+  auto end = std::to_chars(text + 1, text + sizeof text, id).ptr;
+  return std::string(text, end);
+}
+
+std::string person_xref(std::int64_t id) { return record_xref('I', id); }
+std::string family_xref(std::int64_t id) { return record_xref('F', id); }
 
 bool has_text(const std::optional<std::string>& text) {
   return text && !core::trim_white_space(*text).empty();
@@ -123,12 +140,11 @@ struct Tables {
   ByOwner<std::vector<gedcom::GEvent>> facts;
 };
 
-// The kept details of one record brought up to date: the web links and (for
-// records that have one) the record note come from the tables, never from
-// what was kept.
-gedcom::ExchangeExtras record_extras(Tables& tables, std::string_view kind, std::int64_t id) {
+// The kept details of one record brought up to date, filled into the new
+// record's empty details: the web links and (for records that have one)
+// the record note come from the tables, never from what was kept.
+void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
   const OwnerKey key = key_of(kind, id);
-  gedcom::ExchangeExtras extras;
   // Each record takes its kept details once; the entry goes with them, so
   // the details are never held twice.
   if (auto kept = tables.kept.find(key); kept != tables.kept.end()) {
@@ -145,7 +161,6 @@ gedcom::ExchangeExtras record_extras(Tables& tables, std::string_view kind, std:
       extras.note_private = note->second.is_private;
     }
   }
-  return extras;
 }
 
 // The record note's text for a NOTE line: none when missing or blank.
@@ -162,16 +177,19 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
 // store's text on failure.
 std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
   const std::string nothing_kept = extras_to_json_text(gedcom::ExchangeExtras{});
-  return each_row(doc,
-                  "SELECT name, value FROM setting WHERE name >= 'gedcom-extra:' AND name < 'gedcom-extra;' "
-                  "AND value <> ?1",
-                  {nothing_kept}, [&](const Row& row) {
-    auto name = opt_text(row, 0);
-    auto value = opt_text(row, 1);
-    if (!name || !value) return;
+  // Nearly every setting of a tree is a record's kept details, and nearly
+  // all of those hold nothing: walking the table itself and leaving the
+  // few other settings to the name test here costs far less than the name
+  // index with a look-up of each row it finds.
+  constexpr std::string_view prefix = "gedcom-extra:";
+  return each_row(doc, "SELECT name, value FROM setting NOT INDEXED WHERE value <> ?1", {nothing_kept},
+                  [&](const Row& row) {
+    auto name = text_view(row, 0);
+    auto value = text_view(row, 1);
+    if (!name || !value || !name->starts_with(prefix)) return;
     // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
     // lose their own lines.
-    std::string_view owner = std::string_view(*name).substr(std::string_view("gedcom-extra:").size());
+    std::string_view owner = name->substr(prefix.size());
     std::size_t colon = owner.rfind(':');
     if (colon == std::string_view::npos) return;
     std::int64_t id = 0;
@@ -186,23 +204,23 @@ std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tab
 std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
   auto links = each_row(doc, "SELECT target_kind, target_id, title, url FROM web_link ORDER BY link_order, id",
                         [&](const Row& row) {
-                          tables.web_links[key_of(opt_text(row, 0).value_or(""), int_at(row, 1))].push_back(
-                              {opt_text(row, 2).value_or(""), opt_text(row, 3).value_or("")});
+                          tables.web_links[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
+                              {text_or(row, 2, ""), text_or(row, 3, "")});
                         });
   if (!links) return links;
   auto record_notes = each_row(
       doc, "SELECT target_kind, target_id, text, private, format FROM record_note ORDER BY id", [&](const Row& row) {
         tables.record_notes.try_emplace(
-            key_of(opt_text(row, 0).value_or(""), int_at(row, 1)),
-            RecordNoteRow{core::note_plain_text(opt_text(row, 2).value_or(""), opt_text(row, 4).value_or("plain")),
+            key_of(text_view(row, 0).value_or(""), int_at(row, 1)),
+            RecordNoteRow{core::note_plain_text(text_view(row, 2).value_or(""), text_view(row, 4).value_or("plain")),
                           int_at(row, 3) != 0});
       });
   if (!record_notes) return record_notes;
   return each_row(doc, "SELECT target_kind, target_id, id, text, private, format FROM note ORDER BY id",
                   [&](const Row& row) {
-                    tables.notes[key_of(opt_text(row, 0).value_or(""), int_at(row, 1))].push_back(
+                    tables.notes[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
                         {int_at(row, 2),
-                         core::note_plain_text(opt_text(row, 3).value_or(""), opt_text(row, 5).value_or("plain")),
+                         core::note_plain_text(text_view(row, 3).value_or(""), text_view(row, 5).value_or("plain")),
                          int_at(row, 4) != 0});
                   });
 }
@@ -258,14 +276,14 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
         gedcom::GMediaFile file;
         if (auto kept = opt_text(row, 5))
           if (auto read = parse_gmedia_file_json(*kept)) file = std::move(*read);
-        file.file = opt_text(row, 1).value_or("");
+        file.file = text_view(row, 1).value_or("");
         file.title = opt_text(row, 2);
         gedcom::GMediaObject object;
         // Whether the description came from a private note is a kept detail.
         bool description_private = false;
         if (auto kept = tables.kept.find(key_of("media_item", id)); kept != tables.kept.end())
           description_private = kept->second.description_private.value_or(kept->second.note_private);
-        object.extras = record_extras(tables, "media_item", id);
+        take_record_extras(tables, "media_item", id, object.extras);
         object.extras.description_private = description_private;
         object.files.push_back(std::move(file));
         object.id = "M" + std::to_string(id);
@@ -288,7 +306,7 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
                           gedcom::GMediaObject link = object->second;
                           if (auto kept = opt_text(row, 3))
                             if (auto lines = parse_node_list_json(*kept)) link.link_lines = std::move(*lines);
-                          const OwnerKey owner = key_of(opt_text(row, 1).value_or(""), int_at(row, 2));
+                          const OwnerKey owner = key_of(text_view(row, 1).value_or(""), int_at(row, 2));
                           if (owner == key_of("person", owner.id) && int_at(row, 5) != 0) with_portrait.insert(owner.id);
                           tables.media[owner].push_back(std::move(link));
                         });
@@ -304,7 +322,7 @@ std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(
                                                                                 Tables& tables) {
   std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
   auto extras = each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'", [&](const Row& row) {
-    auto name = opt_text(row, 0).value_or("");
+    auto name = text_view(row, 0).value_or("");
     auto value = opt_text(row, 1);
     std::string_view digits = std::string_view(name).substr(std::string_view("citation-extra:").size());
     if (!value || digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -313,50 +331,75 @@ std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(
   });
   if (!extras) return std::unexpected(extras.error());
 
+  // Each citation's links in the order they were made; a link whose kind
+  // does not read counts as no link.
+  struct CitationLink {
+    std::optional<OwnerKey> owner;
+    std::int64_t certainty = 0;
+  };
+  std::unordered_map<std::int64_t, std::vector<CitationLink>> links_of;
+  auto links = each_row(doc, "SELECT citation_id, target_kind, target_id, certainty FROM citation_link ORDER BY id",
+                        [&](const Row& row) {
+                          auto citation = opt_int(row, 0);
+                          if (!citation) return;
+                          auto kind = text_view(row, 1);
+                          links_of[*citation].push_back(
+                              {kind ? std::optional<OwnerKey>(key_of(*kind, int_at(row, 2))) : std::nullopt,
+                               int_at(row, 3)});
+                        });
+  if (!links) return std::unexpected(links.error());
+
   std::vector<gedcom::GCitationRecord> loose;
-  std::int64_t current = -1;
-  gedcom::GCitationRecord base;
   auto rows = each_row(
       doc,
-      "SELECT c.id, c.master_source_id, c.page_number, c.comment, c.footnote, c.abbreviated, c.include_comment, "
-      "c.template_values, l.target_kind, l.target_id, l.certainty "
-      "FROM citation c LEFT JOIN citation_link l ON l.citation_id = c.id ORDER BY c.id, l.id",
+      "SELECT id, master_source_id, page_number, comment, footnote, abbreviated, include_comment, template_values "
+      "FROM citation ORDER BY id",
       [&](const Row& row) {
         std::int64_t id = int_at(row, 0);
-        if (id != current) {
-          current = id;
-          base = {};
-          gedcom::ExchangeExtras x = record_extras(tables, "citation", id);
-          x.citation_guidance.reset();
-          x.web_address.reset();
-          x.include_web = false;
-          x.reference_note.reset();
-          if (auto extra = extras_of.find(id); extra != extras_of.end()) {
-            if (extra->second.guidance) x.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
-            x.web_address = extra->second.web_address;
-            x.include_web = extra->second.include_web;
-            x.reference_note = extra->second.reference_note;
-          }
-          x.include_comment = int_at(row, 6) != 0;
-          x.full_reference = opt_text(row, 4);
-          x.short_reference = opt_text(row, 5);
-          x.template_values = core::parse_field_values(opt_text(row, 7).value_or("{}"));
-          base.extras = std::move(x);
-          base.source_xref = "S" + std::to_string(int_at(row, 1));
-          base.page = opt_text(row, 2);
-          base.note = record_note_text(tables, "citation", id);
-          if (auto comment = opt_text(row, 3); has_text(comment)) base.data_text = std::move(comment);
-          if (auto media = tables.media.find(key_of("citation", id)); media != tables.media.end())
-            base.media = media->second;
+        gedcom::GCitationRecord base;
+        gedcom::ExchangeExtras& x = base.extras;
+        take_record_extras(tables, "citation", id, x);
+        x.citation_guidance.reset();
+        x.web_address.reset();
+        x.include_web = false;
+        x.reference_note.reset();
+        if (auto extra = extras_of.find(id); extra != extras_of.end()) {
+          if (extra->second.guidance) x.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
+          x.web_address = extra->second.web_address;
+          x.include_web = extra->second.include_web;
+          x.reference_note = extra->second.reference_note;
         }
-        auto kind = opt_text(row, 8);
-        if (!kind) {
-          loose.push_back(base);
+        x.include_comment = int_at(row, 6) != 0;
+        x.full_reference = opt_text(row, 4);
+        x.short_reference = opt_text(row, 5);
+        // Most citations hold no template values: "{}" is passed over.
+        if (std::string_view values = text_view(row, 7).value_or("{}"); values != "{}")
+          x.template_values = core::parse_field_values(values);
+        else
+          x.template_values.clear();
+        base.source_xref = "S" + std::to_string(int_at(row, 1));
+        base.page = opt_text(row, 2);
+        base.note = record_note_text(tables, "citation", id);
+        if (auto comment = opt_text(row, 3); has_text(comment)) base.data_text = std::move(comment);
+        if (auto media = tables.media.find(key_of("citation", id)); media != tables.media.end())
+          base.media = media->second;
+        auto found = links_of.find(id);
+        if (found == links_of.end()) {
+          loose.push_back(std::move(base));
           return;
         }
-        gedcom::GCitationRecord linked = base;
-        if (std::int64_t certainty = int_at(row, 10); certainty > 0) linked.quality = static_cast<unsigned>(std::min<std::int64_t>(certainty, 3));
-        tables.citations[key_of(*kind, int_at(row, 9))].push_back(std::move(linked));
+        // One record per link; the last link takes the base itself.
+        const std::vector<CitationLink>& citation_links = found->second;
+        for (std::size_t k = 0; k < citation_links.size(); ++k) {
+          gedcom::GCitationRecord linked = k + 1 < citation_links.size() ? base : std::move(base);
+          const CitationLink& link = citation_links[k];
+          if (!link.owner) {
+            loose.push_back(std::move(linked));
+            continue;
+          }
+          if (link.certainty > 0) linked.quality = static_cast<unsigned>(std::min<std::int64_t>(link.certainty, 3));
+          tables.citations[*link.owner].push_back(std::move(linked));
+        }
       });
   if (!rows) return std::unexpected(rows.error());
   return loose;
@@ -369,56 +412,147 @@ void take_media_and_citations(Record& record, Tables& tables, const OwnerKey& ke
     record.citations = std::move(citations->second);
 }
 
+// What a fact's type says about how its facts are written.
+struct FactTypeRow {
+  bool custom = false;
+  std::optional<std::string> name;
+  bool event_class = false;  // the class ends with "_event"
+};
+
+// Hashing for maps of texts that are looked up by views.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+// The fact types by their tag's bytes (facts join them by tag).
+std::expected<ByText<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
+  ByText<FactTypeRow> types;
+  auto rows = each_row(doc, "SELECT tag, custom, name, class FROM fact_type ORDER BY id", [&](const Row& row) {
+    auto tag = store::sort_text_value(row, 0);
+    if (!tag) return;
+    types.try_emplace(std::string(*tag),
+                      FactTypeRow{int_at(row, 1) != 0, opt_text(row, 2), text_view(row, 3).value_or("").ends_with("_event")});
+  });
+  if (!rows) return std::unexpected(rows.error());
+  return types;
+}
+
+// The date a fact writes: a clean date from its value, anything else as
+// typed. Trees repeat their dates, so each distinct text is read once.
+class FactDates {
+ public:
+  const std::string& of(std::string_view text) {
+    if (auto known = known_.find(text); known != known_.end()) return known->second;
+    std::string date = gedcom::is_gedcom_date_text(text) ? core::format_date(core::parse_date(text), core::display_months)
+                                                         : std::string(text);
+    return known_.emplace(std::string(text), std::move(date)).first->second;
+  }
+
+ private:
+  ByText<std::string> known_;
+};
+
+// One fact as read, before it is placed among its owner's facts.
+struct FactRow {
+  std::int64_t id = 0;
+  OwnerKey owner;
+  std::string other_kind;  // the owner kind's text when no code names it
+  bool undated = false;
+  std::string date_sort;
+  LivingFact evidence;  // only for the living test
+  gedcom::GEvent event;
+};
+
+// The order of the fact lists: by owner, dated by date, then undated, each
+// by id.
+bool listed_before(const FactRow& a, const FactRow& b) {
+  return std::tie(a.owner.kind, a.owner.id, a.other_kind, a.undated, a.date_sort, a.id) <
+         std::tie(b.owner.kind, b.owner.id, b.other_kind, b.undated, b.date_sort, b.id);
+}
+
 // The facts of persons and couples by owner, in the order the fact lists
-// show them (dated by date, then undated, each by id). Private facts are
-// left out under exclude_private and then count for nothing, not even the
-// living test.
+// show them. The table is read in its own order and sorted here, and fact
+// types are joined from memory: both cost far less than the database's
+// sorter and index look-ups. Private facts are left out under
+// exclude_private and then count for nothing, not even the living test.
 std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
-                                            LivingEvidence& evidence, std::vector<LeftOutDetail>& left_out) {
-  return each_row(
+                                            bool living_test, LivingEvidence& evidence,
+                                            std::vector<LeftOutDetail>& left_out) {
+  auto types = read_fact_types(doc);
+  if (!types) return std::unexpected(types.error());
+  FactDates dates;
+  // A deque: the rows never move while the table is read.
+  std::deque<FactRow> facts;
+  auto read = each_row(
       doc,
       "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
-      "t.custom, t.name, t.class FROM fact f LEFT JOIN place p ON p.id = f.place_id "
-      "LEFT JOIN fact_type t ON t.tag = f.tag "
-      "ORDER BY f.target_kind, f.target_id, f.date_sort1 IS NULL, f.date_sort1, f.id",
+      "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
       [&](const Row& row) {
         if (exclude_private && int_at(row, 7) != 0) return;
-        std::int64_t id = int_at(row, 0);
-        std::string kind = opt_text(row, 1).value_or("");
-        std::int64_t owner_id = int_at(row, 2);
-        std::string owner = kind == "person" ? person_xref(owner_id) : family_xref(owner_id);
-        gedcom::GEvent event;
-        std::string tag = opt_text(row, 3).value_or("");
-        std::optional<std::string> date_text = opt_text(row, 4);
-        if (kind == "person") evidence[owner].push_back({tag, date_text});
-        event.tag = tag;
-        if (int_at(row, 8) != 0) {
-          event.tag = opt_text(row, 10).value_or("").ends_with("_event") ? "EVEN" : "FACT";
-          event.event_type = opt_text(row, 9);
+        FactRow& fact = facts.emplace_back();
+        fact.id = int_at(row, 0);
+        std::string_view kind = text_view(row, 1).value_or("");
+        fact.owner = key_of(kind, int_at(row, 2));
+        if (fact.owner.kind == key_of("", 0).kind) fact.other_kind = kind;
+        auto date_sort = store::sort_text_value(row, 8);
+        fact.undated = !date_sort;
+        if (date_sort) fact.date_sort = *date_sort;
+        gedcom::GEvent& event = fact.event;
+        std::string_view tag = text_view(row, 3).value_or("");
+        auto date_text = text_view(row, 4);
+        if (living_test && fact.owner.kind == key_of("person", 0).kind)
+          fact.evidence = {std::string(tag),
+                           date_text ? std::optional<std::string>(std::in_place, *date_text) : std::nullopt};
+        auto type = types->end();
+        if (auto raw_tag = store::sort_text_value(row, 3)) type = types->find(*raw_tag);
+        if (type != types->end() && type->second.custom) {
+          event.tag = type->second.event_class ? "EVEN" : "FACT";
+          event.event_type = type->second.name;
+        } else {
+          event.tag = tag;
         }
-        // A clean date is written from its value, anything else as typed.
-        if (date_text && gedcom::is_gedcom_date_text(*date_text))
-          event.date = core::format_date(core::parse_date(*date_text), core::display_months);
-        else
-          event.date = date_text;
+        if (date_text) event.date = dates.of(*date_text);
         event.place = opt_text(row, 5);
         event.value = opt_text(row, 6);
-        const OwnerKey key = key_of("fact", id);
-        const NoteRow* note = nullptr;
-        if (auto notes = tables.notes.find(key); notes != tables.notes.end())
-          for (const NoteRow& candidate : notes->second)
-            if (!(exclude_private && candidate.is_private)) {
-              note = &candidate;
-              break;
-            }
-        event.extras = record_extras(tables, "fact", id);
-        register_exported_identities(event.extras, "NOTE", note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{},
-                                     owner, left_out);
-        event.extras.note_private = note && note->is_private;
-        if (note) event.note = note->text;
-        take_media_and_citations(event, tables, key);
-        tables.facts[key_of(kind, owner_id)].push_back(std::move(event));
       });
+  if (!read) return read;
+
+  // The rows stay where they are: each owner's rows are gathered in table
+  // order, and only those few are sorted.
+  ByOwner<std::vector<std::size_t>> rows_of;
+  for (std::size_t k = 0; k < facts.size(); ++k) rows_of[facts[k].owner].push_back(k);
+  for (auto& [owner_key, rows] : rows_of) {
+    std::sort(rows.begin(), rows.end(),
+              [&](std::size_t a, std::size_t b) { return listed_before(facts[a], facts[b]); });
+    const bool is_person = owner_key.kind == key_of("person", 0).kind;
+    const std::string owner = is_person ? person_xref(owner_key.id) : family_xref(owner_key.id);
+    std::vector<gedcom::GEvent>& owner_facts = tables.facts[owner_key];
+    owner_facts.reserve(rows.size());
+    for (std::size_t row : rows) {
+      FactRow& fact = facts[row];
+      if (living_test && is_person) evidence[owner].push_back(std::move(fact.evidence));
+      gedcom::GEvent& event = fact.event;
+      const OwnerKey key = key_of("fact", fact.id);
+      const NoteRow* note = nullptr;
+      if (auto notes = tables.notes.find(key); notes != tables.notes.end())
+        for (const NoteRow& candidate : notes->second)
+          if (!(exclude_private && candidate.is_private)) {
+            note = &candidate;
+            break;
+          }
+      take_record_extras(tables, "fact", fact.id, event.extras);
+      register_exported_identities(event.extras, "NOTE", note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{},
+                                   owner, left_out);
+      event.extras.note_private = note && note->is_private;
+      if (note) event.note = note->text;
+      take_media_and_citations(event, tables, key);
+      owner_facts.push_back(std::move(event));
+    }
+  }
+  return {};
 }
 
 // The notes of a person or couple, without the private ones under
@@ -448,13 +582,105 @@ struct CoupleRow {
   std::string status;
 };
 
+// An integer column as an ORDER BY compares it: integers by value, any
+// other value after them.
+struct OrderKey {
+  bool other = false;
+  std::int64_t value = 0;
+  auto operator<=>(const OrderKey&) const = default;
+};
+
+OrderKey order_key(const Row& row, int index) {
+  auto value = opt_int(row, index);
+  return value ? OrderKey{false, *value} : OrderKey{true, 0};
+}
+
 struct ChildRow {
   std::int64_t relationship = 0;
   std::int64_t child = 0;
   std::optional<std::string> father;
   std::optional<std::string> mother;
-  bool is_private = false;
+  OrderKey child_order;
+  OrderKey preferred;
 };
+
+// The child links read once in the order they were made, then listed two
+// ways: a family's children by their order, a person's parent links
+// preferred first (each list keeps the making order among equals).
+struct ChildLinks {
+  std::unordered_map<std::int64_t, std::vector<ChildRow>> children_of;
+  std::unordered_map<std::int64_t, std::vector<ChildRow>> parents_of;
+};
+
+std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc, bool exclude_private) {
+  ChildLinks links;
+  auto rows = each_row(doc,
+                       "SELECT relationship_id, child_id, father_nature, mother_nature, private, child_order, "
+                       "preferred FROM child_link ORDER BY id",
+                       [&](const Row& row) {
+                         if (exclude_private && int_at(row, 4) != 0) return;
+                         ChildRow link{int_at(row, 0),     int_at(row, 1),     opt_text(row, 2),
+                                       opt_text(row, 3),   order_key(row, 5), order_key(row, 6)};
+                         links.parents_of[link.child].push_back(link);
+                         links.children_of[link.relationship].push_back(std::move(link));
+                       });
+  if (!rows) return std::unexpected(rows.error());
+  // Most lists are already in order; only the others are sorted.
+  auto put_in_order = [](std::vector<ChildRow>& list, auto before) {
+    if (!std::is_sorted(list.begin(), list.end(), before)) std::stable_sort(list.begin(), list.end(), before);
+  };
+  for (auto& [couple, children] : links.children_of)
+    put_in_order(children, [](const ChildRow& a, const ChildRow& b) { return a.child_order < b.child_order; });
+  for (auto& [child, parents] : links.parents_of)
+    put_in_order(parents, [](const ChildRow& a, const ChildRow& b) { return b.preferred < a.preferred; });
+  return links;
+}
+
+// A person's names as read in id order, each marked when it is listed
+// first (its preferred column holds 1).
+struct PersonNames {
+  std::vector<core::PersonName> names;
+  std::vector<bool> listed_first;
+};
+
+std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(store::TreeDocument& doc,
+                                                                                    std::size_t persons) {
+  std::unordered_map<std::int64_t, PersonNames> names_of;
+  names_of.reserve(persons);
+  auto rows = each_row(doc,
+                       "SELECT person_id, id, kind, given, surname, prefix, suffix, nickname, preferred "
+                       "FROM person_name ORDER BY id",
+                       [&](const Row& row) {
+                         core::PersonName name;
+                         name.id = int_at(row, 1);
+                         name.kind = text_view(row, 2).value_or("primary") == "alternate" ? core::NameKind::Alternate
+                                                                                          : core::NameKind::Primary;
+                         name.given = opt_text(row, 3);
+                         name.surname = opt_text(row, 4);
+                         name.prefix = opt_text(row, 5);
+                         name.suffix = opt_text(row, 6);
+                         name.nickname = opt_text(row, 7);
+                         name.preferred = int_at(row, 8) != 0;
+                         PersonNames& entry = names_of[int_at(row, 0)];
+                         entry.names.push_back(std::move(name));
+                         entry.listed_first.push_back(opt_int(row, 8) == 1);
+                       });
+  if (!rows) return std::unexpected(rows.error());
+  return names_of;
+}
+
+// The names in the order the person's details list them: the ones listed
+// first, then the others, each part by id.
+std::vector<core::PersonName> listed_names(PersonNames& entry) {
+  if (std::is_partitioned(entry.listed_first.begin(), entry.listed_first.end(), [](bool first) { return first; }))
+    return std::move(entry.names);
+  std::vector<core::PersonName> names;
+  names.reserve(entry.names.size());
+  for (bool first : {true, false})
+    for (std::size_t k = 0; k < entry.names.size(); ++k)
+      if (entry.listed_first[k] == first) names.push_back(std::move(entry.names[k]));
+  return names;
+}
 
 std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
                                               BuiltRecords& built) {
@@ -471,10 +697,11 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
       private_persons.insert(id);
       return;
     }
-    persons.push_back({id, core::parse_sex_letter(opt_text(row, 1).value_or("U"))});
+    persons.push_back({id, core::parse_sex_letter(text_view(row, 1).value_or("U"))});
   });
   if (!person_rows) return person_rows;
   std::unordered_set<std::int64_t> exists;
+  exists.reserve(persons.size());
   for (const auto& person : persons) exists.insert(person.id);
   auto visible = [&](std::optional<std::int64_t> id) { return id && !private_persons.count(*id); };
   // Private persons left out of the export still count as relatives.
@@ -487,55 +714,45 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
                               [&](const Row& row) {
                                 couples.push_back({int_at(row, 0), opt_int(row, 1), opt_int(row, 2), int_at(row, 3),
                                                    int_at(row, 4), int_at(row, 5) != 0, int_at(row, 6) != 0,
-                                                   opt_text(row, 7).value_or("")});
+                                                   text_or(row, 7, "")});
                               });
   if (!couple_rows) return couple_rows;
-  std::unordered_map<std::int64_t, std::vector<ChildRow>> children_of;
-  std::unordered_map<std::int64_t, std::vector<ChildRow>> parents_of;
-  auto child_rows = each_row(doc,
-                             "SELECT relationship_id, child_id, father_nature, mother_nature, private, preferred "
-                             "FROM child_link ORDER BY relationship_id, child_order, id",
-                             [&](const Row& row) {
-                               ChildRow child{int_at(row, 0), int_at(row, 1), opt_text(row, 2), opt_text(row, 3),
-                                              int_at(row, 4) != 0};
-                               if (exclude_private && child.is_private) return;
-                               children_of[child.relationship].push_back(child);
-                             });
-  if (!child_rows) return child_rows;
-  // A person's parent links in the order the person's details list them.
-  auto parent_rows = each_row(doc,
-                              "SELECT relationship_id, child_id, father_nature, mother_nature, private "
-                              "FROM child_link ORDER BY child_id, preferred DESC, id",
-                              [&](const Row& row) {
-                                ChildRow link{int_at(row, 0), int_at(row, 1), opt_text(row, 2), opt_text(row, 3),
-                                              int_at(row, 4) != 0};
-                                if (exclude_private && link.is_private) return;
-                                parents_of[link.child].push_back(link);
-                              });
-  if (!parent_rows) return parent_rows;
+  auto links = read_child_links(doc, exclude_private);
+  if (!links) return std::unexpected(links.error());
 
   // Families first: the persons' partner links come partly from them.
-  std::unordered_set<std::string> exported_families;
-  std::unordered_map<std::string, std::vector<std::string>> partner_families;
+  // Families and partners are held by id; their cross-references are
+  // written once, into the records.
+  std::unordered_set<std::int64_t> exported_families;
+  std::unordered_map<std::int64_t, std::vector<std::int64_t>> partner_families;
   std::unordered_map<std::int64_t, const CoupleRow*> couple_of;
+  exported_families.reserve(couples.size());
+  couple_of.reserve(couples.size());
+  document.families.reserve(couples.size());
+  static const std::vector<ChildRow> no_links;
+  auto links_in = [](const std::unordered_map<std::int64_t, std::vector<ChildRow>>& lists, std::int64_t id)
+      -> const std::vector<ChildRow>& {
+    auto found = lists.find(id);
+    return found == lists.end() ? no_links : found->second;
+  };
   for (const CoupleRow& couple : couples) {
     couple_of[couple.id] = &couple;
     if (exclude_private && couple.is_private) continue;
-    std::vector<ChildRow> rows;
-    for (const ChildRow& child : children_of[couple.id])
-      if (!private_persons.count(child.child) && exists.count(child.child)) rows.push_back(child);
+    std::vector<const ChildRow*> rows;
+    for (const ChildRow& child : links_in(links->children_of, couple.id))
+      if (!private_persons.count(child.child) && exists.count(child.child)) rows.push_back(&child);
     std::optional<std::int64_t> husband = couple.husband_second ? couple.second : couple.first;
     std::optional<std::int64_t> wife = couple.husband_second ? couple.first : couple.second;
     bool husband_in = visible(husband);
     bool wife_in = visible(wife);
     if (!visible(couple.first) && !visible(couple.second) && rows.empty()) continue;
-    gedcom::GFamily family;
+    gedcom::GFamily& family = document.families.emplace_back();
     family.xref = family_xref(couple.id);
     const OwnerKey key = key_of("relationship", couple.id);
     if (auto facts = tables.facts.find(key); facts != tables.facts.end()) family.events = std::move(facts->second);
     for (std::string_view status : {"divorced", "annulled"}) {
-      std::string tag = status == "divorced" ? "DIV" : "ANUL";
       if (couple.status != status) continue;
+      std::string_view tag = status == "divorced" ? "DIV" : "ANUL";
       if (std::none_of(family.events.begin(), family.events.end(), [&](const gedcom::GEvent& e) { return e.tag == tag; })) {
         gedcom::GEvent event;
         event.tag = tag;
@@ -543,100 +760,90 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
         family.events.push_back(std::move(event));
       }
     }
-    family.extras = record_extras(tables, "relationship", couple.id);
+    take_record_extras(tables, "relationship", couple.id, family.extras);
     take_notes(family, tables, key, exclude_private, built.left_out);
     if (husband_in) family.husband = person_xref(*husband);
     if (wife_in) family.wife = person_xref(*wife);
-    for (const ChildRow& child : rows) {
+    family.children.reserve(rows.size());
+    family.child_relations.reserve(rows.size());
+    for (const ChildRow* child : rows) {
       // Natures are stored by partner slot; the file names them by HUSB/WIFE.
       gedcom::GChildRelation relation;
-      if (husband_in) relation.father = couple.husband_second ? child.mother : child.father;
-      if (wife_in) relation.mother = couple.husband_second ? child.father : child.mother;
-      family.children.push_back(person_xref(child.child));
+      if (husband_in) relation.father = couple.husband_second ? child->mother : child->father;
+      if (wife_in) relation.mother = couple.husband_second ? child->father : child->mother;
+      family.children.push_back(person_xref(child->child));
       family.child_relations.push_back(std::move(relation));
     }
     take_media_and_citations(family, tables, key);
-    exported_families.insert(family.xref);
-    if (family.husband) partner_families[*family.husband].push_back(family.xref);
-    if (family.wife) partner_families[*family.wife].push_back(family.xref);
-    document.families.push_back(std::move(family));
+    exported_families.insert(couple.id);
+    if (husband_in) partner_families[*husband].push_back(couple.id);
+    if (wife_in) partner_families[*wife].push_back(couple.id);
   }
 
   // A person's spouse entries: its couples with a partner, by the person's
   // own order.
   std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> spouse_entries;
+  spouse_entries.reserve(persons.size());
   for (const CoupleRow& couple : couples) {
     if (!is_person(couple.first) || !is_person(couple.second)) continue;
     spouse_entries[*couple.first].emplace_back(couple.order1, couple.id);
     spouse_entries[*couple.second].emplace_back(couple.order2, couple.id);
   }
 
-  std::unordered_map<std::int64_t, std::vector<core::PersonName>> names_of;
-  auto names = each_row(doc,
-                        "SELECT person_id, id, kind, given, surname, prefix, suffix, nickname, preferred "
-                        "FROM person_name ORDER BY person_id, CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
-                        [&](const Row& row) {
-                          core::PersonName name;
-                          name.id = int_at(row, 1);
-                          name.kind = opt_text(row, 2).value_or("primary") == "alternate" ? core::NameKind::Alternate
-                                                                                           : core::NameKind::Primary;
-                          name.given = opt_text(row, 3);
-                          name.surname = opt_text(row, 4);
-                          name.prefix = opt_text(row, 5);
-                          name.suffix = opt_text(row, 6);
-                          name.nickname = opt_text(row, 7);
-                          name.preferred = int_at(row, 8) != 0;
-                          names_of[int_at(row, 0)].push_back(std::move(name));
-                        });
-  if (!names) return names;
+  auto names_of = read_names(doc, persons.size());
+  if (!names_of) return std::unexpected(names_of.error());
 
   document.individuals.reserve(persons.size());
+  std::vector<std::int64_t> child_of, spouse_of;
   for (const PersonRow& person : persons) {
-    gedcom::GIndividual record;
+    gedcom::GIndividual& record = document.individuals.emplace_back();
     record.xref = person_xref(person.id);
     const OwnerKey key = key_of("person", person.id);
-    // One FAMC per family; "birth" from either partner's link wins.
-    for (const ChildRow& link : parents_of[person.id]) {
+    // One FAMC per exported family; "birth" from either partner's link wins.
+    child_of.clear();
+    for (const ChildRow& link : links_in(links->parents_of, person.id)) {
       auto couple = couple_of.find(link.relationship);
-      if (couple == couple_of.end()) continue;
-      std::string family = family_xref(link.relationship);
+      if (couple == couple_of.end() || !exported_families.count(link.relationship)) continue;
       for (const auto& [parent, nature] : {std::pair{couple->second->first, &link.father},
                                            std::pair{couple->second->second, &link.mother}}) {
         if (!is_person(parent)) continue;
-        auto found = std::find_if(record.child_of.begin(), record.child_of.end(),
-                                  [&](const gedcom::GChildLink& c) { return c.family == family; });
-        if (found == record.child_of.end())
-          record.child_of.push_back({family, *nature});
-        else if (*nature == "birth")
-          found->pedigree = "birth";
+        auto found = std::find(child_of.begin(), child_of.end(), link.relationship);
+        if (found == child_of.end()) {
+          child_of.push_back(link.relationship);
+          record.child_of.push_back({family_xref(link.relationship), *nature});
+        } else if (*nature == "birth") {
+          record.child_of[static_cast<std::size_t>(found - child_of.begin())].pedigree = "birth";
+        }
       }
     }
-    std::erase_if(record.child_of, [&](const gedcom::GChildLink& c) { return !exported_families.count(c.family); });
-    auto& entries = spouse_entries[person.id];
-    std::sort(entries.begin(), entries.end());
-    for (const auto& entry : entries)
-      if (std::string family = family_xref(entry.second); exported_families.count(family))
-        record.spouse_of.push_back(std::move(family));
-    const std::size_t ordered = record.spouse_of.size();
-    for (const std::string& family : partner_families[record.xref])
-      if (std::find(record.spouse_of.begin(), record.spouse_of.end(), family) == record.spouse_of.end())
-        record.spouse_of.push_back(family);
+    spouse_of.clear();
+    if (auto entries = spouse_entries.find(person.id); entries != spouse_entries.end()) {
+      std::sort(entries->second.begin(), entries->second.end());
+      for (const auto& entry : entries->second)
+        if (exported_families.count(entry.second)) spouse_of.push_back(entry.second);
+    }
+    const std::size_t ordered = spouse_of.size();
+    if (auto partner = partner_families.find(person.id); partner != partner_families.end())
+      for (std::int64_t family : partner->second)
+        if (std::find(spouse_of.begin(), spouse_of.end(), family) == spouse_of.end()) spouse_of.push_back(family);
+    record.spouse_of.reserve(spouse_of.size());
+    for (std::int64_t family : spouse_of) record.spouse_of.push_back(family_xref(family));
     if (ordered >= 2) {
       for (std::size_t k = 0; k < record.spouse_of.size(); ++k)
         record.spouse_orders.push_back(k < ordered ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(k + 1))
                                                    : std::nullopt);
     }
     if (auto facts = tables.facts.find(key); facts != tables.facts.end()) record.events = std::move(facts->second);
-    record.extras = record_extras(tables, "person", person.id);
-    record.names = std::move(names_of[person.id]);
+    take_record_extras(tables, "person", person.id, record.extras);
+    if (auto names = names_of->find(person.id); names != names_of->end()) record.names = listed_names(names->second);
     std::vector<std::int64_t> name_ids;
+    name_ids.reserve(record.names.size());
     for (const auto& name : record.names)
       if (name.id) name_ids.push_back(*name.id);
     register_exported_identities(record.extras, "NAME", std::move(name_ids), record.xref, built.left_out);
     take_notes(record, tables, key, exclude_private, built.left_out);
     record.sex = person.sex;
     take_media_and_citations(record, tables, key);
-    document.individuals.push_back(std::move(record));
   }
   return {};
 }
@@ -646,7 +853,7 @@ std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::
   std::optional<std::string> failure;
   auto rows = each_row(doc, sql, [&](const Row& row) {
     if (failure) return;
-    auto nodes = parse_node_list_json(opt_text(row, 0).value_or(""));
+    auto nodes = parse_node_list_json(text_view(row, 0).value_or(""));
     if (!nodes) {
       failure = nodes.error();
       return;
@@ -669,7 +876,7 @@ std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables&
                                  repo.address = opt_text(row, 2);
                                  repo.phone = opt_text(row, 3);
                                  repo.email = opt_text(row, 4);
-                                 repo.extras = record_extras(tables, "repository", id);
+                                 take_record_extras(tables, "repository", id, repo.extras);
                                  document.repositories.push_back(std::move(repo));
                                });
   if (!repositories) return repositories;
@@ -702,7 +909,7 @@ std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables&
   if (!read) return read;
   for (SourceRow& row : rows) {
     gedcom::GSource& source = row.source;
-    source.extras = record_extras(tables, "master_source", row.id);
+    take_record_extras(tables, "master_source", row.id, source.extras);
     auto values = store::templates::source_link_field_values(doc, row.id);
     if (!values) return std::unexpected(store::format_store_error(values.error()));
     source.extras.template_values = std::move(*values);
@@ -743,7 +950,7 @@ void register_exported_identities(gedcom::ExchangeExtras& extras, const std::str
 }
 
 std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
-                                                              bool privacy_active) {
+                                                              bool privacy_active, bool living_test) {
   BuiltRecords built;
   gedcom::GedcomDocument& document = built.document;
   Tables tables;
@@ -764,7 +971,7 @@ std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocumen
     return std::unexpected(read.error());
   if (auto read = build_sources(doc, tables, document); !read) return std::unexpected(read.error());
   document.media = std::move(*unlinked);
-  if (auto read = read_facts(doc, tables, exclude_private, built.evidence, built.left_out); !read)
+  if (auto read = read_facts(doc, tables, exclude_private, living_test, built.evidence, built.left_out); !read)
     return std::unexpected(read.error());
   if (auto read = build_people(doc, tables, exclude_private, built); !read) return std::unexpected(read.error());
   return built;

@@ -501,7 +501,7 @@ std::expected<gedcom::GedcomDocument, std::string> collect_export_records(store:
   auto living = store::living_person_ids(doc);
   if (!living) return std::unexpected(store::format_store_error(living.error()));
   const bool privacy_active = living->has_value() || options.privatize_living || options.exclude_private;
-  auto built = write_export_records(doc, options.exclude_private, privacy_active);
+  auto built = write_export_records(doc, options.exclude_private, privacy_active, options.privatize_living);
   if (!built) return std::unexpected(built.error());
   gedcom::GedcomDocument& document = built->document;
   if (*living) mask_privatized(document, **living);
@@ -518,12 +518,14 @@ std::expected<gedcom::GedcomDocument, std::string> collect_export_records(store:
   rules.apply(document);
   apply_export_filters(document, options, scope, built->evidence, options.current_year.value_or(this_utc_year()));
 
-  XrefSet owners;
-  for (const auto& person : document.individuals) owners.insert(person.xref);
-  for (const auto& family : document.families) owners.insert(family.xref);
   std::map<std::string, std::size_t> left_out;
-  for (const auto& detail : built->left_out)
-    if (owners.count(detail.owner)) ++left_out[detail.tag];
+  if (!built->left_out.empty()) {
+    XrefSet owners;
+    for (const auto& person : document.individuals) owners.insert(person.xref);
+    for (const auto& family : document.families) owners.insert(family.xref);
+    for (const auto& detail : built->left_out)
+      if (owners.count(detail.owner)) ++left_out[detail.tag];
+  }
   for (const auto& [tag, n] : left_out)
     document.warnings.push_back("Left out " + std::to_string(n) + " kept GEDCOM detail" + plural(n) + " of " + tag +
                                 " entries: they were kept by a 0.2.0 development build before each entry was "

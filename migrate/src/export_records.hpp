@@ -32,17 +32,18 @@ using LivingEvidence = std::unordered_map<std::string, std::vector<LivingFact>>;
 //! The document as the tables give it, before masking, scope and filters.
 struct BuiltRecords {
   gedcom::GedcomDocument document;   //!< every record the two flags let through
-  LivingEvidence evidence;           //!< facts per exported person
+  LivingEvidence evidence;           //!< facts per exported person, when asked for
   std::vector<LeftOutDetail> left_out;  //!< kept structures no exported line carries
 };
 
 //! Builds the export document from the tables. `exclude_private` leaves out
 //! private persons, couples, facts, notes and child links; `privacy_active`
-//! leaves out private media and links too. A kept header or record list
-//! that does not read fails with the reader's text; any other failure with
-//! the store's text.
+//! leaves out private media and links too; `living_test` gathers the
+//! evidence (left empty otherwise). A kept header or record list that does
+//! not read fails with the reader's text; any other failure with the
+//! store's text.
 std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
-                                                              bool privacy_active);
+                                                              bool privacy_active, bool living_test);
 
 //! Removes from `extras` every kept structure of `tag` whose identity is
 //! absent or not among `identities` (each one listed in `left_out` under
