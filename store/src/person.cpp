@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "expected_try.hpp"
+#include "row_groups.hpp"
 #include "qvl/core/phonetic.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/change_log.hpp"
@@ -147,37 +148,6 @@ std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t per
   return {};
 }
 
-
-// Runs the insert `head` ("INSERT INTO t(c1, …)") over rows of `width`
-// values each: whole groups of rows share one statement, so a table's
-// triggers and the full-text index work once per group; the rows left over
-// go one at a time. Both statement texts stay the same from call to call.
-std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
-                                                  std::span<const SqlParam> values) {
-  constexpr std::size_t group_rows = 250;
-  std::string row = "(";
-  for (std::size_t i = 0; i < width; ++i) row += i == 0 ? "?" : ",?";
-  row += ")";
-  const std::size_t rows = values.size() / width;
-  std::size_t done = 0;
-  while (done < rows) {
-    const std::size_t count = rows - done >= group_rows ? group_rows : 1;
-    std::string sql = std::string(head) + " VALUES " + row;
-    for (std::size_t i = 1; i < count; ++i) sql += "," + row;
-    QVL_CHECK(execute_cached(doc, sql, values.subspan(done * width, count * width)));
-    done += count;
-  }
-  return {};
-}
-
-// The next id an AUTOINCREMENT table gives: one above both the largest id
-// it ever gave and the largest id now in it.
-std::expected<std::int64_t, StoreError> next_autoincrement_id(TreeDocument& doc, std::string_view table) {
-  return query_integer(doc,
-                       "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
-                       "COALESCE((SELECT MAX(id) FROM main." + std::string(table) + "), 0)) + 1",
-                       {table});
-}
 
 // What one new person's rows are made of, worked out before anything is
 // written.
