@@ -5,6 +5,7 @@
 
 #include "expected_try.hpp"
 #include "row_groups.hpp"
+#include "qvl/store/change_log_groups.hpp"
 #include "qvl/store/tree_document.hpp"
 
 namespace qvl::store {
@@ -20,7 +21,8 @@ std::expected<std::vector<std::int64_t>, StoreError> insert_citations(TreeDocume
   std::vector<std::int64_t> ids;
   ids.reserve(inputs.size());
   // The values view the inputs, which stay unchanged from here.
-  std::vector<SqlParam> citations, links, log;
+  std::vector<SqlParam> citations, links;
+  std::vector<ChangeLogRow> log;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     const CitationInput& input = inputs[k];
     const std::int64_t id = first + static_cast<std::int64_t>(k);
@@ -31,14 +33,13 @@ std::expected<std::vector<std::int64_t>, StoreError> insert_citations(TreeDocume
       const std::int64_t certainty = std::clamp<std::int64_t>(input.certainty.value_or(0), 0, 3);
       links.insert(links.end(), {id, core::target_kind_text(input.target->kind), input.target->id, certainty});
     }
-    log.insert(log.end(), {"citation", id, "create", ""});
+    log.push_back({"citation", id, "create", ""});
   }
   QVL_CHECK(insert_row_groups(doc, "INSERT INTO citation(id, master_source_id, page_number, comment, include_comment)",
                               5, citations));
   QVL_CHECK(insert_row_groups(doc, "INSERT OR IGNORE INTO citation_link(citation_id, target_kind, target_id, certainty)",
                               4, links));
-  // The log must never fail the records it describes.
-  (void)insert_row_groups(doc, "INSERT INTO change_log(entity, entity_id, action, detail)", 4, log);
+  log_changes(doc, log);
   return ids;
 }
 

@@ -9,6 +9,7 @@
 #include "qvl/core/phonetic.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/change_log.hpp"
+#include "qvl/store/change_log_groups.hpp"
 #include "qvl/store/fact.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
@@ -327,7 +328,8 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
 
   // The values view the plans and records, which stay unchanged from here.
   std::vector<CreatedPerson> created(records.size());
-  std::vector<SqlParam> persons, names, facts, log;
+  std::vector<SqlParam> persons, names, facts;
+  std::vector<ChangeLogRow> log;
   std::int64_t fact_id = first_fact;
   for (std::size_t p = 0; p < records.size(); ++p) {
     const NewPersonRecord& record = records[p];
@@ -343,7 +345,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
       names.insert(names.end(), {id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix,
                                  name.suffix, name.nickname, static_cast<bool>(plan.name_preferred[n])});
     }
-    log.insert(log.end(), {"person", id, "create", plan.guid});
+    log.push_back({"person", id, "create", plan.guid});
     for (std::size_t f = 0; f < plan.facts.size(); ++f, ++fact_id) {
       const FactInput& input = record.facts[f];
       const DerivedFact& derived = plan.facts[f];
@@ -351,7 +353,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
       facts.insert(facts.end(), {fact_id, "person", id, input.tag, derived.date_text, derived.sort1, derived.sort2,
                                  derived.place_id, input.description, input.status,
                                  static_cast<bool>(plan.fact_preferred[f]), input.is_private});
-      log.insert(log.end(), {"fact", fact_id, "create", input.tag});
+      log.push_back({"fact", fact_id, "create", input.tag});
     }
   }
   QVL_CHECK(insert_row_groups(doc,
@@ -364,8 +366,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
                               "INSERT INTO fact(id, target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
                               "place_id, description, status, preferred, private)",
                               12, facts));
-  // The log must never fail the records it describes.
-  (void)insert_row_groups(doc, "INSERT INTO change_log(entity, entity_id, action, detail)", 4, log);
+  log_changes(doc, log);
   return created;
 }
 
