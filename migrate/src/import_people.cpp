@@ -425,8 +425,10 @@ std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(I
 // the planned rows of one group stay a small part of the import's memory.
 constexpr std::size_t person_group_size = 1000;
 
-// How many held settings are written together (see PendingDetails).
-constexpr std::size_t held_settings = 500;
+// How many held citations are written together, with the settings held
+// beside them (see PendingDetails): a whole group of rows, and few enough
+// that the held texts stay small.
+constexpr std::size_t held_citations = 250;
 
 // Creates the persons, names and facts of a group of INDI records in a few
 // statements, then imports the rest of each record in file order; the rows
@@ -450,8 +452,7 @@ Outcome import_person_group(ImportContext& context, std::span<const gedcom::GInd
                                          name_ids[static_cast<std::size_t>(created[k].id - created.front().id)]);
     context.pending.active = false;
     if (!done) return done;
-    // A few groups of rows at a time keep the held texts small.
-    if (context.pending.settings.size() >= held_settings) QVL_IMPORT_PASS(flush_pending_details(context));
+    if (context.pending.citations.size() >= held_citations) QVL_IMPORT_PASS(flush_pending_details(context));
   }
   // The next group's persons write change-log rows, which must follow these.
   return flush_pending_details(context);

@@ -16,10 +16,10 @@ namespace qvl::store {
 
 //! Runs the insert `head` ("INSERT INTO t(c1, …)") over rows of `width`
 //! values each, followed by `tail` (an ON CONFLICT clause, or nothing):
-//! whole groups of rows share one statement, so a table's triggers and the
-//! full-text index work once per group; the rows left over go one at a
-//! time. The rows are written in order, as one statement each would write
-//! them. Both statement texts stay the same from call to call.
+//! groups of 250 rows share one statement, so a table's triggers and the
+//! full-text index work once per group; the rows left over go in groups of
+//! 50, 10 and 1. The rows are written in order, as one statement each would
+//! write them. The statement texts stay the same from call to call.
 std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
                                                   std::span<const SqlParam> values, std::string_view tail = {});
 
