@@ -48,9 +48,12 @@ std::string table_dump(TreeDocument& doc, std::initializer_list<const char*> tab
   return out;
 }
 
+// A new tree; the setting in which opening stamps the clock time is made
+// the same in every tree.
 TreeDocument new_tree() {
   auto opened = open_connection(":memory:");
   EXPECT_TRUE(opened) << (opened ? "" : opened.error().text());
+  ok(execute_sql(*opened, "UPDATE setting SET value='' WHERE name LIKE 'genealogy:parent-nature-upgrade%'", {}));
   return std::move(*opened);
 }
 
