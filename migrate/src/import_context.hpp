@@ -17,7 +17,9 @@
 
 #include "qvl/core/record_codes.hpp"
 #include "qvl/gedcom/document.hpp"
+#include "qvl/store/citation.hpp"
 #include "qvl/store/fact.hpp"
+#include "qvl/store/setting_groups.hpp"
 #include "qvl/store/store_error.hpp"
 
 namespace qvl::store {
@@ -77,6 +79,20 @@ using MediaKey = std::tuple<std::optional<std::string>, std::size_t, std::string
 //! The media key of the file at `index` of the object.
 MediaKey media_key_of(const gedcom::GMediaObject& object, std::size_t index);
 
+//! The citations and settings of plain person records, held back to be
+//! written together: a statement per row costs far more than the rows. While
+//! `active`, the citation and kept-detail writers add to it instead of
+//! writing; nothing else may write in between, so it is flushed before any
+//! other write. A citation's id is known before its row is written: nothing
+//! else creates citations until the flush.
+struct PendingDetails {
+  bool active = false;
+  std::vector<store::CitationInput> citations;  //!< in the order of their ids
+  std::int64_t first_citation_id = 0;           //!< the id of the first of them
+  std::vector<bool> citation_note_private;      //!< the record-note privacy of each
+  std::vector<store::SettingWrite> settings;    //!< in order
+};
+
 //! Everything one pass shares between its phases.
 struct ImportContext {
   store::TreeDocument& doc;                      //!< the tree, inside the import transaction
@@ -100,6 +116,7 @@ struct ImportContext {
   std::map<MediaKey, std::int64_t> media_items;  //!< media key to the item made for it
   std::unordered_set<std::string> imported_objects;  //!< media objects that gave a media item
   std::vector<std::pair<std::int64_t, std::string>> pointer_facts;  //!< fact id, pointer value
+  PendingDetails pending;                        //!< rows of plain persons not yet written
 };
 
 //! Whether the text is a record pointer other than "@VOID@".
@@ -121,6 +138,15 @@ Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std:
 //! Imports one citation for the target (kind NoKind: stand-alone).
 Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
                                core::TargetKind kind, std::int64_t target_id);
+
+//! Whether the citation makes only the rows PendingDetails holds: a citation
+//! of a known source without a note, media, references, field values, web
+//! links or record note.
+bool is_plain_citation(const ImportContext& context, const gedcom::GCitationRecord& citation);
+
+//! Writes the held-back rows, in the order they were added; then nothing is
+//! held back.
+Outcome flush_pending_details(ImportContext& context);
 
 //! Imports the media links of one record.
 Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,

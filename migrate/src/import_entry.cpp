@@ -12,6 +12,7 @@
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/store/change_log_groups.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
 #include "qvl/store/uuid.hpp"
@@ -38,7 +39,7 @@ namespace detail {
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
                                                               const std::string& base_folder) {
-  ImportContext context{doc, document, base_folder, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  ImportContext context{doc, document, base_folder, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
   QVL_IMPORT_TRY(names, store::collect_rows<std::string>(
@@ -65,6 +66,9 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
   context.records_setting = "gedcom-records:" + *records;
   for (const auto& note : document.notes) context.shared_notes.emplace(note.xref, note.text);
 
+  // Every phase writes change-log rows; held back, they cost a statement
+  // per group instead of one each. Nothing in the pass reads the log.
+  store::ChangeLogHold held_log(doc);
   QVL_IMPORT_PASS(detail::import_sources_phase(context));
   QVL_IMPORT_PASS(detail::import_persons_phase(context));
   QVL_IMPORT_PASS(detail::import_families_phase(context));

@@ -145,6 +145,20 @@ Outcome import_person_details(ImportContext& context, const gedcom::GIndividual&
   return {};
 }
 
+// Whether all the details of the record are rows PendingDetails holds:
+// kept details and plain citations, with no notes, media or web links.
+bool has_plain_details(const ImportContext& context, const gedcom::GIndividual& record) {
+  auto plain_citations = [&](const std::vector<gedcom::GCitationRecord>& citations) {
+    return std::all_of(citations.begin(), citations.end(),
+                       [&](const auto& citation) { return is_plain_citation(context, citation); });
+  };
+  for (const auto& event : record.events)
+    if (!event.media.empty() || event.note || !event.extras.web_links.empty() || !plain_citations(event.citations))
+      return false;
+  return record.media.empty() && record.notes.empty() && record.note_refs.empty() &&
+         record.extras.web_links.empty() && plain_citations(record.citations);
+}
+
 bool has_asserted_event(const std::vector<gedcom::GEvent>& events, std::string_view tag) {
   for (const auto& event : events) {
     if (event.tag != tag) continue;
@@ -411,6 +425,11 @@ std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(I
 // the planned rows of one group stay a small part of the import's memory.
 constexpr std::size_t person_group_size = 1000;
 
+// How many held citations are written together, with the settings held
+// beside them (see PendingDetails): a whole group of rows, and few enough
+// that the held texts stay small.
+constexpr std::size_t held_citations = 250;
+
 // Creates the persons, names and facts of a group of INDI records in a few
 // statements, then imports the rest of each record in file order; the rows
 // and ids are those of importing the records one by one.
@@ -425,10 +444,18 @@ Outcome import_person_group(ImportContext& context, std::span<const gedcom::GInd
   records.clear();
   if (created.empty()) return {};
   QVL_IMPORT_TEXT_TRY(name_ids, name_ids_of(context, created.front().id, created.back().id));
-  for (std::size_t k = 0; k < group.size(); ++k)
-    QVL_IMPORT_PASS(import_person_details(context, group[k], created[k],
-                                          name_ids[static_cast<std::size_t>(created[k].id - created.front().id)]));
-  return {};
+  for (std::size_t k = 0; k < group.size(); ++k) {
+    const bool plain = has_plain_details(context, group[k]);
+    if (!plain) QVL_IMPORT_PASS(flush_pending_details(context));
+    context.pending.active = plain;
+    Outcome done = import_person_details(context, group[k], created[k],
+                                         name_ids[static_cast<std::size_t>(created[k].id - created.front().id)]);
+    context.pending.active = false;
+    if (!done) return done;
+    if (context.pending.citations.size() >= held_citations) QVL_IMPORT_PASS(flush_pending_details(context));
+  }
+  // The next group's persons write change-log rows, which must follow these.
+  return flush_pending_details(context);
 }
 
 }  // namespace

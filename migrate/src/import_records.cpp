@@ -7,6 +7,7 @@
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/store/citation.hpp"
+#include "qvl/store/citation_groups.hpp"
 #include "qvl/store/master_source.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/setting.hpp"
@@ -31,7 +32,69 @@ std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, 
   return id;
 }
 
+core::CitationExtra citation_extra_of(const gedcom::GCitationRecord& citation) {
+  core::CitationExtra extra;
+  if (citation.extras.citation_guidance)
+    if (auto guidance = core::parse_citation_guidance_json(*citation.extras.citation_guidance))
+      extra.guidance = std::move(*guidance);
+  extra.web_address = citation.extras.web_address;
+  extra.include_web = citation.extras.include_web;
+  extra.reference_note = citation.extras.reference_note;
+  return extra;
+}
+
+// The rows of a plain citation, held back in the order import_gedcom_citation
+// writes them: the citation, its kept details, its extra.
+Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
+                            store::CitationInput input) {
+  PendingDetails& pending = context.pending;
+  if (pending.citations.empty()) {
+    QVL_IMPORT_TRY(first, store::next_citation_id(context.doc));
+    pending.first_citation_id = first;
+  }
+  const std::int64_t id = pending.first_citation_id + static_cast<std::int64_t>(pending.citations.size());
+  pending.citations.push_back(std::move(input));
+  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
+  // As store_citation_extra stores it: the empty extra has no row.
+  const core::CitationExtra stored = core::normalized_citation_extra(citation_extra_of(citation));
+  std::optional<std::string> value;
+  if (!core::is_empty_citation_extra(stored)) value = core::serialize_citation_extra(stored);
+  pending.settings.push_back({store::templates::citation_extra_setting_name(id), std::move(value)});
+  return {};
+}
+
 }  // namespace
+
+bool is_plain_citation(const ImportContext& context, const gedcom::GCitationRecord& citation) {
+  const gedcom::ExchangeExtras& extras = citation.extras;
+  return citation.source_xref && context.sources.contains(*citation.source_xref) && blank(citation.note) &&
+         citation.media.empty() && !extras.full_reference && !extras.short_reference &&
+         extras.template_values.empty() && extras.web_links.empty() && !extras.record_note;
+}
+
+Outcome flush_pending_details(ImportContext& context) {
+  PendingDetails& pending = context.pending;
+  if (!pending.citations.empty()) {
+    QVL_IMPORT_TRY(ids, store::insert_citations(context.doc, pending.citations));
+    if (ids.front() != pending.first_citation_id) return std::unexpected("citation ids changed during the import");
+    // A record note of a new citation id can only be a leftover; as
+    // store_gedcom_extras does, it takes the citation's privacy.
+    QVL_IMPORT_TRY(notes, store::query_integer(context.doc,
+                                               "SELECT COUNT(*) FROM record_note WHERE target_kind='citation' "
+                                               "AND target_id BETWEEN ?1 AND ?2",
+                                               {ids.front(), ids.back()}));
+    for (std::size_t k = 0; notes > 0 && k < ids.size(); ++k)
+      QVL_IMPORT_CHECK(store::execute_sql(context.doc,
+                                          "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
+                                          {static_cast<bool>(pending.citation_note_private[k]),
+                                           core::target_kind_text(core::TargetKind::Citation), ids[k]}));
+  }
+  QVL_IMPORT_CHECK(store::apply_setting_writes(context.doc, pending.settings));
+  pending.citations.clear();
+  pending.citation_note_private.clear();
+  pending.settings.clear();
+  return {};
+}
 
 bool is_record_pointer(std::string_view text) {
   return text.size() >= 3 && text.front() == '@' && text.back() == '@' && text.substr(0, 2) != "@@" &&
@@ -57,8 +120,14 @@ Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std:
 Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
                             const gedcom::ExchangeExtras& extras) {
   std::string entity_text(core::target_kind_text(entity));
-  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, "gedcom-extra:" + entity_text + ":" + std::to_string(id),
-                                         extras_to_json_text(extras)));
+  std::string name = "gedcom-extra:" + entity_text + ":" + std::to_string(id);
+  if (context.pending.active) {
+    // Only plain records are held back: no web links, no record note.
+    context.pending.settings.push_back({std::move(name), extras_to_json_text(extras)});
+    if (entity == core::TargetKind::Citation) context.pending.citation_note_private.push_back(extras.note_private);
+    return {};
+  }
+  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, extras_to_json_text(extras)));
   std::int64_t order = 0;
   for (const auto& link : extras.web_links) {
     QVL_IMPORT_CHECK(store::execute_sql(
@@ -111,20 +180,14 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
   input.include_comment = citation.extras.include_comment.value_or(citation.data_text.has_value());
   if (citation.quality) input.certainty = static_cast<std::int64_t>(*citation.quality);
   if (kind != core::TargetKind::NoKind) input.target = store::LinkTarget{kind, target_id};
+  if (context.pending.active) return hold_plain_citation(context, citation, std::move(input));
   QVL_IMPORT_TRY(id, store::insert_citation(context.doc, input));
   if (!blank(citation.note)) {
     QVL_IMPORT_PASS(upsert_record_note(context, core::TargetKind::Citation, id, *citation.note));
     ++context.tally.notes;
   }
   QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
-  core::CitationExtra extra;
-  if (citation.extras.citation_guidance)
-    if (auto guidance = core::parse_citation_guidance_json(*citation.extras.citation_guidance))
-      extra.guidance = std::move(*guidance);
-  extra.web_address = citation.extras.web_address;
-  extra.include_web = citation.extras.include_web;
-  extra.reference_note = citation.extras.reference_note;
-  QVL_IMPORT_CHECK(store::templates::store_citation_extra(context.doc, id, extra));
+  QVL_IMPORT_CHECK(store::templates::store_citation_extra(context.doc, id, citation_extra_of(citation)));
   // A new citation row already holds no references and no field values.
   if (citation.extras.full_reference || citation.extras.short_reference || !citation.extras.template_values.empty()) {
     nlohmann::json values = nlohmann::json::object();

@@ -2,12 +2,17 @@
 #include "qvl/store/change_log.hpp"
 
 #include "qvl/json/writer.hpp"
+#include "qvl/store/change_log_groups.hpp"
 #include "qvl/store/tree_document.hpp"
 
 namespace qvl::store {
 
 void log_change(TreeDocument& doc, std::string_view entity, std::int64_t entity_id, std::string_view action,
                 std::string_view detail) {
+  if (ChangeLogHold* hold = doc.change_log_hold()) {
+    hold->add({std::string(entity), entity_id, std::string(action), std::string(detail)});
+    return;
+  }
   const SqlParam params[] = {entity, entity_id, action, detail};
   // The log must never fail the edit it describes.
   (void)execute_cached(doc, "INSERT INTO change_log(entity, entity_id, action, detail) VALUES(?1,?2,?3,?4)", params);

@@ -5,9 +5,11 @@
 #include <unordered_set>
 
 #include "expected_try.hpp"
+#include "row_groups.hpp"
 #include "qvl/core/phonetic.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/change_log.hpp"
+#include "qvl/store/change_log_groups.hpp"
 #include "qvl/store/fact.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
@@ -147,37 +149,6 @@ std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t per
   return {};
 }
 
-
-// Runs the insert `head` ("INSERT INTO t(c1, …)") over rows of `width`
-// values each: whole groups of rows share one statement, so a table's
-// triggers and the full-text index work once per group; the rows left over
-// go one at a time. Both statement texts stay the same from call to call.
-std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
-                                                  std::span<const SqlParam> values) {
-  constexpr std::size_t group_rows = 250;
-  std::string row = "(";
-  for (std::size_t i = 0; i < width; ++i) row += i == 0 ? "?" : ",?";
-  row += ")";
-  const std::size_t rows = values.size() / width;
-  std::size_t done = 0;
-  while (done < rows) {
-    const std::size_t count = rows - done >= group_rows ? group_rows : 1;
-    std::string sql = std::string(head) + " VALUES " + row;
-    for (std::size_t i = 1; i < count; ++i) sql += "," + row;
-    QVL_CHECK(execute_cached(doc, sql, values.subspan(done * width, count * width)));
-    done += count;
-  }
-  return {};
-}
-
-// The next id an AUTOINCREMENT table gives: one above both the largest id
-// it ever gave and the largest id now in it.
-std::expected<std::int64_t, StoreError> next_autoincrement_id(TreeDocument& doc, std::string_view table) {
-  return query_integer(doc,
-                       "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
-                       "COALESCE((SELECT MAX(id) FROM main." + std::string(table) + "), 0)) + 1",
-                       {table});
-}
 
 // What one new person's rows are made of, worked out before anything is
 // written.
@@ -357,7 +328,8 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
 
   // The values view the plans and records, which stay unchanged from here.
   std::vector<CreatedPerson> created(records.size());
-  std::vector<SqlParam> persons, names, facts, log;
+  std::vector<SqlParam> persons, names, facts;
+  std::vector<ChangeLogRow> log;
   std::int64_t fact_id = first_fact;
   for (std::size_t p = 0; p < records.size(); ++p) {
     const NewPersonRecord& record = records[p];
@@ -373,7 +345,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
       names.insert(names.end(), {id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix,
                                  name.suffix, name.nickname, static_cast<bool>(plan.name_preferred[n])});
     }
-    log.insert(log.end(), {"person", id, "create", plan.guid});
+    log.push_back({"person", id, "create", plan.guid});
     for (std::size_t f = 0; f < plan.facts.size(); ++f, ++fact_id) {
       const FactInput& input = record.facts[f];
       const DerivedFact& derived = plan.facts[f];
@@ -381,7 +353,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
       facts.insert(facts.end(), {fact_id, "person", id, input.tag, derived.date_text, derived.sort1, derived.sort2,
                                  derived.place_id, input.description, input.status,
                                  static_cast<bool>(plan.fact_preferred[f]), input.is_private});
-      log.insert(log.end(), {"fact", fact_id, "create", input.tag});
+      log.push_back({"fact", fact_id, "create", input.tag});
     }
   }
   QVL_CHECK(insert_row_groups(doc,
@@ -394,8 +366,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
                               "INSERT INTO fact(id, target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
                               "place_id, description, status, preferred, private)",
                               12, facts));
-  // The log must never fail the records it describes.
-  (void)insert_row_groups(doc, "INSERT INTO change_log(entity, entity_id, action, detail)", 4, log);
+  log_changes(doc, log);
   return created;
 }
 

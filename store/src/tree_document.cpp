@@ -88,8 +88,13 @@ CachedStatement::~CachedStatement() {
 // ---- TreeDocument ----------------------------------------------------------
 
 TreeDocument::TreeDocument(TreeDocument&& other) noexcept
-    : db_(other.db_), capacity_(other.capacity_), lru_(std::move(other.lru_)), index_(std::move(other.index_)) {
+    : db_(other.db_),
+      capacity_(other.capacity_),
+      lru_(std::move(other.lru_)),
+      index_(std::move(other.index_)),
+      change_log_hold_(other.change_log_hold_) {
   other.db_ = nullptr;
+  other.change_log_hold_ = nullptr;
   other.lru_.clear();
   other.index_.clear();
 }
@@ -101,7 +106,9 @@ TreeDocument& TreeDocument::operator=(TreeDocument&& other) noexcept {
     capacity_ = other.capacity_;
     lru_ = std::move(other.lru_);
     index_ = std::move(other.index_);
+    change_log_hold_ = other.change_log_hold_;
     other.db_ = nullptr;
+    other.change_log_hold_ = nullptr;
     other.lru_.clear();
     other.index_.clear();
   }

@@ -23,6 +23,7 @@
 namespace qvl::store {
 
 class TreeDocument;
+class ChangeLogHold;
 
 //! A statement borrowed from a document's cache. While borrowed it is out of
 //! the cache, so a nested use of the same SQL compiles a second copy instead
@@ -106,6 +107,11 @@ class TreeDocument {
   //! Raw connection, for code that needs SQLite directly.
   sqlite3* handle() const { return db_; }
 
+  //! The hold that keeps this document's change-log rows back, if any
+  //! (see change_log_groups.hpp); the hold sets and clears it.
+  ChangeLogHold* change_log_hold() const { return change_log_hold_; }
+  void set_change_log_hold(ChangeLogHold* hold) { change_log_hold_ = hold; }
+
  private:
   friend class CachedStatement;
   explicit TreeDocument(sqlite3* db) : db_(db) {}
@@ -116,6 +122,7 @@ class TreeDocument {
   // Most recently used first; the map points into the list.
   std::list<Statement> lru_;
   std::unordered_map<std::string_view, std::list<Statement>::iterator> index_;
+  ChangeLogHold* change_log_hold_ = nullptr;
 };
 
 //! Runs a compiled, bound statement for its effect: steps once and resets,

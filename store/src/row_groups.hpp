@@ -1,0 +1,30 @@
+// Writing many rows of one table in few statements. With the fixed schema
+// every write statement costs far more than a row, so the batch writers
+// (persons, citations, settings) put a whole group of rows into one INSERT.
+// Private to the store's sources.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+
+#include "qvl/store/store_error.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::store {
+
+//! Runs the insert `head` ("INSERT INTO t(c1, …)") over rows of `width`
+//! values each, followed by `tail` (an ON CONFLICT clause, or nothing):
+//! groups of 250 rows share one statement, so a table's triggers and the
+//! full-text index work once per group; the rows left over go in groups of
+//! 50, 10 and 1. The rows are written in order, as one statement each would
+//! write them. The statement texts stay the same from call to call.
+std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
+                                                  std::span<const SqlParam> values, std::string_view tail = {});
+
+//! The next id an AUTOINCREMENT table gives: one above both the largest id
+//! it ever gave and the largest id now in it.
+std::expected<std::int64_t, StoreError> next_autoincrement_id(TreeDocument& doc, std::string_view table);
+
+}  // namespace qvl::store

@@ -1,0 +1,186 @@
+// The group writers of the import (citations, settings, held change-log
+// rows) against the one-row-per-statement writers they stand in for.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "person_tree_fixture.hpp"
+#include "qvl/store/change_log.hpp"
+#include "qvl/store/change_log_groups.hpp"
+#include "qvl/store/citation.hpp"
+#include "qvl/store/citation_groups.hpp"
+#include "qvl/store/master_source.hpp"
+#include "qvl/store/row_snapshot.hpp"
+#include "qvl/store/setting.hpp"
+#include "qvl/store/setting_groups.hpp"
+
+namespace qvl::store {
+namespace {
+
+using testing::ok;
+
+// The rows of the tables in rowid order, with their rowids (a table such
+// as `setting` has no id column, and a later row may reuse a rowid), then
+// the AUTOINCREMENT counters and SQLite's check of the full-text index.
+// Stamps differ by the clock and are left out.
+std::string table_dump(TreeDocument& doc, std::initializer_list<const char*> tables) {
+  std::string out;
+  for (const char* table : tables) {
+    for (RowObject& row : ok(rows_as_json(doc, table, "1 ORDER BY rowid", {}))) {
+      for (const char* stamp : {"created_at", "updated_at", "ts"}) row.erase(stamp);
+      out += std::string(table) + " " + row.dump() + "\n";
+    }
+    out += std::string(table) + " rowids";
+    for (std::int64_t rowid : ok(collect_rows<std::int64_t>(
+             doc, std::string("SELECT rowid FROM ") + table + " ORDER BY rowid", {},
+             [](const Row& row) { return row.get_i64(0); })))
+      out += " " + std::to_string(rowid);
+    out += "\n";
+  }
+  for (RowObject& row : ok(rows_as_json(doc, "sqlite_sequence", "1 ORDER BY name", {})))
+    out += "sqlite_sequence " + row.dump() + "\n";
+  EXPECT_TRUE(doc.execute_batch("INSERT INTO person_fts(person_fts, rank) VALUES('integrity-check', 1)"))
+      << "full-text index";
+  return out;
+}
+
+// A new tree; the setting in which opening stamps the clock time is made
+// the same in every tree.
+TreeDocument new_tree() {
+  auto opened = open_connection(":memory:");
+  EXPECT_TRUE(opened) << (opened ? "" : opened.error().text());
+  ok(execute_sql(*opened, "UPDATE setting SET value='' WHERE name LIKE 'genealogy:parent-nature-upgrade%'", {}));
+  return std::move(*opened);
+}
+
+// Citations with every kind of target, none, certainties out of range,
+// texts absent and present, enough to fill a group of rows and leave some.
+std::vector<CitationInput> sample_citations(std::int64_t source) {
+  std::vector<CitationInput> inputs;
+  const core::TargetKind kinds[] = {core::TargetKind::Person, core::TargetKind::Fact, core::TargetKind::Relationship};
+  for (int i = 0; i < 263; ++i) {
+    CitationInput input;
+    input.master_source_id = source;
+    if (i % 3) input.page_number = "p. " + std::to_string(i);
+    if (i % 5 == 0) input.comment = "comment " + std::to_string(i);
+    if (i % 4 == 1) input.include_comment = true;
+    if (i % 4 == 2) input.include_comment = false;
+    if (i % 7) input.target = LinkTarget{kinds[i % 3], 10 + i};
+    if (i % 6 == 1) input.certainty = i % 2 ? 7 : -2;
+    if (i % 6 == 2) input.certainty = 2;
+    inputs.push_back(std::move(input));
+  }
+  return inputs;
+}
+
+TEST(CitationGroups, WritesExactlyTheRowsOfOneByOneCreation) {
+  TreeDocument single = new_tree();
+  TreeDocument batch = new_tree();
+  MasterSourceInput source;
+  source.title = "Parish register";
+  const std::int64_t source_id = ok(insert_master_source(single, source));
+  ASSERT_EQ(ok(insert_master_source(batch, source)), source_id);
+  const std::vector<CitationInput> inputs = sample_citations(source_id);
+
+  std::vector<std::int64_t> expected;
+  for (const CitationInput& input : inputs) expected.push_back(ok(insert_citation(single, input)));
+  EXPECT_EQ(ok(next_citation_id(batch)), expected.front());
+  EXPECT_EQ(ok(insert_citations(batch, inputs)), expected);
+  const std::string dump = table_dump(batch, {"citation", "citation_link", "change_log"});
+  EXPECT_EQ(dump, table_dump(single, {"citation", "citation_link", "change_log"}));
+  EXPECT_NE(dump.find("\"certainty\":3"), std::string::npos);
+
+  // A later call goes on from the ids left, also past a removed last row;
+  // an empty one writes nothing.
+  for (TreeDocument* doc : {&single, &batch}) ok(execute_sql(*doc, "DELETE FROM citation WHERE id=?1", {expected.back()}));
+  const std::vector<CitationInput> more(inputs.begin(), inputs.begin() + 3);
+  std::vector<std::int64_t> next;
+  for (const CitationInput& input : more) next.push_back(ok(insert_citation(single, input)));
+  EXPECT_EQ(next.front(), expected.back() + 1);
+  EXPECT_EQ(ok(insert_citations(batch, more)), next);
+  EXPECT_TRUE(ok(insert_citations(batch, {})).empty());
+  EXPECT_EQ(table_dump(batch, {"citation", "citation_link", "change_log"}),
+            table_dump(single, {"citation", "citation_link", "change_log"}));
+}
+
+// Writes the settings one statement each, as the group writer stands in for.
+void write_one_by_one(TreeDocument& doc, const std::vector<SettingWrite>& writes) {
+  for (const SettingWrite& write : writes) {
+    if (write.value)
+      ok(upsert_setting(doc, write.name, *write.value));
+    else
+      ok(execute_sql(doc, "DELETE FROM setting WHERE name=?1", {write.name}));
+  }
+}
+
+TEST(SettingGroups, WritesExactlyTheRowsOfOneByOneWrites) {
+  // New names, names written twice in one call, names that exist before,
+  // removals of missing names; a group of rows and some left over.
+  std::vector<SettingWrite> writes;
+  for (int i = 0; i < 260; ++i) {
+    writes.push_back({"gedcom-extra:fact:" + std::to_string(i), "{\"n\":" + std::to_string(i) + "}"});
+    if (i % 9 == 0) writes.push_back({"citation-extra:" + std::to_string(i), std::nullopt});
+    if (i % 50 == 3) writes.push_back({"kept", "value " + std::to_string(i)});
+  }
+  writes.push_back({"gedcom-extra:fact:4", "again"});
+  const std::vector<SettingWrite> earlier = {{"kept", "before"}, {"other", "x"}};
+
+  // Removals that hit an existing row, which may give its rowid to a later
+  // row, must keep their place.
+  std::vector<SettingWrite> removing = writes;
+  removing.insert(removing.begin(), SettingWrite{"last", std::nullopt});
+  removing.push_back({"gedcom-extra:fact:7", std::nullopt});
+
+  struct Case {
+    const char* name;
+    const std::vector<SettingWrite>& writes;
+  };
+  for (const Case& test : {Case{"no removal hits a row", writes}, Case{"removals hit rows", removing}}) {
+    TreeDocument single = new_tree();
+    TreeDocument batch = new_tree();
+    for (TreeDocument* doc : {&single, &batch}) {
+      write_one_by_one(*doc, earlier);
+      ok(upsert_setting(*doc, "last", "the highest rowid"));
+    }
+    write_one_by_one(single, test.writes);
+    ok(apply_setting_writes(batch, test.writes));
+    EXPECT_EQ(table_dump(batch, {"setting"}), table_dump(single, {"setting"})) << test.name;
+    ok(apply_setting_writes(batch, {}));
+    EXPECT_EQ(table_dump(batch, {"setting"}), table_dump(single, {"setting"})) << test.name;
+  }
+}
+
+TEST(ChangeLogHold, WritesExactlyTheRowsOfOneByOneLogging) {
+  TreeDocument single = new_tree();
+  TreeDocument held = new_tree();
+  // Rows before the hold, then enough under it that some are written while
+  // it lasts, mixing single rows and lists of rows, under a nested hold too.
+  for (TreeDocument* doc : {&single, &held}) log_change(*doc, "person", 1, "create", "first");
+  std::vector<ChangeLogRow> rows;
+  for (int i = 0; i < 1300; ++i)
+    rows.push_back({i % 2 ? "fact" : "citation", i, i % 3 ? "create" : "add", i % 5 ? "" : "detail " + std::to_string(i)});
+  for (const ChangeLogRow& row : rows) log_change(single, row.entity, row.entity_id, row.action, row.detail);
+  {
+    ChangeLogHold hold(held);
+    log_changes(held, std::span(rows).first(700));
+    {
+      ChangeLogHold inner(held);
+      log_change(held, rows[700].entity, rows[700].entity_id, rows[700].action, rows[700].detail);
+    }
+    EXPECT_EQ(held.change_log_hold(), &hold);
+    for (std::size_t i = 701; i < 1000; ++i)
+      log_change(held, rows[i].entity, rows[i].entity_id, rows[i].action, rows[i].detail);
+    log_changes(held, std::span(rows).subspan(1000));
+  }
+  EXPECT_EQ(held.change_log_hold(), nullptr);
+  // Without a hold, rows go straight in.
+  for (TreeDocument* doc : {&single, &held}) log_changes(*doc, std::span(rows).first(2));
+  EXPECT_EQ(table_dump(held, {"change_log"}), table_dump(single, {"change_log"}));
+}
+
+}  // namespace
+}  // namespace qvl::store
