@@ -104,6 +104,17 @@ std::optional<std::size_t> tag_offset_read_back(std::string_view head) {
   return tag;
 }
 
+KnownTag known_tag(std::string_view tag) {
+  static constexpr std::pair<std::string_view, KnownTag> known[] = {
+      {"CONT", KnownTag::cont}, {"CONC", KnownTag::conc}, {"NOTE", KnownTag::note},  {"SNOTE", KnownTag::snote},
+      {"REPO", KnownTag::repo}, {"HEAD", KnownTag::head}, {"TRLR", KnownTag::trlr},
+  };
+  if (tag.size() < 4 || tag.size() > 5) return KnownTag::other;
+  for (const auto& [name, value] : known)
+    if (tag == name) return value;
+  return KnownTag::other;
+}
+
 // Records the line just written at `start`. A caller that cut the text
 // back has dropped the lines recorded past the cut.
 void log_line(LineLog& log, std::size_t start, unsigned level, std::size_t level_digits, std::string_view head,
@@ -119,6 +130,7 @@ void log_line(LineLog& log, std::size_t start, unsigned level, std::size_t level
   line.value = static_cast<std::uint32_t>(value_size == 0 ? end : end - value_size);
   line.end = static_cast<std::uint32_t>(end);
   line.level = static_cast<std::uint8_t>(std::min(level, max_node_level + 1));
+  line.known = known_tag(head.substr(tag.value_or(0)));
   log.lines.push_back(line);
 }
 

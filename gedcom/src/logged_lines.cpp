@@ -44,6 +44,8 @@ class LoggedLines {
   std::size_t size() const { return lines_.size(); }
   unsigned level(std::size_t i) const { return lines_[i].level; }
 
+  KnownTag known(std::size_t i) const { return lines_[i].known; }
+
   std::string_view tag(std::size_t i) const {
     const WrittenLine& l = lines_[i];
     const std::uint32_t tag_end = l.value == l.end ? l.end : l.value - 1;
@@ -121,11 +123,10 @@ class LoggedLines {
     const std::size_t end = subtree_end(i);
     for (std::size_t j = i + 1; j < end; ++j) {
       if (level(j) != level(i) + 1 || is_removed(j)) continue;
-      const std::string_view t = tag(j);
-      if (t == "CONC"sv) {
+      if (known(j) == KnownTag::conc) {
         present = true;
         out += written_value(j).value_or(std::string_view{});
-      } else if (t == "CONT"sv) {
+      } else if (known(j) == KnownTag::cont) {
         present = true;
         out += '\n';
         out += unescaped_lead(written_value(j).value_or(std::string_view{}));
@@ -139,8 +140,7 @@ class LoggedLines {
     const std::size_t end = subtree_end(i);
     for (std::size_t j = i + 1; j < end; ++j) {
       if (level(j) != level(i) + 1 || is_removed(j)) continue;
-      const std::string_view t = tag(j);
-      if (t == "CONT"sv || t == "CONC"sv) return true;
+      if (known(j) == KnownTag::cont || known(j) == KnownTag::conc) return true;
     }
     return false;
   }
@@ -167,46 +167,46 @@ bool reads_back_as_logged(std::string_view text, const LineLog& log, const Logge
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const unsigned level = lines.level(i);
     const unsigned before = lines.level(i - 1);
-    const std::string_view tag = lines.tag(i);
+    const KnownTag tag = lines.known(i);
     if (level > before + 1) return false;
-    if (level == 0 && (tag == "HEAD"sv || tag == "TRLR"sv)) return false;
+    if (level == 0 && (tag == KnownTag::head || tag == KnownTag::trlr)) return false;
     if (!gedcom7) continue;
-    if (tag == "CONC"sv) return false;
-    const bool after_cont = lines.tag(i - 1) == "CONT"sv;
+    if (tag == KnownTag::conc) return false;
+    const bool after_cont = lines.known(i - 1) == KnownTag::cont;
     if (after_cont && level > before) return false;
-    if (tag == "CONT"sv && level > 0 && !(level == before + 1 || (level == before && after_cont))) return false;
+    if (tag == KnownTag::cont && level > 0 && !(level == before + 1 || (level == before && after_cont))) return false;
   }
   if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) != n) return false;
   if (std::memchr(text.data(), '\r', text.size()) != nullptr) return false;
   return core::is_valid_utf8(text);
 }
 
-bool is_note_tag(std::string_view tag) { return tag == "NOTE"sv || tag == "SNOTE"sv; }
+bool is_note_tag(KnownTag tag) { return tag == KnownTag::note || tag == KnownTag::snote; }
 
-bool is_continuation_tag(std::string_view tag) { return tag == "CONT"sv || tag == "CONC"sv; }
+bool is_continuation_tag(KnownTag tag) { return tag == KnownTag::cont || tag == KnownTag::conc; }
 
 void link_logged_notes(LoggedLines& lines, std::size_t records_end) {
   std::unordered_map<std::string, std::string_view> shared;
   for (std::size_t i = 1; i < records_end; ++i) {
-    if (lines.level(i) != 0 || !is_note_tag(lines.tag(i)) || lines.xref(i).empty()) continue;
+    if (lines.level(i) != 0 || !is_note_tag(lines.known(i)) || lines.xref(i).empty()) continue;
     if (auto t = lines.value_text(i)) shared.try_emplace(std::move(*t), lines.xref(i));
   }
   if (shared.empty()) return;
   std::size_t i = 1;
   while (i < records_end && lines.level(i) != 0) ++i;  // the header is not linked
   while (i < records_end) {
-    if (lines.level(i) == 0 && is_note_tag(lines.tag(i))) {
+    if (lines.level(i) == 0 && is_note_tag(lines.known(i))) {
       i = lines.subtree_end(i);
       continue;
     }
-    if (lines.level(i) != 0 && !lines.is_removed(i) && is_note_tag(lines.tag(i))) {
+    if (lines.level(i) != 0 && !lines.is_removed(i) && is_note_tag(lines.known(i))) {
       const std::optional<std::string_view> v = lines.written_value(i);
       if (!v || !is_pointer_value(*v)) {
         if (auto t = lines.value_text(i)) {
           if (auto it = shared.find(*t); it != shared.end()) {
             const std::size_t end = lines.subtree_end(i);
             for (std::size_t j = i + 1; j < end; ++j)
-              if (lines.level(j) == lines.level(i) + 1 && is_continuation_tag(lines.tag(j))) lines.remove_subtree(j);
+              if (lines.level(j) == lines.level(i) + 1 && is_continuation_tag(lines.known(j))) lines.remove_subtree(j);
             lines.link(i, it->second);
           }
         }
@@ -225,13 +225,14 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
     if (lines.level(i) == 0 && !lines.xref(i).empty()) records.insert(lines.xref(i));
   for (std::size_t i = 1; i < records_end; ++i) {
     if (lines.level(i) == 0 || lines.is_removed(i)) continue;
-    const std::string_view tag = lines.current_tag(i);
+    // Only NOTE and SNOTE lines are linked, so the tag as written is known.
+    const KnownTag tag = lines.known(i);
     const std::optional<std::string_view> value = lines.current_value(i);
-    if (!gedcom7 && tag == "REPO"sv && value == "@VOID@"sv && i + 1 < records_end && lines.level(i + 1) > lines.level(i)) {
+    if (!gedcom7 && tag == KnownTag::repo && value == "@VOID@"sv && i + 1 < records_end && lines.level(i + 1) > lines.level(i)) {
       lines.drop_value(i);
       continue;
     }
-    if (is_continuation_tag(tag) || !value || !is_pointer_value(*value)) continue;
+    if (!value || value->front() != '@' || is_continuation_tag(tag) || !is_pointer_value(*value)) continue;
     if (records.contains(*value) || (gedcom7 && *value == "@VOID@"sv)) continue;
     lines.remove_subtree(i);
   }
@@ -239,21 +240,25 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
 
 SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end, const std::vector<Node>& header_extensions) {
   UsedTags used;
-  std::string path;
-  std::vector<std::size_t> path_ends(max_node_level + 2, 0);
+  // The tags above the line; levels never jump, so a line's level is at
+  // most one more than the previous kept line's.
+  std::vector<std::string_view> above;
+  std::string context;
   for (std::size_t i = 0; i < records_end; ++i) {
     if (lines.is_removed(i)) continue;
-    const unsigned level = lines.level(i);
     const std::string_view tag = lines.current_tag(i);
-    path.resize(path_ends[level]);
+    above.resize(lines.level(i));
     if (text::starts_with(tag, "_")) {
+      context.clear();
+      for (std::size_t k = 0; k < above.size(); ++k) {
+        if (k) context += '/';
+        context += above[k];
+      }
       auto it = used.find(tag);
       if (it == used.end()) it = used.emplace(std::string(tag), std::set<std::string, std::less<>>{}).first;
-      if (!it->second.contains(path)) it->second.insert(path);
+      if (!it->second.contains(context)) it->second.insert(context);
     }
-    if (level > 0) path += '/';
-    path += tag;
-    path_ends[level + 1] = path.size();
+    above.push_back(tag);
   }
   KeptSchema kept = read_kept_schema(header_extensions);
   const std::set<std::string> unused_declared = declared_tags_not_used(kept, used);
@@ -267,42 +272,93 @@ SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end, c
   return declare_extension_tags(std::move(kept), used);
 }
 
-// Writes line i as write_kept_node writes its node; a line it would write
-// unchanged is copied.
-void write_line(GedcomLineWriter& w, const LoggedLines& lines, std::size_t i) {
-  const std::uint8_t edits = lines.edits(i);
-  const unsigned level = lines.level(i);
-  std::optional<std::string_view> value = lines.current_value(i);
+// How line i comes out differently from the line as written: a leading "@"
+// doubled, or (5.5.1) a long value cut into CONC lines.
+struct LineChange {
+  bool escape = false;
+  bool cut = false;
+};
+
+// What write_kept_node would change in line i's node; nothing when it
+// writes the line as it was written.
+std::optional<LineChange> line_change(const LoggedLines& lines, std::size_t i, bool gedcom7) {
+  const std::optional<std::string_view> value = lines.current_value(i);
   // 7.0 joins a line's CONT lines to its value and cuts it again at the
   // same line breaks, without escaping them.
-  const bool continuation = w.gedcom7 && level > 0 && lines.tag(i) == "CONT"sv;
+  const bool continuation = gedcom7 && lines.level(i) > 0 && lines.known(i) == KnownTag::cont;
+  LineChange change;
+  change.escape = !continuation && value && value->front() == '@' && !text::starts_with(*value, "@@") &&
+                  !text::starts_with(*value, "@#D") && !is_pointer_value(*value);
+  const std::size_t size = value ? value->size() + (change.escape ? 1 : 0) : 0;
+  change.cut = !gedcom7 && size > conc_limit && !lines.has_continuation_line(i);
+  if (lines.edits(i) == unchanged && !change.escape && !change.cut) return std::nullopt;
+  return change;
+}
+
+void write_changed_line(GedcomLineWriter& w, const LoggedLines& lines, std::size_t i, LineChange change) {
+  std::optional<std::string_view> value = lines.current_value(i);
   std::string escaped;
-  if (!continuation && value && value->front() == '@' && !text::starts_with(*value, "@@") &&
-      !text::starts_with(*value, "@#D") && !is_pointer_value(*value)) {
+  if (change.escape) {
     escaped.reserve(value->size() + 1);
     escaped.push_back('@');
     escaped.append(*value);
     value = escaped;
   }
-  const bool cut = !w.gedcom7 && value && value->size() > conc_limit && !lines.has_continuation_line(i);
-  if (edits == unchanged && escaped.empty() && !cut) {
-    w.text += lines.whole(i);
-    return;
-  }
   std::string retagged;
   std::string_view head = lines.head(i);
-  if (edits & linked) {
+  if (lines.edits(i) & linked) {
     head = lines.current_tag(i);
     if (!lines.xref(i).empty()) {
       retagged = std::string(lines.xref(i)) + " " + std::string(head);
       head = retagged;
     }
   }
-  if (cut)
-    split_cont_conc(w, level, head, *value, true);
+  if (change.cut)
+    split_cont_conc(w, lines.level(i), head, *value, true);
   else
-    write_gedcom_line(w, level, head, value.value_or(std::string_view{}));
+    write_gedcom_line(w, lines.level(i), head, value.value_or(std::string_view{}));
 }
+
+// The final text. Most lines come out as written; those are copied in runs
+// of lines that follow each other in the first pass's text.
+class FinalText {
+ public:
+  FinalText(std::string_view first_pass, bool gedcom7) : first_pass_(first_pass), w_{{}, gedcom7} {
+    w_.text.reserve(first_pass.size() + 1024);
+  }
+
+  void line(const LoggedLines& lines, std::size_t i) {
+    if (auto change = line_change(lines, i, w_.gedcom7)) {
+      flush();
+      write_changed_line(w_, lines, i, *change);
+      return;
+    }
+    const std::string_view whole = lines.whole(i);
+    const auto start = static_cast<std::size_t>(whole.data() - first_pass_.data());
+    if (start != run_end_) {
+      flush();
+      run_start_ = start;
+    }
+    run_end_ = start + whole.size();
+  }
+
+  // The writer for lines written afresh, with the lines so far in it.
+  GedcomLineWriter& writer() {
+    flush();
+    return w_;
+  }
+
+ private:
+  void flush() {
+    w_.text.append(first_pass_.substr(run_start_, run_end_ - run_start_));
+    run_start_ = run_end_ = 0;
+  }
+
+  std::string_view first_pass_;
+  GedcomLineWriter w_;
+  std::size_t run_start_ = 0;
+  std::size_t run_end_ = 0;
+};
 
 }  // namespace
 
@@ -324,14 +380,14 @@ std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, cons
     out.warnings = std::move(schema.warnings);
   }
 
-  GedcomLineWriter w{{}, gedcom7};
-  w.text.reserve(text.size() + 1024);
+  FinalText final_text(text, gedcom7);
   std::size_t i = 0;
   for (; i < records_end && (i == 0 || lines.level(i) != 0); ++i)
-    if (!lines.is_removed(i)) write_line(w, lines, i);
-  if (schma) write_kept_node(w, 1, *schma);
+    if (!lines.is_removed(i)) final_text.line(lines, i);
+  if (schma) write_kept_node(final_text.writer(), 1, *schma);
   for (; i < records_end; ++i)
-    if (!lines.is_removed(i)) write_line(w, lines, i);
+    if (!lines.is_removed(i)) final_text.line(lines, i);
+  GedcomLineWriter& w = final_text.writer();
   write_gedcom_line(w, 0, "TRLR", "");
   out.text = std::move(w.text);
   return out;

@@ -16,15 +16,19 @@
 
 namespace qvl::gedcom {
 
+//! The tags that editing written lines looks for.
+enum class KnownTag : std::uint8_t { other, cont, conc, note, snote, repo, head, trlr };
+
 //! Where the fields of one written line lie in the writer's text (byte
 //! offsets). The identifier, when there is one, runs from after the level and
 //! its space to the space before the tag.
 struct WrittenLine {
-  std::uint32_t start = 0;  //!< the level's first digit
-  std::uint32_t tag = 0;    //!< the tag's first byte
-  std::uint32_t value = 0;  //!< the value's first byte, or `end` when the line has none
-  std::uint32_t end = 0;    //!< the line feed
-  std::uint8_t level = 0;   //!< the level as written
+  std::uint32_t start = 0;           //!< the level's first digit
+  std::uint32_t tag = 0;             //!< the tag's first byte
+  std::uint32_t value = 0;           //!< the value's first byte, or `end` when the line has none
+  std::uint32_t end = 0;             //!< the line feed
+  std::uint8_t level = 0;            //!< the level as written
+  KnownTag known = KnownTag::other;  //!< the tag, when it is one of those
 };
 
 //! The lines of a text as they were written, so they can be edited without
