@@ -105,14 +105,16 @@ std::optional<std::size_t> tag_offset_read_back(std::string_view head) {
 }
 
 KnownTag known_tag(std::string_view tag) {
-  static constexpr std::pair<std::string_view, KnownTag> known[] = {
-      {"CONT", KnownTag::cont}, {"CONC", KnownTag::conc}, {"NOTE", KnownTag::note},  {"SNOTE", KnownTag::snote},
-      {"REPO", KnownTag::repo}, {"HEAD", KnownTag::head}, {"TRLR", KnownTag::trlr},
-  };
   if (tag.size() < 4 || tag.size() > 5) return KnownTag::other;
-  for (const auto& [name, value] : known)
-    if (tag == name) return value;
-  return KnownTag::other;
+  switch (tag.front()) {
+    case 'C': return tag == "CONT"sv ? KnownTag::cont : tag == "CONC"sv ? KnownTag::conc : KnownTag::other;
+    case 'N': return tag == "NOTE"sv ? KnownTag::note : KnownTag::other;
+    case 'S': return tag == "SNOTE"sv ? KnownTag::snote : KnownTag::other;
+    case 'R': return tag == "REPO"sv ? KnownTag::repo : KnownTag::other;
+    case 'H': return tag == "HEAD"sv ? KnownTag::head : KnownTag::other;
+    case 'T': return tag == "TRLR"sv ? KnownTag::trlr : KnownTag::other;
+    default: return KnownTag::other;
+  }
 }
 
 // Records the line just written at `start`. A caller that cut the text

@@ -55,7 +55,7 @@ void prepare_media(GedcomDocument& doc) {
 }
 
 std::string choose_submitter_xref(const GedcomDocument& doc) {
-  XrefSet used = collect_used_xrefs(doc);
+  XrefSet used = collect_used_xrefs(doc, 'U');
   for (unsigned long n = 1;; ++n) {
     std::string candidate = "U" + std::to_string(n);
     if (!used.contains(candidate)) return candidate;
@@ -202,7 +202,7 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
 
 GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {
   prepare_media(doc);
-  XrefSet used = collect_used_xrefs(doc);
+  XrefSet used = collect_used_xrefs(doc, 'X');
   for (auto& r : doc.individuals) assign_record_xref(used, r.xref, "XI");
   for (auto& r : doc.families) assign_record_xref(used, r.xref, "XF");
   for (auto& r : doc.sources) assign_record_xref(used, r.xref, "XS");

@@ -19,8 +19,10 @@ namespace qvl::gedcom {
 using XrefSet = std::unordered_set<std::string>;
 using RenameTable = std::unordered_map<std::string, std::string>;  // "@old@" -> "@new@"
 
-//! Identifiers of every record, shared note, media object and kept record.
-XrefSet collect_used_xrefs(const GedcomDocument& doc);
+//! The identifiers beginning with `first` of every record, shared note,
+//! media object and kept record: all that can clash with identifiers made
+//! up from a prefix beginning with it.
+XrefSet collect_used_xrefs(const GedcomDocument& doc, char first);
 
 //! Gives an empty identifier the first free prefix + n (n from 1).
 void assign_record_xref(XrefSet& used, std::string& xref, std::string_view prefix);
