@@ -228,7 +228,8 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
     // Only NOTE and SNOTE lines are linked, so the tag as written is known.
     const KnownTag tag = lines.known(i);
     const std::optional<std::string_view> value = lines.current_value(i);
-    if (!gedcom7 && tag == KnownTag::repo && value == "@VOID@"sv && i + 1 < records_end && lines.level(i + 1) > lines.level(i)) {
+    const bool has_lines_below = i + 1 < records_end && lines.level(i + 1) > lines.level(i);
+    if (!gedcom7 && tag == KnownTag::repo && value == "@VOID@"sv && has_lines_below) {
       lines.drop_value(i);
       continue;
     }
@@ -238,7 +239,8 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
   }
 }
 
-SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end, const std::vector<Node>& header_extensions) {
+SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end,
+                            const std::vector<Node>& header_extensions) {
   UsedTags used;
   // The tags above the line; levels never jump, so a line's level is at
   // most one more than the previous kept line's.

@@ -24,11 +24,24 @@ void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::str
   split_cont_conc(w, level, tag, value, false);
 }
 
-std::string pointer(std::string_view id) { return "@" + std::string(id) + "@"; }
+std::string pointer(std::string_view id) {
+  std::string p;
+  p.reserve(id.size() + 2);
+  p += '@';
+  p += id;
+  p += '@';
+  return p;
+}
 
 std::string record_head(const std::string& xref, std::string_view tag) {
   if (xref.empty()) return std::string(tag);
-  return pointer(xref) + " " + std::string(tag);
+  std::string head;
+  head.reserve(xref.size() + tag.size() + 3);
+  head += '@';
+  head += xref;
+  head += "@ ";
+  head += tag;
+  return head;
 }
 
 void prepare_media(GedcomDocument& doc) {
@@ -222,7 +235,8 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
   std::vector<Node> header_extensions = std::move(doc.header_extensions);
   doc = GedcomDocument{};
 
-  if (auto finished = finish_logged_lines(pass1.text, log, info.gedcom7, header_extensions)) return std::move(*finished);
+  if (auto finished = finish_logged_lines(pass1.text, log, info.gedcom7, header_extensions))
+    return std::move(*finished);
   std::vector<WrittenLine>().swap(log.lines);
 
   // Lines that would not read back as written: the text is read back.

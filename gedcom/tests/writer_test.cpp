@@ -453,7 +453,8 @@ TEST(WriterPassTest, EdgeLinesAsIfReadBack) {
                          kept("_REC", "@I1@", {kept("_TO", "@K1@"), kept("_GONE", "@Q9@"), kept("NOTE", "Kept\nnote"),
                                                kept("REPO", "@VOID@", {kept("CALN", "7")}), kept("REPO", "@VOID@")},
                               "@R7@"),
-                         kept("CONT", "a record of its own"), kept("_CONC", "v", {kept("CONC", "c"), kept("CONT", "t")})};
+                         kept("CONT", "a record of its own"),
+                         kept("_CONC", "v", {kept("CONC", "c"), kept("CONT", "t")})};
   expect_same_as_read_back(doc, "edge lines");
 }
 
