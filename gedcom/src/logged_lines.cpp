@@ -16,7 +16,6 @@
 #include "qvl/core/unicode.hpp"
 #include "text.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -176,7 +175,15 @@ bool reads_back_as_logged(std::string_view text, const LineLog& log, const Logge
     if (after_cont && level > before) return false;
     if (tag == KnownTag::cont && level > 0 && !(level == before + 1 || (level == before && after_cont))) return false;
   }
-  if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) != n) return false;
+  // A line feed inside a value would start a line of its own.
+  std::size_t line_feeds = 0;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data();; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    ++line_feeds;
+  }
+  if (line_feeds != n) return false;
   if (std::memchr(text.data(), '\r', text.size()) != nullptr) return false;
   return core::is_valid_utf8(text);
 }
