@@ -130,18 +130,31 @@ std::string gedcom_date_text(std::string_view t, bool gedcom7) {
   return gedcom7 ? text::replace_all(*g, " B.C.", " BCE") : *g;
 }
 
+namespace {
+
+std::string_view converted_date(GedcomLineWriter& w, std::string_view t, bool gedcom7, std::string& fresh) {
+  if (!w.dates) return fresh = gedcom_date_text(t, gedcom7);
+  auto& values = w.dates->values;
+  auto it = values.find(t);
+  if (it == values.end()) it = values.emplace(std::string(t), gedcom_date_text(t, gedcom7)).first;
+  return it->second;
+}
+
+}  // namespace
+
 void write_date_lines(GedcomLineWriter& w, std::string_view date) {
+  std::string fresh;
   std::string_view t = text::trim(date);
   if (w.gedcom7 && !t.empty() && t.back() == ')' && t.find('(') != std::string_view::npos) {
     std::size_t open = t.find('(');
     std::string_view phrase = t.substr(open + 1, t.size() - open - 2);
     std::string_view part = text::trim(t.substr(0, open));
     if (part.size() >= 4 && text::starts_with(part, "INT ")) part.remove_prefix(4);
-    write_plain_value(w, 2, "DATE", gedcom_date_text(part, true));
+    write_plain_value(w, 2, "DATE", converted_date(w, part, true, fresh));
     split_cont_conc(w, 3, "PHRASE", phrase, false);
     return;
   }
-  write_plain_value(w, 2, "DATE", gedcom_date_text(t, w.gedcom7));
+  write_plain_value(w, 2, "DATE", converted_date(w, t, w.gedcom7, fresh));
 }
 
 std::string date_match_key(std::optional<std::string_view> value) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace qvl::gedcom {
 
@@ -80,6 +81,61 @@ void join_continuations(const Node& node, std::string& text, std::vector<const N
   }
 }
 
+bool is_tag_byte(char c, bool extension) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || (extension && c >= 'a' && c <= 'z');
+}
+
+// Where the tag begins in a line head when the lexer reads the head back as
+// exactly that identifier and tag: an identifier without blanks, then a tag
+// of ASCII letters, digits and "_", upper case unless it begins with "_" and
+// no old "_VTLO_" tag (the lexer renames those). Nothing otherwise.
+std::optional<std::size_t> tag_offset_read_back(std::string_view head) {
+  std::size_t tag = 0;
+  if (!head.empty() && head.front() == '@') {
+    const std::size_t blank = head.find_first_of(" \t");
+    if (blank == std::string_view::npos || head[blank] != ' ') return std::nullopt;
+    tag = blank + 1;
+  }
+  const std::string_view name = head.substr(tag);
+  if (name.empty() || (name.size() > 6 && text::starts_with(name, "_VTLO_"))) return std::nullopt;
+  const bool extension = name.front() == '_';
+  for (char c : name)
+    if (!is_tag_byte(c, extension)) return std::nullopt;
+  return tag;
+}
+
+KnownTag known_tag(std::string_view tag) {
+  if (tag.size() < 4 || tag.size() > 5) return KnownTag::other;
+  switch (tag.front()) {
+    case 'C': return tag == "CONT"sv ? KnownTag::cont : tag == "CONC"sv ? KnownTag::conc : KnownTag::other;
+    case 'N': return tag == "NOTE"sv ? KnownTag::note : KnownTag::other;
+    case 'S': return tag == "SNOTE"sv ? KnownTag::snote : KnownTag::other;
+    case 'R': return tag == "REPO"sv ? KnownTag::repo : KnownTag::other;
+    case 'H': return tag == "HEAD"sv ? KnownTag::head : KnownTag::other;
+    case 'T': return tag == "TRLR"sv ? KnownTag::trlr : KnownTag::other;
+    default: return KnownTag::other;
+  }
+}
+
+// Records the line just written at `start`. A caller that cut the text
+// back has dropped the lines recorded past the cut.
+void log_line(LineLog& log, std::size_t start, unsigned level, std::size_t level_digits, std::string_view head,
+              std::size_t value_size) {
+  while (!log.lines.empty() && log.lines.back().start >= start) log.lines.pop_back();
+  const std::size_t head_start = start + level_digits + 1;
+  const std::optional<std::size_t> tag = tag_offset_read_back(head);
+  if (!tag || level > max_node_level) log.reads_as_written = false;
+  const std::size_t end = head_start + head.size() + (value_size == 0 ? 0 : 1 + value_size);
+  WrittenLine line;
+  line.start = static_cast<std::uint32_t>(start);
+  line.tag = static_cast<std::uint32_t>(head_start + tag.value_or(0));
+  line.value = static_cast<std::uint32_t>(value_size == 0 ? end : end - value_size);
+  line.end = static_cast<std::uint32_t>(end);
+  line.level = static_cast<std::uint8_t>(std::min(level, max_node_level + 1));
+  line.known = known_tag(head.substr(tag.value_or(0)));
+  log.lines.push_back(line);
+}
+
 }  // namespace
 
 void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value) {
@@ -101,6 +157,7 @@ void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view hea
     put(value);
   }
   *p = '\n';
+  if (w.log) log_line(*w.log, old_size, level, level_text.size(), head, value.size());
 }
 
 void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value,

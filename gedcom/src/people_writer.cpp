@@ -18,11 +18,24 @@ void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::str
   split_cont_conc(w, level, tag, value, false);
 }
 
-std::string pointer(std::string_view id) { return "@" + std::string(id) + "@"; }
+std::string pointer(std::string_view id) {
+  std::string p;
+  p.reserve(id.size() + 2);
+  p += '@';
+  p += id;
+  p += '@';
+  return p;
+}
 
 std::string record_head(const std::string& xref, std::string_view tag) {
   if (xref.empty()) return std::string(tag);
-  return pointer(xref) + " " + std::string(tag);
+  std::string head;
+  head.reserve(xref.size() + tag.size() + 3);
+  head += '@';
+  head += xref;
+  head += "@ ";
+  head += tag;
+  return head;
 }
 
 std::optional<std::string_view> relation_word(const std::optional<std::string>& relation) {

@@ -52,11 +52,15 @@ void write_citations(GedcomLineWriter& w, unsigned level, const std::vector<GCit
       escaped(w, level + 1, "NOTE", *c.note);
       if (c.extras.note_private) private_mark(w, level + 2);
     }
-    ExchangeExtras extras = c.extras;
     // Only a value that differs from what the citation implies is written.
     const bool default_include = c.data_text.has_value();
-    if (extras.include_comment && *extras.include_comment == default_include) extras.include_comment.reset();
-    write_source_extensions(w, level + 1, extras, false, extras.exported_identities);
+    if (c.extras.include_comment && *c.extras.include_comment == default_include) {
+      ExchangeExtras extras = c.extras;
+      extras.include_comment.reset();
+      write_source_extensions(w, level + 1, extras, false, extras.exported_identities);
+    } else {
+      write_source_extensions(w, level + 1, c.extras, false, c.extras.exported_identities);
+    }
   }
 }
 

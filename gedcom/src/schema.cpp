@@ -60,8 +60,6 @@ bool is_own_tag_uri(std::string_view tag, std::string_view uri) {
          anchor.substr(6) == tag.substr(5);
 }
 
-using UsedTags = std::map<std::string, std::set<std::string>>;
-
 void collect_extension_tag_contexts(const Node& node, std::vector<std::string_view>& path, UsedTags& used) {
   if (text::starts_with(node.tag, "_")) {
     std::string context;
@@ -83,18 +81,14 @@ bool pattern_matches(std::string_view pattern, std::string_view context) {
          context[context.size() - pattern.size() - 1] == '/';
 }
 
-bool contexts_all_match(const std::set<std::string>& contexts, const std::vector<std::string_view>& patterns) {
+bool contexts_all_match(const std::set<std::string, std::less<>>& contexts, const std::vector<std::string_view>& patterns) {
   return std::all_of(contexts.begin(), contexts.end(), [&](const std::string& c) {
     return std::any_of(patterns.begin(), patterns.end(), [&](std::string_view p) { return pattern_matches(p, c); });
   });
 }
 
 void find_declared_tags_in_values(const Node& node, const std::set<std::string>& wanted, std::set<std::string>& found) {
-  if (node.value) {
-    std::string replaced = text::replace_all(*node.value, ",", " ");
-    for (std::string_view word : core::split_white_space(replaced))
-      if (wanted.contains(std::string(word))) found.insert(std::string(word));
-  }
+  if (node.value) find_declared_tags_in_value(*node.value, wanted, found);
   for (const Node& c : node.children) find_declared_tags_in_values(c, wanted, found);
 }
 
@@ -104,15 +98,16 @@ void add_warning(std::vector<std::string>& warnings, std::string text) {
 
 }  // namespace
 
-SchemaResult build_extension_schema(const Node& head, const std::vector<Node>& records,
-                                    const std::vector<Node>& header_extensions) {
-  SchemaResult out;
-  UsedTags used;
-  std::vector<std::string_view> path;
-  collect_extension_tag_contexts(head, path, used);
-  for (const Node& r : records) collect_extension_tag_contexts(r, path, used);
+void find_declared_tags_in_value(std::string_view value, const std::set<std::string>& wanted,
+                                 std::set<std::string>& found) {
+  std::string replaced = text::replace_all(value, ",", " ");
+  for (std::string_view word : core::split_white_space(replaced))
+    if (wanted.contains(std::string(word))) found.insert(std::string(word));
+}
 
-  std::map<std::string, std::string> kept;
+KeptSchema read_kept_schema(const std::vector<Node>& header_extensions) {
+  KeptSchema out;
+  auto& kept = out.uris;
   for (const Node& schma : header_extensions) {
     if (schma.tag != "SCHMA"sv) continue;
     for (const Node& line : schma.children) {
@@ -142,17 +137,20 @@ SchemaResult build_extension_schema(const Node& head, const std::vector<Node>& r
       }
     }
   }
+  return out;
+}
 
-  std::set<std::string> unused_declared;
-  for (const auto& [tag, uri] : kept)
-    if (!used.contains(tag)) unused_declared.insert(tag);
-  if (!unused_declared.empty()) {
-    std::set<std::string> found;
-    find_declared_tags_in_values(head, unused_declared, found);
-    for (const Node& r : records) find_declared_tags_in_values(r, unused_declared, found);
-    for (const std::string& tag : found) used[tag];
-  }
+std::set<std::string> declared_tags_not_used(const KeptSchema& kept, const UsedTags& used) {
+  std::set<std::string> unused;
+  for (const auto& [tag, uri] : kept.uris)
+    if (!used.contains(tag)) unused.insert(tag);
+  return unused;
+}
 
+SchemaResult declare_extension_tags(KeptSchema kept_schema, const UsedTags& used) {
+  SchemaResult out;
+  out.warnings = std::move(kept_schema.warnings);
+  const auto& kept = kept_schema.uris;
   std::vector<std::pair<std::string, std::string>> declarations;
   for (const auto& [tag, contexts] : used) {
     if (auto it = kept.find(tag); it != kept.end()) {
@@ -198,6 +196,24 @@ SchemaResult build_extension_schema(const Node& head, const std::vector<Node>& r
     out.schma = std::move(schma);
   }
   return out;
+}
+
+SchemaResult build_extension_schema(const Node& head, const std::vector<Node>& records,
+                                    const std::vector<Node>& header_extensions) {
+  UsedTags used;
+  std::vector<std::string_view> path;
+  collect_extension_tag_contexts(head, path, used);
+  for (const Node& r : records) collect_extension_tag_contexts(r, path, used);
+
+  KeptSchema kept = read_kept_schema(header_extensions);
+  std::set<std::string> unused_declared = declared_tags_not_used(kept, used);
+  if (!unused_declared.empty()) {
+    std::set<std::string> found;
+    find_declared_tags_in_values(head, unused_declared, found);
+    for (const Node& r : records) find_declared_tags_in_values(r, unused_declared, found);
+    for (const std::string& tag : found) used[tag];
+  }
+  return declare_extension_tags(std::move(kept), used);
 }
 
 }  // namespace qvl::gedcom

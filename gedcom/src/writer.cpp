@@ -1,8 +1,10 @@
 // The GEDCOM writer. It works on its own copy of the document: media links
 // become pointers to shared OBJE records, records get identifiers, kept
 // records are renamed where they clash; then pass 1 writes the text line by
-// line and pass 2 reads it back to link notes, prune dangling pointers and
-// (7.0) declare the extension tags before writing it again.
+// line, logging where each line's fields lie, and pass 2 links notes, prunes
+// dangling pointers and (7.0) declares the extension tags on the logged
+// lines before writing the text again. Only when a line would not read back
+// as written does pass 2 read the text back as nodes instead.
 #include "qvl/gedcom/writer.hpp"
 
 #include "qvl/core/unicode.hpp"
@@ -22,11 +24,24 @@ void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::str
   split_cont_conc(w, level, tag, value, false);
 }
 
-std::string pointer(std::string_view id) { return "@" + std::string(id) + "@"; }
+std::string pointer(std::string_view id) {
+  std::string p;
+  p.reserve(id.size() + 2);
+  p += '@';
+  p += id;
+  p += '@';
+  return p;
+}
 
 std::string record_head(const std::string& xref, std::string_view tag) {
   if (xref.empty()) return std::string(tag);
-  return pointer(xref) + " " + std::string(tag);
+  std::string head;
+  head.reserve(xref.size() + tag.size() + 3);
+  head += '@';
+  head += xref;
+  head += "@ ";
+  head += tag;
+  return head;
 }
 
 void prepare_media(GedcomDocument& doc) {
@@ -53,7 +68,7 @@ void prepare_media(GedcomDocument& doc) {
 }
 
 std::string choose_submitter_xref(const GedcomDocument& doc) {
-  XrefSet used = collect_used_xrefs(doc);
+  XrefSet used = collect_used_xrefs(doc, 'U');
   for (unsigned long n = 1;; ++n) {
     std::string candidate = "U" + std::to_string(n);
     if (!used.contains(candidate)) return candidate;
@@ -200,7 +215,7 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
 
 GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {
   prepare_media(doc);
-  XrefSet used = collect_used_xrefs(doc);
+  XrefSet used = collect_used_xrefs(doc, 'X');
   for (auto& r : doc.individuals) assign_record_xref(used, r.xref, "XI");
   for (auto& r : doc.families) assign_record_xref(used, r.xref, "XF");
   for (auto& r : doc.sources) assign_record_xref(used, r.xref, "XS");
@@ -210,14 +225,21 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
   if (!renames.empty()) rewrite_kept_pointers(doc, renames);
   const std::string submitter = choose_submitter_xref(doc);
 
-  GedcomLineWriter pass1{{}, info.gedcom7};
+  LineLog log;
+  ConvertedDates dates;
+  GedcomLineWriter pass1{{}, info.gedcom7, &log, &dates};
   pass1.text.reserve(1 << 16);
   write_pass_one(pass1, doc, info, submitter);
   // The records are text now; of the document only the kept header lines
-  // are still needed, so the rest is given back before the text is read.
+  // are still needed, so the rest is given back before the second pass.
   std::vector<Node> header_extensions = std::move(doc.header_extensions);
   doc = GedcomDocument{};
 
+  if (auto finished = finish_logged_lines(pass1.text, log, info.gedcom7, header_extensions))
+    return std::move(*finished);
+  std::vector<WrittenLine>().swap(log.lines);
+
+  // Lines that would not read back as written: the text is read back.
   GedcomWriteOutput out;
   auto parsed = lex_gedcom_lines(pass1.text, true);
   if (!parsed) {

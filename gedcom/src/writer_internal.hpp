@@ -4,8 +4,11 @@
 
 #include "qvl/gedcom/document.hpp"
 #include "qvl/gedcom/line_writer.hpp"
+#include "qvl/gedcom/writer.hpp"
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,8 +19,10 @@ namespace qvl::gedcom {
 using XrefSet = std::unordered_set<std::string>;
 using RenameTable = std::unordered_map<std::string, std::string>;  // "@old@" -> "@new@"
 
-//! Identifiers of every record, shared note, media object and kept record.
-XrefSet collect_used_xrefs(const GedcomDocument& doc);
+//! The identifiers beginning with `first` of every record, shared note,
+//! media object and kept record: all that can clash with identifiers made
+//! up from a prefix beginning with it.
+XrefSet collect_used_xrefs(const GedcomDocument& doc, char first);
 
 //! Gives an empty identifier the first free prefix + n (n from 1).
 void assign_record_xref(XrefSet& used, std::string& xref, std::string_view prefix);
@@ -58,5 +63,37 @@ struct SchemaResult {
 //! Declares every extension tag the HEAD node and records use.
 SchemaResult build_extension_schema(const Node& head, const std::vector<Node>& records,
                                     const std::vector<Node>& header_extensions);
+
+//! Each extension tag written with the contexts it was written in: the tags
+//! above it joined by "/" ("" for a record).
+using UsedTags = std::map<std::string, std::set<std::string, std::less<>>, std::less<>>;
+
+//! The declarations kept with an imported file, by tag, and what was wrong
+//! with them.
+struct KeptSchema {
+  std::map<std::string, std::string> uris;  //!< tag -> URI, the first of each tag
+  std::vector<std::string> warnings;        //!< in order of production
+};
+
+//! Reads the SCHMA lines among the kept header lines.
+KeptSchema read_kept_schema(const std::vector<Node>& header_extensions);
+
+//! Tags declared in the kept schema that were not written as tags.
+std::set<std::string> declared_tags_not_used(const KeptSchema& kept, const UsedTags& used);
+
+//! Adds each word of the value (split at blanks and commas) that is one of
+//! `wanted` to `found`.
+void find_declared_tags_in_value(std::string_view value, const std::set<std::string>& wanted,
+                                 std::set<std::string>& found);
+
+//! The schema of the used tags (those found in values included).
+SchemaResult declare_extension_tags(KeptSchema kept, const UsedTags& used);
+
+//! The second pass on the lines of pass 1 as logged: links notes, prunes
+//! dangling pointers, declares the extension tags (7.0) and writes the final
+//! text. Nothing when a logged line would not read back as written; the
+//! caller then reads the text instead.
+std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, const LineLog& log, bool gedcom7,
+                                                     const std::vector<Node>& header_extensions);
 
 }  // namespace qvl::gedcom

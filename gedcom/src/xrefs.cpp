@@ -5,6 +5,8 @@
 #include "text.hpp"
 #include "writer_internal.hpp"
 
+#include <algorithm>
+
 namespace qvl::gedcom {
 
 namespace {
@@ -68,18 +70,20 @@ std::size_t record_count(const GedcomDocument& doc) {
 
 }  // namespace
 
-XrefSet collect_used_xrefs(const GedcomDocument& doc) {
+XrefSet collect_used_xrefs(const GedcomDocument& doc, char first) {
   XrefSet used;
-  used.reserve(record_count(doc));
-  for (const auto& r : doc.individuals) used.insert(r.xref);
-  for (const auto& r : doc.families) used.insert(r.xref);
-  for (const auto& r : doc.sources) used.insert(r.xref);
-  for (const auto& r : doc.repositories) used.insert(r.xref);
-  for (const auto& r : doc.notes) used.insert(r.xref);
+  auto add = [&](std::string_view x) {
+    if (!x.empty() && x.front() == first) used.emplace(x);
+  };
+  for (const auto& r : doc.individuals) add(r.xref);
+  for (const auto& r : doc.families) add(r.xref);
+  for (const auto& r : doc.sources) add(r.xref);
+  for (const auto& r : doc.repositories) add(r.xref);
+  for (const auto& r : doc.notes) add(r.xref);
   for (const auto& m : doc.media)
-    if (m.id) used.insert(*m.id);
+    if (m.id) add(*m.id);
   for (const auto& r : doc.unknown_records)
-    if (r.xref) used.insert(strip_at_signs(*r.xref));
+    if (r.xref) add(strip_at_signs(*r.xref));
   return used;
 }
 
@@ -100,6 +104,8 @@ void drop_notes_without_xref(GedcomDocument& doc) {
 }
 
 RenameTable reassign_kept_xrefs(GedcomDocument& doc) {
+  if (std::none_of(doc.unknown_records.begin(), doc.unknown_records.end(), [](const Node& n) { return n.xref; }))
+    return {};
   XrefSet r;
   r.reserve(record_count(doc));
   for (const auto& x : doc.individuals) r.insert(x.xref);

@@ -1,11 +1,19 @@
 // Writing GEDCOM: exact headers of both versions, the CONT/CONC and "@@"
 // rules of the value writer, dates per version, records with their version
-// differences, and the 7.0 schema of the extension tags written.
+// differences, the 7.0 schema of the extension tags written, and the second
+// pass on the logged lines giving what reading the text back gives.
 #include "qvl/gedcom/dates.hpp"
+#include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/line_writer.hpp"
+#include "qvl/gedcom/reader.hpp"
 #include "qvl/gedcom/writer.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace qvl::gedcom {
 namespace {
@@ -332,6 +340,122 @@ TEST(WriterTest, KeptSchemaLines) {
             "definition of that tag (https://quorvel.org/gedcom/ext/_QVL_PRIVATE). The imported definition was kept "
             "and Quorvel's was not declared, so anything Quorvel itself wrote under _QVL_PRIVATE is described by the "
             "imported definition.");
+}
+
+// The second pass works on the lines of the first as logged unless a line
+// would read back otherwise; then it reads the text back. A kept record
+// whose identifier holds a tab is such a line, and the lexer skips it, so a
+// document written with it must come out exactly as without it: the notes
+// linked, the dangling pointers pruned, the same schema, warnings and
+// undeclared tags, the same "@@" and CONC/CONT lines.
+void expect_same_as_read_back(const GedcomDocument& doc, const std::string& name) {
+  GedcomDocument unreadable = doc;
+  unreadable.unknown_records.push_back(Node{0, "@T\tT@", "_TAB", "x", {}});
+  for (bool gedcom7 : {false, true}) {
+    SCOPED_TRACE(name + (gedcom7 ? " (7.0)" : " (5.5.1)"));
+    GedcomHeaderInfo h = header(gedcom7);
+    h.submitter = {"Ann", "1 Road\nTown", "", "@ann"};
+    const GedcomWriteOutput logged = write_gedcom(doc, h);
+    const GedcomWriteOutput read_back = write_gedcom(unreadable, h);
+    EXPECT_EQ(logged.text, read_back.text);
+    EXPECT_EQ(logged.undeclared_tags, read_back.undeclared_tags);
+    EXPECT_EQ(logged.warnings, read_back.warnings);
+  }
+}
+
+TEST(WriterPassTest, EveryFixtureAsIfReadBack) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom")) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".ged" || ext == ".GED") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 20u);
+  for (const fs::path& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto parsed = parse_gedcom_nodes(bytes.str());
+    ASSERT_TRUE(parsed.has_value()) << path;
+    expect_same_as_read_back(read_gedcom_document(*parsed), path.filename().string());
+  }
+}
+
+Node kept(std::string tag, std::optional<std::string> value, std::vector<Node> children = {},
+          std::optional<std::string> xref = std::nullopt) {
+  return Node{0, std::move(xref), std::move(tag), std::move(value), std::move(children)};
+}
+
+TEST(WriterPassTest, EdgeLinesAsIfReadBack) {
+  const std::string long_text = [] {
+    std::string t;
+    for (int i = 0; i < 12; ++i) t += "a long run of words in a value ";
+    return t;
+  }();
+  GedcomDocument doc;
+  doc.notes = {{"N1", "Shared text"}, {"N2", "Two\nlines\n@at"}, {"N3", long_text}, {"N4", "Shared text"}};
+  doc.header_extensions.push_back(kept("SCHMA", std::nullopt,
+                                       {kept("TAG", "_KEEP https://example.org/keep"),
+                                        kept("TAG", "_KEEP https://example.org/other"), kept("TAG", "bad"),
+                                        kept("TAG", "_QVL_PRIVATE https://example.org/p"),
+                                        kept("TAG", "_INVALUE https://example.org/v")}));
+  doc.header_extensions.push_back(kept("_HDR", "_INVALUE", {kept("_TO", "@I1@"), kept("_GONE", "@Q9@")}));
+  GIndividual p;
+  p.xref = "I1";
+  p.notes = {"Shared text", "Two\nlines\n@at", long_text, "@lead", "other"};
+  p.notes_private = {false, true, false, false, true};
+  p.note_refs = {"N1", "N404"};
+  p.note_refs_private = {false, false};
+  p.spouse_of = {"F1", "F404"};
+  p.child_of = {{"F404", "adopted"}};
+  GEvent birt;
+  birt.tag = "BIRT";
+  birt.date = "ABT 1800 (a guess)";
+  birt.note = "Shared text";
+  GCitationRecord c;
+  c.source_xref = "S404";
+  c.page = "p. 1";
+  birt.citations.push_back(c);
+  GCitationRecord c2;
+  c2.source_xref = "S1";
+  c2.data_text = "@" + long_text;
+  birt.citations.push_back(c2);
+  birt.extras.unknown = {kept("_KEEP", "@I404@", {kept("_IN", "@F1@"), kept("_OUT", "@NONE@", {kept("_BELOW", "x")}),
+                                                  kept("NOTE", "Shared text"), kept("_V", "@VOID@")}),
+                         kept("NOTE", "Two", {kept("CONT", "lines"), kept("CONT", "@at")}),
+                         kept("_LONG", long_text), kept("_LONGAT", "@" + long_text, {kept("CONC", "end")}),
+                         kept("_AT", "@x", {kept("CONT", "@y"), kept("CONT", "@Z@")}),
+                         kept("_DATE", "@#DJULIAN@ 1750"), kept("_BLANKS", "  both ends  "), kept("_CR", "a\rb"),
+                         kept("_AGER", "3")};
+  p.events.push_back(birt);
+  GMediaObject photo;
+  photo.files.push_back(GMediaFile{"@photo.jpg", std::nullopt, std::nullopt, std::nullopt});
+  GMediaObject scan;
+  scan.files.push_back(GMediaFile{"/scans/" + long_text + ".png", "png", "Front\nBack", "photo"});
+  scan.link_lines.push_back(kept("_LINK", "@S404@"));
+  p.media = {photo, scan};
+  p.extras.unknown.push_back(kept("_WWW", "https://example.org"));
+  doc.individuals.push_back(p);
+  GFamily f;
+  f.xref = "F1";
+  f.husband = "I1";
+  f.wife = "I404";
+  f.notes = {"Shared text"};
+  f.notes_private = {false};
+  doc.families.push_back(f);
+  GSource s;
+  s.xref = "S1";
+  s.call_number = "C1";
+  s.notes = {"Two\nlines\n@at"};
+  doc.sources.push_back(s);
+  doc.unknown_records = {kept("NOTE", "Kept", {kept("CONT", "note")}, "@K1@"),
+                         kept("_REC", "@I1@", {kept("_TO", "@K1@"), kept("_GONE", "@Q9@"), kept("NOTE", "Kept\nnote"),
+                                               kept("REPO", "@VOID@", {kept("CALN", "7")}), kept("REPO", "@VOID@")},
+                              "@R7@"),
+                         kept("CONT", "a record of its own"),
+                         kept("_CONC", "v", {kept("CONC", "c"), kept("CONT", "t")})};
+  expect_same_as_read_back(doc, "edge lines");
 }
 
 }  // namespace

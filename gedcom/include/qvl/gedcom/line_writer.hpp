@@ -1,22 +1,60 @@
 // Writing GEDCOM lines: one physical line, or a first line with CONT lines at
 // line breaks and (5.5.1 only) CONC lines for values over 200 characters;
-// when a leading at sign is doubled; and writing a kept node with everything
-// below it as another program wrote it.
+// when a leading at sign is doubled; writing a kept node with everything
+// below it as another program wrote it; and a log of where each written
+// line's fields lie, for a writer that edits its lines afterwards.
 #pragma once
 
 #include "qvl/gedcom/node.hpp"
 
+#include <cstdint>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace qvl::gedcom {
 
-//! The writer's output: the text so far and the target version.
+//! The tags that editing written lines looks for.
+enum class KnownTag : std::uint8_t { other, cont, conc, note, snote, repo, head, trlr };
+
+//! Where the fields of one written line lie in the writer's text (byte
+//! offsets). The identifier, when there is one, runs from after the level and
+//! its space to the space before the tag.
+struct WrittenLine {
+  std::uint32_t start = 0;           //!< the level's first digit
+  std::uint32_t tag = 0;             //!< the tag's first byte
+  std::uint32_t value = 0;           //!< the value's first byte, or `end` when the line has none
+  std::uint32_t end = 0;             //!< the line feed
+  std::uint8_t level = 0;            //!< the level as written
+  KnownTag known = KnownTag::other;  //!< the tag, when it is one of those
+};
+
+//! The lines of a text as they were written, so they can be edited without
+//! reading the text again.
+struct LineLog {
+  std::vector<WrittenLine> lines;   //!< in text order
+  bool reads_as_written = true;     //!< every line's level, identifier and tag would read back unchanged
+};
+
+//! DATE values already converted for one writer's version, by stored date
+//! text; a file repeats its dates, and converting one means parsing it.
+struct ConvertedDates {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> values;  //!< stored text -> DATE value
+};
+
+//! The writer's output: the text so far and the target version. A caller may
+//! cut the text back to the start of a line and write on; the log follows.
 struct GedcomLineWriter {
-  std::string text;      //!< GEDCOM text written so far, LF line ends
-  bool gedcom7 = false;  //!< GEDCOM 7.0 when true, 5.5.1 otherwise
+  std::string text;                  //!< GEDCOM text written so far, LF line ends
+  bool gedcom7 = false;              //!< GEDCOM 7.0 when true, 5.5.1 otherwise
+  LineLog* log = nullptr;            //!< when set, where every line written is recorded
+  ConvertedDates* dates = nullptr;   //!< when set, where converted DATE values are kept for reuse
 };
 
 //! Appends exactly one line: level, head, and " value" when the value is not

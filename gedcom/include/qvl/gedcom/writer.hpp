@@ -1,8 +1,8 @@
 // The GEDCOM writer: one document model into the text of a GEDCOM 7.0 or
 // 5.5.1 file. Pass 1 writes the header, the submitter and every record; pass
-// 2 reads that text back, links inline notes to shared notes of the same
-// text, drops pointers to records that are not in the file, declares the
-// extension tags (7.0) and writes the result.
+// 2 takes those lines as written, links inline notes to shared notes of the
+// same text, drops pointers to records that are not in the file, declares
+// the extension tags (7.0) and writes the result.
 #pragma once
 
 #include "qvl/gedcom/document.hpp"

@@ -1,0 +1,405 @@
+// The writer's second pass on the lines of the first as they were logged.
+// It makes the edits the writer would make on the text read back as nodes
+// (inline notes pointed at shared notes of the same text, pointers to
+// records not in the file pruned, 7.0 extension tags declared) on the flat
+// list of lines in file order, then writes each line as a kept node would be
+// written: a leading "@" doubled unless it starts an escape, a date escape or
+// a pointer, and (5.5.1) a long value cut into CONC lines.
+//
+// The flat list stands for the nodes only when reading the text back would
+// give those nodes unchanged: every line as written, no level jumps, valid
+// UTF-8 without carriage returns, one HEAD and one TRLR, and for 7.0 no
+// CONC lines and CONT lines that come right below the line they continue
+// and have no lines of their own. Otherwise the caller reads the text.
+#include "writer_internal.hpp"
+
+#include "qvl/core/unicode.hpp"
+#include "text.hpp"
+
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qvl::gedcom {
+
+namespace {
+
+constexpr std::size_t conc_limit = 200;  // the line writer's CONC length
+
+// The edits of one line.
+enum Edit : std::uint8_t {
+  unchanged = 0,
+  removed = 1,        // left out with the lines below it
+  linked = 2,         // an inline note now pointing at a shared note
+  value_dropped = 4,  // 5.5.1: a REPO @VOID@ line that keeps only its sub-lines
+};
+
+class LoggedLines {
+ public:
+  LoggedLines(std::string_view text, const std::vector<WrittenLine>& lines, bool gedcom7)
+      : text_(text), lines_(lines), gedcom7_(gedcom7), edits_(lines.size(), unchanged) {}
+
+  std::size_t size() const { return lines_.size(); }
+  unsigned level(std::size_t i) const { return lines_[i].level; }
+
+  KnownTag known(std::size_t i) const { return lines_[i].known; }
+
+  std::string_view tag(std::size_t i) const {
+    const WrittenLine& l = lines_[i];
+    const std::uint32_t tag_end = l.value == l.end ? l.end : l.value - 1;
+    return text_.substr(l.tag, tag_end - l.tag);
+  }
+
+  // Identifier and tag as written.
+  std::string_view head(std::size_t i) const {
+    const WrittenLine& l = lines_[i];
+    const std::size_t start = head_start(i);
+    const std::uint32_t tag_end = l.value == l.end ? l.end : l.value - 1;
+    return text_.substr(start, tag_end - start);
+  }
+
+  std::string_view xref(std::size_t i) const {
+    const std::size_t start = head_start(i);
+    return lines_[i].tag == start ? std::string_view{} : text_.substr(start, lines_[i].tag - 1 - start);
+  }
+
+  std::optional<std::string_view> written_value(std::size_t i) const {
+    const WrittenLine& l = lines_[i];
+    if (l.value == l.end) return std::nullopt;
+    return text_.substr(l.value, l.end - l.value);
+  }
+
+  // The whole line with its line feed.
+  std::string_view whole(std::size_t i) const {
+    const WrittenLine& l = lines_[i];
+    return text_.substr(l.start, l.end + 1 - l.start);
+  }
+
+  bool is_removed(std::size_t i) const { return (edits_[i] & removed) != 0; }
+  std::uint8_t edits(std::size_t i) const { return edits_[i]; }
+
+  std::string_view current_tag(std::size_t i) const {
+    if (edits_[i] & linked) return gedcom7_ ? "SNOTE"sv : "NOTE"sv;
+    return tag(i);
+  }
+
+  std::optional<std::string_view> current_value(std::size_t i) const {
+    if (edits_[i] & value_dropped) return std::nullopt;
+    if (edits_[i] & linked) return links_.at(i);
+    return written_value(i);
+  }
+
+  // One past the last line below line i.
+  std::size_t subtree_end(std::size_t i) const {
+    std::size_t j = i + 1;
+    while (j < lines_.size() && lines_[j].level > lines_[i].level) ++j;
+    return j;
+  }
+
+  void remove_subtree(std::size_t i) {
+    const std::size_t end = subtree_end(i);
+    for (std::size_t j = i; j < end; ++j) edits_[j] |= removed;
+  }
+
+  void link(std::size_t i, std::string_view pointer) {
+    edits_[i] |= linked;
+    links_[i] = pointer;
+  }
+
+  void drop_value(std::size_t i) { edits_[i] |= value_dropped; }
+
+  // The node_value_text of line i from its own value and its CONC and CONT
+  // lines.
+  std::optional<std::string> value_text(std::size_t i) const {
+    auto unescaped_lead = [](std::string_view v) {
+      if (v.size() > 1 && v[0] == '@' && v[1] == '@') v.remove_prefix(1);
+      return v;
+    };
+    const std::optional<std::string_view> own = written_value(i);
+    bool present = own.has_value();
+    std::string out(unescaped_lead(own.value_or(std::string_view{})));
+    const std::size_t end = subtree_end(i);
+    for (std::size_t j = i + 1; j < end; ++j) {
+      if (level(j) != level(i) + 1 || is_removed(j)) continue;
+      if (known(j) == KnownTag::conc) {
+        present = true;
+        out += written_value(j).value_or(std::string_view{});
+      } else if (known(j) == KnownTag::cont) {
+        present = true;
+        out += '\n';
+        out += unescaped_lead(written_value(j).value_or(std::string_view{}));
+      }
+    }
+    if (!present || out.empty()) return std::nullopt;
+    return out;
+  }
+
+  bool has_continuation_line(std::size_t i) const {
+    const std::size_t end = subtree_end(i);
+    for (std::size_t j = i + 1; j < end; ++j) {
+      if (level(j) != level(i) + 1 || is_removed(j)) continue;
+      if (known(j) == KnownTag::cont || known(j) == KnownTag::conc) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::size_t head_start(std::size_t i) const {
+    return lines_[i].start + (lines_[i].level < 10 ? 2 : 3);
+  }
+
+  std::string_view text_;
+  const std::vector<WrittenLine>& lines_;
+  bool gedcom7_;
+  std::vector<std::uint8_t> edits_;
+  std::unordered_map<std::size_t, std::string_view> links_;
+};
+
+// Whether the logged lines stand for the nodes the text reads back as.
+bool reads_back_as_logged(std::string_view text, const LineLog& log, const LoggedLines& lines, bool gedcom7) {
+  if (!log.reads_as_written || text.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+  const std::size_t n = lines.size();
+  if (n < 2 || lines.level(0) != 0 || lines.head(0) != "HEAD"sv || lines.level(n - 1) != 0 ||
+      lines.head(n - 1) != "TRLR"sv)
+    return false;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const unsigned level = lines.level(i);
+    const unsigned before = lines.level(i - 1);
+    const KnownTag tag = lines.known(i);
+    if (level > before + 1) return false;
+    if (level == 0 && (tag == KnownTag::head || tag == KnownTag::trlr)) return false;
+    if (!gedcom7) continue;
+    if (tag == KnownTag::conc) return false;
+    const bool after_cont = lines.known(i - 1) == KnownTag::cont;
+    if (after_cont && level > before) return false;
+    if (tag == KnownTag::cont && level > 0 && !(level == before + 1 || (level == before && after_cont))) return false;
+  }
+  // A line feed inside a value would start a line of its own.
+  std::size_t line_feeds = 0;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data();; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    ++line_feeds;
+  }
+  if (line_feeds != n) return false;
+  if (std::memchr(text.data(), '\r', text.size()) != nullptr) return false;
+  return core::is_valid_utf8(text);
+}
+
+bool is_note_tag(KnownTag tag) { return tag == KnownTag::note || tag == KnownTag::snote; }
+
+bool is_continuation_tag(KnownTag tag) { return tag == KnownTag::cont || tag == KnownTag::conc; }
+
+void link_logged_notes(LoggedLines& lines, std::size_t records_end) {
+  std::unordered_map<std::string, std::string_view> shared;
+  for (std::size_t i = 1; i < records_end; ++i) {
+    if (lines.level(i) != 0 || !is_note_tag(lines.known(i)) || lines.xref(i).empty()) continue;
+    if (auto t = lines.value_text(i)) shared.try_emplace(std::move(*t), lines.xref(i));
+  }
+  if (shared.empty()) return;
+  std::size_t i = 1;
+  while (i < records_end && lines.level(i) != 0) ++i;  // the header is not linked
+  while (i < records_end) {
+    if (lines.level(i) == 0 && is_note_tag(lines.known(i))) {
+      i = lines.subtree_end(i);
+      continue;
+    }
+    if (lines.level(i) != 0 && !lines.is_removed(i) && is_note_tag(lines.known(i))) {
+      const std::optional<std::string_view> v = lines.written_value(i);
+      if (!v || !is_pointer_value(*v)) {
+        if (auto t = lines.value_text(i)) {
+          if (auto it = shared.find(*t); it != shared.end()) {
+            const std::size_t end = lines.subtree_end(i);
+            for (std::size_t j = i + 1; j < end; ++j)
+              if (lines.level(j) == lines.level(i) + 1 && is_continuation_tag(lines.known(j))) lines.remove_subtree(j);
+            lines.link(i, it->second);
+          }
+        }
+      }
+    }
+    ++i;
+  }
+}
+
+void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool gedcom7) {
+  std::unordered_set<std::string_view> records;
+  std::size_t record_count = 0;
+  for (std::size_t i = 1; i < records_end; ++i) record_count += lines.level(i) == 0 ? 1 : 0;
+  records.reserve(record_count);
+  for (std::size_t i = 1; i < records_end; ++i)
+    if (lines.level(i) == 0 && !lines.xref(i).empty()) records.insert(lines.xref(i));
+  for (std::size_t i = 1; i < records_end; ++i) {
+    if (lines.level(i) == 0 || lines.is_removed(i)) continue;
+    // Only NOTE and SNOTE lines are linked, so the tag as written is known.
+    const KnownTag tag = lines.known(i);
+    const std::optional<std::string_view> value = lines.current_value(i);
+    const bool has_lines_below = i + 1 < records_end && lines.level(i + 1) > lines.level(i);
+    if (!gedcom7 && tag == KnownTag::repo && value == "@VOID@"sv && has_lines_below) {
+      lines.drop_value(i);
+      continue;
+    }
+    if (!value || value->front() != '@' || is_continuation_tag(tag) || !is_pointer_value(*value)) continue;
+    if (records.contains(*value) || (gedcom7 && *value == "@VOID@"sv)) continue;
+    lines.remove_subtree(i);
+  }
+}
+
+SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end,
+                            const std::vector<Node>& header_extensions) {
+  UsedTags used;
+  // The tags above the line; levels never jump, so a line's level is at
+  // most one more than the previous kept line's.
+  std::vector<std::string_view> above;
+  std::string context;
+  for (std::size_t i = 0; i < records_end; ++i) {
+    if (lines.is_removed(i)) continue;
+    const std::string_view tag = lines.current_tag(i);
+    above.resize(lines.level(i));
+    if (text::starts_with(tag, "_")) {
+      context.clear();
+      for (std::size_t k = 0; k < above.size(); ++k) {
+        if (k) context += '/';
+        context += above[k];
+      }
+      auto it = used.find(tag);
+      if (it == used.end()) it = used.emplace(std::string(tag), std::set<std::string, std::less<>>{}).first;
+      if (!it->second.contains(context)) it->second.insert(context);
+    }
+    above.push_back(tag);
+  }
+  KeptSchema kept = read_kept_schema(header_extensions);
+  const std::set<std::string> unused_declared = declared_tags_not_used(kept, used);
+  if (!unused_declared.empty()) {
+    std::set<std::string> found;
+    for (std::size_t i = 0; i < records_end; ++i)
+      if (!lines.is_removed(i))
+        if (auto v = lines.current_value(i)) find_declared_tags_in_value(*v, unused_declared, found);
+    for (const std::string& tag : found) used[tag];
+  }
+  return declare_extension_tags(std::move(kept), used);
+}
+
+// How line i comes out differently from the line as written: a leading "@"
+// doubled, or (5.5.1) a long value cut into CONC lines.
+struct LineChange {
+  bool escape = false;
+  bool cut = false;
+};
+
+// What write_kept_node would change in line i's node; nothing when it
+// writes the line as it was written.
+std::optional<LineChange> line_change(const LoggedLines& lines, std::size_t i, bool gedcom7) {
+  const std::optional<std::string_view> value = lines.current_value(i);
+  // 7.0 joins a line's CONT lines to its value and cuts it again at the
+  // same line breaks, without escaping them.
+  const bool continuation = gedcom7 && lines.level(i) > 0 && lines.known(i) == KnownTag::cont;
+  LineChange change;
+  change.escape = !continuation && value && value->front() == '@' && !text::starts_with(*value, "@@") &&
+                  !text::starts_with(*value, "@#D") && !is_pointer_value(*value);
+  const std::size_t size = value ? value->size() + (change.escape ? 1 : 0) : 0;
+  change.cut = !gedcom7 && size > conc_limit && !lines.has_continuation_line(i);
+  if (lines.edits(i) == unchanged && !change.escape && !change.cut) return std::nullopt;
+  return change;
+}
+
+void write_changed_line(GedcomLineWriter& w, const LoggedLines& lines, std::size_t i, LineChange change) {
+  std::optional<std::string_view> value = lines.current_value(i);
+  std::string escaped;
+  if (change.escape) {
+    escaped.reserve(value->size() + 1);
+    escaped.push_back('@');
+    escaped.append(*value);
+    value = escaped;
+  }
+  std::string retagged;
+  std::string_view head = lines.head(i);
+  if (lines.edits(i) & linked) {
+    head = lines.current_tag(i);
+    if (!lines.xref(i).empty()) {
+      retagged = std::string(lines.xref(i)) + " " + std::string(head);
+      head = retagged;
+    }
+  }
+  if (change.cut)
+    split_cont_conc(w, lines.level(i), head, *value, true);
+  else
+    write_gedcom_line(w, lines.level(i), head, value.value_or(std::string_view{}));
+}
+
+// The final text. Most lines come out as written; those are copied in runs
+// of lines that follow each other in the first pass's text.
+class FinalText {
+ public:
+  FinalText(std::string_view first_pass, bool gedcom7) : first_pass_(first_pass), w_{{}, gedcom7} {
+    w_.text.reserve(first_pass.size() + 1024);
+  }
+
+  void line(const LoggedLines& lines, std::size_t i) {
+    if (auto change = line_change(lines, i, w_.gedcom7)) {
+      flush();
+      write_changed_line(w_, lines, i, *change);
+      return;
+    }
+    const std::string_view whole = lines.whole(i);
+    const auto start = static_cast<std::size_t>(whole.data() - first_pass_.data());
+    if (start != run_end_) {
+      flush();
+      run_start_ = start;
+    }
+    run_end_ = start + whole.size();
+  }
+
+  // The writer for lines written afresh, with the lines so far in it.
+  GedcomLineWriter& writer() {
+    flush();
+    return w_;
+  }
+
+ private:
+  void flush() {
+    w_.text.append(first_pass_.substr(run_start_, run_end_ - run_start_));
+    run_start_ = run_end_ = 0;
+  }
+
+  std::string_view first_pass_;
+  GedcomLineWriter w_;
+  std::size_t run_start_ = 0;
+  std::size_t run_end_ = 0;
+};
+
+}  // namespace
+
+std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, const LineLog& log, bool gedcom7,
+                                                     const std::vector<Node>& header_extensions) {
+  LoggedLines lines(text, log.lines, gedcom7);
+  if (!reads_back_as_logged(text, log, lines, gedcom7)) return std::nullopt;
+  const std::size_t records_end = lines.size() - 1;  // the trailer is written afresh
+
+  link_logged_notes(lines, records_end);
+  prune_logged_pointers(lines, records_end, gedcom7);
+
+  GedcomWriteOutput out;
+  std::optional<Node> schma;
+  if (gedcom7) {
+    SchemaResult schema = declare_schema(lines, records_end, header_extensions);
+    schma = std::move(schema.schma);
+    out.undeclared_tags = std::move(schema.undeclared_tags);
+    out.warnings = std::move(schema.warnings);
+  }
+
+  FinalText final_text(text, gedcom7);
+  std::size_t i = 0;
+  for (; i < records_end && (i == 0 || lines.level(i) != 0); ++i)
+    if (!lines.is_removed(i)) final_text.line(lines, i);
+  if (schma) write_kept_node(final_text.writer(), 1, *schma);
+  for (; i < records_end; ++i)
+    if (!lines.is_removed(i)) final_text.line(lines, i);
+  GedcomLineWriter& w = final_text.writer();
+  write_gedcom_line(w, 0, "TRLR", "");
+  out.text = std::move(w.text);
+  return out;
+}
+
+}  // namespace qvl::gedcom
