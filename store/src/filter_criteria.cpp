@@ -408,23 +408,27 @@ std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std
       passes[i] = passes_value_test(values.texts()[i], *test);
   // The rows are summed per candidate where they stand, not sorted: a
   // subject's rows come in the order of its table, which need not be the
-  // persons' (names and facts added later, couples' facts).
-  std::vector<ValueSummary> summaries(candidates.size());
+  // persons' (names and facts added later, couples' facts). The conditions
+  // only ask whether there is a value, a present one and a passing one, so
+  // a byte per candidate holds its sum and a tree's worth stays small.
+  constexpr std::uint8_t any_value = 1, any_present = 2, any_passed = 4;
+  std::vector<std::uint8_t> sums(candidates.size(), 0);
   std::size_t at = 0;
   for (const auto& [person, position] : values.rows()) {
     if (!next_candidate(candidates, person, at))
       continue;
-    ValueSummary& summary = summaries[at];
-    ++summary.values;
-    if (position < 0)
-      continue;
-    ++summary.present;
-    summary.passed = summary.passed || passes[static_cast<std::size_t>(position)];
+    std::uint8_t sum = any_value;
+    if (position >= 0)
+      sum |= passes[static_cast<std::size_t>(position)] ? any_present | any_passed : any_present;
+    sums[at] |= sum;
   }
   PersonIdSet kept;
-  for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (matches_value_test(summaries[i], criterion.condition, test))
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    ValueSummary summary{(sums[i] & any_value) ? 1u : 0u, (sums[i] & any_present) ? 1u : 0u,
+                         (sums[i] & any_passed) != 0};
+    if (matches_value_test(summary, criterion.condition, test))
       kept.push_back(candidates[i]);
+  }
   return kept;
 }
 
