@@ -1,7 +1,6 @@
 // Gathering a criterion's values and evaluating it. Each subject is read in
 // one pass over the tree (two for places with descriptions), whatever the
-// number of candidates; the rows are then sorted by person and walked
-// together with the ascending candidates.
+// number of candidates; each row is then counted for its candidate.
 #include "qvl/store/filter_criteria.hpp"
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 
 #include "expected_try.hpp"
 #include "qvl/core/unicode.hpp"
+#include "qvl/store/filter_evaluation.hpp"
 #include "qvl/store/filter_value_test.hpp"
 #include "qvl/store/relation_keys.hpp"
 #include "qvl/store/smart_filters.hpp"
@@ -244,7 +244,7 @@ std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, bool alt
 std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, std::optional<TargetPersons>& slot,
                                                const Criterion& c, std::string_view subject) {
   if (subject == "sex")
-    return id_values(doc, "SELECT id, sex FROM person", false);
+    return id_values(doc, "SELECT id, sex FROM person ORDER BY id", false);
   if (subject == "name")
     return full_names(doc, c.alternate);
   if (subject == "spouseCount")
@@ -284,6 +284,31 @@ std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, std::optiona
   return std::unexpected(StoreError::message(fmt::format("Unknown filter subject: {}", subject)));
 }
 
+// Moves `at` to the position of `person` among the ascending candidates;
+// false when it is not one. Rows mostly come person after person, so the
+// place of the previous row and the one after it are tried first; then the
+// place the id has when no id below it is missing (rows in another order).
+bool next_candidate(const PersonIdSet& candidates, std::int64_t person, std::size_t& at) {
+  if (at < candidates.size() && candidates[at] == person)
+    return true;
+  if (at + 1 < candidates.size() && candidates[at + 1] == person) {
+    ++at;
+    return true;
+  }
+  if (!candidates.empty() && person > candidates.front()) {
+    auto gapless = static_cast<std::uint64_t>(person) - static_cast<std::uint64_t>(candidates.front());
+    if (gapless < candidates.size() && candidates[gapless] == person) {
+      at = static_cast<std::size_t>(gapless);
+      return true;
+    }
+  }
+  auto found = std::lower_bound(candidates.begin(), candidates.end(), person);
+  if (found == candidates.end() || *found != person)
+    return false;
+  at = static_cast<std::size_t>(found - candidates.begin());
+  return true;
+}
+
 }  // namespace
 
 void GatheredValues::add(std::int64_t person, std::optional<std::string_view> text) {
@@ -303,12 +328,6 @@ void GatheredValues::add(std::int64_t person, std::optional<std::string_view> te
     at = positions_.emplace(std::string(*text), position).first;
   }
   rows_.emplace_back(person, at->second);
-}
-
-void GatheredValues::sort() {
-  auto by_person = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(rows_.begin(), rows_.end(), by_person))
-    std::sort(rows_.begin(), rows_.end(), by_person);
 }
 
 std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::string_view kind, std::int64_t id) {
@@ -361,35 +380,54 @@ std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::opti
 }
 
 std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std::optional<TargetPersons>& slot,
-                                                          const PersonIdSet& candidates, const Criterion& criterion) {
-  QVL_TRY(test, read_value_test(criterion));
+                                                          std::optional<PersonIdSet>& candidate_slot,
+                                                          const Criterion& criterion) {
   std::string_view subject = criterion.subject;
   if (subject == "fact:SEX")
     subject = "sex";
   else if (subject == "fact:NAME")
     subject = "name";
+  // The sex pass reads every person in id order, so it gives the list of
+  // all persons as well and spares a pass of its own.
+  const bool lists_every_person = subject == "sex";
+  if (!lists_every_person)
+    QVL_CHECK(all_person_ids(doc, candidate_slot));
+  QVL_TRY(test, read_value_test(criterion));
   QVL_TRY(values, gather(doc, slot, criterion, subject));
+  if (!candidate_slot) {
+    PersonIdSet ids;
+    ids.reserve(values.rows().size());
+    for (const auto& row : values.rows())
+      ids.push_back(row.first);
+    candidate_slot = std::move(ids);
+  }
+  const PersonIdSet& candidates = *candidate_slot;
   std::vector<char> passes(values.texts().size(), 0);
   if (test)
     for (std::size_t i = 0; i < passes.size(); ++i)
       passes[i] = passes_value_test(values.texts()[i], *test);
-  values.sort();
-  const auto& rows = values.rows();
+  // The rows are summed per candidate where they stand, not sorted: a
+  // subject's rows come in the order of its table, which need not be the
+  // persons' (names and facts added later, couples' facts). The conditions
+  // only ask whether there is a value, a present one and a passing one, so
+  // a byte per candidate holds its sum and a tree's worth stays small.
+  constexpr std::uint8_t any_value = 1, any_present = 2, any_passed = 4;
+  std::vector<std::uint8_t> sums(candidates.size(), 0);
+  std::size_t at = 0;
+  for (const auto& [person, position] : values.rows()) {
+    if (!next_candidate(candidates, person, at))
+      continue;
+    std::uint8_t sum = any_value;
+    if (position >= 0)
+      sum |= passes[static_cast<std::size_t>(position)] ? any_present | any_passed : any_present;
+    sums[at] |= sum;
+  }
   PersonIdSet kept;
-  std::size_t r = 0;
-  for (std::int64_t id : candidates) {
-    while (r < rows.size() && rows[r].first < id)
-      ++r;
-    ValueSummary summary;
-    for (; r < rows.size() && rows[r].first == id; ++r) {
-      ++summary.values;
-      if (rows[r].second < 0)
-        continue;
-      ++summary.present;
-      summary.passed = summary.passed || passes[static_cast<std::size_t>(rows[r].second)];
-    }
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    ValueSummary summary{(sums[i] & any_value) ? 1u : 0u, (sums[i] & any_present) ? 1u : 0u,
+                         (sums[i] & any_passed) != 0};
     if (matches_value_test(summary, criterion.condition, test))
-      kept.push_back(id);
+      kept.push_back(candidates[i]);
   }
   return kept;
 }

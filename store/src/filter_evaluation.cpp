@@ -2,6 +2,7 @@
 #include "qvl/store/filter_evaluation.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -47,8 +48,15 @@ void add_spouses(const FamilyLinks& graph, std::int64_t person, bool first_only,
 
 // The working set with every member of `more` added.
 void unite(PersonIdSet& set, Gathered more) {
-  std::sort(more.begin(), more.end());
-  more.erase(std::unique(more.begin(), more.end()), more.end());
+  // A criterion's matches come ascending already; a walk's members do not.
+  if (std::adjacent_find(more.begin(), more.end(), std::greater_equal<>{}) != more.end()) {
+    std::sort(more.begin(), more.end());
+    more.erase(std::unique(more.begin(), more.end()), more.end());
+  }
+  if (set.empty()) {
+    set = std::move(more);
+    return;
+  }
   PersonIdSet merged;
   merged.reserve(set.size() + more.size());
   std::set_union(set.begin(), set.end(), more.begin(), more.end(), std::back_inserter(merged));
@@ -111,7 +119,7 @@ struct Step {
       return {};
     }
     QVL_TRY(all, all_person_ids(doc, caches.all_ids));
-    set = std::move(all);
+    set = *all;
     return {};
   }
   std::expected<void, StoreError> operator()(const AncestorsCondition& c) {
@@ -137,8 +145,7 @@ struct Step {
     return {};
   }
   std::expected<void, StoreError> operator()(const CriteriaCondition& c) {
-    QVL_TRY(candidates, all_person_ids(doc, caches.all_ids));
-    QVL_TRY(matched, evaluate_criterion(doc, caches.targets, candidates, c.criterion));
+    QVL_TRY(matched, evaluate_criterion(doc, caches.targets, caches.all_ids, c.criterion));
     if (c.include)
       unite(set, std::move(matched));
     else
@@ -149,12 +156,12 @@ struct Step {
 
 }  // namespace
 
-std::expected<PersonIdSet, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache) {
+std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache) {
   if (!cache) {
     QVL_TRY(ids, person_ids_in_order(doc));
     cache = std::move(ids);
   }
-  return *cache;
+  return &*cache;
 }
 
 std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(TreeDocument& doc,

@@ -203,7 +203,8 @@ std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocum
     for (const auto& condition : filter.conditions)
       if (const auto* criteria = std::get_if<CriteriaCondition>(&condition)) {
         std::optional<TargetPersons> slot;
-        QVL_CHECK(evaluate_criterion(doc, slot, {}, criteria->criterion));
+        std::optional<PersonIdSet> no_candidates = PersonIdSet{};
+        QVL_CHECK(evaluate_criterion(doc, slot, no_candidates, criteria->criterion));
       }
   }
   std::string text = smart_filters_to_json(filters);

@@ -102,6 +102,9 @@ StoreError Row::wrong_type(int index, StorageClass type) const {
 }
 
 std::expected<std::int64_t, StoreError> Row::get_i64(int index) const {
+  if (index >= 0 && index < column_count() && sqlite3_column_type(stmt_, index) == SQLITE_INTEGER)
+    return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+  // Only a failed read comes here.
   auto type = checked(index);
   if (!type) return std::unexpected(type.error());
   if (*type != StorageClass::Integer) return std::unexpected(wrong_type(index, *type));
@@ -187,6 +190,13 @@ std::expected<std::optional<T>, StoreError> optional_of(const Row& row, int inde
 }  // namespace
 
 std::expected<std::optional<std::int64_t>, StoreError> Row::get_optional_i64(int index) const {
+  // The column's type is asked once, as for text views.
+  if (index >= 0 && index < column_count()) {
+    const int type = sqlite3_column_type(stmt_, index);
+    if (type == SQLITE_NULL) return std::optional<std::int64_t>{};
+    if (type == SQLITE_INTEGER) return std::optional<std::int64_t>(sqlite3_column_int64(stmt_, index));
+  }
+  // Only a failed read comes here.
   return optional_of<std::int64_t>(*this, index, [this](int i) { return get_i64(i); });
 }
 std::expected<std::optional<std::int32_t>, StoreError> Row::get_optional_i32(int index) const {
@@ -203,8 +213,18 @@ std::expected<std::optional<std::string>, StoreError> Row::get_optional_text(int
 }
 
 std::expected<std::optional<std::string_view>, StoreError> Row::get_optional_text_view(int index) const {
-  // The column's type is asked once: this read runs for every row of a
-  // tree-wide pass.
+  // The column's type is asked once and the text read in place: this read
+  // runs for every row of a tree-wide pass.
+  if (index >= 0 && index < column_count()) {
+    const int type = sqlite3_column_type(stmt_, index);
+    if (type == SQLITE_NULL) return std::optional<std::string_view>{};
+    if (type == SQLITE_TEXT) {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+      std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+      if (core::is_valid_utf8(text)) return std::optional<std::string_view>(text);
+    }
+  }
+  // Only a failed read comes here.
   auto type = checked(index);
   if (!type) return std::unexpected(type.error());
   if (*type == StorageClass::Null) return std::optional<std::string_view>{};

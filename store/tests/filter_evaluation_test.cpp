@@ -176,6 +176,54 @@ TEST_F(Evaluation, CriteriaIncludeAndExclude) {
     EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
 }
 
+// A criterion's values are counted per person whatever order the rows come
+// in: several facts per person added out of person order, a gap in the
+// ids, and the fact of a person that is gone, which counts for nobody. The
+// sex criterion, which lists every person itself, gives the same persons
+// first or after another criterion.
+TEST_F(Evaluation, CriteriaCountValuesInAnyRowOrder) {
+  const std::int64_t gone = add_person("Gone", "Away", "M");
+  const std::int64_t last = add_person("Last", "One", "F");
+  sql("DELETE FROM person WHERE id = " + std::to_string(gone));
+  add_fact(last, "DEAT", "1990");
+  add_fact(gone, "BIRT", "1800");
+  add_fact(tom, "BIRT", "1950");
+  add_fact(adam, "BIRT", "  ");
+  add_fact(tom, "DEAT", "");
+  add_fact(adam, "DEAT", "1850");
+  const Ids everyone = {adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, nia, sam, tom, zoe, last};
+  auto all_but = [&](const Ids& gone_ones) {
+    Ids rest;
+    for (std::int64_t id : everyone)
+      if (std::find(gone_ones.begin(), gone_ones.end(), id) == gone_ones.end())
+        rest.push_back(id);
+    return sorted(rest);
+  };
+  struct Case {
+    const char* what;
+    std::vector<FilterCondition> conditions;
+    Ids expected;
+  };
+  const Case cases[] = {
+      {"date before", {criteria(true, "anyFactDate", "before", "1900")}, {adam}},
+      {"date after", {criteria(true, "anyFactDate", "after", "1900")}, {tom, last}},
+      {"not blank", {criteria(true, "anyFactDate", "notBlank", "")}, {adam, tom, last}},
+      {"blank", {criteria(true, "anyFactDate", "blank", "")}, all_but({adam, tom, last})},
+      {"exists", {criteria(true, "anyFact", "exists", "")}, {adam, tom, last}},
+      {"not exists", {criteria(true, "anyFact", "notExists", "")}, all_but({adam, tom, last})},
+      {"sex alone", {criteria(true, "sex", "equals", "F")}, {eve, dora, ann, beth, cat, nia, zoe, last}},
+      {"sex not equal", {criteria(true, "sex", "notEquals", "F")}, {adam, carl, bob, cid, ned, sam, tom}},
+      {"sex then name", {criteria(true, "sex", "equals", "F"), criteria(true, "name", "contains", "smith")},
+       {eve, dora, ann, beth, cat, nia, zoe, last, adam, bob, cid}},
+      {"date then sex excluded", {criteria(true, "anyFactDate", "after", "1900"), criteria(false, "sex", "equals", "M")},
+       {last}},
+      {"all then sex excluded", {AllCondition{true}, criteria(false, "fact:SEX", "equals", "M")},
+       {eve, dora, ann, beth, cat, nia, zoe, last}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
+}
+
 // A couple's fact belongs to both partners; a fact of a couple that is
 // gone belongs to nobody.
 TEST_F(Evaluation, CoupleFactsCountForBothPartners) {

@@ -50,9 +50,30 @@ TEST(SqliteTest, ColumnReadsGiveTheAccessLayerTexts) {
        "Invalid column name: b"},
       {"SELECT CAST(x'C328' AS TEXT)", [&](const Row& r, std::string& o) { return text_of(r.get_text(0), o); },
        "Conversion error from type Text at index: 0, invalid utf-8 sequence"},
+      // The optional forms read the column's class once; other classes,
+      // bad UTF-8 and bad indexes still fail as the plain reads do.
+      {"SELECT 'x' AS name", [&](const Row& r, std::string& o) { return text_of(r.get_optional_i64(0), o); },
+       "Invalid column type Text at index: 0, name: name"},
+      {"SELECT 1.5 AS r", [&](const Row& r, std::string& o) { return text_of(r.get_optional_i64(0), o); },
+       "Invalid column type Real at index: 0, name: r"},
+      {"SELECT 1", [&](const Row& r, std::string& o) { return text_of(r.get_optional_i64(1), o); },
+       "Invalid column index: 1"},
+      {"SELECT 7 AS i", [&](const Row& r, std::string& o) { return text_of(r.get_optional_text_view(0), o); },
+       "Invalid column type Integer at index: 0, name: i"},
+      {"SELECT x'00' AS b", [&](const Row& r, std::string& o) { return text_of(r.get_optional_text_view(0), o); },
+       "Invalid column type Blob at index: 0, name: b"},
+      {"SELECT CAST(x'C328' AS TEXT)",
+       [&](const Row& r, std::string& o) { return text_of(r.get_optional_text_view(0), o); },
+       "Conversion error from type Text at index: 0, invalid utf-8 sequence"},
+      {"SELECT 'x'", [&](const Row& r, std::string& o) { return text_of(r.get_optional_text_view(-1), o); },
+       "Invalid column index: -1"},
+      {"SELECT 'x'", [&](const Row& r, std::string& o) { return text_of(r.get_i64(-1), o); },
+       "Invalid column index: -1"},
       // Allowed widenings and the optional forms.
       {"SELECT 2 AS i", [&](const Row& r, std::string& o) { return text_of(r.get_f64(0), o); }, "ok"},
       {"SELECT NULL", [&](const Row& r, std::string& o) { return text_of(r.get_optional_text(0), o); }, "ok"},
+      {"SELECT NULL", [&](const Row& r, std::string& o) { return text_of(r.get_optional_i64(0), o); }, "ok"},
+      {"SELECT NULL", [&](const Row& r, std::string& o) { return text_of(r.get_optional_text_view(0), o); }, "ok"},
       {"SELECT 1 AS Mixed", [&](const Row& r, std::string& o) { return text_of(r.get_i64("mixed"), o); }, "ok"},
   };
   for (const Case& c : cases) {
@@ -63,6 +84,20 @@ TEST(SqliteTest, ColumnReadsGiveTheAccessLayerTexts) {
     c.read(stmt->row(), got);
     EXPECT_EQ(got, c.text) << c.sql;
   }
+}
+
+TEST(SqliteTest, ReadsGiveTheColumnValues) {
+  TreeDocument doc = memory_document();
+  auto stmt = prepare_statement(doc, "SELECT 42, NULL, ' h\xC3\xA9 ', '', -7");
+  ASSERT_TRUE(stmt.has_value());
+  ASSERT_TRUE(stmt->step().value_or(false));
+  Row row = stmt->row();
+  EXPECT_EQ(row.get_optional_i64(0).value(), std::optional<std::int64_t>(42));
+  EXPECT_EQ(row.get_optional_i64(1).value(), std::nullopt);
+  EXPECT_EQ(row.get_optional_text_view(1).value(), std::nullopt);
+  EXPECT_EQ(row.get_optional_text_view(2).value(), std::optional<std::string_view>(" h\xC3\xA9 "));
+  EXPECT_EQ(row.get_optional_text_view(3).value(), std::optional<std::string_view>(""));
+  EXPECT_EQ(row.get_i64(4).value(), -7);
 }
 
 TEST(SqliteTest, StatementErrorsGiveTheAccessLayerTexts) {

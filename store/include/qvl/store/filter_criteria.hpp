@@ -42,10 +42,8 @@ class GatheredValues {
 
   //! The distinct cleaned texts, by position.
   const std::vector<std::string>& texts() const { return texts_; }
-  //! (person, text position) per value, ascending by person after sort().
+  //! (person, text position) per value, in the order added.
   const std::vector<std::pair<std::int64_t, std::int32_t>>& rows() const { return rows_; }
-  //! Orders the rows by person (the order within a person does not matter).
-  void sort();
 
  private:
   struct Hash {
@@ -84,10 +82,13 @@ std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::opti
 std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::string_view kind, std::int64_t id);
 
 //! The candidates whose values under the criterion's subject pass its test,
-//! ascending. Fails with the value test's messages, "Unknown filter subject:
-//! {}", "Unknown fact field: {}" or an SQLite error; the whole tree is read
-//! for the subject even when there are no candidates.
+//! ascending. An empty `candidates` slot stands for every person and is
+//! filled with their ids (as all_person_ids does). Fails with the value
+//! test's messages, "Unknown filter subject: {}", "Unknown fact field: {}"
+//! or an SQLite error; the whole tree is read for the subject even when
+//! there are no candidates.
 std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std::optional<TargetPersons>& slot,
-                                                          const PersonIdSet& candidates, const Criterion& criterion);
+                                                          std::optional<PersonIdSet>& candidates,
+                                                          const Criterion& criterion);
 
 }  // namespace qvl::store

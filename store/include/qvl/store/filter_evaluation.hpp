@@ -40,8 +40,8 @@ struct SmartFilterMark {
 std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(TreeDocument& doc,
                                                                        const std::vector<FilterCondition>& conditions);
 
-//! Every person id, read on first use into `cache` and copied out after.
-std::expected<PersonIdSet, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache);
+//! Every person id, read on first use into `cache`; the cache's list.
+std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache);
 
 //! Per selected person, the colours of the saved smart filters that have a
 //! colour, ascending by person. A filter whose evaluation fails marks
