@@ -499,8 +499,10 @@ Outcome import_families_phase(ImportContext& context) {
   QVL_IMPORT_PASS(start_family_rows(context));
   for (const auto& record : context.document.families)
     QVL_IMPORT_PASS(import_family(context, record, individuals, ledger));
-  // The spouse orders and the later phases read the rows.
+  // The spouse orders and the later phases read the rows; what the phase
+  // kept in memory is no longer needed.
   QVL_IMPORT_PASS(flush_held_rows(context));
+  context.family_rows = FamilyRows{};
 
   for (const auto& record : context.document.individuals) {
     auto person = context.persons.find(record.xref);
