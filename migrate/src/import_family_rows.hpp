@@ -9,12 +9,8 @@
 
 #include <cstdint>
 #include <expected>
-#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "qvl/migrate/parentage_checks.hpp"
@@ -27,23 +23,44 @@ namespace qvl::migrate::detail {
 
 struct ImportContext;
 
+//! A couple the phase made: its partners (0: none) and recorded slot.
+struct MadeCouple {
+  std::int64_t person1 = 0;
+  std::int64_t person2 = 0;
+  std::int64_t husb_slot = 0;    //!< 0: none recorded
+  std::int64_t last_child = 0;   //!< the place of its last child
+};
+
+//! One entry of a person's list: a couple (with the other partner) or a
+//! child link (with the couple and natures), and the next entry.
+struct PersonEntry {
+  std::int64_t other = 0;        //!< the other partner, or the child's couple
+  std::int64_t couple = 0;       //!< the couple, or (for a link) unused
+  std::uint32_t father = 0;      //!< a link's natures, as numbers of `natures`
+  std::uint32_t mother = 0;
+  std::int32_t next = -1;        //!< the person's next entry, -1 for none
+};
+
 //! What the families phase knows of the rows it made, and those it holds.
+//! The pass's persons have the ids first_person.. (those the persons phase
+//! made), its couples first_couple.., so their lists are indexed by id.
 struct FamilyRows {
   bool in_memory = false;  //!< the phase's own rows are all there is to read
   bool holding = false;    //!< rows wait for a group; else each is written at once
 
-  //! A couple's partners (0: none) as a key of either order.
-  std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> couples;
-  std::unordered_map<std::int64_t, store::CoupleRow> made;  //!< every couple made, as it stands
-  std::unordered_map<std::int64_t, std::int64_t> spouse_places;  //!< person to last spouse place
-  std::map<std::pair<std::int64_t, std::int64_t>, ChildNatures> links;  //!< (couple, child) to stored natures
-  std::unordered_map<std::int64_t, std::int64_t> child_places;  //!< couple to its last child place
-  std::unordered_set<std::int64_t> preferred_children;          //!< children with a preferred link
+  std::int64_t first_person = 0;
+  std::int64_t first_couple = 0;
+  std::vector<MadeCouple> couples;               //!< by id from first_couple
+  std::vector<std::int64_t> spouse_places;       //!< by person: last spouse place
+  std::vector<std::int32_t> couples_of;          //!< by person: first couple entry as its larger partner
+  std::vector<std::int32_t> links_of;            //!< by person: first link entry as the child
+  std::vector<PersonEntry> entries;              //!< the lists' entries
+  std::vector<std::string> natures;              //!< the natures links were given
 
   std::vector<store::CoupleRow> held_couples;  //!< in id order
   std::vector<store::FactRow> held_facts;      //!< in id order
   std::vector<store::ChildLinkRow> held_links; //!< in id order
-  std::int64_t next_couple = 0, next_fact = 0, next_link = 0;  //!< ids, while rows are held
+  std::int64_t next_fact = 0, next_link = 0;   //!< ids of the next rows
 };
 
 using FamilyOutcome = std::expected<void, std::string>;
