@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "import_family_rows.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/gedcom/document.hpp"
 #include "qvl/store/citation.hpp"
@@ -79,11 +80,11 @@ using MediaKey = std::tuple<std::optional<std::string>, std::size_t, std::string
 //! The media key of the file at `index` of the object.
 MediaKey media_key_of(const gedcom::GMediaObject& object, std::size_t index);
 
-//! The citations and settings of plain person records, held back to be
-//! written together: a statement per row costs far more than the rows. While
-//! `active`, the citation and kept-detail writers add to it instead of
-//! writing; nothing else may write in between, so it is flushed before any
-//! other write. A citation's id is known before its row is written: nothing
+//! The citations and settings of plain person and family records, held back
+//! to be written together: a statement per row costs far more than the rows.
+//! While `active`, the citation and kept-detail writers add to it instead of
+//! writing; nothing else may write settings, citations or change-log rows in
+//! between, so it is flushed before any such write. A citation's id is known before its row is written: nothing
 //! else creates citations until the flush.
 struct PendingDetails {
   bool active = false;
@@ -116,7 +117,8 @@ struct ImportContext {
   std::map<MediaKey, std::int64_t> media_items;  //!< media key to the item made for it
   std::unordered_set<std::string> imported_objects;  //!< media objects that gave a media item
   std::vector<std::pair<std::int64_t, std::string>> pointer_facts;  //!< fact id, pointer value
-  PendingDetails pending;                        //!< rows of plain persons not yet written
+  PendingDetails pending;                        //!< rows of plain records not yet written
+  FamilyRows family_rows;                        //!< the families phase's couples and links
 };
 
 //! Whether the text is a record pointer other than "@VOID@".
@@ -195,11 +197,6 @@ std::expected<store::FactInput, std::string> import_fact_input(ImportContext& co
 //! Imports what hangs off the new fact row of one event: the pointer to
 //! resolve later, its media, note, kept details and citations.
 Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event, std::int64_t fact);
-
-//! Imports one fact of a person or relationship; gives its id.
-std::expected<std::int64_t, std::string> import_gedcom_fact(ImportContext& context, const gedcom::GEvent& event,
-                                                            core::TargetKind owner, std::int64_t owner_id,
-                                                            bool preferred);
 
 //! A copy of the kept details in which nested details tagged `tag` carry the
 //! row id recorded for their occurrence; those without one are dropped.

@@ -197,9 +197,26 @@ struct LedgerEntry {
   gedcom::ExchangeExtras extras;  // its kept details, merged with later ones
 };
 
-Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
-                      const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
-                      std::map<std::int64_t, LedgerEntry>& ledger) {
+// Whether the family writes, besides its couple, facts and child links,
+// only kept-detail settings: no citations, notes, media or web links, on
+// the record or its events.
+bool has_plain_family_details(const gedcom::GFamily& record) {
+  for (const auto& event : record.events)
+    if (!event.media.empty() || event.note || !event.extras.web_links.empty() || !event.citations.empty())
+      return false;
+  return record.media.empty() && record.notes.empty() && record.extras.web_links.empty() && record.citations.empty();
+}
+
+// Writes everything held back, before a row written at once or a read of
+// the rows.
+Outcome flush_held_rows(ImportContext& context) {
+  QVL_IMPORT_PASS(flush_family_rows(context));
+  return flush_pending_details(context);
+}
+
+Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record,
+                           const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
+                           std::map<std::int64_t, LedgerEntry>& ledger) {
   auto resolve = [&](const std::optional<std::string>& xref) -> std::optional<std::int64_t> {
     if (!xref) return std::nullopt;
     auto found = context.persons.find(*xref);
@@ -211,15 +228,8 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
   };
   std::optional<std::int64_t> husband = resolve(record.husband);
   std::optional<std::int64_t> wife = resolve(record.wife);
-  std::int64_t relationship = 0;
-  if (husband || wife) {
-    QVL_IMPORT_TRY(couple, store::find_or_create_couple(context.doc, husband, wife));
-    relationship = couple;
-  } else {
-    QVL_IMPORT_TRY(empty, store::insert_empty_relationship(context.doc));
-    relationship = empty;
-  }
-  QVL_IMPORT_TRY(slot, store::set_husb_slot(context.doc, relationship, husband, wife));
+  QVL_IMPORT_TEXT_TRY(relationship, family_couple(context, husband, wife));
+  QVL_IMPORT_TEXT_TRY(slot, family_husb_slot(context, relationship, husband, wife));
   if (slot == store::HusbSlotOutcome::Conflict)
     context.tally.report.push_back("Family @" + record.xref +
                                    "@ lists the partners of an earlier family with HUSB and WIFE the other way "
@@ -228,12 +238,12 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
     context.families[record.xref] = relationship;
     context.pointers["@" + record.xref + "@"] = "@F" + std::to_string(relationship) + "@";
   }
-  QVL_IMPORT_TRY(row, store::get_relationship_row(context.doc, relationship));
-  bool husband_first = (row.person1_id && husband && *row.person1_id == *husband) || (!row.person1_id && !husband);
+  QVL_IMPORT_TEXT_TRY(husband_first, family_husband_first(context, relationship, husband));
 
   for (const auto& event : record.events) {
-    auto fact = import_gedcom_fact(context, event, core::TargetKind::Relationship, relationship, false);
-    if (!fact) return std::unexpected(fact.error());
+    QVL_IMPORT_TEXT_TRY(input, import_fact_input(context, event, core::TargetKind::Relationship, relationship, false));
+    QVL_IMPORT_TEXT_TRY(fact, family_fact(context, input));
+    QVL_IMPORT_PASS(import_fact_details(context, event, fact));
   }
   const char* status = nullptr;
   if (has_asserted_event(record.events, "ANUL"))
@@ -242,7 +252,7 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
     status = "divorced";
   else if (has_asserted_event(record.events, "MARR"))
     status = "married";
-  if (status) QVL_IMPORT_CHECK(store::set_relationship_status(context.doc, relationship, status));
+  if (status) QVL_IMPORT_PASS(family_status(context, relationship, status));
 
   for (std::size_t k = 0; k < record.children.size(); ++k) {
     const std::string& pointer = record.children[k];
@@ -270,9 +280,11 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
     }
     const std::string& first = husband_first ? father : mother;
     const std::string& second = husband_first ? mother : father;
-    auto kept = ensure_child_link(context.doc, relationship, child->second, first, second);
+    auto kept = family_child_link(context, relationship, child->second, first, second);
     if (!kept) return std::unexpected(kept.error());
     if (!*kept) continue;
+    // The report reads the rows, and the setting below follows those held.
+    QVL_IMPORT_PASS(flush_held_rows(context));
     std::string tried = nature_text(father, mother);
     std::string detail = from_file  ? "_FREL/_MREL (parent type " + tried + ")"
                          : pedigree ? "PEDI " + *pedigree + " (parent type " + tried + ")"
@@ -332,6 +344,27 @@ Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
   return {};
 }
 
+// How many couples are held before their rows are written: a whole group
+// of rows, with few enough held texts.
+constexpr std::size_t held_couples = 250;
+
+// One FAM record. A plain one has its rows held back; any other first
+// writes what is held and then its own rows at once.
+Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
+                      const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
+                      std::map<std::int64_t, LedgerEntry>& ledger) {
+  const bool plain = context.family_rows.in_memory && has_plain_family_details(record);
+  if (!plain) QVL_IMPORT_PASS(flush_held_rows(context));
+  context.family_rows.holding = plain;
+  context.pending.active = plain;
+  Outcome done = import_family_rows(context, record, individuals, ledger);
+  context.pending.active = false;
+  context.family_rows.holding = false;
+  if (!done) return done;
+  if (context.family_rows.held_couples.size() >= held_couples) QVL_IMPORT_PASS(flush_held_rows(context));
+  return {};
+}
+
 }  // namespace
 
 gedcom::ExchangeExtras bind_nested(const gedcom::ExchangeExtras& extras, std::string_view tag,
@@ -382,17 +415,6 @@ Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event,
   for (const auto& citation : event.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Fact, fact));
   return {};
-}
-
-std::expected<std::int64_t, std::string> import_gedcom_fact(ImportContext& context, const gedcom::GEvent& event,
-                                                            core::TargetKind owner, std::int64_t owner_id,
-                                                            bool preferred) {
-  QVL_IMPORT_TEXT_TRY(input, import_fact_input(context, event, owner, owner_id, preferred));
-  auto inserted = owner == core::TargetKind::Person ? store::insert_fact(context.doc, input)
-                                                    : store::insert_fact_and_refresh(context.doc, input);
-  if (!inserted) return std::unexpected(store::format_store_error(inserted.error()));
-  QVL_IMPORT_PASS(import_fact_details(context, event, *inserted));
-  return *inserted;
 }
 
 namespace {
@@ -474,8 +496,13 @@ Outcome import_families_phase(ImportContext& context) {
   for (const auto& record : context.document.individuals)
     if (!record.xref.empty()) individuals.emplace(record.xref, &record);
   std::map<std::int64_t, LedgerEntry> ledger;
+  QVL_IMPORT_PASS(start_family_rows(context));
   for (const auto& record : context.document.families)
     QVL_IMPORT_PASS(import_family(context, record, individuals, ledger));
+  // The spouse orders and the later phases read the rows; what the phase
+  // kept in memory is no longer needed.
+  QVL_IMPORT_PASS(flush_held_rows(context));
+  context.family_rows = FamilyRows{};
 
   for (const auto& record : context.document.individuals) {
     auto person = context.persons.find(record.xref);

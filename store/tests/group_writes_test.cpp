@@ -1,5 +1,6 @@
 // The group writers of the import (citations, settings, held change-log
-// rows) against the one-row-per-statement writers they stand in for.
+// rows, couples, facts, child links) against the one-row-per-statement
+// writers they stand in for.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -10,10 +11,16 @@
 
 #include "person_tree_fixture.hpp"
 #include "qvl/store/change_log.hpp"
+#include "qvl/store/child_link.hpp"
+#include "qvl/store/child_link_groups.hpp"
+#include "qvl/store/couple_groups.hpp"
+#include "qvl/store/fact_groups.hpp"
 #include "qvl/store/change_log_groups.hpp"
 #include "qvl/store/citation.hpp"
 #include "qvl/store/citation_groups.hpp"
 #include "qvl/store/master_source.hpp"
+#include "qvl/store/place.hpp"
+#include "qvl/store/relationship.hpp"
 #include "qvl/store/row_snapshot.hpp"
 #include "qvl/store/setting.hpp"
 #include "qvl/store/setting_groups.hpp"
@@ -180,6 +187,113 @@ TEST(ChangeLogHold, WritesExactlyTheRowsOfOneByOneLogging) {
   // Without a hold, rows go straight in.
   for (TreeDocument* doc : {&single, &held}) log_changes(*doc, std::span(rows).first(2));
   EXPECT_EQ(table_dump(held, {"change_log"}), table_dump(single, {"change_log"}));
+}
+
+// Persons 1..count in both trees, for couples and child links to name.
+void add_persons(TreeDocument& doc, int count) {
+  for (int i = 1; i <= count; ++i) ok(execute_sql(doc, "INSERT INTO person(guid) VALUES(?1)", {"guid-" + std::to_string(i)}));
+}
+
+// The couples, facts and child links of a run of families, made one
+// statement at a time as the import always made them: couples in either
+// slot order, with one partner or none, repeated partners, recorded slots,
+// statuses; facts with dates, places and none; links with their natures.
+// Enough rows to fill a group of rows and leave some.
+void write_families_one_by_one(TreeDocument& doc) {
+  for (int f = 0; f < 330; ++f) {
+    const std::int64_t a = 1 + f % 37;
+    const std::int64_t b = 1 + (f * 7 + 3) % 41;
+    std::optional<std::int64_t> husband = f % 9 == 4 ? std::nullopt : std::optional<std::int64_t>(a);
+    std::optional<std::int64_t> wife = f % 11 == 5 ? std::nullopt : std::optional<std::int64_t>(b);
+    const std::int64_t couple = husband || wife ? ok(find_or_create_couple(doc, husband, wife))
+                                                : ok(insert_empty_relationship(doc));
+    ok(set_husb_slot(doc, couple, husband, wife));
+    FactInput fact;
+    fact.owner = LinkTarget{core::TargetKind::Relationship, couple};
+    fact.tag = f % 4 ? "MARR" : "DIV";
+    if (f % 3) fact.date_text = "  " + std::to_string(1700 + f) + " ";
+    if (f % 5 == 1) fact.place = "Town " + std::to_string(f % 4);
+    if (f % 6 == 2) fact.description = "described";
+    ok(insert_fact(doc, fact));
+    if (f % 2) ok(set_relationship_status(doc, couple, f % 4 == 1 ? "married" : "divorced"));
+    for (std::int64_t child = 42 + f % 13; child < 42 + f % 13 + f % 3; ++child) {
+      ok(add_child_link(doc, couple, child, f % 5 ? " adopted " : ""));
+      if (f % 7 == 3)
+        ok(execute_sql(doc, "UPDATE child_link SET mother_nature=?3 WHERE relationship_id=?1 AND child_id=?2",
+                       {couple, child, "foster"}));
+    }
+  }
+}
+
+TEST(FamilyGroups, WriteExactlyTheRowsOfOneByOneCreation) {
+  TreeDocument single = new_tree();
+  TreeDocument batch = new_tree();
+  for (TreeDocument* doc : {&single, &batch}) {
+    add_persons(*doc, 60);
+    // A removed last row: the counters, not the largest ids, give the next.
+    ok(find_or_create_couple(*doc, 59, 60));
+    ok(execute_sql(*doc, "DELETE FROM relationship WHERE id=1", {}));
+  }
+  EXPECT_EQ(ok(next_relationship_id(batch)), 2);
+  const std::int64_t first_fact = ok(next_fact_id(batch));
+  const std::int64_t first_link = ok(next_child_link_id(batch));
+  write_families_one_by_one(single);
+
+  // The rows the import works out in memory are those the store wrote; the
+  // group writers must then leave exactly the same tables.
+  std::vector<CoupleRow> couples;
+  for (const RelationshipRow& row : ok(list_relationship_rows(single))) {
+    const HusbSlot slot = ok(read_husb_slot(single, row.id));
+    std::optional<std::int64_t> recorded;
+    if (slot.slot_known) recorded = slot.husband == row.person1_id ? 1 : 2;
+    couples.push_back({row.id, row.person1_id, row.person2_id, row.order1, row.order2, recorded, row.status});
+  }
+  std::vector<FactRow> facts;
+  for (const RowObject& row : ok(rows_as_json(single, "fact", "1 ORDER BY id", {}))) {
+    FactRow fact;
+    fact.id = row["id"].get<std::int64_t>();
+    fact.input.owner = LinkTarget{core::TargetKind::Relationship, row["target_id"].get<std::int64_t>()};
+    fact.input.tag = row["tag"].get<std::string>();
+    auto text = [&](const char* column) -> std::optional<std::string> {
+      return row[column].is_null() ? std::nullopt : std::optional<std::string>(row[column].get<std::string>());
+    };
+    fact.input.description = text("description");
+    fact.input.status = text("status");
+    fact.derived.date_text = text("date_text");
+    fact.derived.sort1 = text("date_sort1");
+    fact.derived.sort2 = text("date_sort2");
+    if (!row["place_id"].is_null()) fact.derived.place_id = row["place_id"].get<std::int64_t>();
+    facts.push_back(std::move(fact));
+  }
+  std::vector<ChildLinkRow> links;
+  for (const RowObject& row : ok(rows_as_json(single, "child_link", "1 ORDER BY id", {})))
+    links.push_back({row["id"].get<std::int64_t>(), row["child_id"].get<std::int64_t>(),
+                     row["relationship_id"].get<std::int64_t>(), row["father_nature"].get<std::string>(),
+                     row["mother_nature"].get<std::string>(), row["child_order"].get<std::int64_t>(),
+                     row["preferred"].get<std::int64_t>() != 0});
+  ASSERT_GT(couples.size(), 250u);
+  ASSERT_GT(links.size(), 250u);
+  EXPECT_EQ(facts.front().id, first_fact);
+  EXPECT_EQ(links.front().id, first_link);
+  // The places the facts name exist before their rows are written, as
+  // derive_fact_columns makes them.
+  for (int f = 0; f < 330; ++f)
+    if (f % 5 == 1) ok(get_or_create_place(batch, "Town " + std::to_string(f % 4)));
+  ok(insert_couple_rows(batch, couples));
+  ok(insert_fact_rows(batch, facts));
+  ok(insert_child_link_rows(batch, links));
+  // The caller logs the rows; the log is not the writers' part.
+  for (TreeDocument* doc : {&single, &batch})
+    ok(execute_sql(*doc, "DELETE FROM sqlite_sequence WHERE name='change_log'", {}));
+  const std::initializer_list<const char*> tables = {"relationship", "fact", "child_link", "place"};
+  EXPECT_EQ(table_dump(batch, tables), table_dump(single, tables));
+  EXPECT_NE(table_dump(batch, tables).find("\"husb_slot\":2"), std::string::npos);
+
+  // Empty groups write nothing.
+  ok(insert_couple_rows(batch, {}));
+  ok(insert_fact_rows(batch, {}));
+  ok(insert_child_link_rows(batch, {}));
+  EXPECT_EQ(table_dump(batch, tables), table_dump(single, tables));
 }
 
 }  // namespace

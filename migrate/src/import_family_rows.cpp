@@ -1,0 +1,236 @@
+// The relationship, fact and child-link rows of the families phase, kept in
+// memory and held for group writes when the phase's own rows are the only
+// ones it can read.
+#include "import_family_rows.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "import_context.hpp"
+#include "qvl/core/unicode.hpp"
+#include "qvl/store/change_log.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::migrate::detail {
+namespace {
+
+// Rows are held only for plain families; the others write each at once.
+FamilyOutcome after_hold(ImportContext& context) {
+  if (context.family_rows.holding) return {};
+  return flush_family_rows(context);
+}
+
+bool is_held(const FamilyRows& rows, std::int64_t couple) {
+  return !rows.held_couples.empty() && couple >= rows.held_couples.front().id;
+}
+
+store::CoupleRow& held_couple(FamilyRows& rows, std::int64_t couple) {
+  return rows.held_couples[static_cast<std::size_t>(couple - rows.held_couples.front().id)];
+}
+
+MadeCouple& made_couple(FamilyRows& rows, std::int64_t couple) {
+  return rows.couples[static_cast<std::size_t>(couple - rows.first_couple)];
+}
+
+std::size_t person_index(const FamilyRows& rows, std::int64_t person) {
+  return static_cast<std::size_t>(person - rows.first_person);
+}
+
+std::uint32_t nature_number(FamilyRows& rows, const std::string& nature) {
+  auto found = std::find(rows.natures.begin(), rows.natures.end(), nature);
+  if (found == rows.natures.end()) found = rows.natures.insert(found, nature);
+  return static_cast<std::uint32_t>(found - rows.natures.begin());
+}
+
+// A couple made as find_or_create_couple (or insert_empty_relationship)
+// makes it, logged as it logs it.
+std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std::optional<std::int64_t> first,
+                                                    std::optional<std::int64_t> second) {
+  FamilyRows& rows = context.family_rows;
+  // Each partner one place after its last; both read before either is
+  // written, as the two reads come before the insert.
+  const std::int64_t order1 = first ? rows.spouse_places[person_index(rows, *first)] + 1 : 0;
+  const std::int64_t order2 = second ? rows.spouse_places[person_index(rows, *second)] + 1 : 0;
+  for (const auto& [partner, order] : {std::pair(first, order1), std::pair(second, order2)})
+    if (partner) {
+      std::int64_t& place = rows.spouse_places[person_index(rows, *partner)];
+      place = std::max(place, order);
+    }
+  const std::int64_t id = rows.first_couple + static_cast<std::int64_t>(rows.couples.size());
+  rows.couples.push_back({first.value_or(0), second.value_or(0), 0, 0});
+  if (first || second) {
+    // Listed under the larger partner id, with the other (0: none).
+    const std::int64_t larger = std::max(first.value_or(0), second.value_or(0));
+    const std::int64_t smaller = std::min(first.value_or(0), second.value_or(0));
+    std::int32_t& head = rows.couples_of[person_index(rows, larger)];
+    rows.entries.push_back({smaller, id, 0, 0, head});
+    head = static_cast<std::int32_t>(rows.entries.size() - 1);
+  }
+  rows.held_couples.push_back({id, first, second, order1, order2, std::nullopt, ""});
+  store::log_change(context.doc, "relationship", id, "create", "");
+  QVL_IMPORT_PASS(after_hold(context));
+  return id;
+}
+
+}  // namespace
+
+FamilyOutcome start_family_rows(ImportContext& context) {
+  FamilyRows& rows = context.family_rows;
+  rows = FamilyRows{};
+  QVL_IMPORT_TRY(couple, store::next_relationship_id(context.doc));
+  QVL_IMPORT_TRY(fact, store::next_fact_id(context.doc));
+  QVL_IMPORT_TRY(link, store::next_child_link_id(context.doc));
+  rows.first_couple = couple;
+  rows.next_fact = fact;
+  rows.next_link = link;
+  std::int64_t first_person = std::numeric_limits<std::int64_t>::max();
+  std::int64_t last_person = 0;
+  for (const auto& [xref, id] : context.persons) {
+    first_person = std::min(first_person, id);
+    last_person = std::max(last_person, id);
+  }
+  // The pass's persons are new and every couple and link from here is made
+  // by the phase; any older row naming them would make the memory wrong.
+  QVL_IMPORT_TRY(older, store::query_integer(
+                            context.doc,
+                            "SELECT (SELECT COUNT(*) FROM relationship WHERE person1_id>=?1 OR person2_id>=?1) + "
+                            "(SELECT COUNT(*) FROM child_link WHERE child_id>=?1 OR relationship_id>=?2)",
+                            {first_person, couple}));
+  rows.in_memory = older == 0;
+  if (!rows.in_memory || context.persons.empty()) return {};
+  const auto persons = static_cast<std::size_t>(last_person - first_person + 1);
+  rows.first_person = first_person;
+  rows.spouse_places.assign(persons, 0);
+  rows.couples_of.assign(persons, -1);
+  rows.links_of.assign(persons, -1);
+  return {};
+}
+
+FamilyOutcome flush_family_rows(ImportContext& context) {
+  FamilyRows& rows = context.family_rows;
+  QVL_IMPORT_CHECK(store::insert_couple_rows(context.doc, rows.held_couples));
+  QVL_IMPORT_CHECK(store::insert_fact_rows(context.doc, rows.held_facts));
+  QVL_IMPORT_CHECK(store::insert_child_link_rows(context.doc, rows.held_links));
+  rows.held_couples.clear();
+  rows.held_facts.clear();
+  rows.held_links.clear();
+  return {};
+}
+
+std::expected<std::int64_t, std::string> family_couple(ImportContext& context, std::optional<std::int64_t> husband,
+                                                       std::optional<std::int64_t> wife) {
+  FamilyRows& rows = context.family_rows;
+  if (!rows.in_memory) {
+    if (!husband && !wife) {
+      QVL_IMPORT_TRY(empty, store::insert_empty_relationship(context.doc));
+      return empty;
+    }
+    QVL_IMPORT_TRY(couple, store::find_or_create_couple(context.doc, husband, wife));
+    return couple;
+  }
+  if (!husband && !wife) return new_couple(context, std::nullopt, std::nullopt);
+  std::optional<std::int64_t> first = husband;
+  std::optional<std::int64_t> second = wife;
+  if (first && second && *second < *first) std::swap(first, second);
+  const std::int64_t larger = std::max(first.value_or(0), second.value_or(0));
+  const std::int64_t smaller = std::min(first.value_or(0), second.value_or(0));
+  for (std::int32_t k = rows.couples_of[person_index(rows, larger)]; k >= 0; k = rows.entries[k].next)
+    if (rows.entries[k].other == smaller) return rows.entries[k].couple;
+  return new_couple(context, first, second);
+}
+
+std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context, std::int64_t couple,
+                                                                     std::optional<std::int64_t> husband,
+                                                                     std::optional<std::int64_t> wife) {
+  FamilyRows& rows = context.family_rows;
+  if (!rows.in_memory) {
+    QVL_IMPORT_TRY(slot, store::set_husb_slot(context.doc, couple, husband, wife));
+    return slot;
+  }
+  if (!husband && !wife) return store::HusbSlotOutcome::Skipped;
+  MadeCouple& row = made_couple(rows, couple);
+  std::int64_t slot = 0;
+  if (husband.value_or(0) == row.person1 && wife.value_or(0) == row.person2)
+    slot = 1;
+  else if (husband.value_or(0) == row.person2 && wife.value_or(0) == row.person1)
+    slot = 2;
+  else
+    return std::unexpected(
+        store::format_store_error(store::StoreError::message("These partners do not belong to this relationship.")));
+  if (row.husb_slot) return row.husb_slot == slot ? store::HusbSlotOutcome::Recorded : store::HusbSlotOutcome::Conflict;
+  row.husb_slot = slot;
+  if (is_held(rows, couple))
+    held_couple(rows, couple).husb_slot = slot;
+  else
+    QVL_IMPORT_CHECK(store::set_husb_slot(context.doc, couple, husband, wife));
+  return store::HusbSlotOutcome::Recorded;
+}
+
+std::expected<bool, std::string> family_husband_first(ImportContext& context, std::int64_t couple,
+                                                      std::optional<std::int64_t> husband) {
+  std::optional<std::int64_t> person1;
+  if (context.family_rows.in_memory) {
+    if (const std::int64_t partner = made_couple(context.family_rows, couple).person1) person1 = partner;
+  } else {
+    QVL_IMPORT_TRY(row, store::get_relationship_row(context.doc, couple));
+    person1 = row.person1_id;
+  }
+  return (person1 && husband && *person1 == *husband) || (!person1 && !husband);
+}
+
+std::expected<std::int64_t, std::string> family_fact(ImportContext& context, const store::FactInput& input) {
+  FamilyRows& rows = context.family_rows;
+  // A preferred fact takes the mark from the others of its tag, which the
+  // store must see written.
+  if (!rows.in_memory || input.preferred) {
+    QVL_IMPORT_PASS(flush_family_rows(context));
+    QVL_IMPORT_TRY(id, store::insert_fact_and_refresh(context.doc, input));
+    rows.next_fact = id + 1;
+    return id;
+  }
+  QVL_IMPORT_TRY(derived, store::derive_fact_columns(context.doc, input));
+  const std::int64_t id = rows.next_fact++;
+  rows.held_facts.push_back({id, input, std::move(derived)});
+  store::log_change(context.doc, "fact", id, "create", input.tag);
+  QVL_IMPORT_PASS(after_hold(context));
+  return id;
+}
+
+FamilyOutcome family_status(ImportContext& context, std::int64_t couple, std::string_view status) {
+  FamilyRows& rows = context.family_rows;
+  if (rows.in_memory && is_held(rows, couple)) {
+    held_couple(rows, couple).status = std::string(status);
+    return {};
+  }
+  QVL_IMPORT_CHECK(store::set_relationship_status(context.doc, couple, status));
+  return {};
+}
+
+std::expected<std::optional<ChildNatures>, std::string> family_child_link(ImportContext& context,
+                                                                          std::int64_t couple, std::int64_t child,
+                                                                          const std::string& first_nature,
+                                                                          const std::string& second_nature) {
+  FamilyRows& rows = context.family_rows;
+  if (!rows.in_memory) return ensure_child_link(context.doc, couple, child, first_nature, second_nature);
+  std::int32_t& head = rows.links_of[person_index(rows, child)];
+  for (std::int32_t k = head; k >= 0; k = rows.entries[k].next)
+    if (rows.entries[k].other == couple)
+      return ChildNatures{rows.natures[rows.entries[k].father], rows.natures[rows.entries[k].mother]};
+  // As add_child_link stores the first nature on both sides, and the
+  // update after it the second when it differs; the child's first link is
+  // its preferred one.
+  std::string_view trimmed = core::trim_white_space(first_nature);
+  std::string stored(trimmed.empty() ? std::string_view("birth") : trimmed);
+  std::string mother = second_nature != first_nature ? second_nature : stored;
+  const bool preferred = head < 0;
+  rows.entries.push_back({couple, 0, nature_number(rows, stored), nature_number(rows, mother), head});
+  head = static_cast<std::int32_t>(rows.entries.size() - 1);
+  const std::int64_t place = ++made_couple(rows, couple).last_child;
+  rows.held_links.push_back({rows.next_link++, child, couple, std::move(stored), std::move(mother), place, preferred});
+  store::log_change(context.doc, "child_link", child, "add", std::to_string(couple));
+  QVL_IMPORT_PASS(after_hold(context));
+  return std::optional<ChildNatures>();
+}
+
+}  // namespace qvl::migrate::detail

@@ -1,0 +1,188 @@
+// The families phase works out couples, spouse places, husband slots, child
+// places and preferred marks in memory when no older row can name the
+// pass's persons, and asks the store row by row otherwise. Both ways must
+// leave the same rows, for an import and for a merge into the tree.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/reader.hpp"
+#include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/migrate/gedcom_merge.hpp"
+#include "qvl/store/row_list.hpp"
+#include "qvl/store/row_snapshot.hpp"
+#include "qvl/store/tree_document.hpp"
+
+namespace qvl::migrate {
+namespace {
+
+// Couples written twice (once with the slots the other way round), one
+// partner or none, a person with two families, children listed twice with
+// other natures, in two families, with PEDI, _FREL and _MREL, an unknown
+// child, asserted and denied events, a custom event type, notes and
+// citations on some families and not on others, spouse orders; then enough
+// plain families to fill groups of rows.
+std::string families_file() {
+  std::string text =
+      "0 HEAD\n0 @S1@ SOUR\n1 TITL Register\n"
+      "0 @I1@ INDI\n1 NAME Adam /One/\n1 SEX M\n1 FAMS @F1@\n1 FAMS @F2@\n"
+      "0 @I2@ INDI\n1 NAME Eve /Two/\n1 SEX F\n1 FAMS @F1@\n"
+      "0 @I3@ INDI\n1 NAME Cain /One/\n1 FAMC @F1@\n2 PEDI adopted\n1 FAMC @F3@\n"
+      "0 @I4@ INDI\n1 NAME Abel /One/\n1 FAMC @F1@\n1 FAMC @F2@\n2 PEDI foster\n"
+      "0 @I5@ INDI\n1 NAME Lilith /Three/\n1 SEX F\n1 FAMS @F2@\n"
+      "0 @I6@ INDI\n1 NAME Seth /One/\n1 FAMC @F4@\n"
+      "0 @I7@ INDI\n1 NAME Solo /Mother/\n1 FAMS @F5@\n"
+      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 DATE 1 JAN 1800\n2 PLAC Eden\n2 NOTE in the garden\n"
+      "2 SOUR @S1@\n3 PAGE 12\n1 CHIL @I3@\n1 CHIL @I4@\n2 _FREL Natural\n2 _MREL Adopted\n1 CHIL @I4@\n"
+      "1 CHIL @I99@\n1 NOTE a family note\n1 _UNKNOWN kept line\n"
+      "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I5@\n1 DIV Y\n1 CHIL @I4@\n"
+      "0 @F6@ FAM\n1 HUSB @I5@\n1 WIFE @I1@\n1 MARR N\n1 CHIL @I4@\n2 _FREL Step\n1 CHIL @I6@\n"
+      "0 @F3@ FAM\n1 CHIL @I3@\n1 CHIL @I6@\n"
+      "0 @F4@ FAM\n1 WIFE @I2@\n1 ANUL\n1 CHIL @I6@\n1 CHIL @I3@\n"
+      "0 @F5@ FAM\n1 WIFE @I7@\n1 EVEN\n2 TYPE Handfasting\n2 DATE 1810\n"
+      "0 @F7@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n2 _FREL Adopted\n1 CHIL @I6@\n1 _UNKNOWN second\n"
+      "0 @F8@ FAM\n1 HUSB @I6@\n1 WIFE @I2@\n";
+  for (int i = 10; i < 640; ++i) {
+    text += "0 @P" + std::to_string(i) + "@ INDI\n1 NAME Given" + std::to_string(i) + " /Plain/\n";
+    if (i % 3 == 0) text += "1 FAMS @G" + std::to_string(i / 2) + "@\n2 _ORDER " + std::to_string(i % 2 + 1) + "\n";
+  }
+  for (int f = 5; f < 320; ++f) {
+    text += "0 @G" + std::to_string(f) + "@ FAM\n1 HUSB @P" + std::to_string(2 * f) + "@\n1 WIFE @P" +
+            std::to_string(2 * f + 1) + "@\n1 MARR\n2 DATE " + std::to_string(1700 + f) + "\n";
+    if (f % 10 == 0) text += "2 PLAC Town" + std::to_string(f % 7) + "\n";
+    for (int c = 2 * f + 2; c <= 2 * f + 3 && c < 640; ++c) text += "1 CHIL @P" + std::to_string(c) + "@\n";
+    if (f % 50 == 7) text += "1 CHIL @P" + std::to_string(2 * f + 2) + "@\n2 _MREL Foster\n";
+  }
+  return text + "0 TRLR\n";
+}
+
+gedcom::GedcomDocument families_document() {
+  auto parsed = gedcom::parse_gedcom_nodes(families_file());
+  EXPECT_TRUE(parsed.has_value());
+  return gedcom::read_gedcom_document(*parsed);
+}
+
+// A tree with one couple whose partner id no person has: an old row naming
+// a person id the import gives (`named`) makes the phase ask the store; one
+// below every new id leaves it free to work in memory.
+store::TreeDocument tree_with_stray_couple(std::int64_t named) {
+  auto opened = store::open_connection(":memory:");
+  EXPECT_TRUE(opened.has_value());
+  EXPECT_TRUE(opened->execute_batch("PRAGMA foreign_keys=OFF"));
+  EXPECT_TRUE(store::execute_sql(*opened, "INSERT INTO relationship(person1_id) VALUES(?1)", {named}));
+  EXPECT_TRUE(opened->execute_batch("PRAGMA foreign_keys=ON"));
+  EXPECT_TRUE(store::execute_sql(*opened, "UPDATE setting SET value='' WHERE name LIKE 'genealogy:parent-nature-upgrade%'", {}));
+  return std::move(*opened);
+}
+
+// Whether the text at `at` matches the pattern: '9' a digit, 'x' a
+// hexadecimal digit, any other character itself.
+bool matches(const std::string& text, std::size_t at, std::string_view pattern) {
+  if (at + pattern.size() > text.size()) return false;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[at + k]);
+    if (pattern[k] == '9' ? !std::isdigit(c) : pattern[k] == 'x' ? !std::isxdigit(c) : c != pattern[k]) return false;
+  }
+  return true;
+}
+
+// The text with clock times as "<time>" and UUIDs (with or without dashes)
+// as "<id N>", numbered by first appearance.
+std::string without_clock_and_random_ids(const std::string& text) {
+  constexpr std::string_view clock = "9999-99-99 99:99:99";
+  constexpr std::string_view dashed = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+  constexpr std::string_view plain = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+  std::map<std::string, int> numbers;
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    if (matches(text, at, clock)) {
+      out += "<time>";
+      at += clock.size();
+      continue;
+    }
+    std::size_t length = matches(text, at, dashed) ? dashed.size() : matches(text, at, plain) ? plain.size() : 0;
+    if (length == 0) {
+      out += text[at++];
+      continue;
+    }
+    std::string id;
+    for (std::size_t k = at; k < at + length; ++k)
+      if (text[k] != '-') id += static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+    auto [slot, fresh] = numbers.emplace(id, static_cast<int>(numbers.size()));
+    out += "<id " + std::to_string(slot->second) + ">";
+    at += length;
+  }
+  return out;
+}
+
+// Every table in rowid order with its rowids, without the clock stamps and
+// with the random identifiers numbered by first appearance; the stray
+// couple's partner is left out.
+std::string tree_dump(store::TreeDocument& doc) {
+  EXPECT_TRUE(store::execute_sql(doc, "UPDATE relationship SET person1_id=NULL WHERE id=1", {}));
+  auto tables = store::collect_rows<std::string>(
+      doc, "SELECT name FROM sqlite_master WHERE type='table' AND sql NOT LIKE 'CREATE VIRTUAL%' AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name", {},
+      [](const store::Row& row) { return row.get_text(0); });
+  EXPECT_TRUE(tables.has_value());
+  std::string out;
+  for (const std::string& table : *tables) {
+    auto rows = store::collect_rows<std::string>(
+        doc, "SELECT rowid FROM \"" + table + "\" ORDER BY rowid", {},
+        [](const store::Row& row) -> std::expected<std::string, store::StoreError> {
+          auto rowid = row.get_i64(0);
+          if (!rowid) return std::unexpected(rowid.error());
+          return std::to_string(*rowid);
+        });
+    if (!rows) {
+      ADD_FAILURE() << table << ": " << rows.error().text();
+      continue;
+    }
+    out += table + " rowids";
+    for (const std::string& rowid : *rows) out += " " + rowid;
+    out += "\n";
+    auto objects = store::rows_as_json(doc, table, "1 ORDER BY rowid", {});
+    if (!objects) {
+      ADD_FAILURE() << table << ": " << objects.error().text();
+      continue;
+    }
+    for (store::RowObject& row : *objects) {
+      for (const char* stamp : {"created_at", "updated_at", "ts", "applied_at"}) row.erase(stamp);
+      out += table + " " + row.dump() + "\n";
+    }
+  }
+  EXPECT_TRUE(doc.execute_batch("INSERT INTO person_fts(person_fts, rank) VALUES('integrity-check', 1)"));
+  return without_clock_and_random_ids(out);
+}
+
+std::string stats_text(const std::expected<GedcomImportStats, std::string>& stats) {
+  if (!stats) return "failed: " + stats.error();
+  std::string text = std::to_string(stats->individuals) + " " + std::to_string(stats->families) + " " +
+                     std::to_string(stats->notes) + "\n";
+  for (const std::string& line : stats->errors) text += line + "\n";
+  return text;
+}
+
+TEST(ImportFamilyRows, InMemoryAndRowByRowGiveTheSameTree) {
+  const gedcom::GedcomDocument document = families_document();
+  store::TreeDocument by_rows = tree_with_stray_couple(1000000);
+  store::TreeDocument in_memory = tree_with_stray_couple(0);
+  const std::string imported = stats_text(import_gedcom_document(by_rows, document, "."));
+  EXPECT_EQ(stats_text(import_gedcom_document(in_memory, document, ".")), imported);
+  EXPECT_NE(imported.find("duplicate attachment"), std::string::npos);
+  EXPECT_NE(imported.find("were combined into one relationship"), std::string::npos);
+  // A merge of the same file adds new persons and families beside them.
+  const std::string merged = stats_text(merge_gedcom_document(by_rows, document, ".", "Merge"));
+  EXPECT_EQ(stats_text(merge_gedcom_document(in_memory, document, ".", "Merge")), merged);
+  const std::string dump = tree_dump(by_rows);
+  EXPECT_EQ(tree_dump(in_memory), dump);
+  EXPECT_NE(dump.find("\"husb_slot\":2"), std::string::npos);
+  EXPECT_NE(dump.find("\"preferred\":0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qvl::migrate
