@@ -48,7 +48,7 @@ void BM_ReadGedcom(benchmark::State& state) {
   const std::string& text = generated_file();
   for (auto _ : state) {
     auto parsed = qvl::gedcom::parse_gedcom_nodes(text);
-    auto doc = qvl::gedcom::read_gedcom_document(*parsed);
+    auto doc = qvl::gedcom::read_gedcom_document(std::move(*parsed));
     benchmark::DoNotOptimize(doc);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));

@@ -80,11 +80,17 @@ struct FieldViews {
 bool parse_fields(std::string_view line, FieldViews& f) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   line = text::trim_start(line);
-  const std::size_t sep = word_end(line);
-  if (sep == line.size()) return false;
-  const auto level = parse_level(line.substr(0, sep));
-  if (!level) return false;
-  f.level = *level;
+  // Nearly every line begins with a one-digit level and a space.
+  std::size_t sep = 1;
+  if (line.size() > 1 && line[0] >= '0' && line[0] <= '9' && is_space_or_tab(line[1])) {
+    f.level = static_cast<std::uint64_t>(line[0] - '0');
+  } else {
+    sep = word_end(line);
+    if (sep == line.size()) return false;
+    const auto level = parse_level(line.substr(0, sep));
+    if (!level) return false;
+    f.level = *level;
+  }
 
   std::string_view rest = text::trim_start(line.substr(sep + 1));
   if (rest.empty()) return false;

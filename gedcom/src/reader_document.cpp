@@ -145,22 +145,24 @@ GRepository read_repository(const Node& record) {
   return r;
 }
 
-}  // namespace
+// What reading the records needs to know about the whole file, found before
+// the first record is read.
+struct FileContext {
+  SharedNoteTable table;
+  std::unordered_set<std::string> referenced;
+  std::size_t unattached = 0;
+};
 
-GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
+// The header extensions are copied, or taken when the file is the reader's.
+GedcomDocument begin_document(const ParsedGedcom& parsed, FileContext& context) {
   GedcomDocument doc;
-  doc.header_extensions = collect_header_extensions(parsed.header.children);
-  doc.warnings = parsed.problems;
-
-  const SharedNoteTable table = collect_shared_notes(parsed.records);
+  context.table = collect_shared_notes(parsed.records);
   // The references only decide whether a note record is kept as unattached;
   // a file without note records is spared the walk over every line.
-  std::unordered_set<std::string> referenced;
   if (std::ranges::any_of(parsed.records, [](const Node& r) { return is_note_tag(r.tag); })) {
-    collect_referenced_notes(parsed.header, referenced);
-    for (const Node& r : parsed.records) collect_referenced_notes(r, referenced);
+    collect_referenced_notes(parsed.header, context.referenced);
+    for (const Node& r : parsed.records) collect_referenced_notes(r, context.referenced);
   }
-
   std::size_t indi = 0, fam = 0;
   for (const Node& r : parsed.records) {
     indi += is_tag(r.tag, "INDI");
@@ -168,54 +170,94 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
   }
   doc.individuals.reserve(indi);
   doc.families.reserve(fam);
+  return doc;
+}
 
-  std::size_t unattached = 0;
-  for (const Node& original : parsed.records) {
-    Node prepared;
-    const Node* chosen = &original;
-    if (needs_preparation(original, table)) {
-      prepared = original;
-      prepare(prepared, table);
-      chosen = &prepared;
-    }
-    const Node& record = *chosen;
-    const std::string& tag = record.tag;
-    if (is_tag(tag, "INDI")) {
-      read_individual(record, table, doc.individuals.emplace_back());
-    } else if (is_tag(tag, "FAM")) {
-      read_family(record, doc.families.emplace_back());
-    } else if (is_tag(tag, "SOUR")) {
-      doc.sources.push_back(read_source(record));
-    } else if (is_tag(tag, "REPO")) {
-      doc.repositories.push_back(read_repository(record));
-    } else if (is_tag(tag, "OBJE")) {
-      doc.media.push_back(read_media_object(record));
-    } else if (is_note_tag(tag)) {
-      auto text = node_value_text(record);
-      if (!text) continue;
-      std::string xref = record.xref ? strip_at_signs(*record.xref) : std::string();
-      if (!referenced.contains(xref)) {
-        ++unattached;
-        doc.unknown_records.push_back(record);
-      }
-      doc.notes.push_back(GNote{std::move(xref), std::move(*text)});
-    } else if (is_tag(tag, "_QVL_CITATION")) {
-      auto citations = read_citations(record.children);
-      for (auto& c : citations) doc.citations.push_back(std::move(c));
-    } else if (is_tag(tag, "SUBM")) {
-      continue;
-    } else {
-      doc.unknown_record_tags.push_back(tag);
+// Reads one prepared record. A record kept whole is copied, or moved out of
+// `owned` (the same record) when the caller is done with it.
+void read_record(const Node& record, Node* owned, FileContext& context, GedcomDocument& doc) {
+  auto keep = [&] {
+    if (owned)
+      doc.unknown_records.push_back(std::move(*owned));
+    else
       doc.unknown_records.push_back(record);
+  };
+  const std::string& tag = record.tag;
+  if (is_tag(tag, "INDI")) {
+    read_individual(record, context.table, doc.individuals.emplace_back());
+  } else if (is_tag(tag, "FAM")) {
+    read_family(record, doc.families.emplace_back());
+  } else if (is_tag(tag, "SOUR")) {
+    doc.sources.push_back(read_source(record));
+  } else if (is_tag(tag, "REPO")) {
+    doc.repositories.push_back(read_repository(record));
+  } else if (is_tag(tag, "OBJE")) {
+    doc.media.push_back(read_media_object(record));
+  } else if (is_note_tag(tag)) {
+    auto text = node_value_text(record);
+    if (!text) return;
+    std::string xref = record.xref ? strip_at_signs(*record.xref) : std::string();
+    if (!context.referenced.contains(xref)) {
+      ++context.unattached;
+      keep();
     }
+    doc.notes.push_back(GNote{std::move(xref), std::move(*text)});
+  } else if (is_tag(tag, "_QVL_CITATION")) {
+    auto citations = read_citations(record.children);
+    for (auto& c : citations) doc.citations.push_back(std::move(c));
+  } else if (is_tag(tag, "SUBM")) {
+    return;
+  } else {
+    doc.unknown_record_tags.push_back(tag);
+    keep();
   }
-  if (unattached > 0) {
-    const bool one = unattached == 1;
+}
+
+void finish_document(const FileContext& context, GedcomDocument& doc) {
+  if (context.unattached > 0) {
+    const bool one = context.unattached == 1;
     doc.warnings.push_back(fmt::format(
         "{} shared note{} not attached to any person, family or source. {} kept and written back on "
         "export, but not shown.",
-        unattached, one ? " is" : "s are", one ? "It is" : "They are"));
+        context.unattached, one ? " is" : "s are", one ? "It is" : "They are"));
   }
+}
+
+}  // namespace
+
+GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
+  FileContext context;
+  GedcomDocument doc = begin_document(parsed, context);
+  doc.header_extensions = collect_header_extensions(parsed.header.children);
+  doc.warnings = parsed.problems;
+  for (const Node& original : parsed.records) {
+    if (!needs_preparation(original, context.table)) {
+      read_record(original, nullptr, context, doc);
+      continue;
+    }
+    Node prepared = original;
+    prepare(prepared, context.table);
+    read_record(prepared, &prepared, context, doc);
+  }
+  finish_document(context, doc);
+  return doc;
+}
+
+GedcomDocument read_gedcom_document(ParsedGedcom&& parsed) {
+  FileContext context;
+  GedcomDocument doc = begin_document(parsed, context);
+  for (Node& line : parsed.header.children)
+    if (is_header_extension(line)) doc.header_extensions.push_back(std::move(line));
+  doc.warnings = std::move(parsed.problems);
+  // Each record is prepared in place, and its lines are freed as soon as it
+  // is read: the document's allocations then reuse memory that is already
+  // the process's, instead of growing it by the size of the whole forest.
+  for (Node& record : parsed.records) {
+    if (needs_preparation(record, context.table)) prepare(record, context.table);
+    read_record(record, &record, context, doc);
+    record = Node{};
+  }
+  finish_document(context, doc);
   return doc;
 }
 

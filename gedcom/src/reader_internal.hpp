@@ -36,6 +36,9 @@ struct UnderstoodTags {
   bool empty() const { return listed.empty() && accepts == nullptr; }
 };
 
+//! Whether a header line is kept as an extension: tagged "_..." or SCHMA.
+bool is_header_extension(const Node& line);
+
 //! read_exchange_extras writing into a fresh (default) `extras`; the fields
 //! it does not read (note positions, exported identities) are left alone.
 void read_exchange_extras_into(const Node& node, const UnderstoodTags& understood, ExchangeExtras& extras);

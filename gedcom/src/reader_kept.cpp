@@ -100,10 +100,12 @@ std::vector<NestedUnknown> collect_nested_unknown(const Node& node, const Unders
   return out;
 }
 
+bool is_header_extension(const Node& line) { return text::starts_with(line.tag, "_") || is_tag(line.tag, "SCHMA"); }
+
 std::vector<Node> collect_header_extensions(const std::vector<Node>& header_lines) {
   std::vector<Node> out;
   for (const Node& line : header_lines)
-    if (text::starts_with(line.tag, "_") || is_tag(line.tag, "SCHMA")) out.push_back(line);
+    if (is_header_extension(line)) out.push_back(line);
   return out;
 }
 

@@ -93,6 +93,27 @@ TEST(FixtureTest, EveryFileReadsWithItsRecordCount) {
   }
 }
 
+// Reading a parsed file the caller gives up (which moves kept lines and
+// prepares records in place) gives the document reading a kept one gives:
+// for every sample file and for the program's own written form of it, which
+// carries its extension lines.
+TEST(FixtureTest, TakingTheParsedFileReadsTheSameDocument) {
+  for (const auto& path : gedcom_files()) {
+    const std::string bytes = read_file(path);
+    const GedcomDocument kept = read_bytes(bytes);
+    std::vector<std::pair<std::string, std::string>> texts = {{"as read", bytes}};
+    for (bool gedcom7 : {false, true})
+      texts.emplace_back(gedcom7 ? "written as 7.0" : "written as 5.5.1", write_gedcom(kept, header(gedcom7)).text);
+    for (const auto& [form, text] : texts) {
+      SCOPED_TRACE(path.string() + " " + form);
+      auto parsed = parse_gedcom_nodes(text);
+      ASSERT_TRUE(parsed.has_value());
+      const GedcomDocument from_kept = read_gedcom_document(*parsed);
+      EXPECT_EQ(read_gedcom_document(std::move(*parsed)), from_kept);
+    }
+  }
+}
+
 TEST(FixtureTest, Utf16CopiesReadLikeUtf8) {
   const auto dir = fixtures / "gedcom555";
   GedcomDocument utf8 = read_bytes(read_file(dir / "555SAMPLE.GED"));

@@ -5,16 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace qvl::gedcom {
 namespace {
 
+// Reads the records both ways, from a parsed file kept and from one given
+// up, which must agree.
 GedcomDocument read(std::string_view records) {
   std::string text = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n";
   text += records;
   text += "0 TRLR\n";
   auto parsed = parse_gedcom_nodes(text);
   EXPECT_TRUE(parsed.has_value());
-  return read_gedcom_document(*parsed);
+  if (!parsed) return {};
+  GedcomDocument doc = read_gedcom_document(*parsed);
+  EXPECT_EQ(read_gedcom_document(std::move(*parsed)), doc);
+  return doc;
 }
 
 TEST(ReaderTest, NameRule) {

@@ -161,7 +161,7 @@ std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(cons
   // Parsed in place: a copy of the file's text would only add to the peak.
   auto parsed = gedcom::parse_gedcom_nodes(bytes.view());
   if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
-  return gedcom::read_gedcom_document(*parsed);
+  return gedcom::read_gedcom_document(std::move(*parsed));
 }
 
 std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {

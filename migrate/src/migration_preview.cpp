@@ -99,7 +99,7 @@ std::expected<GedcomSourceRead, MigrateError> preview_gedcom_source(const std::s
   if (!parsed) return std::unexpected(MigrateError::gedcom("parse error: " + parsed.error().message));
   GedcomSourceRead read;
   read.problems = parsed->problems;
-  read.document = gedcom::read_gedcom_document(*parsed);
+  read.document = gedcom::read_gedcom_document(std::move(*parsed));
   return read;
 }
 

@@ -18,6 +18,12 @@ namespace qvl::gedcom {
 //! about shared notes nothing refers to.
 GedcomDocument read_gedcom_document(const ParsedGedcom& parsed);
 
+//! The same document, from a parsed file the caller is done with: kept lines
+//! are moved rather than copied, and each record's lines are freed once it
+//! is read, which keeps the peak memory of an import near the larger of the
+//! two forms instead of their sum. The records of `parsed` are left empty.
+GedcomDocument read_gedcom_document(ParsedGedcom&& parsed);
+
 //! The kept details of a record, fact or citation, given the tags the caller
 //! reads itself: web links, record note and privacy, the program's own
 //! extension tags, and copies of every other sub-line.
