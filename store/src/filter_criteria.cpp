@@ -54,15 +54,22 @@ std::expected<void, StoreError> for_id_values(TreeDocument& doc, std::string_vie
   }
 }
 
-std::expected<GatheredValues, StoreError> id_values(TreeDocument& doc, std::string_view sql, bool collapse) {
-  GatheredValues values(collapse);
+// Where a pass sums its values: the candidates (none to list every person)
+// and the criterion's test.
+struct Summing {
+  const PersonIdSet* candidates;
+  const ValueTest* test;
+};
+
+std::expected<GatheredValues, StoreError> id_values(TreeDocument& doc, const Summing& into, std::string_view sql) {
+  GatheredValues values(into.candidates, into.test);
   QVL_CHECK(for_id_values(doc, sql, [&](std::int64_t id, std::optional<std::string_view> text) { values.add(id, text); }));
   return values;
 }
 
-std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const TargetPersons& targets,
-                                                      std::string_view sql) {
-  GatheredValues values;
+std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const Summing& into,
+                                                      const TargetPersons& targets, std::string_view sql) {
+  GatheredValues values(into.candidates, into.test);
   QVL_TRY(stmt, prepare_statement(doc, sql));
   for (;;) {
     QVL_TRY(more, stmt.step());
@@ -173,8 +180,8 @@ std::optional<std::string_view> any_fact_column(std::string_view subject) {
   return std::nullopt;
 }
 
-std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, bool status_key) {
-  GatheredValues values;
+std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, const Summing& into, bool status_key) {
+  GatheredValues values(into.candidates, into.test);
   QVL_TRY(stmt, prepare_statement(doc, "SELECT person1_id, person2_id, status, nature FROM relationship\n"
                                        "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL"));
   for (;;) {
@@ -192,8 +199,8 @@ std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, bool st
   }
 }
 
-std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc) {
-  GatheredValues values;
+std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc, const Summing& into) {
+  GatheredValues values(into.candidates, into.test);
   QVL_TRY(stmt, prepare_statement(doc, "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
                                        "FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id"));
   for (;;) {
@@ -216,12 +223,12 @@ std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc) {
 // Each name as prefix, given names, surname and suffix joined by blanks,
 // white space collapsed; only primary names unless `alternate`. Joined
 // here rather than in SQL, which would build each text piece by piece.
-std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, bool alternate) {
+std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, const Summing& into, bool alternate) {
   std::string sql = "SELECT person_id, prefix, given, surname, suffix FROM person_name";
   if (!alternate)
     sql += " WHERE kind = 'primary'";
   QVL_TRY(stmt, prepare_statement(doc, sql));
-  GatheredValues values(true);
+  GatheredValues values(into.candidates, into.test, true);
   std::string joined;
   for (;;) {
     QVL_TRY(more, stmt.step());
@@ -241,34 +248,34 @@ std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, bool alt
   }
 }
 
-std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, std::optional<TargetPersons>& slot,
-                                               const Criterion& c, std::string_view subject) {
+std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, const Summing& into,
+                                               std::optional<TargetPersons>& slot, const Criterion& c,
+                                               std::string_view subject) {
   if (subject == "sex")
-    return id_values(doc, "SELECT id, sex FROM person ORDER BY id", false);
+    return id_values(doc, into, "SELECT id, sex FROM person ORDER BY id");
   if (subject == "name")
-    return full_names(doc, c.alternate);
+    return full_names(doc, into, c.alternate);
   if (subject == "spouseCount")
-    return id_values(doc,
+    return id_values(doc, into,
                      "SELECT p.id, CAST((SELECT COUNT(*) FROM relationship r\n"
                      "WHERE (r.person1_id = p.id AND r.person2_id IN (SELECT id FROM person))\n"
                      "OR (r.person2_id = p.id AND r.person1_id IN (SELECT id FROM person))) AS TEXT)\n"
-                     "FROM person p",
-                     false);
+                     "FROM person p");
   if (subject == "unionStatus" || subject == "unionType")
-    return couple_keys(doc, subject == "unionStatus");
+    return couple_keys(doc, into, subject == "unionStatus");
   if (subject == "childType")
-    return child_keys(doc);
+    return child_keys(doc, into);
   if (auto sql = target_query(subject)) {
     QVL_CHECK(load_target_persons(doc, slot));
-    return target_values(doc, *slot, *sql);
+    return target_values(doc, into, *slot, *sql);
   }
   if (auto column = any_fact_column(subject)) {
-    GatheredValues values;
+    GatheredValues values(into.candidates, into.test);
     QVL_CHECK(fact_values(doc, std::nullopt, *column, c.alternate, values));
     return values;
   }
   if (subject == "anyFactPlaceDescription") {
-    GatheredValues values;
+    GatheredValues values(into.candidates, into.test);
     QVL_CHECK(fact_values(doc, std::nullopt, place_column, c.alternate, values));
     QVL_CHECK(fact_values(doc, std::nullopt, "f.description", c.alternate, values));
     return values;
@@ -277,7 +284,7 @@ std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, std::optiona
     auto column = fact_field_column(c.field);
     if (!column)
       return std::unexpected(StoreError::message(fmt::format("Unknown fact field: {}", *c.field)));
-    GatheredValues values;
+    GatheredValues values(into.candidates, into.test);
     QVL_CHECK(fact_values(doc, std::string(subject.substr(5)), *column, c.alternate, values));
     return values;
   }
@@ -311,23 +318,41 @@ bool next_candidate(const PersonIdSet& candidates, std::int64_t person, std::siz
 
 }  // namespace
 
+GatheredValues::GatheredValues(const PersonIdSet* candidates, const ValueTest* test, bool collapse)
+    : candidates_(candidates),
+      test_(test),
+      collapse_(collapse),
+      remembers_(collapse || (test && !std::holds_alternative<CodeTest>(*test))),
+      sums_(candidates ? candidates->size() : 0, 0) {}
+
+std::uint8_t GatheredValues::sum_of_cleaned(std::string_view cleaned) const {
+  if (cleaned.empty())
+    return any_value;
+  if (test_ && passes_value_test(cleaned, *test_))
+    return any_value | any_present | any_passed;
+  return any_value | any_present;
+}
+
+std::uint8_t GatheredValues::sum_of(std::string_view text) {
+  if (!remembers_)
+    return sum_of_cleaned(core::trim_white_space(text));
+  auto at = remembered_.find(text);
+  if (at == remembered_.end()) {
+    std::string cleaned = collapse_ ? core::collapse_white_space(text) : std::string(text);
+    at = remembered_.emplace(std::string(text), sum_of_cleaned(core::trim_white_space(cleaned))).first;
+  }
+  return at->second;
+}
+
 void GatheredValues::add(std::int64_t person, std::optional<std::string_view> text) {
-  if (!text) {
-    rows_.emplace_back(person, -1);
+  std::uint8_t sum = text ? sum_of(*text) : any_value;
+  if (!candidates_) {
+    listed_.push_back(person);
+    sums_.push_back(sum);
     return;
   }
-  auto at = positions_.find(*text);
-  if (at == positions_.end()) {
-    std::string cleaned = collapse_ ? core::collapse_white_space(*text) : std::string(*text);
-    std::string_view trimmed = core::trim_white_space(cleaned);
-    std::int32_t position = -1;
-    if (!trimmed.empty()) {
-      position = static_cast<std::int32_t>(texts_.size());
-      texts_.emplace_back(trimmed);
-    }
-    at = positions_.emplace(std::string(*text), position).first;
-  }
-  rows_.emplace_back(person, at->second);
+  if (next_candidate(*candidates_, person, at_))
+    sums_[at_] |= sum;
 }
 
 std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::string_view kind, std::int64_t id) {
@@ -393,39 +418,19 @@ std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std
   if (!lists_every_person)
     QVL_CHECK(all_person_ids(doc, candidate_slot));
   QVL_TRY(test, read_value_test(criterion));
-  QVL_TRY(values, gather(doc, slot, criterion, subject));
-  if (!candidate_slot) {
-    PersonIdSet ids;
-    ids.reserve(values.rows().size());
-    for (const auto& row : values.rows())
-      ids.push_back(row.first);
-    candidate_slot = std::move(ids);
-  }
-  const PersonIdSet& candidates = *candidate_slot;
-  std::vector<char> passes(values.texts().size(), 0);
-  if (test)
-    for (std::size_t i = 0; i < passes.size(); ++i)
-      passes[i] = passes_value_test(values.texts()[i], *test);
-  // The rows are summed per candidate where they stand, not sorted: a
+  // The rows are summed per candidate as they are read, not sorted: a
   // subject's rows come in the order of its table, which need not be the
-  // persons' (names and facts added later, couples' facts). The conditions
-  // only ask whether there is a value, a present one and a passing one, so
-  // a byte per candidate holds its sum and a tree's worth stays small.
-  constexpr std::uint8_t any_value = 1, any_present = 2, any_passed = 4;
-  std::vector<std::uint8_t> sums(candidates.size(), 0);
-  std::size_t at = 0;
-  for (const auto& [person, position] : values.rows()) {
-    if (!next_candidate(candidates, person, at))
-      continue;
-    std::uint8_t sum = any_value;
-    if (position >= 0)
-      sum |= passes[static_cast<std::size_t>(position)] ? any_present | any_passed : any_present;
-    sums[at] |= sum;
-  }
+  // persons' (names and facts added later, couples' facts).
+  const Summing into{candidate_slot ? &*candidate_slot : nullptr, test ? &*test : nullptr};
+  QVL_TRY(values, gather(doc, into, slot, criterion, subject));
+  if (!candidate_slot)
+    candidate_slot = std::move(values.listed());
+  const PersonIdSet& candidates = *candidate_slot;
+  const std::vector<std::uint8_t>& sums = values.sums();
   PersonIdSet kept;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    ValueSummary summary{(sums[i] & any_value) ? 1u : 0u, (sums[i] & any_present) ? 1u : 0u,
-                         (sums[i] & any_passed) != 0};
+    ValueSummary summary{(sums[i] & GatheredValues::any_value) ? 1u : 0u,
+                         (sums[i] & GatheredValues::any_present) ? 1u : 0u, (sums[i] & GatheredValues::any_passed) != 0};
     if (matches_value_test(summary, criterion.condition, test))
       kept.push_back(candidates[i]);
   }

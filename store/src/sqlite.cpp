@@ -101,9 +101,17 @@ StoreError Row::wrong_type(int index, StorageClass type) const {
   return StoreError::sql(std::move(e));
 }
 
+// The reads that run for every row of a tree-wide pass take the column's
+// value once and read it with the value calls: each column call locks the
+// connection and checks its state again. A value stays valid until the
+// statement steps, as a column read does; a connection is used from one
+// thread at a time.
 std::expected<std::int64_t, StoreError> Row::get_i64(int index) const {
-  if (index >= 0 && index < column_count() && sqlite3_column_type(stmt_, index) == SQLITE_INTEGER)
-    return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+  if (index >= 0 && index < column_count()) {
+    sqlite3_value* value = sqlite3_column_value(stmt_, index);
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+      return static_cast<std::int64_t>(sqlite3_value_int64(value));
+  }
   // Only a failed read comes here.
   auto type = checked(index);
   if (!type) return std::unexpected(type.error());
@@ -192,9 +200,10 @@ std::expected<std::optional<T>, StoreError> optional_of(const Row& row, int inde
 std::expected<std::optional<std::int64_t>, StoreError> Row::get_optional_i64(int index) const {
   // The column's type is asked once, as for text views.
   if (index >= 0 && index < column_count()) {
-    const int type = sqlite3_column_type(stmt_, index);
+    sqlite3_value* value = sqlite3_column_value(stmt_, index);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL) return std::optional<std::int64_t>{};
-    if (type == SQLITE_INTEGER) return std::optional<std::int64_t>(sqlite3_column_int64(stmt_, index));
+    if (type == SQLITE_INTEGER) return std::optional<std::int64_t>(sqlite3_value_int64(value));
   }
   // Only a failed read comes here.
   return optional_of<std::int64_t>(*this, index, [this](int i) { return get_i64(i); });
@@ -216,11 +225,14 @@ std::expected<std::optional<std::string_view>, StoreError> Row::get_optional_tex
   // The column's type is asked once and the text read in place: this read
   // runs for every row of a tree-wide pass.
   if (index >= 0 && index < column_count()) {
-    const int type = sqlite3_column_type(stmt_, index);
+    sqlite3_value* value = sqlite3_column_value(stmt_, index);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL) return std::optional<std::string_view>{};
-    if (type == SQLITE_TEXT) {
-      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-      std::string_view text(bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+    // No text (SQLite out of memory) takes the column calls below, which
+    // report it.
+    const auto* bytes = type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(value)) : nullptr;
+    if (bytes != nullptr) {
+      std::string_view text(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value)));
       if (core::is_valid_utf8(text)) return std::optional<std::string_view>(text);
     }
   }

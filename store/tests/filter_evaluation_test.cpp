@@ -224,6 +224,48 @@ TEST_F(Evaluation, CriteriaCountValuesInAnyRowOrder) {
     EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
 }
 
+// A sex is compared as its trimmed text, ASCII case ignored, and white
+// space alone is blank; read straight from each row rather than once per
+// distinct text, it must come to the same whether the sex pass lists every
+// person or sums for the persons already listed.
+TEST_F(Evaluation, SexIsComparedTrimmed) {
+  sql("UPDATE person SET sex = ' f ' WHERE id = " + std::to_string(adam) + ";"
+      "UPDATE person SET sex = char(9) || 'f' || char(10) WHERE id = " + std::to_string(carl) + ";"
+      "UPDATE person SET sex = char(160) || 'F' || char(12288) WHERE id = " + std::to_string(dora) + ";"
+      "UPDATE person SET sex = '  ' WHERE id = " + std::to_string(bob) + ";"
+      "UPDATE person SET sex = '' WHERE id = " + std::to_string(ann) + ";"
+      "UPDATE person SET sex = 'female' WHERE id = " + std::to_string(beth) + ";"
+      "UPDATE person SET sex = 'FF' WHERE id = " + std::to_string(cid) + ";"
+      "UPDATE person SET sex = 'x F' WHERE id = " + std::to_string(cat));
+  const Ids everyone = sorted({adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, nia, sam, tom, zoe});
+  const Ids female = sorted({adam, eve, carl, dora, nia, zoe});
+  struct Case {
+    const char* condition;
+    const char* value;
+    Ids expected;
+  };
+  const Case cases[] = {
+      {"equals", "F", female},
+      {"equals", "female", female},
+      {"notEquals", "F", sorted({bob, ann, beth, cid, cat, ned, sam, tom})},
+      {"blank", "", sorted({bob, ann})},
+      {"notBlank", "", sorted({adam, eve, carl, dora, beth, cid, cat, ned, nia, sam, tom, zoe})},
+      {"exists", "", everyone},
+      {"notExists", "", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(select({criteria(true, "sex", c.condition, c.value)}), c.expected) << c.condition << " alone";
+    EXPECT_EQ(select({AllCondition{true}, criteria(false, "sex", c.condition, c.value)}),
+              [&] {
+                Ids rest;
+                std::set_difference(everyone.begin(), everyone.end(), c.expected.begin(), c.expected.end(),
+                                    std::back_inserter(rest));
+                return rest;
+              }())
+        << c.condition << " after all";
+  }
+}
+
 // A couple's fact belongs to both partners; a fact of a couple that is
 // gone belongs to nobody.
 TEST_F(Evaluation, CoupleFactsCountForBothPartners) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "qvl/store/filter_value_test.hpp"
 #include "qvl/store/store_error.hpp"
 
 namespace qvl::store {
@@ -27,33 +28,50 @@ struct Criterion;
 //! an evaluation are built whole and merged, rarely changed one by one).
 using PersonIdSet = std::vector<std::int64_t>;
 
-//! The values a subject yields, gathered in one pass: each distinct text
-//! once, and per row the person and the position of its text (-1 for a
-//! blank value). A tree-sized list is then a few allocations, and a text is
-//! cleaned and tested once, not once per person.
+//! What the values a subject yields come to per candidate, summed in the
+//! one pass that reads them: each distinct text is cleaned and tested once,
+//! and each value only marks its candidate's byte, so no list of rows is
+//! kept and a tree's worth of sums stays small.
 class GatheredValues {
  public:
-  //! `collapse`: runs of white space inside a text count as one blank.
-  explicit GatheredValues(bool collapse = false) : collapse_(collapse) {}
+  //! The marks of a candidate's byte: it has a value, a value that is not
+  //! blank, and one of those passes the test.
+  static constexpr std::uint8_t any_value = 1, any_present = 2, any_passed = 4;
+
+  //! Sums for the ascending `candidates` (values of other persons are
+  //! dropped), or, without them, for the persons in the order added, each
+  //! once and ascending (a pass over every person). `test`: none for the
+  //! conditions without a value; kept by address. `collapse`: runs of white
+  //! space inside a text count as one blank.
+  GatheredValues(const PersonIdSet* candidates, const ValueTest* test, bool collapse = false);
 
   //! Adds a value of `person`: the text trimmed (and collapsed), blank or
-  //! absent as -1.
+  //! absent as no value present.
   void add(std::int64_t person, std::optional<std::string_view> text);
 
-  //! The distinct cleaned texts, by position.
-  const std::vector<std::string>& texts() const { return texts_; }
-  //! (person, text position) per value, in the order added.
-  const std::vector<std::pair<std::int64_t, std::int32_t>>& rows() const { return rows_; }
+  //! The persons summed when no candidates were given, in the order added.
+  PersonIdSet& listed() { return listed_; }
+  //! The marks per candidate (or listed person), by position.
+  const std::vector<std::uint8_t>& sums() const { return sums_; }
 
  private:
+  std::uint8_t sum_of(std::string_view text);
+  std::uint8_t sum_of_cleaned(std::string_view cleaned) const;
+
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
+  const PersonIdSet* candidates_;
+  const ValueTest* test_;
   bool collapse_;
-  std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> positions_;  // as read → position
-  std::vector<std::string> texts_;
-  std::vector<std::pair<std::int64_t, std::int32_t>> rows_;
+  // Whether a text's marks are worth remembering: its cleaning or test
+  // costs more than a look-up.
+  bool remembers_;
+  std::unordered_map<std::string, std::uint8_t, Hash, std::equal_to<>> remembered_;  // as read → marks
+  std::size_t at_ = 0;  // position of the last candidate marked
+  PersonIdSet listed_;
+  std::vector<std::uint8_t> sums_;
 };
 
 //! At most two persons (a couple's partners, in slot order), held without
