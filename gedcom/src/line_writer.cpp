@@ -177,7 +177,12 @@ void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view hea
   // grown capacity there.
   w.text.resize_and_overwrite(new_size, [&](char* text, std::size_t) {
     char* p = text + old_size;
-    for (std::size_t k = 0; k < level_digits; ++k) *p++ = digits[k];
+    if (level_digits == 1) {
+      *p++ = digits[0];
+    } else {
+      std::memcpy(p, digits, level_digits);
+      p += level_digits;
+    }
     *p++ = ' ';
     if (!head.empty()) std::memcpy(p, head.data(), head.size());
     p += head.size();
