@@ -53,10 +53,8 @@ std::vector<std::string_view> conc_pieces(std::string_view seg) {
   return pieces;
 }
 
-// Most values are short and have no line break: one pass over their bytes
-// answers both questions.
 bool has_line_break(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return c == '\n' || c == '\r'; });
+  return !s.empty() && (std::memchr(s.data(), '\n', s.size()) != nullptr || std::memchr(s.data(), '\r', s.size()) != nullptr);
 }
 
 void write_line_escaped(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view piece,
