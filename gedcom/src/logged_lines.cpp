@@ -113,6 +113,9 @@ class LoggedLines {
 
   void keep_pointer(std::size_t i) { edits_[i] |= kept_pointer; }
 
+  // Whether current_tag(i) begins with "_" (no tag written is empty).
+  bool has_extension_tag(std::size_t i) const { return (edits_[i] & linked) == 0 && text_[lines_[i].tag] == '_'; }
+
   // Whether line i has a value that begins with "@" as written.
   bool value_starts_with_at(std::size_t i) const {
     const WrittenLine& l = lines_[i];
@@ -308,20 +311,21 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
 SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end,
                             const std::vector<Node>& header_extensions) {
   UsedTags used;
-  // The tags above the line: the last kept line of each lower level, as
-  // levels never jump by more than one.
-  std::array<std::string_view, max_node_level + 1> above;
+  // The lines above the line: the last kept line of each lower level, as
+  // levels never jump by more than one. Their tags are only looked at for
+  // the few extension tags.
+  std::array<std::size_t, max_node_level + 1> above{};
   std::string context;
   for (std::size_t i = 0; i < records_end; ++i) {
     if (lines.is_removed(i)) continue;
-    const std::string_view tag = lines.current_tag(i);
     const unsigned level = lines.level(i);
-    above[level] = tag;
-    if (text::starts_with(tag, "_")) {
+    above[level] = i;
+    if (lines.has_extension_tag(i)) {
+      const std::string_view tag = lines.current_tag(i);
       context.clear();
       for (std::size_t k = 0; k < level; ++k) {
         if (k) context += '/';
-        context += above[k];
+        context += lines.current_tag(above[k]);
       }
       auto it = used.find(tag);
       if (it == used.end()) it = used.emplace(std::string(tag), std::set<std::string, std::less<>>{}).first;
@@ -394,12 +398,11 @@ void write_changed_line(GedcomLineWriter& w, const LoggedLines& lines, std::size
 }
 
 // The final text. Most lines come out as written; those are copied in runs
-// of lines that follow each other in the first pass's text.
+// of lines that follow each other in the first pass's text. A file whose
+// lines all come out as written in one run is the first pass's text itself.
 class FinalText {
  public:
-  FinalText(std::string_view first_pass, bool gedcom7) : first_pass_(first_pass), w_{{}, gedcom7} {
-    w_.text.reserve(first_pass.size() + 1024);
-  }
+  FinalText(std::string_view first_pass, bool gedcom7) : first_pass_(first_pass), w_{{}, gedcom7} {}
 
   void line(const LoggedLines& lines, std::size_t i) {
     if (auto change = line_change(lines, i, w_.gedcom7)) {
@@ -422,21 +425,39 @@ class FinalText {
     return w_;
   }
 
+  // The whole text with the trailer; `first_pass_text` (the text viewed) is
+  // taken over when the lines so far are its beginning.
+  std::string finish(std::string& first_pass_text) {
+    if (copying_) {
+      flush();
+    } else {
+      first_pass_text.resize(run_end_);
+      w_.text = std::move(first_pass_text);
+    }
+    write_gedcom_line(w_, 0, "TRLR", "");
+    return std::move(w_.text);
+  }
+
  private:
   void flush() {
+    if (!copying_) {
+      w_.text.reserve(first_pass_.size() + 1024);
+      copying_ = true;
+    }
     w_.text.append(first_pass_.substr(run_start_, run_end_ - run_start_));
     run_start_ = run_end_ = 0;
   }
 
   std::string_view first_pass_;
   GedcomLineWriter w_;
+  bool copying_ = false;  // the lines so far are in w_.text; until then they are the first pass's from its start
   std::size_t run_start_ = 0;
   std::size_t run_end_ = 0;
 };
 
 }  // namespace
 
-std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, const LineLog& log, bool gedcom7,
+std::optional<GedcomWriteOutput> finish_logged_lines(std::string& text, const LineLog& log, bool gedcom7,
                                                      const std::vector<Node>& header_extensions) {
   LoggedLines lines(text, log.lines, gedcom7);
   if (!reads_back_as_logged(text, log, lines, gedcom7)) return std::nullopt;
@@ -461,9 +482,7 @@ std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, cons
   if (schma) write_kept_node(final_text.writer(), 1, *schma);
   for (; i < records_end; ++i)
     if (!lines.is_removed(i)) final_text.line(lines, i);
-  GedcomLineWriter& w = final_text.writer();
-  write_gedcom_line(w, 0, "TRLR", "");
-  out.text = std::move(w.text);
+  out.text = final_text.finish(text);
   return out;
 }
 
