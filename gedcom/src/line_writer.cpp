@@ -150,7 +150,10 @@ void log_line(LineLog& log, std::size_t start, unsigned level, std::size_t level
   line.value = static_cast<std::uint32_t>(value_size == 0 ? end : end - value_size);
   line.end = static_cast<std::uint32_t>(end);
   line.level = static_cast<std::uint8_t>(std::min(level, max_node_level + 1));
-  line.known = known_tag(head.substr(tag.value_or(0)));
+  const std::string_view name = head.substr(tag.value_or(0));
+  line.known = known_tag(name);
+  line.extension = !name.empty() && name.front() == '_';
+  log.extension_tags = log.extension_tags || line.extension;
   log.lines.push_back(line);
 }
 

@@ -113,8 +113,8 @@ class LoggedLines {
 
   void keep_pointer(std::size_t i) { edits_[i] |= kept_pointer; }
 
-  // Whether current_tag(i) begins with "_" (no tag written is empty).
-  bool has_extension_tag(std::size_t i) const { return (edits_[i] & linked) == 0 && text_[lines_[i].tag] == '_'; }
+  // Whether current_tag(i) begins with "_".
+  bool has_extension_tag(std::size_t i) const { return (edits_[i] & linked) == 0 && lines_[i].extension; }
 
   // Whether line i has a value that begins with "@" as written.
   bool value_starts_with_at(std::size_t i) const {
@@ -308,15 +308,15 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
   }
 }
 
-SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end,
+SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end, bool extension_tags,
                             const std::vector<Node>& header_extensions) {
   UsedTags used;
   // The lines above the line: the last kept line of each lower level, as
   // levels never jump by more than one. Their tags are only looked at for
-  // the few extension tags.
+  // the few extension tags, and not walked at all when no line has one.
   std::array<std::size_t, max_node_level + 1> above{};
   std::string context;
-  for (std::size_t i = 0; i < records_end; ++i) {
+  for (std::size_t i = 0; extension_tags && i < records_end; ++i) {
     if (lines.is_removed(i)) continue;
     const unsigned level = lines.level(i);
     above[level] = i;
@@ -469,7 +469,7 @@ std::optional<GedcomWriteOutput> finish_logged_lines(std::string& text, const Li
   GedcomWriteOutput out;
   std::optional<Node> schma;
   if (gedcom7) {
-    SchemaResult schema = declare_schema(lines, records_end, header_extensions);
+    SchemaResult schema = declare_schema(lines, records_end, log.extension_tags, header_extensions);
     schma = std::move(schema.schma);
     out.undeclared_tags = std::move(schema.undeclared_tags);
     out.warnings = std::move(schema.warnings);
