@@ -53,8 +53,10 @@ std::vector<std::string_view> conc_pieces(std::string_view seg) {
   return pieces;
 }
 
+// Whether the value needs CONT lines; most values are one short line.
 bool has_line_break(std::string_view s) {
-  return !s.empty() && (std::memchr(s.data(), '\n', s.size()) != nullptr || std::memchr(s.data(), '\r', s.size()) != nullptr);
+  return !s.empty() &&
+         (std::memchr(s.data(), '\n', s.size()) != nullptr || std::memchr(s.data(), '\r', s.size()) != nullptr);
 }
 
 void write_line_escaped(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view piece,
