@@ -7,7 +7,9 @@
 #include "text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace qvl::gedcom {
@@ -51,6 +53,12 @@ std::vector<std::string_view> conc_pieces(std::string_view seg) {
   return pieces;
 }
 
+// Whether the value needs CONT lines; most values are one short line.
+bool has_line_break(std::string_view s) {
+  return !s.empty() &&
+         (std::memchr(s.data(), '\n', s.size()) != nullptr || std::memchr(s.data(), '\r', s.size()) != nullptr);
+}
+
 void write_line_escaped(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view piece,
                         bool escape) {
   if (escape && !piece.empty() && piece.front() == '@') {
@@ -81,9 +89,19 @@ void join_continuations(const Node& node, std::string& text, std::vector<const N
   }
 }
 
-bool is_tag_byte(char c, bool extension) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || (extension && c >= 'a' && c <= 'z');
-}
+// The bytes a tag may hold: ASCII upper case letters, digits and "_", and
+// lower case letters in an extension tag (one that begins with "_").
+enum TagByte : std::uint8_t { tag_byte = 1, lower_case_byte = 2, other_byte = 4 };
+
+constexpr std::array<std::uint8_t, 256> tag_byte_table = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') t[c] = tag_byte;
+    else if (c >= 'a' && c <= 'z') t[c] = lower_case_byte;
+    else t[c] = other_byte;
+  }
+  return t;
+}();
 
 // Where the tag begins in a line head when the lexer reads the head back as
 // exactly that identifier and tag: an identifier without blanks, then a tag
@@ -98,9 +116,11 @@ std::optional<std::size_t> tag_offset_read_back(std::string_view head) {
   }
   const std::string_view name = head.substr(tag);
   if (name.empty() || (name.size() > 6 && text::starts_with(name, "_VTLO_"))) return std::nullopt;
+  // Every line has a tag: its bytes' kinds are gathered in one pass.
+  std::uint8_t kinds = 0;
+  for (char c : name) kinds |= tag_byte_table[static_cast<unsigned char>(c)];
   const bool extension = name.front() == '_';
-  for (char c : name)
-    if (!is_tag_byte(c, extension)) return std::nullopt;
+  if ((kinds & other_byte) != 0 || (!extension && (kinds & lower_case_byte) != 0)) return std::nullopt;
   return tag;
 }
 
@@ -132,7 +152,10 @@ void log_line(LineLog& log, std::size_t start, unsigned level, std::size_t level
   line.value = static_cast<std::uint32_t>(value_size == 0 ? end : end - value_size);
   line.end = static_cast<std::uint32_t>(end);
   line.level = static_cast<std::uint8_t>(std::min(level, max_node_level + 1));
-  line.known = known_tag(head.substr(tag.value_or(0)));
+  const std::string_view name = head.substr(tag.value_or(0));
+  line.known = known_tag(name);
+  line.extension = !name.empty() && name.front() == '_';
+  log.extension_tags = log.extension_tags || line.extension;
   log.lines.push_back(line);
 }
 
@@ -140,28 +163,49 @@ void log_line(LineLog& log, std::size_t start, unsigned level, std::size_t level
 
 void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value) {
   // Every line of a file passes through here: its length is added up first
-  // and the text grows once, instead of once per piece.
+  // and the text grows once, instead of once per piece, without clearing
+  // the bytes about to be written.
   char digits[16];
-  const auto [digits_end, ec] = std::to_chars(digits, digits + sizeof digits, level);
-  const std::string_view level_text(digits, static_cast<std::size_t>(digits_end - digits));
-  const std::size_t old_size = w.text.size();
-  const std::size_t line_size = level_text.size() + 1 + head.size() + (value.empty() ? 0 : 1 + value.size()) + 1;
-  w.text.resize(old_size + line_size);
-  char* p = w.text.data() + old_size;
-  auto put = [&p](std::string_view piece) { p = std::copy(piece.begin(), piece.end(), p); };
-  put(level_text);
-  *p++ = ' ';
-  put(head);
-  if (!value.empty()) {
-    *p++ = ' ';
-    put(value);
+  std::size_t level_digits = 1;
+  if (level < 10) {
+    digits[0] = static_cast<char>('0' + level);
+  } else {
+    const auto [digits_end, ec] = std::to_chars(digits, digits + sizeof digits, level);
+    level_digits = static_cast<std::size_t>(digits_end - digits);
   }
-  *p = '\n';
-  if (w.log) log_line(*w.log, old_size, level, level_text.size(), head, value.size());
+  const std::size_t old_size = w.text.size();
+  const std::size_t line_size = level_digits + 1 + head.size() + (value.empty() ? 0 : 1 + value.size()) + 1;
+  const std::size_t new_size = old_size + line_size;
+  // The size handed to the lambda is not used: this library passes the
+  // grown capacity there.
+  w.text.resize_and_overwrite(new_size, [&](char* text, std::size_t) {
+    char* p = text + old_size;
+    if (level_digits == 1) {
+      *p++ = digits[0];
+    } else {
+      std::memcpy(p, digits, level_digits);
+      p += level_digits;
+    }
+    *p++ = ' ';
+    if (!head.empty()) std::memcpy(p, head.data(), head.size());
+    p += head.size();
+    if (!value.empty()) {
+      *p++ = ' ';
+      std::memcpy(p, value.data(), value.size());
+      p += value.size();
+    }
+    *p = '\n';
+    return new_size;
+  });
+  if (w.log) log_line(*w.log, old_size, level, level_digits, head, value.size());
 }
 
 void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value,
                      bool verbatim) {
+  if (!has_line_break(value) && (w.gedcom7 || value.size() <= conc_limit)) {
+    write_line_escaped(w, level, head, value, !verbatim);
+    return;
+  }
   std::string normalised;
   if (value.find('\r') != std::string_view::npos) {
     normalised = text::replace_all(text::replace_all(value, "\r\n", "\n"), "\r", "\n");
@@ -188,7 +232,7 @@ void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head,
 }
 
 void write_plain_value(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos)
+  if (has_line_break(value))
     split_cont_conc(w, level, head, value, true);
   else
     write_gedcom_line(w, level, head, value);

@@ -16,10 +16,11 @@
 #include "qvl/core/unicode.hpp"
 #include "text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace qvl::gedcom {
 
@@ -33,6 +34,7 @@ enum Edit : std::uint8_t {
   removed = 1,        // left out with the lines below it
   linked = 2,         // an inline note now pointing at a shared note
   value_dropped = 4,  // 5.5.1: a REPO @VOID@ line that keeps only its sub-lines
+  kept_pointer = 8,   // a pointer value that was checked and stays
 };
 
 class LoggedLines {
@@ -109,6 +111,23 @@ class LoggedLines {
 
   void drop_value(std::size_t i) { edits_[i] |= value_dropped; }
 
+  void keep_pointer(std::size_t i) { edits_[i] |= kept_pointer; }
+
+  // Whether current_tag(i) begins with "_".
+  bool has_extension_tag(std::size_t i) const { return (edits_[i] & linked) == 0 && lines_[i].extension; }
+
+  // Whether line i has a value that begins with "@" as written.
+  bool value_starts_with_at(std::size_t i) const {
+    const WrittenLine& l = lines_[i];
+    return l.value != l.end && text_[l.value] == '@';
+  }
+
+  // Whether the value as written would be cut into CONC lines by its size.
+  bool value_longer_than(std::size_t i, std::size_t size) const {
+    const WrittenLine& l = lines_[i];
+    return l.end - l.value > size;
+  }
+
   // The node_value_text of line i from its own value and its CONC and CONT
   // lines.
   std::optional<std::string> value_text(std::size_t i) const {
@@ -156,6 +175,20 @@ class LoggedLines {
   std::unordered_map<std::size_t, std::string_view> links_;
 };
 
+// The line feeds of a whole file, counted in blocks whose counts fit a byte
+// so the compiler can test many bytes at once.
+std::size_t line_feed_count(std::string_view text) {
+  constexpr std::size_t block = 255;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < text.size(); start += block) {
+    const std::size_t end = std::min(text.size(), start + block);
+    std::uint8_t in_block = 0;
+    for (std::size_t i = start; i < end; ++i) in_block += text[i] == '\n' ? 1 : 0;
+    count += in_block;
+  }
+  return count;
+}
+
 // Whether the logged lines stand for the nodes the text reads back as.
 bool reads_back_as_logged(std::string_view text, const LineLog& log, const LoggedLines& lines, bool gedcom7) {
   if (!log.reads_as_written || text.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
@@ -176,14 +209,7 @@ bool reads_back_as_logged(std::string_view text, const LineLog& log, const Logge
     if (tag == KnownTag::cont && level > 0 && !(level == before + 1 || (level == before && after_cont))) return false;
   }
   // A line feed inside a value would start a line of its own.
-  std::size_t line_feeds = 0;
-  const char* const end = text.data() + text.size();
-  for (const char* p = text.data();; ++p) {
-    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (p == nullptr) break;
-    ++line_feeds;
-  }
-  if (line_feeds != n) return false;
+  if (line_feed_count(text) != n) return false;
   if (std::memchr(text.data(), '\r', text.size()) != nullptr) return false;
   return core::is_valid_utf8(text);
 }
@@ -223,17 +249,50 @@ void link_logged_notes(LoggedLines& lines, std::size_t records_end) {
   }
 }
 
+// The identifiers of the file's records, as views on the text. A file has
+// one pointer line for every few lines, so the lookups are kept to a short
+// hash of the few bytes and a probe or two of one flat table that is at
+// least twice as large as the records.
+class RecordXrefs {
+ public:
+  explicit RecordXrefs(std::size_t records) {
+    std::size_t slots = 16;
+    while (slots < 2 * records) slots *= 2;
+    slots_.resize(slots);
+  }
+
+  void insert(std::string_view xref) {
+    std::string_view& slot = slots_[slot_of(xref)];
+    if (slot.data() == nullptr) slot = xref;
+  }
+
+  bool contains(std::string_view xref) const { return slots_[slot_of(xref)].data() != nullptr; }
+
+ private:
+  // The slot holding the identifier, or the empty one where it would go.
+  std::size_t slot_of(std::string_view xref) const {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (char c : xref) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask)
+      if (slots_[i].data() == nullptr || slots_[i] == xref) return i;
+  }
+
+  std::vector<std::string_view> slots_;  // data() is null in an empty slot
+};
+
 void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool gedcom7) {
-  std::unordered_set<std::string_view> records;
   std::size_t record_count = 0;
   for (std::size_t i = 1; i < records_end; ++i) record_count += lines.level(i) == 0 ? 1 : 0;
-  records.reserve(record_count);
+  RecordXrefs records(record_count);
   for (std::size_t i = 1; i < records_end; ++i)
     if (lines.level(i) == 0 && !lines.xref(i).empty()) records.insert(lines.xref(i));
   for (std::size_t i = 1; i < records_end; ++i) {
     if (lines.level(i) == 0 || lines.is_removed(i)) continue;
     // Only NOTE and SNOTE lines are linked, so the tag as written is known.
     const KnownTag tag = lines.known(i);
+    // Most lines are neither pointers nor edited: nothing to look at.
+    if (lines.edits(i) == unchanged && tag != KnownTag::repo && !lines.value_starts_with_at(i)) continue;
     const std::optional<std::string_view> value = lines.current_value(i);
     const bool has_lines_below = i + 1 < records_end && lines.level(i + 1) > lines.level(i);
     if (!gedcom7 && tag == KnownTag::repo && value == "@VOID@"sv && has_lines_below) {
@@ -241,33 +300,37 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
       continue;
     }
     if (!value || value->front() != '@' || is_continuation_tag(tag) || !is_pointer_value(*value)) continue;
-    if (records.contains(*value) || (gedcom7 && *value == "@VOID@"sv)) continue;
+    if (records.contains(*value) || (gedcom7 && *value == "@VOID@"sv)) {
+      lines.keep_pointer(i);
+      continue;
+    }
     lines.remove_subtree(i);
   }
 }
 
-SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end,
+SchemaResult declare_schema(const LoggedLines& lines, std::size_t records_end, bool extension_tags,
                             const std::vector<Node>& header_extensions) {
   UsedTags used;
-  // The tags above the line; levels never jump, so a line's level is at
-  // most one more than the previous kept line's.
-  std::vector<std::string_view> above;
+  // The lines above the line: the last kept line of each lower level, as
+  // levels never jump by more than one. Their tags are only looked at for
+  // the few extension tags, and not walked at all when no line has one.
+  std::array<std::size_t, max_node_level + 1> above{};
   std::string context;
-  for (std::size_t i = 0; i < records_end; ++i) {
+  for (std::size_t i = 0; extension_tags && i < records_end; ++i) {
     if (lines.is_removed(i)) continue;
-    const std::string_view tag = lines.current_tag(i);
-    above.resize(lines.level(i));
-    if (text::starts_with(tag, "_")) {
+    const unsigned level = lines.level(i);
+    above[level] = i;
+    if (lines.has_extension_tag(i)) {
+      const std::string_view tag = lines.current_tag(i);
       context.clear();
-      for (std::size_t k = 0; k < above.size(); ++k) {
+      for (std::size_t k = 0; k < level; ++k) {
         if (k) context += '/';
-        context += above[k];
+        context += lines.current_tag(above[k]);
       }
       auto it = used.find(tag);
       if (it == used.end()) it = used.emplace(std::string(tag), std::set<std::string, std::less<>>{}).first;
       if (!it->second.contains(context)) it->second.insert(context);
     }
-    above.push_back(tag);
   }
   KeptSchema kept = read_kept_schema(header_extensions);
   const std::set<std::string> unused_declared = declared_tags_not_used(kept, used);
@@ -291,16 +354,22 @@ struct LineChange {
 // What write_kept_node would change in line i's node; nothing when it
 // writes the line as it was written.
 std::optional<LineChange> line_change(const LoggedLines& lines, std::size_t i, bool gedcom7) {
+  // Most lines: written as they were, with nothing to escape or cut.
+  const std::uint8_t edits = lines.edits(i) & ~kept_pointer;
+  if (edits == unchanged && ((lines.edits(i) & kept_pointer) != 0 || !lines.value_starts_with_at(i)) &&
+      (gedcom7 || !lines.value_longer_than(i, conc_limit)))
+    return std::nullopt;
   const std::optional<std::string_view> value = lines.current_value(i);
   // 7.0 joins a line's CONT lines to its value and cuts it again at the
   // same line breaks, without escaping them.
   const bool continuation = gedcom7 && lines.level(i) > 0 && lines.known(i) == KnownTag::cont;
   LineChange change;
   change.escape = !continuation && value && value->front() == '@' && !text::starts_with(*value, "@@") &&
-                  !text::starts_with(*value, "@#D") && !is_pointer_value(*value);
+                  !text::starts_with(*value, "@#D") && (lines.edits(i) & kept_pointer) == 0 &&
+                  !is_pointer_value(*value);
   const std::size_t size = value ? value->size() + (change.escape ? 1 : 0) : 0;
   change.cut = !gedcom7 && size > conc_limit && !lines.has_continuation_line(i);
-  if (lines.edits(i) == unchanged && !change.escape && !change.cut) return std::nullopt;
+  if (edits == unchanged && !change.escape && !change.cut) return std::nullopt;
   return change;
 }
 
@@ -329,12 +398,11 @@ void write_changed_line(GedcomLineWriter& w, const LoggedLines& lines, std::size
 }
 
 // The final text. Most lines come out as written; those are copied in runs
-// of lines that follow each other in the first pass's text.
+// of lines that follow each other in the first pass's text. A file whose
+// lines all come out as written in one run is the first pass's text itself.
 class FinalText {
  public:
-  FinalText(std::string_view first_pass, bool gedcom7) : first_pass_(first_pass), w_{{}, gedcom7} {
-    w_.text.reserve(first_pass.size() + 1024);
-  }
+  FinalText(std::string_view first_pass, bool gedcom7) : first_pass_(first_pass), w_{{}, gedcom7} {}
 
   void line(const LoggedLines& lines, std::size_t i) {
     if (auto change = line_change(lines, i, w_.gedcom7)) {
@@ -357,21 +425,39 @@ class FinalText {
     return w_;
   }
 
+  // The whole text with the trailer; `first_pass_text` (the text viewed) is
+  // taken over when the lines so far are its beginning.
+  std::string finish(std::string& first_pass_text) {
+    if (copying_) {
+      flush();
+    } else {
+      first_pass_text.resize(run_end_);
+      w_.text = std::move(first_pass_text);
+    }
+    write_gedcom_line(w_, 0, "TRLR", "");
+    return std::move(w_.text);
+  }
+
  private:
   void flush() {
+    if (!copying_) {
+      w_.text.reserve(first_pass_.size() + 1024);
+      copying_ = true;
+    }
     w_.text.append(first_pass_.substr(run_start_, run_end_ - run_start_));
     run_start_ = run_end_ = 0;
   }
 
   std::string_view first_pass_;
   GedcomLineWriter w_;
+  bool copying_ = false;  // the lines so far are in w_.text; until then they are the first pass's from its start
   std::size_t run_start_ = 0;
   std::size_t run_end_ = 0;
 };
 
 }  // namespace
 
-std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, const LineLog& log, bool gedcom7,
+std::optional<GedcomWriteOutput> finish_logged_lines(std::string& text, const LineLog& log, bool gedcom7,
                                                      const std::vector<Node>& header_extensions) {
   LoggedLines lines(text, log.lines, gedcom7);
   if (!reads_back_as_logged(text, log, lines, gedcom7)) return std::nullopt;
@@ -383,7 +469,7 @@ std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, cons
   GedcomWriteOutput out;
   std::optional<Node> schma;
   if (gedcom7) {
-    SchemaResult schema = declare_schema(lines, records_end, header_extensions);
+    SchemaResult schema = declare_schema(lines, records_end, log.extension_tags, header_extensions);
     schma = std::move(schema.schma);
     out.undeclared_tags = std::move(schema.undeclared_tags);
     out.warnings = std::move(schema.warnings);
@@ -396,9 +482,7 @@ std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, cons
   if (schma) write_kept_node(final_text.writer(), 1, *schma);
   for (; i < records_end; ++i)
     if (!lines.is_removed(i)) final_text.line(lines, i);
-  GedcomLineWriter& w = final_text.writer();
-  write_gedcom_line(w, 0, "TRLR", "");
-  out.text = std::move(w.text);
+  out.text = final_text.finish(text);
   return out;
 }
 

@@ -20,7 +20,7 @@ std::vector<GMediaObject> media_from_paths(const std::vector<std::string>& paths
 
 void prepare_media_links(std::vector<GMediaObject>& records, std::vector<GMediaObject>& links,
                          const std::vector<std::string>& paths) {
-  if (links.empty()) links = media_from_paths(paths);
+  if (links.empty() && !paths.empty()) links = media_from_paths(paths);
   for (GMediaObject& link : links) {
     if (link.files.empty()) continue;
     std::vector<Node> kept_lines = std::move(link.link_lines);

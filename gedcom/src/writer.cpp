@@ -20,6 +20,11 @@ namespace qvl::gedcom {
 
 namespace {
 
+// What one record of a family tree takes in a file, about: a person with a
+// name, a few facts and links to families.
+constexpr std::size_t bytes_per_record = 256;
+constexpr std::size_t lines_per_record = 16;
+
 void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
   split_cont_conc(w, level, tag, value, false);
 }
@@ -228,7 +233,14 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
   LineLog log;
   ConvertedDates dates;
   GedcomLineWriter pass1{{}, info.gedcom7, &log, &dates};
-  pass1.text.reserve(1 << 16);
+  // Room for what records usually take, so a large file's text and log do
+  // not grow (and copy themselves) step by step; pages not written to cost
+  // nothing.
+  const std::size_t record_count = doc.individuals.size() + doc.families.size() + doc.sources.size() +
+                              doc.repositories.size() + doc.notes.size() + doc.media.size() +
+                              doc.unknown_records.size();
+  pass1.text.reserve(std::max<std::size_t>(1 << 16, record_count * bytes_per_record));
+  log.lines.reserve(std::max<std::size_t>(1 << 12, record_count * lines_per_record));
   write_pass_one(pass1, doc, info, submitter);
   // The records are text now; of the document only the kept header lines
   // are still needed, so the rest is given back before the second pass.

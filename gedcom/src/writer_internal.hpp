@@ -91,9 +91,10 @@ SchemaResult declare_extension_tags(KeptSchema kept, const UsedTags& used);
 
 //! The second pass on the lines of pass 1 as logged: links notes, prunes
 //! dangling pointers, declares the extension tags (7.0) and writes the final
-//! text. Nothing when a logged line would not read back as written; the
-//! caller then reads the text instead.
-std::optional<GedcomWriteOutput> finish_logged_lines(std::string_view text, const LineLog& log, bool gedcom7,
+//! text, taking `text` over when nothing in it changes. Nothing, and `text`
+//! as it was, when a logged line would not read back as written; the caller
+//! then reads the text instead.
+std::optional<GedcomWriteOutput> finish_logged_lines(std::string& text, const LineLog& log, bool gedcom7,
                                                      const std::vector<Node>& header_extensions);
 
 }  // namespace qvl::gedcom

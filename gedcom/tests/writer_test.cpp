@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -456,6 +457,45 @@ TEST(WriterPassTest, EdgeLinesAsIfReadBack) {
                          kept("CONT", "a record of its own"),
                          kept("_CONC", "v", {kept("CONC", "c"), kept("CONT", "t")})};
   expect_same_as_read_back(doc, "edge lines");
+}
+
+// When no line changes, the second pass hands on the first pass's text
+// itself; a change anywhere, first or last, makes it copy the lines instead.
+TEST(WriterPassTest, UnchangedOrOneChangedLineAsIfReadBack) {
+  auto family_of_two = [] {
+    GedcomDocument doc;
+    GIndividual a;
+    a.xref = "I1";
+    a.spouse_of = {"F1"};
+    GIndividual b;
+    b.xref = "I2";
+    b.spouse_of = {"F1"};
+    doc.individuals = {a, b};
+    GFamily f;
+    f.xref = "F1";
+    f.husband = "I1";
+    f.wife = "I2";
+    doc.families.push_back(f);
+    return doc;
+  };
+  struct Case {
+    std::string name;
+    std::function<void(GedcomDocument&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", [](GedcomDocument&) {}},
+      {"last line pruned", [](GedcomDocument& d) { d.families.back().children = {"I404"}; }},
+      {"first record line escaped",
+       [](GedcomDocument& d) { d.individuals.front().extras.unknown = {kept("_AT", "@lead")}; }},
+      {"first record line linked", [](GedcomDocument& d) {
+         d.notes = {{"N1", "Shared"}};
+         d.individuals.front().notes = {"Shared"};
+       }}};
+  for (const Case& c : cases) {
+    GedcomDocument doc = family_of_two();
+    c.change(doc);
+    expect_same_as_read_back(doc, c.name);
+  }
 }
 
 }  // namespace

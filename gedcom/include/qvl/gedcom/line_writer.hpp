@@ -29,6 +29,7 @@ struct WrittenLine {
   std::uint32_t end = 0;             //!< the line feed
   std::uint8_t level = 0;            //!< the level as written
   KnownTag known = KnownTag::other;  //!< the tag, when it is one of those
+  bool extension = false;            //!< the tag begins with "_"
 };
 
 //! The lines of a text as they were written, so they can be edited without
@@ -36,6 +37,7 @@ struct WrittenLine {
 struct LineLog {
   std::vector<WrittenLine> lines;   //!< in text order
   bool reads_as_written = true;     //!< every line's level, identifier and tag would read back unchanged
+  bool extension_tags = false;      //!< a line was written (and perhaps cut again) with a tag beginning with "_"
 };
 
 //! DATE values already converted for one writer's version, by stored date
