@@ -365,7 +365,8 @@ std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(
         citing.include_web = false;
         citing.reference_note.reset();
         if (auto extra = extras_of.find(id); extra != extras_of.end()) {
-          if (extra->second.guidance) citing.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
+          if (extra->second.guidance)
+            citing.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
           citing.web_address = extra->second.web_address;
           citing.include_web = extra->second.include_web;
           citing.reference_note = extra->second.reference_note;
