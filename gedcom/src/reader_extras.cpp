@@ -113,16 +113,19 @@ void read_exchange_extras_into(const Node& node, const UnderstoodTags& understoo
   if (!any_own) return;
   auto text_of = [&](Own which) { return first[which] ? node_value_text(*first[which]) : std::nullopt; };
   x.record_note = text_of(record_note);
-  x.citation_guidance = json_object_text(text_of(guidance));
-  x.web_address = text_of(citation_www);
-  x.include_web = text_of(include_web) == "Y"sv;
-  if (auto t = text_of(include_text)) x.include_comment = *t == "Y"sv;
-  x.reference_note = text_of(reference_note);
-  x.full_reference = text_of(full_reference);
-  x.short_reference = text_of(short_reference);
-  x.native_template_data = text_of(native_template);
-  x.source_template = json_object_text(text_of(template_json));
-  x.template_values = field_values(text_of(fields));
+  // The citing details stay unboxed unless one of their lines is there.
+  if (std::none_of(first + guidance, first + own_count, [](const Node* line) { return line != nullptr; })) return;
+  CitingDetails& citing = x.citing.edit();
+  citing.citation_guidance = json_object_text(text_of(guidance));
+  citing.web_address = text_of(citation_www);
+  citing.include_web = text_of(include_web) == "Y"sv;
+  if (auto t = text_of(include_text)) citing.include_comment = *t == "Y"sv;
+  citing.reference_note = text_of(reference_note);
+  citing.full_reference = text_of(full_reference);
+  citing.short_reference = text_of(short_reference);
+  citing.native_template_data = text_of(native_template);
+  citing.source_template = json_object_text(text_of(template_json));
+  citing.template_values = field_values(text_of(fields));
 }
 
 std::optional<std::string> join_with_blank_lines(const std::vector<std::string>& texts) {
@@ -220,7 +223,8 @@ void import_gedcom_citation_into(const Node& sour, GCitationRecord& c) {
       if (auto link = read_media_link(child)) c.media.push_back(std::move(*link));
     }
   }
-  if (!c.extras.web_address && data) c.extras.web_address = child_text(*data, "WWW");
+  if (!c.extras.citing.get().web_address && data)
+    if (auto www = child_text(*data, "WWW")) c.extras.citing.edit().web_address = std::move(www);
   if (!is_pointer_value(raw)) c.text = node_value_text(sour);
   if (page) c.page = node_value_text(*page);
   c.note = join_with_blank_lines(notes);

@@ -54,9 +54,10 @@ void write_citations(GedcomLineWriter& w, unsigned level, const std::vector<GCit
     }
     // Only a value that differs from what the citation implies is written.
     const bool default_include = c.data_text.has_value();
-    if (c.extras.include_comment && *c.extras.include_comment == default_include) {
+    const std::optional<bool>& include_comment = c.extras.citing.get().include_comment;
+    if (include_comment && *include_comment == default_include) {
       ExchangeExtras extras = c.extras;
-      extras.include_comment.reset();
+      extras.citing.edit().include_comment.reset();
       write_source_extensions(w, level + 1, extras, false, extras.exported_identities);
     } else {
       write_source_extensions(w, level + 1, c.extras, false, c.extras.exported_identities);
@@ -91,18 +92,19 @@ void write_source_extensions(GedcomLineWriter& w, unsigned level, const Exchange
     escaped(w, level, standard_www ? "WWW" : "_WWW", link.url);
     if (!link.title.empty()) escaped(w, level + 1, "_QVL_TITLE", link.title);
   }
-  if (x.web_address) escaped(w, level, "_QVL_CITATION_WWW", *x.web_address);
-  if (x.reference_note) escaped(w, level, "_QVL_REFERENCE_NOTE", *x.reference_note);
-  if (x.full_reference) escaped(w, level, "_QVL_FULL_REFERENCE", *x.full_reference);
-  if (x.short_reference) escaped(w, level, "_QVL_SHORT_REFERENCE", *x.short_reference);
-  if (x.native_template_data) escaped(w, level, "_QVL_NATIVE_TEMPLATE", *x.native_template_data);
-  if (x.citation_guidance) escaped(w, level, "_QVL_CITATION_GUIDANCE", *x.citation_guidance);
-  if (x.include_web) write_gedcom_line(w, level, "_QVL_INCLUDE_WEB", "Y");
-  if (x.include_comment) write_gedcom_line(w, level, "_QVL_INCLUDE_TEXT", *x.include_comment ? "Y" : "N");
-  if (x.source_template) escaped(w, level, "_QVL_TEMPLATE", *x.source_template);
-  if (!x.template_values.empty()) {
+  const CitingDetails& citing = x.citing.get();
+  if (citing.web_address) escaped(w, level, "_QVL_CITATION_WWW", *citing.web_address);
+  if (citing.reference_note) escaped(w, level, "_QVL_REFERENCE_NOTE", *citing.reference_note);
+  if (citing.full_reference) escaped(w, level, "_QVL_FULL_REFERENCE", *citing.full_reference);
+  if (citing.short_reference) escaped(w, level, "_QVL_SHORT_REFERENCE", *citing.short_reference);
+  if (citing.native_template_data) escaped(w, level, "_QVL_NATIVE_TEMPLATE", *citing.native_template_data);
+  if (citing.citation_guidance) escaped(w, level, "_QVL_CITATION_GUIDANCE", *citing.citation_guidance);
+  if (citing.include_web) write_gedcom_line(w, level, "_QVL_INCLUDE_WEB", "Y");
+  if (citing.include_comment) write_gedcom_line(w, level, "_QVL_INCLUDE_TEXT", *citing.include_comment ? "Y" : "N");
+  if (citing.source_template) escaped(w, level, "_QVL_TEMPLATE", *citing.source_template);
+  if (!citing.template_values.empty()) {
     json::Writer json;
-    json.value(x.template_values);
+    json.value(citing.template_values);
     escaped(w, level, "_QVL_FIELDS", json.text());
   }
   for (const Node& line : x.unknown) write_kept_node(w, level, line);

@@ -127,10 +127,10 @@ TEST(ReaderTest, CitationsMediaAndSourceExtensions) {
   EXPECT_EQ(s.title, "Short");
   EXPECT_FALSE(s.repository);
   EXPECT_EQ(s.call_number, "12");
-  EXPECT_EQ(s.extras.source_template, "{\"id\":\"a\"}");
-  EXPECT_EQ(s.extras.template_values,
+  EXPECT_EQ(s.extras.citing.get().source_template, "{\"id\":\"a\"}");
+  EXPECT_EQ(s.extras.citing.get().template_values,
             (std::map<std::string, std::string>{{"a", "x"}, {"b", "2"}, {"d", "[1]"}}));
-  EXPECT_FALSE(s.extras.include_comment);
+  EXPECT_FALSE(s.extras.citing.get().include_comment);
   ASSERT_EQ(s.extras.web_links.size(), 1u);
   EXPECT_EQ(s.extras.web_links[0].title, "");
   ASSERT_EQ(s.extras.unknown.size(), 2u);  // ABBR, second REPO
@@ -147,7 +147,7 @@ TEST(ReaderTest, CitationsMediaAndSourceExtensions) {
   ASSERT_EQ(c.size(), 3u);
   EXPECT_EQ(c[0].source_xref, "S1");
   EXPECT_EQ(c[0].quality, 3u);
-  EXPECT_EQ(c[0].extras.web_address, "https://d.example");
+  EXPECT_EQ(c[0].extras.citing.get().web_address, "https://d.example");
   EXPECT_EQ(c[0].data_text, "quoted");
   ASSERT_EQ(c[0].extras.unknown.size(), 1u);
   EXPECT_EQ(c[0].extras.unknown[0].tag, "EVEN");
@@ -190,7 +190,7 @@ TEST(ReaderTest, KeptLinesKeepTheirOrderAndTheirPlace) {
   ASSERT_EQ(p.events.size(), 3u);
   const GEvent& won = p.events[2];
   EXPECT_EQ(won.event_type, "Prize");
-  EXPECT_EQ(won.extras.reference_note, "ref");
+  EXPECT_EQ(won.extras.citing.get().reference_note, "ref");
   ASSERT_EQ(won.extras.unknown.size(), 1u);  // a second TYPE is neither read nor kept
   EXPECT_EQ(won.extras.unknown[0].tag, "_Q");
   ASSERT_EQ(won.extras.nested_unknown.size(), 1u);

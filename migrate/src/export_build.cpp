@@ -359,24 +359,26 @@ std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(
         gedcom::GCitationRecord base;
         gedcom::ExchangeExtras& x = base.extras;
         take_record_extras(tables, "citation", id, x);
-        x.citation_guidance.reset();
-        x.web_address.reset();
-        x.include_web = false;
-        x.reference_note.reset();
+        gedcom::CitingDetails& citing = x.citing.edit();
+        citing.citation_guidance.reset();
+        citing.web_address.reset();
+        citing.include_web = false;
+        citing.reference_note.reset();
         if (auto extra = extras_of.find(id); extra != extras_of.end()) {
-          if (extra->second.guidance) x.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
-          x.web_address = extra->second.web_address;
-          x.include_web = extra->second.include_web;
-          x.reference_note = extra->second.reference_note;
+          if (extra->second.guidance)
+            citing.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
+          citing.web_address = extra->second.web_address;
+          citing.include_web = extra->second.include_web;
+          citing.reference_note = extra->second.reference_note;
         }
-        x.include_comment = int_at(row, 6) != 0;
-        x.full_reference = opt_text(row, 4);
-        x.short_reference = opt_text(row, 5);
+        citing.include_comment = int_at(row, 6) != 0;
+        citing.full_reference = opt_text(row, 4);
+        citing.short_reference = opt_text(row, 5);
         // Most citations hold no template values: "{}" is passed over.
         if (std::string_view values = text_view(row, 7).value_or("{}"); values != "{}")
-          x.template_values = core::parse_field_values(values);
+          citing.template_values = core::parse_field_values(values);
         else
-          x.template_values.clear();
+          citing.template_values.clear();
         base.source_xref = "S" + std::to_string(int_at(row, 1));
         base.page = opt_text(row, 2);
         base.note = record_note_text(tables, "citation", id);
@@ -912,20 +914,21 @@ std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables&
     take_record_extras(tables, "master_source", row.id, source.extras);
     auto values = store::templates::source_link_field_values(doc, row.id);
     if (!values) return std::unexpected(store::format_store_error(values.error()));
-    source.extras.template_values = std::move(*values);
-    if (has_text(row.location)) source.extras.template_values["publisher_location"] = *row.location;
-    if (has_text(row.date)) source.extras.template_values["published_date"] = *row.date;
+    gedcom::CitingDetails& citing = source.extras.citing.edit();
+    citing.template_values = std::move(*values);
+    if (has_text(row.location)) citing.template_values["publisher_location"] = *row.location;
+    if (has_text(row.date)) citing.template_values["published_date"] = *row.date;
     auto template_id = store::templates::source_template_id_of(doc, row.id);
     if (!template_id) return std::unexpected(store::format_store_error(template_id.error()));
-    source.extras.source_template.reset();
+    citing.source_template.reset();
     if (*template_id) {
       auto found = store::templates::find_source_template(doc, **template_id);
       if (!found) return std::unexpected(store::format_store_error(found.error()));
-      if (*found) source.extras.source_template = core::serialize_source_template(**found);
+      if (*found) citing.source_template = core::serialize_source_template(**found);
     }
-    source.extras.native_template_data = row.template_data;
-    if (!source.extras.native_template_data)
-      if (auto text = legacy->find(row.id); text != legacy->end()) source.extras.native_template_data = text->second;
+    citing.native_template_data = row.template_data;
+    if (!citing.native_template_data)
+      if (auto text = legacy->find(row.id); text != legacy->end()) citing.native_template_data = text->second;
     if (auto note = record_note_text(tables, "master_source", row.id)) source.notes.push_back(std::move(*note));
     if (auto media = tables.media.find(key_of("master_source", row.id)); media != tables.media.end())
       source.media = std::move(media->second);

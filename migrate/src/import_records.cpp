@@ -34,12 +34,13 @@ std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, 
 
 core::CitationExtra citation_extra_of(const gedcom::GCitationRecord& citation) {
   core::CitationExtra extra;
-  if (citation.extras.citation_guidance)
-    if (auto guidance = core::parse_citation_guidance_json(*citation.extras.citation_guidance))
+  const gedcom::CitingDetails& citing = citation.extras.citing.get();
+  if (citing.citation_guidance)
+    if (auto guidance = core::parse_citation_guidance_json(*citing.citation_guidance))
       extra.guidance = std::move(*guidance);
-  extra.web_address = citation.extras.web_address;
-  extra.include_web = citation.extras.include_web;
-  extra.reference_note = citation.extras.reference_note;
+  extra.web_address = citing.web_address;
+  extra.include_web = citing.include_web;
+  extra.reference_note = citing.reference_note;
   return extra;
 }
 
@@ -67,9 +68,10 @@ Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecor
 
 bool is_plain_citation(const ImportContext& context, const gedcom::GCitationRecord& citation) {
   const gedcom::ExchangeExtras& extras = citation.extras;
+  const gedcom::CitingDetails& citing = extras.citing.get();
   return citation.source_xref && context.sources.contains(*citation.source_xref) && blank(citation.note) &&
-         citation.media.empty() && !extras.full_reference && !extras.short_reference &&
-         extras.template_values.empty() && extras.web_links.empty() && !extras.record_note;
+         citation.media.empty() && !citing.full_reference && !citing.short_reference &&
+         citing.template_values.empty() && extras.web_links.empty() && !extras.record_note;
 }
 
 Outcome flush_pending_details(ImportContext& context) {
@@ -177,7 +179,7 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
   input.master_source_id = source;
   input.page_number = citation.page;
   input.comment = citation.data_text;
-  input.include_comment = citation.extras.include_comment.value_or(citation.data_text.has_value());
+  input.include_comment = citation.extras.citing.get().include_comment.value_or(citation.data_text.has_value());
   if (citation.quality) input.certainty = static_cast<std::int64_t>(*citation.quality);
   if (kind != core::TargetKind::NoKind) input.target = store::LinkTarget{kind, target_id};
   if (context.pending.active) return hold_plain_citation(context, citation, std::move(input));
@@ -189,12 +191,13 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
   QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
   QVL_IMPORT_CHECK(store::templates::store_citation_extra(context.doc, id, citation_extra_of(citation)));
   // A new citation row already holds no references and no field values.
-  if (citation.extras.full_reference || citation.extras.short_reference || !citation.extras.template_values.empty()) {
+  const gedcom::CitingDetails& citing = citation.extras.citing.get();
+  if (citing.full_reference || citing.short_reference || !citing.template_values.empty()) {
     nlohmann::json values = nlohmann::json::object();
-    for (const auto& [key, value] : citation.extras.template_values) values[key] = value;
+    for (const auto& [key, value] : citing.template_values) values[key] = value;
     QVL_IMPORT_CHECK(store::execute_sql(
         context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
-        {citation.extras.full_reference, citation.extras.short_reference, compact_json_text(values), id}));
+        {citing.full_reference, citing.short_reference, compact_json_text(values), id}));
   }
   return import_gedcom_media(context, citation.media, core::TargetKind::Citation, id);
 }
@@ -229,9 +232,10 @@ Outcome import_sources_phase(ImportContext& context) {
       input.title = *source.title;
     else
       input.title = source.xref.empty() ? std::string("Untitled source") : "Source " + source.xref;
+    const gedcom::CitingDetails& citing = source.extras.citing.get();
     auto template_value = [&](const char* key) -> std::optional<std::string> {
-      auto found = source.extras.template_values.find(key);
-      if (found == source.extras.template_values.end() || trim_text(found->second).empty()) return std::nullopt;
+      auto found = citing.template_values.find(key);
+      if (found == citing.template_values.end() || trim_text(found->second).empty()) return std::nullopt;
       return found->second;
     };
     input.author = source.author;
@@ -260,9 +264,9 @@ Outcome import_sources_phase(ImportContext& context) {
     }
     QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::MasterSource, id, source.extras));
     QVL_IMPORT_PASS(import_source_template(context, id, source));
-    if (source.extras.native_template_data)
+    if (citing.native_template_data)
       QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE master_source SET template_data=?1 WHERE id=?2",
-                                          {*source.extras.native_template_data, id}));
+                                          {*citing.native_template_data, id}));
     QVL_IMPORT_PASS(import_gedcom_media(context, source.media, core::TargetKind::MasterSource, id));
   }
 

@@ -16,8 +16,9 @@
 namespace qvl::migrate::detail {
 
 Outcome import_source_template(ImportContext& context, std::int64_t source_id, const gedcom::GSource& source) {
-  if (!source.extras.source_template) return {};
-  auto read = core::parse_source_template_json(*source.extras.source_template);
+  const gedcom::CitingDetails& citing = source.extras.citing.get();
+  if (!citing.source_template) return {};
+  auto read = core::parse_source_template_json(*citing.source_template);
   // The reader only keeps JSON objects; one that is no template stays in the
   // kept details and links nothing.
   if (!read) return {};
@@ -40,7 +41,7 @@ Outcome import_source_template(ImportContext& context, std::int64_t source_id, c
   }
   QVL_IMPORT_CHECK(store::templates::change_source_template_unrecorded(context.doc, source_id, source_template.id));
   QVL_IMPORT_TRY(empty, store::templates::edit_source_template_fields_unrecorded(context.doc, source_id,
-                                                                                 source.extras.template_values));
+                                                                                 citing.template_values));
   if (!empty.empty()) {
     std::string labels;
     for (const auto& label : empty) labels += (labels.empty() ? "" : ", ") + label;

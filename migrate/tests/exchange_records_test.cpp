@@ -93,8 +93,8 @@ TEST(ExchangeExtrasJson, ValuesRoundTripInDeclarationOrder) {
   EXPECT_EQ(read->record_note, "note");
   EXPECT_TRUE(read->note_private);
   EXPECT_EQ(read->description_private, true);
-  EXPECT_EQ(read->include_comment, false);
-  EXPECT_EQ(read->template_values, (std::map<std::string, std::string>{{"a", "1"}, {"b", "3"}}));
+  EXPECT_EQ(read->citing.get().include_comment, false);
+  EXPECT_EQ(read->citing.get().template_values, (std::map<std::string, std::string>{{"a", "1"}, {"b", "3"}}));
   const std::string text = serialize_exchange_extras(*read);
   EXPECT_EQ(text,
             "{\"web_links\":[{\"title\":\"Site\",\"url\":\"https://example.invalid/a\"}],\"record_note\":\"note\","
@@ -113,7 +113,7 @@ TEST(ExchangeExtrasJson, ValuesRoundTripInDeclarationOrder) {
 
 TEST(ExchangeExtrasJson, AbsentDescriptionPrivacyIsLeftOut) {
   gedcom::ExchangeExtras extras;
-  extras.include_comment = true;
+  extras.citing.edit().include_comment = true;
   EXPECT_EQ(compact_json_text(extras_to_json(extras)).find("description_private"), std::string::npos);
   EXPECT_EQ(serialize_exchange_extras(extras).find("description_private"), std::string::npos);
 }
@@ -123,8 +123,8 @@ TEST(ExchangeExtrasJson, GuidanceAndTemplateAreReadAsRecords) {
       "{\"citation_guidance\":{\"website\":\"Archive\"},\"template\":{\"id\":\"t\",\"name\":\"N\",\"category\":\"C\","
       "\"fields\":[],\"bibliography_format\":\"{x}\"}}");
   ASSERT_TRUE(read.has_value()) << read.error();
-  ASSERT_TRUE(read->citation_guidance.has_value());
-  ASSERT_TRUE(read->source_template.has_value());
+  ASSERT_TRUE(read->citing.get().citation_guidance.has_value());
+  ASSERT_TRUE(read->citing.get().source_template.has_value());
   const std::string text = serialize_exchange_extras(*read);
   EXPECT_NE(text.find("\"citation_guidance\":{\"consulted\":\"\",\"website\":\"Archive\",\"accessed\":\"\","
                       "\"original\":\"\"}"),

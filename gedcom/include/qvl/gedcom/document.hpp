@@ -10,6 +10,7 @@
 // spouse_orders may be empty.
 #pragma once
 
+#include "qvl/gedcom/boxed.hpp"
 #include "qvl/gedcom/node.hpp"
 #include "qvl/core/person_name.hpp"
 #include "qvl/core/record_codes.hpp"
@@ -50,29 +51,38 @@ struct NestedUnknown {
   friend bool operator==(const NestedUnknown&, const NestedUnknown&) = default;
 };
 
-//! The kept GEDCOM details of one record, fact or citation. The source
+//! How a citation or source is formatted and referenced: the program's own
+//! lines that only citations and template-based sources carry. The source
 //! template and the citation guidance are held as the compact JSON text the
 //! program wrote them in (accepted only when it is a JSON object).
-struct ExchangeExtras {
-  std::vector<GWebLink> web_links;                 //!< WWW / _WWW lines
-  std::optional<std::string> record_note;          //!< _QVL_RECORD_NOTE
-  bool note_private = false;                       //!< a NOTE or record note is marked private
-  std::optional<bool> description_private;         //!< set for media objects
+struct CitingDetails {
   std::optional<std::string> citation_guidance;    //!< _QVL_CITATION_GUIDANCE, JSON object text
   std::optional<std::string> web_address;          //!< _QVL_CITATION_WWW
-  bool include_web = false;                        //!< _QVL_INCLUDE_WEB is "Y"
-  std::optional<bool> include_comment;             //!< _QVL_INCLUDE_TEXT
   std::optional<std::string> reference_note;       //!< _QVL_REFERENCE_NOTE
   std::optional<std::string> full_reference;       //!< _QVL_FULL_REFERENCE
   std::optional<std::string> short_reference;      //!< _QVL_SHORT_REFERENCE
   std::optional<std::string> source_template;      //!< _QVL_TEMPLATE, JSON object text
   std::map<std::string, std::string> template_values;  //!< _QVL_FIELDS, by key
   std::optional<std::string> native_template_data;     //!< _QVL_NATIVE_TEMPLATE
+  std::optional<bool> include_comment;             //!< _QVL_INCLUDE_TEXT
+  bool include_web = false;                        //!< _QVL_INCLUDE_WEB is "Y"
+  friend bool operator==(const CitingDetails&, const CitingDetails&) = default;
+};
+
+//! The kept GEDCOM details of one record, fact or citation. The citing
+//! details are boxed: most records have none, and every record, fact and
+//! citation carries these extras.
+struct ExchangeExtras {
+  std::vector<GWebLink> web_links;                 //!< WWW / _WWW lines
+  std::optional<std::string> record_note;          //!< _QVL_RECORD_NOTE
+  Boxed<CitingDetails> citing;                     //!< citation and source-template lines
   std::vector<Node> unknown;                       //!< unknown direct sub-lines, whole
   std::vector<NestedUnknown> nested_unknown;       //!< unknown lines below understood ones
   std::vector<unsigned> note_positions;            //!< positions of inline notes among NOTE lines
   std::vector<unsigned> note_ref_positions;        //!< positions of shared-note references
   std::map<std::string, std::vector<std::int64_t>> exported_identities;  //!< tag -> row ids written
+  bool note_private = false;                       //!< a NOTE or record note is marked private
+  std::optional<bool> description_private;         //!< set for media objects
   friend bool operator==(const ExchangeExtras&, const ExchangeExtras&) = default;
 };
 
