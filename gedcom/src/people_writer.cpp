@@ -14,30 +14,6 @@ namespace qvl::gedcom {
 
 namespace {
 
-void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
-  split_cont_conc(w, level, tag, value, false);
-}
-
-std::string pointer(std::string_view id) {
-  std::string p;
-  p.reserve(id.size() + 2);
-  p += '@';
-  p += id;
-  p += '@';
-  return p;
-}
-
-std::string record_head(const std::string& xref, std::string_view tag) {
-  if (xref.empty()) return std::string(tag);
-  std::string head;
-  head.reserve(xref.size() + tag.size() + 3);
-  head += '@';
-  head += xref;
-  head += "@ ";
-  head += tag;
-  return head;
-}
-
 std::optional<std::string_view> relation_word(const std::optional<std::string>& relation) {
   if (!relation) return std::nullopt;
   static constexpr std::pair<std::string_view, std::string_view> words[] = {
@@ -94,16 +70,16 @@ void write_individual(GedcomLineWriter& w, const GIndividual& p) {
     if (i < p.notes_private.size() && p.notes_private[i]) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
   }
   for (std::size_t i = 0; i < p.note_refs.size(); ++i) {
-    write_plain_value(w, 1, w.gedcom7 ? "SNOTE" : "NOTE", pointer(p.note_refs[i]));
+    write_plain_value(w, 1, w.gedcom7 ? "SNOTE" : "NOTE", record_pointer(p.note_refs[i]));
     if (i < p.note_refs_private.size() && p.note_refs_private[i]) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
   }
   for (std::size_t i = 0; i < p.spouse_of.size(); ++i) {
-    write_plain_value(w, 1, "FAMS", pointer(p.spouse_of[i]));
+    write_plain_value(w, 1, "FAMS", record_pointer(p.spouse_of[i]));
     if (i < p.spouse_orders.size() && p.spouse_orders[i])
       write_plain_value(w, 2, "_QVL_SPOUSE_ORDER", std::to_string(*p.spouse_orders[i]));
   }
   for (const GChildLink& link : p.child_of) {
-    write_plain_value(w, 1, "FAMC", pointer(link.family));
+    write_plain_value(w, 1, "FAMC", record_pointer(link.family));
     if (link.pedigree) write_pedigree(w, *link.pedigree);
   }
   IdentityMap identities = p.extras.exported_identities;
@@ -118,10 +94,10 @@ void write_individual(GedcomLineWriter& w, const GIndividual& p) {
 
 void write_family(GedcomLineWriter& w, const GFamily& f) {
   write_gedcom_line(w, 0, record_head(f.xref, "FAM"), "");
-  if (f.husband) write_plain_value(w, 1, "HUSB", pointer(*f.husband));
-  if (f.wife) write_plain_value(w, 1, "WIFE", pointer(*f.wife));
+  if (f.husband) write_plain_value(w, 1, "HUSB", record_pointer(*f.husband));
+  if (f.wife) write_plain_value(w, 1, "WIFE", record_pointer(*f.wife));
   for (std::size_t i = 0; i < f.children.size(); ++i) {
-    write_plain_value(w, 1, "CHIL", pointer(f.children[i]));
+    write_plain_value(w, 1, "CHIL", record_pointer(f.children[i]));
     if (i >= f.child_relations.size()) continue;
     auto father = relation_word(f.child_relations[i].father);
     auto mother = relation_word(f.child_relations[i].mother);

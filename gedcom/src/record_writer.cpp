@@ -2,6 +2,7 @@
 // value writer (leading "@" doubled, CONT/CONC as needed); pointers and
 // values that must stay exactly as stored are written plain.
 #include "qvl/gedcom/record_writer.hpp"
+#include "writer_internal.hpp"
 
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/json/writer.hpp"
@@ -10,17 +11,6 @@ namespace qvl::gedcom {
 
 namespace {
 
-void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
-  split_cont_conc(w, level, tag, value, false);
-}
-
-std::string pointer(std::string_view id) {
-  std::string p = "@";
-  p += id;
-  p += '@';
-  return p;
-}
-
 void private_mark(GedcomLineWriter& w, unsigned level) { write_gedcom_line(w, level, "_QVL_PRIVATE", "Y"); }
 
 }  // namespace
@@ -28,7 +18,7 @@ void private_mark(GedcomLineWriter& w, unsigned level) { write_gedcom_line(w, le
 void write_media_links(GedcomLineWriter& w, unsigned level, const std::vector<GMediaObject>& links) {
   for (const GMediaObject& link : links) {
     if (!link.id) continue;
-    write_plain_value(w, level, "OBJE", pointer(*link.id));
+    write_plain_value(w, level, "OBJE", record_pointer(*link.id));
     for (const Node& line : link.link_lines) write_kept_node(w, level + 1, line);
   }
 }
@@ -36,7 +26,7 @@ void write_media_links(GedcomLineWriter& w, unsigned level, const std::vector<GM
 void write_citations(GedcomLineWriter& w, unsigned level, const std::vector<GCitationRecord>& citations) {
   for (const GCitationRecord& c : citations) {
     if (c.source_xref)
-      write_plain_value(w, level, "SOUR", pointer(*c.source_xref));
+      write_plain_value(w, level, "SOUR", record_pointer(*c.source_xref));
     else if (c.text)
       escaped(w, level, "SOUR", *c.text);
     else

@@ -25,30 +25,6 @@ namespace {
 constexpr std::size_t bytes_per_record = 256;
 constexpr std::size_t lines_per_record = 16;
 
-void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
-  split_cont_conc(w, level, tag, value, false);
-}
-
-std::string pointer(std::string_view id) {
-  std::string p;
-  p.reserve(id.size() + 2);
-  p += '@';
-  p += id;
-  p += '@';
-  return p;
-}
-
-std::string record_head(const std::string& xref, std::string_view tag) {
-  if (xref.empty()) return std::string(tag);
-  std::string head;
-  head.reserve(xref.size() + tag.size() + 3);
-  head += '@';
-  head += xref;
-  head += "@ ";
-  head += tag;
-  return head;
-}
-
 void prepare_media(GedcomDocument& doc) {
   static const std::vector<std::string> no_paths;
   auto& records = doc.media;
@@ -128,11 +104,11 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
     write_gedcom_line(w, 2, "FORM", "LINEAGE-LINKED");
     write_gedcom_line(w, 1, "CHAR", "UTF-8");
   }
-  write_gedcom_line(w, 1, "SUBM", pointer(submitter));
+  write_gedcom_line(w, 1, "SUBM", record_pointer(submitter));
   for (const Node& n : doc.header_extensions)
     if (text::starts_with(n.tag, "_")) write_kept_node(w, 1, n);
 
-  write_gedcom_line(w, 0, pointer(submitter) + " SUBM", "");
+  write_gedcom_line(w, 0, record_pointer(submitter) + " SUBM", "");
   std::string_view name = text::trim(info.submitter.name);
   escaped(w, 1, "NAME", name.empty() ? std::string_view(info.product_name) : name);
   auto address = nonblank_trimmed_lines(info.submitter.address);
@@ -164,7 +140,7 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
     if (s.publication) escaped(w, 1, "PUBL", *s.publication);
     if (s.text) escaped(w, 1, "TEXT", *s.text);
     if (s.repository)
-      write_plain_value(w, 1, "REPO", pointer(*s.repository));
+      write_plain_value(w, 1, "REPO", record_pointer(*s.repository));
     else if (s.call_number)
       write_gedcom_line(w, 1, "REPO", v7 ? "@VOID@" : "");
     if (s.call_number) escaped(w, 2, "CALN", *s.call_number);
@@ -181,11 +157,11 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
     write_citations(w, 1, std::vector<GCitationRecord>{c});
   }
 
-  for (const GNote& n : doc.notes) escaped(w, 0, pointer(n.xref) + (v7 ? " SNOTE" : " NOTE"), n.text);
+  for (const GNote& n : doc.notes) escaped(w, 0, record_pointer(n.xref) + (v7 ? " SNOTE" : " NOTE"), n.text);
 
   for (const GMediaObject& m : doc.media) {
     if (!m.id) continue;
-    write_gedcom_line(w, 0, pointer(*m.id) + " OBJE", "");
+    write_gedcom_line(w, 0, record_pointer(*m.id) + " OBJE", "");
     for (const GMediaFile& f : m.files) {
       write_plain_value(w, 1, "FILE", f.file);
       write_plain_value(w, 2, "FORM", media_form(f, v7));

@@ -19,6 +19,17 @@ namespace qvl::gedcom {
 using XrefSet = std::unordered_set<std::string>;
 using RenameTable = std::unordered_map<std::string, std::string>;  // "@old@" -> "@new@"
 
+//! The pointer to a record: the identifier between "@" signs.
+std::string record_pointer(std::string_view id);
+
+//! A record's level-0 head: "@id@ TAG", or the tag alone without identifier.
+std::string record_head(const std::string& xref, std::string_view tag);
+
+//! A value line split into CONT and CONC lines, "@" signs escaped.
+inline void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, std::string_view value) {
+  split_cont_conc(w, level, tag, value, false);
+}
+
 //! The identifiers beginning with `first` of every record, shared note,
 //! media object and kept record: all that can clash with identifiers made
 //! up from a prefix beginning with it.

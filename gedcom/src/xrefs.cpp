@@ -2,12 +2,33 @@
 // generated identifier, kept records from an imported file are renamed when
 // they clash with the program's own records (pointers inside kept structures
 // follow), and pointers that lead nowhere are pruned after the first pass.
+// Pointers and record heads are spelled here for every record writer.
 #include "text.hpp"
 #include "writer_internal.hpp"
 
 #include <algorithm>
 
 namespace qvl::gedcom {
+
+std::string record_pointer(std::string_view id) {
+  std::string p;
+  p.reserve(id.size() + 2);
+  p += '@';
+  p += id;
+  p += '@';
+  return p;
+}
+
+std::string record_head(const std::string& xref, std::string_view tag) {
+  if (xref.empty()) return std::string(tag);
+  std::string head;
+  head.reserve(xref.size() + tag.size() + 3);
+  head += '@';
+  head += xref;
+  head += "@ ";
+  head += tag;
+  return head;
+}
 
 namespace {
 
