@@ -106,12 +106,18 @@ Outcome rewrite_kept_details(ImportContext& context) {
     return Pair{*name, *value};
   };
   // A pointer is a JSON string beginning with "@"; without one nothing
-  // changes, so only the texts holding one are read (not every kept detail of
-  // the tree at once).
-  QVL_IMPORT_TRY(settings, store::collect_rows<Pair>(context.doc,
-                                                     "SELECT name,value FROM setting WHERE name LIKE 'gedcom-extra:%' "
-                                                     "AND instr(value, '\"@') > 0",
-                                                     {}, read_pair, store::StatementSource::Plain));
+  // changes, so only the texts of this pass that held one are read, in the
+  // order of the table (not every kept detail of the tree at once).
+  std::vector<Pair> settings;
+  if (!context.pointer_detail_names.empty()) {
+    const std::string names = json(context.pointer_detail_names).dump();
+    QVL_IMPORT_TRY(read, store::collect_rows<Pair>(context.doc,
+                                                   "SELECT name,value FROM setting WHERE name IN "
+                                                   "(SELECT value FROM json_each(?1)) AND instr(value, '\"@') > 0 "
+                                                   "ORDER BY rowid",
+                                                   {names}, read_pair, store::StatementSource::Plain));
+    settings = std::move(read);
+  }
   std::vector<Pair> changed;
   for (const auto& [name, text] : settings) {
     if (context.kept_names_before.count(name)) continue;

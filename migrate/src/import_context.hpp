@@ -117,6 +117,7 @@ struct ImportContext {
   std::map<MediaKey, std::int64_t> media_items;  //!< media key to the item made for it
   std::unordered_set<std::string> imported_objects;  //!< media objects that gave a media item
   std::vector<std::pair<std::int64_t, std::string>> pointer_facts;  //!< fact id, pointer value
+  std::vector<std::string> pointer_detail_names;  //!< kept details of the pass whose text may hold a pointer
   PendingDetails pending;                        //!< rows of plain records not yet written
   FamilyRows family_rows;                        //!< the families phase's couples and links
 };

@@ -123,13 +123,17 @@ Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std
                             const gedcom::ExchangeExtras& extras) {
   std::string entity_text(core::target_kind_text(entity));
   std::string name = "gedcom-extra:" + entity_text + ":" + std::to_string(id);
+  std::string text = extras_to_json_text(extras);
+  // The closing phases rewrite the pointers inside these texts; a pointer is
+  // a JSON string beginning with "@", so only such texts are remembered.
+  if (text.find("\"@") != std::string::npos) context.pointer_detail_names.push_back(name);
   if (context.pending.active) {
     // Only plain records are held back: no web links, no record note.
-    context.pending.settings.push_back({std::move(name), extras_to_json_text(extras)});
+    context.pending.settings.push_back({std::move(name), std::move(text)});
     if (entity == core::TargetKind::Citation) context.pending.citation_note_private.push_back(extras.note_private);
     return {};
   }
-  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, extras_to_json_text(extras)));
+  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, text));
   std::int64_t order = 0;
   for (const auto& link : extras.web_links) {
     QVL_IMPORT_CHECK(store::execute_sql(
