@@ -3,9 +3,10 @@
 // different kinds, facts whose value points at a record, the rewriting of
 // record pointers inside the kept details this pass stored, and the kept
 // header lines and custom records.
-#include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "import_context.hpp"
 #include "qvl/migrate/exchange_json.hpp"
@@ -53,21 +54,29 @@ std::string json_error_text(const json::exception& error) { return error.what();
 
 
 Outcome report_collisions(ImportContext& context) {
-  std::map<std::string, unsigned> counts;
-  auto count = [&](const std::string& xref) {
+  // Only the number of shared identifiers is reported, so the order they are
+  // counted in does not matter.
+  const gedcom::GedcomDocument& document = context.document;
+  std::unordered_map<std::string_view, unsigned> counts;
+  counts.reserve(document.individuals.size() + document.families.size() + document.sources.size() +
+                 document.repositories.size() + document.unknown_records.size());
+  // Reserved up front: the counts keep views of these texts.
+  std::vector<std::string> custom_xrefs;
+  custom_xrefs.reserve(document.unknown_records.size());
+  auto count = [&](std::string_view xref) {
     if (!xref.empty()) ++counts[xref];
   };
-  for (const auto& record : context.document.individuals) count(record.xref);
-  for (const auto& record : context.document.families) count(record.xref);
-  for (const auto& record : context.document.sources) count(record.xref);
-  for (const auto& record : context.document.repositories) count(record.xref);
-  for (const auto& record : context.document.unknown_records)
-    if (record.xref) count(gedcom::strip_at_signs(*record.xref));
+  for (const auto& record : document.individuals) count(record.xref);
+  for (const auto& record : document.families) count(record.xref);
+  for (const auto& record : document.sources) count(record.xref);
+  for (const auto& record : document.repositories) count(record.xref);
+  for (const auto& record : document.unknown_records)
+    if (record.xref) count(custom_xrefs.emplace_back(gedcom::strip_at_signs(*record.xref)));
   unsigned shared = 0;
   for (const auto& [xref, times] : counts) {
     if (times < 2) continue;
     ++shared;
-    context.pointers.erase("@" + xref + "@");
+    context.pointers.erase("@" + std::string(xref) + "@");
   }
   if (shared > 0)
     context.tally.report.push_back(std::to_string(shared) + " record identifier" + (shared == 1 ? " is" : "s are") +

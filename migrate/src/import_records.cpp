@@ -64,6 +64,14 @@ Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecor
   return {};
 }
 
+// As instr(text, '"@') > 0, looking for the rare "@" first: JSON texts are
+// full of quotes.
+bool holds_string_starting_with_at(std::string_view text) {
+  for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1))
+    if (at > 0 && text[at - 1] == '"') return true;
+  return false;
+}
+
 }  // namespace
 
 bool is_plain_citation(const ImportContext& context, const gedcom::GCitationRecord& citation) {
@@ -126,7 +134,7 @@ Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std
   std::string text = extras_to_json_text(extras);
   // The closing phases rewrite the pointers inside these texts; a pointer is
   // a JSON string beginning with "@", so only such texts are remembered.
-  if (text.find("\"@") != std::string::npos) context.pointer_detail_names.push_back(name);
+  if (holds_string_starting_with_at(text)) context.pointer_detail_names.push_back(name);
   if (context.pending.active) {
     // Only plain records are held back: no web links, no record note.
     context.pending.settings.push_back({std::move(name), std::move(text)});
