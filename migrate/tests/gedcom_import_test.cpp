@@ -313,5 +313,42 @@ TEST(GedcomImport, FindingsAreReportedAndTheImportGoesOn) {
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_LINK'"), 0);
 }
 
+// Kept lines pointing at a custom record follow its new name and lines
+// pointing at nothing are dropped, whichever record kind keeps them; the
+// kept lines of an earlier import are left as they were.
+TEST(GedcomImport, KeptLinesOfEveryRecordKindFollowTheRecordsOfThePass) {
+  const std::string file = "0 HEAD\n"
+                           "0 @A@ INDI\n1 _SEE @X1@\n1 _GONE @NOWHERE@\n"
+                           "1 BIRT\n2 _SEE @X1@\n2 SOUR @S1@\n3 _SEE @X1@\n3 _GONE @NOWHERE@\n"
+                           "1 OBJE\n2 FILE a.jpg\n2 _SEE @X1@\n"
+                           "0 @B@ INDI\n1 SOUR @S1@\n2 PAGE 4\n2 _SEE @X1@\n"
+                           "0 @F1@ FAM\n1 HUSB @A@\n1 WIFE @B@\n1 _SEE @X1@\n1 _GONE @NOWHERE@\n"
+                           "0 @S1@ SOUR\n1 TITL Book\n1 REPO @R1@\n1 _SEE @X1@\n"
+                           "0 @R1@ REPO\n1 NAME Archive\n1 _SEE @X1@\n"
+                           "0 @O1@ OBJE\n1 FILE b.jpg\n1 _SEE @X1@\n"
+                           "0 @X1@ _CUSTOM\n1 _NOTE custom\n"
+                           "0 TRLR\n";
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc, file).has_value());
+  const std::string kept_sql = "SELECT group_concat(name || '=' || value, char(10)) FROM "
+                               "(SELECT name, value FROM setting WHERE name LIKE 'gedcom-extra:%' ORDER BY rowid)";
+  const std::string first = text_of(doc, kept_sql);
+  for (const std::string kind : {"person", "fact", "relationship", "master_source", "repository", "citation",
+                                 "media_item"}) {
+    const std::string with_pointer = text_of(
+        doc, "SELECT group_concat(value, char(10)) FROM setting WHERE name LIKE 'gedcom-extra:" + kind +
+                 ":%' AND instr(value, '\"@LX') > 0");
+    EXPECT_FALSE(with_pointer.empty()) << kind << "\n" << first;
+  }
+  EXPECT_EQ(first.find("@X1@"), std::string::npos) << first;
+  EXPECT_EQ(first.find("@NOWHERE@"), std::string::npos) << first;
+
+  ASSERT_TRUE(import_text(doc, file).has_value());
+  const std::string both = text_of(doc, kept_sql);
+  EXPECT_TRUE(both.starts_with(first + "\n")) << both;
+  EXPECT_EQ(both.find("@X1@"), std::string::npos) << both;
+  EXPECT_EQ(both.find("@NOWHERE@"), std::string::npos) << both;
+}
+
 }  // namespace
 }  // namespace qvl::migrate
