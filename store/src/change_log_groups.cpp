@@ -16,7 +16,7 @@ void write_rows(TreeDocument& doc, std::span<const ChangeLogRow> rows) {
   values.reserve(rows.size() * 4);
   for (const ChangeLogRow& row : rows) values.insert(values.end(), {row.entity, row.entity_id, row.action, row.detail});
   // The log must never fail the edit it describes.
-  (void)insert_row_groups(doc, "INSERT INTO change_log(entity, entity_id, action, detail)", 4, values);
+  (void)insert_row_groups(doc, "INSERT INTO change_log(entity, entity_id, action, detail)", 4, values, {"ts"});
 }
 
 }  // namespace

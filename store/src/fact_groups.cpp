@@ -21,7 +21,7 @@ std::expected<void, StoreError> insert_fact_rows(TreeDocument& doc, std::span<co
   return insert_row_groups(doc,
                            "INSERT INTO fact(id, target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
                            "place_id, description, status, preferred, private)",
-                           12, values);
+                           12, values, {"created_at", "updated_at"});
 }
 
 }  // namespace qvl::store

@@ -359,13 +359,13 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
   QVL_CHECK(insert_row_groups(doc,
                               "INSERT INTO person(id, guid, sex, private, display_name, soundex, given_initial, "
                               "birth_display, birth_sort, birth_year, death_display, death_sort, death_year)",
-                              13, persons));
+                              13, persons, {"created_at", "updated_at"}));
   QVL_CHECK(insert_row_groups(
       doc, "INSERT INTO person_name(person_id, kind, given, surname, prefix, suffix, nickname, preferred)", 8, names));
   QVL_CHECK(insert_row_groups(doc,
                               "INSERT INTO fact(id, target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
                               "place_id, description, status, preferred, private)",
-                              12, facts));
+                              12, facts, {"created_at", "updated_at"}));
   log_changes(doc, log);
   return created;
 }

@@ -7,16 +7,53 @@
 #include "qvl/store/row_list.hpp"
 
 namespace qvl::store {
+namespace {
+
+// SQLite's clock in the text a column default of datetime('now') gives.
+std::expected<std::string, StoreError> sqlite_now(TreeDocument& doc) {
+  return query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); });
+}
+
+// Runs the cached insert `sql`, whose ?1 is the stamp and whose following
+// parameters take `values`; the text fixes the count.
+std::expected<void, StoreError> execute_stamped(TreeDocument& doc, const std::string& sql, std::string_view stamp,
+                                                std::span<const SqlParam> values) {
+  QVL_TRY(statement, doc.cached(sql));
+  QVL_CHECK(statement->bind_at(1, stamp));
+  for (std::size_t i = 0; i < values.size(); ++i) QVL_CHECK(statement->bind_at(static_cast<int>(i + 2), values[i]));
+  QVL_CHECK(statement_execute(*statement));
+  return {};
+}
+
+}  // namespace
 
 std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
-                                                  std::span<const SqlParam> values, std::string_view tail) {
+                                                  std::span<const SqlParam> values,
+                                                  std::initializer_list<std::string_view> stamp_columns,
+                                                  std::string_view tail) {
+  const std::size_t rows = values.size() / width;
+  if (rows == 0) return {};
+  // The stamp columns come first, as ?1 each: an unnumbered parameter
+  // takes the number after the largest one before it, so the values that
+  // follow count on from 2 in every row.
+  std::string columns_head(head);
+  std::string row = "(";
+  std::string stamp;
+  if (stamp_columns.size() != 0) {
+    QVL_TRY(now, sqlite_now(doc));
+    stamp = std::move(now);
+    std::string stamped;
+    for (std::string_view column : stamp_columns) {
+      stamped += std::string(column) + ", ";
+      row += "?1,";
+    }
+    columns_head.insert(head.find('(') + 1, stamped);
+  }
+  for (std::size_t i = 0; i < width; ++i) row += i == 0 ? "?" : ",?";
+  row += ")";
   // The largest group that fits goes first; the smaller sizes keep the
   // rows left over from costing a statement each.
   constexpr std::size_t group_rows[] = {250, 50, 10, 1};
-  std::string row = "(";
-  for (std::size_t i = 0; i < width; ++i) row += i == 0 ? "?" : ",?";
-  row += ")";
-  const std::size_t rows = values.size() / width;
   std::size_t done = 0;
   while (done < rows) {
     std::size_t count = 1;
@@ -25,10 +62,14 @@ std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string
         count = size;
         break;
       }
-    std::string sql = std::string(head) + " VALUES " + row;
+    std::string sql = columns_head + " VALUES " + row;
     for (std::size_t i = 1; i < count; ++i) sql += "," + row;
     if (!tail.empty()) sql += " " + std::string(tail);
-    QVL_CHECK(execute_cached(doc, sql, values.subspan(done * width, count * width)));
+    const std::span<const SqlParam> group = values.subspan(done * width, count * width);
+    if (stamp_columns.size() == 0)
+      QVL_CHECK(execute_cached(doc, sql, group));
+    else
+      QVL_CHECK(execute_stamped(doc, sql, stamp, group));
     done += count;
   }
   return {};

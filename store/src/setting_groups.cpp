@@ -49,7 +49,7 @@ std::expected<void, StoreError> apply_setting_writes(TreeDocument& doc, std::spa
   std::vector<SqlParam> values;
   for (const SettingWrite& write : writes)
     if (write.value) values.insert(values.end(), {write.name, *write.value});
-  return insert_row_groups(doc, "INSERT INTO setting(name, value)", 2, values,
+  return insert_row_groups(doc, "INSERT INTO setting(name, value)", 2, values, {},
                            "ON CONFLICT(name) DO UPDATE SET value=excluded.value");
 }
 

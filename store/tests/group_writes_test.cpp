@@ -1,5 +1,5 @@
 // The group writers of the import (citations, settings, held change-log
-// rows, couples, facts, child links) against the one-row-per-statement
+// rows, couples, facts, child links, persons) against the one-row-per-statement
 // writers they stand in for.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "qvl/store/citation.hpp"
 #include "qvl/store/citation_groups.hpp"
 #include "qvl/store/master_source.hpp"
+#include "qvl/store/person.hpp"
 #include "qvl/store/place.hpp"
 #include "qvl/store/relationship.hpp"
 #include "qvl/store/row_snapshot.hpp"
@@ -55,6 +56,33 @@ std::string table_dump(TreeDocument& doc, std::initializer_list<const char*> tab
   return out;
 }
 
+// SQLite's clock in the text a column default of datetime('now') gives.
+std::string sqlite_now(TreeDocument& doc) {
+  return ok(query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); }));
+}
+
+// Every stamp (created_at, updated_at, ts) of every row of the tables is a
+// time of SQLite's clock from `from` to `to`, in the text datetime('now')
+// gives: the group writers give their rows the stamps the defaults would.
+// Gives how many stamps there are.
+std::int64_t expect_stamps_between(TreeDocument& doc, std::initializer_list<const char*> tables,
+                                   const std::string& from, const std::string& to) {
+  std::int64_t stamps = 0;
+  for (const char* table : tables) {
+    const std::vector<std::string> columns = ok(collect_rows<std::string>(
+        doc, "SELECT name FROM pragma_table_info(?1) WHERE name IN ('created_at', 'updated_at', 'ts')", {table},
+        [](const Row& row) { return row.get_text(0); }));
+    for (const std::string& column : columns) {
+      const std::string sql = "SELECT COUNT(*) FROM " + std::string(table) + " WHERE NOT (typeof(" + column +
+                              ")='text' AND datetime(" + column + ") IS " + column + " AND " + column +
+                              " BETWEEN ?1 AND ?2)";
+      EXPECT_EQ(ok(query_integer(doc, sql, {from, to})), 0) << table << "." << column << " from " << from << " to " << to;
+      stamps += ok(query_integer(doc, "SELECT COUNT(*) FROM " + std::string(table), {}));
+    }
+  }
+  return stamps;
+}
+
 // A new tree; the setting in which opening stamps the clock time is made
 // the same in every tree.
 TreeDocument new_tree() {
@@ -87,6 +115,7 @@ std::vector<CitationInput> sample_citations(std::int64_t source) {
 TEST(CitationGroups, WritesExactlyTheRowsOfOneByOneCreation) {
   TreeDocument single = new_tree();
   TreeDocument batch = new_tree();
+  const std::string from = sqlite_now(single);
   MasterSourceInput source;
   source.title = "Parish register";
   const std::int64_t source_id = ok(insert_master_source(single, source));
@@ -112,6 +141,9 @@ TEST(CitationGroups, WritesExactlyTheRowsOfOneByOneCreation) {
   EXPECT_TRUE(ok(insert_citations(batch, {})).empty());
   EXPECT_EQ(table_dump(batch, {"citation", "citation_link", "change_log"}),
             table_dump(single, {"citation", "citation_link", "change_log"}));
+  const std::string to = sqlite_now(single);
+  EXPECT_EQ(expect_stamps_between(batch, {"citation", "change_log"}, from, to),
+            expect_stamps_between(single, {"citation", "change_log"}, from, to));
 }
 
 // Writes the settings one statement each, as the group writer stands in for.
@@ -164,6 +196,7 @@ TEST(SettingGroups, WritesExactlyTheRowsOfOneByOneWrites) {
 TEST(ChangeLogHold, WritesExactlyTheRowsOfOneByOneLogging) {
   TreeDocument single = new_tree();
   TreeDocument held = new_tree();
+  const std::string from = sqlite_now(single);
   // Rows before the hold, then enough under it that some are written while
   // it lasts, mixing single rows and lists of rows, under a nested hold too.
   for (TreeDocument* doc : {&single, &held}) log_change(*doc, "person", 1, "create", "first");
@@ -187,6 +220,9 @@ TEST(ChangeLogHold, WritesExactlyTheRowsOfOneByOneLogging) {
   // Without a hold, rows go straight in.
   for (TreeDocument* doc : {&single, &held}) log_changes(*doc, std::span(rows).first(2));
   EXPECT_EQ(table_dump(held, {"change_log"}), table_dump(single, {"change_log"}));
+  const std::string to = sqlite_now(single);
+  EXPECT_EQ(expect_stamps_between(held, {"change_log"}, from, to),
+            expect_stamps_between(single, {"change_log"}, from, to));
 }
 
 // Persons 1..count in both trees, for couples and child links to name.
@@ -228,6 +264,7 @@ void write_families_one_by_one(TreeDocument& doc) {
 TEST(FamilyGroups, WriteExactlyTheRowsOfOneByOneCreation) {
   TreeDocument single = new_tree();
   TreeDocument batch = new_tree();
+  const std::string from = sqlite_now(single);
   for (TreeDocument* doc : {&single, &batch}) {
     add_persons(*doc, 60);
     // A removed last row: the counters, not the largest ids, give the next.
@@ -294,6 +331,43 @@ TEST(FamilyGroups, WriteExactlyTheRowsOfOneByOneCreation) {
   ok(insert_fact_rows(batch, {}));
   ok(insert_child_link_rows(batch, {}));
   EXPECT_EQ(table_dump(batch, tables), table_dump(single, tables));
+  const std::string to = sqlite_now(single);
+  EXPECT_EQ(expect_stamps_between(batch, tables, from, to), expect_stamps_between(single, tables, from, to));
+}
+
+// Persons with a few names and facts each: one group of 10 rows and single
+// rows left over.
+std::vector<NewPersonRecord> sample_persons() {
+  std::vector<NewPersonRecord> records(13);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    core::PersonName name;
+    name.given = "Given " + std::to_string(i);
+    name.surname = "Lund";
+    name.preferred = true;
+    records[i].person.names = {name};
+    FactInput birth;
+    birth.tag = "BIRT";
+    birth.date_text = std::to_string(1800 + i);
+    birth.preferred = true;
+    records[i].facts = {birth};
+  }
+  return records;
+}
+
+TEST(PersonGroups, StampTheRowsAndCompileEachStatementOnce) {
+  TreeDocument doc = new_tree();
+  const std::vector<NewPersonRecord> records = sample_persons();
+  const std::string from = sqlite_now(doc);
+  ok(insert_persons_with_facts(doc, records));
+  // The stamp is a parameter, not part of the statement texts: a second
+  // call compiles nothing new.
+  const std::size_t cached = doc.cached_count();
+  ok(insert_persons_with_facts(doc, records));
+  EXPECT_EQ(doc.cached_count(), cached);
+  const std::string to = sqlite_now(doc);
+  // Two stamps for each of the 26 persons and facts, one for each of their
+  // change-log rows.
+  EXPECT_EQ(expect_stamps_between(doc, {"person", "fact", "change_log"}, from, to), 2 * 26 + 2 * 26 + 52);
 }
 
 }  // namespace
