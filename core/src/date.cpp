@@ -665,9 +665,14 @@ std::string format_date(const DateValue& value, const MonthTable& months) {
 std::pair<std::optional<std::string>, std::optional<std::string>> date_sort_bounds(const DateValue& value) {
   struct Keys {
     using Result = std::pair<std::optional<std::string>, std::optional<std::string>>;
-    Result operator()(const DateExact& k) const { return {sort_key(k.part), sort_key(k.part)}; }
-    Result operator()(const DateBefore& k) const { return {sort_key(k.part), sort_key(k.part)}; }
-    Result operator()(const DateAfter& k) const { return {sort_key(k.part), sort_key(k.part)}; }
+    // A single date is both bounds; its key is made once.
+    static Result both(const DatePart& part) {
+      std::optional<std::string> key = sort_key(part);
+      return {key, key};
+    }
+    Result operator()(const DateExact& k) const { return both(k.part); }
+    Result operator()(const DateBefore& k) const { return both(k.part); }
+    Result operator()(const DateAfter& k) const { return both(k.part); }
     Result operator()(const DateBetween& k) const { return {sort_key(k.start), sort_key(k.end)}; }
     Result operator()(const DateFromTo& k) const {
       return {k.start ? sort_key(*k.start) : std::nullopt, k.end ? sort_key(*k.end) : std::nullopt};

@@ -68,21 +68,34 @@ std::expected<FactView, StoreError> fact_view_from_row(TreeDocument& doc, const 
   return view;
 }
 
+// The trimmed date text and its sort keys; nothing for a blank date.
+DerivedFact derived_date_columns(const FactInput& input) {
+  DerivedFact out;
+  if (!input.date_text) return out;
+  std::string_view trimmed = core::trim_white_space(*input.date_text);
+  if (trimmed.empty()) return out;
+  out.date_text = std::string(trimmed);
+  auto bounds = core::date_sort_bounds(core::parse_date(trimmed));
+  out.sort1 = std::move(bounds.first);
+  out.sort2 = std::move(bounds.second);
+  return out;
+}
+
 }  // namespace
 
 std::expected<DerivedFact, StoreError> derive_fact_columns(TreeDocument& doc, const FactInput& input) {
-  DerivedFact out;
-  if (input.date_text) {
-    std::string_view trimmed = core::trim_white_space(*input.date_text);
-    if (!trimmed.empty()) {
-      out.date_text = std::string(trimmed);
-      auto bounds = core::date_sort_bounds(core::parse_date(trimmed));
-      out.sort1 = std::move(bounds.first);
-      out.sort2 = std::move(bounds.second);
-    }
-  }
+  DerivedFact out = derived_date_columns(input);
   if (input.place) {
     QVL_TRY(place_id, get_or_create_place(doc, *input.place));
+    out.place_id = place_id;
+  }
+  return out;
+}
+
+std::expected<DerivedFact, StoreError> derive_fact_columns(PlaceResolver& places, const FactInput& input) {
+  DerivedFact out = derived_date_columns(input);
+  if (input.place) {
+    QVL_TRY(place_id, places.get_or_create(*input.place));
     out.place_id = place_id;
   }
   return out;

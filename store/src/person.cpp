@@ -11,6 +11,7 @@
 #include "qvl/store/change_log.hpp"
 #include "qvl/store/change_log_groups.hpp"
 #include "qvl/store/fact.hpp"
+#include "qvl/store/place.hpp"
 #include "qvl/store/row_list.hpp"
 #include "qvl/store/tree_document.hpp"
 #include "qvl/store/uuid.hpp"
@@ -184,9 +185,9 @@ PreferredDate planned_date(const PlannedPerson& plan, const NewPersonRecord& rec
   return {};
 }
 
-std::expected<PlannedPerson, StoreError> plan_person(TreeDocument& doc, const NewPersonRecord& record) {
+std::expected<PlannedPerson, StoreError> plan_person(PlaceResolver& places, const NewPersonRecord& record,
+                                                    std::string guid) {
   PlannedPerson plan;
-  QVL_TRY(guid, new_uuid_v4());
   plan.guid = std::move(guid);
   plan.names = stored_names(record.person.names);
   bool any_preferred = false;
@@ -204,7 +205,7 @@ std::expected<PlannedPerson, StoreError> plan_person(TreeDocument& doc, const Ne
     plan.name_preferred[chosen] = true;
   }
   for (const FactInput& fact : record.facts) {
-    QVL_TRY(derived, derive_fact_columns(doc, fact));
+    QVL_TRY(derived, derive_fact_columns(places, fact));
     plan.facts.push_back(std::move(derived));
   }
   // A preferred fact takes the mark from the earlier facts of its tag.
@@ -317,10 +318,12 @@ std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::i
 
 std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     TreeDocument& doc, std::span<const NewPersonRecord> records) {
+  QVL_TRY(guids, new_uuids_v4(records.size()));
+  PlaceResolver places(doc);
   std::vector<PlannedPerson> plans;
   plans.reserve(records.size());
-  for (const NewPersonRecord& record : records) {
-    QVL_TRY(plan, plan_person(doc, record));
+  for (std::size_t p = 0; p < records.size(); ++p) {
+    QVL_TRY(plan, plan_person(places, records[p], std::move(guids[p])));
     plans.push_back(std::move(plan));
   }
   QVL_TRY(first_person, next_autoincrement_id(doc, "person"));

@@ -72,6 +72,15 @@ std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeD
   return std::optional<std::int64_t>(doc.last_insert_rowid());
 }
 
+std::expected<std::optional<std::int64_t>, StoreError> PlaceResolver::get_or_create(std::string_view text) {
+  std::string_view name = core::trim_white_space(text);
+  if (name.empty()) return std::optional<std::int64_t>{};
+  if (auto known = ids_.find(name); known != ids_.end()) return std::optional<std::int64_t>(known->second);
+  QVL_TRY(id, get_or_create_place(doc_, name));
+  ids_.emplace(std::string(name), *id);
+  return id;
+}
+
 void write_json(json::Writer& writer, const Place& place) {
   writer.begin_object();
   writer.member("id", place.id);

@@ -24,6 +24,7 @@ class Writer;
 
 namespace qvl::store {
 
+class PlaceResolver;
 class TreeDocument;
 
 //! The input of every fact write.
@@ -77,6 +78,10 @@ struct DerivedFact {
 //! The trimmed date with its sort keys and the place row of the place text
 //! (found or created, get_or_create_place); SQLite errors are returned.
 std::expected<DerivedFact, StoreError> derive_fact_columns(TreeDocument& doc, const FactInput& input);
+
+//! derive_fact_columns for one of many facts written together, the place
+//! found or created through `places` (PlaceResolver).
+std::expected<DerivedFact, StoreError> derive_fact_columns(PlaceResolver& places, const FactInput& input);
 
 //! Creates the fact (trimmed date with its sort keys, place row from the
 //! place text); when preferred it becomes the only preferred fact of its

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "qvl/store/sqlite.hpp"
@@ -51,6 +52,28 @@ std::expected<std::optional<std::string>, StoreError> place_name(TreeDocument& d
 //! nothing for a blank text. SQLite errors are returned.
 std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeDocument& doc,
                                                                            std::string_view text);
+
+//! get_or_create_place for one write that names many places, such as
+//! creating a group of persons with their facts: each distinct trimmed
+//! text is looked up (or its place created) once, on its first use, so the
+//! ids and rows are those of calling get_or_create_place every time. Only
+//! sound while no place is renamed or removed, so it lives for one write.
+class PlaceResolver {
+ public:
+  explicit PlaceResolver(TreeDocument& doc) : doc_(doc) {}
+
+  //! get_or_create_place(doc, text), asked of the tree once per trimmed
+  //! text.
+  std::expected<std::optional<std::int64_t>, StoreError> get_or_create(std::string_view text);
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  TreeDocument& doc_;
+  std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> ids_;  // trimmed name → place
+};
 
 //! Writes {"id","name","display_name","latitude","longitude","hierarchy",
 //! "country_code","alternate_names"}.
