@@ -120,6 +120,7 @@ struct ImportContext {
   std::vector<std::string> pointer_detail_names;  //!< kept details of the pass whose text may hold a pointer
   PendingDetails pending;                        //!< rows of plain records not yet written
   FamilyRows family_rows;                        //!< the families phase's couples and links
+  std::optional<KnownChildLinks> made_links;     //!< the links the families phase made, when it kept them
 };
 
 //! Whether the text is a record pointer other than "@VOID@".

@@ -499,9 +499,10 @@ Outcome import_families_phase(ImportContext& context) {
   QVL_IMPORT_PASS(start_family_rows(context));
   for (const auto& record : context.document.families)
     QVL_IMPORT_PASS(import_family(context, record, individuals, ledger));
-  // The spouse orders and the later phases read the rows; what the phase
-  // kept in memory is no longer needed.
+  // The spouse orders and the later phases read the rows; of what the
+  // phase kept in memory only its links are needed, by the cycle walk.
   QVL_IMPORT_PASS(flush_held_rows(context));
+  if (context.family_rows.in_memory) context.made_links = std::move(context.family_rows.links);
   context.family_rows = FamilyRows{};
 
   for (const auto& record : context.document.individuals) {
