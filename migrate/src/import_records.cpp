@@ -129,12 +129,21 @@ Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std:
 
 Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
                             const gedcom::ExchangeExtras& extras) {
-  std::string entity_text(core::target_kind_text(entity));
-  std::string name = "gedcom-extra:" + entity_text + ":" + std::to_string(id);
-  std::string text = extras_to_json_text(extras);
+  // Most records keep nothing: their one text is made once, and holds no
+  // pointer.
+  static const gedcom::ExchangeExtras nothing_kept;
+  static const std::string nothing_kept_text = extras_to_json_text(nothing_kept);
+  const bool kept = !(extras == nothing_kept);
+  const std::string_view entity_text = core::target_kind_text(entity);
+  const std::string number = std::to_string(id);
+  constexpr std::string_view prefix = "gedcom-extra:";
+  std::string name;
+  name.reserve(prefix.size() + entity_text.size() + 1 + number.size());
+  name.append(prefix).append(entity_text).append(":").append(number);
+  std::string text = kept ? extras_to_json_text(extras) : nothing_kept_text;
   // The closing phases rewrite the pointers inside these texts; a pointer is
   // a JSON string beginning with "@", so only such texts are remembered.
-  if (holds_string_starting_with_at(text)) context.pointer_detail_names.push_back(name);
+  if (kept && holds_string_starting_with_at(text)) context.pointer_detail_names.push_back(name);
   if (context.pending.active) {
     // Only plain records are held back: no web links, no record note.
     context.pending.settings.push_back({std::move(name), std::move(text)});
