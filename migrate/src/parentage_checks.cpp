@@ -6,7 +6,6 @@
 #include "qvl/migrate/parentage_checks.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <span>
 
@@ -113,12 +112,15 @@ std::expected<void, std::string> report_ancestor_cycles(
     const std::unordered_map<std::string, std::int64_t>& families, const std::optional<KnownChildLinks>& known) {
   // The links the caller knows are the last ones; only those before them
   // are read.
-  const std::int64_t read_below = known ? known->first_id : std::numeric_limits<std::int64_t>::max();
+  const std::vector<store::SqlParam> below =
+      known ? std::vector<store::SqlParam>{known->first_id} : std::vector<store::SqlParam>{};
   auto read = store::collect_rows<ParentageLink>(
       doc,
-      "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
-      "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id WHERE cl.id<?1 ORDER BY cl.id",
-      {read_below},
+      known ? "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
+              "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id WHERE cl.id<?1 ORDER BY cl.id"
+            : "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
+              "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id ORDER BY cl.id",
+      below,
       [](const store::Row& row) -> std::expected<ParentageLink, store::StoreError> {
         auto first = row.get_optional_i64(0);
         if (!first) return std::unexpected(first.error());
@@ -134,10 +136,11 @@ std::expected<void, std::string> report_ancestor_cycles(
   const std::span<const ParentageLink> parts[] = {*read, known ? std::span(known->links)
                                                                 : std::span<const ParentageLink>()};
 
-  // The parents in first-seen order, numbered; the edges of parent k are
-  // edges[begin[k]] up to edges[begin[k + 1]], in link order.
+  // The parents in first-seen order, numbered, with the number of their
+  // edges; the edges of parent k are then edges[begin[k]] up to
+  // edges[begin[k + 1]], in link order.
   std::unordered_map<std::int64_t, std::uint32_t> numbers;
-  std::vector<std::uint32_t> begin;
+  std::vector<std::uint32_t> counts;
   std::size_t edge_count = 0;
   for (const auto& part : parts) edge_count += 2 * part.size();
   numbers.reserve(edge_count);
@@ -145,21 +148,20 @@ std::expected<void, std::string> report_ancestor_cycles(
     for (const ParentageLink& link : part)
       for (const auto& parent : {link.person1, link.person2}) {
         if (!parent) continue;
-        auto [slot, fresh] = numbers.try_emplace(*parent, static_cast<std::uint32_t>(begin.size()));
-        if (fresh) begin.push_back(0);
-        ++begin[slot->second];
+        auto [slot, fresh] = numbers.try_emplace(*parent, static_cast<std::uint32_t>(counts.size()));
+        if (fresh) counts.push_back(0);
+        ++counts[slot->second];
       }
-  const std::size_t parent_count = begin.size();
-  // Counts become the end of each parent's edges, then filling moves each
-  // back to its beginning.
-  for (std::size_t k = 1; k < parent_count; ++k) begin[k] += begin[k - 1];
-  std::vector<Edge> edges(parent_count ? begin.back() : 0);
-  begin.push_back(static_cast<std::uint32_t>(edges.size()));
-  for (auto part = std::rbegin(parts); part != std::rend(parts); ++part)
-    for (auto link = part->rbegin(); link != part->rend(); ++link)
-      for (const auto& parent : {link->person2, link->person1}) {
+  const std::size_t parent_count = counts.size();
+  std::vector<std::uint32_t> begin(parent_count + 1, 0);
+  for (std::size_t k = 0; k < parent_count; ++k) begin[k + 1] = begin[k] + counts[k];
+  std::vector<Edge> edges(begin.back());
+  std::vector<std::uint32_t> filled(begin.begin(), begin.end() - 1);
+  for (const auto& part : parts)
+    for (const ParentageLink& link : part)
+      for (const auto& parent : {link.person1, link.person2}) {
         if (!parent) continue;
-        edges[--begin[numbers.find(*parent)->second]] = {link->child, link->relationship, no_parent};
+        edges[filled[numbers.find(*parent)->second]++] = {link.child, link.relationship, no_parent};
       }
   // A child who is no one's parent has no links to follow, so reaching it
   // closes no cycle.
