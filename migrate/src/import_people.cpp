@@ -480,7 +480,13 @@ Outcome import_person_group(ImportContext& context, std::span<const gedcom::GInd
   QVL_IMPORT_TRY(created, store::insert_persons_with_facts(context.doc, records));
   records.clear();
   if (created.empty()) return {};
-  QVL_IMPORT_TEXT_TRY(name_ids, name_ids_of(context, created.front().id, created.back().id));
+  // Only nested details under NAME lines need the ids of the name rows.
+  std::vector<std::vector<std::int64_t>> name_ids(static_cast<std::size_t>(created.back().id - created.front().id + 1));
+  if (std::any_of(group.begin(), group.end(),
+                  [](const gedcom::GIndividual& record) { return has_nested(record.extras, "NAME"); })) {
+    QVL_IMPORT_TEXT_TRY(read, name_ids_of(context, created.front().id, created.back().id));
+    name_ids = std::move(read);
+  }
   for (std::size_t k = 0; k < group.size(); ++k) {
     const bool plain = has_plain_details(context, group[k]);
     if (!plain) QVL_IMPORT_PASS(flush_pending_details(context));
@@ -528,6 +534,10 @@ Outcome import_families_phase(ImportContext& context) {
   context.family_rows = FamilyRows{};
 
   for (const auto& record : context.document.individuals) {
+    // Most records give no spouse order and need no lookup.
+    if (std::none_of(record.spouse_orders.begin(), record.spouse_orders.end(),
+                     [](const std::optional<std::uint32_t>& order) { return order.has_value(); }))
+      continue;
     auto person = context.persons.find(record.xref);
     if (record.xref.empty() || person == context.persons.end()) continue;
     std::vector<std::tuple<std::uint32_t, std::size_t, std::int64_t>> orders;
