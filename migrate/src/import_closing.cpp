@@ -184,7 +184,8 @@ Outcome store_kept_lines(ImportContext& context, const std::string& name, const 
 
 Outcome import_closing_phases(ImportContext& context) {
   QVL_IMPORT_PASS(import_unlinked_media(context));
-  QVL_IMPORT_PASS(report_ancestor_cycles(context.doc, context.tally.report, context.persons, context.families));
+  QVL_IMPORT_PASS(report_ancestor_cycles(context.doc, context.tally.report, context.persons, context.families,
+                                         context.made_links));
   QVL_IMPORT_PASS(report_collisions(context));
   QVL_IMPORT_PASS(resolve_pointer_facts(context));
   QVL_IMPORT_PASS(rewrite_kept_details(context));

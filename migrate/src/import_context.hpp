@@ -91,8 +91,16 @@ struct PendingDetails {
   std::vector<store::CitationInput> citations;  //!< in the order of their ids
   std::int64_t first_citation_id = 0;           //!< the id of the first of them
   std::vector<bool> citation_note_private;      //!< the record-note privacy of each
-  std::vector<store::SettingWrite> settings;    //!< in order
+  //! The first `held_settings` are held, in order; the rows after them are
+  //! those of earlier flushes, kept for their texts' room.
+  std::vector<store::SettingWrite> settings;
+  std::size_t held_settings = 0;
 };
+
+//! The next setting row to hold, its name and value to be assigned. A row
+//! of an earlier flush is given when there is one: assigning a text no
+//! longer than its old one needs no new room.
+store::SettingWrite& next_held_setting(PendingDetails& pending);
 
 //! Everything one pass shares between its phases.
 struct ImportContext {
@@ -120,6 +128,7 @@ struct ImportContext {
   std::vector<std::string> pointer_detail_names;  //!< kept details of the pass whose text may hold a pointer
   PendingDetails pending;                        //!< rows of plain records not yet written
   FamilyRows family_rows;                        //!< the families phase's couples and links
+  std::optional<KnownChildLinks> made_links;     //!< the links the families phase made, when it kept them
 };
 
 //! Whether the text is a record pointer other than "@VOID@".

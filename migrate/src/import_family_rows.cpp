@@ -84,6 +84,7 @@ FamilyOutcome start_family_rows(ImportContext& context) {
   rows.first_couple = couple;
   rows.next_fact = fact;
   rows.next_link = link;
+  rows.links.first_id = link;
   std::int64_t first_person = std::numeric_limits<std::int64_t>::max();
   std::int64_t last_person = 0;
   for (const auto& [xref, id] : context.persons) {
@@ -226,7 +227,10 @@ std::expected<std::optional<ChildNatures>, std::string> family_child_link(Import
   const bool preferred = head < 0;
   rows.entries.push_back({couple, 0, nature_number(rows, stored), nature_number(rows, mother), head});
   head = static_cast<std::int32_t>(rows.entries.size() - 1);
-  const std::int64_t place = ++made_couple(rows, couple).last_child;
+  MadeCouple& made = made_couple(rows, couple);
+  const std::int64_t place = ++made.last_child;
+  auto partner = [](std::int64_t id) { return id ? std::optional(id) : std::nullopt; };
+  rows.links.links.push_back({partner(made.person1), partner(made.person2), child, couple});
   rows.held_links.push_back({rows.next_link++, child, couple, std::move(stored), std::move(mother), place, preferred});
   store::log_change(context.doc, "child_link", child, "add", std::to_string(couple));
   QVL_IMPORT_PASS(after_hold(context));

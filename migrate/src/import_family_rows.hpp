@@ -56,6 +56,7 @@ struct FamilyRows {
   std::vector<std::int32_t> links_of;            //!< by person: first link entry as the child
   std::vector<PersonEntry> entries;              //!< the lists' entries
   std::vector<std::string> natures;              //!< the natures links were given
+  KnownChildLinks links;                         //!< every link the phase made, for the cycle walk
 
   std::vector<store::CoupleRow> held_couples;  //!< in id order
   std::vector<store::FactRow> held_facts;      //!< in id order

@@ -67,6 +67,13 @@ std::optional<std::int64_t> marked_portrait(const ImportContext& context,
   return std::nullopt;
 }
 
+// Whether a nested detail is tagged `tag`: without one, bind_nested gives
+// the details unchanged and need not copy them.
+bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
+  return std::any_of(extras.nested_unknown.begin(), extras.nested_unknown.end(),
+                     [&](const gedcom::NestedUnknown& nested) { return nested.tag == tag; });
+}
+
 // The person, names and facts of one INDI record as the store creates them:
 // its first 32 names, its sex, and each event with its resolved tag, the
 // first BIRT and the first DEAT preferred.
@@ -95,13 +102,13 @@ std::expected<store::NewPersonRecord, std::string> new_person_record(ImportConte
 Outcome import_person_details(ImportContext& context, const gedcom::GIndividual& record,
                               const store::CreatedPerson& created, const std::vector<std::int64_t>& name_ids) {
   const std::int64_t person = created.id;
+  const bool binds_names = has_nested(record.extras, "NAME");
   std::map<unsigned, std::int64_t> name_binding;
   std::size_t next = 0;
-  for (unsigned k = 0; k < record.names.size(); ++k) {
+  for (unsigned k = 0; binds_names && k < record.names.size(); ++k) {
     if (core::person_name_display(record.names[k]).empty()) continue;
     if (next < name_ids.size()) name_binding[k] = name_ids[next++];
   }
-  gedcom::ExchangeExtras extras = bind_nested(record.extras, "NAME", name_binding);
   if (!record.xref.empty()) {
     context.persons[record.xref] = person;
     context.pointers["@" + record.xref + "@"] = "@I" + std::to_string(person) + "@";
@@ -131,8 +138,13 @@ Outcome import_person_details(ImportContext& context, const gedcom::GIndividual&
     QVL_IMPORT_PASS(
         insert_plain_note(context, core::TargetKind::Person, person, shared->second, is_private, position, note_binding));
   }
-  extras = bind_nested(extras, "NOTE", note_binding);
-  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, extras));
+  if (binds_names || has_nested(record.extras, "NOTE")) {
+    const gedcom::ExchangeExtras extras =
+        bind_nested(bind_nested(record.extras, "NAME", name_binding), "NOTE", note_binding);
+    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, extras));
+  } else {
+    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, record.extras));
+  }
   for (const auto& citation : record.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
   // The new person's media links are those of its record: without any
@@ -410,8 +422,11 @@ Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event,
     QVL_IMPORT_PASS(insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private,
                                       position, note_binding));
   }
-  QVL_IMPORT_PASS(
-      store_gedcom_extras(context, core::TargetKind::Fact, fact, bind_nested(event.extras, "NOTE", note_binding)));
+  if (has_nested(event.extras, "NOTE"))
+    QVL_IMPORT_PASS(
+        store_gedcom_extras(context, core::TargetKind::Fact, fact, bind_nested(event.extras, "NOTE", note_binding)));
+  else
+    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Fact, fact, event.extras));
   for (const auto& citation : event.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Fact, fact));
   return {};
@@ -465,7 +480,13 @@ Outcome import_person_group(ImportContext& context, std::span<const gedcom::GInd
   QVL_IMPORT_TRY(created, store::insert_persons_with_facts(context.doc, records));
   records.clear();
   if (created.empty()) return {};
-  QVL_IMPORT_TEXT_TRY(name_ids, name_ids_of(context, created.front().id, created.back().id));
+  // Only nested details under NAME lines need the ids of the name rows.
+  std::vector<std::vector<std::int64_t>> name_ids(static_cast<std::size_t>(created.back().id - created.front().id + 1));
+  if (std::any_of(group.begin(), group.end(),
+                  [](const gedcom::GIndividual& record) { return has_nested(record.extras, "NAME"); })) {
+    QVL_IMPORT_TEXT_TRY(read, name_ids_of(context, created.front().id, created.back().id));
+    name_ids = std::move(read);
+  }
   for (std::size_t k = 0; k < group.size(); ++k) {
     const bool plain = has_plain_details(context, group[k]);
     if (!plain) QVL_IMPORT_PASS(flush_pending_details(context));
@@ -484,6 +505,10 @@ Outcome import_person_group(ImportContext& context, std::span<const gedcom::GInd
 
 Outcome import_persons_phase(ImportContext& context) {
   const auto& individuals = context.document.individuals;
+  // Each record adds an identifier and its pointer; room for all at once
+  // spares growing the tables record by record.
+  context.persons.reserve(context.persons.size() + individuals.size());
+  context.pointers.reserve(context.pointers.size() + individuals.size());
   for (std::size_t start = 0; start < individuals.size(); start += person_group_size) {
     std::size_t count = std::min(person_group_size, individuals.size() - start);
     QVL_IMPORT_PASS(import_person_group(context, std::span(individuals).subspan(start, count)));
@@ -493,18 +518,26 @@ Outcome import_persons_phase(ImportContext& context) {
 
 Outcome import_families_phase(ImportContext& context) {
   std::unordered_map<std::string, const gedcom::GIndividual*> individuals;
+  individuals.reserve(context.document.individuals.size());
   for (const auto& record : context.document.individuals)
     if (!record.xref.empty()) individuals.emplace(record.xref, &record);
   std::map<std::int64_t, LedgerEntry> ledger;
+  context.families.reserve(context.families.size() + context.document.families.size());
+  context.pointers.reserve(context.pointers.size() + context.document.families.size());
   QVL_IMPORT_PASS(start_family_rows(context));
   for (const auto& record : context.document.families)
     QVL_IMPORT_PASS(import_family(context, record, individuals, ledger));
-  // The spouse orders and the later phases read the rows; what the phase
-  // kept in memory is no longer needed.
+  // The spouse orders and the later phases read the rows; of what the
+  // phase kept in memory only its links are needed, by the cycle walk.
   QVL_IMPORT_PASS(flush_held_rows(context));
+  if (context.family_rows.in_memory) context.made_links = std::move(context.family_rows.links);
   context.family_rows = FamilyRows{};
 
   for (const auto& record : context.document.individuals) {
+    // Most records give no spouse order and need no lookup.
+    if (std::none_of(record.spouse_orders.begin(), record.spouse_orders.end(),
+                     [](const std::optional<std::uint32_t>& order) { return order.has_value(); }))
+      continue;
     auto person = context.persons.find(record.xref);
     if (record.xref.empty() || person == context.persons.end()) continue;
     std::vector<std::tuple<std::uint32_t, std::size_t, std::int64_t>> orders;

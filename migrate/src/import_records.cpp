@@ -1,5 +1,6 @@
 // Import of repositories, sources and citations, and the storage of kept
 // details that every phase uses.
+#include <span>
 #include <string>
 
 #include "import_context.hpp"
@@ -60,7 +61,9 @@ Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecor
   const core::CitationExtra stored = core::normalized_citation_extra(citation_extra_of(citation));
   std::optional<std::string> value;
   if (!core::is_empty_citation_extra(stored)) value = core::serialize_citation_extra(stored);
-  pending.settings.push_back({store::templates::citation_extra_setting_name(id), std::move(value)});
+  store::SettingWrite& held = next_held_setting(pending);
+  held.name = store::templates::citation_extra_setting_name(id);
+  held.value = std::move(value);
   return {};
 }
 
@@ -99,11 +102,17 @@ Outcome flush_pending_details(ImportContext& context) {
                                           {static_cast<bool>(pending.citation_note_private[k]),
                                            core::target_kind_text(core::TargetKind::Citation), ids[k]}));
   }
-  QVL_IMPORT_CHECK(store::apply_setting_writes(context.doc, pending.settings));
+  QVL_IMPORT_CHECK(
+      store::apply_setting_writes(context.doc, std::span(pending.settings).first(pending.held_settings)));
   pending.citations.clear();
   pending.citation_note_private.clear();
-  pending.settings.clear();
+  pending.held_settings = 0;
   return {};
+}
+
+store::SettingWrite& next_held_setting(PendingDetails& pending) {
+  if (pending.held_settings == pending.settings.size()) pending.settings.emplace_back();
+  return pending.settings[pending.held_settings++];
 }
 
 bool is_record_pointer(std::string_view text) {
@@ -129,19 +138,30 @@ Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std:
 
 Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
                             const gedcom::ExchangeExtras& extras) {
-  std::string entity_text(core::target_kind_text(entity));
-  std::string name = "gedcom-extra:" + entity_text + ":" + std::to_string(id);
-  std::string text = extras_to_json_text(extras);
+  // Most records keep nothing: their one text is made once, and holds no
+  // pointer.
+  static const gedcom::ExchangeExtras nothing_kept;
+  static const std::string nothing_kept_text = extras_to_json_text(nothing_kept);
+  const bool kept = !(extras == nothing_kept);
+  const std::string_view entity_text = core::target_kind_text(entity);
+  // Held back, the name and text go straight into the held row.
+  store::SettingWrite written;
+  store::SettingWrite& setting = context.pending.active ? next_held_setting(context.pending) : written;
+  setting.name.assign("gedcom-extra:").append(entity_text).append(":").append(std::to_string(id));
+  if (kept)
+    setting.value = extras_to_json_text(extras);
+  else
+    setting.value = nothing_kept_text;
+  const std::string& text = *setting.value;
   // The closing phases rewrite the pointers inside these texts; a pointer is
   // a JSON string beginning with "@", so only such texts are remembered.
-  if (holds_string_starting_with_at(text)) context.pointer_detail_names.push_back(name);
+  if (kept && holds_string_starting_with_at(text)) context.pointer_detail_names.push_back(setting.name);
   if (context.pending.active) {
     // Only plain records are held back: no web links, no record note.
-    context.pending.settings.push_back({std::move(name), std::move(text)});
     if (entity == core::TargetKind::Citation) context.pending.citation_note_private.push_back(extras.note_private);
     return {};
   }
-  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, text));
+  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, setting.name, text));
   std::int64_t order = 0;
   for (const auto& link : extras.web_links) {
     QVL_IMPORT_CHECK(store::execute_sql(

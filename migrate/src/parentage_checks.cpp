@@ -1,12 +1,13 @@
 // Parentage checks after import. The cycle walk reads the link table once
-// and keeps the graph in memory, visiting parents in first-seen order and
-// their links in id order, so the same tree always gives the same lines; it
-// uses an explicit stack, so a family line of any depth is walked safely.
+// (or only the links older than those its caller knows) and keeps the graph
+// in memory, visiting parents in first-seen order and their links in id
+// order, so the same tree always gives the same lines; it uses an explicit
+// stack, so a family line of any depth is walked safely.
 #include "qvl/migrate/parentage_checks.hpp"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
+#include <limits>
+#include <span>
 
 #include "qvl/store/child_link.hpp"
 #include "qvl/store/person.hpp"
@@ -25,10 +26,14 @@ std::string nature_text(const ChildNatures& natures) {
   return natures.first == natures.second ? natures.first : natures.first + " / " + natures.second;
 }
 
-// One parent-to-child edge and the relationship it comes from.
+constexpr std::uint32_t no_parent = std::numeric_limits<std::uint32_t>::max();
+
+// One parent-to-child edge, the relationship it comes from, and the child's
+// number among the parents (no_parent: none).
 struct Edge {
   std::int64_t child = 0;
   std::int64_t relationship = 0;
+  std::uint32_t child_number = no_parent;
 };
 
 std::string cycle_line(store::TreeDocument& doc, const Edge& edge,
@@ -104,14 +109,19 @@ std::string describe_duplicate_attachment(store::TreeDocument& doc, std::int64_t
 std::expected<void, std::string> report_ancestor_cycles(
     store::TreeDocument& doc, std::vector<std::string>& warnings,
     const std::unordered_map<std::string, std::int64_t>& persons,
-    const std::unordered_map<std::string, std::int64_t>& families) {
-  using Link = std::tuple<std::optional<std::int64_t>, std::optional<std::int64_t>, std::int64_t, std::int64_t>;
-  auto links = store::collect_rows<Link>(
+    const std::unordered_map<std::string, std::int64_t>& families, const std::optional<KnownChildLinks>& known) {
+  // The links the caller knows are the last ones; only those before them
+  // are read.
+  const std::vector<store::SqlParam> below =
+      known ? std::vector<store::SqlParam>{known->first_id} : std::vector<store::SqlParam>{};
+  auto read = store::collect_rows<ParentageLink>(
       doc,
-      "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
-      "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id ORDER BY cl.id",
-      {},
-      [](const store::Row& row) -> std::expected<Link, store::StoreError> {
+      known ? "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
+              "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id WHERE cl.id<?1 ORDER BY cl.id"
+            : "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
+              "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id ORDER BY cl.id",
+      below,
+      [](const store::Row& row) -> std::expected<ParentageLink, store::StoreError> {
         auto first = row.get_optional_i64(0);
         if (!first) return std::unexpected(first.error());
         auto second = row.get_optional_i64(1);
@@ -120,42 +130,64 @@ std::expected<void, std::string> report_ancestor_cycles(
         if (!child) return std::unexpected(child.error());
         auto relationship = row.get_i64(3);
         if (!relationship) return std::unexpected(relationship.error());
-        return Link{*first, *second, *child, *relationship};
+        return ParentageLink{*first, *second, *child, *relationship};
       });
-  if (!links) return std::unexpected(store::format_store_error(links.error()));
+  if (!read) return std::unexpected(store::format_store_error(read.error()));
+  const std::span<const ParentageLink> parts[] = {*read, known ? std::span(known->links)
+                                                                : std::span<const ParentageLink>()};
 
-  std::unordered_map<std::int64_t, std::vector<Edge>> edges;
-  std::vector<std::int64_t> starts;
-  for (const auto& [first, second, child, relationship] : *links) {
-    for (const auto& parent : {first, second}) {
-      if (!parent) continue;
-      auto [slot, fresh] = edges.try_emplace(*parent);
-      if (fresh) starts.push_back(*parent);
-      slot->second.push_back({child, relationship});
-    }
-  }
+  // The parents in first-seen order, numbered, with the number of their
+  // edges; the edges of parent k are then edges[begin[k]] up to
+  // edges[begin[k + 1]], in link order.
+  std::unordered_map<std::int64_t, std::uint32_t> numbers;
+  std::vector<std::uint32_t> counts;
+  std::size_t edge_count = 0;
+  for (const auto& part : parts) edge_count += 2 * part.size();
+  numbers.reserve(edge_count);
+  for (const auto& part : parts)
+    for (const ParentageLink& link : part)
+      for (const auto& parent : {link.person1, link.person2}) {
+        if (!parent) continue;
+        auto [slot, fresh] = numbers.try_emplace(*parent, static_cast<std::uint32_t>(counts.size()));
+        if (fresh) counts.push_back(0);
+        ++counts[slot->second];
+      }
+  const std::size_t parent_count = counts.size();
+  std::vector<std::uint32_t> begin(parent_count + 1, 0);
+  for (std::size_t k = 0; k < parent_count; ++k) begin[k + 1] = begin[k] + counts[k];
+  std::vector<Edge> edges(begin.back());
+  std::vector<std::uint32_t> filled(begin.begin(), begin.end() - 1);
+  for (const auto& part : parts)
+    for (const ParentageLink& link : part)
+      for (const auto& parent : {link.person1, link.person2}) {
+        if (!parent) continue;
+        edges[filled[numbers.find(*parent)->second]++] = {link.child, link.relationship, no_parent};
+      }
+  // A child who is no one's parent has no links to follow, so reaching it
+  // closes no cycle.
+  for (Edge& edge : edges)
+    if (auto found = numbers.find(edge.child); found != numbers.end()) edge.child_number = found->second;
 
-  enum class State { InProgress, Finished };
-  std::unordered_map<std::int64_t, State> states;
-  std::vector<std::pair<std::int64_t, std::size_t>> stack;
-  for (std::int64_t start : starts) {
-    if (states.count(start)) continue;
+  enum class State : std::uint8_t { Unvisited, InProgress, Finished };
+  std::vector<State> states(parent_count, State::Unvisited);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack;
+  for (std::uint32_t start = 0; start < parent_count; ++start) {
+    if (states[start] != State::Unvisited) continue;
     states[start] = State::InProgress;
-    stack.emplace_back(start, 0);
+    stack.emplace_back(start, begin[start]);
     while (!stack.empty()) {
-      auto& [person, next] = stack.back();
-      auto out = edges.find(person);
-      if (out == edges.end() || next >= out->second.size()) {
-        states[person] = State::Finished;
+      auto& [parent, next] = stack.back();
+      if (next == begin[parent + 1]) {
+        states[parent] = State::Finished;
         stack.pop_back();
         continue;
       }
-      const Edge edge = out->second[next++];
-      auto state = states.find(edge.child);
-      if (state == states.end()) {
-        states[edge.child] = State::InProgress;
-        stack.emplace_back(edge.child, 0);
-      } else if (state->second == State::InProgress) {
+      const Edge& edge = edges[next++];
+      if (edge.child_number == no_parent) continue;
+      if (states[edge.child_number] == State::Unvisited) {
+        states[edge.child_number] = State::InProgress;
+        stack.emplace_back(edge.child_number, begin[edge.child_number]);
+      } else if (states[edge.child_number] == State::InProgress) {
         warnings.push_back(cycle_line(doc, edge, persons, families));
       }
     }

@@ -184,5 +184,36 @@ TEST(ImportFamilyRows, InMemoryAndRowByRowGiveTheSameTree) {
   EXPECT_NE(dump.find("\"preferred\":0"), std::string::npos);
 }
 
+// Ancestor cycles of several lengths through both partners, a parent of
+// itself, a family without partners and one with an unknown child, imported
+// twice so that the second pass also walks the first pass's links.
+TEST(ImportFamilyRows, InMemoryAndRowByRowReportTheSameCycles) {
+  const std::string text =
+      "0 HEAD\n"
+      "0 @I1@ INDI\n1 NAME Adam /One/\n0 @I2@ INDI\n1 NAME Bert /One/\n0 @I3@ INDI\n1 NAME Cora /Two/\n"
+      "0 @I4@ INDI\n1 NAME Dora /Two/\n0 @I5@ INDI\n1 NAME Eli /Three/\n0 @I6@ INDI\n1 NAME Fay /Three/\n"
+      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 CHIL @I2@\n"
+      "0 @F2@ FAM\n1 HUSB @I2@\n1 WIFE @I4@\n1 CHIL @I1@\n1 CHIL @I5@\n"
+      "0 @F3@ FAM\n1 HUSB @I5@\n1 CHIL @I3@\n1 CHIL @I9@\n"
+      "0 @F4@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 CHIL @I4@\n"
+      "0 @F5@ FAM\n1 WIFE @I4@\n1 CHIL @I4@\n"
+      "0 @F6@ FAM\n1 CHIL @I6@\n"
+      "0 TRLR\n";
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  ASSERT_TRUE(parsed.has_value());
+  const gedcom::GedcomDocument document = gedcom::read_gedcom_document(*parsed);
+  store::TreeDocument by_rows = tree_with_stray_couple(1000000);
+  store::TreeDocument in_memory = tree_with_stray_couple(0);
+  std::string reported;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string lines = stats_text(import_gedcom_document(by_rows, document, "."));
+    EXPECT_EQ(stats_text(import_gedcom_document(in_memory, document, ".")), lines);
+    reported += lines;
+  }
+  EXPECT_NE(reported.find("Dora Two, child of Dora Two (@I4@ in @F5@): ancestor cycle detected"), std::string::npos);
+  EXPECT_NE(reported.find("(unknown INDI in ): ancestor cycle detected"), std::string::npos);
+  EXPECT_EQ(tree_dump(in_memory), tree_dump(by_rows));
+}
+
 }  // namespace
 }  // namespace qvl::migrate

@@ -48,15 +48,33 @@ std::string describe_duplicate_attachment(store::TreeDocument& doc, std::int64_t
                                           std::int64_t relationship_id, std::string_view context,
                                           const ChildNatures& kept, std::string_view outcome);
 
+//! One child link as the cycle walk sees it: the partners of its
+//! relationship, the child and the relationship.
+struct ParentageLink {
+  std::optional<std::int64_t> person1;
+  std::optional<std::int64_t> person2;
+  std::int64_t child = 0;
+  std::int64_t relationship = 0;
+};
+
+//! Every child link of the tree from `first_id` on, in id order, as the
+//! caller that made them knows them; links before `first_id` are read from
+//! the tree.
+struct KnownChildLinks {
+  std::int64_t first_id = 0;
+  std::vector<ParentageLink> links;
+};
+
 //! Walks every child link of the tree (in id order, without recursion) and
 //! appends one line per link that closes an ancestor cycle, ending ":
 //! ancestor cycle detected; source link retained for review"; the child and
 //! families are named by the file identifiers the maps give ("unknown INDI"
-//! and no family for links from before the import). Fails only with
-//! SQLite's text.
+//! and no family for links from before the import). Without `known` every
+//! link is read from the tree; with it only those before its first. Fails
+//! only with SQLite's text.
 std::expected<void, std::string> report_ancestor_cycles(
     store::TreeDocument& doc, std::vector<std::string>& warnings,
     const std::unordered_map<std::string, std::int64_t>& persons,
-    const std::unordered_map<std::string, std::int64_t>& families);
+    const std::unordered_map<std::string, std::int64_t>& families, const std::optional<KnownChildLinks>& known);
 
 }  // namespace qvl::migrate
