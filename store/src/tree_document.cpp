@@ -167,6 +167,7 @@ std::expected<CachedStatement, StoreError> TreeDocument::cached(std::string_view
 void TreeDocument::give_back(Statement statement) {
   if (db_ == nullptr || capacity_ == 0 || statement.empty()) return;
   statement.reset();  // a failed last step already reported its error
+  // execute_cached relies on this to drop the values it bound in place.
   statement.clear_bindings();
   // A nested use may have given back a copy of the same text first: the
   // newer one replaces it.
@@ -252,7 +253,12 @@ std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::s
                                                        std::span<const SqlParam> params) {
   auto stmt = doc.cached(sql);
   if (!stmt) return std::unexpected(stmt.error());
-  if (auto bound = (*stmt)->bind_all(params); !bound) return std::unexpected(bound.error());
+  // The run binds, steps and resets within this call while params are alive,
+  // so SQLite reads the caller's texts in place instead of copying each one.
+  // `stmt` is given back with its bindings cleared (or finalized) when it is
+  // destroyed at the end of this call, on every path, a failed bind's partial
+  // bindings included: no borrowed pointer outlives params.
+  if (auto bound = (*stmt)->bind_all_borrowed(params); !bound) return std::unexpected(bound.error());
   return statement_execute(stmt->get());
 }
 
