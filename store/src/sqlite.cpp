@@ -322,7 +322,14 @@ int Statement::column_count() const { return stmt_ != nullptr ? sqlite3_column_c
 StoreError Statement::last_error(int rc) const { return sqlite_error(db_, rc); }
 
 std::expected<void, StoreError> Statement::bind_at(int index, const SqlParam& param) {
+  return bind_one(index, param, Binding::copied);
+}
+
+std::expected<void, StoreError> Statement::bind_one(int index, const SqlParam& param, Binding binding) {
   if (stmt_ == nullptr) return std::unexpected(StoreError::sqlite(SQLITE_RANGE, "column index out of range"));
+  // A copy costs SQLite a malloc and a free per text; a borrowed value costs
+  // nothing but must outlive the bindings (see bind_all_borrowed).
+  sqlite3_destructor_type const keep = binding == Binding::borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT;
   int rc = SQLITE_OK;
   const auto& value = param.value();
   if (std::holds_alternative<std::monostate>(value)) {
@@ -333,17 +340,25 @@ std::expected<void, StoreError> Statement::bind_at(int index, const SqlParam& pa
     rc = sqlite3_bind_double(stmt_, index, *d);
   } else if (const auto* text = std::get_if<std::string_view>(&value)) {
     if (text->size() >= (std::size_t{1} << 31)) return std::unexpected(StoreError::sqlite(SQLITE_TOOBIG, "string or blob too big"));
-    rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()), keep);
   } else if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&value)) {
     if (bytes->size() >= (std::size_t{1} << 31)) return std::unexpected(StoreError::sqlite(SQLITE_TOOBIG, "string or blob too big"));
     rc = sqlite3_bind_blob(stmt_, index, bytes->empty() ? "" : static_cast<const void*>(bytes->data()),
-                           static_cast<int>(bytes->size()), SQLITE_TRANSIENT);
+                           static_cast<int>(bytes->size()), keep);
   }
   if (rc != SQLITE_OK) return std::unexpected(last_error(rc));
   return {};
 }
 
 std::expected<void, StoreError> Statement::bind_all(std::span<const SqlParam> params) {
+  return bind_each(params, Binding::copied);
+}
+
+std::expected<void, StoreError> Statement::bind_all_borrowed(std::span<const SqlParam> params) {
+  return bind_each(params, Binding::borrowed);
+}
+
+std::expected<void, StoreError> Statement::bind_each(std::span<const SqlParam> params, Binding binding) {
   const int needed = parameter_count();
   if (params.size() != static_cast<std::size_t>(needed)) {
     SqlError e;
@@ -353,7 +368,7 @@ std::expected<void, StoreError> Statement::bind_all(std::span<const SqlParam> pa
     return std::unexpected(StoreError::sql(std::move(e)));
   }
   for (std::size_t i = 0; i < params.size(); ++i) {
-    auto bound = bind_at(static_cast<int>(i + 1), params[i]);
+    auto bound = bind_one(static_cast<int>(i + 1), params[i], binding);
     if (!bound) return bound;
   }
   return {};

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 #include <fmt/format.h>
 
 #include "qvl/store/metadata.hpp"
@@ -26,6 +27,17 @@ constexpr int busy_timeout_ms = 10000;
 std::string literal_file_name(const std::string& path) {
   if (path.starts_with("file:")) return "./" + path;
   return path;
+}
+
+// SQLite counts every allocation for its memory statistics by default, which
+// takes a process-wide mutex around each malloc and free. Nothing here reads
+// them (no sqlite3_memory_used, no soft or hard heap limit), so they are
+// switched off once, before the first open initialises SQLite. When something
+// else in the process initialised SQLite first the call fails and the
+// statistics simply stay on; that is harmless.
+void turn_off_memory_statistics() {
+  static std::once_flag once;
+  std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 // Runs a statement that answers rows (a pragma that reports) and ignores them.
@@ -131,6 +143,7 @@ std::expected<TreeDocument, StoreError> TreeDocument::open_raw(const std::string
   if (path.find('\0') != std::string::npos) {
     return std::unexpected(StoreError::sqlite(SQLITE_CANTOPEN, "Invalid path: " + path.substr(0, path.find('\0'))));
   }
+  turn_off_memory_statistics();
   int flags = SQLITE_OPEN_NOMUTEX;
   flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   sqlite3* db = nullptr;
@@ -167,6 +180,7 @@ std::expected<CachedStatement, StoreError> TreeDocument::cached(std::string_view
 void TreeDocument::give_back(Statement statement) {
   if (db_ == nullptr || capacity_ == 0 || statement.empty()) return;
   statement.reset();  // a failed last step already reported its error
+  // execute_cached relies on this to drop the values it bound in place.
   statement.clear_bindings();
   // A nested use may have given back a copy of the same text first: the
   // newer one replaces it.
@@ -252,7 +266,12 @@ std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::s
                                                        std::span<const SqlParam> params) {
   auto stmt = doc.cached(sql);
   if (!stmt) return std::unexpected(stmt.error());
-  if (auto bound = (*stmt)->bind_all(params); !bound) return std::unexpected(bound.error());
+  // The run binds, steps and resets within this call while params are alive,
+  // so SQLite reads the caller's texts in place instead of copying each one.
+  // `stmt` is given back with its bindings cleared (or finalized) when it is
+  // destroyed at the end of this call, on every path, a failed bind's partial
+  // bindings included: no borrowed pointer outlives params.
+  if (auto bound = (*stmt)->bind_all_borrowed(params); !bound) return std::unexpected(bound.error());
   return statement_execute(stmt->get());
 }
 

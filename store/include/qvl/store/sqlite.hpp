@@ -26,9 +26,9 @@ namespace qvl::store {
 using Blob = std::vector<std::uint8_t>;
 
 //! One bound parameter. It does not own text or bytes: the statement copies
-//! them when it binds, so a SqlParam must not outlive its source. A temporary
-//! string is fine as an argument of the binding call itself, never in an
-//! array or variable that is bound later.
+//! them when it binds (bind_all_borrowed excepted), so a SqlParam must not
+//! outlive its source. A temporary string is fine as an argument of the
+//! binding call itself, never in an array or variable that is bound later.
 class SqlParam {
  public:
   SqlParam() = default;                       //!< NULL
@@ -160,6 +160,11 @@ class Statement {
   }
   //! Binds one parameter (1-based) without the count check.
   std::expected<void, StoreError> bind_at(int index, const SqlParam& param);
+  //! bind_all without copying texts and blobs: SQLite reads them where they
+  //! are, so every value must stay alive and unchanged until the bindings are
+  //! cleared (clear_bindings) or the statement is destroyed. Only for a run
+  //! that is bound, stepped and cleared within one call of the caller's.
+  std::expected<void, StoreError> bind_all_borrowed(std::span<const SqlParam> params);
 
   //! Steps once: true when a row is ready (read it with row()), false when
   //! the statement completed; an SQLite failure otherwise.
@@ -177,6 +182,10 @@ class Statement {
 
  private:
   Statement(sqlite3* db, sqlite3_stmt* stmt, std::string sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}
+  //! Whether SQLite copies a bound text or blob or reads it in place.
+  enum class Binding : bool { copied, borrowed };
+  std::expected<void, StoreError> bind_one(int index, const SqlParam& param, Binding binding);
+  std::expected<void, StoreError> bind_each(std::span<const SqlParam> params, Binding binding);
   StoreError last_error(int rc) const;
 
   sqlite3* db_ = nullptr;          //!< owning connection (for error messages)

@@ -138,7 +138,9 @@ std::expected<Statement, StoreError> prepare_statement(TreeDocument& doc, std::s
 std::expected<std::int64_t, StoreError> query_count(TreeDocument& doc, std::string_view sql);
 
 //! Compiles `sql` through the cache, binds `params` (count checked) and runs
-//! it for its effect as statement_execute does.
+//! it for its effect as statement_execute does. Texts and blobs are read in
+//! place, not copied; the statement goes back to the cache with its bindings
+//! cleared before it returns.
 std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::string_view sql,
                                                        std::span<const SqlParam> params = {});
 
