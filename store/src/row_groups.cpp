@@ -2,6 +2,7 @@
 #include "row_groups.hpp"
 
 #include <string>
+#include <vector>
 
 #include "expected_try.hpp"
 #include "qvl/store/row_list.hpp"
@@ -12,17 +13,6 @@ namespace {
 // SQLite's clock in the text a column default of datetime('now') gives.
 std::expected<std::string, StoreError> sqlite_now(TreeDocument& doc) {
   return query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); });
-}
-
-// Runs the cached insert `sql`, whose ?1 is the stamp and whose following
-// parameters take `values`; the text fixes the count.
-std::expected<void, StoreError> execute_stamped(TreeDocument& doc, const std::string& sql, std::string_view stamp,
-                                                std::span<const SqlParam> values) {
-  QVL_TRY(statement, doc.cached(sql));
-  QVL_CHECK(statement->bind_at(1, stamp));
-  for (std::size_t i = 0; i < values.size(); ++i) QVL_CHECK(statement->bind_at(static_cast<int>(i + 2), values[i]));
-  QVL_CHECK(statement_execute(*statement));
-  return {};
 }
 
 }  // namespace
@@ -54,6 +44,7 @@ std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string
   // The largest group that fits goes first; the smaller sizes keep the
   // rows left over from costing a statement each.
   constexpr std::size_t group_rows[] = {250, 50, 10, 1};
+  std::vector<SqlParam> stamped_values;  // ?1 the stamp, then the group's values
   std::size_t done = 0;
   while (done < rows) {
     std::size_t count = 1;
@@ -66,10 +57,13 @@ std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string
     for (std::size_t i = 1; i < count; ++i) sql += "," + row;
     if (!tail.empty()) sql += " " + std::string(tail);
     const std::span<const SqlParam> group = values.subspan(done * width, count * width);
-    if (stamp_columns.size() == 0)
+    if (stamp_columns.size() == 0) {
       QVL_CHECK(execute_cached(doc, sql, group));
-    else
-      QVL_CHECK(execute_stamped(doc, sql, stamp, group));
+    } else {
+      stamped_values.assign(1, SqlParam(stamp));
+      stamped_values.insert(stamped_values.end(), group.begin(), group.end());
+      QVL_CHECK(execute_cached(doc, sql, stamped_values));
+    }
     done += count;
   }
   return {};
