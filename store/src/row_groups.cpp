@@ -43,7 +43,7 @@ std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string
   row += ")";
   // The largest group that fits goes first; the smaller sizes keep the
   // rows left over from costing a statement each.
-  constexpr std::size_t group_rows[] = {250, 50, 10, 1};
+  constexpr std::size_t group_rows[] = {1000, 250, 50, 10, 1};
   std::vector<SqlParam> stamped_values;  // ?1 the stamp, then the group's values
   std::size_t done = 0;
   while (done < rows) {

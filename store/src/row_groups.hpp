@@ -17,9 +17,11 @@ namespace qvl::store {
 
 //! Runs the insert `head` ("INSERT INTO t(c1, …)", the column list its
 //! first parenthesis) over rows of `width` values each, followed by `tail`
-//! (an ON CONFLICT clause, or nothing): groups of 250 rows share one
+//! (an ON CONFLICT clause, or nothing): groups of 1,000 rows share one
 //! statement, so a table's triggers and the full-text index work once per
-//! group; the rows left over go in groups of 50, 10 and 1. The rows are
+//! group (the full-text index writes out what a statement gave it as the
+//! next statement starts, so fewer statements mean fewer, larger index
+//! segments); the rows left over go in groups of 250, 50, 10 and 1. The rows are
 //! written in order, as one statement each would write them. The statement
 //! texts stay the same from call to call.
 //!
