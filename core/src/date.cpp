@@ -511,7 +511,50 @@ DatePart parse_date_part(std::string_view text, Calendar calendar) {
   return parse_word_date_part(t, calendar);
 }
 
+std::optional<DateValue> parse_plain_date(std::string_view text) {
+  // At most three words of ASCII letters or digits between spaces: longer
+  // or other text is never a plain date.
+  std::array<std::string_view, 3> words;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && (is_digit(text[j]) || is_ascii_letter(text[j]))) ++j;
+    if (j == i || (j < text.size() && text[j] != ' ') || count == words.size()) return std::nullopt;
+    words[count++] = text.substr(i, j - i);
+    i = j;
+  }
+  if (count == 0) return std::nullopt;
+  // The year is always the last word, 3 or 4 digits, as the word form reads
+  // it; a month name before it, and a day of up to 31 before that.
+  if (!is_short_year_digits(words[count - 1])) return std::nullopt;
+  DatePart part;
+  part.year = static_cast<std::int32_t>(*digits_value(words[count - 1], 9999));
+  if (count >= 2) {
+    part.month = month_from_name(words[count - 2]);
+    if (!part.month) return std::nullopt;
+  }
+  if (count == 3) {
+    const std::string_view day = words[0];
+    const auto value = day.size() <= 2 ? digits_value(day, 31) : std::nullopt;
+    if (!value) return std::nullopt;
+    part.day = static_cast<std::uint8_t>(*value);
+  }
+  DateValue value;
+  value.kind = DateExact{part};
+  return value;
+}
+
 DateValue parse_date(std::string_view text) {
+  if (auto plain = parse_plain_date(text)) return std::move(*plain);
+  return parse_date_by_grammar(text);
+}
+
+DateValue parse_date_by_grammar(std::string_view text) {
   const std::string tokens = tokenize_date_keywords(rewrite_dash_range(text));
   std::string_view r = trim_white_space(tokens);
   DateValue value;

@@ -90,6 +90,16 @@ inline constexpr MonthTable gedcom_months = {"JAN", "FEB", "MAR", "APR", "MAY", 
 //! date gives a phrase of the trimmed text, empty text a phrase of "".
 DateValue parse_date(std::string_view text);
 
+//! parse_date by its full grammar alone. parse_date first tries
+//! parse_plain_date, which gives the same value for the texts it reads.
+DateValue parse_date_by_grammar(std::string_view text);
+
+//! The value of a plain date: "1 MAR 1701", "mar 1701" or "1701" (a day of
+//! at most two digits up to 31, a month name of any ASCII case, a year of 3
+//! or 4 digits, words between spaces only), read without the full grammar;
+//! none for any other text. Nearly all stored dates are plain.
+std::optional<DateValue> parse_plain_date(std::string_view text);
+
 //! Reads one date part (no qualifier, no range) in the given calendar: the
 //! ISO form, the numeric day-month-year form, or words. Text without a
 //! readable piece gives a part without year, month and day.
