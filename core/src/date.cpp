@@ -314,14 +314,32 @@ std::string_view modifier_prefix(DateModifier modifier) {
   return {};
 }
 
+// Writes the value's last `width` decimal digits, zero-padded, ending just
+// before `end`.
+void write_digits(char* end, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i, value /= 10) *--end = static_cast<char>('0' + value % 10);
+}
+
 std::optional<std::string> sort_key(const DatePart& part) {
   if (!part.year) return std::nullopt;
+  const std::int32_t year = *part.year;
+  const std::uint8_t month = part.month.value_or(1);
+  const std::uint8_t day = part.day.value_or(1);
+  // Nearly every key has all three fields in their widths: written in place.
+  if (year >= 0 && year <= 99999999 && month < 100 && day < 100) {
+    std::string key(13, '0');
+    key[0] = part.bc ? '1' : '0';
+    write_digits(key.data() + 9, static_cast<std::uint32_t>(year), 8);
+    write_digits(key.data() + 11, month, 2);
+    write_digits(key.data() + 13, day, 2);
+    return key;
+  }
   std::string key;
   key.reserve(13);
   key += part.bc ? '1' : '0';
-  append_padded(key, *part.year, 8);
-  append_padded(key, part.month.value_or(1), 2);
-  append_padded(key, part.day.value_or(1), 2);
+  append_padded(key, year, 8);
+  append_padded(key, month, 2);
+  append_padded(key, day, 2);
   return key;
 }
 

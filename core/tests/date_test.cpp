@@ -272,4 +272,31 @@ TEST(DateGrammar, StyledDisplayFormsReadAsTheirStoredText) {
   }
 }
 
+// Keys of parts at and beyond the widths of their fields, written in place
+// or by the general writer.
+TEST(DateSortKey, FieldsAtAndBeyondTheirWidths) {
+  struct Case {
+    DatePart part;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {{.year = 0}, "0000000000101"},
+      {{.year = 1701, .month = 3, .day = 1}, "0000017010301"},
+      {{.year = 99999999, .month = 99, .day = 99}, "0999999999999"},
+      {{.year = 100000000}, "01000000000101"},
+      {{.year = 2147483647, .month = 12, .day = 31}, "021474836471231"},
+      {{.year = -1}, "0-00000010101"},
+      {{.year = -44, .bc = true}, "1-00000440101"},
+      {{.year = 1850, .month = 0, .day = 0}, "0000018500000"},
+      {{.year = 1850, .month = 100}, "00000185010001"},
+      {{.year = 1850, .month = 13, .day = 255}, "00000185013255"},
+      {{.year = 44, .month = 3, .day = 15, .bc = true}, "1000000440315"},
+  };
+  for (const Case& c : cases) {
+    const auto bounds = date_sort_bounds(DateValue{std::nullopt, DateExact{c.part}, DateModifier::None});
+    EXPECT_EQ(bounds.first, c.key);
+    EXPECT_EQ(bounds.second, c.key);
+  }
+}
+
 }  // namespace
