@@ -16,6 +16,7 @@
 #include "qvl/store/fact.hpp"
 #include "qvl/store/note.hpp"
 #include "qvl/store/person.hpp"
+#include "qvl/store/place.hpp"
 #include "qvl/store/places/portraits.hpp"
 #include "qvl/store/relationship.hpp"
 #include "qvl/store/row_list.hpp"
@@ -470,14 +471,15 @@ constexpr std::size_t held_citations = 250;
 // Creates the persons, names and facts of a group of INDI records in a few
 // statements, then imports the rest of each record in file order; the rows
 // and ids are those of importing the records one by one.
-Outcome import_person_group(ImportContext& context, std::span<const gedcom::GIndividual> group) {
+Outcome import_person_group(ImportContext& context, store::PlaceResolver& places,
+                            std::span<const gedcom::GIndividual> group) {
   std::vector<store::NewPersonRecord> records;
   records.reserve(group.size());
   for (const auto& record : group) {
     QVL_IMPORT_TEXT_TRY(created, new_person_record(context, record));
     records.push_back(std::move(created));
   }
-  QVL_IMPORT_TRY(created, store::insert_persons_with_facts(context.doc, records));
+  QVL_IMPORT_TRY(created, store::insert_persons_with_facts(context.doc, places, records));
   records.clear();
   if (created.empty()) return {};
   // Only nested details under NAME lines need the ids of the name rows.
@@ -509,9 +511,12 @@ Outcome import_persons_phase(ImportContext& context) {
   // spares growing the tables record by record.
   context.persons.reserve(context.persons.size() + individuals.size());
   context.pointers.reserve(context.pointers.size() + individuals.size());
+  // Nothing in this phase renames or removes a place, so the places named
+  // by one group stay known to the next.
+  store::PlaceResolver places(context.doc);
   for (std::size_t start = 0; start < individuals.size(); start += person_group_size) {
     std::size_t count = std::min(person_group_size, individuals.size() - start);
-    QVL_IMPORT_PASS(import_person_group(context, std::span(individuals).subspan(start, count)));
+    QVL_IMPORT_PASS(import_person_group(context, places, std::span(individuals).subspan(start, count)));
   }
   return {};
 }

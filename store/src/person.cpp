@@ -318,8 +318,13 @@ std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::i
 
 std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     TreeDocument& doc, std::span<const NewPersonRecord> records) {
-  QVL_TRY(guids, new_uuids_v4(records.size()));
   PlaceResolver places(doc);
+  return insert_persons_with_facts(doc, places, records);
+}
+
+std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
+    TreeDocument& doc, PlaceResolver& places, std::span<const NewPersonRecord> records) {
+  QVL_TRY(guids, new_uuids_v4(records.size()));
   std::vector<PlannedPerson> plans;
   plans.reserve(records.size());
   for (std::size_t p = 0; p < records.size(); ++p) {

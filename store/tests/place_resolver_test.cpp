@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,8 @@ TEST_F(PlaceResolverTest, GivesTheIdsAndRowsOfAskingEveryTime) {
   EXPECT_EQ(place_dump(*resolved_), place_dump(*one_by_one_));
 }
 
-TEST_F(PlaceResolverTest, PersonGroupsPlaceTheirFactsAsOneByOneCreation) {
+// Persons whose two facts each name a place of place_texts.
+std::vector<NewPersonRecord> records_naming_places() {
   std::vector<NewPersonRecord> records(place_texts.size());
   for (std::size_t i = 0; i < place_texts.size(); ++i) {
     FactInput birth;
@@ -83,21 +86,44 @@ TEST_F(PlaceResolverTest, PersonGroupsPlaceTheirFactsAsOneByOneCreation) {
     residence.place = place_texts[place_texts.size() - 1 - i];
     records[i].facts = {birth, residence};
   }
-  std::vector<std::optional<std::int64_t>> expected;
+  return records;
+}
+
+void insert_one_by_one(TreeDocument& doc, const std::vector<NewPersonRecord>& records) {
   for (const NewPersonRecord& record : records) {
-    std::int64_t person = ok(insert_person(*one_by_one_, record.person));
+    std::int64_t person = ok(insert_person(doc, record.person));
     for (FactInput fact : record.facts) {
       fact.owner = {core::TargetKind::Person, person};
-      ok(insert_fact(*one_by_one_, fact));
+      ok(insert_fact(doc, fact));
     }
   }
+}
+
+// Each fact's id and place id.
+std::optional<std::string> fact_places(TreeDocument& doc) {
+  const std::string facts = "SELECT group_concat(id || ':' || COALESCE(place_id, '-'), ' ') FROM fact";
+  return ok(query_first_row<std::string>(doc, facts, {}, [](const Row& row) { return row.get_text(0); }));
+}
+
+TEST_F(PlaceResolverTest, PersonGroupsPlaceTheirFactsAsOneByOneCreation) {
+  const std::vector<NewPersonRecord> records = records_naming_places();
+  insert_one_by_one(*one_by_one_, records);
   ok(insert_persons_with_facts(*resolved_, records));
 
-  const std::string facts = "SELECT group_concat(id || ':' || COALESCE(place_id, '-'), ' ') FROM fact";
-  auto placed = [&](TreeDocument& doc) {
-    return ok(query_first_row<std::string>(doc, facts, {}, [](const Row& row) { return row.get_text(0); }));
-  };
-  EXPECT_EQ(placed(*resolved_), placed(*one_by_one_));
+  EXPECT_EQ(fact_places(*resolved_), fact_places(*one_by_one_));
+  EXPECT_EQ(place_dump(*resolved_), place_dump(*one_by_one_));
+}
+
+TEST_F(PlaceResolverTest, OneResolverAcrossPersonGroupsPlacesAsOneByOneCreation) {
+  const std::vector<NewPersonRecord> records = records_naming_places();
+  insert_one_by_one(*one_by_one_, records);
+  // Groups of five: later groups name places the first ones found or made.
+  PlaceResolver places(*resolved_);
+  const std::span<const NewPersonRecord> all(records);
+  for (std::size_t start = 0; start < all.size(); start += 5)
+    ok(insert_persons_with_facts(*resolved_, places, all.subspan(start, std::min<std::size_t>(5, all.size() - start))));
+
+  EXPECT_EQ(fact_places(*resolved_), fact_places(*one_by_one_));
   EXPECT_EQ(place_dump(*resolved_), place_dump(*one_by_one_));
 }
 

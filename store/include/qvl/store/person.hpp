@@ -25,6 +25,8 @@
 
 namespace qvl::store {
 
+class PlaceResolver;
+
 class TreeDocument;
 
 //! The input of creating or saving a person.
@@ -90,6 +92,12 @@ struct CreatedPerson {
 //! transaction; fails with the first SQLite error or a failed random source.
 std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     TreeDocument& doc, std::span<const NewPersonRecord> records);
+
+//! insert_persons_with_facts with the places named through `places`, a
+//! resolver of the same tree, so that a run of calls (an import's groups of
+//! persons) looks each place text up once. The rows are the same.
+std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
+    TreeDocument& doc, PlaceResolver& places, std::span<const NewPersonRecord> records);
 
 //! The year field of a date sort key: the eight characters after the first,
 //! as a decimal integer with an optional sign; nothing for a shorter text or

@@ -57,7 +57,8 @@ std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeD
 //! creating a group of persons with their facts: each distinct trimmed
 //! text is looked up (or its place created) once, on its first use, so the
 //! ids and rows are those of calling get_or_create_place every time. Only
-//! sound while no place is renamed or removed, so it lives for one write.
+//! sound while no place is renamed or removed, so it lives for one write,
+//! or for a run of writes with no other place edits between them.
 class PlaceResolver {
  public:
   explicit PlaceResolver(TreeDocument& doc) : doc_(doc) {}
