@@ -22,10 +22,20 @@ namespace {
 constexpr std::string_view kPersonSummarySql =
     "SELECT id, display_name, sex, birth_display, death_display FROM person WHERE id=?1";
 
-// The five parts of the best name, each the empty text when absent.
+// The five parts of the best name as read from the tree, each the empty
+// text when absent.
 struct BestName {
   std::string prefix, given, surname, suffix, nickname;
 };
+
+// The five parts of a best name, read or planned, each empty when absent.
+struct BestNameParts {
+  std::string_view prefix, given, surname, suffix, nickname;
+};
+
+BestNameParts parts_of(const BestName& name) {
+  return {name.prefix, name.given, name.surname, name.suffix, name.nickname};
+}
 
 std::expected<BestName, StoreError> read_best_name(TreeDocument& doc, std::int64_t person_id) {
   auto best = query_first_row<BestName>(
@@ -68,14 +78,15 @@ std::expected<PreferredDate, StoreError> read_preferred_date(TreeDocument& doc, 
   return date->value_or(PreferredDate{});
 }
 
-std::string summary_display_name(const BestName& name) {
+std::string summary_display_name(const BestNameParts& name) {
   std::string out;
-  for (const std::string* part : {&name.prefix, &name.given, &name.surname, &name.suffix}) {
-    if (part->empty()) continue;
+  out.reserve(name.prefix.size() + name.given.size() + name.surname.size() + name.suffix.size() + 3);
+  for (std::string_view part : {name.prefix, name.given, name.surname, name.suffix}) {
+    if (part.empty()) continue;
     if (!out.empty()) out += ' ';
-    out += *part;
+    out += part;
   }
-  return out.empty() ? name.nickname : out;
+  return out.empty() ? std::string(name.nickname) : out;
 }
 
 // The first character of the given name, fully lower-cased (which may give
@@ -86,7 +97,13 @@ std::string given_initial(std::string_view given) {
   return core::to_lower(given.substr(0, end));
 }
 
-bool is_blank_name(const core::PersonName& name) { return core::person_name_display(name).empty(); }
+// Whether core::person_name_display would give the empty text: every part
+// absent or empty, worked out without building the text.
+bool is_blank_name(const core::PersonName& name) {
+  for (const std::optional<std::string>* part : {&name.prefix, &name.given, &name.surname, &name.suffix, &name.nickname})
+    if (part->has_value() && !(*part)->empty()) return false;
+  return true;
+}
 
 // The nine summary columns, computed from the best name and the preferred
 // birth and death dates.
@@ -96,7 +113,7 @@ struct SummaryValues {
   std::optional<std::int64_t> birth_year, death_year;
 };
 
-SummaryValues summary_values(const BestName& name, PreferredDate birth, PreferredDate death) {
+SummaryValues summary_values(const BestNameParts& name, PreferredDate birth, PreferredDate death) {
   SummaryValues out;
   out.display = summary_display_name(name);
   out.soundex = core::soundex_key(name.surname);
@@ -110,13 +127,21 @@ SummaryValues summary_values(const BestName& name, PreferredDate birth, Preferre
   return out;
 }
 
+// A name that is stored, with the preferred mark it is stored with (at
+// first its own).
+struct PlannedName {
+  const core::PersonName* name = nullptr;
+  bool preferred = false;
+};
+
 // The names that are stored: at most the first 32 listed, blank ones left
 // out.
-std::vector<const core::PersonName*> stored_names(const std::vector<core::PersonName>& names) {
-  std::vector<const core::PersonName*> out;
+std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names) {
+  std::vector<PlannedName> out;
   std::size_t count = std::min(names.size(), max_person_names);
+  out.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    if (!is_blank_name(names[i])) out.push_back(&names[i]);
+    if (!is_blank_name(names[i])) out.push_back({&names[i], names[i].preferred});
   return out;
 }
 
@@ -128,8 +153,8 @@ std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t per
                                              const std::unordered_set<std::int64_t>& old_ids) {
   std::unordered_set<std::int64_t> used_ids;
   bool any_preferred = false;
-  for (const core::PersonName* stored : stored_names(names)) {
-    const core::PersonName& name = *stored;
+  for (const PlannedName& stored : stored_names(names)) {
+    const core::PersonName& name = *stored.name;
     std::optional<std::int64_t> kept_id;
     if (name.id && old_ids.contains(*name.id) && used_ids.insert(*name.id).second) kept_id = name.id;
     QVL_CHECK(execute_sql(
@@ -153,35 +178,38 @@ std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t per
 
 // What one new person's rows are made of, worked out before anything is
 // written.
+struct PlannedFact {
+  DerivedFact derived;
+  bool preferred = false;
+};
 struct PlannedPerson {
   std::string guid;
-  std::vector<const core::PersonName*> names;
-  std::vector<bool> name_preferred;
-  std::vector<DerivedFact> facts;
-  std::vector<bool> fact_preferred;
+  std::vector<PlannedName> names;  // the stored names, in order
+  std::vector<PlannedFact> facts;  // one for each fact of the record, in order
   SummaryValues summary;
 };
 
 // The best name of the planned names, chosen as read_best_name orders them.
-BestName planned_best_name(const PlannedPerson& plan) {
+BestNameParts planned_best_name(const PlannedPerson& plan) {
   std::optional<std::size_t> best;
   auto rank = [&](std::size_t i) {
-    return (plan.name_preferred[i] ? 0 : 2) + (plan.names[i]->kind == core::NameKind::Primary ? 0 : 1);
+    return (plan.names[i].preferred ? 0 : 2) + (plan.names[i].name->kind == core::NameKind::Primary ? 0 : 1);
   };
   for (std::size_t i = 0; i < plan.names.size(); ++i)
     if (!best || rank(i) < rank(*best)) best = i;
   if (!best) return {};
-  const core::PersonName& name = *plan.names[*best];
-  return BestName{name.prefix.value_or(""), name.given.value_or(""), name.surname.value_or(""),
-                  name.suffix.value_or(""), name.nickname.value_or("")};
+  const core::PersonName& name = *plan.names[*best].name;
+  auto text = [](const std::optional<std::string>& part) { return part ? std::string_view(*part) : std::string_view{}; };
+  return BestNameParts{text(name.prefix), text(name.given), text(name.surname), text(name.suffix),
+                       text(name.nickname)};
 }
 
 // The preferred date of a tag among the planned facts: the lowest-id
 // preferred one, as read_preferred_date reads it.
 PreferredDate planned_date(const PlannedPerson& plan, const NewPersonRecord& record, std::string_view tag) {
   for (std::size_t i = 0; i < plan.facts.size(); ++i)
-    if (plan.fact_preferred[i] && record.facts[i].tag == tag)
-      return PreferredDate{plan.facts[i].date_text, plan.facts[i].sort1};
+    if (plan.facts[i].preferred && record.facts[i].tag == tag)
+      return PreferredDate{plan.facts[i].derived.date_text, plan.facts[i].derived.sort1};
   return {};
 }
 
@@ -191,30 +219,27 @@ std::expected<PlannedPerson, StoreError> plan_person(PlaceResolver& places, cons
   plan.guid = std::move(guid);
   plan.names = stored_names(record.person.names);
   bool any_preferred = false;
-  for (const core::PersonName* name : plan.names) {
-    plan.name_preferred.push_back(name->preferred);
-    any_preferred = any_preferred || name->preferred;
-  }
+  for (const PlannedName& name : plan.names) any_preferred = any_preferred || name.preferred;
   if (!any_preferred && !plan.names.empty()) {
     std::size_t chosen = 0;
     for (std::size_t i = 0; i < plan.names.size(); ++i)
-      if (plan.names[i]->kind == core::NameKind::Primary) {
+      if (plan.names[i].name->kind == core::NameKind::Primary) {
         chosen = i;
         break;
       }
-    plan.name_preferred[chosen] = true;
+    plan.names[chosen].preferred = true;
   }
+  plan.facts.reserve(record.facts.size());
   for (const FactInput& fact : record.facts) {
     QVL_TRY(derived, derive_fact_columns(places, fact));
-    plan.facts.push_back(std::move(derived));
+    plan.facts.push_back({std::move(derived), false});
   }
   // A preferred fact takes the mark from the earlier facts of its tag.
-  plan.fact_preferred.assign(record.facts.size(), false);
   for (std::size_t i = 0; i < record.facts.size(); ++i) {
     if (!record.facts[i].preferred) continue;
     for (std::size_t j = 0; j < i; ++j)
-      if (record.facts[j].tag == record.facts[i].tag) plan.fact_preferred[j] = false;
-    plan.fact_preferred[i] = true;
+      if (record.facts[j].tag == record.facts[i].tag) plan.facts[j].preferred = false;
+    plan.facts[i].preferred = true;
   }
   plan.summary = summary_values(planned_best_name(plan), planned_date(plan, record, "BIRT"),
                                 planned_date(plan, record, "DEAT"));
@@ -299,7 +324,7 @@ std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::i
   QVL_TRY(name, read_best_name(doc, person_id));
   QVL_TRY(birth, read_preferred_date(doc, person_id, "BIRT"));
   QVL_TRY(death, read_preferred_date(doc, person_id, "DEAT"));
-  const SummaryValues v = summary_values(name, std::move(birth), std::move(death));
+  const SummaryValues v = summary_values(parts_of(name), std::move(birth), std::move(death));
   // A row that already holds these values and this second's stamp is left
   // alone: rewriting it would change nothing but would still rewrite the
   // full-text entry through the update trigger.
@@ -348,19 +373,19 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     persons.insert(persons.end(), {id, plan.guid, core::sex_letter(record.person.sex), record.person.is_private,
                                    v.display, v.soundex, v.initial, v.birth_text, v.birth_sort, v.birth_year,
                                    v.death_text, v.death_sort, v.death_year});
-    for (std::size_t n = 0; n < plan.names.size(); ++n) {
-      const core::PersonName& name = *plan.names[n];
+    for (const PlannedName& planned : plan.names) {
+      const core::PersonName& name = *planned.name;
       names.insert(names.end(), {id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix,
-                                 name.suffix, name.nickname, static_cast<bool>(plan.name_preferred[n])});
+                                 name.suffix, name.nickname, planned.preferred});
     }
     log.push_back({"person", id, "create", plan.guid});
     for (std::size_t f = 0; f < plan.facts.size(); ++f, ++fact_id) {
       const FactInput& input = record.facts[f];
-      const DerivedFact& derived = plan.facts[f];
+      const DerivedFact& derived = plan.facts[f].derived;
       created[p].fact_ids.push_back(fact_id);
       facts.insert(facts.end(), {fact_id, "person", id, input.tag, derived.date_text, derived.sort1, derived.sort2,
                                  derived.place_id, input.description, input.status,
-                                 static_cast<bool>(plan.fact_preferred[f]), input.is_private});
+                                 plan.facts[f].preferred, input.is_private});
       log.push_back({"fact", fact_id, "create", input.tag});
     }
   }
