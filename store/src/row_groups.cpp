@@ -15,6 +15,17 @@ std::expected<std::string, StoreError> sqlite_now(TreeDocument& doc) {
   return query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); });
 }
 
+// The statement text for a group of `count` rows.
+StatementText group_text(std::string_view columns_head, std::string_view row, std::size_t count,
+                         std::string_view tail) {
+  std::string sql;
+  sql.reserve(columns_head.size() + count * (row.size() + 1) + tail.size() + 16);
+  sql.append(columns_head).append(" VALUES ").append(row);
+  for (std::size_t i = 1; i < count; ++i) sql.append(",").append(row);
+  if (!tail.empty()) sql.append(" ").append(tail);
+  return StatementText(std::move(sql));
+}
+
 }  // namespace
 
 std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
@@ -42,29 +53,24 @@ std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string
   for (std::size_t i = 0; i < width; ++i) row += i == 0 ? "?" : ",?";
   row += ")";
   // The largest group that fits goes first; the smaller sizes keep the
-  // rows left over from costing a statement each.
+  // rows left over from costing a statement each. Each size's text is built
+  // (and hashed for the cache) once for all its groups.
   constexpr std::size_t group_rows[] = {1000, 250, 50, 10, 1};
   std::vector<SqlParam> stamped_values;  // ?1 the stamp, then the group's values
   std::size_t done = 0;
-  while (done < rows) {
-    std::size_t count = 1;
-    for (std::size_t size : group_rows)
-      if (rows - done >= size) {
-        count = size;
-        break;
+  for (std::size_t count : group_rows) {
+    if (rows - done < count) continue;
+    const StatementText sql = group_text(columns_head, row, count, tail);
+    for (; rows - done >= count; done += count) {
+      const std::span<const SqlParam> group = values.subspan(done * width, count * width);
+      if (stamp_columns.size() == 0) {
+        QVL_CHECK(execute_cached(doc, sql, group));
+      } else {
+        stamped_values.assign(1, SqlParam(stamp));
+        stamped_values.insert(stamped_values.end(), group.begin(), group.end());
+        QVL_CHECK(execute_cached(doc, sql, stamped_values));
       }
-    std::string sql = columns_head + " VALUES " + row;
-    for (std::size_t i = 1; i < count; ++i) sql += "," + row;
-    if (!tail.empty()) sql += " " + std::string(tail);
-    const std::span<const SqlParam> group = values.subspan(done * width, count * width);
-    if (stamp_columns.size() == 0) {
-      QVL_CHECK(execute_cached(doc, sql, group));
-    } else {
-      stamped_values.assign(1, SqlParam(stamp));
-      stamped_values.insert(stamped_values.end(), group.begin(), group.end());
-      QVL_CHECK(execute_cached(doc, sql, stamped_values));
     }
-    done += count;
   }
   return {};
 }

@@ -6,6 +6,8 @@
 
 #include <cassert>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include "qvl/core/unicode.hpp"
 
@@ -325,29 +327,58 @@ std::expected<void, StoreError> Statement::bind_at(int index, const SqlParam& pa
   return bind_one(index, param, Binding::copied);
 }
 
+namespace {
+
+// bind_value's answer for a text or blob SQLite cannot take (its length is an
+// int); SQLite's own result codes are never negative.
+constexpr int refused_too_big = -1;
+
+// A copy costs SQLite a malloc and a free per text; a borrowed value costs
+// nothing but must outlive the bindings (see bind_all_borrowed).
+sqlite3_destructor_type destructor_for(bool borrowed) { return borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT; }
+
+// The kinds of SqlParam::Value by their place in the variant.
+static_assert(std::is_same_v<std::variant_alternative_t<0, SqlParam::Value>, std::monostate>);
+static_assert(std::is_same_v<std::variant_alternative_t<1, SqlParam::Value>, std::int64_t>);
+static_assert(std::is_same_v<std::variant_alternative_t<2, SqlParam::Value>, double>);
+static_assert(std::is_same_v<std::variant_alternative_t<3, SqlParam::Value>, std::string_view>);
+static_assert(std::is_same_v<std::variant_alternative_t<4, SqlParam::Value>, std::span<const std::uint8_t>>);
+
+// Binds one value to parameter `index` of a compiled statement: SQLite's
+// result code, or refused_too_big. It runs for every parameter of the group
+// inserts (thousands a statement), so it dispatches on the kind once and
+// calls SQLite directly.
+int bind_value(sqlite3_stmt* stmt, int index, const SqlParam::Value& value, sqlite3_destructor_type keep) {
+  constexpr std::size_t too_big = std::size_t{1} << 31;
+  switch (value.index()) {
+    case 1: return sqlite3_bind_int64(stmt, index, *std::get_if<std::int64_t>(&value));
+    case 2: return sqlite3_bind_double(stmt, index, *std::get_if<double>(&value));
+    case 3: {
+      const std::string_view text = *std::get_if<std::string_view>(&value);
+      if (text.size() >= too_big) return refused_too_big;
+      return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), keep);
+    }
+    case 4: {
+      const std::span<const std::uint8_t> bytes = *std::get_if<std::span<const std::uint8_t>>(&value);
+      if (bytes.size() >= too_big) return refused_too_big;
+      return sqlite3_bind_blob(stmt, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                               static_cast<int>(bytes.size()), keep);
+    }
+    default: return sqlite3_bind_null(stmt, index);
+  }
+}
+
+}  // namespace
+
+std::expected<void, StoreError> Statement::bound_or_error(int rc) const {
+  if (rc == SQLITE_OK) return {};
+  if (rc == refused_too_big) return std::unexpected(StoreError::sqlite(SQLITE_TOOBIG, "string or blob too big"));
+  return std::unexpected(last_error(rc));
+}
+
 std::expected<void, StoreError> Statement::bind_one(int index, const SqlParam& param, Binding binding) {
   if (stmt_ == nullptr) return std::unexpected(StoreError::sqlite(SQLITE_RANGE, "column index out of range"));
-  // A copy costs SQLite a malloc and a free per text; a borrowed value costs
-  // nothing but must outlive the bindings (see bind_all_borrowed).
-  sqlite3_destructor_type const keep = binding == Binding::borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT;
-  int rc = SQLITE_OK;
-  const auto& value = param.value();
-  if (std::holds_alternative<std::monostate>(value)) {
-    rc = sqlite3_bind_null(stmt_, index);
-  } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
-    rc = sqlite3_bind_int64(stmt_, index, *i);
-  } else if (const auto* d = std::get_if<double>(&value)) {
-    rc = sqlite3_bind_double(stmt_, index, *d);
-  } else if (const auto* text = std::get_if<std::string_view>(&value)) {
-    if (text->size() >= (std::size_t{1} << 31)) return std::unexpected(StoreError::sqlite(SQLITE_TOOBIG, "string or blob too big"));
-    rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()), keep);
-  } else if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&value)) {
-    if (bytes->size() >= (std::size_t{1} << 31)) return std::unexpected(StoreError::sqlite(SQLITE_TOOBIG, "string or blob too big"));
-    rc = sqlite3_bind_blob(stmt_, index, bytes->empty() ? "" : static_cast<const void*>(bytes->data()),
-                           static_cast<int>(bytes->size()), keep);
-  }
-  if (rc != SQLITE_OK) return std::unexpected(last_error(rc));
-  return {};
+  return bound_or_error(bind_value(stmt_, index, param.value(), destructor_for(binding == Binding::borrowed)));
 }
 
 std::expected<void, StoreError> Statement::bind_all(std::span<const SqlParam> params) {
@@ -367,9 +398,11 @@ std::expected<void, StoreError> Statement::bind_each(std::span<const SqlParam> p
     e.needed = needed;
     return std::unexpected(StoreError::sql(std::move(e)));
   }
+  // With the count right, a missing statement (empty text) has nothing to bind.
+  const sqlite3_destructor_type keep = destructor_for(binding == Binding::borrowed);
   for (std::size_t i = 0; i < params.size(); ++i) {
-    auto bound = bind_one(static_cast<int>(i + 1), params[i], binding);
-    if (!bound) return bound;
+    const int rc = bind_value(stmt_, static_cast<int>(i + 1), params[i].value(), keep);
+    if (rc != SQLITE_OK) return bound_or_error(rc);
   }
   return {};
 }

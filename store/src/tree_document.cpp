@@ -89,13 +89,18 @@ std::string not_a_tree_text(const std::string& path) {
 // ---- CachedStatement -------------------------------------------------------
 
 CachedStatement::CachedStatement(CachedStatement&& other) noexcept
-    : owner_(other.owner_), statement_(std::move(other.statement_)) {
+    : owner_(other.owner_), statement_(std::move(other.statement_)), hash_(other.hash_) {
   other.owner_ = nullptr;
 }
 
 CachedStatement::~CachedStatement() {
-  if (owner_ != nullptr) owner_->give_back(std::move(statement_));
+  if (owner_ != nullptr) owner_->give_back(std::move(statement_), hash_);
 }
+
+// ---- StatementText ---------------------------------------------------------
+
+StatementText::StatementText(std::string text)
+    : text_(std::move(text)), hash_(std::hash<std::string_view>{}(text_)) {}
 
 // ---- TreeDocument ----------------------------------------------------------
 
@@ -165,44 +170,53 @@ std::expected<TreeDocument, StoreError> TreeDocument::open_raw(const std::string
 }
 
 std::expected<CachedStatement, StoreError> TreeDocument::cached(std::string_view sql) {
-  if (auto found = index_.find(sql); found != index_.end()) {
+  return borrow(sql, std::hash<std::string_view>{}(sql));
+}
+
+std::expected<CachedStatement, StoreError> TreeDocument::cached(const StatementText& sql) {
+  return borrow(sql.text(), sql.hash());
+}
+
+std::expected<CachedStatement, StoreError> TreeDocument::borrow(std::string_view sql, std::size_t hash) {
+  if (auto found = index_.find(CacheKey{hash, sql}); found != index_.end()) {
     auto node = found->second;
     index_.erase(found);
-    Statement statement = std::move(*node);
+    Statement statement = std::move(node->statement);
     lru_.erase(node);
-    return CachedStatement(this, std::move(statement));
+    return CachedStatement(this, std::move(statement), hash);
   }
   auto compiled = Statement::compile(db_, sql);
   if (!compiled) return std::unexpected(compiled.error());
-  return CachedStatement(this, std::move(*compiled));
+  return CachedStatement(this, std::move(*compiled), hash);
 }
 
-void TreeDocument::give_back(Statement statement) {
+void TreeDocument::give_back(Statement statement, std::size_t hash) {
   if (db_ == nullptr || capacity_ == 0 || statement.empty()) return;
   statement.reset();  // a failed last step already reported its error
   // execute_cached relies on this to drop the values it bound in place.
   statement.clear_bindings();
   // A nested use may have given back a copy of the same text first: the
   // newer one replaces it.
-  if (auto found = index_.find(statement.sql()); found != index_.end()) {
+  if (auto found = index_.find(CacheKey{hash, statement.sql()}); found != index_.end()) {
     auto node = found->second;
     index_.erase(found);
     lru_.erase(node);
   }
-  lru_.push_front(std::move(statement));
-  index_.emplace(lru_.front().sql(), lru_.begin());
+  lru_.push_front(CacheEntry{std::move(statement), hash});
+  index_.emplace(lru_.front().key(), lru_.begin());
+  drop_beyond_capacity();
+}
+
+void TreeDocument::drop_beyond_capacity() {
   while (lru_.size() > capacity_) {
-    index_.erase(lru_.back().sql());
+    index_.erase(lru_.back().key());
     lru_.pop_back();
   }
 }
 
 void TreeDocument::set_cache_capacity(std::size_t capacity) {
   capacity_ = capacity;
-  while (lru_.size() > capacity_) {
-    index_.erase(lru_.back().sql());
-    lru_.pop_back();
-  }
+  drop_beyond_capacity();
 }
 
 void TreeDocument::flush_cache() {
@@ -262,17 +276,33 @@ std::expected<std::int64_t, StoreError> query_count(TreeDocument& doc, std::stri
   return stmt->row().get_i64(0);
 }
 
+namespace {
+
+// The run binds, steps and resets within the caller's execute_cached call
+// while params are alive, so SQLite reads the caller's texts in place instead
+// of copying each one. The caller's `stmt` is given back with its bindings
+// cleared (or finalized) when it is destroyed at the end of that call, on
+// every path, a failed bind's partial bindings included: no borrowed pointer
+// outlives params.
+std::expected<std::int64_t, StoreError> execute_borrowed(CachedStatement& stmt, std::span<const SqlParam> params) {
+  if (auto bound = stmt->bind_all_borrowed(params); !bound) return std::unexpected(bound.error());
+  return statement_execute(stmt.get());
+}
+
+}  // namespace
+
 std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::string_view sql,
                                                        std::span<const SqlParam> params) {
   auto stmt = doc.cached(sql);
   if (!stmt) return std::unexpected(stmt.error());
-  // The run binds, steps and resets within this call while params are alive,
-  // so SQLite reads the caller's texts in place instead of copying each one.
-  // `stmt` is given back with its bindings cleared (or finalized) when it is
-  // destroyed at the end of this call, on every path, a failed bind's partial
-  // bindings included: no borrowed pointer outlives params.
-  if (auto bound = (*stmt)->bind_all_borrowed(params); !bound) return std::unexpected(bound.error());
-  return statement_execute(stmt->get());
+  return execute_borrowed(*stmt, params);
+}
+
+std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, const StatementText& sql,
+                                                       std::span<const SqlParam> params) {
+  auto stmt = doc.cached(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  return execute_borrowed(*stmt, params);
 }
 
 // ---- opening ---------------------------------------------------------------

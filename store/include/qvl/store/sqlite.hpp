@@ -186,6 +186,8 @@ class Statement {
   enum class Binding : bool { copied, borrowed };
   std::expected<void, StoreError> bind_one(int index, const SqlParam& param, Binding binding);
   std::expected<void, StoreError> bind_each(std::span<const SqlParam> params, Binding binding);
+  //! The result of binding one value (see bind_value in sqlite.cpp).
+  std::expected<void, StoreError> bound_or_error(int rc) const;
   StoreError last_error(int rc) const;
 
   sqlite3* db_ = nullptr;          //!< owning connection (for error messages)

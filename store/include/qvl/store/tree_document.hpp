@@ -43,11 +43,27 @@ class CachedStatement {
 
  private:
   friend class TreeDocument;
-  CachedStatement(TreeDocument* owner, Statement statement)
-      : owner_(owner), statement_(std::move(statement)) {}
+  CachedStatement(TreeDocument* owner, Statement statement, std::size_t hash)
+      : owner_(owner), statement_(std::move(statement)), hash_(hash) {}
 
   TreeDocument* owner_;   //!< cache to return to; null once moved from
   Statement statement_;
+  std::size_t hash_;      //!< the text's hash in the cache, kept for the return
+};
+
+//! A statement text with the hash the statement cache files it under, worked
+//! out once: for a long text that is run many times (a group insert's is tens
+//! of kilobytes), whose every lookup would otherwise hash all of it again.
+class StatementText {
+ public:
+  explicit StatementText(std::string text);
+
+  std::string_view text() const { return text_; }
+  std::size_t hash() const { return hash_; }
+
+ private:
+  std::string text_;
+  std::size_t hash_;
 };
 
 //! How TreeDocument::open_raw opens a file. URI file names are never read.
@@ -84,6 +100,8 @@ class TreeDocument {
   //! Borrows the compiled statement for exactly `sql` from the cache, or
   //! compiles it (errors as Statement::compile).
   std::expected<CachedStatement, StoreError> cached(std::string_view sql);
+  //! cached for a text whose hash is worked out already.
+  std::expected<CachedStatement, StoreError> cached(const StatementText& sql);
   //! Runs a batch of statements (a script) for their effect.
   std::expected<void, StoreError> execute_batch(std::string_view sql);
   //! Changes how many statements the cache keeps; extra ones are dropped.
@@ -115,13 +133,30 @@ class TreeDocument {
  private:
   friend class CachedStatement;
   explicit TreeDocument(sqlite3* db) : db_(db) {}
-  void give_back(Statement statement);
+  std::expected<CachedStatement, StoreError> borrow(std::string_view sql, std::size_t hash);
+  void give_back(Statement statement, std::size_t hash);
+  void drop_beyond_capacity();
+
+  // A cached statement's text with its hash, which the map uses as is.
+  struct CacheKey {
+    std::size_t hash;
+    std::string_view text;
+    bool operator==(const CacheKey&) const = default;
+  };
+  struct CacheKeyHash {
+    std::size_t operator()(const CacheKey& key) const noexcept { return key.hash; }
+  };
+  struct CacheEntry {
+    Statement statement;
+    std::size_t hash;
+    CacheKey key() const { return {hash, statement.sql()}; }
+  };
 
   sqlite3* db_ = nullptr;
   std::size_t capacity_ = default_cache_capacity;
   // Most recently used first; the map points into the list.
-  std::list<Statement> lru_;
-  std::unordered_map<std::string_view, std::list<Statement>::iterator> index_;
+  std::list<CacheEntry> lru_;
+  std::unordered_map<CacheKey, std::list<CacheEntry>::iterator, CacheKeyHash> index_;
   ChangeLogHold* change_log_hold_ = nullptr;
 };
 
@@ -143,6 +178,9 @@ std::expected<std::int64_t, StoreError> query_count(TreeDocument& doc, std::stri
 //! cleared before it returns.
 std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::string_view sql,
                                                        std::span<const SqlParam> params = {});
+//! execute_cached for a text whose hash is worked out already.
+std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, const StatementText& sql,
+                                                       std::span<const SqlParam> params);
 
 //! Current document magic "QVLD" and the earlier product's "VTLO".
 inline constexpr std::int32_t document_magic = 0x51564C44;
