@@ -21,9 +21,9 @@ namespace qvl::store {
 //! statement, so a table's triggers and the full-text index work once per
 //! group (the full-text index writes out what a statement gave it as the
 //! next statement starts, so fewer statements mean fewer, larger index
-//! segments); the rows left over go in groups of 250, 50, 10 and 1. The rows are
-//! written in order, as one statement each would write them. The statement
-//! texts stay the same from call to call.
+//! segments); the rows left over go in groups of 250, 50, 10 and 1. The
+//! rows are written in order, as one statement each would write them. The
+//! statement texts stay the same from call to call.
 //!
 //! Each of `stamp_columns` (columns whose default is datetime('now'), left
 //! out of `head`) gets, in every row, the text of SQLite's datetime('now')
