@@ -16,20 +16,8 @@
 namespace qvl::store {
 namespace {
 
-TreeDocument memory_document() {
-  auto doc = TreeDocument::open_raw(":memory:", OpenMode::ReadWriteCreate);
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
-
-// How many compiled copies of `sql` the connection holds.
-int live_statement_count(TreeDocument& doc, const std::string& sql) {
-  int count = 0;
-  for (sqlite3_stmt* s = sqlite3_next_stmt(doc.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(doc.handle(), s)) {
-    if (sql == sqlite3_sql(s)) ++count;
-  }
-  return count;
-}
+using testing::live_statements;
+using testing::memory_document;
 
 // Longer than any short-string buffer, so the text lives on the heap.
 std::string long_text(char fill) { return std::string(80, fill); }
@@ -94,7 +82,7 @@ TEST(BorrowedBindsTest, OneShotExecutionLeavesNoBorrowedValueBehindOnAnyPath) {
     // The same compiled statement again, unbound: every parameter is NULL.
     auto again = doc.cached(c.sql);
     ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(live_statement_count(doc, c.sql), 1);
+    EXPECT_EQ(live_statements(doc).count(c.sql), 1u);
     auto row = (*again)->step();
     ASSERT_TRUE(row.has_value()) << row.error().text();
     if (*row) {

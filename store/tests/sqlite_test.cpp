@@ -14,11 +14,8 @@
 namespace qvl::store {
 namespace {
 
-TreeDocument memory_document() {
-  auto doc = TreeDocument::open_raw(":memory:", OpenMode::ReadWriteCreate);
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
+using testing::live_statements;
+using testing::memory_document;
 
 TEST(SqliteTest, ColumnReadsGiveTheAccessLayerTexts) {
   TreeDocument doc = memory_document();
@@ -173,15 +170,6 @@ TEST(SqliteTest, OversizedTextIsRefusedBeforeBinding) {
   auto bound = stmt->bind(std::string_view(&byte, std::size_t{1} << 31));
   ASSERT_FALSE(bound.has_value());
   EXPECT_EQ(bound.error().sql_error().code, SQLITE_TOOBIG);
-}
-
-// The texts of the statements the connection still holds compiled.
-std::multiset<std::string> live_statements(TreeDocument& doc) {
-  std::multiset<std::string> texts;
-  for (sqlite3_stmt* s = sqlite3_next_stmt(doc.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(doc.handle(), s)) {
-    texts.insert(sqlite3_sql(s));
-  }
-  return texts;
 }
 
 TEST(StatementCacheTest, BorrowedStatementLeavesTheCacheSoNestedUseCompilesACopy) {

@@ -22,22 +22,9 @@
 namespace qvl::store {
 namespace {
 
+using testing::live_statements;
+using testing::memory_document;
 using testing::ok;
-
-TreeDocument memory_document() {
-  auto doc = TreeDocument::open_raw(":memory:", OpenMode::ReadWriteCreate);
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
-
-// The texts of the statements the connection still holds compiled.
-std::multiset<std::string> live_statements(TreeDocument& doc) {
-  std::multiset<std::string> texts;
-  for (sqlite3_stmt* s = sqlite3_next_stmt(doc.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(doc.handle(), s)) {
-    texts.insert(sqlite3_sql(s));
-  }
-  return texts;
-}
 
 TEST(StatementTextTest, FindsTheCachedStatementOfThePlainTextAndTheOtherWayRound) {
   TreeDocument doc = memory_document();

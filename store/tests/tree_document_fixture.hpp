@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "qvl/store/migrations.hpp"
@@ -37,6 +38,22 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+//! An empty in-memory document with no schema.
+inline TreeDocument memory_document() {
+  auto doc = TreeDocument::open_raw(":memory:", OpenMode::ReadWriteCreate);
+  EXPECT_TRUE(doc.has_value());
+  return std::move(*doc);
+}
+
+//! The texts of the statements the connection still holds compiled.
+inline std::multiset<std::string> live_statements(TreeDocument& doc) {
+  std::multiset<std::string> texts;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(doc.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(doc.handle(), s)) {
+    texts.insert(sqlite3_sql(s));
+  }
+  return texts;
+}
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
