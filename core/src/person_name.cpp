@@ -57,6 +57,12 @@ std::string person_name_display(const PersonName& name) {
   return out;
 }
 
+bool person_name_is_blank(const PersonName& name) {
+  for (const std::optional<std::string>* part : {&name.prefix, &name.given, &name.surname, &name.suffix, &name.nickname})
+    if (has_text(*part)) return false;
+  return true;
+}
+
 std::string gedcom_name_value(const PersonName& name) {
   std::string out;
   if (has_text(name.given)) {

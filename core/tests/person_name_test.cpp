@@ -46,7 +46,10 @@ TEST(PersonNameDisplay, JoinsPartsOrFallsBackToNickname) {
       {name_of(none, " Anna", "", "", none), " Anna"},
       {name_of(none, none, none, none, none), ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(person_name_display(c.name), c.expected);
+  for (const auto& c : cases) {
+    EXPECT_EQ(person_name_display(c.name), c.expected);
+    EXPECT_EQ(person_name_is_blank(c.name), c.expected.empty());
+  }
 }
 
 TEST(GedcomNameValue, SlashesTheSurnameAndTrimsTheWhole) {

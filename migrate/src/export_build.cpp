@@ -24,6 +24,7 @@
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/source_template_json.hpp"
 #include "qvl/core/template_value_map.hpp"
+#include "qvl/core/text_map.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/migrate/exchange_json.hpp"
@@ -421,17 +422,10 @@ struct FactTypeRow {
   bool event_class = false;  // the class ends with "_event"
 };
 
-// Hashing for maps of texts that are looked up by views.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-template <class T>
-using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 // The fact types by their tag's bytes (facts join them by tag).
-std::expected<ByText<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
-  ByText<FactTypeRow> types;
+std::expected<core::TextMap<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
+  core::TextMap<FactTypeRow> types;
   auto rows = each_row(doc, "SELECT tag, custom, name, class FROM fact_type ORDER BY id", [&](const Row& row) {
     auto tag = store::sort_text_value(row, 0);
     if (!tag) return;
@@ -454,7 +448,7 @@ class FactDates {
   }
 
  private:
-  ByText<std::string> known_;
+  core::TextMap<std::string> known_;
 };
 
 // One fact as read, before it is placed among its owner's facts.

@@ -107,7 +107,7 @@ Outcome import_person_details(ImportContext& context, const gedcom::GIndividual&
   std::map<unsigned, std::int64_t> name_binding;
   std::size_t next = 0;
   for (unsigned k = 0; binds_names && k < record.names.size(); ++k) {
-    if (core::person_name_display(record.names[k]).empty()) continue;
+    if (core::person_name_is_blank(record.names[k])) continue;
     if (next < name_ids.size()) name_binding[k] = name_ids[next++];
   }
   if (!record.xref.empty()) {
@@ -139,13 +139,10 @@ Outcome import_person_details(ImportContext& context, const gedcom::GIndividual&
     QVL_IMPORT_PASS(
         insert_plain_note(context, core::TargetKind::Person, person, shared->second, is_private, position, note_binding));
   }
-  if (binds_names || has_nested(record.extras, "NOTE")) {
-    const gedcom::ExchangeExtras extras =
-        bind_nested(bind_nested(record.extras, "NAME", name_binding), "NOTE", note_binding);
-    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, extras));
-  } else {
-    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, record.extras));
-  }
+  std::optional<gedcom::ExchangeExtras> bound;
+  if (binds_names || has_nested(record.extras, "NOTE"))
+    bound = bind_nested(bind_nested(record.extras, "NAME", name_binding), "NOTE", note_binding);
+  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, bound ? *bound : record.extras));
   for (const auto& citation : record.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
   // The new person's media links are those of its record: without any
@@ -423,11 +420,9 @@ Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event,
     QVL_IMPORT_PASS(insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private,
                                       position, note_binding));
   }
-  if (has_nested(event.extras, "NOTE"))
-    QVL_IMPORT_PASS(
-        store_gedcom_extras(context, core::TargetKind::Fact, fact, bind_nested(event.extras, "NOTE", note_binding)));
-  else
-    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Fact, fact, event.extras));
+  std::optional<gedcom::ExchangeExtras> bound;
+  if (has_nested(event.extras, "NOTE")) bound = bind_nested(event.extras, "NOTE", note_binding);
+  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Fact, fact, bound ? *bound : event.extras));
   for (const auto& citation : event.citations)
     QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Fact, fact));
   return {};

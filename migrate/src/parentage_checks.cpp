@@ -112,15 +112,17 @@ std::expected<void, std::string> report_ancestor_cycles(
     const std::unordered_map<std::string, std::int64_t>& families, const std::optional<KnownChildLinks>& known) {
   // The links the caller knows are the last ones; only those before them
   // are read.
-  const std::vector<store::SqlParam> below =
-      known ? std::vector<store::SqlParam>{known->first_id} : std::vector<store::SqlParam>{};
+  std::string sql =
+      "SELECT r.person1_id, r.person2_id, cl.child_id, r.id FROM child_link cl "
+      "JOIN relationship r ON r.id=cl.relationship_id";
+  std::vector<store::SqlParam> below;
+  if (known) {
+    sql += " WHERE cl.id<?1";
+    below.push_back(known->first_id);
+  }
+  sql += " ORDER BY cl.id";
   auto read = store::collect_rows<ParentageLink>(
-      doc,
-      known ? "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
-              "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id WHERE cl.id<?1 ORDER BY cl.id"
-            : "SELECT r.person1_id, r.person2_id, cl.child_id, r.id\n"
-              "         FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id ORDER BY cl.id",
-      below,
+      doc, sql, below,
       [](const store::Row& row) -> std::expected<ParentageLink, store::StoreError> {
         auto first = row.get_optional_i64(0);
         if (!first) return std::unexpected(first.error());

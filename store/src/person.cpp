@@ -97,14 +97,6 @@ std::string given_initial(std::string_view given) {
   return core::to_lower(given.substr(0, end));
 }
 
-// Whether core::person_name_display would give the empty text: every part
-// absent or empty, worked out without building the text.
-bool is_blank_name(const core::PersonName& name) {
-  for (const std::optional<std::string>* part : {&name.prefix, &name.given, &name.surname, &name.suffix, &name.nickname})
-    if (part->has_value() && !(*part)->empty()) return false;
-  return true;
-}
-
 // The nine summary columns, computed from the best name and the preferred
 // birth and death dates.
 struct SummaryValues {
@@ -141,7 +133,7 @@ std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names
   std::size_t count = std::min(names.size(), max_person_names);
   out.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    if (!is_blank_name(names[i])) out.push_back({&names[i], names[i].preferred});
+    if (!core::person_name_is_blank(names[i])) out.push_back({&names[i], names[i].preferred});
   return out;
 }
 

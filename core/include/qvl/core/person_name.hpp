@@ -50,6 +50,10 @@ PersonName new_person_name(std::string_view given, std::string_view surname);
 //! the empty text.
 std::string person_name_display(const PersonName& name);
 
+//! Whether person_name_display gives the empty text, told without building
+//! it: no part holds any text. A blank name is never stored.
+bool person_name_is_blank(const PersonName& name);
+
 //! The value of a GEDCOM NAME line ("John /Smith/ Jr"); empty for an empty
 //! name.
 std::string gedcom_name_value(const PersonName& name);

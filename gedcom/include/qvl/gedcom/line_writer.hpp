@@ -5,11 +5,11 @@
 // line's fields lie, for a writer that edits its lines afterwards.
 #pragma once
 
+#include "qvl/core/text_map.hpp"
 #include "qvl/gedcom/node.hpp"
 
 #include <cstdint>
 #include <string>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -43,11 +43,7 @@ struct LineLog {
 //! DATE values already converted for one writer's version, by stored date
 //! text; a file repeats its dates, and converting one means parsing it.
 struct ConvertedDates {
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> values;  //!< stored text -> DATE value
+  core::TextMap<std::string> values;  //!< stored text -> DATE value
 };
 
 //! The writer's output: the text so far and the target version. A caller may

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "qvl/core/text_map.hpp"
 #include "qvl/store/filter_value_test.hpp"
 #include "qvl/store/store_error.hpp"
 
@@ -58,17 +58,13 @@ class GatheredValues {
   std::uint8_t sum_of(std::string_view text);
   std::uint8_t sum_of_cleaned(std::string_view cleaned) const;
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   const PersonIdSet* candidates_;
   const ValueTest* test_;
   bool collapse_;
   // Whether a text's marks are worth remembering: its cleaning or test
   // costs more than a look-up.
   bool remembers_;
-  std::unordered_map<std::string, std::uint8_t, Hash, std::equal_to<>> remembered_;  // as read → marks
+  core::TextMap<std::uint8_t> remembered_;  // as read → marks
   std::size_t at_ = 0;  // position of the last candidate marked
   PersonIdSet listed_;
   std::vector<std::uint8_t> sums_;

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "qvl/core/text_map.hpp"
 #include "qvl/store/sqlite.hpp"
 #include "qvl/store/store_error.hpp"
 
@@ -68,12 +68,8 @@ class PlaceResolver {
   std::expected<std::optional<std::int64_t>, StoreError> get_or_create(std::string_view text);
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-  };
   TreeDocument& doc_;
-  std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> ids_;  // trimmed name → place
+  core::TextMap<std::int64_t> ids_;  // trimmed name → place
 };
 
 //! Writes {"id","name","display_name","latitude","longitude","hierarchy",
