@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

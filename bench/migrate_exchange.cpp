@@ -14,7 +14,7 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

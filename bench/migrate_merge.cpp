@@ -14,8 +14,8 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/gedcom_merge.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "qvl/store/family_graph.hpp"
-#include "qvl/store/filter_evaluation.hpp"
-#include "qvl/store/smart_filters.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/families/family_graph.hpp"
+#include "qvl/store/filters/filter_evaluation.hpp"
+#include "qvl/store/filters/smart_filters.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

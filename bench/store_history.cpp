@@ -9,9 +9,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "qvl/store/fact_edits.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/facts/fact_edits.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

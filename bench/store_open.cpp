@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "qvl/store/fact.hpp"
-#include "qvl/store/person.hpp"
-#include "qvl/store/person_detail.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/facts/fact.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "qvl/core/phonetic.hpp"
-#include "qvl/store/row_list.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/tools/duplicate_finding.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

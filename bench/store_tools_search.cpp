@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "qvl/store/tools/person_search.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace {
 

@@ -46,7 +46,10 @@ function(qvl_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
   if(sources)
     add_library(qvl_${name} STATIC ${sources})
-    target_include_directories(qvl_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    # Private headers are included by their path under src/, as public ones
+    # are by theirs under include/.
+    target_include_directories(qvl_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
+      PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
     target_compile_options(qvl_${name} PRIVATE ${QVL_WARNINGS})
     target_link_libraries(qvl_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
@@ -61,6 +64,7 @@ function(qvl_library name)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp")
     if(tests)
       add_executable(${name}_tests ${tests})
+      target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
       target_compile_options(${name}_tests PRIVATE ${QVL_WARNINGS})
       target_link_libraries(${name}_tests PRIVATE qvl_${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE

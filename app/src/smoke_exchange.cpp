@@ -13,8 +13,8 @@
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/migrated_tree.hpp"
 #include "qvl/migrate/migration_preview.hpp"
-#include "qvl/store/record_counts.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/schema/record_counts.hpp"
+#include "qvl/store/db/tree_document.hpp"
 #include "smoke_modes.hpp"
 
 namespace qvl::app {

@@ -13,10 +13,10 @@
 
 #include "qvl/core/record_codes.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/person.hpp"
-#include "qvl/store/person_detail.hpp"
-#include "qvl/store/person_edits.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/person_edits.hpp"
 #include "smoke_modes.hpp"
 
 namespace qvl::app {

@@ -14,9 +14,9 @@
 
 #include "qvl/json/writer.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
-#include "qvl/store/new_person_input.hpp"
-#include "qvl/store/record_counts.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/people/new_person_input.hpp"
+#include "qvl/store/schema/record_counts.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app {
 

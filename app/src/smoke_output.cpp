@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "qvl/store/uuid.hpp"
+#include "qvl/store/db/uuid.hpp"
 #include "smoke_modes.hpp"
 
 namespace qvl::app {

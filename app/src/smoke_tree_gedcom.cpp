@@ -11,7 +11,7 @@
 #include "qvl/json/writer.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 #include "smoke_modes.hpp"
 
 namespace qvl::app {

@@ -15,8 +15,8 @@
 #include "qvl/app/build_variant.hpp"
 #include "qvl/app/smoke.hpp"
 #include "qvl/core/date_entry.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/person_edits.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/people/person_edits.hpp"
 
 namespace {
 

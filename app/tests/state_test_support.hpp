@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "qvl/app/app_state.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app::testing {
 

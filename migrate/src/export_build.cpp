@@ -29,13 +29,13 @@
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/exchange_records.hpp"
-#include "qvl/store/places/portraits.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/row_values.hpp"
-#include "qvl/store/templates/source_template_records.hpp"
-#include "qvl/store/templates/template_links.hpp"
-#include "qvl/store/templates/template_state.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/media/portraits.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/row_values.hpp"
+#include "qvl/store/sources/templates/source_template_records.hpp"
+#include "qvl/store/sources/templates/template_links.hpp"
+#include "qvl/store/sources/templates/template_state.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

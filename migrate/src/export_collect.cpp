@@ -16,11 +16,11 @@
 
 #include "export_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
-#include "qvl/store/living_test.hpp"
-#include "qvl/store/person_detail.hpp"
-#include "qvl/store/privatize.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/people/living_test.hpp"
+#include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/privatize.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

@@ -11,11 +11,11 @@
 #include "qvl/gedcom/writer.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/save_copy.hpp"
-#include "qvl/store/setting.hpp"
-#include "qvl/store/store_error.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/schema/save_copy.hpp"
+#include "qvl/store/schema/setting.hpp"
+#include "qvl/store/db/store_error.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 
 namespace qvl::migrate {

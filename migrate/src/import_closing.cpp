@@ -11,10 +11,10 @@
 #include "import_context.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/parentage_checks.hpp"
-#include "qvl/store/relationship.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/setting.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/families/relationship.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/schema/setting.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -18,10 +18,10 @@
 #include "import_family_rows.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/gedcom/document.hpp"
-#include "qvl/store/citation.hpp"
-#include "qvl/store/fact.hpp"
-#include "qvl/store/setting_groups.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/sources/citation.hpp"
+#include "qvl/store/facts/fact.hpp"
+#include "qvl/store/schema/setting_groups.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store {
 class TreeDocument;

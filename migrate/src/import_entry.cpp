@@ -12,10 +12,10 @@
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
-#include "qvl/store/change_log_groups.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
-#include "qvl/store/uuid.hpp"
+#include "qvl/store/history/change_log_groups.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/db/uuid.hpp"
 
 namespace qvl::migrate {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "import_context.hpp"
 #include "qvl/core/unicode.hpp"
-#include "qvl/store/change_log.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/history/change_log.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate::detail {
 namespace {

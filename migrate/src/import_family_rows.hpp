@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "qvl/migrate/parentage_checks.hpp"
-#include "qvl/store/child_link_groups.hpp"
-#include "qvl/store/couple_groups.hpp"
-#include "qvl/store/fact_groups.hpp"
-#include "qvl/store/relationship.hpp"
+#include "qvl/store/families/child_link_groups.hpp"
+#include "qvl/store/families/couple_groups.hpp"
+#include "qvl/store/facts/fact_groups.hpp"
+#include "qvl/store/families/relationship.hpp"
 
 namespace qvl::migrate::detail {
 

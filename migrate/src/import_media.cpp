@@ -10,10 +10,10 @@
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/media_paths.hpp"
-#include "qvl/store/media_item.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/setting.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/media/media_item.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/schema/setting.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -7,13 +7,13 @@
 #include "qvl/core/citation_guidance.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/exchange_records.hpp"
-#include "qvl/store/citation.hpp"
-#include "qvl/store/citation_groups.hpp"
-#include "qvl/store/master_source.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/setting.hpp"
-#include "qvl/store/templates/citation_extras.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/sources/citation.hpp"
+#include "qvl/store/sources/citation_groups.hpp"
+#include "qvl/store/sources/master_source.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/schema/setting.hpp"
+#include "qvl/store/sources/templates/citation_extras.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 #include <nlohmann/json.hpp>
 

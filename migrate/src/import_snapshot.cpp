@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/row_list_sql.hpp"
-#include "qvl/store/store_error.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/row_list_sql.hpp"
+#include "qvl/store/db/store_error.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

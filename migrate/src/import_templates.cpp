@@ -8,10 +8,10 @@
 
 #include "import_context.hpp"
 #include "qvl/core/source_template_json.hpp"
-#include "qvl/store/templates/custom_templates.hpp"
-#include "qvl/store/templates/source_template_records.hpp"
-#include "qvl/store/templates/template_field_values.hpp"
-#include "qvl/store/uuid.hpp"
+#include "qvl/store/sources/templates/custom_templates.hpp"
+#include "qvl/store/sources/templates/source_template_records.hpp"
+#include "qvl/store/sources/templates/template_field_values.hpp"
+#include "qvl/store/db/uuid.hpp"
 
 namespace qvl::migrate::detail {
 

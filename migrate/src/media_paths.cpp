@@ -15,7 +15,7 @@
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/core/hex_digit.hpp"
-#include "qvl/store/media_import.hpp"
+#include "qvl/store/media/media_import.hpp"
 
 namespace qvl::migrate {
 namespace {

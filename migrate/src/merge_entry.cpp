@@ -8,9 +8,9 @@
 #include "import_transaction.hpp"
 #include "qvl/migrate/gedcom_merge.hpp"
 #include "qvl/migrate/import_snapshot.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/history_marks.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/history/history_marks.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

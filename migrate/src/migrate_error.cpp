@@ -1,7 +1,7 @@
 // The migration error's constructors and display text.
 #include "qvl/migrate/migrate_error.hpp"
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 #include "qvl/zip/zip_error.hpp"
 
 namespace qvl::migrate {

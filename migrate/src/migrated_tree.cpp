@@ -19,10 +19,10 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/migrate/archive_source.hpp"
 #include "qvl/migrate/migration_preview.hpp"
-#include "qvl/store/record_counts.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/save_copy.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/schema/record_counts.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/schema/save_copy.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

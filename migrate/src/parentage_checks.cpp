@@ -9,10 +9,10 @@
 #include <limits>
 #include <span>
 
-#include "qvl/store/child_link.hpp"
-#include "qvl/store/person.hpp"
-#include "qvl/store/relationship.hpp"
-#include "qvl/store/row_list.hpp"
+#include "qvl/store/families/child_link.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/families/relationship.hpp"
+#include "qvl/store/db/row_list.hpp"
 
 namespace qvl::migrate {
 namespace {

@@ -16,7 +16,7 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/charset.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/media_import.hpp"
+#include "qvl/store/media/media_import.hpp"
 #include "qvl/zip/zip_reader.hpp"
 
 namespace qvl::migrate {

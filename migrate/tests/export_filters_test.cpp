@@ -16,9 +16,9 @@
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
-#include "qvl/store/privatize.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/people/privatize.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

@@ -14,11 +14,11 @@
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/gedcom_merge.hpp"
 #include "qvl/migrate/import_snapshot.hpp"
-#include "qvl/store/custom_fact_type.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/person_edits.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/facts/custom_fact_type.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/people/person_edits.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

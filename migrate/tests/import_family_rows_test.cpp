@@ -14,9 +14,9 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/gedcom_merge.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/row_snapshot.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/row_snapshot.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

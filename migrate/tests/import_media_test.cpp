@@ -13,9 +13,9 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/media_paths.hpp"
-#include "qvl/store/media_import.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/media/media_import.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

@@ -6,8 +6,8 @@
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

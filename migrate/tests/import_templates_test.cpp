@@ -10,11 +10,11 @@
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/templates/source_template_records.hpp"
-#include "qvl/store/templates/template_links.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/sources/templates/source_template_records.hpp"
+#include "qvl/store/sources/templates/template_links.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "migration_fixture.hpp"
 #include "qvl/migrate/migration_preview.hpp"
-#include "qvl/store/metadata.hpp"
-#include "qvl/store/record_counts.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/schema/metadata.hpp"
+#include "qvl/store/schema/record_counts.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

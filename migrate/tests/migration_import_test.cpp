@@ -6,8 +6,8 @@
 
 #include "migration_fixture.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/record_counts.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/schema/record_counts.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate {
 namespace {

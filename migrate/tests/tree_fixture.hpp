@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::migrate::testing {
 

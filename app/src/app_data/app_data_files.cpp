@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "qvl/json/writer.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::app::app_data {
 namespace fs = std::filesystem;

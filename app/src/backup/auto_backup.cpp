@@ -14,7 +14,7 @@
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/backup/verify.hpp"
-#include "qvl/store/metadata.hpp"
+#include "qvl/store/schema/metadata.hpp"
 #include "qvl/zip/file.hpp"
 
 namespace qvl::app::backup {

@@ -16,9 +16,9 @@
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/backup/verify.hpp"
-#include "qvl/store/media_path.hpp"
-#include "qvl/store/metadata.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/media/media_path.hpp"
+#include "qvl/store/schema/metadata.hpp"
+#include "qvl/store/db/tree_document.hpp"
 #include "qvl/zip/zip_writer.hpp"
 
 namespace qvl::app::backup {

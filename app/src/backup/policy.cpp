@@ -11,8 +11,8 @@
 
 #include "qvl/app/backup/auto_backup.hpp"
 #include "qvl/app/windows.hpp"
-#include "qvl/store/metadata.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/schema/metadata.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app::backup {
 namespace fs = std::filesystem;

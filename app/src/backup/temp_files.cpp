@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "qvl/core/unicode.hpp"
-#include "qvl/store/store_error.hpp"
-#include "qvl/store/uuid.hpp"
+#include "qvl/store/db/store_error.hpp"
+#include "qvl/store/db/uuid.hpp"
 #include "qvl/zip/file.hpp"
 
 namespace qvl::app::backup {

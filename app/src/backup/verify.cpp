@@ -10,8 +10,8 @@
 
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
-#include "qvl/store/store_error.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/store_error.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app::backup {
 namespace fs = std::filesystem;

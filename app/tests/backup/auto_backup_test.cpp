@@ -4,7 +4,7 @@
 
 #include "backup_test_support.hpp"
 #include "qvl/app/backup/verify.hpp"
-#include "qvl/store/metadata.hpp"
+#include "qvl/store/schema/metadata.hpp"
 
 namespace qvl::app::backup {
 namespace {

@@ -23,8 +23,8 @@
 
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/manifest.hpp"
-#include "qvl/store/sqlite.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/sqlite.hpp"
+#include "qvl/store/db/tree_document.hpp"
 #include "qvl/zip/zip_writer.hpp"
 
 namespace qvl::app::backup::testing {

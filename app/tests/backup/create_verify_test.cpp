@@ -6,7 +6,7 @@
 
 #include "backup_test_support.hpp"
 #include "qvl/app/backup/temp_files.hpp"
-#include "qvl/store/metadata.hpp"
+#include "qvl/store/schema/metadata.hpp"
 #include "qvl/zip/zip_reader.hpp"
 
 namespace qvl::app::backup {

@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/json/record.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/history.hpp"
-#include "qvl/store/place_merge_edits.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/snapshot_merge.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/places/place_merge_edits.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/history/snapshot_merge.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::places {
 

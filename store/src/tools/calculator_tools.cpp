@@ -3,13 +3,13 @@
 // call; nothing is kept between calls.
 #include "qvl/store/tools/calculator_tools.hpp"
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/core/kinship_finder.hpp"
 #include "qvl/core/phonetic.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/person.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

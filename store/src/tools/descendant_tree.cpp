@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/child_link.hpp"
-#include "qvl/store/person.hpp"
-#include "qvl/store/relationship.hpp"
+#include "qvl/store/families/child_link.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/families/relationship.hpp"
 
 namespace qvl::store::tools {
 

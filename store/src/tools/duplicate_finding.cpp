@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
-#include "qvl/store/workspace_edit.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/history/workspace_edit.hpp"
 
 namespace qvl::store::tools {
 

@@ -26,7 +26,7 @@
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/core/utf16.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store::tools {
 

@@ -11,8 +11,8 @@
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

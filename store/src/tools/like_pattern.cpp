@@ -3,7 +3,7 @@
 // matching condition.
 #include "qvl/store/tools/like_pattern.hpp"
 
-#include "qvl/store/row_list_sql.hpp"
+#include "qvl/store/db/row_list_sql.hpp"
 
 namespace qvl::store::tools {
 

@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/person.hpp"
-#include "qvl/store/row_list.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/tools/id_list_snapshots.hpp"
-#include "qvl/store/tree_document.hpp"
-#include "qvl/store/workspace_edit.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/history/workspace_edit.hpp"
 
 namespace qvl::store::tools {
 

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "qvl/core/unicode.hpp"
-#include "qvl/store/person_detail.hpp"
-#include "qvl/store/privatize.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/privatize.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

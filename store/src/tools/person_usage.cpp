@@ -6,10 +6,10 @@
 #include <string_view>
 #include <utility>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

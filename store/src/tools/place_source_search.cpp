@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "qvl/store/row_list.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/tools/like_pattern.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qvl/core/unicode.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store::tools {
 

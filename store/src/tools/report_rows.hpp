@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "qvl/store/row_list.hpp"
+#include "qvl/store/db/row_list.hpp"
 
 namespace qvl::store::tools {
 

@@ -7,14 +7,14 @@
 #include <map>
 #include <string_view>
 
-#include "../expected_try.hpp"
-#include "report_rows.hpp"
+#include "db/expected_try.hpp"
+#include "tools/report_rows.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/living_test.hpp"
-#include "qvl/store/privatize.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/templates/reference_numbers.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/people/living_test.hpp"
+#include "qvl/store/people/privatize.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/sources/templates/reference_numbers.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "../expected_try.hpp"
-#include "report_rows.hpp"
+#include "db/expected_try.hpp"
+#include "tools/report_rows.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/task_edits.hpp"
-#include "qvl/store/tree_document.hpp"
-#include "qvl/store/workspace_edit.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/attachments/task_edits.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/history/workspace_edit.hpp"
 
 namespace qvl::store::tools {
 

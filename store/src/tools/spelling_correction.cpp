@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/utf16.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
-#include "qvl/store/workspace_edit.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/history/workspace_edit.hpp"
 
 namespace qvl::store::tools {
 

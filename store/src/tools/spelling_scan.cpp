@@ -11,11 +11,11 @@
 
 #include <fmt/format.h>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/unicode.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "../expected_try.hpp"
+#include "db/expected_try.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/row_list.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::tools {
 

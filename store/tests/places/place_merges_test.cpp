@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../workspace_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/place_merge_edits.hpp"
+#include "qvl/store/places/place_merge_edits.hpp"
 
 namespace qvl::store::places {
 namespace {

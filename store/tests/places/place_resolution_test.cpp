@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../workspace_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/core/gazetteer_index.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/places/place_resolution_json.hpp"

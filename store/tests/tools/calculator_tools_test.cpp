@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../person_tree_fixture.hpp"
-#include "../workspace_fixture.hpp"
+#include "people/person_tree_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/core/kinship_finder.hpp"
 #include "qvl/json/writer.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../history_fixture.hpp"
+#include "history/history_fixture.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::store::tools {

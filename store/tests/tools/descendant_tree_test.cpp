@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../person_tree_fixture.hpp"
+#include "people/person_tree_fixture.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::store::tools {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "../workspace_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/core/unicode.hpp"
-#include "qvl/store/custom_fact_type.hpp"
+#include "qvl/store/facts/custom_fact_type.hpp"
 
 namespace qvl::store::tools {
 namespace {

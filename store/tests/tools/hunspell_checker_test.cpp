@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "../tree_document_fixture.hpp"
-#include "../workspace_fixture.hpp"
+#include "db/tree_document_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/store/tools/spelling_scan.hpp"
 
 namespace qvl::store::tools {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../workspace_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::store::tools {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../person_tree_fixture.hpp"
+#include "people/person_tree_fixture.hpp"
 
 namespace qvl::store::tools {
 namespace {

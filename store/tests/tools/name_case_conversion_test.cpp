@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../history_fixture.hpp"
+#include "history/history_fixture.hpp"
 
 namespace qvl::store::tools {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "../person_tree_fixture.hpp"
-#include "../tree_document_fixture.hpp"
+#include "people/person_tree_fixture.hpp"
+#include "db/tree_document_fixture.hpp"
 
 namespace qvl::store::tools {
 namespace {

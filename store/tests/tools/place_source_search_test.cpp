@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../workspace_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::store::tools {

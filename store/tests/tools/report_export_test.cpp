@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "../tree_document_fixture.hpp"
+#include "db/tree_document_fixture.hpp"
 
 namespace qvl::store::tools {
 namespace {

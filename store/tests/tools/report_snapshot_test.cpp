@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../person_tree_fixture.hpp"
+#include "people/person_tree_fixture.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/privatize.hpp"
-#include "qvl/store/templates/reference_numbers.hpp"
+#include "qvl/store/people/privatize.hpp"
+#include "qvl/store/sources/templates/reference_numbers.hpp"
 
 namespace qvl::store::tools {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../history_fixture.hpp"
-#include "../workspace_fixture.hpp"
+#include "history/history_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 #include "qvl/core/utf16.hpp"
 
 namespace qvl::store::tools {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../workspace_fixture.hpp"
+#include "history/workspace_fixture.hpp"
 
 namespace qvl::store::tools {
 namespace {

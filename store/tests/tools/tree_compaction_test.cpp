@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../tree_document_fixture.hpp"
-#include "qvl/store/row_list.hpp"
+#include "db/tree_document_fixture.hpp"
+#include "qvl/store/db/row_list.hpp"
 
 namespace qvl::store::tools {
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "qvl/app/poisoning_mutex.hpp"
-#include "qvl/store/tree_document.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app {
 

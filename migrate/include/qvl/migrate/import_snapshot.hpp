@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "qvl/store/row_snapshot.hpp"
+#include "qvl/store/db/row_snapshot.hpp"
 
 namespace qvl::store {
 class TreeDocument;

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "qvl/store/row_snapshot.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/row_snapshot.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::json {
 class Writer;

@@ -22,7 +22,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::core {
 class GazetteerIndex;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "qvl/core/kinship_graph.hpp"
-#include "qvl/store/person_summary.hpp"
+#include "qvl/store/people/person_summary.hpp"
 
 namespace qvl::json {
 class Writer;

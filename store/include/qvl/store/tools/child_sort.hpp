@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::json {
 class Writer;

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "qvl/store/person_summary.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/people/person_summary.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::json {
 class Writer;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "qvl/store/fact.hpp"
-#include "qvl/store/note.hpp"
-#include "qvl/store/person_detail.hpp"
-#include "qvl/store/person_summary.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/facts/fact.hpp"
+#include "qvl/store/attachments/note.hpp"
+#include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/person_summary.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::json {
 class Writer;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 #include "qvl/store/tools/id_list_snapshots.hpp"
 
 namespace qvl::json {

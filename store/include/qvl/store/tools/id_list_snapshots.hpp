@@ -11,8 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "qvl/store/row_snapshot.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/row_snapshot.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store {
 class TreeDocument;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qvl/core/name_case.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::json {
 class Writer;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::json {
 class Writer;

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qvl/store/master_source.hpp"
-#include "qvl/store/place.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/sources/master_source.hpp"
+#include "qvl/store/places/place.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store {
 class TreeDocument;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "qvl/core/person_name.hpp"
-#include "qvl/store/fact.hpp"
-#include "qvl/store/person_detail.hpp"
+#include "qvl/store/facts/fact.hpp"
+#include "qvl/store/people/person_detail.hpp"
 
 namespace qvl::json {
 class Writer;

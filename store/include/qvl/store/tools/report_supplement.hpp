@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "qvl/store/change_log.hpp"
-#include "qvl/store/master_source.hpp"
-#include "qvl/store/note.hpp"
+#include "qvl/store/history/change_log.hpp"
+#include "qvl/store/sources/master_source.hpp"
+#include "qvl/store/attachments/note.hpp"
 
 namespace qvl::json {
 class Writer;

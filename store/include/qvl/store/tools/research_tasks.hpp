@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "qvl/core/record_codes.hpp"
-#include "qvl/store/link_target.hpp"
-#include "qvl/store/row_mapper.hpp"
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/attachments/link_target.hpp"
+#include "qvl/store/db/row_mapper.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store {
 class TreeDocument;

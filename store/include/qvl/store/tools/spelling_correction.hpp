@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 #include "qvl/store/tools/spelling_scan.hpp"
 
 namespace qvl::store {

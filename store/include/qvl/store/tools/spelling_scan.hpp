@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store {
 class TreeDocument;

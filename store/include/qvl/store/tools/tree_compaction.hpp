@@ -8,7 +8,7 @@
 #include <expected>
 #include <string>
 
-#include "qvl/store/store_error.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::json {
 class Writer;

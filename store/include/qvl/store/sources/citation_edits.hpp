@@ -1,0 +1,59 @@
+// The workspace edits of citations: the checked save (template resolved,
+// the citation's own values worked out, reference texts rendered), linking
+// and unlinking a record, and deleting a citation with everything that
+// hangs off it. Each is one history step; the save's checks run before its
+// frame opens and change nothing.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "qvl/core/citation_guidance.hpp"
+#include "qvl/core/template_rendering.hpp"
+#include "qvl/store/sources/citation.hpp"
+#include "qvl/store/attachments/link_target.hpp"
+#include "qvl/store/db/store_error.hpp"
+
+namespace qvl::store {
+
+class TreeDocument;
+
+//! Saves the citation `id`, or a new one when `id` is absent; answers its
+//! id. With the source's template (`template_id`, when given, must be it)
+//! the citation keeps only its per-citation values, its footnote and
+//! abbreviated texts are rendered and recorded as generated; without one
+//! its values become exactly `values` and its texts stay. `extra`, when
+//! given, replaces the stored extra. With `link` set a new citation with a
+//! target gets its first link. Fails before any write with "The selected
+//! record no longer exists in this tree", "Change the template in Edit
+//! Source first", "required field '{}' is empty" or "Template not found";
+//! in the edit with "Citation no longer exists" or an SQLite error. History
+//! label "Save citation".
+std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc, std::optional<std::int64_t> id,
+                                                              const CitationInput& input,
+                                                              const std::optional<std::string>& template_id,
+                                                              const core::TemplateValues& values,
+                                                              const std::optional<core::CitationExtra>& extra,
+                                                              bool link);
+
+//! Links the citation to `target` with the certainty clamped to 0..3; an
+//! existing link only takes the certainty. Fails with "The selected record
+//! no longer exists in this tree" (before the frame) or an SQLite error
+//! (a missing citation, a kind the schema refuses). History label "Link
+//! citation".
+std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
+                                                   const LinkTarget& target, std::int64_t certainty);
+
+//! Removes the citation's link to `target`; a missing link records no step.
+//! History label "Unlink citation"; SQLite errors are returned.
+std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
+                                                     const LinkTarget& target);
+
+//! Deletes the citation with its links, record note, media links, tasks,
+//! web links and its three setting rows; a missing citation changes
+//! nothing. History label "Delete citation"; SQLite errors are returned.
+std::expected<void, StoreError> delete_citation_edit(TreeDocument& doc, std::int64_t citation_id);
+
+}  // namespace qvl::store

@@ -1,0 +1,55 @@
+// Notes of persons, couples and facts.
+#include "qvl/store/attachments/note.hpp"
+#include "qvl/json/writer.hpp"
+
+#include "db/expected_try.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace qvl::store {
+
+std::expected<std::int64_t, StoreError> insert_note(TreeDocument& doc, core::TargetKind kind,
+                                                    std::int64_t target_id, std::string_view category,
+                                                    std::string_view text, bool is_private,
+                                                    std::string_view format) {
+  if (format != "markup" && format != "plain")
+    return std::unexpected(StoreError::message("Unknown note format \u201c" + std::string(format) + "\u201d"));
+  QVL_CHECK(execute_sql(doc,
+                        "INSERT INTO note(target_kind, target_id, category, text, private, format) "
+                        "VALUES(?1,?2,?3,?4,?5,?6)",
+                        {core::target_kind_text(kind), target_id, category, text, is_private, format}));
+  return doc.last_insert_rowid();
+}
+
+std::expected<std::vector<Note>, StoreError> notes_of_target(TreeDocument& doc, core::TargetKind kind,
+                                                             std::int64_t target_id) {
+  return collect_rows<Note>(
+      doc,
+      "SELECT id, target_kind, target_id, category, text, private, format FROM note "
+      "WHERE target_kind=?1 AND target_id=?2 ORDER BY id",
+      {core::target_kind_text(kind), target_id}, [](const Row& row) -> std::expected<Note, StoreError> {
+        QVL_TRY(id, row.get_i64(0));
+        QVL_TRY(kind_text, row.get_text(1));
+        QVL_TRY(owner, row.get_i64(2));
+        QVL_TRY(category, row.get_text(3));
+        QVL_TRY(text, row.get_optional_text(4));
+        QVL_TRY(is_private, row.get_bool(5));
+        QVL_TRY(format, row.get_text(6));
+        core::TargetKind parsed = core::parse_target_kind(kind_text);
+        if (parsed == core::TargetKind::NoKind) parsed = core::TargetKind::Person;
+        return Note{id, {parsed, owner}, std::move(category), text.value_or(""), is_private, std::move(format)};
+      });
+}
+
+void write_json(json::Writer& writer, const Note& note) {
+  writer.begin_object();
+  writer.member("id", note.id);
+  writer.member("target", note.target);
+  writer.member("category", note.category);
+  writer.member("text", note.text);
+  writer.member("private", note.is_private);
+  writer.member("format", note.format);
+  writer.end_object();
+}
+
+}  // namespace qvl::store

@@ -1,0 +1,446 @@
+// The document connection with its statement cache, the basic statement
+// operations, and the creation, checks and opening of tree files.
+#include "qvl/store/db/tree_document.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <fmt/format.h>
+
+#include "qvl/store/schema/metadata.hpp"
+#include "qvl/store/schema/migrations.hpp"
+#include "qvl/store/families/parent_nature_review.hpp"
+
+namespace qvl::store {
+
+namespace {
+
+constexpr int busy_timeout_ms = 10000;
+
+// This SQLite is built to read "file:" names as URIs even without the open
+// flag; such a name is opened as the relative path it spells instead, so a
+// path can never change how the open behaves.
+std::string literal_file_name(const std::string& path) {
+  if (path.starts_with("file:")) return "./" + path;
+  return path;
+}
+
+// SQLite counts every allocation for its memory statistics by default, which
+// takes a process-wide mutex around each malloc and free. Nothing here reads
+// them (no sqlite3_memory_used, no soft or hard heap limit), so they are
+// switched off once, before the first open initialises SQLite. When something
+// else in the process initialised SQLite first the call fails and the
+// statistics simply stay on; that is harmless.
+void turn_off_memory_statistics() {
+  static std::once_flag once;
+  std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+// Runs a statement that answers rows (a pragma that reports) and ignores them.
+std::expected<void, StoreError> run_ignoring_rows(TreeDocument& doc, std::string_view sql) {
+  auto stmt = prepare_statement(doc, sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return {};
+  }
+}
+
+std::expected<void, StoreError> execute_plain(TreeDocument& doc, std::string_view sql) {
+  auto stmt = prepare_statement(doc, sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto done = statement_execute(*stmt);
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+// Steps a parameterless statement once and hands its first row to `read`.
+template <class Read>
+auto query_first_row(TreeDocument& doc, std::string_view sql, Read read)
+    -> decltype(read(std::declval<const Row&>())) {
+  auto stmt = prepare_statement(doc, sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::unexpected(StoreError::no_rows());
+  return read(stmt->row());
+}
+
+void remove_with_companions(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    ::unlink((path + suffix).c_str());
+  }
+}
+
+std::string not_a_tree_text(const std::string& path) {
+  return fmt::format(
+      "'{}' is not an Quorvel family tree file. It may be a different application's database or an unrelated "
+      "SQLite file.",
+      path);
+}
+
+}  // namespace
+
+// ---- CachedStatement -------------------------------------------------------
+
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : owner_(other.owner_), statement_(std::move(other.statement_)), hash_(other.hash_) {
+  other.owner_ = nullptr;
+}
+
+CachedStatement::~CachedStatement() {
+  if (owner_ != nullptr) owner_->give_back(std::move(statement_), hash_);
+}
+
+// ---- StatementText ---------------------------------------------------------
+
+StatementText::StatementText(std::string text)
+    : text_(std::move(text)), hash_(std::hash<std::string_view>{}(text_)) {}
+
+// ---- TreeDocument ----------------------------------------------------------
+
+TreeDocument::TreeDocument(TreeDocument&& other) noexcept
+    : db_(other.db_),
+      capacity_(other.capacity_),
+      lru_(std::move(other.lru_)),
+      index_(std::move(other.index_)),
+      change_log_hold_(other.change_log_hold_) {
+  other.db_ = nullptr;
+  other.change_log_hold_ = nullptr;
+  other.lru_.clear();
+  other.index_.clear();
+}
+
+TreeDocument& TreeDocument::operator=(TreeDocument&& other) noexcept {
+  if (this != &other) {
+    close();
+    db_ = other.db_;
+    capacity_ = other.capacity_;
+    lru_ = std::move(other.lru_);
+    index_ = std::move(other.index_);
+    change_log_hold_ = other.change_log_hold_;
+    other.db_ = nullptr;
+    other.change_log_hold_ = nullptr;
+    other.lru_.clear();
+    other.index_.clear();
+  }
+  return *this;
+}
+
+TreeDocument::~TreeDocument() { close(); }
+
+void TreeDocument::close() {
+  flush_cache();
+  if (db_ != nullptr) {
+    // close_v2 defers the close until statements still borrowed are gone.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+std::expected<TreeDocument, StoreError> TreeDocument::open_raw(const std::string& path, OpenMode mode,
+                                                               OpenOptions options) {
+  if (path.find('\0') != std::string::npos) {
+    return std::unexpected(StoreError::sqlite(SQLITE_CANTOPEN, "Invalid path: " + path.substr(0, path.find('\0'))));
+  }
+  turn_off_memory_statistics();
+  int flags = SQLITE_OPEN_NOMUTEX;
+  flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(literal_file_name(path).c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if ((rc & 0xFF) == SQLITE_CANTOPEN) message += ": " + path;
+    sqlite3_close(db);
+    return std::unexpected(StoreError::sqlite(code, std::move(message)));
+  }
+  TreeDocument doc(db);
+  sqlite3_busy_timeout(db, busy_timeout_ms);
+  if (options.untrusted) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  }
+  return doc;
+}
+
+std::expected<CachedStatement, StoreError> TreeDocument::cached(std::string_view sql) {
+  return borrow(sql, std::hash<std::string_view>{}(sql));
+}
+
+std::expected<CachedStatement, StoreError> TreeDocument::cached(const StatementText& sql) {
+  return borrow(sql.text(), sql.hash());
+}
+
+std::expected<CachedStatement, StoreError> TreeDocument::borrow(std::string_view sql, std::size_t hash) {
+  if (auto found = index_.find(CacheKey{hash, sql}); found != index_.end()) {
+    auto node = found->second;
+    index_.erase(found);
+    Statement statement = std::move(node->statement);
+    lru_.erase(node);
+    return CachedStatement(this, std::move(statement), hash);
+  }
+  auto compiled = Statement::compile(db_, sql);
+  if (!compiled) return std::unexpected(compiled.error());
+  return CachedStatement(this, std::move(*compiled), hash);
+}
+
+void TreeDocument::give_back(Statement statement, std::size_t hash) {
+  if (db_ == nullptr || capacity_ == 0 || statement.empty()) return;
+  statement.reset();  // a failed last step already reported its error
+  // execute_cached relies on this to drop the values it bound in place.
+  statement.clear_bindings();
+  // A nested use may have given back a copy of the same text first: the
+  // newer one replaces it.
+  if (auto found = index_.find(CacheKey{hash, statement.sql()}); found != index_.end()) {
+    auto node = found->second;
+    index_.erase(found);
+    lru_.erase(node);
+  }
+  lru_.push_front(CacheEntry{std::move(statement), hash});
+  index_.emplace(lru_.front().key(), lru_.begin());
+  drop_beyond_capacity();
+}
+
+void TreeDocument::drop_beyond_capacity() {
+  while (lru_.size() > capacity_) {
+    index_.erase(lru_.back().key());
+    lru_.pop_back();
+  }
+}
+
+void TreeDocument::set_cache_capacity(std::size_t capacity) {
+  capacity_ = capacity;
+  drop_beyond_capacity();
+}
+
+void TreeDocument::flush_cache() {
+  index_.clear();
+  lru_.clear();
+}
+
+std::expected<void, StoreError> TreeDocument::execute_batch(std::string_view sql) {
+  if (db_ == nullptr) return std::unexpected(StoreError::sqlite(SQLITE_MISUSE, "connection is closed"));
+  const std::string text(sql);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    std::string detail = message != nullptr ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return std::unexpected(StoreError::sqlite(sqlite3_extended_errcode(db_), std::move(detail)));
+  }
+  return {};
+}
+
+bool TreeDocument::is_autocommit() const { return db_ == nullptr || sqlite3_get_autocommit(db_) != 0; }
+
+std::int64_t TreeDocument::last_insert_rowid() const { return db_ != nullptr ? sqlite3_last_insert_rowid(db_) : 0; }
+
+std::int64_t TreeDocument::changes() const { return db_ != nullptr ? sqlite3_changes64(db_) : 0; }
+
+// ---- statement operations --------------------------------------------------
+
+std::expected<std::int64_t, StoreError> statement_execute(Statement& statement) {
+  auto row = statement.step();
+  if (!row) {
+    (void)statement.reset();
+    return std::unexpected(row.error());
+  }
+  if (*row) {
+    (void)statement.reset();
+    SqlError e;
+    e.kind = SqlError::Kind::ExecuteReturnedResults;
+    return std::unexpected(StoreError::sql(std::move(e)));
+  }
+  if (auto reset = statement.reset(); !reset) return std::unexpected(reset.error());
+  sqlite3_stmt* raw = statement.raw();
+  return raw != nullptr ? sqlite3_changes64(sqlite3_db_handle(raw)) : 0;
+}
+
+std::expected<Statement, StoreError> prepare_statement(TreeDocument& doc, std::string_view sql) {
+  return Statement::compile(doc.handle(), sql);
+}
+
+std::expected<std::int64_t, StoreError> query_count(TreeDocument& doc, std::string_view sql) {
+  auto stmt = prepare_statement(doc, sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = stmt->bind(); !bound) return std::unexpected(bound.error());
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::unexpected(StoreError::no_rows());
+  return stmt->row().get_i64(0);
+}
+
+namespace {
+
+// The run binds, steps and resets within the caller's execute_cached call
+// while params are alive, so SQLite reads the caller's texts in place instead
+// of copying each one. The caller's `stmt` is given back with its bindings
+// cleared (or finalized) when it is destroyed at the end of that call, on
+// every path, a failed bind's partial bindings included: no borrowed pointer
+// outlives params.
+std::expected<std::int64_t, StoreError> execute_borrowed(CachedStatement& stmt, std::span<const SqlParam> params) {
+  if (auto bound = stmt->bind_all_borrowed(params); !bound) return std::unexpected(bound.error());
+  return statement_execute(stmt.get());
+}
+
+}  // namespace
+
+std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::string_view sql,
+                                                       std::span<const SqlParam> params) {
+  auto stmt = doc.cached(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  return execute_borrowed(*stmt, params);
+}
+
+std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, const StatementText& sql,
+                                                       std::span<const SqlParam> params) {
+  auto stmt = doc.cached(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  return execute_borrowed(*stmt, params);
+}
+
+// ---- opening ---------------------------------------------------------------
+
+std::expected<void, StoreError> stamp_document(TreeDocument& doc) {
+  if (auto done = execute_plain(doc, fmt::format("PRAGMA application_id = {}", document_magic)); !done) return done;
+  return execute_plain(doc, fmt::format("PRAGMA user_version = {}", schema_version));
+}
+
+std::expected<TreeDocument, StoreError> open_connection(const std::string& path, OpenOptions options) {
+  auto doc = TreeDocument::open_raw(path, OpenMode::ReadWriteCreate, options);
+  if (!doc) return doc;
+  if (auto done = execute_plain(*doc, "PRAGMA foreign_keys = ON"); !done) return std::unexpected(done.error());
+  if (auto done = run_ignoring_rows(*doc, "PRAGMA journal_mode = WAL"); !done) return std::unexpected(done.error());
+  if (auto done = execute_plain(*doc, "PRAGMA synchronous = NORMAL"); !done) return std::unexpected(done.error());
+  if (auto done = migrate(*doc); !done) return std::unexpected(done.error());
+  if (auto done = stamp_document(*doc); !done) return std::unexpected(done.error());
+  if (auto done = parent_nature_upgrade(*doc); !done) return std::unexpected(done.error());
+  return doc;
+}
+
+std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std::string_view tree_name) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return std::unexpected(
+        StoreError::message(fmt::format("cannot create '{}'; choose a new path: {}", path, os_error_text(errno))));
+  }
+  ::close(fd);
+  auto doc = open_connection(path);
+  if (doc) {
+    if (auto written = init_metadata(*doc, tree_name); written) return doc;
+    else doc = std::unexpected(written.error());
+  }
+  remove_with_companions(path);
+  return doc;
+}
+
+// The checks only read, so they can always treat the file as outside input:
+// a crafted schema gets no trusted functions or virtual tables to run.
+constexpr OpenOptions checking_only{.untrusted = true};
+
+std::expected<bool, StoreError> read_application_id(const std::string& path) {
+  auto doc = TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only);
+  if (!doc) return std::unexpected(doc.error());
+  auto id = query_first_row(*doc, "PRAGMA application_id", [](const Row& row) { return row.get_i32(0); });
+  if (!id) return std::unexpected(id.error());
+  return *id == document_magic || *id == earlier_document_magic;
+}
+
+std::expected<std::int64_t, StoreError> read_user_version(const std::string& path) {
+  auto doc = TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only);
+  if (!doc) return std::unexpected(doc.error());
+  return query_first_row(*doc, "PRAGMA user_version", [](const Row& row) { return row.get_i64(0); });
+}
+
+std::expected<void, StoreError> check_integrity(TreeDocument& doc) {
+  auto report = query_first_row(doc, "PRAGMA integrity_check", [](const Row& row) { return row.get_text(0); });
+  if (!report) return std::unexpected(report.error());
+  if (*report != "ok") {
+    const std::string first_line = report->substr(0, report->find('\n'));
+    return std::unexpected(StoreError::message(fmt::format("SQLite integrity check failed: {}", first_line)));
+  }
+  auto violations = query_count(doc, "SELECT COUNT(*) FROM pragma_foreign_key_check");
+  if (!violations) return std::unexpected(violations.error());
+  if (*violations != 0) {
+    return std::unexpected(
+        StoreError::message(fmt::format("SQLite foreign key check failed: {} violations", *violations)));
+  }
+  return {};
+}
+
+std::expected<void, StoreError> check_tree_file(const std::string& path) {
+  auto recognised = read_application_id(path);
+  if (!recognised) return std::unexpected(recognised.error());
+  if (!*recognised) {
+    if (!TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only)) {
+      return std::unexpected(StoreError::message(fmt::format("cannot open '{}': not a valid SQLite database", path)));
+    }
+    return std::unexpected(StoreError::message(not_a_tree_text(path)));
+  }
+  auto version = read_user_version(path);
+  if (!version) return std::unexpected(version.error());
+  if (*version > schema_version) {
+    return std::unexpected(StoreError::message(fmt::format(
+        "'{}' was created by a newer version of Quorvel (schema version {} > {}). Please update Quorvel.", path,
+        *version, schema_version)));
+  }
+  auto doc = TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only);
+  if (!doc) return std::unexpected(doc.error());
+  return check_integrity(*doc);
+}
+
+std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options) {
+  if (auto checked = check_tree_file(path); !checked) return std::unexpected(checked.error());
+  auto doc = open_connection(path, options);
+  if (!doc) return doc;
+  if (auto touched = touch_metadata(*doc); !touched) return std::unexpected(touched.error());
+  return doc;
+}
+
+std::expected<std::optional<std::string>, StoreError> tree_file_path(TreeDocument& doc) {
+  auto file = query_first_row(doc, "SELECT file FROM pragma_database_list WHERE name='main'",
+                              [](const Row& row) { return row.get_text(0); });
+  if (!file) return std::unexpected(file.error());
+  if (file->empty()) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(*file));
+}
+
+std::string now_timestamp() {
+  if (auto doc = TreeDocument::open_raw(":memory:", OpenMode::ReadWriteCreate)) {
+    auto text = query_first_row(*doc, "SELECT strftime('%Y-%m-%dT%H:%M:%S','now')",
+                                [](const Row& row) { return row.get_text(0); });
+    if (text) return *text;
+    return {};
+  }
+  // Without an in-memory database the system clock gives the same text.
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
+  return buffer;
+}
+
+std::expected<void, StoreError> checkpoint_wal(TreeDocument& doc) {
+  auto busy = query_first_row(doc, "PRAGMA wal_checkpoint(TRUNCATE)", [](const Row& row) { return row.get_i64(0); });
+  if (!busy) return std::unexpected(busy.error());
+  if (*busy != 0) {
+    return std::unexpected(
+        StoreError::message("WAL checkpoint is blocked by another connection; close other readers and retry"));
+  }
+  return {};
+}
+
+std::expected<void, StoreError> checkpoint_and_close(TreeDocument doc) {
+  auto result = checkpoint_wal(doc);
+  doc.close();
+  return result;
+}
+
+}  // namespace qvl::store

@@ -1,0 +1,222 @@
+// Facts: writes with their derived date and place columns, the preferred
+// fact of a tag, and the fact list of a record.
+#include "qvl/store/facts/fact.hpp"
+#include "qvl/core/date_json.hpp"
+#include "qvl/json/writer.hpp"
+
+#include "db/expected_try.hpp"
+#include "qvl/core/fact_types.hpp"
+#include "qvl/core/unicode.hpp"
+#include "qvl/store/history/change_log.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/places/place.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace qvl::store {
+namespace {
+
+std::expected<void, StoreError> make_only_preferred(TreeDocument& doc, std::string_view kind_text,
+                                                    std::int64_t owner_id, std::string_view tag,
+                                                    std::int64_t fact_id) {
+  // Only rows whose flag really changes are written.
+  QVL_CHECK(execute_sql(doc,
+                        "UPDATE fact SET preferred=0 WHERE target_kind=?1 AND target_id=?2 AND tag=?3 "
+                        "AND id<>?4 AND preferred<>0",
+                        {kind_text, owner_id, tag, fact_id}));
+  QVL_CHECK(execute_sql(doc, "UPDATE fact SET preferred=1 WHERE id=?1 AND preferred IS NOT 1", {fact_id}));
+  return {};
+}
+
+std::expected<FactView, StoreError> fact_view_from_row(TreeDocument& doc, const LinkTarget& owner,
+                                                       const Row& row) {
+  FactView view;
+  view.owner = owner;
+  QVL_TRY(id, row.get_i64("id"));
+  QVL_TRY(tag, row.get_text("tag"));
+  QVL_TRY(date_text, row.get_optional_text("date_text"));
+  QVL_TRY(place_id, row.get_optional_i64("place_id"));
+  QVL_TRY(description, row.get_optional_text("description"));
+  QVL_TRY(status, row.get_optional_text("status"));
+  QVL_TRY(preferred, row.get_bool("preferred"));
+  QVL_TRY(is_private, row.get_bool("private"));
+  QVL_TRY(citations, row.get_i64("citation_count"));
+  QVL_TRY(notes, row.get_i64("note_count"));
+  QVL_TRY(media, row.get_i64("media_count"));
+  QVL_TRY(web_links, row.get_i64("web_link_count"));
+  QVL_TRY(tasks, row.get_i64("task_count"));
+  auto type_name = row.get_optional_text("type_name");
+  view.id = id;
+  view.name = type_name && *type_name ? **type_name : core::fact_type_name(tag);
+  view.tag = std::move(tag);
+  if (date_text) view.date = core::parse_date(*date_text);
+  view.date_raw = std::move(date_text);
+  view.place_id = place_id;
+  if (place_id) {
+    auto name = place_name(doc, *place_id);
+    if (name) view.place = std::move(*name);
+  }
+  view.description = std::move(description);
+  view.status = std::move(status);
+  view.preferred = preferred;
+  view.is_private = is_private;
+  view.citation_count = citations;
+  view.note_count = notes;
+  view.media_count = media;
+  view.web_link_count = web_links;
+  view.task_count = tasks;
+  return view;
+}
+
+// The trimmed date text and its sort keys; nothing for a blank date.
+DerivedFact derived_date_columns(const FactInput& input) {
+  DerivedFact out;
+  if (!input.date_text) return out;
+  std::string_view trimmed = core::trim_white_space(*input.date_text);
+  if (trimmed.empty()) return out;
+  out.date_text = std::string(trimmed);
+  auto bounds = core::date_sort_bounds(core::parse_date(trimmed));
+  out.sort1 = std::move(bounds.first);
+  out.sort2 = std::move(bounds.second);
+  return out;
+}
+
+}  // namespace
+
+std::expected<DerivedFact, StoreError> derive_fact_columns(TreeDocument& doc, const FactInput& input) {
+  DerivedFact out = derived_date_columns(input);
+  if (input.place) {
+    QVL_TRY(place_id, get_or_create_place(doc, *input.place));
+    out.place_id = place_id;
+  }
+  return out;
+}
+
+std::expected<DerivedFact, StoreError> derive_fact_columns(PlaceResolver& places, const FactInput& input) {
+  DerivedFact out = derived_date_columns(input);
+  if (input.place) {
+    QVL_TRY(place_id, places.get_or_create(*input.place));
+    out.place_id = place_id;
+  }
+  return out;
+}
+
+std::expected<std::int64_t, StoreError> insert_fact(TreeDocument& doc, const FactInput& input) {
+  QVL_TRY(derived, derive_fact_columns(doc, input));
+  std::string_view kind_text = core::target_kind_text(input.owner.kind);
+  QVL_CHECK(execute_sql(doc,
+                        "INSERT INTO fact(target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
+                        "place_id, description, status, preferred, private) "
+                        "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
+                        {kind_text, input.owner.id, input.tag, derived.date_text, derived.sort1,
+                         derived.sort2, derived.place_id, input.description, input.status,
+                         input.preferred, input.is_private}));
+  std::int64_t id = doc.last_insert_rowid();
+  if (input.preferred) {
+    // The new row was inserted preferred; only the others lose the mark.
+    QVL_CHECK(execute_sql(doc,
+                          "UPDATE fact SET preferred=0 WHERE target_kind=?1 AND target_id=?2 AND tag=?3 "
+                          "AND id<>?4 AND preferred<>0",
+                          {kind_text, input.owner.id, input.tag, id}));
+  }
+  log_change(doc, "fact", id, "create", input.tag);
+  return id;
+}
+
+std::expected<std::int64_t, StoreError> insert_fact_and_refresh(TreeDocument& doc, const FactInput& input) {
+  QVL_TRY(id, insert_fact(doc, input));
+  if (input.owner.kind == core::TargetKind::Person) QVL_CHECK(refresh_person_summary(doc, input.owner.id));
+  return id;
+}
+
+std::expected<void, StoreError> update_fact_row(TreeDocument& doc, std::int64_t fact_id,
+                                                const FactInput& input) {
+  QVL_TRY(count, query_integer(doc, "SELECT COUNT(*) FROM fact WHERE id=?1", {fact_id}));
+  if (count == 0) return std::unexpected(StoreError::message("fact not found"));
+  QVL_TRY(derived, derive_fact_columns(doc, input));
+  QVL_CHECK(execute_sql(doc,
+                        "UPDATE fact SET tag=?2, date_text=?3, date_sort1=?4, date_sort2=?5, place_id=?6, "
+                        "description=?7, status=?8, private=?9, updated_at=datetime('now') WHERE id=?1",
+                        {fact_id, input.tag, derived.date_text, derived.sort1, derived.sort2,
+                         derived.place_id, input.description, input.status, input.is_private}));
+  return {};
+}
+
+std::expected<void, StoreError> reassert_preferred_fact(TreeDocument& doc, const LinkTarget& owner,
+                                                        std::int64_t fact_id) {
+  QVL_TRY(preferred, query_integer(doc, "SELECT preferred FROM fact WHERE id=?1", {fact_id}));
+  if (preferred != 0) QVL_CHECK(set_preferred_fact_row(doc, fact_id));
+  if (owner.kind == core::TargetKind::Person) QVL_CHECK(refresh_person_summary(doc, owner.id));
+  return {};
+}
+
+std::expected<void, StoreError> set_preferred_fact_row(TreeDocument& doc, std::int64_t fact_id) {
+  struct Identity {
+    std::string kind;
+    std::int64_t owner_id;
+    std::string tag;
+  };
+  QVL_TRY(identity, query_row_or_message<Identity>(
+                        doc, "SELECT target_kind, target_id, tag FROM fact WHERE id=?1", {fact_id},
+                        "fact not found", [](const Row& row) -> std::expected<Identity, StoreError> {
+                          QVL_TRY(kind, row.get_text(0));
+                          QVL_TRY(owner_id, row.get_i64(1));
+                          QVL_TRY(tag, row.get_text(2));
+                          return Identity{std::move(kind), owner_id, std::move(tag)};
+                        }));
+  QVL_CHECK(make_only_preferred(doc, identity.kind, identity.owner_id, identity.tag, fact_id));
+  if (core::parse_target_kind(identity.kind) == core::TargetKind::Person)
+    QVL_CHECK(refresh_person_summary(doc, identity.owner_id));
+  return {};
+}
+
+std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& doc, const LinkTarget& owner) {
+  return collect_rows<FactView>(
+      doc,
+      "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
+      "(SELECT COUNT(*) FROM citation_link c WHERE c.target_kind='fact' AND c.target_id=f.id) AS citation_count, "
+      "(SELECT COUNT(*) FROM note n WHERE n.target_kind='fact' AND n.target_id=f.id) AS note_count, "
+      "(SELECT COUNT(*) FROM media_link m WHERE m.target_kind='fact' AND m.target_id=f.id) AS media_count, "
+      "(SELECT COUNT(*) FROM web_link w WHERE w.target_kind='fact' AND w.target_id=f.id) AS web_link_count, "
+      "(SELECT COUNT(*) FROM task t WHERE t.target_kind='fact' AND t.target_id=f.id) AS task_count, "
+      "(SELECT ft.name FROM fact_type ft WHERE ft.tag=f.tag) AS type_name "
+      "FROM fact f WHERE f.target_kind=?1 AND f.target_id=?2 "
+      "ORDER BY f.date_sort1 IS NULL, f.date_sort1, f.id",
+      {core::target_kind_text(owner.kind), owner.id},
+      [&](const Row& row) { return fact_view_from_row(doc, owner, row); });
+}
+
+std::expected<std::vector<FactTypeRow>, StoreError> list_fact_type_rows(TreeDocument& doc) {
+  return collect_rows<FactTypeRow>(
+      doc, "SELECT tag, name, class FROM fact_type ORDER BY name COLLATE NOCASE", {},
+      [](const Row& row) -> std::expected<FactTypeRow, StoreError> {
+        QVL_TRY(tag, row.get_text(0));
+        QVL_TRY(name, row.get_text(1));
+        QVL_TRY(fact_class, row.get_text(2));
+        return FactTypeRow{std::move(tag), std::move(name), std::move(fact_class)};
+      });
+}
+
+void write_json(json::Writer& writer, const FactView& view) {
+  writer.begin_object();
+  writer.member("id", view.id);
+  writer.member("owner", view.owner);
+  writer.member("tag", view.tag);
+  writer.member("name", view.name);
+  writer.member("date", view.date);
+  writer.member("date_raw", view.date_raw);
+  writer.member("place_id", view.place_id);
+  writer.member("place", view.place);
+  writer.member("description", view.description);
+  writer.member("status", view.status);
+  writer.member("preferred", view.preferred);
+  writer.member("private", view.is_private);
+  writer.member("citation_count", view.citation_count);
+  writer.member("note_count", view.note_count);
+  writer.member("media_count", view.media_count);
+  writer.member("web_link_count", view.web_link_count);
+  writer.member("task_count", view.task_count);
+  writer.end_object();
+}
+
+}  // namespace qvl::store

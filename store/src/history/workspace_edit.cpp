@@ -1,0 +1,94 @@
+// The workspace edit frame: savepoint, scope snapshots, one history step.
+// The rollback batch's own outcome is dropped on purpose: the caller needs
+// the error that made the edit fail, not a follow-up failure of undoing it.
+#include "qvl/store/history/workspace_edit.hpp"
+
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "db/expected_try.hpp"
+#include "qvl/core/record_codes.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/db/row_snapshot.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace qvl::store {
+
+namespace {
+
+constexpr std::string_view workspace_kind = "workspace";
+
+void roll_back(TreeDocument& doc) {
+  (void)doc.execute_batch("ROLLBACK TO workspace_edit; RELEASE workspace_edit");
+}
+
+bool is_record_kind(core::TargetKind kind) {
+  return static_cast<std::uint8_t>(kind) <= static_cast<std::uint8_t>(core::TargetKind::Place);
+}
+
+std::expected<bool, StoreError> row_exists(TreeDocument& doc, std::string_view table, std::int64_t id) {
+  QVL_TRY(statement, doc.cached(fmt::format("SELECT EXISTS(SELECT 1 FROM {} WHERE id=?1)", table)));
+  QVL_CHECK(statement->bind(id));
+  QVL_TRY(has_row, statement->step());
+  if (!has_row) return std::unexpected(StoreError::no_rows());
+  return statement->row().get_bool(0);
+}
+
+}  // namespace
+
+std::expected<nlohmann::json, StoreError> snapshot_rows(TreeDocument& doc, std::string_view table,
+                                                        std::string_view clause, Params params) {
+  QVL_TRY(rows, rows_as_json(doc, table, clause, params));
+  nlohmann::json snapshot = nlohmann::json::object();
+  snapshot[std::string(table)] = nlohmann::json(std::move(rows));
+  return snapshot;
+}
+
+void merge_snapshot(nlohmann::json& into, nlohmann::json part) {
+  if (!into.is_object()) into = nlohmann::json::object();
+  for (auto& [table, rows] : part.items()) into[table] = std::move(rows);
+}
+
+std::expected<void, StoreError> run_workspace_frame(TreeDocument& doc, std::string_view label,
+                                                    const WorkspaceScope& scope, const WorkspaceBody& body) {
+  QVL_CHECK(doc.execute_batch("SAVEPOINT workspace_edit"));
+  auto failed = [&](StoreError error) -> std::expected<void, StoreError> {
+    roll_back(doc);
+    return std::unexpected(std::move(error));
+  };
+  auto before = scope(doc);
+  if (!before) return failed(std::move(before).error());
+  if (auto done = body(doc); !done) return failed(std::move(done).error());
+  auto after = scope(doc);
+  if (!after) return failed(std::move(after).error());
+  if (*before != *after) {
+    auto recorded = record_operation(doc, workspace_kind, label, {}, *before, *after);
+    if (!recorded) return failed(std::move(recorded).error());
+  }
+  return doc.execute_batch("RELEASE workspace_edit");
+}
+
+std::expected<void, StoreError> target_exists(TreeDocument& doc, const LinkTarget& target) {
+  if (!is_record_kind(target.kind))
+    return std::unexpected(StoreError::message("The selected record no longer exists in this tree"));
+  QVL_TRY(exists, row_exists(doc, core::target_kind_text(target.kind), target.id));
+  if (!exists) return std::unexpected(StoreError::message("The selected record no longer exists in this tree"));
+  return {};
+}
+
+std::expected<void, StoreError> require_record(TreeDocument& doc, std::string_view table, std::int64_t id,
+                                               std::string_view label) {
+  QVL_TRY(exists, row_exists(doc, table, id));
+  if (!exists) return std::unexpected(StoreError::message(fmt::format("{} no longer exists", label)));
+  return {};
+}
+
+std::expected<nlohmann::json, StoreError> snapshot_gedcom_extra(TreeDocument& doc, std::string_view kind,
+                                                                std::int64_t id) {
+  std::string name = fmt::format("gedcom-extra:{}:{}", kind, id);
+  return snapshot_rows(doc, "setting", "name=?1", {SqlParam(name)});
+}
+
+}  // namespace qvl::store

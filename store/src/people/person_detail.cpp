@@ -1,0 +1,323 @@
+// Person detail, the people list and the ancestor tree.
+#include "qvl/store/people/person_detail.hpp"
+#include "qvl/json/writer.hpp"
+
+#include <tuple>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "db/expected_try.hpp"
+#include "qvl/core/unicode.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/families/relationship.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/sources/templates/reference_numbers.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace qvl::store {
+namespace {
+
+// One parent set of a person: the couple and the person's link to it.
+struct ParentSet {
+  std::int64_t relationship_id = 0;
+  std::optional<std::int64_t> person1, person2;
+  std::string father_nature, mother_nature;
+  bool preferred = false;
+  std::int64_t child_order = 0;
+  bool link_private = false;
+};
+
+std::expected<ParentSet, StoreError> parent_set_from_row(const Row& row) {
+  QVL_TRY(id, row.get_i64(0));
+  QVL_TRY(p1, row.get_optional_i64(1));
+  QVL_TRY(p2, row.get_optional_i64(2));
+  QVL_TRY(father, row.get_text(3));
+  QVL_TRY(mother, row.get_text(4));
+  QVL_TRY(preferred, row.get_bool(5));
+  QVL_TRY(order, row.get_i64(6));
+  QVL_TRY(link_private, row.get_i64(7));
+  return ParentSet{id, p1, p2, std::move(father), std::move(mother), preferred, order, link_private != 0};
+}
+
+// The summary of a related person, or nothing when it is gone or cannot be
+// read: related persons that fail are left out, not errors.
+std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t person_id) {
+  auto exists = person_exists(doc, person_id);
+  if (!exists || !*exists) return std::nullopt;
+  auto summary = get_person_summary(doc, person_id);
+  if (!summary) return std::nullopt;
+  return std::move(*summary);
+}
+
+std::expected<core::PersonName, StoreError> person_name_from_row(const Row& row) {
+  core::PersonName name;
+  QVL_TRY(kind, row.get_text(0));
+  name.kind = kind == "alternate" ? core::NameKind::Alternate : core::NameKind::Primary;
+  std::optional<std::string>* parts[] = {&name.given, &name.surname, &name.prefix, &name.suffix, &name.nickname};
+  for (int i = 0; i < 5; ++i) {
+    QVL_TRY(part, row.get_optional_text(i + 1));
+    *parts[i] = std::move(part);
+  }
+  QVL_TRY(preferred, row.get_i64(6));
+  QVL_TRY(id, row.get_i64(7));
+  name.preferred = preferred != 0;
+  name.id = id;
+  return name;
+}
+
+constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.birth_display, p.death_display";
+
+}  // namespace
+
+std::string_view parent_role_label(core::Sex sex) {
+  switch (sex) {
+    case core::Sex::Male: return "father";
+    case core::Sex::Female: return "mother";
+    default: return "parent";
+  }
+}
+
+std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, std::int64_t person_id,
+                                                           bool with_siblings) {
+  PersonDetail detail;
+  detail.id = person_id;
+  struct Core {
+    std::string guid, sex;
+    std::int64_t is_private;
+  };
+  QVL_TRY(core_row, query_row_or_message<Core>(doc, "SELECT guid, sex, private FROM person WHERE id=?1",
+                                               {person_id}, "person not found",
+                                               [](const Row& row) -> std::expected<Core, StoreError> {
+                                                 QVL_TRY(guid, row.get_text(0));
+                                                 QVL_TRY(sex, row.get_text(1));
+                                                 QVL_TRY(is_private, row.get_i64(2));
+                                                 return Core{std::move(guid), std::move(sex), is_private};
+                                               }));
+  detail.guid = std::move(core_row.guid);
+  detail.sex = core::parse_sex_letter(core_row.sex);
+  detail.is_private = core_row.is_private != 0;
+
+  QVL_TRY(names, collect_rows<core::PersonName>(
+                     doc,
+                     "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id FROM person_name "
+                     "WHERE person_id=?1 ORDER BY CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
+                     {person_id}, person_name_from_row));
+  detail.names = std::move(names);
+  QVL_TRY(facts, facts_of_target(doc, {core::TargetKind::Person, person_id}));
+  detail.facts = std::move(facts);
+  QVL_TRY(notes, notes_of_target(doc, core::TargetKind::Person, person_id));
+  detail.notes = std::move(notes);
+  QVL_TRY(citations, query_integer(doc,
+                                   "SELECT COUNT(*) FROM citation_link WHERE target_kind='person' AND target_id=?1",
+                                   {person_id}));
+  detail.citation_count = citations;
+
+  QVL_TRY(parent_sets, collect_rows_lenient<ParentSet>(
+                           doc,
+                           "SELECT r.id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature, "
+                           "cl.preferred, cl.child_order, cl.private FROM child_link cl JOIN relationship r "
+                           "ON r.id = cl.relationship_id WHERE cl.child_id=?1 ORDER BY cl.preferred DESC, cl.id",
+                           {person_id}, parent_set_from_row));
+  for (const ParentSet& set : parent_sets) {
+    struct Slot {
+      std::optional<std::int64_t> id;
+      const std::string* nature;
+      std::string_view link_side;
+    };
+    for (const Slot& slot : {Slot{set.person1, &set.father_nature, "father"},
+                             Slot{set.person2, &set.mother_nature, "mother"}}) {
+      if (!slot.id) continue;
+      std::optional<PersonSummary> parent = related_summary(doc, *slot.id);
+      if (!parent) continue;
+      RelativeLink link;
+      link.side = std::string(parent_role_label(parent->sex));
+      link.person = std::move(*parent);
+      link.relationship_id = set.relationship_id;
+      link.nature = *slot.nature;
+      link.link_side = std::string(slot.link_side);
+      link.preferred = set.preferred;
+      link.child_order = set.child_order;
+      link.link_private = set.link_private;
+      detail.parents.push_back(std::move(link));
+    }
+  }
+
+  if (with_siblings) {
+    std::unordered_set<std::int64_t> seen;
+    for (const ParentSet& set : parent_sets) {
+      QVL_TRY(siblings, collect_rows<PersonSummary>(
+                            doc,
+                            "SELECT " + std::string(kSummaryColumns) +
+                                " FROM child_link cl JOIN person p ON p.id = cl.child_id "
+                                "WHERE cl.relationship_id=?1 AND cl.child_id <> ?2 ORDER BY cl.child_order",
+                            {set.relationship_id, person_id}, person_summary_from_row));
+      for (PersonSummary& sibling : siblings)
+        if (seen.insert(sibling.id).second) detail.siblings.push_back(std::move(sibling));
+    }
+  }
+
+  QVL_TRY(relationships, relationships_of_person(doc, person_id));
+  for (const RelationshipRow& rel : relationships) {
+    bool is_first = rel.person1_id == person_id;
+    std::optional<std::int64_t> partner = is_first ? rel.person2_id : rel.person1_id;
+    if (partner) {
+      if (std::optional<PersonSummary> summary = related_summary(doc, *partner)) {
+        RelativeLink link;
+        link.person = std::move(*summary);
+        link.relationship_id = rel.id;
+        detail.spouses.push_back(std::move(link));
+      }
+    }
+    QVL_TRY(children, collect_rows<RelativeLink>(
+                          doc,
+                          "SELECT " + std::string(kSummaryColumns) +
+                              ", cl.father_nature, cl.mother_nature, cl.preferred, cl.child_order, cl.private "
+                              "FROM child_link cl JOIN person p ON p.id=cl.child_id "
+                              "WHERE cl.relationship_id=?1 ORDER BY cl.child_order, cl.id",
+                          {rel.id}, [&](const Row& row) -> std::expected<RelativeLink, StoreError> {
+                            RelativeLink link;
+                            QVL_TRY(child, person_summary_from_row(row));
+                            QVL_TRY(father, row.get_text(5));
+                            QVL_TRY(mother, row.get_text(6));
+                            QVL_TRY(preferred, row.get_bool(7));
+                            QVL_TRY(order, row.get_i64(8));
+                            QVL_TRY(link_private, row.get_i64(9));
+                            link.person = std::move(child);
+                            link.relationship_id = rel.id;
+                            link.nature = is_first ? std::move(father) : std::move(mother);
+                            link.link_side = is_first ? "father" : "mother";
+                            link.preferred = preferred;
+                            link.child_order = order;
+                            link.link_private = link_private != 0;
+                            return link;
+                          }));
+    for (RelativeLink& child : children) detail.children.push_back(std::move(child));
+  }
+  return detail;
+}
+
+std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int64_t person_id) {
+  QVL_TRY(detail, load_person_detail(doc, person_id, true));
+  QVL_TRY(reference, templates::reference_number_of(doc, person_id, core::TargetKind::Person));
+  detail.auto_reference = std::move(reference);
+  return detail;
+}
+
+std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
+    TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset,
+    bool family_name_order, const std::optional<std::vector<std::int64_t>>& ids) {
+  std::string pattern;
+  for (char c : core::trim_white_space(search))
+    if (c != '%') pattern += c;
+  pattern = "%" + pattern + "%";
+  std::optional<std::string> id_filter;
+  if (ids) id_filter = nlohmann::json(*ids).dump();
+
+  // The first name of the person (preferred first, then by id) gives the
+  // family-name order; the default order needs no name and runs on the
+  // display-name index.
+  std::string sql = "SELECT " + std::string(kSummaryColumns) + " FROM person p";
+  if (family_name_order)
+    sql += " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = p.id "
+           "ORDER BY n2.preferred DESC, n2.id LIMIT 1)";
+  sql += " WHERE p.display_name LIKE ?1 AND (?4 IS NULL OR p.id IN (SELECT value FROM json_each(?4))) ORDER BY ";
+  sql += family_name_order ? "COALESCE(NULLIF(n.surname,''), p.display_name) COLLATE NOCASE,"
+                             " COALESCE(n.given,'') COLLATE NOCASE, p.id"
+                           : "p.display_name COLLATE NOCASE, p.id";
+  sql += " LIMIT ?2 OFFSET ?3";
+  return collect_rows<PersonSummary>(doc, sql, {pattern, limit, offset, id_filter}, person_summary_from_row);
+}
+
+std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::int64_t person_id,
+                                                      int generations, std::optional<std::string> slot) {
+  AncestorNode node;
+  QVL_TRY(person, get_person_summary(doc, person_id));
+  node.person = std::move(person);
+  node.slot = std::move(slot);
+  QVL_TRY(relationships, relationships_of_person(doc, person_id));
+  for (const RelationshipRow& rel : relationships) {
+    std::optional<std::int64_t> partner = rel.person1_id == person_id ? rel.person2_id : rel.person1_id;
+    if (!partner) continue;
+    if (auto summary = get_person_summary(doc, *partner)) node.spouses.push_back(std::move(*summary));
+  }
+  if (generations <= 0) return node;
+
+  struct Pair {
+    std::int64_t id;
+    std::optional<std::int64_t> person1, person2;
+  };
+  QVL_TRY(sets, collect_rows<Pair>(doc,
+                                   "SELECT r.id, r.person1_id, r.person2_id FROM child_link cl JOIN relationship r "
+                                   "ON r.id = cl.relationship_id WHERE cl.child_id=?1 ORDER BY cl.preferred DESC, cl.id",
+                                   {person_id}, [](const Row& row) -> std::expected<Pair, StoreError> {
+                                     QVL_TRY(id, row.get_i64(0));
+                                     QVL_TRY(p1, row.get_optional_i64(1));
+                                     QVL_TRY(p2, row.get_optional_i64(2));
+                                     return Pair{id, p1, p2};
+                                   }));
+  auto exists = [&](std::optional<std::int64_t> id) {
+    if (!id) return false;
+    auto found = person_exists(doc, *id);
+    return found && *found;
+  };
+  for (const Pair& set : sets) {
+    bool father = exists(set.person1);
+    bool mother = exists(set.person2);
+    if (!father && !mother) continue;
+    node.parent_relationship_id = set.id;
+    for (auto [present, id, name] : {std::tuple{father, set.person1, "father"}, std::tuple{mother, set.person2, "mother"}}) {
+      if (!present) continue;
+      auto parent = ancestor_rows(doc, *id, generations - 1, std::string(name));
+      if (!parent) continue;
+      bool already = false;
+      for (const AncestorNode& other : node.parents) already = already || other.person.id == parent->person.id;
+      if (!already) node.parents.push_back(std::move(*parent));
+    }
+    break;
+  }
+  return node;
+}
+
+void write_json(json::Writer& writer, const RelativeLink& link) {
+  writer.begin_object();
+  writer.member("person", link.person);
+  writer.member("relationship_id", link.relationship_id);
+  writer.member("nature", link.nature);
+  writer.member("side", link.side);
+  writer.member("link_side", link.link_side);
+  writer.member("preferred", link.preferred);
+  writer.member("child_order", link.child_order);
+  writer.member("link_private", link.link_private);
+  writer.end_object();
+}
+
+void write_json(json::Writer& writer, const PersonDetail& detail) {
+  writer.begin_object();
+  writer.member("id", detail.id);
+  writer.member("guid", detail.guid);
+  writer.member("sex", detail.sex);
+  writer.member("private", detail.is_private);
+  writer.member("names", detail.names);
+  writer.member("facts", detail.facts);
+  writer.member("parents", detail.parents);
+  writer.member("siblings", detail.siblings);
+  writer.member("spouses", detail.spouses);
+  writer.member("children", detail.children);
+  writer.member("notes", detail.notes);
+  writer.member("citation_count", detail.citation_count);
+  writer.member("auto_reference", detail.auto_reference);
+  writer.end_object();
+}
+
+void write_json(json::Writer& writer, const AncestorNode& node) {
+  writer.begin_object();
+  writer.member("person", node.person);
+  writer.member("spouses", node.spouses);
+  writer.member("parents", node.parents);
+  writer.member("parent_relationship_id", node.parent_relationship_id);
+  writer.member("slot", node.slot);
+  writer.end_object();
+}
+
+}  // namespace qvl::store

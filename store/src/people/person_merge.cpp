@@ -1,0 +1,263 @@
+// The person merge. Every statement runs inside the genealogy edit frame and
+// any failure rolls the whole merge back: a failed copy must never be
+// followed by the delete of what it was copying. Throughout, ?1 is the kept
+// person and ?2 the duplicate.
+#include "qvl/store/people/person_merge.hpp"
+
+#include <array>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "db/expected_try.hpp"
+#include "qvl/store/attachments/attachments.hpp"
+#include "qvl/store/facts/fact_edits.hpp"
+#include "qvl/store/history/genealogy_edit.hpp"
+#include "qvl/store/history/history.hpp"
+#include "qvl/store/people/person.hpp"
+#include "qvl/store/people/person_edits.hpp"
+#include "qvl/store/families/relationship.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/history/snapshot_merge.hpp"
+#include "qvl/store/tools/person_usage.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace qvl::store {
+
+namespace {
+
+using core::TargetKind;
+
+// Two person facts are identical when tag, date text, place and description
+// agree, a missing value counting as empty (place: as -1).
+constexpr std::string_view identical_to_d =
+    "k.target_kind='person' AND k.target_id=?1 AND k.tag=d.tag AND COALESCE(k.date_text,'')=COALESCE(d.date_text,'') "
+    "AND COALESCE(k.place_id,-1)=COALESCE(d.place_id,-1) AND COALESCE(k.description,'')=COALESCE(d.description,'')";
+
+struct FactPair {
+  std::int64_t duplicate = 0;
+  std::int64_t kept = 0;
+};
+
+std::expected<std::vector<FactPair>, StoreError> identical_fact_pairs(TreeDocument& doc, std::int64_t keep,
+                                                                      std::int64_t dup) {
+  std::string sql =
+      "SELECT dup_id, keep_id FROM (SELECT d.id AS dup_id, (SELECT MIN(k.id) FROM fact k WHERE " +
+      std::string(identical_to_d) +
+      ") AS keep_id FROM fact d WHERE d.target_kind='person' AND d.target_id=?2) WHERE keep_id IS NOT NULL";
+  return collect_rows<FactPair>(doc, sql, {keep, dup}, [](const Row& row) -> std::expected<FactPair, StoreError> {
+    QVL_TRY(d, row.get_i64(0));
+    QVL_TRY(k, row.get_i64(1));
+    return FactPair{d, k};
+  });
+}
+
+// The couples of the duplicate in one partner slot that take the kept person
+// in its place: not those that already pair the kept person with the same
+// other partner, and not a couple of the two persons themselves, which
+// would leave the kept person in both slots (it goes with the duplicate).
+constexpr std::string_view repoint_first_ids =
+    "SELECT id FROM relationship r WHERE r.person1_id=?2 AND r.person2_id IS NOT ?1 AND NOT EXISTS ("
+    "SELECT 1 FROM relationship o WHERE (o.person1_id=?1 AND o.person2_id IS r.person2_id) "
+    "OR (o.person2_id=?1 AND o.person1_id IS r.person2_id)) ORDER BY id";
+constexpr std::string_view repoint_second_ids =
+    "SELECT id FROM relationship r WHERE r.person2_id=?2 AND r.person1_id IS NOT ?1 AND NOT EXISTS ("
+    "SELECT 1 FROM relationship o WHERE (o.person2_id=?1 AND o.person1_id IS r.person1_id) "
+    "OR (o.person1_id=?1 AND o.person2_id IS r.person1_id)) ORDER BY id";
+
+struct Repointed {
+  std::uint64_t couples = 0;
+  std::uint64_t children = 0;
+};
+
+std::expected<Repointed, StoreError> repoint_couples(TreeDocument& doc, std::int64_t keep, std::int64_t dup,
+                                                     std::string_view select_ids, std::string_view update) {
+  QVL_TRY(ids, query_id_column(doc, select_ids, {keep, dup}));
+  if (ids.empty()) return Repointed{};
+  std::string list = nlohmann::json(ids).dump();
+  QVL_TRY(children, query_integer(doc,
+                                  "SELECT COUNT(*) FROM child_link WHERE relationship_id IN "
+                                  "(SELECT value FROM json_each(?1))",
+                                  {list}));
+  QVL_TRY(changed, execute_sql(doc, update, {keep, list}));
+  return Repointed{static_cast<std::uint64_t>(changed), static_cast<std::uint64_t>(children)};
+}
+
+// The moves and copies of the merge, with the count each one feeds (None:
+// not reported). The first list runs before the couples are re-pointed, the
+// second after.
+enum class Count : std::uint8_t { None, Facts, Notes, Citations, Media, Tags, ParentLinks, Names };
+
+struct MergeStatement {
+  Count count;
+  std::string_view sql;
+};
+
+constexpr std::array<MergeStatement, 12> moves_before_couples = {{
+    {Count::Facts, "UPDATE fact SET target_id=?1 WHERE target_kind='person' AND target_id=?2"},
+    {Count::Notes,
+     "INSERT OR IGNORE INTO note(target_kind, target_id, category, text, private, format) "
+     "SELECT 'person', ?1, category, text, private, format FROM note WHERE target_kind='person' AND target_id=?2 "
+     "ORDER BY id"},
+    {Count::None, "DELETE FROM note WHERE target_kind='person' AND target_id=?2"},
+    {Count::Citations,
+     "INSERT OR IGNORE INTO citation_link(citation_id, target_kind, target_id, certainty, justification) "
+     "SELECT citation_id, 'person', ?1, certainty, justification FROM citation_link "
+     "WHERE target_kind='person' AND target_id=?2 ORDER BY id"},
+    {Count::None, "DELETE FROM citation_link WHERE target_kind='person' AND target_id=?2"},
+    {Count::Media,
+     "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, link_order, private, gedcom_extra, "
+     "portrait) SELECT media_item_id, 'person', ?1, link_order, private, gedcom_extra, CASE WHEN portrait=1 AND "
+     "NOT EXISTS (SELECT 1 FROM media_link k WHERE k.target_kind='person' AND k.target_id=?1 AND k.portrait=1) "
+     "THEN 1 ELSE 0 END FROM media_link WHERE target_kind='person' AND target_id=?2 ORDER BY id"},
+    {Count::None, "DELETE FROM media_link WHERE target_kind='person' AND target_id=?2"},
+    {Count::Tags,
+     "INSERT OR IGNORE INTO tag_link(tag_id, target_kind, target_id) SELECT tag_id, 'person', ?1 FROM tag_link "
+     "WHERE target_kind='person' AND target_id=?2 ORDER BY id"},
+    {Count::None, "DELETE FROM tag_link WHERE target_kind='person' AND target_id=?2"},
+    {Count::None, "UPDATE task SET target_id=?1 WHERE target_kind='person' AND target_id=?2"},
+    {Count::None,
+     "DELETE FROM web_link WHERE target_kind='person' AND target_id=?2 AND url IN (SELECT url FROM web_link "
+     "WHERE target_kind='person' AND target_id=?1)"},
+    {Count::None, "UPDATE web_link SET target_id=?1 WHERE target_kind='person' AND target_id=?2"},
+}};
+
+// A copied parent link stays preferred only when the kept person has no
+// preferred parent set yet: a child keeps at most one.
+constexpr std::array<MergeStatement, 3> moves_after_couples = {{
+    {Count::ParentLinks,
+     "INSERT OR IGNORE INTO child_link(child_id, relationship_id, father_nature, mother_nature, child_order, "
+     "preferred, private) SELECT ?1, relationship_id, father_nature, mother_nature, child_order, CASE WHEN "
+     "preferred=1 AND NOT EXISTS (SELECT 1 FROM child_link k WHERE k.child_id=?1 AND k.preferred=1) THEN 1 "
+     "ELSE 0 END, private FROM child_link WHERE child_id=?2 ORDER BY id"},
+    {Count::None, "DELETE FROM child_link WHERE child_id=?2"},
+    {Count::Names, "UPDATE person_name SET person_id=?1, kind='alternate', preferred=0 WHERE person_id=?2"},
+}};
+
+void add_count(MergeResult& result, Count count, std::int64_t changed) {
+  const auto n = static_cast<std::uint64_t>(changed);
+  switch (count) {
+    case Count::None: break;
+    case Count::Facts: result.moved_facts += n; break;
+    case Count::Notes: result.moved_notes += n; break;
+    case Count::Citations: result.moved_citations += n; break;
+    case Count::Media: result.moved_media += n; break;
+    case Count::Tags: result.moved_tags += n; break;
+    case Count::ParentLinks: result.moved_parent_links += n; break;
+    case Count::Names: result.moved_names += n; break;
+  }
+}
+
+template <std::size_t N>
+std::expected<void, StoreError> run_statements(TreeDocument& doc, const std::array<MergeStatement, N>& statements,
+                                               std::int64_t keep, std::int64_t dup, MergeResult& result) {
+  for (const MergeStatement& statement : statements) {
+    QVL_TRY(changed, execute_sql(doc, statement.sql, {keep, dup}));
+    add_count(result, statement.count, changed);
+  }
+  return {};
+}
+
+std::expected<void, StoreError> require_person(TreeDocument& doc, std::int64_t id) {
+  QVL_TRY(exists, person_exists(doc, id));
+  if (!exists) return std::unexpected(StoreError::message("person not found"));
+  return {};
+}
+
+std::expected<MergeResult, StoreError> merge_in_frame(TreeDocument& doc, std::int64_t keep, std::int64_t dup) {
+  QVL_TRY(keep_before, person_snapshot(doc, keep));
+  QVL_TRY(dup_before, person_snapshot(doc, dup));
+  const RowSnapshot parts[] = {std::move(keep_before), std::move(dup_before)};
+  RowSnapshot before = merge_snapshots(parts);
+
+  QVL_TRY(pairs, identical_fact_pairs(doc, keep, dup));
+  for (const FactPair& pair : pairs) {
+    const LinkTarget from{TargetKind::Fact, pair.duplicate};
+    QVL_CHECK(move_attachments(doc, from, {TargetKind::Fact, pair.kept}, record_attachment_tables));
+    QVL_CHECK(delete_attachments(doc, {&from, 1}, record_attachment_tables));
+  }
+
+  MergeResult result;
+  QVL_TRY(dropped, execute_sql(doc,
+                               "DELETE FROM fact WHERE id IN (SELECT d.id FROM fact d WHERE d.target_kind='person' "
+                               "AND d.target_id=?2 AND EXISTS (SELECT 1 FROM fact k WHERE " +
+                                   std::string(identical_to_d) + "))",
+                               {keep, dup}));
+  result.dropped_duplicate_facts = static_cast<std::uint64_t>(dropped);
+  QVL_CHECK(run_statements(doc, moves_before_couples, keep, dup, result));
+  QVL_TRY(first, repoint_couples(doc, keep, dup, repoint_first_ids,
+                                 "UPDATE relationship SET person1_id=?1 WHERE id IN (SELECT value FROM json_each(?2))"));
+  QVL_TRY(second, repoint_couples(doc, keep, dup, repoint_second_ids,
+                                  "UPDATE relationship SET person2_id=?1 WHERE id IN (SELECT value FROM json_each(?2))"));
+  result.moved_spouse_links = first.couples + second.couples;
+  result.moved_children = first.children + second.children;
+  QVL_CHECK(run_statements(doc, moves_after_couples, keep, dup, result));
+
+  QVL_CHECK(execute_sql(doc,
+                        "UPDATE fact SET preferred = CASE WHEN id = (SELECT MIN(f.id) FROM fact f WHERE "
+                        "f.target_kind='person' AND f.target_id=?1 AND f.tag=fact.tag) THEN 1 ELSE 0 END "
+                        "WHERE target_kind='person' AND target_id=?1 AND tag IN ('BIRT','DEAT')",
+                        {keep}));
+
+  QVL_TRY(leftovers, person_targets(doc, dup));
+  QVL_CHECK(delete_facts_cascade(doc, leftovers));
+  QVL_CHECK(execute_sql(doc, "DELETE FROM person WHERE id=?1", {dup}));
+  QVL_CHECK(refresh_person_summary(doc, keep));
+
+  QVL_TRY(keep_after, person_snapshot(doc, keep));
+  QVL_TRY(reread, reread_snapshot(doc, before));
+  const RowSnapshot after_parts[] = {std::move(keep_after), std::move(reread)};
+  RowSnapshot after = merge_snapshots(after_parts);
+  const std::int64_t affected[] = {keep, dup};
+  QVL_CHECK(record_genealogy_edit(doc, "merge_person", "Merge person", affected, before, after));
+  return result;
+}
+
+}  // namespace
+
+std::expected<MergePreview, StoreError> merge_preview_rows(TreeDocument& doc, std::int64_t keep_id,
+                                                           std::int64_t duplicate_id) {
+  if (keep_id == duplicate_id)
+    return std::unexpected(StoreError::message("cannot merge a person with themselves"));
+  QVL_TRY(keep, tools::person_usage_counts(doc, keep_id));
+  QVL_TRY(dup, tools::person_usage_counts(doc, duplicate_id));
+  MergePreview preview;
+  if (keep.parents > 0 && dup.parents > 0)
+    preview.conflicts.emplace_back(
+        "both persons have parent links; the duplicate's links will be moved (or skipped when a link already "
+        "exists)");
+  if (keep.spouse_links > 0 && dup.spouse_links > 0)
+    preview.conflicts.emplace_back("both persons have spouse links; shared relationships may already exist");
+  if (keep.facts > 0 && dup.facts > 0)
+    preview.conflicts.emplace_back("both persons have facts; identical facts will be dropped from the duplicate");
+  QVL_TRY(keep_summary, get_person_summary(doc, keep_id));
+  QVL_TRY(dup_summary, get_person_summary(doc, duplicate_id));
+  preview.keep = std::move(keep_summary);
+  preview.duplicate = std::move(dup_summary);
+  preview.keep_facts = keep.facts;
+  preview.duplicate_facts = dup.facts;
+  preview.keep_notes = keep.notes;
+  preview.duplicate_notes = dup.notes;
+  preview.keep_citations = keep.citations;
+  preview.duplicate_citations = dup.citations;
+  preview.keep_media = keep.media;
+  preview.duplicate_media = dup.media;
+  preview.keep_parent_links = keep.parents;
+  preview.duplicate_parent_links = dup.parents;
+  preview.keep_spouse_links = keep.spouse_links;
+  preview.duplicate_spouse_links = dup.spouse_links;
+  preview.duplicate_children = dup.children;
+  return preview;
+}
+
+std::expected<MergeResult, StoreError> merge_person_edit(TreeDocument& doc, std::int64_t keep_id,
+                                                         std::int64_t duplicate_id) {
+  if (keep_id == duplicate_id)
+    return std::unexpected(StoreError::message("cannot merge a person with themselves"));
+  QVL_CHECK(require_person(doc, keep_id));
+  QVL_CHECK(require_person(doc, duplicate_id));
+  return with_genealogy_edit(
+      doc, [&](TreeDocument& d) { return merge_in_frame(d, keep_id, duplicate_id); });
+}
+
+}  // namespace qvl::store

@@ -1,0 +1,311 @@
+// Save a copy: VACUUM INTO a temporary file beside the destination, open it
+// as a tree, make its media portable, empty its history, flush it and put it
+// in place without replacing anything. Every failure removes what was made.
+#include "qvl/store/schema/save_copy.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fmt/format.h>
+
+#include "qvl/core/unicode.hpp"
+#include "qvl/store/media/media_path.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/db/uuid.hpp"
+
+namespace qvl::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path parent_folder(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// The absolute, lexically normal form used when a file cannot be compared by
+// identity: links of the existing part resolved, the rest normalised.
+std::optional<fs::path> normalised(const fs::path& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) return std::nullopt;
+  fs::path canonical = fs::weakly_canonical(absolute, error);
+  if (error) return std::nullopt;
+  return canonical.lexically_normal();
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  auto na = normalised(a);
+  auto nb = normalised(b);
+  return na && nb && *na == *nb;
+}
+
+bool something_at(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void remove_quietly(const fs::path& path) { ::unlink(path.c_str()); }
+
+void remove_temporary(const fs::path& temp) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) remove_quietly(temp.string() + suffix);
+}
+
+// Flushes a folder's entries to disk, so a link or rename in it is durable.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+StoreError cannot_create(const fs::path& destination, int err) {
+  return StoreError::message(fmt::format("cannot create {}: {}", destination.string(), os_error_text(err)));
+}
+
+// Copies `from` into the new file `to` (created exclusively) and flushes it.
+// Gives 0 or the errno of the failure; a partly written `to` is removed.
+int copy_exclusive(const fs::path& from, const fs::path& to, bool* existed) {
+  *existed = false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    *existed = errno == EEXIST;
+    return errno;
+  }
+  int failure = 0;
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) failure = errno;
+  char buffer[1 << 16];
+  while (failure == 0) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      break;
+    }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got && failure == 0;) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+      if (put < 0) {
+        if (errno != EINTR) failure = errno;
+      } else {
+        done += put;
+      }
+    }
+  }
+  if (failure == 0 && ::fsync(out) != 0) failure = errno;
+  if (in >= 0) ::close(in);
+  if (::close(out) != 0 && failure == 0) failure = errno;
+  if (failure != 0) remove_quietly(to);
+  return failure;
+}
+
+// The extension a copied media file keeps: the text after the last "." of
+// its name; "bin" when there is none, the name starts with its only ".", is
+// "..", ends in a dot (no usable extension) or the extension is not text.
+std::string media_extension(const fs::path& found) {
+  const std::string name = found.filename().string();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name == ".." || dot + 1 == name.size()) return "bin";
+  std::string extension = name.substr(dot + 1);
+  if (!core::is_valid_utf8(extension)) return "bin";
+  return extension;
+}
+
+std::expected<void, StoreError> run(TreeDocument& doc, std::string_view sql, std::span<const SqlParam> params = {}) {
+  auto done = execute_cached(doc, sql, params);
+  if (!done) return std::unexpected(done.error());
+  return {};
+}
+
+}  // namespace
+
+OutputPathState classify_output_path(const fs::path& destination, std::span<const fs::path> forbidden) {
+  if (normalised(destination)) {
+    for (const fs::path& path : forbidden) {
+      if (same_file(destination, path)) return OutputPathState::SameFile;
+    }
+  }
+  return something_at(destination) ? OutputPathState::Exists : OutputPathState::Free;
+}
+
+std::expected<fs::path, StoreError> export_temp_path(const fs::path& destination) {
+  auto uuid = new_uuid_v4();
+  if (!uuid) return std::unexpected(uuid.error());
+  return parent_folder(destination) / (".quorvel-export-" + *uuid + ".partial");
+}
+
+std::string save_copy_target_error(const SaveCopyRefusal& refusal) {
+  switch (refusal.kind) {
+    case SaveCopyRefusal::Kind::SameFile:
+      return fmt::format("cannot write to {}: it is the file being exported; choose a new path", refusal.text);
+    case SaveCopyRefusal::Kind::Exists:
+      return fmt::format("cannot create {}: a file with that name already exists; choose a new path", refusal.text);
+    case SaveCopyRefusal::Kind::Message:
+      return refusal.text;
+  }
+  return refusal.text;
+}
+
+std::expected<PlaceResult, StoreError> move_into_place(const fs::path& temp, const fs::path& destination) {
+  const fs::path folder = parent_folder(destination);
+  if (::link(temp.c_str(), destination.c_str()) == 0) {
+    sync_folder(folder);
+    return PlaceResult::Done;
+  }
+  if (errno == EEXIST) return PlaceResult::Exists;
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+    sync_folder(folder);
+    return PlaceResult::Done;
+  }
+  if (errno == EEXIST) return PlaceResult::Exists;
+  bool existed = false;
+  if (const int err = copy_exclusive(temp, destination, &existed); err != 0) {
+    if (existed) return PlaceResult::Exists;
+    return std::unexpected(cannot_create(destination, err));
+  }
+  sync_folder(folder);
+  return PlaceResult::Done;
+}
+
+std::expected<PlaceResult, StoreError> finish_into_place(const fs::path& temp, const fs::path& destination) {
+  auto result = move_into_place(temp, destination);
+  remove_quietly(temp);
+  return result;
+}
+
+std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocument& copy, const fs::path& source_tree,
+                                                                     const fs::path& destination,
+                                                                     bool allow_absolute) {
+  const fs::path source_folder = parent_folder(source_tree);
+  const fs::path destination_folder = parent_folder(destination);
+
+  std::vector<std::pair<std::int64_t, std::string>> media;
+  {
+    auto stmt = prepare_statement(copy, "SELECT id,file_name FROM media_item");
+    if (!stmt) return std::unexpected(stmt.error());
+    for (;;) {
+      auto more = stmt->step();
+      if (!more) return std::unexpected(more.error());
+      if (!*more) break;
+      auto id = stmt->row().get_i64(0);
+      if (!id) return std::unexpected(id.error());
+      auto name = stmt->row().get_text(1);
+      if (!name) return std::unexpected(name.error());
+      media.emplace_back(*id, std::move(*name));
+    }
+  }
+  if (auto begun = copy.execute_batch("SAVEPOINT portable_media"); !begun) return std::unexpected(begun.error());
+
+  std::vector<fs::path> created;
+  auto undo = [&](StoreError error) -> std::expected<std::vector<fs::path>, StoreError> {
+    (void)copy.execute_batch("ROLLBACK TO portable_media; RELEASE portable_media");
+    for (const fs::path& file : created) remove_quietly(file);
+    return std::unexpected(std::move(error));
+  };
+  auto rename_row = [&](std::int64_t id, const std::string& name) {
+    const SqlParam params[] = {name, id};
+    return run(copy, "UPDATE media_item SET file_name=?1 WHERE id=?2", params);
+  };
+
+  for (const auto& [id, stored] : media) {
+    if (auto found = media_file_path(source_folder, stored, allow_absolute)) {
+      auto uuid = new_uuid_v4();
+      if (!uuid) return undo(uuid.error());
+      const std::string new_name = "media/" + *uuid + "." + media_extension(*found);
+      std::error_code error;
+      fs::create_directories(destination_folder / "media", error);
+      if (error) return undo(StoreError::os_error("", error.value()));
+      const fs::path target = destination_folder / new_name;
+      bool existed = false;
+      if (const int err = copy_exclusive(*found, target, &existed); err != 0) {
+        return undo(StoreError::os_error("", err));
+      }
+      created.push_back(target);
+      if (auto done = rename_row(id, new_name); !done) return undo(done.error());
+    } else if (classify_media_name(stored) == MediaNameClass::Portable &&
+               something_at(destination_folder / stored)) {
+      // The copy must not take over an unrelated file that happens to sit
+      // where the missing file would be beside the destination.
+      auto uuid = new_uuid_v4();
+      if (!uuid) return undo(uuid.error());
+      const std::string new_name = "media/" + *uuid + "/" + stored.substr(stored.rfind('/') + 1);
+      if (auto done = rename_row(id, new_name); !done) return undo(done.error());
+    }
+  }
+  if (auto released = copy.execute_batch("RELEASE portable_media"); !released) {
+    for (const fs::path& file : created) remove_quietly(file);
+    return std::unexpected(released.error());
+  }
+  return created;
+}
+
+std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& current_path,
+                                          const fs::path& destination, bool allow_absolute) {
+  auto own_file = tree_file_path(doc);
+  if (!own_file) return std::unexpected(own_file.error());
+  std::vector<fs::path> forbidden = {current_path};
+  if (*own_file) forbidden.emplace_back(**own_file);
+
+  switch (classify_output_path(destination, forbidden)) {
+    case OutputPathState::SameFile:
+      return std::unexpected(StoreError::message(
+          save_copy_target_error({SaveCopyRefusal::Kind::SameFile, destination.string()})));
+    case OutputPathState::Exists:
+      return std::unexpected(
+          StoreError::message(save_copy_target_error({SaveCopyRefusal::Kind::Exists, destination.string()})));
+    case OutputPathState::Free:
+      break;
+  }
+  if (auto done = checkpoint_wal(doc); !done) return done;
+  if (auto done = check_integrity(doc); !done) return done;
+
+  auto temp_path = export_temp_path(destination);
+  if (!temp_path) return std::unexpected(temp_path.error());
+  // Absolute, so that SQLite can never read the name as a URI.
+  std::error_code error;
+  const fs::path temp = fs::absolute(*temp_path, error);
+  if (error) return std::unexpected(StoreError::os_error("", error.value()));
+
+  std::vector<fs::path> created;
+  auto build = [&]() -> std::expected<void, StoreError> {
+    const std::string temp_text = temp.string();
+    const SqlParam target[] = {temp_text};
+    if (auto done = execute_cached(doc, "VACUUM INTO ?1", target); !done) return std::unexpected(done.error());
+    auto copy = open_tree_file(temp.string());
+    if (!copy) return std::unexpected(copy.error());
+    auto media = make_media_portable(*copy, current_path, destination, allow_absolute);
+    if (!media) return std::unexpected(media.error());
+    created = std::move(*media);
+    if (auto done = run(*copy, "DELETE FROM op_history"); !done) return done;
+    if (auto done = checkpoint_and_close(std::move(*copy)); !done) return done;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(StoreError::os_error("", errno));
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (synced != 0) return std::unexpected(StoreError::os_error("", synced));
+    auto placed = finish_into_place(temp, destination);
+    if (!placed) return std::unexpected(placed.error());
+    if (*placed == PlaceResult::Exists) {
+      return std::unexpected(
+          StoreError::message(save_copy_target_error({SaveCopyRefusal::Kind::Exists, destination.string()})));
+    }
+    return {};
+  };
+  auto result = build();
+  if (!result) {
+    remove_temporary(temp);
+    for (const fs::path& file : created) remove_quietly(file);
+  }
+  return result;
+}
+
+}  // namespace qvl::store

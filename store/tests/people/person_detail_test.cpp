@@ -1,0 +1,188 @@
+// The person detail, the people list and the ancestor tree on a small
+// family: grandparents, two parent sets of one child, a half-sibling.
+#include <gtest/gtest.h>
+
+#include "people/person_tree_fixture.hpp"
+#include "qvl/store/attachments/note.hpp"
+#include "qvl/json/writer.hpp"
+#include "qvl/store/people/person_detail.hpp"
+
+namespace qvl::store {
+namespace {
+
+using testing::error_text;
+using testing::ok;
+
+class PersonDetailTest : public testing::PersonTree {
+ protected:
+  void SetUp() override {
+    grandpa = person("Olaf", "Berg", core::Sex::Male);
+    grandma = person("Ida", "Lund", core::Sex::Female);
+    dad = person("Nils", "Berg", core::Sex::Male);
+    mum = person("Eva", "Holm", core::Sex::Female);
+    step = person("Per", "Dahl", core::Sex::Male);
+    kid = person("Anna", "Berg", core::Sex::Female);
+    half = person("Joan", "Berg", core::Sex::Other);
+    family(grandpa, grandma, {dad});
+    birth_set = family(dad, mum, {kid, half});
+    step_set = family(step, mum);
+    ok(add_child_link(doc(), step_set, kid, "step"));
+    ok(add_child_link(doc(), step_set, half, "birth"));
+    fact(kid, "BIRT", "1880");
+  }
+  std::int64_t grandpa = 0, grandma = 0, dad = 0, mum = 0, step = 0, kid = 0, half = 0;
+  std::int64_t birth_set = 0, step_set = 0;
+
+  std::vector<std::int64_t> ids(const std::vector<PersonSummary>& people) {
+    std::vector<std::int64_t> out;
+    for (const PersonSummary& p : people) out.push_back(p.id);
+    return out;
+  }
+};
+
+TEST_F(PersonDetailTest, DetailListsParentsSiblingsSpousesAndChildren) {
+  ok(insert_note(doc(), core::TargetKind::Person, kid, "", "note", true, "plain"));
+  ok(execute_sql(doc(), "INSERT INTO master_source(title) VALUES('S')"));
+  ok(execute_sql(doc(), "INSERT INTO citation(master_source_id) VALUES(1)"));
+  ok(execute_sql(doc(), "INSERT INTO citation_link(citation_id, target_kind, target_id) VALUES(1,'person',?1)", {kid}));
+
+  PersonDetail detail = ok(load_person_detail(doc(), kid, true));
+  EXPECT_EQ(detail.sex, core::Sex::Female);
+  ASSERT_EQ(detail.names.size(), 1u);
+  EXPECT_EQ(detail.names[0].given, "Anna");
+  EXPECT_EQ(detail.facts.size(), 1u);
+  ASSERT_EQ(detail.notes.size(), 1u);
+  EXPECT_TRUE(detail.notes[0].is_private);
+  EXPECT_EQ(detail.citation_count, 1);
+  EXPECT_EQ(detail.auto_reference, std::nullopt);
+
+  // Both parent sets, the preferred (birth) one first: up to four parents.
+  ASSERT_EQ(detail.parents.size(), 4u);
+  const RelativeLink& father = detail.parents[0];
+  EXPECT_EQ(father.person.id, dad);
+  EXPECT_EQ(father.relationship_id, birth_set);
+  EXPECT_EQ(father.side, "father");
+  EXPECT_EQ(father.link_side, "father");
+  EXPECT_EQ(father.nature, "birth");
+  EXPECT_TRUE(father.preferred);
+  EXPECT_EQ(detail.parents[1].person.id, mum);
+  EXPECT_EQ(detail.parents[2].person.id, mum);  // mum is person1 of the step couple
+  EXPECT_EQ(detail.parents[2].link_side, "father");
+  EXPECT_EQ(detail.parents[2].side, "mother");
+  EXPECT_EQ(detail.parents[3].person.id, step);
+  EXPECT_EQ(detail.parents[3].nature, "step");
+  EXPECT_FALSE(detail.parents[3].preferred);
+
+  // The half-sibling comes through both sets and is listed once.
+  EXPECT_EQ(ids(detail.siblings), std::vector<std::int64_t>{half});
+  EXPECT_TRUE(ok(load_person_detail(doc(), kid, false)).siblings.empty());
+
+  // Mum: two couples, person2 of the first (so "mother" link side) and
+  // person1 of the second.
+  PersonDetail mother = ok(load_person_detail(doc(), mum, true));
+  std::vector<std::int64_t> spouses;
+  for (const RelativeLink& s : mother.spouses) spouses.push_back(s.person.id);
+  EXPECT_EQ(spouses, (std::vector<std::int64_t>{dad, step}));
+  EXPECT_EQ(mother.spouses[0].nature, std::nullopt);
+  ASSERT_EQ(mother.children.size(), 4u);  // kid and half through both couples
+  EXPECT_EQ(mother.children[0].person.id, kid);
+  EXPECT_EQ(mother.children[0].link_side, "mother");
+  EXPECT_EQ(mother.children[2].person.id, kid);
+  EXPECT_EQ(mother.children[2].link_side, "father");
+  EXPECT_EQ(mother.children[2].nature, "step");
+
+  // A couple without a partner still gives its children.
+  std::int64_t lone = person("Lone");
+  family(lone, std::nullopt, {kid});
+  PersonDetail single = ok(load_person_detail(doc(), lone, true));
+  EXPECT_TRUE(single.spouses.empty());
+  EXPECT_EQ(single.children.size(), 1u);
+
+  EXPECT_EQ(error_text(load_person_detail(doc(), 999, true)), "person not found");
+}
+
+TEST_F(PersonDetailTest, PeopleListSearchesFiltersOrdersAndPages) {
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), " %an% ", 500, 0, false, std::nullopt))),
+            (std::vector<std::int64_t>{kid, half}));  // Anna Berg, Joan Berg
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "N_ls", 500, 0, false, std::nullopt))),
+            std::vector<std::int64_t>{dad});
+  EXPECT_EQ(ok(list_person_summaries(doc(), "", 500, 0, false, std::nullopt)).size(), 7u);
+  EXPECT_TRUE(ok(list_person_summaries(doc(), "", 500, 0, false, std::vector<std::int64_t>{})).empty());
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 500, 0, false, std::vector<std::int64_t>{mum, 999}))),
+            std::vector<std::int64_t>{mum});
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 2, 1, false, std::nullopt))),
+            (std::vector<std::int64_t>{mum, grandma}));  // after Anna Berg: Eva Holm, Ida Lund
+
+  // Family-name order: surname (or the display name), then given name, then id.
+  std::int64_t nameless = person("Bud");
+  std::int64_t twin = person("Anna", "Berg");
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 500, 0, true, std::nullopt))),
+            (std::vector<std::int64_t>{kid, twin, half, dad, grandpa, nameless, step, mum, grandma}));
+}
+
+TEST_F(PersonDetailTest, AncestorTreeFollowsThePreferredParentSet) {
+  AncestorNode root = ok(ancestor_rows(doc(), kid, 3, std::nullopt));
+  EXPECT_EQ(root.person.display_name, "Anna Berg");
+  EXPECT_EQ(root.parent_relationship_id, birth_set);
+  ASSERT_EQ(root.parents.size(), 2u);
+  EXPECT_EQ(root.parents[0].person.id, dad);
+  EXPECT_EQ(root.parents[0].slot, "father");
+  EXPECT_EQ(root.parents[1].person.id, mum);
+  EXPECT_EQ(root.parents[1].slot, "mother");
+  ASSERT_EQ(root.parents[0].parents.size(), 2u);
+  EXPECT_EQ(root.parents[0].parents[0].person.id, grandpa);
+  EXPECT_EQ(ids(root.parents[1].spouses), (std::vector<std::int64_t>{dad, step}));
+
+  AncestorNode flat = ok(ancestor_rows(doc(), kid, 0, std::nullopt));
+  EXPECT_TRUE(flat.parents.empty());
+  EXPECT_EQ(flat.parent_relationship_id, std::nullopt);
+
+  // A parent set whose partners are gone (rows deleted past the schema's
+  // cascades) is skipped for the next set that has one.
+  ok(doc().execute_batch("PRAGMA foreign_keys=OFF; DELETE FROM person WHERE id IN (" + std::to_string(dad) + "," +
+                         std::to_string(mum) + "); PRAGMA foreign_keys=ON;"));
+  AncestorNode after = ok(ancestor_rows(doc(), kid, 2, std::nullopt));
+  EXPECT_EQ(after.parent_relationship_id, step_set);
+  ASSERT_EQ(after.parents.size(), 1u);
+  EXPECT_EQ(after.parents[0].person.id, step);
+  EXPECT_EQ(after.parents[0].slot, "mother");
+  EXPECT_EQ(error_text(ancestor_rows(doc(), 999, 1, std::nullopt)), "person not found");
+}
+
+TEST_F(PersonDetailTest, RecordsAreWrittenMemberByMember) {
+  json::Writer summary;
+  summary.value(ok(get_person_summary(doc(), kid)));
+  EXPECT_EQ(summary.take(), R"({"id":6,"display_name":"Anna Berg","sex":"Female","birth":"1880","death":null})");
+
+  json::Writer ancestors;
+  ancestors.value(ok(ancestor_rows(doc(), dad, 1, std::nullopt)));
+  EXPECT_EQ(ancestors.take(),
+            R"({"person":{"id":3,"display_name":"Nils Berg","sex":"Male","birth":null,"death":null},)"
+            R"("spouses":[{"id":4,"display_name":"Eva Holm","sex":"Female","birth":null,"death":null}],)"
+            R"("parents":[{"person":{"id":1,"display_name":"Olaf Berg","sex":"Male","birth":null,"death":null},)"
+            R"("spouses":[{"id":2,"display_name":"Ida Lund","sex":"Female","birth":null,"death":null}],)"
+            R"("parents":[],"parent_relationship_id":null,"slot":"father"},)"
+            R"({"person":{"id":2,"display_name":"Ida Lund","sex":"Female","birth":null,"death":null},)"
+            R"("spouses":[{"id":1,"display_name":"Olaf Berg","sex":"Male","birth":null,"death":null}],)"
+            R"("parents":[],"parent_relationship_id":null,"slot":"mother"}],)"
+            R"("parent_relationship_id":1,"slot":null})");
+
+  PersonDetail detail = ok(load_person_detail(doc(), kid, true));
+  json::Writer fact;
+  fact.value(detail.facts.at(0));
+  EXPECT_EQ(fact.take(),
+            R"({"id":1,"owner":{"kind":"person","id":6},"tag":"BIRT","name":"Birth",)"
+            R"("date":{"modifier":"None","kind":{"Exact":{"year":1880,"month":null,"day":null,"bc":false,)"
+            R"("dual_year":null,"calendar":"Gregorian"}},"phrase":null,"display":"1880"},"date_raw":"1880",)"
+            R"("place_id":null,"place":null,"description":null,"status":null,"preferred":true,"private":false,)"
+            R"("citation_count":0,"note_count":0,"media_count":0,"web_link_count":0,"task_count":0})");
+  json::Writer parent;
+  parent.value(detail.parents.at(0));
+  EXPECT_EQ(parent.take(),
+            R"({"person":{"id":3,"display_name":"Nils Berg","sex":"Male","birth":null,"death":null},)"
+            R"("relationship_id":2,"nature":"birth","side":"father","link_side":"father","preferred":true,)"
+            R"("child_order":1,"link_private":false})");
+}
+
+}  // namespace
+}  // namespace qvl::store

@@ -1,0 +1,155 @@
+// Saving a copy: refusals, the copy's content and portable media, and the
+// clean-up after a failure.
+#include "qvl/store/schema/save_copy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "qvl/store/schema/metadata.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "db/tree_document_fixture.hpp"
+
+namespace qvl::store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::exec;
+using testing::scalar;
+
+// Names in `folder` that a save must never leave behind.
+std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".quorvel-export-")) names.push_back(name);
+  }
+  return names;
+}
+
+class SaveCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.path() / "src" / "media" / "a");
+    source = (dir.path() / "src" / "tree.qvl").string();
+    auto made = create_tree(source, "Source");
+    ASSERT_TRUE(made.has_value()) << made.error().text();
+    doc.emplace(std::move(*made));
+    testing::write_file((dir.path() / "src" / "media" / "scan").string(), "scan bytes");
+    testing::write_file((dir.path() / "src" / "media" / "a" / "photo.JPG").string(), "photo bytes");
+    testing::write_file((dir.path() / "elsewhere.jpg").string(), "outside bytes");
+    exec(*doc,
+         "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'media/scan', 'g1'), (2, 'media/a/photo.JPG', 'g2'),"
+         " (3, 'media/gone.png', 'g3'), (4, 'media/taken.png', 'g4'), (5, '" +
+             (dir.path() / "elsewhere.jpg").string() + "', 'g5');"
+         "INSERT INTO op_history (kind, label) VALUES ('k', 'step');");
+  }
+
+  testing::TempDir dir;
+  std::string source;
+  std::optional<TreeDocument> doc;
+};
+
+TEST_F(SaveCopyTest, CopyIsSelfContainedWithEmptyHistoryAndTheSameIdentity) {
+  const fs::path out = dir.path() / "out's folder";
+  fs::create_directories(out / "media");
+  testing::write_file((out / "media" / "taken.png").string(), "unrelated");
+  const fs::path destination = out / "copy.qvl";
+  auto saved = save_copy(*doc, source, destination, false);
+  ASSERT_TRUE(saved.has_value()) << saved.error().text();
+  EXPECT_TRUE(leftovers(out).empty());
+  EXPECT_EQ(scalar(*doc, "SELECT COUNT(*) FROM op_history"), "1");  // the open tree is unchanged
+
+  auto copy = open_tree_file(destination.string());
+  ASSERT_TRUE(copy.has_value()) << copy.error().text();
+  EXPECT_EQ(scalar(*copy, "SELECT COUNT(*) FROM op_history"), "0");
+  EXPECT_EQ(read_tree_id(*copy).value(), read_tree_id(*doc).value());
+  auto name_of = [&](int id) { return scalar(*copy, "SELECT file_name FROM media_item WHERE id = " + std::to_string(id)); };
+  const std::string scan = name_of(1), photo = name_of(2), gone = name_of(3), taken = name_of(4), absolute = name_of(5);
+  EXPECT_TRUE(scan.starts_with("media/") && scan.ends_with(".bin") && scan.size() == 6 + 36 + 4) << scan;
+  EXPECT_TRUE(photo.starts_with("media/") && photo.ends_with(".JPG") && photo.find('/', 6) == std::string::npos)
+      << photo;
+  EXPECT_EQ(testing::read_file((out / scan).string()), "scan bytes");
+  EXPECT_EQ(testing::read_file((out / photo).string()), "photo bytes");
+  EXPECT_TRUE(fs::exists(dir.path() / "src" / "media" / "a" / "photo.JPG"));
+  EXPECT_EQ(gone, "media/gone.png");
+  EXPECT_TRUE(taken.starts_with("media/") && taken.ends_with("/taken.png") && taken.size() == 6 + 36 + 10) << taken;
+  EXPECT_FALSE(fs::exists(out / taken));
+  EXPECT_EQ(absolute, (dir.path() / "elsewhere.jpg").string());  // save-as leaves absolute names alone
+}
+
+TEST_F(SaveCopyTest, MigrationImportCopiesAbsoluteNames) {
+  const fs::path destination = dir.path() / "imported.qvl";
+  ASSERT_TRUE(save_copy(*doc, source, destination, true).has_value());
+  auto copy = open_tree_file(destination.string());
+  ASSERT_TRUE(copy.has_value());
+  const std::string absolute = scalar(*copy, "SELECT file_name FROM media_item WHERE id = 5");
+  EXPECT_TRUE(absolute.starts_with("media/") && absolute.ends_with(".jpg")) << absolute;
+  EXPECT_EQ(testing::read_file((dir.path() / absolute).string()), "outside bytes");
+}
+
+TEST_F(SaveCopyTest, RefusesTheTreeItselfAndExistingFiles) {
+  testing::write_file((dir.path() / "exists.qvl").string(), "keep");
+  fs::create_symlink(source, dir.path() / "link.qvl");
+  const std::pair<fs::path, std::string> cases[] = {
+      {dir.path() / "exists.qvl",
+       "cannot create " + (dir.path() / "exists.qvl").string() +
+           ": a file with that name already exists; choose a new path"},
+      {dir.path() / "src" / "media" / ".." / "tree.qvl",
+       "cannot write to " + (dir.path() / "src" / "media" / ".." / "tree.qvl").string() +
+           ": it is the file being exported; choose a new path"},
+      {dir.path() / "link.qvl",
+       "cannot write to " + (dir.path() / "link.qvl").string() + ": it is the file being exported; choose a new path"},
+  };
+  for (const auto& [destination, text] : cases) {
+    auto saved = save_copy(*doc, source, destination, false);
+    ASSERT_FALSE(saved.has_value()) << destination;
+    EXPECT_EQ(saved.error().text(), text);
+  }
+  EXPECT_EQ(testing::read_file((dir.path() / "exists.qvl").string()), "keep");
+  EXPECT_TRUE(leftovers(dir.path()).empty());
+  EXPECT_TRUE(leftovers(dir.path() / "src").empty());
+}
+
+TEST_F(SaveCopyTest, AFailedSaveLeavesNothingBehind) {
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out);
+  testing::write_file((out / "media").string(), "a file where the media folder must go");
+  const fs::path destination = out / "copy.qvl";
+  auto saved = save_copy(*doc, source, destination, false);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_FALSE(saved.error().is_sql());
+  EXPECT_TRUE(saved.error().text().ends_with("(os error 17)") || saved.error().text().ends_with("(os error 20)"))
+      << saved.error().text();
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_TRUE(leftovers(out).empty());
+}
+
+TEST(MoveIntoPlaceTest, NeverReplacesAndFallsBackToACopy) {
+  testing::TempDir dir;
+  const fs::path temp = dir.path() / "t.partial";
+  testing::write_file(temp.string(), "new");
+  testing::write_file((dir.path() / "taken").string(), "old");
+  EXPECT_EQ(move_into_place(temp, dir.path() / "taken").value(), PlaceResult::Exists);
+  EXPECT_EQ(testing::read_file((dir.path() / "taken").string()), "old");
+  EXPECT_EQ(finish_into_place(temp, dir.path() / "free").value(), PlaceResult::Done);
+  EXPECT_EQ(testing::read_file((dir.path() / "free").string()), "new");
+  EXPECT_FALSE(fs::exists(temp));
+
+  testing::write_file(temp.string(), "again");
+  auto missing_folder = move_into_place(temp, dir.path() / "no-such-folder" / "x");
+  ASSERT_FALSE(missing_folder.has_value());
+  EXPECT_EQ(missing_folder.error().text(),
+            "cannot create " + (dir.path() / "no-such-folder" / "x").string() + ": No such file or directory (os error 2)");
+}
+
+TEST(ExportTempPathTest, LivesBesideTheDestination) {
+  const std::string temp = export_temp_path("/data/trees/copy.qvl").value().string();
+  EXPECT_TRUE(temp.starts_with("/data/trees/.quorvel-export-") && temp.ends_with(".partial") &&
+              temp.size() == std::string("/data/trees/.quorvel-export-").size() + 36 + 8)
+      << temp;
+  EXPECT_TRUE(export_temp_path("copy.qvl").value().string().starts_with("./.quorvel-export-"));
+}
+
+}  // namespace
+}  // namespace qvl::store
