@@ -14,6 +14,7 @@
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/history/change_log_groups.hpp"
 #include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/db/uuid.hpp"
 
@@ -80,21 +81,17 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
 
 namespace {
 
-// Runs the body inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back.
+// The write lock is taken up front: an import that finds the file busy
+// halfway through would have done its parsing and mapping for nothing.
 std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
                                                                      const gedcom::GedcomDocument& document,
                                                                      const detail::ImportBody& body) {
-  if (auto begun = doc.execute_batch("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error().text());
+  auto transaction = store::Transaction::begin(doc, store::BeginMode::Immediate);
+  if (!transaction) return std::unexpected(transaction.error().text());
   auto tally = body();
-  if (!tally) {
-    (void)doc.execute_batch("ROLLBACK");
-    return std::unexpected(tally.error());
-  }
+  if (!tally) return std::unexpected(tally.error());
   for (const auto& warning : document.warnings) tally->report.push_back(warning);
-  if (auto committed = doc.execute_batch("COMMIT"); !committed) {
-    (void)doc.execute_batch("ROLLBACK");
-    return std::unexpected(committed.error().text());
-  }
+  if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error().text());
   return GedcomImportStats{tally->individuals, tally->families, tally->sources,
                            tally->media,       tally->notes,    std::move(tally->report)};
 }

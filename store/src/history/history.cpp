@@ -17,6 +17,7 @@
 #include "qvl/core/hex_digit.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/row_list_sql.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store {
@@ -201,20 +202,13 @@ std::expected<std::optional<OpInfo>, StoreError> replay(TreeDocument& doc, bool 
   if (!step) return std::optional<OpInfo>{};
   RowSnapshot before = parse_snapshot(step->before);
   RowSnapshot after = parse_snapshot(step->after);
-  QVL_CHECK(doc.execute_batch("BEGIN DEFERRED"));
-  auto run = [&]() -> std::expected<void, StoreError> {
-    QVL_CHECK(undo ? apply_snapshot(doc, before, after) : apply_snapshot(doc, after, before));
-    QVL_CHECK(execute_sql(doc,
-                          undo ? "UPDATE op_history SET applied = 0 WHERE seq = ?1"
-                               : "UPDATE op_history SET applied = 1 WHERE seq = ?1",
-                          {step->seq}));
-    QVL_CHECK(doc.execute_batch("COMMIT"));
-    return {};
-  };
-  if (auto done = run(); !done) {
-    if (!doc.is_autocommit()) (void)doc.execute_batch("ROLLBACK");
-    return std::unexpected(done.error());
-  }
+  QVL_TRY(transaction, Transaction::begin(doc));
+  QVL_CHECK(undo ? apply_snapshot(doc, before, after) : apply_snapshot(doc, after, before));
+  QVL_CHECK(execute_sql(doc,
+                        undo ? "UPDATE op_history SET applied = 0 WHERE seq = ?1"
+                             : "UPDATE op_history SET applied = 1 WHERE seq = ?1",
+                        {step->seq}));
+  QVL_CHECK(transaction.commit());
   return OpInfo{std::move(step->kind), std::move(step->label), parse_affected_ids(step->affected)};
 }
 

@@ -1,6 +1,4 @@
 // The workspace edit frame: savepoint, scope snapshots, one history step.
-// The rollback batch's own outcome is dropped on purpose: the caller needs
-// the error that made the edit fail, not a follow-up failure of undoing it.
 #include "qvl/store/history/workspace_edit.hpp"
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "qvl/core/record_codes.hpp"
 #include "qvl/store/history/history.hpp"
 #include "qvl/store/db/row_snapshot.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store {
@@ -19,10 +18,6 @@ namespace qvl::store {
 namespace {
 
 constexpr std::string_view workspace_kind = "workspace";
-
-void roll_back(TreeDocument& doc) {
-  (void)doc.execute_batch("ROLLBACK TO workspace_edit; RELEASE workspace_edit");
-}
 
 bool is_record_kind(core::TargetKind kind) {
   return static_cast<std::uint8_t>(kind) <= static_cast<std::uint8_t>(core::TargetKind::Place);
@@ -53,21 +48,12 @@ void merge_snapshot(nlohmann::json& into, nlohmann::json part) {
 
 std::expected<void, StoreError> run_workspace_frame(TreeDocument& doc, std::string_view label,
                                                     const WorkspaceScope& scope, const WorkspaceBody& body) {
-  QVL_CHECK(doc.execute_batch("SAVEPOINT workspace_edit"));
-  auto failed = [&](StoreError error) -> std::expected<void, StoreError> {
-    roll_back(doc);
-    return std::unexpected(std::move(error));
-  };
-  auto before = scope(doc);
-  if (!before) return failed(std::move(before).error());
-  if (auto done = body(doc); !done) return failed(std::move(done).error());
-  auto after = scope(doc);
-  if (!after) return failed(std::move(after).error());
-  if (*before != *after) {
-    auto recorded = record_operation(doc, workspace_kind, label, {}, *before, *after);
-    if (!recorded) return failed(std::move(recorded).error());
-  }
-  return doc.execute_batch("RELEASE workspace_edit");
+  QVL_TRY(frame, Transaction::savepoint(doc, "workspace_edit"));
+  QVL_TRY(before, scope(doc));
+  QVL_CHECK(body(doc));
+  QVL_TRY(after, scope(doc));
+  if (before != after) QVL_CHECK(record_operation(doc, workspace_kind, label, {}, before, after));
+  return frame.commit();
 }
 
 std::expected<void, StoreError> target_exists(TreeDocument& doc, const LinkTarget& target) {

@@ -18,6 +18,7 @@
 #include "qvl/store/families/relationship.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/row_list_sql.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
 
@@ -104,38 +105,33 @@ std::expected<RowSnapshot, StoreError> person_snapshot(TreeDocument& doc, std::i
 
 std::expected<std::int64_t, StoreError> create_person_standalone(TreeDocument& doc, const NewPerson& request) {
   QVL_CHECK(check_death_not_before_birth(request));
-  QVL_CHECK(doc.execute_batch("BEGIN DEFERRED"));
-  auto run = [&]() -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(id, insert_person(doc, request.person));
-    QVL_CHECK(refresh_person_summary(doc, id));
-    struct Event {
-      const char* tag;
-      const std::optional<std::string>& date;
-      const std::optional<std::string>& place;
-    };
-    for (const Event& event : {Event{"BIRT", request.birth_date, request.birth_place},
-                               Event{"DEAT", request.death_date, request.death_place}}) {
-      FactInput fact;
-      fact.owner = {core::TargetKind::Person, id};
-      fact.tag = event.tag;
-      fact.date_text = trimmed(event.date);
-      fact.place = trimmed(event.place);
-      if (!fact.date_text && !fact.place) continue;
-      fact.preferred = true;
-      QVL_CHECK(insert_fact(doc, fact));
-      QVL_CHECK(refresh_person_summary(doc, id));
-    }
-    if (auto note = trimmed(request.note))
-      QVL_CHECK(insert_note(doc, core::TargetKind::Person, id, "", *note, false, "plain"));
-    QVL_TRY(after, person_snapshot(doc, id));
-    const std::int64_t affected[] = {id};
-    QVL_CHECK(record_operation(doc, "create_person", "Add person", affected, RowSnapshot::object(), after));
-    QVL_CHECK(doc.execute_batch("COMMIT"));
-    return id;
+  QVL_TRY(transaction, Transaction::begin(doc));
+  QVL_TRY(id, insert_person(doc, request.person));
+  QVL_CHECK(refresh_person_summary(doc, id));
+  struct Event {
+    const char* tag;
+    const std::optional<std::string>& date;
+    const std::optional<std::string>& place;
   };
-  auto result = run();
-  if (!result && !doc.is_autocommit()) (void)doc.execute_batch("ROLLBACK");
-  return result;
+  for (const Event& event : {Event{"BIRT", request.birth_date, request.birth_place},
+                             Event{"DEAT", request.death_date, request.death_place}}) {
+    FactInput fact;
+    fact.owner = {core::TargetKind::Person, id};
+    fact.tag = event.tag;
+    fact.date_text = trimmed(event.date);
+    fact.place = trimmed(event.place);
+    if (!fact.date_text && !fact.place) continue;
+    fact.preferred = true;
+    QVL_CHECK(insert_fact(doc, fact));
+    QVL_CHECK(refresh_person_summary(doc, id));
+  }
+  if (auto note = trimmed(request.note))
+    QVL_CHECK(insert_note(doc, core::TargetKind::Person, id, "", *note, false, "plain"));
+  QVL_TRY(after, person_snapshot(doc, id));
+  const std::int64_t affected[] = {id};
+  QVL_CHECK(record_operation(doc, "create_person", "Add person", affected, RowSnapshot::object(), after));
+  QVL_CHECK(transaction.commit());
+  return id;
 }
 
 std::expected<std::int64_t, StoreError> add_person_edit(TreeDocument& doc, const PersonInput& input) {

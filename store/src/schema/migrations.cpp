@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "qvl/store/schema/seeds.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store {
@@ -761,20 +762,16 @@ std::expected<bool, StoreError> is_applied(TreeDocument& doc, std::uint64_t vers
 std::span<const Migration> migration_list() { return migrations; }
 
 std::expected<void, StoreError> apply_migration(TreeDocument& doc, const Migration& migration) {
-  auto run = [&]() -> std::expected<void, StoreError> {
-    if (auto begun = doc.execute_batch("BEGIN DEFERRED"); !begun) return begun;
-    if (auto done = doc.execute_batch(migration.script); !done) return done;
-    const std::string name = fmt::format("migration_{}", migration.version);
-    const SqlParam params[] = {static_cast<std::int64_t>(migration.version), name};
-    if (auto recorded = execute_cached(doc, "INSERT INTO schema_migrations(version, name) VALUES(?1, ?2)", params);
-        !recorded) {
-      return std::unexpected(recorded.error());
-    }
-    return doc.execute_batch("COMMIT");
-  };
-  auto result = run();
-  if (!result && !doc.is_autocommit()) (void)doc.execute_batch("ROLLBACK");
-  return result;
+  auto transaction = Transaction::begin(doc);
+  if (!transaction) return std::unexpected(transaction.error());
+  if (auto done = doc.execute_batch(migration.script); !done) return done;
+  const std::string name = fmt::format("migration_{}", migration.version);
+  const SqlParam params[] = {static_cast<std::int64_t>(migration.version), name};
+  if (auto recorded = execute_cached(doc, "INSERT INTO schema_migrations(version, name) VALUES(?1, ?2)", params);
+      !recorded) {
+    return std::unexpected(recorded.error());
+  }
+  return transaction->commit();
 }
 
 std::expected<void, StoreError> migrate(TreeDocument& doc) {

@@ -13,6 +13,7 @@
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_path.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/db/uuid.hpp"
 
@@ -203,11 +204,12 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
       media.emplace_back(*id, std::move(*name));
     }
   }
-  if (auto begun = copy.execute_batch("SAVEPOINT portable_media"); !begun) return std::unexpected(begun.error());
+  auto frame = Transaction::savepoint(copy, "portable_media");
+  if (!frame) return std::unexpected(frame.error());
 
   std::vector<fs::path> created;
   auto undo = [&](StoreError error) -> std::expected<std::vector<fs::path>, StoreError> {
-    (void)copy.execute_batch("ROLLBACK TO portable_media; RELEASE portable_media");
+    frame->roll_back();
     for (const fs::path& file : created) remove_quietly(file);
     return std::unexpected(std::move(error));
   };
@@ -241,10 +243,8 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
       if (auto done = rename_row(id, new_name); !done) return undo(done.error());
     }
   }
-  if (auto released = copy.execute_batch("RELEASE portable_media"); !released) {
-    for (const fs::path& file : created) remove_quietly(file);
-    return std::unexpected(released.error());
-  }
+  // A failed RELEASE is rolled back already; the files it named go too.
+  if (auto released = frame->commit(); !released) return undo(released.error());
   return created;
 }
 

@@ -9,6 +9,7 @@
 #include "qvl/store/people/privatize.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/setting.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store::templates {
@@ -93,20 +94,11 @@ std::expected<core::ReferenceOptions, StoreError> reference_options_of(TreeDocum
 
 std::expected<void, StoreError> store_reference_options(TreeDocument& doc, const core::ReferenceOptions& options) {
   const std::string text = core::serialize_reference_options(options);
-  QVL_CHECK(doc.execute_batch("SAVEPOINT references_options"));
-  auto body = [&]() -> std::expected<void, StoreError> {
-    QVL_CHECK(upsert_setting(doc, options_setting, text));
-    QVL_CHECK(apply_scheme(doc, person_kind, options.individual));
-    QVL_CHECK(apply_scheme(doc, relationship_kind, options.relationship));
-    return {};
-  };
-  if (auto done = body(); !done) {
-    // The error that made the save fail is the one to report, not a
-    // follow-up failure of undoing it.
-    (void)doc.execute_batch("ROLLBACK TO references_options; RELEASE references_options");
-    return done;
-  }
-  return doc.execute_batch("RELEASE references_options");
+  QVL_TRY(frame, Transaction::savepoint(doc, "references_options"));
+  QVL_CHECK(upsert_setting(doc, options_setting, text));
+  QVL_CHECK(apply_scheme(doc, person_kind, options.individual));
+  QVL_CHECK(apply_scheme(doc, relationship_kind, options.relationship));
+  return frame.commit();
 }
 
 std::expected<void, StoreError> assign_reference_numbers(TreeDocument& doc, core::TargetKind kind) {

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "qvl/store/db/store_error.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store {
@@ -22,19 +24,13 @@ namespace qvl::store {
 //! and its error is the result.
 template <class Body>
 auto with_genealogy_edit(TreeDocument& doc, Body&& body) -> std::invoke_result_t<Body&, TreeDocument&> {
-  if (auto opened = doc.execute_batch("SAVEPOINT genealogy_edit"); !opened)
-    return std::unexpected(opened.error());
+  auto frame = Transaction::savepoint(doc, "genealogy_edit");
+  if (!frame) return std::unexpected(std::move(frame).error());
   auto result = body(doc);
-  if (!result) {
-    (void)doc.execute_batch("ROLLBACK TO genealogy_edit; RELEASE genealogy_edit");
-    return result;
-  }
-  if (auto released = doc.execute_batch("RELEASE genealogy_edit"); !released) {
-    // A frame left open would keep every later edit in a transaction that
-    // closing the tree throws away.
-    (void)doc.execute_batch("ROLLBACK TO genealogy_edit; RELEASE genealogy_edit");
-    return std::unexpected(released.error());
-  }
+  if (!result) return result;
+  // A frame left open would keep every later edit in a transaction that
+  // closing the tree throws away; commit() rolls a failed RELEASE back.
+  if (auto released = frame->commit(); !released) return std::unexpected(std::move(released).error());
   return result;
 }
 

@@ -46,8 +46,8 @@ void merge_snapshot(nlohmann::json& into, nlohmann::json part);
 
 //! Runs `body` in the workspace frame with the history label `label`.
 //! Returns the SAVEPOINT's error before anything runs; an error of a
-//! snapshot, the body or the recording after rolling the edit back; the
-//! RELEASE's error. Equal snapshots record no step.
+//! snapshot, the body, the recording or the RELEASE after rolling the edit
+//! back. Equal snapshots record no step.
 std::expected<void, StoreError> run_workspace_frame(TreeDocument& doc, std::string_view label,
                                                     const WorkspaceScope& scope, const WorkspaceBody& body);
 
