@@ -42,16 +42,16 @@ std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument
                                     {table});
   if (!present) return std::unexpected(store::format_store_error(present.error()));
   if (*present == 0) return photograph;
-  auto statement = store::prepare_statement(doc, "SELECT * FROM " + store::quote_identifier(table));
-  if (!statement) return std::unexpected(store::format_store_error(statement.error()));
-  while (true) {
-    auto more = statement->step();
-    if (!more) return std::unexpected(store::format_store_error(more.error()));
-    if (!*more) break;
-    store::RowObject row = store::row_object(statement->row());
-    PhotographedRow& kept = photograph.rows.emplace_back(PhotographedRow{row_key(table, row), {}});
-    json::to_cbor(row, kept.bytes);
-  }
+  auto read = store::for_each_row(
+      doc, "SELECT * FROM " + store::quote_identifier(table), {},
+      [&](const store::Row& statement_row) -> std::expected<void, store::StoreError> {
+        store::RowObject row = store::row_object(statement_row);
+        PhotographedRow& kept = photograph.rows.emplace_back(PhotographedRow{row_key(table, row), {}});
+        json::to_cbor(row, kept.bytes);
+        return {};
+      },
+      store::StatementSource::Plain);
+  if (!read) return std::unexpected(store::format_store_error(read.error()));
   // Built once the rows stand still: the index looks at their keys.
   photograph.index.reserve(photograph.rows.size());
   for (std::size_t i = 0; i < photograph.rows.size(); ++i) photograph.index.emplace(photograph.rows[i].key, i);

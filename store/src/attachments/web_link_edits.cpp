@@ -96,16 +96,9 @@ std::expected<std::optional<WebLink>, StoreError> web_link_by_id(TreeDocument& d
 }
 
 std::expected<std::vector<WebLink>, StoreError> web_links_of(TreeDocument& doc, const LinkTarget& target) {
-  QVL_TRY(statement,
-          doc.cached(std::string(link_columns) + "WHERE target_kind=?1 AND target_id=?2 ORDER BY link_order, id"));
-  QVL_CHECK(statement->bind(core::target_kind_text(target.kind), target.id));
-  std::vector<WebLink> links;
-  while (true) {
-    QVL_TRY(has_row, statement->step());
-    if (!has_row) return links;
-    QVL_TRY(link, map_web_link_row(statement->row()));
-    links.push_back(std::move(link));
-  }
+  return collect_rows<WebLink>(doc,
+                               std::string(link_columns) + "WHERE target_kind=?1 AND target_id=?2 ORDER BY link_order, id",
+                               {core::target_kind_text(target.kind), target.id}, map_web_link_row);
 }
 
 }  // namespace qvl::store

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "qvl/core/unicode.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/row_list_sql.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -64,12 +65,12 @@ std::expected<std::vector<RowObject>, StoreError> rows_as_json(TreeDocument& doc
   auto read = [&](Statement& statement) -> std::expected<std::vector<RowObject>, StoreError> {
     if (!statement.bind_all(params.span())) return std::vector<RowObject>{};
     std::vector<RowObject> rows;
-    while (true) {
-      auto more = statement.step();
-      if (!more) return std::unexpected(more.error());
-      if (!*more) return rows;
-      rows.push_back(row_object(statement.row()));
-    }
+    auto read_rows = for_each_row(statement, [&](const Row& row) -> std::expected<void, StoreError> {
+      rows.push_back(row_object(row));
+      return {};
+    });
+    if (!read_rows) return std::unexpected(read_rows.error());
+    return rows;
   };
   // A clause that binds its values is the same text at every edit and is kept
   // compiled; one written with literal ids is a one-off text that would only

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <fmt/format.h>
 
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/store/schema/migrations.hpp"
 #include "qvl/store/families/parent_nature_review.hpp"
@@ -44,11 +45,7 @@ void turn_off_memory_statistics() {
 std::expected<void, StoreError> run_ignoring_rows(TreeDocument& doc, std::string_view sql) {
   auto stmt = prepare_statement(doc, sql);
   if (!stmt) return std::unexpected(stmt.error());
-  for (;;) {
-    auto more = stmt->step();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return {};
-  }
+  return for_each_row(*stmt, [](const Row&) -> std::expected<void, StoreError> { return {}; });
 }
 
 std::expected<void, StoreError> execute_plain(TreeDocument& doc, std::string_view sql) {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "db/expected_try.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/db/sqlite.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -97,26 +98,21 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
   // (person, order, relationship id, spouse): sorted, they give each
   // person's couple order.
   std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>> entries;
-  {
-    QVL_TRY(stmt, prepare_statement(doc, "SELECT id, person1_id, person2_id, order1, order2 FROM relationship"));
-    for (;;) {
-      QVL_TRY(more, stmt.step());
-      if (!more)
-        break;
-      Row row = stmt.row();
-      QVL_TRY(id, row.get_i64(0));
-      QVL_TRY(first, row.get_optional_i64(1));
-      QVL_TRY(second, row.get_optional_i64(2));
-      QVL_TRY(order1, row.get_i64(3));
-      QVL_TRY(order2, row.get_i64(4));
-      Couple couple{id, existing(first), existing(second)};
-      couples.push_back(couple);
-      if (couple.first && couple.second) {
-        entries.emplace_back(*couple.first, order1, id, *couple.second);
-        entries.emplace_back(*couple.second, order2, id, *couple.first);
-      }
+  QVL_CHECK(for_each_row(doc, "SELECT id, person1_id, person2_id, order1, order2 FROM relationship", {},
+                         [&](const Row& row) -> std::expected<void, StoreError> {
+    QVL_TRY(id, row.get_i64(0));
+    QVL_TRY(first, row.get_optional_i64(1));
+    QVL_TRY(second, row.get_optional_i64(2));
+    QVL_TRY(order1, row.get_i64(3));
+    QVL_TRY(order2, row.get_i64(4));
+    Couple couple{id, existing(first), existing(second)};
+    couples.push_back(couple);
+    if (couple.first && couple.second) {
+      entries.emplace_back(*couple.first, order1, id, *couple.second);
+      entries.emplace_back(*couple.second, order2, id, *couple.first);
     }
-  }
+    return {};
+  }, StatementSource::Plain));
   std::sort(couples.begin(), couples.end(), [](const Couple& a, const Couple& b) { return a.id < b.id; });
   std::sort(entries.begin(), entries.end());
   std::vector<std::pair<std::int64_t, std::int64_t>> spouses;
@@ -133,23 +129,18 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
     bool preferred;
   };
   std::vector<ChildRow> child_rows;
-  {
-    QVL_TRY(stmt, prepare_statement(doc, "SELECT child_id, relationship_id, preferred, child_order, id FROM child_link"));
-    for (;;) {
-      QVL_TRY(more, stmt.step());
-      if (!more)
-        break;
-      Row row = stmt.row();
-      QVL_TRY(child, row.get_i64(0));
-      if (!existing(child))
-        continue;
-      QVL_TRY(relationship, row.get_i64(1));
-      QVL_TRY(preferred, row.get_i64(2));
-      QVL_TRY(order, row.get_i64(3));
-      QVL_TRY(id, row.get_i64(4));
-      child_rows.push_back({relationship, order, id, child, preferred != 0});
-    }
-  }
+  QVL_CHECK(for_each_row(doc, "SELECT child_id, relationship_id, preferred, child_order, id FROM child_link", {},
+                         [&](const Row& row) -> std::expected<void, StoreError> {
+    QVL_TRY(child, row.get_i64(0));
+    if (!existing(child))
+      return {};
+    QVL_TRY(relationship, row.get_i64(1));
+    QVL_TRY(preferred, row.get_i64(2));
+    QVL_TRY(order, row.get_i64(3));
+    QVL_TRY(id, row.get_i64(4));
+    child_rows.push_back({relationship, order, id, child, preferred != 0});
+    return {};
+  }, StatementSource::Plain));
   std::sort(child_rows.begin(), child_rows.end(), [](const ChildRow& a, const ChildRow& b) {
     return std::tie(a.relationship, a.order, a.id) < std::tie(b.relationship, b.order, b.id);
   });
@@ -188,12 +179,7 @@ std::expected<void, StoreError> person_rows(TreeDocument& doc, Statement& statem
   }
   QVL_CHECK(statement.reset());
   QVL_CHECK(statement.bind(person));
-  for (;;) {
-    QVL_TRY(more, statement.step());
-    if (!more)
-      return {};
-    QVL_CHECK(each(statement.row()));
-  }
+  return for_each_row(statement, each);
 }
 
 // The ids in order, each once at its first place.

@@ -10,6 +10,7 @@
 #include "qvl/store/filters/color_coding.hpp"
 #include "qvl/store/families/family_graph.hpp"
 #include "qvl/store/people/person.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/sqlite.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -24,16 +25,13 @@ constexpr std::array<std::string_view, 4> line_names = {"Paternal father's line"
 
 std::expected<Sexes, StoreError> load_person_sexes(TreeDocument& doc) {
   Sexes sexes;
-  QVL_TRY(stmt, prepare_statement(doc, "SELECT id, sex FROM person"));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      return sexes;
-    Row row = stmt.row();
+  QVL_CHECK(for_each_row(doc, "SELECT id, sex FROM person", {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(sex, row.get_text(1));
     sexes.emplace(id, std::move(sex));
-  }
+    return {};
+  }, StatementSource::Plain));
+  return sexes;
 }
 
 std::string coded_name(TreeDocument& doc, std::int64_t person) {

@@ -12,6 +12,7 @@
 #include "qvl/store/filters/filter_evaluation.hpp"
 #include "qvl/store/filters/filter_value_test.hpp"
 #include "qvl/store/families/relation_keys.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/filters/smart_filters.hpp"
 #include "qvl/store/db/sqlite.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -42,16 +43,12 @@ constexpr std::string_view place_column = "COALESCE(pl.display_name, pl.name)";
 // row to `each`.
 template <class Each>
 std::expected<void, StoreError> for_id_values(TreeDocument& doc, std::string_view sql, Each each) {
-  QVL_TRY(stmt, prepare_statement(doc, sql));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      return {};
-    Row row = stmt.row();
+  return for_each_row(doc, sql, {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(text, row.get_optional_text_view(1));
     each(id, text);
-  }
+    return {};
+  }, StatementSource::Plain);
 }
 
 // Where a pass sums its values: the candidates (none to list every person)
@@ -70,18 +67,15 @@ std::expected<GatheredValues, StoreError> id_values(TreeDocument& doc, const Sum
 std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const Summing& into,
                                                       const TargetPersons& targets, std::string_view sql) {
   GatheredValues values(into.candidates, into.test);
-  QVL_TRY(stmt, prepare_statement(doc, sql));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      return values;
-    Row row = stmt.row();
+  QVL_CHECK(for_each_row(doc, sql, {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(kind, row.get_text_view(0));
     QVL_TRY(id, row.get_i64(1));
     QVL_TRY(text, row.get_optional_text_view(2));
     for (std::int64_t person : target_pair(targets, kind, id))
       values.add(person, text);
-  }
+    return {};
+  }, StatementSource::Plain));
+  return values;
 }
 
 // The facts' values, each given to the fact's owners: a person fact's
@@ -108,11 +102,7 @@ std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::option
   QVL_TRY(stmt, prepare_statement(doc, sql));
   if (tag)
     QVL_CHECK(stmt.bind(*tag));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      return {};
-    Row row = stmt.row();
+  return for_each_row(stmt, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(first, row.get_optional_i64(0));
     QVL_TRY(second, row.get_optional_i64(1));
     QVL_TRY(text, row.get_optional_text_view(2));
@@ -120,7 +110,8 @@ std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::option
       values.add(*first, text);
     if (second)
       values.add(*second, text);
-  }
+    return {};
+  });
 }
 
 std::optional<std::string_view> fact_field_column(const std::optional<std::string>& field) {
@@ -182,13 +173,9 @@ std::optional<std::string_view> any_fact_column(std::string_view subject) {
 
 std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, const Summing& into, bool status_key) {
   GatheredValues values(into.candidates, into.test);
-  QVL_TRY(stmt, prepare_statement(doc, "SELECT person1_id, person2_id, status, nature FROM relationship\n"
-                                       "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL"));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      return values;
-    Row row = stmt.row();
+  QVL_CHECK(for_each_row(doc, "SELECT person1_id, person2_id, status, nature FROM relationship\n"
+                              "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
+                         {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(first, row.get_i64(0));
     QVL_TRY(second, row.get_i64(1));
     QVL_TRY(status, row.get_text_view(2));
@@ -196,18 +183,16 @@ std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, const S
     std::string key = status_key ? relationship_status_key(status) : relationship_type_key(nature, status);
     values.add(first, key);
     values.add(second, key);
-  }
+    return {};
+  }, StatementSource::Plain));
+  return values;
 }
 
 std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc, const Summing& into) {
   GatheredValues values(into.candidates, into.test);
-  QVL_TRY(stmt, prepare_statement(doc, "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
-                                       "FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id"));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      return values;
-    Row row = stmt.row();
+  QVL_CHECK(for_each_row(doc, "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
+                              "FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id",
+                         {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(child, row.get_i64(0));
     QVL_TRY(first, row.get_optional_i64(1));
     QVL_TRY(second, row.get_optional_i64(2));
@@ -217,7 +202,9 @@ std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc, const Su
       values.add(child, child_nature_key(father));
     if (second)
       values.add(child, child_nature_key(mother));
-  }
+    return {};
+  }, StatementSource::Plain));
+  return values;
 }
 
 // Each name as prefix, given names, surname and suffix joined by blanks,
@@ -227,14 +214,9 @@ std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, const Su
   std::string sql = "SELECT person_id, prefix, given, surname, suffix FROM person_name";
   if (!alternate)
     sql += " WHERE kind = 'primary'";
-  QVL_TRY(stmt, prepare_statement(doc, sql));
   GatheredValues values(into.candidates, into.test, true);
   std::string joined;
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      return values;
-    Row row = stmt.row();
+  QVL_CHECK(for_each_row(doc, sql, {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     joined.clear();
     for (int column = 1; column <= 4; ++column) {
@@ -245,7 +227,9 @@ std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, const Su
         joined += *part;
     }
     values.add(id, joined);
-  }
+    return {};
+  }, StatementSource::Plain));
+  return values;
 }
 
 std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, const Summing& into,
@@ -364,29 +348,20 @@ std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::opti
   if (slot)
     return {};
   TargetPersons targets;
-  {
-    QVL_TRY(stmt, prepare_statement(doc, "SELECT id, person1_id, person2_id FROM relationship"));
-    for (;;) {
-      QVL_TRY(more, stmt.step());
-      if (!more)
-        break;
-      Row row = stmt.row();
-      QVL_TRY(id, row.get_i64(0));
-      QVL_TRY(first, row.get_optional_i64(1));
-      QVL_TRY(second, row.get_optional_i64(2));
-      PersonPair& partners = targets.relationship_partners[id];
-      if (first)
-        partners.add(*first);
-      if (second)
-        partners.add(*second);
-    }
-  }
-  QVL_TRY(stmt, prepare_statement(doc, "SELECT id, target_kind, target_id FROM fact"));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      break;
-    Row row = stmt.row();
+  QVL_CHECK(for_each_row(doc, "SELECT id, person1_id, person2_id FROM relationship", {},
+                         [&](const Row& row) -> std::expected<void, StoreError> {
+    QVL_TRY(id, row.get_i64(0));
+    QVL_TRY(first, row.get_optional_i64(1));
+    QVL_TRY(second, row.get_optional_i64(2));
+    PersonPair& partners = targets.relationship_partners[id];
+    if (first)
+      partners.add(*first);
+    if (second)
+      partners.add(*second);
+    return {};
+  }, StatementSource::Plain));
+  QVL_CHECK(for_each_row(doc, "SELECT id, target_kind, target_id FROM fact", {},
+                         [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(kind, row.get_text_view(1));
     QVL_TRY(target, row.get_i64(2));
@@ -399,7 +374,8 @@ std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::opti
         owners = couple->second;
     }
     targets.fact_owners[id] = owners;
-  }
+    return {};
+  }, StatementSource::Plain));
   slot = std::move(targets);
   return {};
 }

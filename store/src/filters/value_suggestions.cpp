@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "db/expected_try.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/sqlite.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -52,15 +53,15 @@ std::expected<std::vector<std::string>, StoreError> fastfield_suggestions(TreeDo
                                                 "NOCASE LIMIT ?3"));
   QVL_CHECK(statement.bind(like_pattern(prefix), tag, limit));
   std::vector<std::string> values;
-  while (true) {
-    QVL_TRY(more, statement.step());
-    if (!more) return values;
-    QVL_TRY(text, statement.row().get_optional_text(0));
-    if (!text) continue;
+  QVL_CHECK(for_each_row(statement, [&](const Row& row) -> std::expected<void, StoreError> {
+    QVL_TRY(text, row.get_optional_text(0));
+    if (!text) return {};
     std::string_view trimmed = core::trim_white_space(*text);
-    if (trimmed.empty() || std::find(values.begin(), values.end(), trimmed) != values.end()) continue;
+    if (trimmed.empty() || std::find(values.begin(), values.end(), trimmed) != values.end()) return {};
     values.emplace_back(trimmed);
-  }
+    return {};
+  }));
+  return values;
 }
 
 }  // namespace qvl::store

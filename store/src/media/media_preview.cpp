@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "db/expected_try.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_import.hpp"
 #include "qvl/store/media/media_path.hpp"
@@ -174,17 +175,16 @@ std::expected<void, std::string> check_image_edits(const ImageEdits& edits) {
 }
 
 std::expected<std::vector<Presentation>, StoreError> media_presentation_rows(TreeDocument& doc) {
-  QVL_TRY(statement, doc.cached("SELECT id,categories_json,edits_json FROM media_item"));
   std::vector<Presentation> rows;
-  while (true) {
-    QVL_TRY(has_row, statement->step());
-    if (!has_row) return rows;
-    Row row = statement->row();
-    QVL_TRY(id, row.get_i64(0));
-    QVL_TRY(categories, row.get_text(1));
-    QVL_TRY(edits, row.get_text(2));
-    rows.push_back(Presentation{id, parse_categories(categories), parse_image_edits(edits)});
-  }
+  QVL_CHECK(for_each_row(doc, "SELECT id,categories_json,edits_json FROM media_item", {},
+                         [&](const Row& row) -> std::expected<void, StoreError> {
+                           QVL_TRY(id, row.get_i64(0));
+                           QVL_TRY(categories, row.get_text(1));
+                           QVL_TRY(edits, row.get_text(2));
+                           rows.push_back(Presentation{id, parse_categories(categories), parse_image_edits(edits)});
+                           return {};
+                         }));
+  return rows;
 }
 
 std::expected<void, StoreError> save_media_presentation(TreeDocument& doc, const Presentation& presentation) {

@@ -14,6 +14,7 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_import.hpp"
 #include "qvl/store/media/media_path.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/store_error.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
@@ -48,22 +49,20 @@ std::string match_key(std::string_view file_name) {
 }
 
 std::expected<std::vector<StoredItem>, std::string> read_items(TreeDocument& doc) {
-  auto statement = doc.cached("SELECT id,file_name,guid FROM media_item ORDER BY id");
-  if (!statement) return std::unexpected(statement.error().text());
   std::vector<StoredItem> items;
-  while (true) {
-    auto has_row = (*statement)->step();
-    if (!has_row) return std::unexpected(has_row.error().text());
-    if (!*has_row) return items;
-    Row row = (*statement)->row();
-    auto id = row.get_i64(0);
-    auto name = row.get_text(1);
-    auto guid = row.get_text(2);
-    if (!id) return std::unexpected(id.error().text());
-    if (!name) return std::unexpected(name.error().text());
-    if (!guid) return std::unexpected(guid.error().text());
-    items.push_back({*id, std::move(*name), std::move(*guid)});
-  }
+  auto read = for_each_row(doc, "SELECT id,file_name,guid FROM media_item ORDER BY id", {},
+                           [&](const Row& row) -> std::expected<void, StoreError> {
+                             auto id = row.get_i64(0);
+                             auto name = row.get_text(1);
+                             auto guid = row.get_text(2);
+                             if (!id) return std::unexpected(id.error());
+                             if (!name) return std::unexpected(name.error());
+                             if (!guid) return std::unexpected(guid.error());
+                             items.push_back({*id, std::move(*name), std::move(*guid)});
+                             return {};
+                           });
+  if (!read) return std::unexpected(read.error().text());
+  return items;
 }
 
 std::expected<FolderIndex, std::string> index_folder(const std::filesystem::path& folder) {

@@ -6,6 +6,7 @@
 #include "db/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/sqlite.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -57,10 +58,8 @@ std::optional<std::string> first_fact_text(Statement& facts, std::int64_t person
 
 std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& entry) {
   QVL_CHECK(rerun(names, entry.id));
-  for (bool first = true;; first = false) {
-    QVL_TRY(more, names.step());
-    if (!more) return {};
-    Row row = names.row();
+  bool first = true;
+  return for_each_row(names, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(given, row.get_optional_text(0));
     QVL_TRY(surname, row.get_optional_text(1));
     if (first) {
@@ -72,24 +71,24 @@ std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& ent
       entry.prefix = trimmed(prefix);
       entry.suffix = trimmed(suffix);
       entry.nickname = trimmed(nickname);
-      continue;
+      first = false;
+      return {};
     }
     AlternateName alternate{trimmed(given), trimmed(surname)};
     if (alternate.given || alternate.surname) entry.alternates.push_back(std::move(alternate));
-  }
+    return {};
+  });
 }
 
 // Sets the entry's married surname from the first spouse surname with
 // text, in the woman's own couple order.
 std::expected<void, StoreError> read_married_surname(Statement& spouses, NameIndexEntry& entry) {
   QVL_CHECK(rerun(spouses, entry.id));
-  while (!entry.married_surname) {
-    QVL_TRY(more, spouses.step());
-    if (!more) return {};
-    QVL_TRY(surname, spouses.row().get_optional_text(0));
+  return for_each_row(spouses, [&](const Row& row) -> std::expected<RowFlow, StoreError> {
+    QVL_TRY(surname, row.get_optional_text(0));
     entry.married_surname = trimmed(surname);
-  }
-  return {};
+    return entry.married_surname ? RowFlow::Stop : RowFlow::Next;
+  });
 }
 
 }  // namespace

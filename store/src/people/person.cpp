@@ -295,16 +295,7 @@ std::expected<bool, StoreError> person_exists(TreeDocument& doc, std::int64_t pe
 }
 
 std::expected<std::vector<std::int64_t>, StoreError> person_ids_in_order(TreeDocument& doc) {
-  std::vector<std::int64_t> ids;
-  QVL_TRY(stmt, prepare_statement(doc, "SELECT id FROM person ORDER BY id"));
-  for (;;) {
-    QVL_TRY(more, stmt.step());
-    if (!more)
-      break;
-    QVL_TRY(id, stmt.row().get_i64(0));
-    ids.push_back(id);
-  }
-  return ids;
+  return query_id_column(doc, "SELECT id FROM person ORDER BY id", {}, StatementSource::Plain);
 }
 
 std::expected<PersonSummary, StoreError> get_person_summary(TreeDocument& doc, std::int64_t person_id) {

@@ -13,6 +13,7 @@
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_path.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/db/uuid.hpp"
@@ -190,20 +191,18 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
   const fs::path destination_folder = parent_folder(destination);
 
   std::vector<std::pair<std::int64_t, std::string>> media;
-  {
-    auto stmt = prepare_statement(copy, "SELECT id,file_name FROM media_item");
-    if (!stmt) return std::unexpected(stmt.error());
-    for (;;) {
-      auto more = stmt->step();
-      if (!more) return std::unexpected(more.error());
-      if (!*more) break;
-      auto id = stmt->row().get_i64(0);
-      if (!id) return std::unexpected(id.error());
-      auto name = stmt->row().get_text(1);
-      if (!name) return std::unexpected(name.error());
-      media.emplace_back(*id, std::move(*name));
-    }
-  }
+  auto read = for_each_row(
+      copy, "SELECT id,file_name FROM media_item", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        auto id = row.get_i64(0);
+        if (!id) return std::unexpected(id.error());
+        auto name = row.get_text(1);
+        if (!name) return std::unexpected(name.error());
+        media.emplace_back(*id, std::move(*name));
+        return {};
+      },
+      StatementSource::Plain);
+  if (!read) return std::unexpected(read.error());
   auto frame = Transaction::savepoint(copy, "portable_media");
   if (!frame) return std::unexpected(frame.error());
 

@@ -35,18 +35,6 @@ std::expected<std::vector<PersonSummary>, std::string> summaries_of(TreeDocument
   return out;
 }
 
-// Runs `sql` (no parameters) and hands every row to `add`; the first
-// failure of the statement, a step or a row is the error.
-template <class Add>
-std::expected<void, StoreError> for_each_row(TreeDocument& doc, std::string_view sql, Add&& add) {
-  QVL_TRY(statement, prepare_statement(doc, sql));
-  while (true) {
-    QVL_TRY(more, statement.step());
-    if (!more) return {};
-    QVL_CHECK(add(statement.row()));
-  }
-}
-
 struct ParentRow {
   std::int64_t child;
   std::optional<std::int64_t> person1;
@@ -56,16 +44,16 @@ struct ParentRow {
 };
 
 std::expected<void, StoreError> fill_kinship_graph(TreeDocument& doc, core::KinshipGraph& graph) {
-  QVL_CHECK(for_each_row(doc, "SELECT id, sex FROM person", [&](const Row& row) -> std::expected<void, StoreError> {
+  QVL_CHECK(for_each_row(doc, "SELECT id, sex FROM person", {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(sex, row.get_text(1));
     core::kinship_set_sex(graph, id, core::parse_sex_letter(sex));
     return {};
-  }));
+  }, StatementSource::Plain));
   QVL_CHECK(for_each_row(doc,
                          "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
                          "  FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id",
-                         [&](const Row& row) -> std::expected<void, StoreError> {
+                         {}, [&](const Row& row) -> std::expected<void, StoreError> {
                            QVL_TRY(child, row.get_i64(0));
                            QVL_TRY(person1, row.get_optional_i64(1));
                            QVL_TRY(person2, row.get_optional_i64(2));
@@ -74,16 +62,16 @@ std::expected<void, StoreError> fill_kinship_graph(TreeDocument& doc, core::Kins
                            if (person1) core::kinship_add_parent(graph, child, *person1, father_nature);
                            if (person2) core::kinship_add_parent(graph, child, *person2, mother_nature);
                            return {};
-                         }));
+                         }, StatementSource::Plain));
   return for_each_row(doc,
                       "SELECT person1_id, person2_id FROM relationship "
                       "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
-                      [&](const Row& row) -> std::expected<void, StoreError> {
+                      {}, [&](const Row& row) -> std::expected<void, StoreError> {
                         QVL_TRY(first, row.get_i64(0));
                         QVL_TRY(second, row.get_i64(1));
                         core::kinship_add_couple(graph, first, second);
                         return {};
-                      });
+                      }, StatementSource::Plain);
 }
 
 }  // namespace

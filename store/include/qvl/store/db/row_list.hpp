@@ -1,6 +1,6 @@
-// The two generic ways the store reads query results: every row of a
-// statement (a row list, strict or lenient) and the first row only (a
-// single-row read). Each named query of the store is one statement, its
+// The generic ways the store reads query results: every row of a statement
+// (a row list, strict or lenient, or a loop that hands each row on) and the
+// first row only (a single-row read). Each named query of the store is one statement, its
 // parameters and a mapping from a Row to a value; these runners do the
 // binding, stepping, resetting and error rules once for all of them.
 //
@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,42 @@ auto with_statement(TreeDocument& doc, std::string_view sql, Params params,
 }
 
 }  // namespace detail
+
+//! What a row loop's callback answers when it may end the loop early.
+enum class RowFlow : std::uint8_t {
+  Next,  //!< hand on the next row
+  Stop,  //!< read no further rows
+};
+
+//! Steps `statement`, compiled and bound by the caller, and hands each row
+//! to `take` (const Row& -> std::expected<void, StoreError>, or
+//! std::expected<RowFlow, StoreError> to stop early); strict: the first
+//! failing step or callback ends the loop and is the result. The statement
+//! is left where the loop ended; resetting it is the caller's.
+template <class Take>
+[[nodiscard]] std::expected<void, StoreError> for_each_row(Statement& statement, Take&& take) {
+  while (true) {
+    auto more = statement.step();
+    if (!more) return std::unexpected(std::move(more).error());
+    if (!*more) return {};
+    auto taken = take(statement.row());
+    if (!taken) return std::unexpected(std::move(taken).error());
+    if constexpr (std::is_same_v<typename decltype(taken)::value_type, RowFlow>) {
+      if (*taken == RowFlow::Stop) return {};
+    }
+  }
+}
+
+//! for_each_row over `sql` with `params` bound, compiled through the cache
+//! or plain; the statement is reset afterwards whatever happens.
+template <class Take>
+[[nodiscard]] std::expected<void, StoreError> for_each_row(TreeDocument& doc, std::string_view sql, Params params,
+                                                           Take&& take,
+                                                           StatementSource source = StatementSource::Cached) {
+  return detail::with_statement(doc, sql, params, source, [&](Statement& statement) {
+    return for_each_row(statement, take);
+  });
+}
 
 //! Every row of `sql`, mapped by `map` (Row -> expected<T, StoreError>), in
 //! statement order; strict: the first failing row or step is the result.
