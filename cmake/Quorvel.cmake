@@ -66,7 +66,7 @@ function(qvl_library name)
       add_executable(${name}_tests ${tests})
       target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
       target_compile_options(${name}_tests PRIVATE ${QVL_WARNINGS})
-      target_link_libraries(${name}_tests PRIVATE qvl_${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${name}_tests PRIVATE qvl_${name} ${ARG_TEST_DEPS} qvl::testing GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE
         QVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QVL_FIXTURES_DIR="${QVL_FIXTURES_DIR}")

@@ -16,8 +16,6 @@ namespace qvl::core {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -25,7 +23,7 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
-    if (!is_digit(c)) return false;
+    if (!is_ascii_digit(c)) return false;
   }
   return true;
 }
@@ -409,7 +407,7 @@ std::string blank_date_separators(std::string_view text) {
   std::size_t keep_from = out.size();
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
     std::size_t run = 0;
-    while (run < slash && is_digit(text[slash - 1 - run])) ++run;
+    while (run < slash && is_ascii_digit(text[slash - 1 - run])) ++run;
     const std::string_view after = text.substr(slash + 1);
     if ((run == 3 || run == 4) && after.size() <= 4 && all_digits(after)) keep_from = slash - run;
   }
@@ -517,7 +515,7 @@ DatePart parse_date_part(std::string_view text, Calendar calendar) {
   std::optional<DatePart> iso;
   if (t.front() != '-') {
     iso = parse_iso_date_part(t);
-  } else if (t.size() >= 5 && is_digit(t[1])) {
+  } else if (t.size() >= 5 && is_ascii_digit(t[1])) {
     iso = parse_iso_date_part(t.substr(1));
     if (iso) iso->bc = true;
   }
@@ -541,7 +539,7 @@ std::optional<DateValue> parse_plain_date(std::string_view text) {
       continue;
     }
     std::size_t j = i;
-    while (j < text.size() && (is_digit(text[j]) || is_ascii_letter(text[j]))) ++j;
+    while (j < text.size() && (is_ascii_digit(text[j]) || is_ascii_letter(text[j]))) ++j;
     if (j == i || (j < text.size() && text[j] != ' ') || count == words.size()) return std::nullopt;
     words[count++] = text.substr(i, j - i);
     i = j;

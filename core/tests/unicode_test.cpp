@@ -18,6 +18,25 @@ TEST(Unicode, TrimsEveryWhiteSpaceCharacterButNothingElse) {
   EXPECT_EQ(trim_white_space(""), "");
 }
 
+TEST(Unicode, AsciiTrimKeepsEveryNonAsciiSpace) {
+  struct Case {
+    std::string_view text;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {" \t\n\v\f\rTree\r\f\v\n\t ", "Tree"},
+      {"\u00A0Tree\u3000", "\u00A0Tree\u3000"},  // NBSP and ideographic space stay
+      {"\u0085Tree", "\u0085Tree"},                // so does NEL
+      {" a b ", "a b"},
+      {" \t", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_ascii_space(c.text), c.trimmed) << c.text;
+  EXPECT_TRUE(is_ascii_digit('0') && is_ascii_digit('9'));
+  EXPECT_FALSE(is_ascii_digit('/') || is_ascii_digit(':') || is_ascii_digit('\xD9'));
+  EXPECT_FALSE(is_ascii_space('\0') || is_ascii_space('\xA0') || is_ascii_space('_'));
+}
+
 TEST(Unicode, SplitsAndCollapsesRunsOfWhiteSpace) {
   EXPECT_EQ(split_white_space("  Den\u00A0Haag \n Holland "),
             (std::vector<std::string_view>{"Den", "Haag", "Holland"}));

@@ -360,11 +360,15 @@ std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view inp
     node.value = text_value;
   };
 
+  // One pass over the lines, kept in one loop (it runs once a line) with
+  // its steps marked: sort out lines that are not GEDCOM lines, settle the
+  // value, then place the line as a record or under the open line.
   std::size_t number = 0;
   std::string_view line;
   FieldViews fields;
   while (splitter.next(line)) {
     ++number;
+    // Blank, broken and prose lines: skipped, or read as continuation text.
     const std::string_view trimmed = text::trim(line);
     if (trimmed.empty()) continue;
     if (!parse_fields(line, fields)) {
@@ -411,6 +415,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view inp
       }
     };
 
+    // A level-0 line ends every open record and starts the next one.
     if (fields.level == 0) {
       forest.close_all();
       if (tag == "TRLR"sv) {
@@ -423,6 +428,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view inp
       continue;
     }
 
+    // A deeper line goes under the nearest open line of a lower level.
     while (!forest.empty() && std::uint64_t{forest.innermost().level} >= fields.level) forest.close_one();
     if (forest.empty()) {
       outside.add(number);
@@ -448,6 +454,7 @@ std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view inp
   }
   forest.close_all();
 
+  // What the pass met, as the problems the import shows.
   if (!forest.have_header() && result.records.empty())
     return std::unexpected(GedcomReadError{"this is not a GEDCOM file: it has no HEAD record"});
 

@@ -68,10 +68,10 @@ std::string format_float(double value) {
   return out;
 }
 
-std::string describe_string(std::string_view text) {
-  // The debug quoting of a text: quotes, backslashes and control characters
-  // escaped with a backslash, everything else as it is.
-  std::string out = "string \"";
+// One quoting for every error text that shows a value, so the same text
+// reads the same in a reader failure and in a refused edit.
+std::string quote_text(std::string_view text, C1Controls c1) {
+  std::string out = "\"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
@@ -84,8 +84,8 @@ std::string describe_string(std::string_view text) {
     default:
       if (c < 0x20 || c == 0x7f) {
         out += fmt::format("\\u{{{:x}}}", c);
-      } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                 static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      } else if (c1 == C1Controls::Escaped && c == 0xc2 && i + 1 < text.size() &&
+                 static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
         out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[i + 1]));
         ++i;
       } else {
@@ -96,6 +96,8 @@ std::string describe_string(std::string_view text) {
   out += '"';
   return out;
 }
+
+std::string describe_string(std::string_view text) { return "string " + quote_text(text, C1Controls::Escaped); }
 
 std::string describe_integer(std::int64_t value) { return fmt::format("integer `{}`", value); }
 std::string describe_integer(std::uint64_t value) { return fmt::format("integer `{}`", value); }

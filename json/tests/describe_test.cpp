@@ -33,6 +33,25 @@ TEST(DescribeFound, EveryKindOfValue) {
     EXPECT_EQ(describe_found(c.value), c.found);
 }
 
+TEST(QuoteText, C1ControlsEscapedOnlyWhenAsked) {
+  struct Case {
+    std::string_view text;
+    const char* kept;
+    const char* escaped;
+  };
+  const Case cases[] = {
+      {"a\"b\\", R"("a\"b\\")", R"("a\"b\\")"},
+      {"\x1f\x7f\x10", R"("\u{1f}\u{7f}\u{10}")", R"("\u{1f}\u{7f}\u{10}")"},
+      {"\u0085x\u009f", "\"\u0085x\u009f\"", R"("\u{85}x\u{9f}")"},
+      {"\u00a0é", "\"\u00a0é\"", "\"\u00a0é\""},  // printable Latin-1 stays
+      {"\xc2", "\"\xc2\"", "\"\xc2\""},              // a cut sequence is copied
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quote_text(c.text, C1Controls::Kept), c.kept);
+    EXPECT_EQ(quote_text(c.text, C1Controls::Escaped), c.escaped);
+  }
+}
+
 TEST(DescribeOneOf, OneTwoAndMoreNames) {
   const std::array<std::string_view, 3> names{"a", "b", "c"};
   EXPECT_EQ(describe_one_of(std::span(names).first(1)), "`a`");

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "qvl/core/file_descriptor.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/charset.hpp"
 #include "qvl/json/writer.hpp"
@@ -26,19 +27,6 @@ constexpr std::uint32_t local_header_signature = 0x04034b50;
 constexpr std::uint32_t end_record_signature = 0x06054b50;
 constexpr std::string_view sqlite_header{"SQLite format 3\0", 16};
 constexpr char32_t byte_order_mark = 0xFEFF;
-
-// An open descriptor, closed when dropped.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { ::close(fd_); }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Opens a regular file for reading. A FIFO or device is refused before
 // anything could block on it; a folder gives "Is a directory".
@@ -127,7 +115,7 @@ void write_json(json::Writer& writer, const SourceKind& kind) {
 std::expected<std::string, MigrateError> read_source_prefix(const std::string& path, std::size_t limit) {
   auto opened = open_regular(path);
   if (!opened) return std::unexpected(opened.error());
-  Descriptor fd(*opened);
+  core::FileDescriptor fd(*opened);
   std::string bytes(limit, '\0');
   std::size_t filled = 0;
   while (filled < limit) {
@@ -146,7 +134,7 @@ std::expected<std::string, MigrateError> read_source_prefix(const std::string& p
 std::expected<std::string, MigrateError> read_source_file(const std::string& path) {
   auto opened = open_regular(path);
   if (!opened) return std::unexpected(opened.error());
-  Descriptor fd(*opened);
+  core::FileDescriptor fd(*opened);
   std::string bytes;
   struct stat st {};
   if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));

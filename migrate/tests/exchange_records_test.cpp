@@ -9,6 +9,7 @@
 
 #include "qvl/json/writer.hpp"
 #include "qvl/migrate/exchange_json.hpp"
+#include "qvl/testing/expected.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -209,22 +210,22 @@ TEST(NodeRecordsJson, NestingBound) {
 
 TEST(MediaFileAndSubmitterJson, ReadersAndText) {
   auto only_file = parse_gmedia_file_json("{\"file\":\"a.jpg\"}");
-  ASSERT_TRUE(only_file.has_value());
+  QVL_ASSERT_OK(only_file);
   EXPECT_EQ(serialize_gmedia_file(*only_file), "{\"file\":\"a.jpg\",\"format\":null,\"medium\":null,\"title\":null}");
   EXPECT_EQ(failure(parse_gmedia_file_json("[\"a.jpg\"]")),
             "invalid length 1, expected struct GMediaFile with 4 elements");
   auto nulls = parse_gmedia_file_json("[\"a.jpg\",null,null,null]");
-  ASSERT_TRUE(nulls.has_value());
+  QVL_ASSERT_OK(nulls);
   EXPECT_EQ(*nulls, *only_file);
   gedcom::GMediaFile full{"b.png", std::string("png"), std::string("Portrait"), std::string("photo")};
   EXPECT_EQ(parse_gmedia_file_json(serialize_gmedia_file(full)).value(), full);
 
   auto empty = parse_submitter_json("{}");
-  ASSERT_TRUE(empty.has_value());
+  QVL_ASSERT_OK(empty);
   EXPECT_TRUE(empty->name.empty() && empty->address.empty() && empty->phone.empty() && empty->email.empty());
   EXPECT_EQ(failure(parse_submitter_json("{\"phone\":null}")), "invalid type: null, expected a string");
   auto pair = parse_submitter_json("[\"Ann\",\"1 Road\\nTown\"]");
-  ASSERT_TRUE(pair.has_value());
+  QVL_ASSERT_OK(pair);
   EXPECT_EQ(pair->name, "Ann");
   EXPECT_EQ(pair->address, "1 Road\nTown");
   EXPECT_TRUE(pair->email.empty());

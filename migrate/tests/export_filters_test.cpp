@@ -20,10 +20,13 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
+#include "import_fixture.hpp"
+
 namespace qvl::migrate {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::import_text;
 
 // Old (born 1900) is Ann's father; Ann (born 1990, living) has a note, a
 // citation of S1 and a photo; her son Pat is marked private; Zed is
@@ -54,9 +57,7 @@ class ExportOptionsTest : public ::testing::Test {
     auto opened = store::open_connection(":memory:");
     ASSERT_TRUE(opened.has_value());
     doc_.emplace(std::move(*opened));
-    auto parsed = gedcom::parse_gedcom_nodes(tree_file);
-    ASSERT_TRUE(parsed.has_value());
-    auto imported = import_gedcom_document(*doc_, gedcom::read_gedcom_document(*parsed), ".");
+    auto imported = import_text(*doc_, tree_file);
     ASSERT_TRUE(imported.has_value()) << imported.error();
     sql("UPDATE person SET private=1 WHERE display_name LIKE 'Pat%'");
     sql("INSERT INTO note (target_kind, target_id, text, private) SELECT 'person', id, 'Ann secret', 1 FROM person "
@@ -321,12 +322,11 @@ TEST_F(ExportOptionsTest, KeptListsThatDoNotReadFailTheExport) {
 TEST(ExportFamilies, APrivatePartnerStillCountsForTheSpouseOrder) {
   auto doc = store::open_connection(":memory:");
   ASSERT_TRUE(doc.has_value());
-  auto parsed = gedcom::parse_gedcom_nodes(
-      "0 HEAD\n0 @X@ INDI\n1 NAME X /A/\n1 FAMS @F1@\n1 FAMS @F2@\n0 @Y@ INDI\n1 NAME Y /B/\n1 FAMS @F1@\n"
-      "0 @Z@ INDI\n1 NAME Z /C/\n1 FAMS @F2@\n0 @F1@ FAM\n1 HUSB @X@\n1 WIFE @Y@\n"
-      "0 @F2@ FAM\n1 HUSB @X@\n1 WIFE @Z@\n0 TRLR\n");
-  ASSERT_TRUE(parsed.has_value());
-  ASSERT_TRUE(import_gedcom_document(*doc, gedcom::read_gedcom_document(*parsed), ".").has_value());
+  auto imported = import_text(
+      *doc, "0 HEAD\n0 @X@ INDI\n1 NAME X /A/\n1 FAMS @F1@\n1 FAMS @F2@\n0 @Y@ INDI\n1 NAME Y /B/\n1 FAMS @F1@\n"
+            "0 @Z@ INDI\n1 NAME Z /C/\n1 FAMS @F2@\n0 @F1@ FAM\n1 HUSB @X@\n1 WIFE @Y@\n"
+            "0 @F2@ FAM\n1 HUSB @X@\n1 WIFE @Z@\n0 TRLR\n");
+  ASSERT_TRUE(imported.has_value()) << imported.error();
   ASSERT_TRUE(doc->execute_batch("UPDATE person SET private=1 WHERE display_name LIKE 'Y%'").has_value());
   ExportOptions options;
   options.exclude_private = true;
@@ -379,9 +379,9 @@ TEST(ExportMediaPaths, TheFileNamesMediaFromItsOwnFolder) {
   {
     auto doc = store::create_tree((tree_folder / "family.qvl").string(), "Family");
     ASSERT_TRUE(doc.has_value());
-    auto parsed = gedcom::parse_gedcom_nodes("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 OBJE\n2 FILE media/a.jpg\n0 TRLR\n");
-    ASSERT_TRUE(parsed.has_value());
-    ASSERT_TRUE(import_gedcom_document(*doc, gedcom::read_gedcom_document(*parsed), tree_folder.string()).has_value());
+    auto imported = import_text(*doc, "0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n1 OBJE\n2 FILE media/a.jpg\n0 TRLR\n",
+                                tree_folder.string());
+    ASSERT_TRUE(imported.has_value()) << imported.error();
     auto beside = export_gedcom_file(*doc, (tree_folder / "beside.ged").string(), {});
     ASSERT_TRUE(beside.has_value()) << beside.error();
     auto away = export_gedcom_file(*doc, (folder / "out" / "away.ged").string(), {});

@@ -13,9 +13,14 @@
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/testing/expected.hpp"
+
+#include "import_fixture.hpp"
 
 namespace qvl::migrate {
 namespace {
+
+using testing::import_text;
 
 // Anna has three names, three facts made out of date order, two citations
 // and a cited birth; Bert is her husband in F1, whose children Cara and Dan
@@ -68,10 +73,8 @@ class ExportRowOrderTest : public ::testing::TestWithParam<RowOrderCase> {};
 TEST_P(ExportRowOrderTest, RecordsListTheirRowsInOrder) {
   const RowOrderCase& c = GetParam();
   auto doc = store::open_connection(":memory:");
-  ASSERT_TRUE(doc.has_value());
-  auto parsed = gedcom::parse_gedcom_nodes(tree_file);
-  ASSERT_TRUE(parsed.has_value());
-  auto imported = import_gedcom_document(*doc, gedcom::read_gedcom_document(*parsed), ".");
+  QVL_ASSERT_OK(doc);
+  auto imported = import_text(*doc, tree_file);
   ASSERT_TRUE(imported.has_value()) << imported.error();
   ASSERT_TRUE(doc->execute_batch(tree_changes).has_value());
   ExportOptions options;

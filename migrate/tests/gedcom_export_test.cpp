@@ -15,28 +15,18 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
+#include "import_fixture.hpp"
+#include "tree_fixture.hpp"
+
 namespace qvl::migrate {
 namespace {
 
 namespace fs = std::filesystem;
 
-store::TreeDocument memory_tree() {
-  auto doc = store::open_connection(":memory:");
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
+using testing::memory_tree;
+using testing::count;
 
-std::int64_t count(store::TreeDocument& doc, const std::string& sql) {
-  auto n = store::query_count(doc, sql);
-  EXPECT_TRUE(n.has_value()) << sql;
-  return n.value_or(-1);
-}
-
-std::expected<GedcomImportStats, std::string> import_text(store::TreeDocument& doc, const std::string& text) {
-  auto parsed = gedcom::parse_gedcom_nodes(text);
-  if (!parsed) return std::unexpected(parsed.error().message);
-  return import_gedcom_document(doc, gedcom::read_gedcom_document(*parsed), ".");
-}
+using testing::import_text;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -12,22 +12,17 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
+#include "import_fixture.hpp"
+#include "tree_fixture.hpp"
+
 namespace qvl::migrate {
 namespace {
 
 namespace fs = std::filesystem;
 
-store::TreeDocument memory_tree() {
-  auto doc = store::open_connection(":memory:");
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
-
-std::int64_t count(store::TreeDocument& doc, const std::string& sql) {
-  auto n = store::query_count(doc, sql);
-  EXPECT_TRUE(n.has_value()) << sql;
-  return n.value_or(-1);
-}
+using testing::memory_tree;
+using testing::count;
+using testing::text_of;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -116,17 +111,7 @@ TEST(GedcomImport, EverySampleFileGivesItsRecords) {
 namespace qvl::migrate {
 namespace {
 
-std::expected<GedcomImportStats, std::string> import_text(store::TreeDocument& doc, const std::string& text) {
-  auto parsed = gedcom::parse_gedcom_nodes(text);
-  if (!parsed) return std::unexpected(parsed.error().message);
-  return import_gedcom_document(doc, gedcom::read_gedcom_document(*parsed), ".");
-}
-
-std::string text_of(store::TreeDocument& doc, const std::string& sql) {
-  auto value = store::query_optional_text(doc, sql, {});
-  EXPECT_TRUE(value.has_value()) << sql;
-  return value && *value ? **value : std::string("<null>");
-}
+using testing::import_text;
 
 TEST(GedcomImport, CoupleStatusFollowsTheStrongestEvent) {
   struct Case {

@@ -19,6 +19,7 @@
 #include "qvl/store/people/person_edits.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/testing/expected.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(GedcomMerge, SharedRecordsAreAddedAgainAsOneUndoableStep) {
   newcomer.person.names = {name};
   ASSERT_TRUE(store::create_person_standalone(doc, newcomer).has_value());
   auto ordination = store::find_or_add_custom_fact_type(doc, "ordination", "person_event");
-  ASSERT_TRUE(ordination.has_value());
+  QVL_ASSERT_OK(ordination);
   const std::int64_t last_old_person = count(doc, "SELECT MAX(id) FROM person");
   const std::int64_t places = count(doc, "SELECT COUNT(*) FROM place");
   const std::int64_t edit_rows = count(doc, "SELECT COUNT(*) FROM change_log WHERE entity = 'edit'");
@@ -321,9 +322,9 @@ TEST(ImportSnapshot, OnlyRemovedAddedAndChangedRowsEnterTheStep) {
 
   // Nothing changed since: both sides stay empty.
   auto now = photograph_tree(doc);
-  ASSERT_TRUE(now.has_value());
+  QVL_ASSERT_OK(now);
   auto none = changes_since(doc, *now);
-  ASSERT_TRUE(none.has_value());
+  QVL_ASSERT_OK(none);
   EXPECT_TRUE(none->before.empty());
   EXPECT_TRUE(none->after.empty());
 }

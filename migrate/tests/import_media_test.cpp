@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "migration_fixture.hpp"
+#include "tree_fixture.hpp"
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
@@ -94,17 +95,8 @@ TEST_F(ImportMediaTest, FileTextsResolveToRegularFilesOnly) {
   EXPECT_EQ(percent_decode_or_keep("%ff"), "%ff");  // not UTF-8
 }
 
-std::int64_t count(store::TreeDocument& doc, const std::string& sql) {
-  auto n = store::query_count(doc, sql);
-  EXPECT_TRUE(n.has_value()) << sql;
-  return n.value_or(-1);
-}
-
-std::string text_of(store::TreeDocument& doc, const std::string& sql) {
-  auto value = store::query_optional_text(doc, sql, {});
-  EXPECT_TRUE(value.has_value()) << sql;
-  return value && *value ? **value : std::string("<null>");
-}
+using testing::count;
+using testing::text_of;
 
 TEST_F(ImportMediaTest, MediaItemsLinksAlbumsAndReportLines) {
   const std::string o = outside_.string();

@@ -8,6 +8,9 @@
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/testing/expected.hpp"
+
+#include "import_fixture.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -27,15 +30,11 @@ const char* const cycle_gedcom =
     "0 @F4@ FAM\n1 HUSB @S@\n"
     "0 TRLR\n";
 
-std::expected<GedcomImportStats, std::string> import_text(store::TreeDocument& doc, const std::string& text) {
-  auto parsed = gedcom::parse_gedcom_nodes(text);
-  if (!parsed) return std::unexpected(parsed.error().message);
-  return import_gedcom_document(doc, gedcom::read_gedcom_document(*parsed), ".");
-}
+using testing::import_text;
 
 TEST(ImportParentage, DuplicatesAndCyclesAreReportedAndKept) {
   auto doc = store::open_connection(":memory:");
-  ASSERT_TRUE(doc.has_value());
+  QVL_ASSERT_OK(doc);
   auto stats = import_text(*doc, cycle_gedcom);
   ASSERT_TRUE(stats.has_value()) << stats.error();
   const std::vector<std::string> expected = {

@@ -16,14 +16,14 @@
 #include "qvl/store/sources/templates/template_links.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
+#include "import_fixture.hpp"
+#include "tree_fixture.hpp"
+
 namespace qvl::migrate {
 namespace {
 
-std::int64_t count(store::TreeDocument& doc, const std::string& sql) {
-  auto n = store::query_count(doc, sql);
-  EXPECT_TRUE(n.has_value()) << sql;
-  return n.value_or(-1);
-}
+using testing::import_text;
+using testing::count;
 
 std::string linked_template(store::TreeDocument& doc, const std::string& title) {
   auto id = store::query_count(doc, "SELECT id FROM master_source WHERE title='" + title + "'");
@@ -60,9 +60,7 @@ TEST(ImportTemplates, LinkedStoredOrRenamedWithoutHistorySteps) {
       "\n1 _QVL_FIELDS {\"person\":\"Bo Lee\",\"birth_place\":\"Bergen\"}\n"
       "0 @S3@ SOUR\n1 TITL Our bible\n1 _QVL_TEMPLATE " + core::serialize_source_template(bible) + "\n"
       "0 TRLR\n";
-  auto parsed = gedcom::parse_gedcom_nodes(text);
-  ASSERT_TRUE(parsed.has_value());
-  auto stats = import_gedcom_document(doc, gedcom::read_gedcom_document(*parsed), ".");
+  auto stats = import_text(doc, text);
   ASSERT_TRUE(stats.has_value()) << stats.error();
   EXPECT_EQ(stats->errors, (std::vector<std::string>{"source S3: the required field Owner of template family-bible "
                                                      "is empty; its values were stored without that check"}));

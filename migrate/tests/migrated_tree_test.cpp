@@ -14,6 +14,7 @@
 #include "qvl/store/schema/record_counts.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/testing/expected.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -37,7 +38,7 @@ class MigratedTreeTest : public MigrationFolder {
 TEST_F(MigratedTreeTest, GedcomBecomesAVerifiedTree) {
   std::string source = write("family.ged", testing::small_gedcom());
   auto preview = preview_migration_summary(source);
-  ASSERT_TRUE(preview.has_value());
+  QVL_ASSERT_OK(preview);
   std::string destination = (dir_ / "Smith family.qvl").string();
 
   auto result = create_migrated_tree(source, destination, preview->sha256);
@@ -48,9 +49,9 @@ TEST_F(MigratedTreeTest, GedcomBecomesAVerifiedTree) {
 
   EXPECT_TRUE(store::check_tree_file(destination).has_value());
   auto tree = store::open_tree_file(destination);
-  ASSERT_TRUE(tree.has_value());
+  QVL_ASSERT_OK(tree);
   auto counts = store::count_tree_records(*tree);
-  ASSERT_TRUE(counts.has_value());
+  QVL_ASSERT_OK(counts);
   EXPECT_EQ(counts->persons, static_cast<std::int64_t>(preview->records->individuals));
   EXPECT_EQ(counts->relationships, static_cast<std::int64_t>(preview->records->families));
   EXPECT_EQ(counts->master_sources, static_cast<std::int64_t>(preview->records->sources));
@@ -105,14 +106,14 @@ TEST_F(MigratedTreeTest, ArchiveSourceIsUnpackedApartAndRemoved) {
                                                 {"export/tree.ftm", "ftm"}});
   std::string destination = (dir_ / "Archive tree.qvl").string();
   auto preview = preview_migration_summary(source);
-  ASSERT_TRUE(preview.has_value());
+  QVL_ASSERT_OK(preview);
   auto result = create_migrated_tree(source, destination, preview->sha256);
   ASSERT_TRUE(result.has_value()) << fmt_migrate_error(result.error());
   EXPECT_EQ(result->message, "Imported GEDCOM from archive.");
   EXPECT_EQ(result->source_sha256, preview->sha256);
   EXPECT_TRUE(std::holds_alternative<ArchiveSource>(result->source_format));
   auto tree = store::open_tree_file(destination);
-  ASSERT_TRUE(tree.has_value());
+  QVL_ASSERT_OK(tree);
   EXPECT_EQ(store::count_tree_records(*tree).value().persons, 2);
   tree->close();
   EXPECT_TRUE(names_starting(".quorvel-import-").empty());
@@ -127,17 +128,17 @@ TEST_F(MigratedTreeTest, ArchiveMediaComeIntoTheNewTree) {
                                                     {"export/scan.pdf", "pdf bytes"}});
   std::string destination = (dir_ / "Media tree.qvl").string();
   auto preview = preview_migration_summary(source);
-  ASSERT_TRUE(preview.has_value());
+  QVL_ASSERT_OK(preview);
   auto result = create_migrated_tree(source, destination, preview->sha256);
   ASSERT_TRUE(result.has_value()) << fmt_migrate_error(result.error());
   ASSERT_TRUE(result->import.has_value());
   EXPECT_EQ(result->import->errors, std::vector<std::string>{"missing media file: photos/lost.jpg"});
   auto tree = store::open_tree_file(destination);
-  ASSERT_TRUE(tree.has_value());
+  QVL_ASSERT_OK(tree);
   auto names = store::collect_rows<std::string>(
       *tree, "SELECT file_name FROM media_item ORDER BY id", {},
       [](const store::Row& row) { return row.get_text(0); });
-  ASSERT_TRUE(names.has_value());
+  QVL_ASSERT_OK(names);
   ASSERT_EQ(names->size(), 3u);
   // The two files found in the archive are copies of the tree's own; the
   // missing one keeps its FILE text, not a name in the removed folder.

@@ -8,6 +8,7 @@
 #include "qvl/json/writer.hpp"
 #include "qvl/store/schema/record_counts.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/testing/expected.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -19,7 +20,7 @@ class MigrationImportTest : public MigrationFolder {
   void SetUp() override {
     MigrationFolder::SetUp();
     auto doc = store::open_connection(":memory:");
-    ASSERT_TRUE(doc.has_value());
+    QVL_ASSERT_OK(doc);
     tree_.emplace(std::move(*doc));
   }
   std::int64_t persons() { return store::count_tree_records(*tree_).value().persons; }

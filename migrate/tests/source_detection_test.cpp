@@ -6,6 +6,7 @@
 
 #include "migration_fixture.hpp"
 #include "qvl/json/writer.hpp"
+#include "qvl/testing/expected.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -85,7 +86,7 @@ TEST(ExtensionTest, LastComponentIgnoringAsciiCase) {
 TEST_F(SourceDetection, RecognisesEachKind) {
   const std::string gedcom = "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 TRLR\n";
   auto as_ged = detect_migration_source(write("a.ged", gedcom));
-  ASSERT_TRUE(as_ged.has_value());
+  QVL_ASSERT_OK(as_ged);
   const auto* found = std::get_if<GedcomSource>(&*as_ged);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->version, "7.0");
@@ -94,22 +95,22 @@ TEST_F(SourceDetection, RecognisesEachKind) {
 
   // Content decides over the extension: GEDCOM text named .ftm is GEDCOM.
   auto named_ftm = detect_migration_source(write("b.ftm", gedcom));
-  ASSERT_TRUE(named_ftm.has_value());
+  QVL_ASSERT_OK(named_ftm);
   EXPECT_TRUE(std::holds_alternative<GedcomSource>(*named_ftm));
 
   auto empty_ftm = detect_migration_source(write("x.ftm", ""));
-  ASSERT_TRUE(empty_ftm.has_value());
+  QVL_ASSERT_OK(empty_ftm);
   EXPECT_EQ(*empty_ftm, SourceKind(FtmTreeSource{testing::empty_sha256, 0}));
   EXPECT_EQ(kind_json(*empty_ftm), std::string("{\"kind\":\"ftm_tree\",\"sha256\":\"") + testing::empty_sha256 +
                                        "\",\"size\":0}");
 
   auto upper = detect_migration_source(write("TREE.FTM", "\x01\x02\x03\x04 binary"));
-  ASSERT_TRUE(upper.has_value());
+  QVL_ASSERT_OK(upper);
   EXPECT_TRUE(std::holds_alternative<FtmTreeSource>(*upper));
 
   // A ZIP archive named .ged is an archive; entry names decide the flags.
   auto archive = detect_migration_source(write_zip("c.ged", {{"a.ged", gedcom}, {"b.FTM", "x"}, {"b.FTM", "y"}}));
-  ASSERT_TRUE(archive.has_value());
+  QVL_ASSERT_OK(archive);
   const auto* zipped = std::get_if<ArchiveSource>(&*archive);
   ASSERT_NE(zipped, nullptr);
   EXPECT_EQ(zipped->entry_count, 3U);
@@ -119,12 +120,12 @@ TEST_F(SourceDetection, RecognisesEachKind) {
                                  "\"sha256\":\"" + zipped->sha256 + "\"}");
 
   auto photos = detect_migration_source(write_zip("p.zip", {{"a.jpg", "j"}}));
-  ASSERT_TRUE(photos.has_value());
+  QVL_ASSERT_OK(photos);
   EXPECT_EQ(std::get<ArchiveSource>(*photos).has_gedcom, false);
   EXPECT_EQ(std::get<ArchiveSource>(*photos).has_ftm, false);
 
   auto versioned = detect_migration_source(write("v.ged", "\xEF\xBB\xBF" "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 TRLR\n"));
-  ASSERT_TRUE(versioned.has_value());
+  QVL_ASSERT_OK(versioned);
   EXPECT_EQ(kind_json(*versioned).substr(0, 37), "{\"kind\":\"gedcom\",\"version\":\"5.5.1\",\"s");
 }
 
@@ -155,7 +156,7 @@ TEST_F(SourceDetection, RefusalTexts) {
   }
   // Three bytes "PK" 3 named .ftm are a tree file after all.
   auto short_ftm = detect_migration_source(write("short.ftm", "PK\3"));
-  ASSERT_TRUE(short_ftm.has_value());
+  QVL_ASSERT_OK(short_ftm);
   EXPECT_TRUE(std::holds_alternative<FtmTreeSource>(*short_ftm));
 }
 

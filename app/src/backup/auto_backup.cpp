@@ -14,6 +14,7 @@
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/backup/verify.hpp"
+#include "qvl/core/unicode.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/zip/file.hpp"
 
@@ -43,9 +44,6 @@ VerifiedBackupCache& verified_backup_cache() {
   return cache;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // Control characters and the characters Windows forbids in file names become
 // underscores, so a stem is a file name on every system a backup folder may
 // be shared with.
@@ -67,9 +65,9 @@ std::string sanitize_file_name(std::string_view name) {
   return out;
 }
 
-std::string_view trim(std::string_view text, bool (*drop)(char)) {
-  while (!text.empty() && drop(text.front())) text.remove_prefix(1);
-  while (!text.empty() && drop(text.back())) text.remove_suffix(1);
+std::string_view trim_dots(std::string_view text) {
+  while (!text.empty() && text.front() == '.') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '.') text.remove_suffix(1);
   return text;
 }
 
@@ -105,9 +103,8 @@ fs::path resolve_backup_folder(const fs::path& tree_path, const BackupPrefs& pre
 std::string backup_name_stem(const fs::path& tree_path) {
   std::string stem = path_text(tree_path.filename().stem());
   stem = sanitize_file_name(stem);
-  std::string_view text = trim(stem, is_blank);
-  text = trim(text, [](char c) { return c == '.'; });
-  text = trim(text, is_blank);
+  std::string_view text = core::trim_ascii_space(stem);
+  text = core::trim_ascii_space(trim_dots(text));
   return text.empty() ? std::string("Tree") : std::string(text);
 }
 
@@ -132,14 +129,14 @@ std::optional<AutomaticBackupName> parse_automatic_backup_name(std::string_view 
   name.remove_prefix(12);
   if (name.size() < 15) return std::nullopt;
   for (std::size_t i = 0; i < 15; ++i) {
-    if (i == 8 ? name[i] != '-' : !is_digit(name[i])) return std::nullopt;
+    if (i == 8 ? name[i] != '-' : !core::is_ascii_digit(name[i])) return std::nullopt;
   }
   AutomaticBackupName parsed{std::string(name.substr(0, 15)), 1};
   name.remove_prefix(15);
   if (name.starts_with("-")) {
     name.remove_prefix(1);
     std::size_t digits = 0;
-    while (digits < name.size() && is_digit(name[digits])) ++digits;
+    while (digits < name.size() && core::is_ascii_digit(name[digits])) ++digits;
     if (digits == 0 || digits > 4 || name[0] == '0') return std::nullopt;
     unsigned n = 0;
     for (std::size_t i = 0; i < digits; ++i) n = n * 10 + static_cast<unsigned>(name[i] - '0');

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::app::backup {
@@ -31,8 +32,6 @@ std::optional<std::uint64_t> read_count(const app_data::UserPreferences& prefere
   return value->get<std::uint64_t>();
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 BackupPrefs read_backup_prefs(const app_data::UserPreferences& preferences) {
@@ -43,10 +42,7 @@ BackupPrefs read_backup_prefs(const app_data::UserPreferences& preferences) {
   prefs.after_edits = std::min<std::uint64_t>(read_count(preferences, "backup.afterEdits").value_or(0), 100000);
   prefs.keep = std::clamp<std::uint64_t>(read_count(preferences, "backup.keep").value_or(5), 1, 100);
   if (const json::Value* folder = find(preferences, "backup.folder"); folder != nullptr && folder->is_string()) {
-    std::string_view text = folder->get_ref<const std::string&>();
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    prefs.folder = std::string(text);
+    prefs.folder = std::string(core::trim_ascii_space(folder->get_ref<const std::string&>()));
   }
   prefs.include_media = read_bool(preferences, "backup.includeMedia", false);
   return prefs;

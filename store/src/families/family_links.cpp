@@ -3,6 +3,7 @@
 
 #include "db/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
+#include "qvl/json/describe.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
 #include "qvl/store/people/person.hpp"
@@ -41,33 +42,6 @@ std::string person_name_label(TreeDocument& doc, std::optional<std::int64_t> per
   auto summary = get_person_summary(doc, *person_id);
   if (!summary || core::trim_white_space(summary->display_name).empty()) return std::string(kNoName);
   return summary->display_name;
-}
-
-std::string quoted_text(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          out += "\\u{";
-          if (byte >= 0x10) out += kHex[byte >> 4];
-          out += kHex[byte & 0x0f];
-          out += '}';
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
 }
 
 std::expected<void, StoreError> validate_couple_members(TreeDocument& doc, std::optional<std::int64_t> first,
@@ -142,7 +116,7 @@ std::expected<void, StoreError> validate_child_link_edit(TreeDocument& doc, std:
                                    ". Reopen Relationships and choose an existing link."));
   for (const std::optional<std::string>* nature : {&father_nature, &mother_nature}) {
     if (*nature && !is_vocabulary_key(child_natures(), **nature))
-      return std::unexpected(refusal("Unknown parent relationship type " + quoted_text(**nature) +
+      return std::unexpected(refusal("Unknown parent relationship type " + json::quote_text(**nature, json::C1Controls::Kept) +
                                      ". Choose a type from the relationship list."));
   }
   if (child_order && *child_order < 0) return std::unexpected(refusal("Child order must be zero or greater."));

@@ -20,6 +20,7 @@
 #include <openssl/evp.h>
 
 #include "db/expected_try.hpp"
+#include "qvl/core/file_descriptor.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_path.hpp"
@@ -33,20 +34,6 @@ namespace qvl::store {
 namespace {
 
 constexpr std::size_t read_chunk = 65'536;
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct DigestDeleter {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
@@ -135,7 +122,7 @@ std::expected<void, std::string> check_media_extension(const std::filesystem::pa
 std::expected<std::string, MediaError> hash_media_file(const std::filesystem::path& path) {
   auto opened = open_regular(path);
   if (!opened) return std::unexpected(io_error(opened.error()));
-  Fd fd(*opened);
+  core::FileDescriptor fd(*opened);
   Digest ctx = new_digest();
   if (!ctx) return std::unexpected(io_error(ENOMEM));
   std::vector<unsigned char> buffer(read_chunk);
@@ -163,10 +150,10 @@ std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem
 
   auto opened = open_regular(source);
   if (!opened) return std::unexpected(io_error(opened.error()));
-  Fd in(*opened);
+  core::FileDescriptor in(*opened);
   std::string name = *uuid + "." + extension;
   std::filesystem::path destination = folder / name;
-  Fd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+  core::FileDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (out.get() < 0) return std::unexpected(io_error(errno));
 
   auto fail = [&](MediaError error) -> std::expected<ImportedMedia, MediaError> {
@@ -202,7 +189,7 @@ std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem
     EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(got));
   }
   if (::fsync(out.get()) != 0) return fail(io_error(errno));
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  core::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return ImportedMedia{"media/" + name, hex_digest(ctx.get())};
 }

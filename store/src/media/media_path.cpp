@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "qvl/core/file_descriptor.hpp"
 #include "qvl/core/unicode.hpp"
 
 namespace qvl::store {
@@ -72,31 +73,16 @@ bool is_absolute_media(std::string_view name) {
   return false;
 }
 
-// Owns one open descriptor for the walk.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;  // -1 when the open failed
-};
-
 std::optional<std::filesystem::path> resolve_portable(const std::filesystem::path& folder,
                                                       std::string_view name) {
   std::vector<std::string_view> parts = split(name, '/');
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  core::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return std::nullopt;
   int current = dir.get();
-  std::vector<std::unique_ptr<Fd>> opened;
+  std::vector<std::unique_ptr<core::FileDescriptor>> opened;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string part(parts[i]);
-    auto next = std::make_unique<Fd>(
+    auto next = std::make_unique<core::FileDescriptor>(
         ::openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next->get() < 0) return std::nullopt;
     current = next->get();

@@ -12,8 +12,8 @@ namespace qvl::store {
 namespace {
 
 using core::TargetKind;
-using testing::exec;
-using testing::ok;
+using test_support::exec;
+using test_support::ok;
 
 TEST(TableAcceptsKind, FollowsTheAttachmentMatrix) {
   struct Case {
@@ -33,7 +33,7 @@ TEST(TableAcceptsKind, FollowsTheAttachmentMatrix) {
     EXPECT_EQ(table_accepts_kind(c.table, c.kind), c.accepts) << c.table << " " << static_cast<int>(c.kind);
 }
 
-class AttachmentsTest : public testing::PersonTree {};
+class AttachmentsTest : public test_support::PersonTree {};
 
 TEST_F(AttachmentsTest, CountsFollowTheKindOfTheRecord) {
   std::int64_t anna = person("Anna");
@@ -73,7 +73,7 @@ TEST_F(AttachmentsTest, MoveLeavesACollidingLinkWhereRetargetFails) {
                   "), (1, 'person', " + b + "), (2, 'person', " + b + ")");
   const LinkTarget from{TargetKind::Person, bert}, to{TargetKind::Person, anna};
   const std::string_view tables[] = {"citation_link"};
-  EXPECT_NE(testing::error_text(retarget_attachments(doc(), from, to, tables)), "<no error>");
+  EXPECT_NE(test_support::error_text(retarget_attachments(doc(), from, to, tables)), "<no error>");
   ok(move_attachments(doc(), from, to, tables));
   EXPECT_EQ(scalar("SELECT group_concat(citation_id || ':' || target_id, ',') FROM (SELECT * FROM citation_link "
                    "ORDER BY citation_id, target_id)"),

@@ -12,11 +12,11 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_text;
-using testing::ok;
+using test_support::error_text;
+using test_support::ok;
 using K = core::TargetKind;
 
-class NoteTest : public testing::PersonTree {};
+class NoteTest : public test_support::PersonTree {};
 
 TEST_F(NoteTest, NotesCheckTheirFormatAndListById) {
   std::int64_t id = person("Anna");

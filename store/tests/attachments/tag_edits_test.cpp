@@ -15,8 +15,8 @@ namespace qvl::store {
 namespace {
 
 using core::TargetKind;
-using testing::error_of;
-using testing::WorkspaceTree;
+using test_support::error_of;
+using test_support::WorkspaceTree;
 
 class TagEdits : public WorkspaceTree {
  protected:

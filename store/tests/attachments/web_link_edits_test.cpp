@@ -10,8 +10,8 @@ namespace qvl::store {
 namespace {
 
 using core::TargetKind;
-using testing::error_of;
-using testing::WorkspaceTree;
+using test_support::error_of;
+using test_support::WorkspaceTree;
 
 TEST(WebAddress, NormalisesOrRefuses) {
   struct Case {

@@ -16,8 +16,8 @@
 namespace qvl::store {
 namespace {
 
-using testing::live_statements;
-using testing::memory_document;
+using test_support::live_statements;
+using test_support::memory_document;
 
 // Longer than any short-string buffer, so the text lives on the heap.
 std::string long_text(char fill) { return std::string(80, fill); }
@@ -40,7 +40,7 @@ const std::string_view oversized(&oversized_byte, std::size_t{1} << 31);
 
 TEST(BorrowedBindsTest, OneShotExecutionLeavesNoBorrowedValueBehindOnAnyPath) {
   TreeDocument doc = memory_document();
-  testing::exec(doc, "CREATE TABLE t (a TEXT UNIQUE, b BLOB)");
+  test_support::exec(doc, "CREATE TABLE t (a TEXT UNIQUE, b BLOB)");
   const std::string insert = "INSERT INTO t(a, b) VALUES(?1, ?2)";
   const std::string select = "SELECT ?1, ?2";
 

@@ -29,7 +29,7 @@
 namespace qvl::store {
 namespace {
 
-using testing::ok;
+using test_support::ok;
 
 // The rows of the tables in rowid order, with their rowids (a table such
 // as `setting` has no id column, and a later row may reuse a rowid), then

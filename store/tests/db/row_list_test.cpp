@@ -14,10 +14,10 @@ namespace qvl::store {
 namespace {
 
 using nlohmann::json;
-using testing::error_text;
-using testing::ok;
+using test_support::error_text;
+using test_support::ok;
 
-class RowListTest : public testing::PersonTree {
+class RowListTest : public test_support::PersonTree {
  protected:
   void SetUp() override {
     ok(doc().execute_batch("CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, r REAL, s TEXT, b BLOB);"

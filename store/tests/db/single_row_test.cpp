@@ -8,11 +8,11 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_text;
-using testing::ok;
+using test_support::error_text;
+using test_support::ok;
 using K = core::TargetKind;
 
-class SingleRowTest : public testing::PersonTree {};
+class SingleRowTest : public test_support::PersonTree {};
 
 TEST_F(SingleRowTest, RecordsAreDescribed) {
   std::int64_t anna = person("Anna", "Lund"), blank = person("", "");

@@ -14,8 +14,8 @@
 namespace qvl::store {
 namespace {
 
-using testing::live_statements;
-using testing::memory_document;
+using test_support::live_statements;
+using test_support::memory_document;
 
 TEST(SqliteTest, ColumnReadsGiveTheAccessLayerTexts) {
   TreeDocument doc = memory_document();
@@ -99,7 +99,7 @@ TEST(SqliteTest, ReadsGiveTheColumnValues) {
 
 TEST(SqliteTest, StatementErrorsGiveTheAccessLayerTexts) {
   TreeDocument doc = memory_document();
-  testing::exec(doc, "CREATE TABLE t (a INTEGER)");
+  test_support::exec(doc, "CREATE TABLE t (a INTEGER)");
 
   auto no_rows = query_count(doc, "SELECT COUNT(*) FROM t GROUP BY a");
   ASSERT_FALSE(no_rows.has_value());
@@ -148,7 +148,7 @@ TEST(SqliteTest, ExecuteRefusesStatementsThatAnswerRowsAndLeavesThemReset) {
     EXPECT_EQ(done.error().text(), "Execute returned results - did you mean to call query?");
     EXPECT_TRUE(stmt->step().value_or(false)) << "statement was not reset: " << sql;
   }
-  testing::exec(doc, "CREATE TABLE t (a); INSERT INTO t VALUES (1), (2), (3)");
+  test_support::exec(doc, "CREATE TABLE t (a); INSERT INTO t VALUES (1), (2), (3)");
   auto update = prepare_statement(doc, "UPDATE t SET a = a + 1 WHERE a > ?1");
   ASSERT_TRUE(update.has_value());
   ASSERT_TRUE(update->bind(1).has_value());

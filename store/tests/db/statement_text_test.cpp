@@ -22,9 +22,9 @@
 namespace qvl::store {
 namespace {
 
-using testing::live_statements;
-using testing::memory_document;
-using testing::ok;
+using test_support::live_statements;
+using test_support::memory_document;
+using test_support::ok;
 
 TEST(StatementTextTest, FindsTheCachedStatementOfThePlainTextAndTheOtherWayRound) {
   TreeDocument doc = memory_document();
@@ -84,7 +84,7 @@ TEST(StatementTextTest, DropsTheLeastRecentlyUsedStatementWhicheverFormUsedIt) {
 
 TEST(StatementTextTest, OneShotExecutionLeavesNoBorrowedValueBehind) {
   TreeDocument doc = memory_document();
-  testing::exec(doc, "CREATE TABLE t (a TEXT, b BLOB)");
+  test_support::exec(doc, "CREATE TABLE t (a TEXT, b BLOB)");
   const StatementText insert("INSERT INTO t(a, b) VALUES(?1, ?2)");
   {
     // The values die at the end of this block, right after the call.

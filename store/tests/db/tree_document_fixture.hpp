@@ -17,7 +17,7 @@
 #include "qvl/store/schema/migrations.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
-namespace qvl::store::testing {
+namespace qvl::store::test_support {
 
 //! A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
@@ -135,4 +135,4 @@ inline void make_document_at_version(const std::string& path, std::uint64_t vers
                  std::to_string(version));
 }
 
-}  // namespace qvl::store::testing
+}  // namespace qvl::store::test_support

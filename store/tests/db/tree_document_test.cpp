@@ -13,9 +13,9 @@
 namespace qvl::store {
 namespace {
 
-using testing::exec;
-using testing::exec_file;
-using testing::scalar;
+using test_support::exec;
+using test_support::exec_file;
+using test_support::scalar;
 
 // Whether `text` has the shape of `pattern`: '9' stands for a digit, 'x' for
 // a lower-case hex digit, any other character for itself.
@@ -32,7 +32,7 @@ bool has_shape(const std::string& text, const std::string& pattern) {
 }
 
 TEST(TreeDocumentTest, NewTreeHasItsIdentitySchemaAndMetadata) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("family.qvl");
   auto doc = create_tree(path, "The Lunds");
   ASSERT_TRUE(doc.has_value()) << doc.error().text();
@@ -62,17 +62,17 @@ TEST(TreeDocumentTest, NewTreeHasItsIdentitySchemaAndMetadata) {
   ASSERT_TRUE(checkpoint_and_close(std::move(*doc)).has_value());
   EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
   EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
-  EXPECT_EQ(testing::read_file(path).substr(68, 4), "QVLD");
+  EXPECT_EQ(test_support::read_file(path).substr(68, 4), "QVLD");
 }
 
 TEST(TreeDocumentTest, OpenRefusesFilesThatAreNotTrees) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string foreign = dir.file("foreign.db");
   exec_file(foreign, "CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('x')");
   const std::string empty = dir.file("empty.qvl");
-  testing::write_file(empty, "");
+  test_support::write_file(empty, "");
   const std::string text = dir.file("x.qvl");
-  testing::write_file(text, "These are my notes, not a family tree.\n");
+  test_support::write_file(text, "These are my notes, not a family tree.\n");
   const std::string newer = dir.file("newer.qvl");
   exec_file(newer, "PRAGMA application_id = 1364610116; PRAGMA user_version = 21; CREATE TABLE t (a)");
   const std::string missing = dir.file("missing.qvl");
@@ -89,32 +89,32 @@ TEST(TreeDocumentTest, OpenRefusesFilesThatAreNotTrees) {
       {missing, "database: unable to open database file: " + missing},
   };
   for (const auto& [path, shown] : cases) {
-    const std::string before = testing::read_file(path);
+    const std::string before = test_support::read_file(path);
     auto doc = open_tree_file(path);
     ASSERT_FALSE(doc.has_value()) << path;
     EXPECT_EQ(format_store_error(doc.error()), shown);
-    EXPECT_EQ(testing::read_file(path), before) << "the check wrote to " << path;
+    EXPECT_EQ(test_support::read_file(path), before) << "the check wrote to " << path;
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST(TreeDocumentTest, CreateNeverTouchesAnExistingFile) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("taken.qvl");
-  testing::write_file(path, "precious");
+  test_support::write_file(path, "precious");
   auto doc = create_tree(path, "New");
   ASSERT_FALSE(doc.has_value());
   EXPECT_EQ(format_store_error(doc.error()), "cannot create '" + path + "'; choose a new path: File exists (os error 17)");
-  EXPECT_EQ(testing::read_file(path), "precious");
+  EXPECT_EQ(test_support::read_file(path), "precious");
 }
 
 TEST(TreeDocumentTest, EarlierFormatIsUpgradedAndRestamped) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   // An empty earlier-format file, and one an earlier release left at version 17.
   const std::string empty = dir.file("empty.vtlo");
   exec_file(empty, "PRAGMA application_id = 1448365135");
   const std::string old = dir.file("old.vtlo");
-  testing::make_document_at_version(old, 17, earlier_document_magic);
+  test_support::make_document_at_version(old, 17, earlier_document_magic);
   {
     auto doc = TreeDocument::open_raw(old, OpenMode::ReadWriteCreate);
     ASSERT_TRUE(doc.has_value());
@@ -136,7 +136,7 @@ TEST(TreeDocumentTest, EarlierFormatIsUpgradedAndRestamped) {
 }
 
 TEST(TreeDocumentTest, OpenTouchesMetadataAndNamesHaveDefaults) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("t.qvl");
   {
     auto doc = create_tree(path, "T");
@@ -156,7 +156,7 @@ TEST(TreeDocumentTest, OpenTouchesMetadataAndNamesHaveDefaults) {
 }
 
 TEST(TreeDocumentTest, ChecksReportForeignKeyViolations) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("broken.qvl");
   ASSERT_TRUE(create_tree(path, "B").has_value());
   exec_file(path, "PRAGMA foreign_keys = OFF; INSERT INTO person_name (person_id) VALUES (999)");
@@ -166,7 +166,7 @@ TEST(TreeDocumentTest, ChecksReportForeignKeyViolations) {
 }
 
 TEST(TreeDocumentTest, ChecksReportOnlyTheFirstIntegrityProblem) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("corrupt.qvl");
   {
     auto doc = create_tree(path, "C");
@@ -184,7 +184,7 @@ TEST(TreeDocumentTest, ChecksReportOnlyTheFirstIntegrityProblem) {
 }
 
 TEST(TreeDocumentTest, FileNamesAreNeverReadAsUris) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   auto doc = create_tree("file:tree.qvl?mode=memory&cache=shared", "U");
@@ -196,7 +196,7 @@ TEST(TreeDocumentTest, FileNamesAreNeverReadAsUris) {
 }
 
 TEST(TreeDocumentTest, UntrustedDocumentsRunWithoutSchemaTrust) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("outside.qvl");
   {
     auto made = create_tree(path, "O");
@@ -227,7 +227,7 @@ TEST(TreeDocumentTest, MemoryTreeHasNoFile) {
 }
 
 TEST(TreeDocumentTest, CheckpointBlockedByAReaderStillCloses) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("busy.qvl");
   auto doc = create_tree(path, "Busy");
   ASSERT_TRUE(doc.has_value());

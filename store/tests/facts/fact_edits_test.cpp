@@ -14,12 +14,12 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::error_text;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::newest_step;
+using test_support::ok;
 
-class FactEditsTest : public testing::PersonTree {
+class FactEditsTest : public test_support::PersonTree {
  protected:
   void SetUp() override {
     anna = person("Anna", "Berg");
@@ -29,7 +29,7 @@ class FactEditsTest : public testing::PersonTree {
     other_birth = fact(anna, "BIRT", "1901", false);
     couple = family(anna, bert);
     ok(insert_note(doc(), core::TargetKind::Fact, old_birth, "", "from the register", false, "plain"));
-    testing::exec(doc(), "INSERT INTO setting (name, value) VALUES ('gedcom-extra:fact:" + std::to_string(old_birth) +
+    test_support::exec(doc(), "INSERT INTO setting (name, value) VALUES ('gedcom-extra:fact:" + std::to_string(old_birth) +
                              "', 'x')");
   }
 
@@ -70,7 +70,7 @@ TEST_F(FactEditsTest, EveryEditRecordsOneStepThatUndoesAndRedoesExactly) {
     EXPECT_EQ(newest_step(doc()), c.step);
     std::string after = dump_tree(doc());
     EXPECT_NE(after, before);
-    testing::expect_undo_redo(doc(), before, after);
+    test_support::expect_undo_redo(doc(), before, after);
     ok(undo_step(doc()));
   }
 }
@@ -97,7 +97,7 @@ TEST_F(FactEditsTest, PreferenceMovesWithTheEdits) {
 TEST_F(FactEditsTest, DeathEndsOnlyOngoingCouplesWithBothPartners) {
   std::int64_t divorced = family(anna, eva);
   std::int64_t alone = family(anna, std::nullopt);
-  testing::exec(doc(), "UPDATE relationship SET status = 'divorced' WHERE id = " + std::to_string(divorced));
+  test_support::exec(doc(), "UPDATE relationship SET status = 'divorced' WHERE id = " + std::to_string(divorced));
   DeathFactResult result = ok(save_death_fact_edit(doc(), std::nullopt, input("DEAT", "1950")));
   EXPECT_EQ(result.relationships, std::vector<std::int64_t>{couple});
   EXPECT_EQ(scalar("SELECT group_concat(status, ',') FROM (SELECT status FROM relationship ORDER BY id)"),

@@ -10,10 +10,10 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_text;
-using testing::ok;
+using test_support::error_text;
+using test_support::ok;
 
-class FactTest : public testing::PersonTree {
+class FactTest : public test_support::PersonTree {
  protected:
   std::string preferred_of(std::int64_t person_id, const std::string& tag) {
     return scalar("SELECT group_concat(id) FROM fact WHERE target_id=" + std::to_string(person_id) +

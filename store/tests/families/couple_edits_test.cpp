@@ -15,13 +15,13 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::error_text;
-using testing::exec;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::exec;
+using test_support::newest_step;
+using test_support::ok;
 
-class CoupleEditsTest : public testing::PersonTree {
+class CoupleEditsTest : public test_support::PersonTree {
  protected:
   // Anna and Bert with the children Cleo, Dan and Eli; Fay alone; a
   // marriage of the couple with a note and kept GEDCOM lines.
@@ -89,7 +89,7 @@ TEST_F(CoupleEditsTest, EveryEditRecordsOneStepThatUndoesAndRedoesExactly) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM change_log WHERE entity = 'edit'"), std::to_string(std::stoi(log) + 1));
     std::string after = dump_tree(doc());
     EXPECT_NE(after, before);
-    testing::expect_undo_redo(doc(), before, after);
+    test_support::expect_undo_redo(doc(), before, after);
     ok(undo_step(doc()));
     EXPECT_EQ(dump_tree(doc()), before);
   }

@@ -1,16 +1,16 @@
 // The family link checks, their messages, and the checked family edits.
 #include <gtest/gtest.h>
 
-#include "people/person_tree_fixture.hpp"
+#include "families/family_fixture.hpp"
 #include "qvl/store/families/family_links.hpp"
 
 namespace qvl::store {
 namespace {
 
-using testing::error_text;
-using testing::ok;
+using test_support::error_text;
+using test_support::ok;
 
-class FamilyLinksTest : public testing::PersonTree {};
+class FamilyLinksTest : public test_support::HouseholdTree {};
 
 TEST_F(FamilyLinksTest, RefusalsNameThePersons) {
   std::int64_t grandpa = person("Olaf", "Berg"), grandma = person("Ida", "Berg");
@@ -94,9 +94,9 @@ TEST_F(FamilyLinksTest, CheckedEditsWriteAfterTheirChecks) {
 }
 
 TEST_F(FamilyLinksTest, ChildOrderUpdatesRenumberTheCouplesChildren) {
-  std::int64_t a = person("A"), b = person("B");
-  std::int64_t c1 = person("C1"), c2 = person("C2"), c3 = person("C3");
-  std::int64_t couple = family(a, b, {c1, c2, c3});
+  const test_support::Household home = household("A", "B", {"C1", "C2", "C3"});
+  const std::int64_t a = home.first, b = home.second, couple = home.couple;
+  const std::int64_t c1 = home.children[0], c2 = home.children[1], c3 = home.children[2];
   std::int64_t other = family(b, std::nullopt, {c3});
   ok(execute_sql(doc(), "UPDATE child_link SET preferred=1 WHERE relationship_id=?1", {other}));
   auto order = [&] {

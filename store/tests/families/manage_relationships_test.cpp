@@ -12,13 +12,13 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::error_text;
-using testing::exec;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::exec;
+using test_support::newest_step;
+using test_support::ok;
 
-class ManageRelationshipsTest : public testing::PersonTree {
+class ManageRelationshipsTest : public test_support::PersonTree {
  protected:
   // Couples by id: bert+anna (no type), carl+dora "partner", eva+finn
   // (no type, status "partnered"), anna alone, ghost+anna (ghost's name is
@@ -154,7 +154,7 @@ TEST_F(ManageRelationshipsTest, ChangesCountOnlyRealChangesAndRecordOneStep) {
     }
     EXPECT_EQ(newest_step(doc()), c.step);
     std::string after = dump_tree(doc());
-    testing::expect_undo_redo(doc(), before, after);
+    test_support::expect_undo_redo(doc(), before, after);
     ok(undo_step(doc()));
   }
 }

@@ -18,10 +18,10 @@ namespace qvl::store {
 namespace {
 
 using core::Sex;
-using testing::exec;
-using testing::ok;
+using test_support::exec;
+using test_support::ok;
 
-class ParentNatureReviewTest : public testing::PersonTree {
+class ParentNatureReviewTest : public test_support::PersonTree {
  protected:
   std::string upgrade_value() {
     return scalar("SELECT value FROM setting WHERE name = '" + std::string(parent_nature_upgrade_setting) + "'");
@@ -167,19 +167,19 @@ TEST_F(ParentNatureReviewTest, ListsCandidatesUntilMarkedAndUndoListsThemAgain) 
   EXPECT_EQ(ok(list_parent_nature_candidates(doc(), std::nullopt)), (std::vector{kid_row, tot_row}));
   EXPECT_EQ(ok(list_parent_nature_candidates(doc(), tot)), (std::vector{tot_row}));
 
-  std::string before = testing::dump_tree(doc());
+  std::string before = test_support::dump_tree(doc());
   ok(mark_parent_nature_reviewed_edit(doc(), tot, couple));
-  EXPECT_EQ(testing::newest_step(doc()), "workspace|Mark parent types as reviewed");
+  EXPECT_EQ(test_support::newest_step(doc()), "workspace|Mark parent types as reviewed");
   EXPECT_EQ(ok(list_parent_nature_candidates(doc(), std::nullopt)), (std::vector{kid_row}));
   std::string steps = scalar("SELECT COUNT(*) FROM op_history");
   ok(mark_parent_nature_reviewed_edit(doc(), tot, couple));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM op_history"), steps);
-  std::string after = testing::dump_tree(doc());
-  testing::expect_undo_redo(doc(), before, after);
+  std::string after = test_support::dump_tree(doc());
+  test_support::expect_undo_redo(doc(), before, after);
   ok(undo_step(doc()));
   EXPECT_EQ(ok(list_parent_nature_candidates(doc(), tot)), (std::vector{tot_row}));
 
-  EXPECT_EQ(testing::error_text(mark_parent_nature_reviewed_edit(doc(), mother, couple)),
+  EXPECT_EQ(test_support::error_text(mark_parent_nature_reviewed_edit(doc(), mother, couple)),
             fmt::format("Ma has no parent link to couple #{}. Reopen Relationships and choose an existing link.",
                         couple));
 }

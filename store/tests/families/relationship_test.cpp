@@ -3,17 +3,17 @@
 
 #include <algorithm>
 
-#include "people/person_tree_fixture.hpp"
+#include "families/family_fixture.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
 
 namespace qvl::store {
 namespace {
 
-using testing::error_text;
-using testing::ok;
+using test_support::error_text;
+using test_support::ok;
 
-class RelationshipTest : public testing::PersonTree {
+class RelationshipTest : public test_support::HouseholdTree {
  protected:
   std::string slots(std::int64_t couple) {
     return scalar("SELECT COALESCE(person1_id,'NULL') || ',' || COALESCE(person2_id,'NULL') || ',' || order1 || "
@@ -120,8 +120,8 @@ TEST_F(RelationshipTest, ChildLinksTakeNatureOrderAndFirstPreferred) {
 }
 
 TEST_F(RelationshipTest, DeletingACoupleTakesItsFactsAndAttachments) {
-  std::int64_t a = person("A"), b = person("B"), kid = person("Kid");
-  std::int64_t couple = family(a, b, {kid});
+  const test_support::Household home = household("A", "B", {"Kid"});
+  const std::int64_t a = home.first, couple = home.couple;
   FactInput marriage;
   marriage.owner = {core::TargetKind::Relationship, couple};
   marriage.tag = "MARR";

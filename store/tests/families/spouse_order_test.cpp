@@ -12,13 +12,13 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::error_text;
-using testing::exec;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::exec;
+using test_support::newest_step;
+using test_support::ok;
 
-class SpouseOrderTest : public testing::PersonTree {
+class SpouseOrderTest : public test_support::PersonTree {
  protected:
   // Anna's couples in creation order: with Bert, with Carl, with Dora
   // (whose name is blank), alone.

@@ -15,7 +15,7 @@
 namespace qvl::store {
 namespace {
 
-using testing::FamilyTree;
+using test_support::FamilyTree;
 using Colors = std::vector<std::string>;
 
 class ColorCodes : public FamilyTree {
@@ -24,7 +24,7 @@ class ColorCodes : public FamilyTree {
   std::string steps() { return scalar("SELECT COUNT(*) FROM op_history"); }
   std::vector<ColorCode> save(std::int64_t person, Scheme scheme, Colors colors, bool with_descendants = false) {
     auto saved = save_color_code(doc(), person, scheme, std::move(colors), with_descendants);
-    EXPECT_TRUE(saved) << testing::error_text(saved);
+    EXPECT_TRUE(saved) << test_support::error_text(saved);
     return saved ? *saved : std::vector<ColorCode>{};
   }
   std::map<std::string, std::vector<ColorMarkReason>> marks_of(const std::vector<PersonColorMarks>& all,
@@ -54,7 +54,7 @@ TEST_F(ColorCodes, ValidationComesBeforeTheTree) {
       {999, Scheme::person, {}, "person not found"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(testing::error_text(save_color_code(doc(), c.person, c.scheme, c.colors, false)), c.message);
+    EXPECT_EQ(test_support::error_text(save_color_code(doc(), c.person, c.scheme, c.colors, false)), c.message);
   EXPECT_EQ(steps(), "0");
 }
 
@@ -123,7 +123,7 @@ TEST_F(ColorCodes, StoredTextIsReadStrictly) {
       {R"([{"personId":5,"scheme":"person","colors":["red"],"extra":1}])", ""},
   };
   sql("INSERT INTO setting(name, value) VALUES('color_coding', NULL)");
-  EXPECT_EQ(testing::error_text(read_color_codes(doc())), "Invalid column type Null at index: 0, name: value");
+  EXPECT_EQ(test_support::error_text(read_color_codes(doc())), "Invalid column type Null at index: 0, name: value");
   for (const auto& c : cases) {
     sql(std::string("UPDATE setting SET value = '") + c.value + "' WHERE name = 'color_coding'");
     auto read = read_color_codes(doc());
@@ -139,7 +139,7 @@ TEST_F(ColorCodes, MarksOfEachScheme) {
   save(beth, Scheme::descendants, {"yellow"});
   save(ned, Scheme::ancestors, {"orange"}, true);
   auto marks = compute_color_marks(doc());
-  ASSERT_TRUE(marks) << testing::error_text(marks);
+  ASSERT_TRUE(marks) << test_support::error_text(marks);
   for (std::size_t i = 1; i < marks->size(); ++i)
     EXPECT_LT((*marks)[i - 1].id, (*marks)[i].id);
 
@@ -167,7 +167,7 @@ TEST_F(ColorCodes, AncestorsWithDescendantsAndFourLines) {
   save(cid, Scheme::fourColor, {"red", "orange", "green", "blue"});
   save(cid, Scheme::ancestors, {"pink"}, true);
   auto marks = compute_color_marks(doc());
-  ASSERT_TRUE(marks) << testing::error_text(marks);
+  ASSERT_TRUE(marks) << test_support::error_text(marks);
   auto reason_of = [&](std::int64_t person, const std::string& color) {
     auto m = marks_of(*marks, person)[color];
     return m.empty() ? ColorMarkReason{} : m.front();

@@ -13,8 +13,8 @@
 namespace qvl::store {
 namespace {
 
-using testing::FamilyTree;
-using testing::FilterTree;
+using test_support::FamilyTree;
+using test_support::FilterTree;
 using Ids = std::vector<std::int64_t>;
 
 Ids sorted(Ids ids) {
@@ -26,7 +26,7 @@ class Evaluation : public FamilyTree {
  protected:
   Ids select(const std::vector<FilterCondition>& conditions) {
     auto result = evaluate_filter_conditions(doc(), conditions);
-    EXPECT_TRUE(result) << testing::error_text(result);
+    EXPECT_TRUE(result) << test_support::error_text(result);
     return result ? result->ids : Ids{};
   }
   static FilterCondition criteria(bool include, std::string subject, std::string condition, std::string value,
@@ -66,7 +66,7 @@ TEST_F(Evaluation, GraphReadOnDemandAnswersAsTheWholeGraph) {
       "INSERT INTO child_link(relationship_id, child_id) VALUES(900, 997), (901, " + std::to_string(tom) + ");"
       "PRAGMA foreign_keys = ON");
   auto whole = load_family_graph(doc());
-  ASSERT_TRUE(whole) << testing::error_text(whole);
+  ASSERT_TRUE(whole) << test_support::error_text(whole);
   Ids asked = {adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, nia, sam, tom, zoe, 997, 998, 999};
   for (std::size_t reads : {reads_before_whole_graph, std::size_t{0}, std::size_t{7}}) {
     FamilyGraphOnDemand graph(doc(), reads);
@@ -316,7 +316,7 @@ TEST_F(Evaluation, CriterionFailuresFailTheEvaluation) {
        "Unknown fact field: when"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(testing::error_text(evaluate_filter_conditions(doc(), {c.condition})), c.message);
+    EXPECT_EQ(test_support::error_text(evaluate_filter_conditions(doc(), {c.condition})), c.message);
 }
 
 TEST_F(Evaluation, Descriptions) {
@@ -326,7 +326,7 @@ TEST_F(Evaluation, Descriptions) {
               criteria(true, "sex", "equals", "f"),
               CriteriaCondition{true, Criterion{"fact:BIRT", std::nullopt, "before", " 1900 ", true, false}},
               criteria(false, "notes", "blank", "x"), criteria(true, "unionStatus", "equals", "divorced")});
-  ASSERT_TRUE(result) << testing::error_text(result);
+  ASSERT_TRUE(result) << test_support::error_text(result);
   EXPECT_EQ(result->descriptions,
             (std::vector<std::string>{"Include (deleted person)", "Exclude all persons", "Ancestors of Bob Smith",
                                       "Descendants of (unnamed)", "In: Sex equals Female", "In: Birth date is before 1900",
@@ -342,7 +342,7 @@ TEST_F(FilterTree, SaveNormalisesChecksAndIsOneStep) {
                                       {0, "B", std::string("red"), {PersonCondition{true, 999}}},
                                       {7, "C", std::nullopt, {}}};
   auto saved = save_smart_filters(doc(), filters, "   ");
-  ASSERT_TRUE(saved) << testing::error_text(saved);
+  ASSERT_TRUE(saved) << test_support::error_text(saved);
   EXPECT_EQ((*saved)[0].name, "Smith line");
   EXPECT_EQ(((*saved)[0].id), 8);
   EXPECT_EQ(((*saved)[1].id), 9);
@@ -369,7 +369,7 @@ TEST_F(FilterTree, SaveNormalisesChecksAndIsOneStep) {
        "Unknown filter subject: Notes"},
   };
   for (const auto& c : refused)
-    EXPECT_EQ(testing::error_text(save_smart_filters(doc(), c.list, "x")), c.message);
+    EXPECT_EQ(test_support::error_text(save_smart_filters(doc(), c.list, "x")), c.message);
   EXPECT_EQ(load_smart_filters(doc()).value(), *saved);
 
   // The empty list deletes the row; undo brings the list back.
@@ -393,7 +393,7 @@ TEST_F(Evaluation, ColouredFiltersMarkInFilterOrder) {
                        R"(,{"id":9,"name":"Broken","color":"pink","conditions":[{"kind":"criteria","include":true,"criterion":{"subject":"Nope","condition":"exists"}}]}])";
   sql("UPDATE setting SET value = '" + broken + "' WHERE name = 'smart_filters'");
   auto marks = smart_filter_marks(doc());
-  ASSERT_TRUE(marks) << testing::error_text(marks);
+  ASSERT_TRUE(marks) << test_support::error_text(marks);
   std::vector<SmartFilterMark> expected = {{adam, {"red"}}, {eve, {"red"}}, {carl, {"red"}}, {bob, {"red", "blue"}},
                                            {cid, {"red"}},  {ned, {"red"}}, {sam, {"red"}},  {tom, {"red"}}};
   EXPECT_EQ(*marks, expected);

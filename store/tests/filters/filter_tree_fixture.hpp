@@ -9,7 +9,7 @@
 
 #include "people/person_tree_fixture.hpp"
 
-namespace qvl::store::testing {
+namespace qvl::store::test_support {
 
 class FilterTree : public PersonTree {
  protected:
@@ -90,4 +90,4 @@ class FamilyTree : public FilterTree {
                nia = 0, sam = 0, tom = 0, zoe = 0;
 };
 
-}  // namespace qvl::store::testing
+}  // namespace qvl::store::test_support

@@ -13,7 +13,7 @@
 namespace qvl::store {
 namespace {
 
-using testing::FilterTree;
+using test_support::FilterTree;
 
 std::string read_error(const std::string& text) {
   auto read = smart_filters_from_json(text);
@@ -152,16 +152,16 @@ TEST_F(FilterTree, LoadSmartFiltersFromTheSettingRow) {
   EXPECT_TRUE(empty->empty());
 
   sql("UPDATE setting SET value = '' WHERE name = 'smart_filters'");
-  EXPECT_EQ(testing::error_text(load_smart_filters(doc())),
+  EXPECT_EQ(test_support::error_text(load_smart_filters(doc())),
             "Saved filters are unreadable: EOF while parsing a value at line 1 column 0");
 
   sql("UPDATE setting SET value = '[{\"name\":\"x\",\n\"conditions\":[{\"kind\":\"Person\"}]}]' WHERE name = 'smart_filters'");
-  std::string text = testing::error_text(load_smart_filters(doc()));
+  std::string text = test_support::error_text(load_smart_filters(doc()));
   EXPECT_TRUE(text.starts_with("Saved filters are unreadable: unknown variant `Person`, expected one of ")) << text;
   EXPECT_NE(text.find(" at line 2 column "), std::string::npos) << text;
 
   sql("UPDATE setting SET value = NULL WHERE name = 'smart_filters'");
-  EXPECT_EQ(testing::error_text(load_smart_filters(doc())), "Invalid column type Null at index: 0, name: value");
+  EXPECT_EQ(test_support::error_text(load_smart_filters(doc())), "Invalid column type Null at index: 0, name: value");
 }
 
 }  // namespace

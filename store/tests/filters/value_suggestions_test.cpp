@@ -12,10 +12,10 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_of;
+using test_support::error_of;
 using Values = std::vector<std::string>;
 
-class ValueSuggestions : public testing::WorkspaceTree {
+class ValueSuggestions : public test_support::WorkspaceTree {
  protected:
   void SetUp() override {
     // Smith 5 times and "Smith " twice: one suggestion. smith (other case)

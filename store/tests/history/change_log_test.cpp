@@ -12,9 +12,9 @@
 namespace qvl::store {
 namespace {
 
-using testing::exec;
-using testing::rows;
-using testing::scalar;
+using test_support::exec;
+using test_support::rows;
+using test_support::scalar;
 
 TreeDocument memory_tree() {
   auto doc = open_connection(":memory:");

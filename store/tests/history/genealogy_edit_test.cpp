@@ -9,9 +9,9 @@
 namespace qvl::store {
 namespace {
 
-using testing::exec;
+using test_support::exec;
 
-class GenealogyEditTest : public testing::PersonTree {};
+class GenealogyEditTest : public test_support::PersonTree {};
 
 TEST_F(GenealogyEditTest, FailedReleaseRollsBackAndClosesTheFrame) {
   // With deferred foreign keys the outermost RELEASE is where a dangling

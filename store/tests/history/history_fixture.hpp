@@ -12,7 +12,7 @@
 #include "qvl/store/history/history.hpp"
 #include "qvl/store/db/row_snapshot.hpp"
 
-namespace qvl::store::testing {
+namespace qvl::store::test_support {
 
 //! Every row of every restorable table as one JSON text (one line per
 //! row, so a failing comparison shows the rows that differ). The summary
@@ -57,4 +57,4 @@ inline void expect_undo_redo(TreeDocument& doc, const std::string& before, const
   EXPECT_EQ(dump_tree(doc), after);
 }
 
-}  // namespace qvl::store::testing
+}  // namespace qvl::store::test_support

@@ -14,11 +14,11 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::exec;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::exec;
+using test_support::ok;
 
-class HistoryTest : public testing::PersonTree {
+class HistoryTest : public test_support::PersonTree {
  protected:
   // Records a step that renames person `id`, as an edit would.
   void rename(std::int64_t id, const std::string& name) {

@@ -19,7 +19,7 @@
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
 
-namespace qvl::store::testing {
+namespace qvl::store::test_support {
 
 class WorkspaceTree : public ::testing::Test {
  protected:
@@ -104,4 +104,4 @@ inline std::string error_of(const auto& result) {
     return result.error().text();
 }
 
-}  // namespace qvl::store::testing
+}  // namespace qvl::store::test_support

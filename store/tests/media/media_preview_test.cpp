@@ -16,8 +16,8 @@ namespace qvl::store {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::error_of;
-using testing::WorkspaceTree;
+using test_support::error_of;
+using test_support::WorkspaceTree;
 
 const fs::path samples = fs::path(QVL_FIXTURES_DIR) / "gedcom" / "torture55";
 

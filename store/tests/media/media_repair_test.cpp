@@ -16,7 +16,7 @@ namespace qvl::store {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::WorkspaceTree;
+using test_support::WorkspaceTree;
 
 const fs::path samples = fs::path(QVL_FIXTURES_DIR) / "gedcom" / "torture55";
 

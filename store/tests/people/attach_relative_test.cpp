@@ -13,16 +13,16 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::error_text;
-using testing::exec;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::exec;
+using test_support::newest_step;
+using test_support::ok;
 
 RelativePerson existing(std::int64_t id) { return {id, "", ""}; }
 RelativePerson typed(std::string name, std::string sex = "") { return {std::nullopt, std::move(name), std::move(sex)}; }
 
-class AttachRelativeTest : public testing::PersonTree {
+class AttachRelativeTest : public test_support::PersonTree {
  protected:
   // Gus with his father Finn only (a one-parent set, with Gus's sister Ida
   // in it too); Mia alone; Ole and Pia a couple.
@@ -83,7 +83,7 @@ TEST_F(AttachRelativeTest, EveryRoleRecordsOneStepThatUndoesAndRedoesExactly) {
               "[" + std::to_string(r.person_id) + "," + std::to_string(relative) + "]");
     std::string after = dump_tree(doc());
     EXPECT_NE(after, before);
-    testing::expect_undo_redo(doc(), before, after);
+    test_support::expect_undo_redo(doc(), before, after);
     ok(undo_step(doc()));
   }
 }

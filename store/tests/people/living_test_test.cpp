@@ -11,8 +11,8 @@
 namespace qvl::store {
 namespace {
 
-using testing::exec;
-using testing::ok;
+using test_support::exec;
+using test_support::ok;
 
 TEST(LivingCutoff, ReadsTodayAndFallsBackForShortOrOddTexts) {
   struct Case {
@@ -63,7 +63,7 @@ TEST(ClassifyLiving, DeathAlwaysWinsAndOldKeysOutrankABurial) {
   EXPECT_FALSE(any_relative_living(family, cutoffs, without));
 }
 
-class ComputeLivingTest : public testing::PersonTree {};
+class ComputeLivingTest : public test_support::PersonTree {};
 
 TEST_F(ComputeLivingTest, UndeterminedPersonsLiveOnlyThroughALivingSpouseOrParent) {
   std::int64_t ann = person("Ann");      // born 1950

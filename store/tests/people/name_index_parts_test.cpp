@@ -12,9 +12,9 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_of;
+using test_support::error_of;
 
-class NameIndexParts : public testing::WorkspaceTree {
+class NameIndexParts : public test_support::WorkspaceTree {
  protected:
   // 1 Eva (F): a preferred alternate name wins over her primary one; one
   //   further name is blank; married first to 4 (no names), then to 2.

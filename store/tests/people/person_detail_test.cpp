@@ -10,10 +10,10 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_text;
-using testing::ok;
+using test_support::error_text;
+using test_support::ok;
 
-class PersonDetailTest : public testing::PersonTree {
+class PersonDetailTest : public test_support::PersonTree {
  protected:
   void SetUp() override {
     grandpa = person("Olaf", "Berg", core::Sex::Male);

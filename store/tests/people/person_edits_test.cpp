@@ -13,13 +13,13 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::error_text;
-using testing::exec;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::exec;
+using test_support::newest_step;
+using test_support::ok;
 
-class PersonEditsTest : public testing::PersonTree {
+class PersonEditsTest : public test_support::PersonTree {
  protected:
   // A small family: Anna and Bert with the children Cleo and Dan; Anna's
   // birth with a note and a citation, the couple's marriage, kept GEDCOM
@@ -51,10 +51,10 @@ class PersonEditsTest : public testing::PersonTree {
 
 TEST_F(PersonEditsTest, EveryEditRecordsOneStepThatUndoesAndRedoesExactly) {
   PersonInput renamed;
-  renamed.names.push_back(testing::name_of("Annie", "Lund"));
+  renamed.names.push_back(test_support::name_of("Annie", "Lund"));
   renamed.sex = core::Sex::Female;
   NewPerson added;
-  added.person.names.push_back(testing::name_of("Gus", "Berg"));
+  added.person.names.push_back(test_support::name_of("Gus", "Berg"));
   added.birth_date = " 1950 ";
   added.death_date = "1990";  // (a place it creates would stay after the undo)
   added.note = "a note";
@@ -75,14 +75,14 @@ TEST_F(PersonEditsTest, EveryEditRecordsOneStepThatUndoesAndRedoesExactly) {
     EXPECT_EQ(newest_step(doc()), c.step);
     std::string after = dump_tree(doc());
     EXPECT_NE(after, before);
-    testing::expect_undo_redo(doc(), before, after);
+    test_support::expect_undo_redo(doc(), before, after);
     ok(undo_step(doc()));
   }
 }
 
 TEST_F(PersonEditsTest, AddPersonWritesOnlyTheGivenFactsAndNote) {
   NewPerson request;
-  request.person.names.push_back(testing::name_of("Gus", ""));
+  request.person.names.push_back(test_support::name_of("Gus", ""));
   request.birth_date = "  ";
   request.death_date = "1990";
   request.note = "   ";
@@ -98,7 +98,7 @@ TEST_F(PersonEditsTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {
   std::string before = dump_tree(doc());
   std::string log = scalar("SELECT COUNT(*) FROM change_log");
   NewPerson backwards;
-  backwards.person.names.push_back(testing::name_of("Gus", ""));
+  backwards.person.names.push_back(test_support::name_of("Gus", ""));
   backwards.birth_date = "1900";
   backwards.death_date = "1850";
   EXPECT_EQ(error_text(create_person_standalone(doc(), backwards)),
@@ -109,7 +109,7 @@ TEST_F(PersonEditsTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {
   exec(doc(), "CREATE TRIGGER refuse BEFORE INSERT ON person_name WHEN NEW.given = 'Gus' "
               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   NewPerson fine;
-  fine.person.names.push_back(testing::name_of("Gus", ""));
+  fine.person.names.push_back(test_support::name_of("Gus", ""));
   fine.birth_date = "1900";
   EXPECT_EQ(error_text(create_person_standalone(doc(), fine)), "refused");
   EXPECT_EQ(error_text(add_person_edit(doc(), fine.person)), "refused");

@@ -15,13 +15,13 @@
 namespace qvl::store {
 namespace {
 
-using testing::dump_tree;
-using testing::error_text;
-using testing::exec;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::exec;
+using test_support::newest_step;
+using test_support::ok;
 
-class PersonMergeTest : public testing::PersonTree {
+class PersonMergeTest : public test_support::PersonTree {
  protected:
   // Karl (kept) and Carl (duplicate) are one man. Both were born 1 JAN 1900
   // and cite the parish book; Carl's birth also cites the census and has a
@@ -154,7 +154,7 @@ TEST_F(PersonMergeTest, MovesCopiesAndDropsAsOneStepThatUndoesAndRedoesExactly) 
   for (const Check& check : checks) EXPECT_EQ(of(check.sql), check.value) << check.what;
 
   std::string after = dump_tree(doc());
-  testing::expect_undo_redo(doc(), before, after);
+  test_support::expect_undo_redo(doc(), before, after);
 }
 
 TEST_F(PersonMergeTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {

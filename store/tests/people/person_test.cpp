@@ -14,11 +14,11 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_text;
-using testing::name_of;
-using testing::ok;
+using test_support::error_text;
+using test_support::name_of;
+using test_support::ok;
 
-class PersonTest : public testing::PersonTree {
+class PersonTest : public test_support::PersonTree {
  protected:
   std::string summary_columns(std::int64_t id) {
     return scalar("SELECT display_name || '|' || soundex || '|' || given_initial || '|' || "

@@ -17,7 +17,7 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
-namespace qvl::store::testing {
+namespace qvl::store::test_support {
 
 //! The value of an expected, failing the test (with the error text) when
 //! there is none.
@@ -100,4 +100,4 @@ class PersonTree : public ::testing::Test {
   std::optional<TreeDocument> doc_;
 };
 
-}  // namespace qvl::store::testing
+}  // namespace qvl::store::test_support

@@ -13,12 +13,12 @@
 namespace qvl::store {
 namespace {
 
-using testing::exec;
-using testing::ok;
+using test_support::exec;
+using test_support::ok;
 
 constexpr std::string_view refusal = "This tree is privatized. Turn off File \xE2\x86\x92 Privatize File to make changes.";
 
-class PrivatizeTest : public testing::PersonTree {
+class PrivatizeTest : public test_support::PersonTree {
  protected:
   // Liv (born 1950, two names, a SEX fact) married Old (1800–1870); Old's
   // parents Gran and Pop (both dead) married with a marriage fact.
@@ -143,7 +143,7 @@ TEST_F(PrivatizeTest, SwitchingOffRemovesEverythingAndOnAgainRecomputes) {
 TEST_F(PrivatizeTest, AFailedApplyLeavesNoHalfBuiltMode) {
   // A temporary table of that name keeps the fact view from being made.
   exec(doc(), "CREATE TEMP TABLE fact (x)");
-  EXPECT_NE(testing::error_text(switch_privatized(doc(), true)), "<no error>");
+  EXPECT_NE(test_support::error_text(switch_privatized(doc(), true)), "<no error>");
   EXPECT_FALSE(is_privatized(doc()));
   EXPECT_EQ(temp_objects(), "1");
   exec(doc(), "INSERT INTO note (target_kind, target_id, text) VALUES ('person', 1, 'still writable')");

@@ -15,8 +15,8 @@
 namespace qvl::store::places {
 namespace {
 
-using testing::error_of;
-using testing::WorkspaceTree;
+using test_support::error_of;
+using test_support::WorkspaceTree;
 
 const std::string changed = "Merged places or facts changed; undo later edits before unmerging.";
 

@@ -18,8 +18,8 @@
 namespace qvl::store::places {
 namespace {
 
-using testing::error_of;
-using testing::WorkspaceTree;
+using test_support::error_of;
+using test_support::WorkspaceTree;
 
 const core::GazetteerIndex& fixture_index() {
   // "Paris, France" is exact for this row and compatible with the seed in

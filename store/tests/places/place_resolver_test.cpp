@@ -19,7 +19,7 @@
 namespace qvl::store {
 namespace {
 
-using testing::ok;
+using test_support::ok;
 
 // Texts that are found, created, repeated with other white space, differ
 // only in case (a different place) or are blank, interleaved so that the

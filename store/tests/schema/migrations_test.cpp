@@ -15,14 +15,14 @@
 namespace qvl::store {
 namespace {
 
-using testing::exec;
-using testing::rows;
-using testing::scalar;
+using test_support::exec;
+using test_support::rows;
+using test_support::scalar;
 
 TreeDocument memory_at_version(std::uint64_t version) {
   auto doc = TreeDocument::open_raw(":memory:", OpenMode::ReadWriteCreate);
   EXPECT_TRUE(doc.has_value());
-  testing::build_at_version(*doc, version);
+  test_support::build_at_version(*doc, version);
   return std::move(*doc);
 }
 
@@ -455,7 +455,7 @@ TEST(SeedingTest, NewTreeHoldsTheBuiltInRows) {
 }
 
 TEST(SeedingTest, ReopenRestoresDeletedBuiltInsAndKeepsUserChanges) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("seeded.qvl");
   {
     auto doc = create_tree(path, "S");

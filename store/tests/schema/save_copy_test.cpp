@@ -14,8 +14,8 @@ namespace qvl::store {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::exec;
-using testing::scalar;
+using test_support::exec;
+using test_support::scalar;
 
 // Names in `folder` that a save must never leave behind.
 std::vector<std::string> leftovers(const fs::path& folder) {
@@ -35,9 +35,9 @@ class SaveCopyTest : public ::testing::Test {
     auto made = create_tree(source, "Source");
     ASSERT_TRUE(made.has_value()) << made.error().text();
     doc.emplace(std::move(*made));
-    testing::write_file((dir.path() / "src" / "media" / "scan").string(), "scan bytes");
-    testing::write_file((dir.path() / "src" / "media" / "a" / "photo.JPG").string(), "photo bytes");
-    testing::write_file((dir.path() / "elsewhere.jpg").string(), "outside bytes");
+    test_support::write_file((dir.path() / "src" / "media" / "scan").string(), "scan bytes");
+    test_support::write_file((dir.path() / "src" / "media" / "a" / "photo.JPG").string(), "photo bytes");
+    test_support::write_file((dir.path() / "elsewhere.jpg").string(), "outside bytes");
     exec(*doc,
          "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'media/scan', 'g1'), (2, 'media/a/photo.JPG', 'g2'),"
          " (3, 'media/gone.png', 'g3'), (4, 'media/taken.png', 'g4'), (5, '" +
@@ -45,7 +45,7 @@ class SaveCopyTest : public ::testing::Test {
          "INSERT INTO op_history (kind, label) VALUES ('k', 'step');");
   }
 
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::string source;
   std::optional<TreeDocument> doc;
 };
@@ -53,7 +53,7 @@ class SaveCopyTest : public ::testing::Test {
 TEST_F(SaveCopyTest, CopyIsSelfContainedWithEmptyHistoryAndTheSameIdentity) {
   const fs::path out = dir.path() / "out's folder";
   fs::create_directories(out / "media");
-  testing::write_file((out / "media" / "taken.png").string(), "unrelated");
+  test_support::write_file((out / "media" / "taken.png").string(), "unrelated");
   const fs::path destination = out / "copy.qvl";
   auto saved = save_copy(*doc, source, destination, false);
   ASSERT_TRUE(saved.has_value()) << saved.error().text();
@@ -69,8 +69,8 @@ TEST_F(SaveCopyTest, CopyIsSelfContainedWithEmptyHistoryAndTheSameIdentity) {
   EXPECT_TRUE(scan.starts_with("media/") && scan.ends_with(".bin") && scan.size() == 6 + 36 + 4) << scan;
   EXPECT_TRUE(photo.starts_with("media/") && photo.ends_with(".JPG") && photo.find('/', 6) == std::string::npos)
       << photo;
-  EXPECT_EQ(testing::read_file((out / scan).string()), "scan bytes");
-  EXPECT_EQ(testing::read_file((out / photo).string()), "photo bytes");
+  EXPECT_EQ(test_support::read_file((out / scan).string()), "scan bytes");
+  EXPECT_EQ(test_support::read_file((out / photo).string()), "photo bytes");
   EXPECT_TRUE(fs::exists(dir.path() / "src" / "media" / "a" / "photo.JPG"));
   EXPECT_EQ(gone, "media/gone.png");
   EXPECT_TRUE(taken.starts_with("media/") && taken.ends_with("/taken.png") && taken.size() == 6 + 36 + 10) << taken;
@@ -85,11 +85,11 @@ TEST_F(SaveCopyTest, MigrationImportCopiesAbsoluteNames) {
   ASSERT_TRUE(copy.has_value());
   const std::string absolute = scalar(*copy, "SELECT file_name FROM media_item WHERE id = 5");
   EXPECT_TRUE(absolute.starts_with("media/") && absolute.ends_with(".jpg")) << absolute;
-  EXPECT_EQ(testing::read_file((dir.path() / absolute).string()), "outside bytes");
+  EXPECT_EQ(test_support::read_file((dir.path() / absolute).string()), "outside bytes");
 }
 
 TEST_F(SaveCopyTest, RefusesTheTreeItselfAndExistingFiles) {
-  testing::write_file((dir.path() / "exists.qvl").string(), "keep");
+  test_support::write_file((dir.path() / "exists.qvl").string(), "keep");
   fs::create_symlink(source, dir.path() / "link.qvl");
   const std::pair<fs::path, std::string> cases[] = {
       {dir.path() / "exists.qvl",
@@ -106,7 +106,7 @@ TEST_F(SaveCopyTest, RefusesTheTreeItselfAndExistingFiles) {
     ASSERT_FALSE(saved.has_value()) << destination;
     EXPECT_EQ(saved.error().text(), text);
   }
-  EXPECT_EQ(testing::read_file((dir.path() / "exists.qvl").string()), "keep");
+  EXPECT_EQ(test_support::read_file((dir.path() / "exists.qvl").string()), "keep");
   EXPECT_TRUE(leftovers(dir.path()).empty());
   EXPECT_TRUE(leftovers(dir.path() / "src").empty());
 }
@@ -114,7 +114,7 @@ TEST_F(SaveCopyTest, RefusesTheTreeItselfAndExistingFiles) {
 TEST_F(SaveCopyTest, AFailedSaveLeavesNothingBehind) {
   const fs::path out = dir.path() / "out";
   fs::create_directories(out);
-  testing::write_file((out / "media").string(), "a file where the media folder must go");
+  test_support::write_file((out / "media").string(), "a file where the media folder must go");
   const fs::path destination = out / "copy.qvl";
   auto saved = save_copy(*doc, source, destination, false);
   ASSERT_FALSE(saved.has_value());
@@ -126,17 +126,17 @@ TEST_F(SaveCopyTest, AFailedSaveLeavesNothingBehind) {
 }
 
 TEST(MoveIntoPlaceTest, NeverReplacesAndFallsBackToACopy) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const fs::path temp = dir.path() / "t.partial";
-  testing::write_file(temp.string(), "new");
-  testing::write_file((dir.path() / "taken").string(), "old");
+  test_support::write_file(temp.string(), "new");
+  test_support::write_file((dir.path() / "taken").string(), "old");
   EXPECT_EQ(move_into_place(temp, dir.path() / "taken").value(), PlaceResult::Exists);
-  EXPECT_EQ(testing::read_file((dir.path() / "taken").string()), "old");
+  EXPECT_EQ(test_support::read_file((dir.path() / "taken").string()), "old");
   EXPECT_EQ(finish_into_place(temp, dir.path() / "free").value(), PlaceResult::Done);
-  EXPECT_EQ(testing::read_file((dir.path() / "free").string()), "new");
+  EXPECT_EQ(test_support::read_file((dir.path() / "free").string()), "new");
   EXPECT_FALSE(fs::exists(temp));
 
-  testing::write_file(temp.string(), "again");
+  test_support::write_file(temp.string(), "again");
   auto missing_folder = move_into_place(temp, dir.path() / "no-such-folder" / "x");
   ASSERT_FALSE(missing_folder.has_value());
   EXPECT_EQ(missing_folder.error().text(),

@@ -16,13 +16,13 @@ namespace qvl::store {
 namespace {
 
 using core::TargetKind;
-using testing::dump_tree;
-using testing::error_text;
-using testing::exec;
-using testing::newest_step;
-using testing::ok;
+using test_support::dump_tree;
+using test_support::error_text;
+using test_support::exec;
+using test_support::newest_step;
+using test_support::ok;
 
-class NoteAndCitationEditsTest : public testing::PersonTree {
+class NoteAndCitationEditsTest : public test_support::PersonTree {
  protected:
   void SetUp() override {
     anna = person("Anna", "Berg", core::Sex::Female);
@@ -77,7 +77,7 @@ TEST_F(NoteAndCitationEditsTest, EveryEditRecordsOneStepThatUndoesAndRedoesExact
     EXPECT_EQ(std::stoi(step_count()), std::stoi(steps) + 1);
     std::string after = dump_tree(doc());
     EXPECT_NE(after, before);
-    testing::expect_undo_redo(doc(), before, after);
+    test_support::expect_undo_redo(doc(), before, after);
     ok(undo_step(doc()));
   }
 }

@@ -11,8 +11,8 @@
 namespace qvl::store {
 namespace {
 
-using testing::error_of;
-using testing::WorkspaceTree;
+using test_support::error_of;
+using test_support::WorkspaceTree;
 
 class SourceEdits : public WorkspaceTree {
  protected:

@@ -14,9 +14,9 @@ namespace qvl::store::tools {
 namespace {
 
 using core::Sex;
-using store::testing::error_of;
-using store::testing::ok;
-using store::testing::PersonTree;
+using store::test_support::error_of;
+using store::test_support::ok;
+using store::test_support::PersonTree;
 
 class CalculatorTools : public PersonTree {
  protected:

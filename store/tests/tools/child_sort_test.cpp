@@ -13,13 +13,13 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::dump_tree;
-using store::testing::exec;
-using store::testing::expect_undo_redo;
-using store::testing::newest_step;
-using store::testing::ok;
+using store::test_support::dump_tree;
+using store::test_support::exec;
+using store::test_support::expect_undo_redo;
+using store::test_support::newest_step;
+using store::test_support::ok;
 
-class ChildSortTest : public store::testing::PersonTree {
+class ChildSortTest : public store::test_support::PersonTree {
  protected:
   std::int64_t born(const std::string& given, std::optional<std::string> date) {
     std::int64_t id = person(given, "Lund");

@@ -11,9 +11,9 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::error_text;
-using store::testing::ok;
-using store::testing::PersonTree;
+using store::test_support::error_text;
+using store::test_support::ok;
+using store::test_support::PersonTree;
 
 // The tree as nested display names: "Root(Child(Grandchild),Other)".
 std::string shape(const DescendantNode& node) {

@@ -14,9 +14,9 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::error_of;
+using store::test_support::error_of;
 
-class FactTypeToolsTest : public store::testing::WorkspaceTree {
+class FactTypeToolsTest : public store::test_support::WorkspaceTree {
  protected:
   std::string add(const std::string& name, const std::string& fact_class,
                   std::optional<std::string> sentence = std::nullopt) {

@@ -13,11 +13,11 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::error_text;
-using store::testing::exec;
-using store::testing::ok;
+using store::test_support::error_text;
+using store::test_support::exec;
+using store::test_support::ok;
 
-class FamilyGroupTest : public store::testing::PersonTree {
+class FamilyGroupTest : public store::test_support::PersonTree {
  protected:
   std::vector<std::string> names(const std::vector<PersonSummary>& people) {
     std::vector<std::string> out;

@@ -15,12 +15,12 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::dump_tree;
-using store::testing::error_text;
-using store::testing::exec;
-using store::testing::expect_undo_redo;
-using store::testing::newest_step;
-using store::testing::ok;
+using store::test_support::dump_tree;
+using store::test_support::error_text;
+using store::test_support::exec;
+using store::test_support::expect_undo_redo;
+using store::test_support::newest_step;
+using store::test_support::ok;
 
 std::vector<ReplaceField> all_fields() {
   return {ReplaceField::SourceTitle, ReplaceField::Note,    ReplaceField::Description,
@@ -28,7 +28,7 @@ std::vector<ReplaceField> all_fields() {
           ReplaceField::Given};
 }
 
-class FindReplaceTest : public store::testing::PersonTree {
+class FindReplaceTest : public store::test_support::PersonTree {
  protected:
   std::int64_t insert(const std::string& sql) {
     exec(doc(), sql);

@@ -11,8 +11,8 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::error_of;
-using store::testing::WorkspaceTree;
+using store::test_support::error_of;
+using store::test_support::WorkspaceTree;
 
 class HistoricalEvents : public WorkspaceTree {
  protected:

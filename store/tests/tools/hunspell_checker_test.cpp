@@ -12,14 +12,14 @@ namespace qvl::store::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 const fs::path fixture_dictionaries = fs::path(QVL_SOURCE_DIR) / "store/tests/tools/dictionaries";
 
 // A Latin-1 dictionary, as some system packages still ship them.
 void write_latin1_dictionary(const fs::path& folder) {
-  testing::write_file((folder / "la_TN.aff").string(), "SET ISO8859-1\nTRY eacf\xE9\n");
-  testing::write_file((folder / "la_TN.dic").string(), "2\ncaf\xE9\nfarm\n");
+  test_support::write_file((folder / "la_TN.aff").string(), "SET ISO8859-1\nTRY eacf\xE9\n");
+  test_support::write_file((folder / "la_TN.dic").string(), "2\ncaf\xE9\nfarm\n");
 }
 
 class Hunspell : public ::testing::Test {
@@ -33,7 +33,7 @@ class Hunspell : public ::testing::Test {
 
 TEST_F(Hunspell, FindsDictionaryPairsAndTheLocaleLanguage) {
   write_latin1_dictionary(extra_.path());
-  testing::write_file(extra_.file("zz_NODIC.aff"), "SET UTF-8\n");
+  test_support::write_file(extra_.file("zz_NODIC.aff"), "SET UTF-8\n");
   auto checker = service();
   EXPECT_TRUE(checker.available());
   EXPECT_EQ(checker.supported_languages(), (std::vector<std::string>{"la-TN", "xx-TEST"}));
@@ -90,7 +90,7 @@ TEST_F(Hunspell, SuggestsAndLearnsWordsThatSurviveARestart) {
     ASSERT_TRUE(add_spelling_word(checker, "Quorvel", "xx-TEST").has_value());
     EXPECT_TRUE(spelling_errors(checker, "Quorvel farm", std::nullopt).empty());
   }
-  EXPECT_EQ(testing::read_file((words_.path() / "spelling" / "xx-TEST.txt").string()), "Quorvel\n");
+  EXPECT_EQ(test_support::read_file((words_.path() / "spelling" / "xx-TEST.txt").string()), "Quorvel\n");
   auto restarted = service();
   EXPECT_TRUE(spelling_errors(restarted, "Quorvel farm", "xx-TEST").empty());
 }
@@ -123,7 +123,7 @@ TEST_F(Hunspell, LegacyEncodedDictionariesSpeakUtf8) {
 // The whole road of a scan on the system's English dictionary: texts
 // gathered from facts and notes, hits with UTF-16 ranges behind accented
 // letters and emoji.
-class InstalledEnglish : public testing::WorkspaceTree {};
+class InstalledEnglish : public test_support::WorkspaceTree {};
 
 TEST_F(InstalledEnglish, ScanFindsMisspellingsInFactsAndNotes) {
   HunspellService checker({{fs::path(system_dictionary_folder)}, TempDir().path(), "en-US"});

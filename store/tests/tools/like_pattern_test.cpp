@@ -9,7 +9,7 @@
 namespace qvl::store::tools {
 namespace {
 
-using LikePatternTest = store::testing::PersonTree;
+using LikePatternTest = store::test_support::PersonTree;
 
 TEST_F(LikePatternTest, TypedWildcardsMatchOnlyThemselves) {
   struct Case {

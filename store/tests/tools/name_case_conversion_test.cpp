@@ -13,14 +13,14 @@ namespace qvl::store::tools {
 namespace {
 
 using core::NameCase;
-using store::testing::dump_tree;
-using store::testing::exec;
-using store::testing::expect_undo_redo;
-using store::testing::name_of;
-using store::testing::newest_step;
-using store::testing::ok;
+using store::test_support::dump_tree;
+using store::test_support::exec;
+using store::test_support::expect_undo_redo;
+using store::test_support::name_of;
+using store::test_support::newest_step;
+using store::test_support::ok;
 
-class NameCaseConversionTest : public store::testing::PersonTree {
+class NameCaseConversionTest : public store::test_support::PersonTree {
  protected:
   NameCaseConversionTest() {
     oneil_ = person("Sean", "o'neil-SMITH");

@@ -15,8 +15,8 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::exec;
-using store::testing::ok;
+using store::test_support::exec;
+using store::test_support::ok;
 
 TEST(PersonSearchQuery, KeepsLettersDigitsAndApostrophesOfEachWord) {
   struct Case {
@@ -36,7 +36,7 @@ TEST(PersonSearchQuery, KeepsLettersDigitsAndApostrophesOfEachWord) {
   EXPECT_EQ(fts_search_terms("a_b.c'd"), "abc'd");
 }
 
-class PersonSearchTest : public store::testing::PersonTree {
+class PersonSearchTest : public store::test_support::PersonTree {
  protected:
   std::vector<std::string> search(const std::string& text, std::int64_t limit = 100) {
     std::vector<std::string> out;

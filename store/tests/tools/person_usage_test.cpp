@@ -13,10 +13,10 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::exec;
-using store::testing::ok;
+using store::test_support::exec;
+using store::test_support::ok;
 
-using PersonUsageTest = store::testing::PersonTree;
+using PersonUsageTest = store::test_support::PersonTree;
 
 TEST_F(PersonUsageTest, CountsEveryKindOfReferenceToThePerson) {
   const std::int64_t anna = person("Anna");

@@ -16,9 +16,9 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::read_file;
-using store::testing::TempDir;
-using store::testing::write_file;
+using store::test_support::read_file;
+using store::test_support::TempDir;
+using store::test_support::write_file;
 
 std::string failure(const std::expected<void, std::string>& result) {
   return result ? std::string("<written>") : result.error();

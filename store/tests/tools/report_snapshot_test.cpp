@@ -10,9 +10,9 @@
 namespace qvl::store::tools {
 namespace {
 
-using testing::name_of;
-using testing::ok;
-using testing::PersonTree;
+using test_support::name_of;
+using test_support::ok;
+using test_support::PersonTree;
 
 std::string json_of(const auto& value) {
   json::Writer writer;

@@ -8,7 +8,7 @@
 namespace qvl::store::tools {
 namespace {
 
-using testing::WorkspaceTree;
+using test_support::WorkspaceTree;
 
 class ReportSupplementTest : public WorkspaceTree {
  protected:

@@ -12,8 +12,8 @@ namespace qvl::store::tools {
 namespace {
 
 using core::TargetKind;
-using store::testing::error_of;
-using store::testing::WorkspaceTree;
+using store::test_support::error_of;
+using store::test_support::WorkspaceTree;
 
 class ResearchTasks : public WorkspaceTree {
  protected:

@@ -9,10 +9,10 @@
 namespace qvl::store::tools {
 namespace {
 
-using testing::dump_tree;
-using testing::error_of;
-using testing::expect_undo_redo;
-using testing::WorkspaceTree;
+using test_support::dump_tree;
+using test_support::error_of;
+using test_support::expect_undo_redo;
+using test_support::WorkspaceTree;
 
 class SpellingCorrection : public WorkspaceTree {
  protected:

@@ -9,7 +9,7 @@
 namespace qvl::store::tools {
 namespace {
 
-using testing::WorkspaceTree;
+using test_support::WorkspaceTree;
 
 // One tree with a text of every kind the scan gathers, and the records the
 // location sentences name (some of them missing on purpose).

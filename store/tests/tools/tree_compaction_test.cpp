@@ -13,10 +13,10 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::testing::TempDir;
-using store::testing::exec;
-using store::testing::exec_file;
-using store::testing::scalar;
+using store::test_support::TempDir;
+using store::test_support::exec;
+using store::test_support::exec_file;
+using store::test_support::scalar;
 
 class TreeCompactionTest : public ::testing::Test {
  protected:

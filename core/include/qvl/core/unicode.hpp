@@ -58,6 +58,19 @@ std::string ascii_to_lower(std::string_view text);
 //! Whether two texts are equal when only ASCII letters are folded.
 bool ascii_iequals(std::string_view a, std::string_view b);
 
+//! Whether the byte is an ASCII digit 0-9.
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+//! Whether the byte is ASCII white space: space, tab, line feed, vertical
+//! tab, form feed or carriage return. Narrower than White_Space, for names
+//! and settings whose rules were set by bytes, not by Unicode.
+constexpr bool is_ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+//! The text without leading and trailing ASCII white space (is_ascii_space).
+std::string_view trim_ascii_space(std::string_view text);
+
 //! The text in Normalization Form C.
 std::string to_nfc(std::string_view text);
 

@@ -27,7 +27,17 @@ std::string format_float(double value);
 //! "floating point `1.5`", "string \"x\"", "sequence" or "map".
 std::string describe_found(const Value& value);
 
-//! {found} for a text: "string " and the text quoted with escapes.
+//! Whether quote_text escapes the C1 control characters U+0080-U+009F too.
+enum class C1Controls { Kept, Escaped };
+
+//! The text between double quotes, in the debug quoting of error texts: a
+//! backslash before an inner quote or backslash, \n \r \t \0 by letter, the
+//! other ASCII control characters and DEL as \u{hex}, and the C1 controls
+//! likewise when asked; everything else as it is.
+std::string quote_text(std::string_view text, C1Controls c1);
+
+//! {found} for a text: "string " and the text quoted with escapes (C1
+//! controls escaped too).
 std::string describe_string(std::string_view text);
 
 //! {found} for an integer: "integer `{n}`".

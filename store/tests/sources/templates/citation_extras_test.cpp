@@ -13,9 +13,9 @@ namespace {
 
 using core::CitationExtra;
 using core::CitationGuidance;
-using testing::error_of;
+using test_support::error_of;
 
-class CitationExtras : public testing::WorkspaceTree {
+class CitationExtras : public test_support::WorkspaceTree {
  protected:
   std::string row(std::int64_t id) {
     return text("SELECT COALESCE((SELECT value FROM setting WHERE name='citation-extra:" + std::to_string(id) +

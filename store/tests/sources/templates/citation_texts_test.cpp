@@ -12,9 +12,9 @@
 namespace qvl::store::templates {
 namespace {
 
-using testing::error_of;
+using test_support::error_of;
 
-class CitationTexts : public testing::WorkspaceTree {
+class CitationTexts : public test_support::WorkspaceTree {
  protected:
   //! Links source `source` to the stored template `template_id`.
   void link(int source, const std::string& template_id, const std::string& values = "{}") {

@@ -15,7 +15,7 @@ namespace {
 using core::FieldType;
 using core::SourceTemplate;
 using core::TemplateField;
-using testing::error_of;
+using test_support::error_of;
 
 TemplateField field(std::string key, bool citation_specific = false, std::string label = "Label") {
   TemplateField f;
@@ -39,7 +39,7 @@ const std::initializer_list<const char*> template_tables = {
     "source_template", "source_template_field", "source_template_link", "source_template_legacy",
     "source_template_conflict", "citation", "master_source"};
 
-class CustomTemplates : public testing::WorkspaceTree {
+class CustomTemplates : public test_support::WorkspaceTree {
  protected:
   std::int64_t save(const SourceTemplate& t) {
     auto saved = save_source_template(doc(), t);
@@ -301,17 +301,17 @@ TEST_F(CustomTemplates, UpsertChecksOnCurrentTreesAndWritesOlderOnesAsGiven) {
 
   auto older = TreeDocument::open_raw(":memory:", OpenMode::ReadWriteCreate);
   ASSERT_TRUE(older.has_value());
-  testing::build_at_version(*older, 13);
+  test_support::build_at_version(*older, 13);
   t.bibliography_format = "{x}";
   auto written = upsert_custom_template(*older, t);
   ASSERT_TRUE(written.has_value()) << error_of(written);
-  EXPECT_EQ(testing::rows(*older, "SELECT id, template_id, bibliography_format, is_builtin FROM source_template "
+  EXPECT_EQ(test_support::rows(*older, "SELECT id, template_id, bibliography_format, is_builtin FROM source_template "
                                   "WHERE template_id='custom-1'"),
             std::to_string(*written) + "|custom-1|{x}|0");
-  EXPECT_EQ(testing::rows(*older, "SELECT field_key, field_type, required, sort_order, hint FROM source_template_field "
+  EXPECT_EQ(test_support::rows(*older, "SELECT field_key, field_type, required, sort_order, hint FROM source_template_field "
                                   "WHERE template_id=" + std::to_string(*written)),
             "page|text|0|0|NULL");
-  EXPECT_EQ(testing::scalar(*older, "SELECT COUNT(*) FROM op_history"), "0");
+  EXPECT_EQ(test_support::scalar(*older, "SELECT COUNT(*) FROM op_history"), "0");
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ using core::RefFormat;
 using core::RefScheme;
 using core::ReferenceOptions;
 using core::TargetKind;
-using testing::error_of;
+using test_support::error_of;
 
-class ReferenceNumbers : public testing::WorkspaceTree {
+class ReferenceNumbers : public test_support::WorkspaceTree {
  protected:
   void SetUp() override {
     exec("INSERT INTO person(id, guid) VALUES (1,'g1'),(2,'g2'),(5,'g5');"

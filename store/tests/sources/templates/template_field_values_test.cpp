@@ -13,9 +13,9 @@ namespace qvl::store::templates {
 namespace {
 
 using core::TemplateValues;
-using testing::error_of;
+using test_support::error_of;
 
-class TemplateFieldValues : public testing::WorkspaceTree {
+class TemplateFieldValues : public test_support::WorkspaceTree {
  protected:
   // Template "ta": shared "vol" (required), "note" (default 'n.d.'),
   // "title"; per-citation "page" (required). Template "tb": shared "vol",

@@ -13,9 +13,9 @@ namespace qvl::store::templates {
 namespace {
 
 using core::TemplateValues;
-using testing::error_of;
+using test_support::error_of;
 
-class TemplateLinks : public testing::WorkspaceTree {
+class TemplateLinks : public test_support::WorkspaceTree {
  protected:
   // Template "tl" with a shared field "title" and "vol", a per-citation
   // "page" and "detail"; source 1 is linked to it.

@@ -12,9 +12,9 @@
 namespace qvl::store::templates {
 namespace {
 
-using testing::error_of;
+using test_support::error_of;
 
-class TemplateState : public testing::WorkspaceTree {
+class TemplateState : public test_support::WorkspaceTree {
  protected:
   void SetUp() override {
     exec("INSERT INTO master_source(id, title) VALUES (1,'Census'),(2,'Book'),(3,'Plain');"

@@ -12,9 +12,9 @@ namespace qvl::store::templates {
 namespace {
 
 using core::TemplateValues;
-using testing::error_of;
+using test_support::error_of;
 
-class TemplatedCitations : public testing::WorkspaceTree {
+class TemplatedCitations : public test_support::WorkspaceTree {
  protected:
   // Template "tc": shared "vol" (required) and "ed", per-citation "page"
   // and "detail"; full format and short format. Template "other" with a

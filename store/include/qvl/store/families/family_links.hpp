@@ -67,8 +67,4 @@ std::expected<std::int64_t, StoreError> set_parents_validated(TreeDocument& doc,
 //! validate_child_link_edit, then apply_child_link_update with the whole edit.
 std::expected<void, StoreError> update_child_link_validated(TreeDocument& doc, const ChildLinkEdit& edit);
 
-//! The text between double quotes, with a backslash before an inner double
-//! quote or backslash and control characters as backslash escapes.
-std::string quoted_text(std::string_view text);
-
 }  // namespace qvl::store
