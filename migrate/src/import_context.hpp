@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "import_family_rows.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/gedcom/document.hpp"
 #include "qvl/store/sources/citation.hpp"
@@ -28,34 +29,6 @@ class TreeDocument;
 }
 
 namespace qvl::migrate::detail {
-
-//! Evaluates `expr` (an expected with a StoreError); on error returns its
-//! displayed text from the enclosing function, else binds the value.
-#define QVL_IMPORT_TRY(name, expr)                                               \
-  auto name##_result = (expr);                                                   \
-  if (!name##_result) return std::unexpected(::qvl::store::format_store_error(name##_result.error())); \
-  auto name = std::move(*name##_result)
-
-//! As QVL_IMPORT_TRY for an expected whose value is not needed.
-#define QVL_IMPORT_CHECK(expr)                                                             \
-  do {                                                                                     \
-    auto qvl_import_result = (expr);                                                       \
-    if (!qvl_import_result)                                                                \
-      return std::unexpected(::qvl::store::format_store_error(qvl_import_result.error())); \
-  } while (false)
-
-//! As QVL_IMPORT_TRY for an expected whose error is already a text.
-#define QVL_IMPORT_TEXT_TRY(name, expr)                                             \
-  auto name##_result = (expr);                                                     \
-  if (!name##_result) return std::unexpected(std::move(name##_result).error());    \
-  auto name = std::move(*name##_result)
-
-//! Evaluates `expr` (an expected with a text error) and passes its error on.
-#define QVL_IMPORT_PASS(expr)                                                       \
-  do {                                                                              \
-    auto qvl_pass_result = (expr);                                                  \
-    if (!qvl_pass_result) return std::unexpected(std::move(qvl_pass_result).error()); \
-  } while (false)
 
 using Outcome = std::expected<void, std::string>;
 

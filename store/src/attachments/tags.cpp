@@ -3,7 +3,7 @@
 // storage order, which the front end sorts itself.
 #include "qvl/store/attachments/tags.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 
 namespace qvl::store {

@@ -4,7 +4,7 @@
 #include "qvl/core/date_json.hpp"
 #include "qvl/json/writer.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/fact_types.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/history/change_log.hpp"

@@ -1,7 +1,7 @@
 // Family link checks and the checked family edits.
 #include "qvl/store/families/family_links.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"

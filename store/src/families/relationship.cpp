@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/families/relation_keys.hpp"

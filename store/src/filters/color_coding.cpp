@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/filters/color_coding_json.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/schema/setting.hpp"

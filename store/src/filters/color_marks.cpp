@@ -5,7 +5,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/filters/color_coding.hpp"
 #include "qvl/store/families/family_graph.hpp"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/filters/filter_evaluation.hpp"
 #include "qvl/store/filters/filter_value_test.hpp"

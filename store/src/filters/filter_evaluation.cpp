@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/families/family_graph.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/filters/smart_filter_save.hpp"

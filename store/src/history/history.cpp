@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/hex_digit.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/row_list_sql.hpp"

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_path.hpp"

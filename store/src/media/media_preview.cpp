@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_import.hpp"
 #include "qvl/store/media/media_path.hpp"

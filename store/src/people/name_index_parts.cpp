@@ -3,7 +3,7 @@
 // each. "First" is always the first row in the statement's own order.
 #include "qvl/store/people/name_index_parts.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/sqlite.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "db/row_groups.hpp"
 #include "qvl/core/phonetic.hpp"
 #include "qvl/core/unicode.hpp"

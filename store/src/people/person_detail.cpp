@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/families/relationship.hpp"

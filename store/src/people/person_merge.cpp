@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/facts/fact_edits.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/people/living_test.hpp"
 #include "qvl/store/db/row_list.hpp"

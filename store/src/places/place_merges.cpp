@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/record.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/history/history.hpp"

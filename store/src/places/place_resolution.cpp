@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/countries.hpp"
 #include "qvl/core/gazetteer_index.hpp"
 #include "qvl/core/gazetteer_search.hpp"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "db/row_groups.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"

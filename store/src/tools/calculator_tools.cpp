@@ -3,7 +3,7 @@
 // call; nothing is kept between calls.
 #include "qvl/store/tools/calculator_tools.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/kinship_finder.hpp"
 #include "qvl/core/phonetic.hpp"
 #include "qvl/json/writer.hpp"

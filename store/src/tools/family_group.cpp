@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/core/date.hpp"
 #include "qvl/store/families/child_link.hpp"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 
 namespace qvl::store::tools {
 

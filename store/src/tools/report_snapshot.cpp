@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "tools/report_rows.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/people/living_test.hpp"

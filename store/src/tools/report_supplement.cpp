@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "tools/report_rows.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/record_codes.hpp"

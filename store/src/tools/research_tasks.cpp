@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/attachments/task_edits.hpp"

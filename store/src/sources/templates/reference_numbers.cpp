@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/people/privatize.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/setting.hpp"

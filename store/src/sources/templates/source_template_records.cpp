@@ -3,7 +3,7 @@
 // columns added later, so the same reader serves every tree it can open.
 #include "qvl/store/sources/templates/source_template_records.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 

@@ -4,7 +4,7 @@
 // which holds exactly the names that begin with the prefix.
 #include "qvl/store/sources/templates/template_state.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/sources/templates/template_links.hpp"
