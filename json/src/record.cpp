@@ -43,7 +43,7 @@ const MemberInfo* first_missing(const RecordInfo& info, const Seen& seen) {
 }
 
 // `skip` names an entry that is not a member: the tag of a tagged record.
-Status read_object_members(const RecordInfo& info, const Value::object_t& object, void* out,
+[[nodiscard]] Status read_object_members(const RecordInfo& info, const Value::object_t& object, void* out,
                            std::string_view skip = {}) {
   assert(info.members.size() <= Seen().size());
   Seen seen;
@@ -65,7 +65,7 @@ Status read_object_members(const RecordInfo& info, const Value::object_t& object
 }
 
 // The array form from element `first` on; the caller checks what is left.
-Result<std::size_t> read_array_members(const RecordInfo& info, const Value::array_t& items, std::size_t first,
+[[nodiscard]] Result<std::size_t> read_array_members(const RecordInfo& info, const Value::array_t& items, std::size_t first,
                                        void* out) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < info.members.size(); ++i) {

@@ -102,7 +102,7 @@ bool has_text(const std::optional<std::string>& text) {
 
 // Runs a bulk read and hands each row to `take`; the store's text on failure.
 template <class Take>
-std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
+[[nodiscard]] std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
                                           Take&& take) {
   auto rows = store::collect_rows<bool>(
       doc, sql, params,
@@ -116,7 +116,7 @@ std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_
 }
 
 template <class Take>
-std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, Take&& take) {
+[[nodiscard]] std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, Take&& take) {
   return each_row(doc, sql, {}, std::forward<Take>(take));
 }
 
@@ -177,7 +177,7 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
 // details: those rows are passed over by the query instead of read and
 // parsed, and the record starts from empty details all the same. The
 // store's text on failure.
-std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
+[[nodiscard]] std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
   const std::string nothing_kept = extras_to_json_text(gedcom::ExchangeExtras{});
   // Nearly every setting of a tree is a record's kept details, and nearly
   // all of those hold nothing: walking the table itself and leaving the
@@ -203,7 +203,7 @@ std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tab
   });
 }
 
-std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
+[[nodiscard]] std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
   auto links = each_row(doc, "SELECT target_kind, target_id, title, url FROM web_link ORDER BY link_order, id",
                         [&](const Row& row) {
                           tables.web_links[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
@@ -263,7 +263,7 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 
 // The media objects: one per item the privacy flag lets through, shared by
 // its links; the items that no link uses are the document's own records.
-std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc, Tables& tables,
+[[nodiscard]] std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc, Tables& tables,
                                                                          bool privacy_active) {
   std::unordered_map<std::int64_t, gedcom::GMediaObject> objects;
   std::vector<gedcom::GMediaObject> unlinked;
@@ -320,7 +320,7 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
 
 // The citations, once per link (with the link's certainty as quality) and
 // once for every citation no link uses.
-std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
                                                                                 Tables& tables) {
   std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
   auto extras = each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'", [&](const Row& row) {
@@ -425,7 +425,7 @@ struct FactTypeRow {
 
 
 // The fact types by their tag's bytes (facts join them by tag).
-std::expected<core::TextMap<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
+[[nodiscard]] std::expected<core::TextMap<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
   core::TextMap<FactTypeRow> types;
   auto rows = each_row(doc, "SELECT tag, custom, name, class FROM fact_type ORDER BY id", [&](const Row& row) {
     auto tag = store::sort_text_value(row, 0);
@@ -475,7 +475,7 @@ bool listed_before(const FactRow& a, const FactRow& b) {
 // types are joined from memory: both cost far less than the database's
 // sorter and index look-ups. Private facts are left out under
 // exclude_private and then count for nothing, not even the living test.
-std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
+[[nodiscard]] std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
                                             bool living_test, LivingEvidence& evidence,
                                             std::vector<LeftOutDetail>& left_out) {
   QVL_TRY(types, read_fact_types(doc));
@@ -608,7 +608,7 @@ struct ChildLinks {
   std::unordered_map<std::int64_t, std::vector<ChildRow>> parents_of;
 };
 
-std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc, bool exclude_private) {
+[[nodiscard]] std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc, bool exclude_private) {
   ChildLinks links;
   auto rows = each_row(doc,
                        "SELECT relationship_id, child_id, father_nature, mother_nature, private, child_order, "
@@ -639,7 +639,7 @@ struct PersonNames {
   std::vector<bool> listed_first;
 };
 
-std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(store::TreeDocument& doc,
+[[nodiscard]] std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(store::TreeDocument& doc,
                                                                                     std::size_t persons) {
   std::unordered_map<std::int64_t, PersonNames> names_of;
   names_of.reserve(persons);
@@ -678,7 +678,7 @@ std::vector<core::PersonName> listed_names(PersonNames& entry) {
   return names;
 }
 
-std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
+[[nodiscard]] std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
                                               BuiltRecords& built) {
   gedcom::GedcomDocument& document = built.document;
   std::unordered_set<std::int64_t> private_persons;
@@ -842,7 +842,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
   return {};
 }
 
-std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::string_view sql,
                                                  std::vector<gedcom::Node>& out) {
   std::optional<std::string> failure;
   auto rows = each_row(doc, sql, [&](const Row& row) {
@@ -859,7 +859,7 @@ std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::
   return {};
 }
 
-std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables& tables,
+[[nodiscard]] std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables& tables,
                                                gedcom::GedcomDocument& document) {
   auto repositories = each_row(doc, "SELECT id, name, address, phone, email FROM repository ORDER BY id",
                                [&](const Row& row) {

@@ -53,7 +53,7 @@ void rewrite_imported_pointers(json& value, const std::unordered_map<std::string
 std::string json_error_text(const json::exception& error) { return error.what(); }
 
 
-Outcome report_collisions(ImportContext& context) {
+[[nodiscard]] Outcome report_collisions(ImportContext& context) {
   // Only the number of shared identifiers is reported, so the order they are
   // counted in does not matter.
   const gedcom::GedcomDocument& document = context.document;
@@ -86,7 +86,7 @@ Outcome report_collisions(ImportContext& context) {
   return {};
 }
 
-Outcome resolve_pointer_facts(ImportContext& context) {
+[[nodiscard]] Outcome resolve_pointer_facts(ImportContext& context) {
   unsigned dropped = 0;
   for (const auto& [fact, pointer] : context.pointer_facts) {
     auto found = context.pointers.find(pointer);
@@ -105,7 +105,7 @@ Outcome resolve_pointer_facts(ImportContext& context) {
   return {};
 }
 
-Outcome rewrite_kept_details(ImportContext& context) {
+[[nodiscard]] Outcome rewrite_kept_details(ImportContext& context) {
   using Pair = std::pair<std::string, std::string>;
   auto read_pair = [](const store::Row& row) -> std::expected<Pair, store::StoreError> {
     auto name = row.get_text(0);
@@ -172,7 +172,7 @@ Outcome rewrite_kept_details(ImportContext& context) {
   return {};
 }
 
-Outcome store_kept_lines(ImportContext& context, const std::string& name, const std::vector<gedcom::Node>& nodes) {
+[[nodiscard]] Outcome store_kept_lines(ImportContext& context, const std::string& name, const std::vector<gedcom::Node>& nodes) {
   if (nodes.empty()) return {};
   json value = nodes_to_json(nodes);
   rewrite_imported_pointers(value, context.pointers);

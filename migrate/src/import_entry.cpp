@@ -23,7 +23,7 @@ namespace {
 using detail::ImportContext;
 using detail::Outcome;
 
-std::expected<std::string, std::string> new_hex_id() {
+[[nodiscard]] std::expected<std::string, std::string> new_hex_id() {
   auto uuid = store::new_uuid_v4();
   if (!uuid) return std::unexpected(store::format_store_error(uuid.error()));
   std::string hex;
@@ -81,7 +81,7 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
 namespace {
 
 // Runs the body inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back.
-std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
+[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
                                                                      const gedcom::GedcomDocument& document,
                                                                      const detail::ImportBody& body) {
   if (auto begun = doc.execute_batch("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error().text());

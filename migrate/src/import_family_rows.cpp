@@ -16,7 +16,7 @@ namespace qvl::migrate::detail {
 namespace {
 
 // Rows are held only for plain families; the others write each at once.
-FamilyOutcome after_hold(ImportContext& context) {
+[[nodiscard]] FamilyOutcome after_hold(ImportContext& context) {
   if (context.family_rows.holding) return {};
   return flush_family_rows(context);
 }
@@ -45,7 +45,7 @@ std::uint32_t nature_number(FamilyRows& rows, const std::string& nature) {
 
 // A couple made as find_or_create_couple (or insert_empty_relationship)
 // makes it, logged as it logs it.
-std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std::optional<std::int64_t> first,
+[[nodiscard]] std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std::optional<std::int64_t> first,
                                                     std::optional<std::int64_t> second) {
   FamilyRows& rows = context.family_rows;
   // Each partner one place after its last; both read before either is

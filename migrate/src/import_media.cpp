@@ -47,7 +47,7 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
   return resolved.file_name;
 }
 
-std::expected<std::int64_t, std::string> make_media_item(ImportContext& context, const gedcom::GMediaObject& object,
+[[nodiscard]] std::expected<std::int64_t, std::string> make_media_item(ImportContext& context, const gedcom::GMediaObject& object,
                                                          std::size_t index) {
   const gedcom::GMediaFile& file = object.files[index];
   std::string name = media_file_name(context, object, file);
@@ -65,7 +65,7 @@ std::expected<std::int64_t, std::string> make_media_item(ImportContext& context,
 }
 
 // Adds the album's title to the item's categories, kept sorted and unique.
-Outcome add_category(ImportContext& context, std::int64_t item, const std::string& title) {
+[[nodiscard]] Outcome add_category(ImportContext& context, std::int64_t item, const std::string& title) {
   QVL_TRY_AS(stored, store::query_optional_text(context.doc, "SELECT categories_json FROM media_item WHERE id=?1",
                                                 {item}), store::format_store_error);
   std::vector<std::string> categories;
@@ -82,7 +82,7 @@ Outcome add_category(ImportContext& context, std::int64_t item, const std::strin
   return {};
 }
 
-Outcome add_album_categories(ImportContext& context, std::int64_t item, const gedcom::GMediaObject& link,
+[[nodiscard]] Outcome add_album_categories(ImportContext& context, std::int64_t item, const gedcom::GMediaObject& link,
                              const gedcom::GMediaObject& object) {
   if (context.albums.empty()) return {};
   for (const auto* lines : {&link.link_lines, &object.extras.unknown}) {
@@ -97,7 +97,7 @@ Outcome add_album_categories(ImportContext& context, std::int64_t item, const ge
 
 // Links the item to the target; a link that already exists takes the link
 // lines it does not hold yet.
-Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind, std::int64_t target_id,
+[[nodiscard]] Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind, std::int64_t target_id,
                         const std::vector<gedcom::Node>& link_lines) {
   const std::string kind_text(core::target_kind_text(kind));
   std::optional<std::string> kept;

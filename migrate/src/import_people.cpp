@@ -28,7 +28,7 @@
 namespace qvl::migrate::detail {
 namespace {
 
-std::expected<std::string, std::string> resolve_import_fact_tag(ImportContext& context, const gedcom::GEvent& event,
+[[nodiscard]] std::expected<std::string, std::string> resolve_import_fact_tag(ImportContext& context, const gedcom::GEvent& event,
                                                                 core::TargetKind owner) {
   if ((event.tag == "EVEN" || event.tag == "FACT") && event.event_type && !trim_text(*event.event_type).empty()) {
     std::string family = owner == core::TargetKind::Person ? "person_" : "relationship_";
@@ -39,7 +39,7 @@ std::expected<std::string, std::string> resolve_import_fact_tag(ImportContext& c
   return event.tag;
 }
 
-Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::int64_t id, const std::string& text,
+[[nodiscard]] Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::int64_t id, const std::string& text,
                           bool is_private, std::optional<unsigned> position, std::map<unsigned, std::int64_t>& ids) {
   QVL_TRY_AS(note, store::insert_note(context.doc, kind, id, "", text, is_private, "plain"), store::format_store_error);
   ++context.tally.notes;
@@ -78,7 +78,7 @@ bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
 // The person, names and facts of one INDI record as the store creates them:
 // its first 32 names, its sex, and each event with its resolved tag, the
 // first BIRT and the first DEAT preferred.
-std::expected<store::NewPersonRecord, std::string> new_person_record(ImportContext& context,
+[[nodiscard]] std::expected<store::NewPersonRecord, std::string> new_person_record(ImportContext& context,
                                                                      const gedcom::GIndividual& record) {
   store::NewPersonRecord created;
   created.person.names = record.names;
@@ -100,7 +100,7 @@ std::expected<store::NewPersonRecord, std::string> new_person_record(ImportConte
 // the maps of its cross-reference, the details of its facts, its notes, kept
 // details, citations, media and portrait. `name_ids` are its name rows in
 // the order they were written.
-Outcome import_person_details(ImportContext& context, const gedcom::GIndividual& record,
+[[nodiscard]] Outcome import_person_details(ImportContext& context, const gedcom::GIndividual& record,
                               const store::CreatedPerson& created, const std::vector<std::int64_t>& name_ids) {
   const std::int64_t person = created.id;
   const bool binds_names = has_nested(record.extras, "NAME");
@@ -219,12 +219,12 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
 
 // Writes everything held back, before a row written at once or a read of
 // the rows.
-Outcome flush_held_rows(ImportContext& context) {
+[[nodiscard]] Outcome flush_held_rows(ImportContext& context) {
   QVL_CHECK(flush_family_rows(context));
   return flush_pending_details(context);
 }
 
-Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record,
+[[nodiscard]] Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record,
                            const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
                            std::map<std::int64_t, LedgerEntry>& ledger) {
   auto resolve = [&](const std::optional<std::string>& xref) -> std::optional<std::int64_t> {
@@ -360,7 +360,7 @@ constexpr std::size_t held_couples = 250;
 
 // One FAM record. A plain one has its rows held back; any other first
 // writes what is held and then its own rows at once.
-Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
+[[nodiscard]] Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
                       const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
                       std::map<std::int64_t, LedgerEntry>& ledger) {
   const bool plain = context.family_rows.in_memory && has_plain_family_details(record);
@@ -431,7 +431,7 @@ Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event,
 namespace {
 
 // The name row ids of the persons first..last, per person in id order.
-std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(ImportContext& context,
+[[nodiscard]] std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(ImportContext& context,
                                                                               std::int64_t first, std::int64_t last) {
   struct NameRow {
     std::int64_t person = 0;
@@ -466,7 +466,7 @@ constexpr std::size_t held_citations = 250;
 // Creates the persons, names and facts of a group of INDI records in a few
 // statements, then imports the rest of each record in file order; the rows
 // and ids are those of importing the records one by one.
-Outcome import_person_group(ImportContext& context, store::PlaceResolver& places,
+[[nodiscard]] Outcome import_person_group(ImportContext& context, store::PlaceResolver& places,
                             std::span<const gedcom::GIndividual> group) {
   std::vector<store::NewPersonRecord> records;
   records.reserve(group.size());

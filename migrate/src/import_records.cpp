@@ -22,7 +22,7 @@ namespace {
 
 bool blank(const std::optional<std::string>& text) { return !text || trim_text(*text).empty(); }
 
-std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, const std::string& key,
+[[nodiscard]] std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, const std::string& key,
                                                         const std::string& title) {
   if (auto found = context.synthetic_sources.find(key); found != context.synthetic_sources.end())
     return found->second;
@@ -47,7 +47,7 @@ core::CitationExtra citation_extra_of(const gedcom::GCitationRecord& citation) {
 
 // The rows of a plain citation, held back in the order import_gedcom_citation
 // writes them: the citation, its kept details, its extra.
-Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
+[[nodiscard]] Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
                             store::CitationInput input) {
   PendingDetails& pending = context.pending;
   if (pending.citations.empty()) {

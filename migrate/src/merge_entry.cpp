@@ -18,7 +18,7 @@ namespace {
 // The pass between the two photographs, then the one step. The earlier
 // photograph is dropped as soon as the comparison is done: a merge into a
 // large tree holds it and the current rows of one table at a time.
-std::expected<detail::ImportTally, std::string> merge_pass(store::TreeDocument& doc,
+[[nodiscard]] std::expected<detail::ImportTally, std::string> merge_pass(store::TreeDocument& doc,
                                                            const gedcom::GedcomDocument& document,
                                                            const std::string& base_folder, const std::string& label) {
   QVL_TRY_AS(marks, store::read_history_marks(doc), store::format_store_error);

@@ -12,7 +12,7 @@ namespace qvl::store {
 
 namespace {
 
-std::expected<Tag, StoreError> tag_from_row(const Row& row) {
+[[nodiscard]] std::expected<Tag, StoreError> tag_from_row(const Row& row) {
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(name, row.get_text(1));
   QVL_TRY(color, row.get_optional_i64(2));

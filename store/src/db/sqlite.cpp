@@ -188,7 +188,7 @@ namespace {
 
 // The optional form of a reader: NULL gives absent, anything else the reader.
 template <class T, class Reader>
-std::expected<std::optional<T>, StoreError> optional_of(const Row& row, int index, Reader read) {
+[[nodiscard]] std::expected<std::optional<T>, StoreError> optional_of(const Row& row, int index, Reader read) {
   auto type = row.type(index);
   if (!type) return std::unexpected(type.error());
   if (*type == StorageClass::Null) return std::optional<T>{};

@@ -180,7 +180,7 @@ namespace {
 // Runs `statement` for one person, compiling it from `sql` on first use,
 // and hands each row to `each`, which may fail.
 template <class Each>
-std::expected<void, StoreError> person_rows(TreeDocument& doc, Statement& statement, const char* sql,
+[[nodiscard]] std::expected<void, StoreError> person_rows(TreeDocument& doc, Statement& statement, const char* sql,
                                             std::int64_t person, Each each) {
   if (statement.empty()) {
     QVL_TRY(compiled, prepare_statement(doc, sql));

@@ -61,7 +61,7 @@ bool contains(const std::vector<std::string>& list, const std::string& key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
-std::expected<void, StoreError> check_colors(Scheme scheme, const std::vector<std::string>& colors) {
+[[nodiscard]] std::expected<void, StoreError> check_colors(Scheme scheme, const std::vector<std::string>& colors) {
   for (const auto& c : colors)
     if (!is_color_key(c))
       return std::unexpected(StoreError::message("Unknown color: " + c));

@@ -22,7 +22,7 @@ using Sexes = std::unordered_map<std::int64_t, std::string>;
 constexpr std::array<std::string_view, 4> line_names = {"Paternal father's line", "Paternal mother's line",
                                                         "Maternal father's line", "Maternal mother's line"};
 
-std::expected<Sexes, StoreError> load_person_sexes(TreeDocument& doc) {
+[[nodiscard]] std::expected<Sexes, StoreError> load_person_sexes(TreeDocument& doc) {
   Sexes sexes;
   QVL_TRY(stmt, prepare_statement(doc, "SELECT id, sex FROM person"));
   for (;;) {

@@ -47,7 +47,7 @@ std::string match_key(std::string_view file_name) {
   return core::to_lower(base);
 }
 
-std::expected<std::vector<StoredItem>, std::string> read_items(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::vector<StoredItem>, std::string> read_items(TreeDocument& doc) {
   auto statement = doc.cached("SELECT id,file_name,guid FROM media_item ORDER BY id");
   if (!statement) return std::unexpected(statement.error().text());
   std::vector<StoredItem> items;
@@ -66,7 +66,7 @@ std::expected<std::vector<StoredItem>, std::string> read_items(TreeDocument& doc
   }
 }
 
-std::expected<FolderIndex, std::string> index_folder(const std::filesystem::path& folder) {
+[[nodiscard]] std::expected<FolderIndex, std::string> index_folder(const std::filesystem::path& folder) {
   FolderIndex index;
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);

@@ -39,7 +39,7 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
 // deliberately dropped) when it was stepped, so the reset's echo of it is
 // not looked at.
 template <class... Args>
-std::expected<void, StoreError> rerun(Statement& statement, const Args&... args) {
+[[nodiscard]] std::expected<void, StoreError> rerun(Statement& statement, const Args&... args) {
   (void)statement.reset();
   return statement.bind(args...);
 }
@@ -55,7 +55,7 @@ std::optional<std::string> first_fact_text(Statement& facts, std::int64_t person
   return trimmed(*text);
 }
 
-std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& entry) {
+[[nodiscard]] std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& entry) {
   QVL_CHECK(rerun(names, entry.id));
   for (bool first = true;; first = false) {
     QVL_TRY(more, names.step());
@@ -81,7 +81,7 @@ std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& ent
 
 // Sets the entry's married surname from the first spouse surname with
 // text, in the woman's own couple order.
-std::expected<void, StoreError> read_married_surname(Statement& spouses, NameIndexEntry& entry) {
+[[nodiscard]] std::expected<void, StoreError> read_married_surname(Statement& spouses, NameIndexEntry& entry) {
   QVL_CHECK(rerun(spouses, entry.id));
   while (!entry.married_surname) {
     QVL_TRY(more, spouses.step());

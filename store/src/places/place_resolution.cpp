@@ -32,7 +32,7 @@ namespace {
 
 constexpr std::string_view stale_rows = "Place proposals changed. Preview again before applying.";
 
-std::expected<ResolutionPlace, StoreError> resolution_place_from_row(const Row& row) {
+[[nodiscard]] std::expected<ResolutionPlace, StoreError> resolution_place_from_row(const Row& row) {
   ResolutionPlace place;
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(name, row.get_text(1));

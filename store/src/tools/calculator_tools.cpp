@@ -17,13 +17,13 @@ namespace {
 
 // A person's summary for a calculator: its own message when the person is
 // gone, else the store error as the user sees it.
-std::expected<PersonSummary, std::string> summary_of(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<PersonSummary, std::string> summary_of(TreeDocument& doc, std::int64_t id) {
   auto summary = get_person_summary(doc, id);
   if (!summary) return std::unexpected(format_store_error(summary.error()));
   return std::move(*summary);
 }
 
-std::expected<std::vector<PersonSummary>, std::string> summaries_of(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<PersonSummary>, std::string> summaries_of(TreeDocument& doc,
                                                                      const std::vector<std::int64_t>& ids) {
   std::vector<PersonSummary> out;
   out.reserve(ids.size());
@@ -38,7 +38,7 @@ std::expected<std::vector<PersonSummary>, std::string> summaries_of(TreeDocument
 // Runs `sql` (no parameters) and hands every row to `add`; the first
 // failure of the statement, a step or a row is the error.
 template <class Add>
-std::expected<void, StoreError> for_each_row(TreeDocument& doc, std::string_view sql, Add&& add) {
+[[nodiscard]] std::expected<void, StoreError> for_each_row(TreeDocument& doc, std::string_view sql, Add&& add) {
   QVL_TRY(statement, prepare_statement(doc, sql));
   while (true) {
     QVL_TRY(more, statement.step());
@@ -55,7 +55,7 @@ struct ParentRow {
   std::string mother_nature;
 };
 
-std::expected<void, StoreError> fill_kinship_graph(TreeDocument& doc, core::KinshipGraph& graph) {
+[[nodiscard]] std::expected<void, StoreError> fill_kinship_graph(TreeDocument& doc, core::KinshipGraph& graph) {
   QVL_CHECK(for_each_row(doc, "SELECT id, sex FROM person", [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(sex, row.get_text(1));

@@ -27,7 +27,7 @@ struct KeyedPerson {
   std::optional<std::int64_t> birth_year;
 };
 
-std::expected<KeyedPerson, StoreError> keyed_person_from_row(const Row& row) {
+[[nodiscard]] std::expected<KeyedPerson, StoreError> keyed_person_from_row(const Row& row) {
   QVL_TRY(summary, person_summary_from_row(row));
   QVL_TRY(soundex, row.get_text(5));
   QVL_TRY(initial, row.get_text(6));

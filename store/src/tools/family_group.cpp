@@ -18,7 +18,7 @@ namespace qvl::store::tools {
 
 namespace {
 
-std::expected<SpouseFamily, StoreError> spouse_family(TreeDocument& doc, const RelativeLink& link) {
+[[nodiscard]] std::expected<SpouseFamily, StoreError> spouse_family(TreeDocument& doc, const RelativeLink& link) {
   QVL_TRY(couple, get_relationship_row(doc, link.relationship_id));
   SpouseFamily family;
   family.spouse = link.person;

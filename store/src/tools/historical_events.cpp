@@ -24,7 +24,7 @@ WorkspaceScope event_scope(const std::int64_t& id) {
   return [&id](TreeDocument& d) { return snapshot_rows(d, "historical_event", "id=?1", {id}); };
 }
 
-std::expected<HistoricalEvent, StoreError> event_from_row(const Row& row) {
+[[nodiscard]] std::expected<HistoricalEvent, StoreError> event_from_row(const Row& row) {
   HistoricalEvent event;
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(name, row.get_text(1));

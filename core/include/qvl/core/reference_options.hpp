@@ -53,7 +53,7 @@ std::string serialize_reference_options(const ReferenceOptions& options);
 //! object whose only member is its name with null. Fails with the reader's
 //! text on anything else (a member given twice, a wrong type, another
 //! format name, trailing text).
-std::expected<ReferenceOptions, std::string> parse_reference_options_json(std::string_view text);
+[[nodiscard]] std::expected<ReferenceOptions, std::string> parse_reference_options_json(std::string_view text);
 
 //! Writes {"enabled","format","affix"}.
 void write_json(json::Writer& writer, const RefScheme& scheme);

@@ -20,7 +20,7 @@ namespace qvl::json {
 //! Parses one JSON value from text; only whitespace may follow it. An
 //! object member given twice keeps its last value. Fails with the syntax
 //! error text and its position.
-Result<Value> parse(std::string_view text);
+[[nodiscard]] Result<Value> parse(std::string_view text);
 
 //! A number as the reader found it: one of three classes.
 struct Number {

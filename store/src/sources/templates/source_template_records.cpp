@@ -16,7 +16,7 @@ struct TemplateRow {
   core::SourceTemplate source_template;
 };
 
-std::expected<TemplateRow, StoreError> template_row(const Row& row) {
+[[nodiscard]] std::expected<TemplateRow, StoreError> template_row(const Row& row) {
   TemplateRow out;
   QVL_TRY(row_id, row.get_i64(0));
   QVL_TRY(id, row.get_text(1));
@@ -36,7 +36,7 @@ std::expected<TemplateRow, StoreError> template_row(const Row& row) {
 // Saving a template validates its field types, so a stored name outside the
 // seven only comes from a damaged file; it is shown as plain text rather
 // than hiding every template of the tree.
-std::expected<core::TemplateField, StoreError> field_row(const Row& row) {
+[[nodiscard]] std::expected<core::TemplateField, StoreError> field_row(const Row& row) {
   core::TemplateField field;
   QVL_TRY(key, row.get_text(0));
   QVL_TRY(label, row.get_text(1));

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view native_data_line = "Native template data (unmapped): ";
 
-std::expected<std::vector<std::string>, StoreError> text_rows(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> text_rows(TreeDocument& doc, std::string_view sql,
                                                              std::int64_t master_source_id) {
   return collect_rows<std::string>(doc, sql, {master_source_id}, [](const Row& row) { return row.get_text(0); });
 }
