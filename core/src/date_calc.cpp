@@ -222,7 +222,7 @@ std::expected<DateFromAge, std::string> date_from_age(std::string_view text, std
   const bool days_given = days.has_value();
   std::expected<CalendarDate, std::string> lo;
   std::expected<CalendarDate, std::string> hi;
-  if (direction == AgeDirection::event) {
+  if (direction == AgeDirection::Event) {
     lo = move_by_age(*d.earliest, total, moved_days, 1);
     hi = move_by_age(*d.latest, total, moved_days, 1);
     if (hi) hi = extend_by_age_unit(*hi, months_given, days_given, 1);

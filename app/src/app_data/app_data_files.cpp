@@ -76,7 +76,7 @@ std::string errno_text(int err) { return store::os_error_text(err); }
 
 template <class T>
 std::string pretty(const T& value) {
-  json::Writer writer(json::Layout::pretty);
+  json::Writer writer(json::Layout::Pretty);
   writer.value(value);
   return writer.take();
 }

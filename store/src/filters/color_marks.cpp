@@ -64,11 +64,11 @@ void mark_code(const ColorCode& code, const std::string& name, const FamilyGraph
   const std::int64_t c = code.person_id;
   const auto& colors = code.colors;
   switch (code.scheme) {
-  case Scheme::person:
+  case Scheme::Person:
     for (const auto& color : colors)
       add_color_mark(marks, c, color, {"Individual color for ", c, name, "", true, 1});
     return;
-  case Scheme::descendants: {
+  case Scheme::Descendants: {
     if (colors.empty())
       return;
     auto d = graph_descendants(graph, c, all_generations);
@@ -77,7 +77,7 @@ void mark_code(const ColorCode& code, const std::string& name, const FamilyGraph
       add_color_mark(marks, p, colors[0], {"Descendants of ", c, name, "", false, d.size()});
     return;
   }
-  case Scheme::ancestors: {
+  case Scheme::Ancestors: {
     if (colors.empty())
       return;
     auto a = ancestors_of(graph, c);
@@ -96,7 +96,7 @@ void mark_code(const ColorCode& code, const std::string& name, const FamilyGraph
       add_color_mark(marks, p, colors[0], p == c ? own : others);
     return;
   }
-  case Scheme::fourColor: {
+  case Scheme::FourColor: {
     std::array<std::vector<std::int64_t>, 4> lines;
     auto head = [&](std::optional<std::int64_t> parent, std::size_t first_line) {
       if (!parent)

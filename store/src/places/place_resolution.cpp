@@ -143,7 +143,7 @@ Resolution propose_place_resolution(const core::GazetteerIndex& index, const Res
   const core::GazetteerHit* exact = nullptr;
   std::size_t exact_count = 0;
   for (const core::GazetteerHit& hit : hits) {
-    if (hit.status != core::MatchStatus::exact) continue;
+    if (hit.status != core::MatchStatus::Exact) continue;
     ++exact_count;
     exact = &hit;
   }

@@ -46,8 +46,8 @@ struct CalculatorDate {
 
 //! Which date the age leads to.
 enum class AgeDirection {
-  birth,  //!< the known date is an event; the answer is a birth date
-  event,  //!< the known date is a birth; the answer is the day the age was reached
+  Birth,  //!< the known date is an event; the answer is a birth date
+  Event,  //!< the known date is a birth; the answer is the day the age was reached
 };
 
 //! A span of time; all three counts are non-negative.

@@ -17,12 +17,12 @@ class Writer;
 namespace qvl::core {
 
 //! How a number is shown; travels as "number", "prefix" or "suffix".
-enum class RefFormat : std::uint8_t { number, prefix, suffix };
+enum class RefFormat : std::uint8_t { Number, Prefix, Suffix };
 
 //! The numbering of one kind of record.
 struct RefScheme {
   bool enabled = false;                 //!< numbers are given and shown
-  RefFormat format = RefFormat::number; //!< where the affix goes
+  RefFormat format = RefFormat::Number; //!< where the affix goes
   std::string affix;                    //!< the prefix or suffix, used as stored
 
   bool operator==(const RefScheme&) const = default;

@@ -96,9 +96,9 @@ struct TaggedInfo {
 
 //! One variant of an enumeration tagged by name.
 struct NamedVariantInfo {
-  enum class Content : std::uint8_t { none, record, value };
+  enum class Content : std::uint8_t { None, Record, Value };
   std::string_view name;                                  //!< the variant's name, its own capitalisation
-  Content content = Content::none;                        //!< what the variant holds
+  Content content = Content::None;                        //!< what the variant holds
   RecordInfo record;                                      //!< members of a record variant, "struct variant N::V"
   Status (*from_value)(const Value&, void*) = nullptr;    //!< reads the content of a value variant
   void* (*select)(void*) = nullptr;                       //!< makes the object hold this variant; returns it
@@ -289,7 +289,7 @@ NamedAlternative<V> unit_variant(std::string_view name) {
 template <class V, class A>
 NamedAlternative<V> record_variant(std::string_view name) {
   NamedAlternative<V> alt = unit_variant<V, A>(name);
-  alt.info.content = detail::NamedVariantInfo::Content::record;
+  alt.info.content = detail::NamedVariantInfo::Content::Record;
   alt.info.record.members = Describe<A>::record().info().members;
   return alt;
 }
@@ -298,7 +298,7 @@ NamedAlternative<V> record_variant(std::string_view name) {
 template <class V, class A>
 NamedAlternative<V> value_variant(std::string_view name) {
   NamedAlternative<V> alt = unit_variant<V, A>(name);
-  alt.info.content = detail::NamedVariantInfo::Content::value;
+  alt.info.content = detail::NamedVariantInfo::Content::Value;
   alt.info.from_value = [](const Value& v, void* a) -> Status { return Codec<A>::from_value(v, *static_cast<A*>(a)); };
   return alt;
 }
@@ -360,7 +360,7 @@ template <class I>
                               static_cast<std::uint64_t>(std::numeric_limits<I>::max()), IntegerName<I>::name, s, u);
   if (!ok)
     return ok;
-  out = n.kind == Number::Class::unsigned_integer ? static_cast<I>(u) : static_cast<I>(s);
+  out = n.kind == Number::Class::UnsignedInteger ? static_cast<I>(u) : static_cast<I>(s);
   return {};
 }
 
@@ -426,8 +426,8 @@ struct Codec<double> {
     Number n;
     if (!r.read_number(n, "f64"))
       return false;
-    out = n.kind == Number::Class::floating ? n.f
-          : n.kind == Number::Class::negative_integer ? static_cast<double>(n.i)
+    out = n.kind == Number::Class::Floating ? n.f
+          : n.kind == Number::Class::NegativeInteger ? static_cast<double>(n.i)
                                                       : static_cast<double>(n.u);
     return true;
   }
@@ -492,7 +492,7 @@ struct Codec<std::vector<U>> {
         break;
       }
     }
-    return r.close(TextReader::Open::array, ok) && ok;
+    return r.close(TextReader::Open::Array, ok) && ok;
   }
 };
 
@@ -529,7 +529,7 @@ struct Codec<std::map<std::string, U>> {
       if (!Codec<U>::from_text(r, slot))
         ok = false;
     }
-    return r.close(TextReader::Open::object, ok) && ok;
+    return r.close(TextReader::Open::Object, ok) && ok;
   }
 };
 
@@ -565,7 +565,7 @@ struct Codec<std::pair<A, B>> {
               Codec<A>::from_text(r, out.first) && r.next_element(more) &&
               (more || r.fail_at_close("invalid length 1, expected a tuple of size 2")) &&
               Codec<B>::from_text(r, out.second);
-    return r.close(TextReader::Open::array, ok) && ok;
+    return r.close(TextReader::Open::Array, ok) && ok;
   }
 };
 

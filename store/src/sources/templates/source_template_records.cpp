@@ -45,7 +45,7 @@ struct TemplateRow {
   QVL_TRY(hint, row.get_optional_text(4));
   field.key = std::move(key);
   field.label = std::move(label);
-  field.field_type = core::field_type_from_name(type).value_or(core::FieldType::text);
+  field.field_type = core::field_type_from_name(type).value_or(core::FieldType::Text);
   field.required = required;
   field.hint = std::move(hint);
   return field;

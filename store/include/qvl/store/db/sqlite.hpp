@@ -183,7 +183,7 @@ class Statement {
  private:
   Statement(sqlite3* db, sqlite3_stmt* stmt, std::string sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}
   //! Whether SQLite copies a bound text or blob or reads it in place.
-  enum class Binding : bool { copied, borrowed };
+  enum class Binding : bool { Copied, Borrowed };
   [[nodiscard]] std::expected<void, StoreError> bind_one(int index, const SqlParam& param, Binding binding);
   [[nodiscard]] std::expected<void, StoreError> bind_each(std::span<const SqlParam> params, Binding binding);
   //! The result of binding one value (see bind_value in sqlite.cpp).

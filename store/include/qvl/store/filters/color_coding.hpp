@@ -18,12 +18,12 @@ class TreeDocument;
 
 //! Whom a code colours; travels as "person", "ancestors", "fourColor",
 //! "descendants".
-enum class Scheme : std::uint8_t { person, ancestors, fourColor, descendants };
+enum class Scheme : std::uint8_t { Person, Ancestors, FourColor, Descendants };
 
 //! One saved colour code.
 struct ColorCode {
   std::int64_t person_id = 0;       //!< the coded person
-  Scheme scheme = Scheme::person;   //!< whom it colours
+  Scheme scheme = Scheme::Person;   //!< whom it colours
   std::vector<std::string> colors;  //!< colour keys in the order given
   bool include_descendants = false; //!< ancestors' descendants too (ancestor schemes only)
 
