@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (check.normalized && check.error) std::abort();
   (void)read_calculator_date(text, month_first);
   (void)date_from_age(text, static_cast<std::uint32_t>(size * 2654435761u), size % 12, std::nullopt,
-                      size % 3 == 0 ? AgeDirection::birth : AgeDirection::event, month_first);
+                      size % 3 == 0 ? AgeDirection::Birth : AgeDirection::Event, month_first);
   (void)date_difference(text, gedcom, month_first);
   return 0;
 }

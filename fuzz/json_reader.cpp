@@ -16,13 +16,13 @@
 
 namespace {
 
-enum class Colour { red, green };
+enum class Colour { Red, Green };
 
 struct Sample {
   std::string name;
   std::optional<std::int64_t> id;
   std::vector<std::uint16_t> widths;
-  Colour colour = Colour::red;
+  Colour colour = Colour::Red;
   double weight = 0;
   bool flag = false;
 };
@@ -32,7 +32,7 @@ struct Sample {
 template <>
 struct qvl::json::Describe<Colour> {
   static const Enumeration<Colour>& enumeration() {
-    static const Enumeration<Colour> e{{"red", Colour::red}, {"green", Colour::green}};
+    static const Enumeration<Colour> e{{"red", Colour::Red}, {"green", Colour::Green}};
     return e;
   }
 };

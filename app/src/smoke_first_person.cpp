@@ -41,7 +41,7 @@ class Scenario {
     if (seams_.at_stage) seams_.at_stage(stage, tree_path_, tree_ ? &*tree_ : nullptr);
   }
 
-  std::expected<store::NewPerson, std::string> build(const store::NewPersonFields& fields) const {
+  [[nodiscard]] std::expected<store::NewPerson, std::string> build(const store::NewPersonFields& fields) const {
     return seams_.build ? seams_.build(fields) : store::build_new_person(fields);
   }
 

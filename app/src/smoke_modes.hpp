@@ -28,7 +28,7 @@ inline constexpr int smoke_stopped = 101;
 //! joined with `prefix`, the process id and a new UUID, joined by hyphens.
 //! Fails with the error's text when the temporary folder cannot be found or
 //! no random UUID can be had.
-std::expected<std::filesystem::path, std::string> smoke_temp_dir(std::string_view prefix);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> smoke_temp_dir(std::string_view prefix);
 
 //! Removes the scratch folder with everything in it when the mode ends;
 //! failures to remove it are ignored.
@@ -42,7 +42,7 @@ struct ScratchFolder {
 
 //! Writes the fixture "m1-family.ged" into the folder and gives its path;
 //! the file-system error's text on failure.
-std::expected<std::filesystem::path, std::string> write_fixture(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> write_fixture(const std::filesystem::path& folder);
 
 //! Writes one result line (the text and "\n") to standard output; false when
 //! it could not be written.

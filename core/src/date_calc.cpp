@@ -50,7 +50,7 @@ CalendarDate midpoint(const CalendarDate& a, const CalendarDate& b) {
   return date_of_day_count((day_count(a) + day_count(b)) / 2);
 }
 
-std::expected<CalendarDate, std::string> in_supported_range(std::int64_t year, std::int64_t month,
+[[nodiscard]] std::expected<CalendarDate, std::string> in_supported_range(std::int64_t year, std::int64_t month,
                                                             std::int64_t day) {
   if (year < first_supported_year || year > last_supported_year) {
     return std::unexpected(std::string(calculator_range_error));
@@ -59,7 +59,7 @@ std::expected<CalendarDate, std::string> in_supported_range(std::int64_t year, s
                       static_cast<std::uint8_t>(day)};
 }
 
-std::expected<CalendarDate, std::string> add_days(const CalendarDate& date, std::int64_t days) {
+[[nodiscard]] std::expected<CalendarDate, std::string> add_days(const CalendarDate& date, std::int64_t days) {
   const std::int64_t count = day_count(date) + days;
   // Far beyond the supported years the civil conversion would not fit; a
   // count this large is out of range whatever the date.
@@ -69,7 +69,7 @@ std::expected<CalendarDate, std::string> add_days(const CalendarDate& date, std:
   return in_supported_range(moved.year, moved.month, moved.day);
 }
 
-std::expected<CalendarDate, std::string> add_months(const CalendarDate& date, std::int64_t months) {
+[[nodiscard]] std::expected<CalendarDate, std::string> add_months(const CalendarDate& date, std::int64_t months) {
   const std::int64_t total = static_cast<std::int64_t>(date.year) * 12 + (date.month - 1) + months;
   const std::int64_t year = floor_div(total, 12);
   const auto month = static_cast<std::uint8_t>(total - year * 12 + 1);
@@ -113,7 +113,7 @@ CalendarDate date_of_day_count(std::int64_t count) {
 
 namespace {
 
-std::expected<void, std::string> check_calculable(const DatePart& part) {
+[[nodiscard]] std::expected<void, std::string> check_calculable(const DatePart& part) {
   if (part.bc) return std::unexpected(std::string("B.C. dates are not supported by the Date Calculator"));
   if (part.calendar == Calendar::Hebrew || part.calendar == Calendar::FrenchRepublican) {
     return std::unexpected(std::string("only Gregorian dates are supported by the Date Calculator"));
@@ -222,7 +222,7 @@ std::expected<DateFromAge, std::string> date_from_age(std::string_view text, std
   const bool days_given = days.has_value();
   std::expected<CalendarDate, std::string> lo;
   std::expected<CalendarDate, std::string> hi;
-  if (direction == AgeDirection::event) {
+  if (direction == AgeDirection::Event) {
     lo = move_by_age(*d.earliest, total, moved_days, 1);
     hi = move_by_age(*d.latest, total, moved_days, 1);
     if (hi) hi = extend_by_age_unit(*hi, months_given, days_given, 1);

@@ -87,14 +87,14 @@ bool structure_is_recognized(std::string_view o) {
 }
 
 // The refusal for a single date part: it needs a year and a fitting day.
-std::optional<std::string> part_refusal(const DatePart& part, std::string_view text) {
+[[nodiscard]] std::optional<std::string> part_refusal(const DatePart& part, std::string_view text) {
   if (!part.year) return missing_year(text);
   if (!day_fits_month(part)) return invalid_calendar_date(text);
   return std::nullopt;
 }
 
 // The refusal for a value that passed the structure check, or none.
-std::optional<std::string> value_refusal(const DateValue& value, std::string_view text) {
+[[nodiscard]] std::optional<std::string> value_refusal(const DateValue& value, std::string_view text) {
   struct Check {
     std::string_view text;
     std::optional<std::string> operator()(const DateExact& k) const { return part_refusal(k.part, text); }

@@ -129,14 +129,14 @@ bool names_record(const Tokens& tokens, const GazetteerPlace& record) {
 }
 
 CandidateScore score_prepared(const GazetteerIndex& index, const PreparedText& text, const GazetteerPlace& record) {
-  const CandidateScore rejected{MatchStatus::rejected, 0};
+  const CandidateScore rejected{MatchStatus::Rejected, 0};
   const std::size_t n = text.parts.size();
   if (n == 0 || text.first_tokens.empty()) return rejected;
   std::vector<std::string_view> label = all_parts(record.label);
   const std::size_t m = label.size();
   if (m < 2) return rejected;
   if (!names_record(text.first_tokens, record)) return rejected;
-  if (n == 1) return {MatchStatus::compatible, 0};
+  if (n == 1) return {MatchStatus::Compatible, 0};
 
   const std::string_view code = record.country_code;
   std::vector<Part> middle;
@@ -191,12 +191,12 @@ CandidateScore score_prepared(const GazetteerIndex& index, const PreparedText& t
     if (country->code != code) return rejected;
     k = n - 2;
   }
-  MatchStatus status = MatchStatus::compatible;
+  MatchStatus status = MatchStatus::Compatible;
   if (k && *k == m - 2) {
-    status = MatchStatus::exact;
+    status = MatchStatus::Exact;
     for (std::size_t i = 0; i + 2 < m; ++i) {
       if (!parts_match(index, text.parts[1 + i], middle[i], code)) {
-        status = MatchStatus::compatible;
+        status = MatchStatus::Compatible;
         break;
       }
     }
@@ -260,7 +260,7 @@ std::vector<GazetteerHit> gazetteer_match(const GazetteerIndex& index, std::stri
   for (std::uint32_t record : index.places_under(spaced_key(prepared.parts.front().text))) {
     const GazetteerPlace& place = index.place_records[record];
     CandidateScore judged = score_prepared(index, prepared, place);
-    if (judged.status != MatchStatus::rejected) hits.push_back({judged.score, judged.status, &place});
+    if (judged.status != MatchStatus::Rejected) hits.push_back({judged.score, judged.status, &place});
   }
   // Record numbers follow from the places' positions in the list.
   std::sort(hits.begin(), hits.end(), [](const GazetteerHit& a, const GazetteerHit& b) {
@@ -314,7 +314,7 @@ std::vector<GazetteerPlace> gazetteer_search(const GazetteerIndex& index, std::s
           probe += part;
         }
         CandidateScore judged = score_gazetteer_candidate(index, probe, area);
-        if (judged.status != MatchStatus::rejected) candidates.push_back({&area, judged.score, number});
+        if (judged.status != MatchStatus::Rejected) candidates.push_back({&area, judged.score, number});
       }
     }
 

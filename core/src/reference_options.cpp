@@ -9,9 +9,9 @@
 namespace qvl::json {
 
 const Enumeration<core::RefFormat>& Describe<core::RefFormat>::enumeration() {
-  static const Enumeration<core::RefFormat> e{{"number", core::RefFormat::number},
-                                              {"prefix", core::RefFormat::prefix},
-                                              {"suffix", core::RefFormat::suffix}};
+  static const Enumeration<core::RefFormat> e{{"number", core::RefFormat::Number},
+                                              {"prefix", core::RefFormat::Prefix},
+                                              {"suffix", core::RefFormat::Suffix}};
   return e;
 }
 
@@ -43,9 +43,9 @@ std::string_view ref_format_name(RefFormat format) { return json::wire_name(form
 std::string reference_number_text(const RefScheme& scheme, std::int64_t number) {
   std::string digits = std::to_string(number);
   switch (scheme.format) {
-    case RefFormat::number: return digits;
-    case RefFormat::prefix: return scheme.affix + digits;
-    case RefFormat::suffix: return digits + scheme.affix;
+    case RefFormat::Number: return digits;
+    case RefFormat::Prefix: return scheme.affix + digits;
+    case RefFormat::Suffix: return digits + scheme.affix;
   }
   return digits;
 }

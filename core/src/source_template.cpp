@@ -7,13 +7,13 @@ namespace qvl::core {
 
 std::string_view field_type_name(FieldType type) {
   switch (type) {
-    case FieldType::text: return "text";
-    case FieldType::date: return "date";
-    case FieldType::url: return "url";
-    case FieldType::page: return "page";
-    case FieldType::volume: return "volume";
-    case FieldType::number: return "number";
-    case FieldType::place: return "place";
+    case FieldType::Text: return "text";
+    case FieldType::Date: return "date";
+    case FieldType::Url: return "url";
+    case FieldType::Page: return "page";
+    case FieldType::Volume: return "volume";
+    case FieldType::Number: return "number";
+    case FieldType::Place: return "place";
   }
   return "text";
 }

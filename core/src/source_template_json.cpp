@@ -13,10 +13,10 @@ using core::SourceTemplate;
 using core::TemplateField;
 
 const Enumeration<FieldType>& Describe<FieldType>::enumeration() {
-  static const Enumeration<FieldType> e{{"text", FieldType::text},     {"date", FieldType::date},
-                                        {"url", FieldType::url},       {"page", FieldType::page},
-                                        {"volume", FieldType::volume}, {"number", FieldType::number},
-                                        {"place", FieldType::place}};
+  static const Enumeration<FieldType> e{{"text", FieldType::Text},     {"date", FieldType::Date},
+                                        {"url", FieldType::Url},       {"page", FieldType::Page},
+                                        {"volume", FieldType::Volume}, {"number", FieldType::Number},
+                                        {"place", FieldType::Place}};
   return e;
 }
 

@@ -20,8 +20,8 @@ TEST(DateCalculator, DateFromAge) {
     AgeDirection direction;
     DateFromAge answer;
   };
-  const auto event = AgeDirection::event;
-  const auto birth = AgeDirection::birth;
+  const auto event = AgeDirection::Event;
+  const auto birth = AgeDirection::Birth;
   const std::vector<Case> cases = {
       {"1850", 30, {}, {}, event, {"BET 1 Jan 1880 AND 30 Dec 1881", "ABT 1880", false}},
       {"4 Dec 1880", 30, {}, {}, birth, {"BET 5 Dec 1849 AND 4 Dec 1850", "ABT 1850", false}},
@@ -54,8 +54,8 @@ TEST(DateCalculator, DateFromAgeRefusals) {
     AgeDirection direction;
     std::string error;
   };
-  const auto event = AgeDirection::event;
-  const auto birth = AgeDirection::birth;
+  const auto event = AgeDirection::Event;
+  const auto birth = AgeDirection::Birth;
   const std::string range_error(calculator_range_error);
   const std::vector<Case> cases = {
       {"1850", 30, 12, {}, event, "months must be between 0 and 11"},

@@ -61,7 +61,7 @@ TEST(DateJson, WritesTheDateToolAnswers) {
             "{\"normalized\":\"4 Dec 2020\",\"error\":null,\"notes\":[\"4/12/20 was read as 4 Dec 2020 "
             "(Day-Month-Year input). For 12 Apr 2020, type the month name or change Date Input Format in Tools "
             "\u2192 Options.\"]}");
-  EXPECT_EQ(compact(date_from_age("1850", 30, std::nullopt, std::nullopt, AgeDirection::event, false).value()),
+  EXPECT_EQ(compact(date_from_age("1850", 30, std::nullopt, std::nullopt, AgeDirection::Event, false).value()),
             "{\"range\":\"BET 1 Jan 1880 AND 30 Dec 1881\",\"estimate\":\"ABT 1880\",\"exact\":false}");
   const std::string span = "{\"years\":29,\"months\":6,\"days\":6}";
   EXPECT_EQ(compact(date_difference("4 Dec 1850", "10 Jun 1880", false).value()),

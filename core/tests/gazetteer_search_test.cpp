@@ -36,37 +36,37 @@ struct ScoreCase {
 
 TEST(GazetteerScoring, JudgesTextsAgainstSeedPlaces) {
   const ScoreCase cases[] = {
-      {"Paris, Texas", "Paris, Texas, United States", MatchStatus::exact, 1},
-      {"Paris, Texas", "Paris, Île-de-France, France", MatchStatus::rejected, 0},
-      {"Paris, France", "Paris, Île-de-France, France", MatchStatus::compatible, 0},
-      {"Paris", "Paris, Île-de-France, France", MatchStatus::compatible, 0},
-      {"Springfield, Illinois", "Springfield, Sangamon, Illinois, United States", MatchStatus::compatible, 1},
-      {"Springfield, IL", "Springfield, Sangamon, Illinois, United States", MatchStatus::compatible, 1},
-      {"Springfield, Sangamon, Illinois, USA", "Springfield, Sangamon, Illinois, United States", MatchStatus::exact,
+      {"Paris, Texas", "Paris, Texas, United States", MatchStatus::Exact, 1},
+      {"Paris, Texas", "Paris, Île-de-France, France", MatchStatus::Rejected, 0},
+      {"Paris, France", "Paris, Île-de-France, France", MatchStatus::Compatible, 0},
+      {"Paris", "Paris, Île-de-France, France", MatchStatus::Compatible, 0},
+      {"Springfield, Illinois", "Springfield, Sangamon, Illinois, United States", MatchStatus::Compatible, 1},
+      {"Springfield, IL", "Springfield, Sangamon, Illinois, United States", MatchStatus::Compatible, 1},
+      {"Springfield, Sangamon, Illinois, USA", "Springfield, Sangamon, Illinois, United States", MatchStatus::Exact,
        2},
       {"Springfield, Sangamon, Illinois, United States", "Springfield, Sangamon, Illinois, United States",
-       MatchStatus::exact, 2},
+       MatchStatus::Exact, 2},
       {"Springfield, Sangamon County, Illinois", "Springfield, Sangamon, Illinois, United States",
-       MatchStatus::exact, 2},
-      {"Springfield, USA", "Springfield, Sangamon, Illinois, United States", MatchStatus::compatible, 0},
-      {"Springfield, Ohio", "Springfield, Sangamon, Illinois, United States", MatchStatus::rejected, 0},
-      {"Springfield, Massachusetts", "Springfield, Sangamon, Illinois, United States", MatchStatus::rejected, 0},
-      {"London, England", "London, England, United Kingdom", MatchStatus::exact, 1},
-      {"London, United Kingdom", "London, England, United Kingdom", MatchStatus::compatible, 0},
-      {"London, UK", "London, England, United Kingdom", MatchStatus::compatible, 0},
-      {"London, Scotland", "London, England, United Kingdom", MatchStatus::rejected, 0},
-      {"Tbilisi, Georgia", "Tbilisi, Georgia", MatchStatus::exact, 0},
-      {"Atlanta, Georgia", "Atlanta, Georgia, United States", MatchStatus::exact, 1},
-      {"Dublin, Ohio", "Dublin, Franklin, Ohio, United States", MatchStatus::compatible, 1},
-      {"Dublin, Ohio", "Dublin, Ireland", MatchStatus::rejected, 0},
-      {"Kobenhavn, Denmark", "Copenhagen, Denmark", MatchStatus::exact, 0},
-      {"Copenhagen, Sweden", "Copenhagen, Denmark", MatchStatus::rejected, 0},
-      {" rome ,  , Italy ", "Rome, Italy", MatchStatus::exact, 0},
-      {"Roma", "Rome, Italy", MatchStatus::compatible, 0},
-      {"Berlin, Atlantis", "Berlin, Germany", MatchStatus::compatible, 0},
-      {"Ottawa", "Sydney, New South Wales, Australia", MatchStatus::rejected, 0},
-      {"..., Italy", "Rome, Italy", MatchStatus::rejected, 0},
-      {"", "Rome, Italy", MatchStatus::rejected, 0},
+       MatchStatus::Exact, 2},
+      {"Springfield, USA", "Springfield, Sangamon, Illinois, United States", MatchStatus::Compatible, 0},
+      {"Springfield, Ohio", "Springfield, Sangamon, Illinois, United States", MatchStatus::Rejected, 0},
+      {"Springfield, Massachusetts", "Springfield, Sangamon, Illinois, United States", MatchStatus::Rejected, 0},
+      {"London, England", "London, England, United Kingdom", MatchStatus::Exact, 1},
+      {"London, United Kingdom", "London, England, United Kingdom", MatchStatus::Compatible, 0},
+      {"London, UK", "London, England, United Kingdom", MatchStatus::Compatible, 0},
+      {"London, Scotland", "London, England, United Kingdom", MatchStatus::Rejected, 0},
+      {"Tbilisi, Georgia", "Tbilisi, Georgia", MatchStatus::Exact, 0},
+      {"Atlanta, Georgia", "Atlanta, Georgia, United States", MatchStatus::Exact, 1},
+      {"Dublin, Ohio", "Dublin, Franklin, Ohio, United States", MatchStatus::Compatible, 1},
+      {"Dublin, Ohio", "Dublin, Ireland", MatchStatus::Rejected, 0},
+      {"Kobenhavn, Denmark", "Copenhagen, Denmark", MatchStatus::Exact, 0},
+      {"Copenhagen, Sweden", "Copenhagen, Denmark", MatchStatus::Rejected, 0},
+      {" rome ,  , Italy ", "Rome, Italy", MatchStatus::Exact, 0},
+      {"Roma", "Rome, Italy", MatchStatus::Compatible, 0},
+      {"Berlin, Atlantis", "Berlin, Germany", MatchStatus::Compatible, 0},
+      {"Ottawa", "Sydney, New South Wales, Australia", MatchStatus::Rejected, 0},
+      {"..., Italy", "Rome, Italy", MatchStatus::Rejected, 0},
+      {"", "Rome, Italy", MatchStatus::Rejected, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.record));
@@ -103,10 +103,10 @@ TEST(GazetteerMatch, OrdersHitsAndDropsNearDuplicatesOfTheOtherOrigin) {
   auto hits = gazetteer_match(index, "Paris, Texas");
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].place, &index.place_records[2]);
-  EXPECT_EQ(hits[0].status, MatchStatus::exact);
+  EXPECT_EQ(hits[0].status, MatchStatus::Exact);
   EXPECT_EQ(hits[0].score, 1);
   EXPECT_EQ(hits[1].place, &index.place_records[index.natural_earth_count + 1]);
-  EXPECT_EQ(hits[1].status, MatchStatus::compatible);
+  EXPECT_EQ(hits[1].status, MatchStatus::Compatible);
   EXPECT_EQ(hits[1].score, 1);
 
   // Alone, every Paris is compatible with score 0: record order, seeds first.
@@ -159,7 +159,7 @@ TEST(GazetteerSearch, FindsDivisionsCountriesAndLaterParts) {
   // A division found for the first part is judged with the later parts.
   auto sangamon = gazetteer_search(index, "Sangamon County, Illinois");
   ASSERT_EQ(sangamon.size(), 1u);
-  EXPECT_EQ(score_gazetteer_candidate(index, "Sangamon, Illinois", sangamon[0]).status, MatchStatus::exact);
+  EXPECT_EQ(score_gazetteer_candidate(index, "Sangamon, Illinois", sangamon[0]).status, MatchStatus::Exact);
 }
 
 std::vector<std::string_view> names_of(const std::vector<const CountryEntry*>& countries) {

@@ -19,13 +19,13 @@ TEST(ReferenceOptions, NumberTextPlacesTheAffixWithoutSeparator) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {scheme(true, RefFormat::number, "P"), 7, "7"},
-      {scheme(true, RefFormat::prefix, "P"), 7, "P7"},
-      {scheme(true, RefFormat::suffix, "P"), 7, "7P"},
-      {scheme(true, RefFormat::prefix, ""), 12, "12"},
-      {scheme(true, RefFormat::suffix, " - x "), 3, "3 - x "},
-      {scheme(false, RefFormat::prefix, "R"), -4, "R-4"},
-      {scheme(true, RefFormat::number, ""), INT64_MIN, "-9223372036854775808"},
+      {scheme(true, RefFormat::Number, "P"), 7, "7"},
+      {scheme(true, RefFormat::Prefix, "P"), 7, "P7"},
+      {scheme(true, RefFormat::Suffix, "P"), 7, "7P"},
+      {scheme(true, RefFormat::Prefix, ""), 12, "12"},
+      {scheme(true, RefFormat::Suffix, " - x "), 3, "3 - x "},
+      {scheme(false, RefFormat::Prefix, "R"), -4, "R-4"},
+      {scheme(true, RefFormat::Number, ""), INT64_MIN, "-9223372036854775808"},
   };
   for (const auto& c : cases) EXPECT_EQ(reference_number_text(c.scheme, c.number), c.text) << c.text;
 }
@@ -34,7 +34,7 @@ TEST(ReferenceOptions, WritesCompactJsonInDeclarationOrder) {
   EXPECT_EQ(serialize_reference_options({}),
             R"({"individual":{"enabled":false,"format":"number","affix":""},)"
             R"("relationship":{"enabled":false,"format":"number","affix":""}})");
-  ReferenceOptions options{scheme(true, RefFormat::suffix, "\"ü\""), scheme(true, RefFormat::prefix, "R")};
+  ReferenceOptions options{scheme(true, RefFormat::Suffix, "\"ü\""), scheme(true, RefFormat::Prefix, "R")};
   EXPECT_EQ(serialize_reference_options(options),
             R"({"individual":{"enabled":true,"format":"suffix","affix":"\"ü\""},)"
             R"("relationship":{"enabled":true,"format":"prefix","affix":"R"}})");
@@ -51,11 +51,11 @@ TEST(ReferenceOptions, ReadsWithDefaultsAndRejectsWhatDoesNotFit) {
   };
   const std::vector<Case> cases = {
       {"{}", defaults},
-      {R"({"individual":{"enabled":true}})", ReferenceOptions{scheme(true, RefFormat::number, ""), {}}},
+      {R"({"individual":{"enabled":true}})", ReferenceOptions{scheme(true, RefFormat::Number, ""), {}}},
       {R"({"relationship":{"format":{"suffix":null},"affix":"x"},"other":[1,{"a":2}]})",
-       ReferenceOptions{{}, scheme(false, RefFormat::suffix, "x")}},
+       ReferenceOptions{{}, scheme(false, RefFormat::Suffix, "x")}},
       {" {\"individual\":{\"format\":\"prefix\",\"enabled\":true,\"affix\":\"P\"}}\r\n\t",
-       ReferenceOptions{scheme(true, RefFormat::prefix, "P"), {}}},
+       ReferenceOptions{scheme(true, RefFormat::Prefix, "P"), {}}},
       {"not json", std::nullopt},
       {"{} x", std::nullopt},
       {R"({"individual":{"format":"Prefix"}})", std::nullopt},

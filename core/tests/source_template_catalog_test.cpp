@@ -77,14 +77,14 @@ TEST(SourceTemplateCatalog, FieldFlagsFollowTheTable) {
     bool citation_specific;
   };
   const std::vector<Flag> flags = {
-      {0, 0, "person", FieldType::text, true, false},
-      {0, 2, "birth_place", FieldType::place, true, false},
-      {0, 7, "page", FieldType::page, false, true},
-      {0, 8, "url", FieldType::url, false, true},
-      {5, 6, "volume", FieldType::volume, false, false},
-      {12, 6, "stone_photo_url", FieldType::url, false, true},
-      {13, 5, "url", FieldType::url, true, true},
-      {11, 2, "test_type", FieldType::text, false, false},
+      {0, 0, "person", FieldType::Text, true, false},
+      {0, 2, "birth_place", FieldType::Place, true, false},
+      {0, 7, "page", FieldType::Page, false, true},
+      {0, 8, "url", FieldType::Url, false, true},
+      {5, 6, "volume", FieldType::Volume, false, false},
+      {12, 6, "stone_photo_url", FieldType::Url, false, true},
+      {13, 5, "url", FieldType::Url, true, true},
+      {11, 2, "test_type", FieldType::Text, false, false},
   };
   for (const Flag& f : flags) {
     const TemplateField& field = templates[f.tpl].fields[f.field];
@@ -106,7 +106,7 @@ TEST(SourceTemplate, EqualityIsMemberWiseAndOrderSensitive) {
   b = a;
   b.fields[0].default_value = "";
   EXPECT_FALSE(template_fields_equal(a.fields, b.fields));
-  EXPECT_EQ(field_type_from_name("url"), FieldType::url);
+  EXPECT_EQ(field_type_from_name("url"), FieldType::Url);
   EXPECT_EQ(field_type_from_name("Url"), std::nullopt);
   EXPECT_EQ(field_type_from_name("url "), std::nullopt);
 }

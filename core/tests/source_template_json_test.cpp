@@ -19,7 +19,7 @@ SourceTemplate small_template() {
   TemplateField page;
   page.key = "page";
   page.label = "Page";
-  page.field_type = FieldType::page;
+  page.field_type = FieldType::Page;
   t.fields.push_back(page);
   t.bibliography_format = "B";
   return t;
@@ -52,7 +52,7 @@ TEST(SourceTemplateJson, ReadsMembersInAnyOrderAndSkipsUnknownOnes) {
   EXPECT_FALSE(read->fields[0].citation_specific);
   EXPECT_FALSE(read->fields[0].default_value);
   EXPECT_FALSE(read->fields[0].hint);
-  EXPECT_EQ(read->fields[0].field_type, FieldType::text);
+  EXPECT_EQ(read->fields[0].field_type, FieldType::Text);
   EXPECT_EQ(serialize_source_template(*read),
             R"({"id":"x","name":"N","category":"C","fields":[{"key":"","label":"","field_type":"text",)"
             R"("required":false,"citation_specific":false,"default":null,"hint":null}],"bibliography_format":"B",)"
@@ -91,7 +91,7 @@ TEST(SourceTemplateJson, RefusesWhatTheRulesRefuse) {
   }
   auto accepted = parse_source_template_json(field_with(R"("key":"k","label":"L","field_type":"url","default":null)"));
   ASSERT_TRUE(accepted) << accepted.error();
-  EXPECT_EQ(accepted->fields[0].field_type, FieldType::url);
+  EXPECT_EQ(accepted->fields[0].field_type, FieldType::Url);
   EXPECT_FALSE(accepted->fields[0].default_value);
 }
 

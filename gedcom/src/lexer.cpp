@@ -329,7 +329,7 @@ class ForestBuilder {
 };
 
 // The lexer proper, on valid UTF-8 without a byte-order mark.
-std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view input, bool raw) {
+[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view input, bool raw) {
   // Lines end at LF, CR LF or a lone CR (so "a" CR CR LF "b" is three
   // lines, the second empty).
   LineSplitter splitter(input);

@@ -91,14 +91,14 @@ void join_continuations(const Node& node, std::string& text, std::vector<const N
 
 // The bytes a tag may hold: ASCII upper case letters, digits and "_", and
 // lower case letters in an extension tag (one that begins with "_").
-enum TagByte : std::uint8_t { tag_byte = 1, lower_case_byte = 2, other_byte = 4 };
+enum ByteKind : std::uint8_t { TagByte = 1, LowerCaseByte = 2, OtherByte = 4 };
 
 constexpr std::array<std::uint8_t, 256> tag_byte_table = [] {
   std::array<std::uint8_t, 256> t{};
   for (unsigned c = 0; c < 256; ++c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') t[c] = tag_byte;
-    else if (c >= 'a' && c <= 'z') t[c] = lower_case_byte;
-    else t[c] = other_byte;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') t[c] = TagByte;
+    else if (c >= 'a' && c <= 'z') t[c] = LowerCaseByte;
+    else t[c] = OtherByte;
   }
   return t;
 }();
@@ -120,20 +120,20 @@ std::optional<std::size_t> tag_offset_read_back(std::string_view head) {
   std::uint8_t kinds = 0;
   for (char c : name) kinds |= tag_byte_table[static_cast<unsigned char>(c)];
   const bool extension = name.front() == '_';
-  if ((kinds & other_byte) != 0 || (!extension && (kinds & lower_case_byte) != 0)) return std::nullopt;
+  if ((kinds & OtherByte) != 0 || (!extension && (kinds & LowerCaseByte) != 0)) return std::nullopt;
   return tag;
 }
 
 KnownTag known_tag(std::string_view tag) {
-  if (tag.size() < 4 || tag.size() > 5) return KnownTag::other;
+  if (tag.size() < 4 || tag.size() > 5) return KnownTag::Other;
   switch (tag.front()) {
-    case 'C': return tag == "CONT"sv ? KnownTag::cont : tag == "CONC"sv ? KnownTag::conc : KnownTag::other;
-    case 'N': return tag == "NOTE"sv ? KnownTag::note : KnownTag::other;
-    case 'S': return tag == "SNOTE"sv ? KnownTag::snote : KnownTag::other;
-    case 'R': return tag == "REPO"sv ? KnownTag::repo : KnownTag::other;
-    case 'H': return tag == "HEAD"sv ? KnownTag::head : KnownTag::other;
-    case 'T': return tag == "TRLR"sv ? KnownTag::trlr : KnownTag::other;
-    default: return KnownTag::other;
+    case 'C': return tag == "CONT"sv ? KnownTag::Cont : tag == "CONC"sv ? KnownTag::Conc : KnownTag::Other;
+    case 'N': return tag == "NOTE"sv ? KnownTag::Note : KnownTag::Other;
+    case 'S': return tag == "SNOTE"sv ? KnownTag::Snote : KnownTag::Other;
+    case 'R': return tag == "REPO"sv ? KnownTag::Repo : KnownTag::Other;
+    case 'H': return tag == "HEAD"sv ? KnownTag::Head : KnownTag::Other;
+    case 'T': return tag == "TRLR"sv ? KnownTag::Trlr : KnownTag::Other;
+    default: return KnownTag::Other;
   }
 }
 

@@ -30,17 +30,17 @@ constexpr std::size_t conc_limit = 200;  // the line writer's CONC length
 
 // The edits of one line.
 enum Edit : std::uint8_t {
-  unchanged = 0,
-  removed = 1,        // left out with the lines below it
-  linked = 2,         // an inline note now pointing at a shared note
-  value_dropped = 4,  // 5.5.1: a REPO @VOID@ line that keeps only its sub-lines
-  kept_pointer = 8,   // a pointer value that was checked and stays
+  Unchanged = 0,
+  Removed = 1,       // left out with the lines below it
+  Linked = 2,        // an inline note now pointing at a shared note
+  ValueDropped = 4,  // 5.5.1: a REPO @VOID@ line that keeps only its sub-lines
+  KeptPointer = 8,   // a pointer value that was checked and stays
 };
 
 class LoggedLines {
  public:
   LoggedLines(std::string_view text, const std::vector<WrittenLine>& lines, bool gedcom7)
-      : text_(text), lines_(lines), gedcom7_(gedcom7), edits_(lines.size(), unchanged) {}
+      : text_(text), lines_(lines), gedcom7_(gedcom7), edits_(lines.size(), Unchanged) {}
 
   std::size_t size() const { return lines_.size(); }
   unsigned level(std::size_t i) const { return lines_[i].level; }
@@ -78,17 +78,17 @@ class LoggedLines {
     return text_.substr(l.start, l.end + 1 - l.start);
   }
 
-  bool is_removed(std::size_t i) const { return (edits_[i] & removed) != 0; }
+  bool is_removed(std::size_t i) const { return (edits_[i] & Removed) != 0; }
   std::uint8_t edits(std::size_t i) const { return edits_[i]; }
 
   std::string_view current_tag(std::size_t i) const {
-    if (edits_[i] & linked) return gedcom7_ ? "SNOTE"sv : "NOTE"sv;
+    if (edits_[i] & Linked) return gedcom7_ ? "SNOTE"sv : "NOTE"sv;
     return tag(i);
   }
 
   std::optional<std::string_view> current_value(std::size_t i) const {
-    if (edits_[i] & value_dropped) return std::nullopt;
-    if (edits_[i] & linked) return links_.at(i);
+    if (edits_[i] & ValueDropped) return std::nullopt;
+    if (edits_[i] & Linked) return links_.at(i);
     return written_value(i);
   }
 
@@ -101,20 +101,20 @@ class LoggedLines {
 
   void remove_subtree(std::size_t i) {
     const std::size_t end = subtree_end(i);
-    for (std::size_t j = i; j < end; ++j) edits_[j] |= removed;
+    for (std::size_t j = i; j < end; ++j) edits_[j] |= Removed;
   }
 
   void link(std::size_t i, std::string_view pointer) {
-    edits_[i] |= linked;
+    edits_[i] |= Linked;
     links_[i] = pointer;
   }
 
-  void drop_value(std::size_t i) { edits_[i] |= value_dropped; }
+  void drop_value(std::size_t i) { edits_[i] |= ValueDropped; }
 
-  void keep_pointer(std::size_t i) { edits_[i] |= kept_pointer; }
+  void keep_pointer(std::size_t i) { edits_[i] |= KeptPointer; }
 
   // Whether current_tag(i) begins with "_".
-  bool has_extension_tag(std::size_t i) const { return (edits_[i] & linked) == 0 && lines_[i].extension; }
+  bool has_extension_tag(std::size_t i) const { return (edits_[i] & Linked) == 0 && lines_[i].extension; }
 
   // Whether line i has a value that begins with "@" as written.
   bool value_starts_with_at(std::size_t i) const {
@@ -141,10 +141,10 @@ class LoggedLines {
     const std::size_t end = subtree_end(i);
     for (std::size_t j = i + 1; j < end; ++j) {
       if (level(j) != level(i) + 1 || is_removed(j)) continue;
-      if (known(j) == KnownTag::conc) {
+      if (known(j) == KnownTag::Conc) {
         present = true;
         out += written_value(j).value_or(std::string_view{});
-      } else if (known(j) == KnownTag::cont) {
+      } else if (known(j) == KnownTag::Cont) {
         present = true;
         out += '\n';
         out += unescaped_lead(written_value(j).value_or(std::string_view{}));
@@ -158,7 +158,7 @@ class LoggedLines {
     const std::size_t end = subtree_end(i);
     for (std::size_t j = i + 1; j < end; ++j) {
       if (level(j) != level(i) + 1 || is_removed(j)) continue;
-      if (known(j) == KnownTag::cont || known(j) == KnownTag::conc) return true;
+      if (known(j) == KnownTag::Cont || known(j) == KnownTag::Conc) return true;
     }
     return false;
   }
@@ -201,12 +201,12 @@ bool reads_back_as_logged(std::string_view text, const LineLog& log, const Logge
     const unsigned before = lines.level(i - 1);
     const KnownTag tag = lines.known(i);
     if (level > before + 1) return false;
-    if (level == 0 && (tag == KnownTag::head || tag == KnownTag::trlr)) return false;
+    if (level == 0 && (tag == KnownTag::Head || tag == KnownTag::Trlr)) return false;
     if (!gedcom7) continue;
-    if (tag == KnownTag::conc) return false;
-    const bool after_cont = lines.known(i - 1) == KnownTag::cont;
+    if (tag == KnownTag::Conc) return false;
+    const bool after_cont = lines.known(i - 1) == KnownTag::Cont;
     if (after_cont && level > before) return false;
-    if (tag == KnownTag::cont && level > 0 && !(level == before + 1 || (level == before && after_cont))) return false;
+    if (tag == KnownTag::Cont && level > 0 && !(level == before + 1 || (level == before && after_cont))) return false;
   }
   // A line feed inside a value would start a line of its own.
   if (line_feed_count(text) != n) return false;
@@ -214,9 +214,9 @@ bool reads_back_as_logged(std::string_view text, const LineLog& log, const Logge
   return core::is_valid_utf8(text);
 }
 
-bool is_note_tag(KnownTag tag) { return tag == KnownTag::note || tag == KnownTag::snote; }
+bool is_note_tag(KnownTag tag) { return tag == KnownTag::Note || tag == KnownTag::Snote; }
 
-bool is_continuation_tag(KnownTag tag) { return tag == KnownTag::cont || tag == KnownTag::conc; }
+bool is_continuation_tag(KnownTag tag) { return tag == KnownTag::Cont || tag == KnownTag::Conc; }
 
 void link_logged_notes(LoggedLines& lines, std::size_t records_end) {
   std::unordered_map<std::string, std::string_view> shared;
@@ -292,10 +292,10 @@ void prune_logged_pointers(LoggedLines& lines, std::size_t records_end, bool ged
     // Only NOTE and SNOTE lines are linked, so the tag as written is known.
     const KnownTag tag = lines.known(i);
     // Most lines are neither pointers nor edited: nothing to look at.
-    if (lines.edits(i) == unchanged && tag != KnownTag::repo && !lines.value_starts_with_at(i)) continue;
+    if (lines.edits(i) == Unchanged && tag != KnownTag::Repo && !lines.value_starts_with_at(i)) continue;
     const std::optional<std::string_view> value = lines.current_value(i);
     const bool has_lines_below = i + 1 < records_end && lines.level(i + 1) > lines.level(i);
-    if (!gedcom7 && tag == KnownTag::repo && value == "@VOID@"sv && has_lines_below) {
+    if (!gedcom7 && tag == KnownTag::Repo && value == "@VOID@"sv && has_lines_below) {
       lines.drop_value(i);
       continue;
     }
@@ -355,21 +355,21 @@ struct LineChange {
 // writes the line as it was written.
 std::optional<LineChange> line_change(const LoggedLines& lines, std::size_t i, bool gedcom7) {
   // Most lines: written as they were, with nothing to escape or cut.
-  const std::uint8_t edits = lines.edits(i) & ~kept_pointer;
-  if (edits == unchanged && ((lines.edits(i) & kept_pointer) != 0 || !lines.value_starts_with_at(i)) &&
+  const std::uint8_t edits = lines.edits(i) & ~KeptPointer;
+  if (edits == Unchanged && ((lines.edits(i) & KeptPointer) != 0 || !lines.value_starts_with_at(i)) &&
       (gedcom7 || !lines.value_longer_than(i, conc_limit)))
     return std::nullopt;
   const std::optional<std::string_view> value = lines.current_value(i);
   // 7.0 joins a line's CONT lines to its value and cuts it again at the
   // same line breaks, without escaping them.
-  const bool continuation = gedcom7 && lines.level(i) > 0 && lines.known(i) == KnownTag::cont;
+  const bool continuation = gedcom7 && lines.level(i) > 0 && lines.known(i) == KnownTag::Cont;
   LineChange change;
   change.escape = !continuation && value && value->front() == '@' && !text::starts_with(*value, "@@") &&
-                  !text::starts_with(*value, "@#D") && (lines.edits(i) & kept_pointer) == 0 &&
+                  !text::starts_with(*value, "@#D") && (lines.edits(i) & KeptPointer) == 0 &&
                   !is_pointer_value(*value);
   const std::size_t size = value ? value->size() + (change.escape ? 1 : 0) : 0;
   change.cut = !gedcom7 && size > conc_limit && !lines.has_continuation_line(i);
-  if (edits == unchanged && !change.escape && !change.cut) return std::nullopt;
+  if (edits == Unchanged && !change.escape && !change.cut) return std::nullopt;
   return change;
 }
 
@@ -384,7 +384,7 @@ void write_changed_line(GedcomLineWriter& w, const LoggedLines& lines, std::size
   }
   std::string retagged;
   std::string_view head = lines.head(i);
-  if (lines.edits(i) & linked) {
+  if (lines.edits(i) & Linked) {
     head = lines.current_tag(i);
     if (!lines.xref(i).empty()) {
       retagged = std::string(lines.xref(i)) + " " + std::string(head);

@@ -77,13 +77,13 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
 
 void read_exchange_extras_into(const Node& node, const UnderstoodTags& understood, ExchangeExtras& x) {
   // One pass finds the first line of each extension tag; only those count.
-  enum Own { record_note, guidance, citation_www, include_web, include_text, reference_note, full_reference,
-             short_reference, native_template, template_json, fields, own_count };
-  static constexpr std::string_view own_names[own_count] = {
+  enum Own { RecordNote, Guidance, CitationWww, IncludeWeb, IncludeText, ReferenceNote, FullReference,
+             ShortReference, NativeTemplate, TemplateJson, Fields, OwnCount };
+  static constexpr std::string_view own_names[OwnCount] = {
       "_QVL_RECORD_NOTE", "_QVL_CITATION_GUIDANCE", "_QVL_CITATION_WWW", "_QVL_INCLUDE_WEB",
       "_QVL_INCLUDE_TEXT", "_QVL_REFERENCE_NOTE", "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE",
       "_QVL_NATIVE_TEMPLATE", "_QVL_TEMPLATE", "_QVL_FIELDS"};
-  const Node* first[own_count] = {};
+  const Node* first[OwnCount] = {};
   bool any_own = false;
   for (const Node& child : node.children) {
     const std::string& tag = child.tag;
@@ -95,7 +95,7 @@ void read_exchange_extras_into(const Node& node, const UnderstoodTags& understoo
     if ((is_tag(tag, "NOTE") || is_tag(tag, "_QVL_RECORD_NOTE")) && !x.note_private && is_marked_private(child))
       x.note_private = true;
     if (text::starts_with(tag, "_QVL_")) {
-      for (int i = 0; i < own_count; ++i) {
+      for (int i = 0; i < OwnCount; ++i) {
         if (tag == own_names[i]) {
           if (!first[i]) first[i] = &child;
           any_own = true;
@@ -112,20 +112,20 @@ void read_exchange_extras_into(const Node& node, const UnderstoodTags& understoo
   // hold what reading them would give.
   if (!any_own) return;
   auto text_of = [&](Own which) { return first[which] ? node_value_text(*first[which]) : std::nullopt; };
-  x.record_note = text_of(record_note);
+  x.record_note = text_of(RecordNote);
   // The citing details stay unboxed unless one of their lines is there.
-  if (std::none_of(first + guidance, first + own_count, [](const Node* line) { return line != nullptr; })) return;
+  if (std::none_of(first + Guidance, first + OwnCount, [](const Node* line) { return line != nullptr; })) return;
   CitingDetails& citing = x.citing.edit();
-  citing.citation_guidance = json_object_text(text_of(guidance));
-  citing.web_address = text_of(citation_www);
-  citing.include_web = text_of(include_web) == "Y"sv;
-  if (auto t = text_of(include_text)) citing.include_comment = *t == "Y"sv;
-  citing.reference_note = text_of(reference_note);
-  citing.full_reference = text_of(full_reference);
-  citing.short_reference = text_of(short_reference);
-  citing.native_template_data = text_of(native_template);
-  citing.source_template = json_object_text(text_of(template_json));
-  citing.template_values = field_values(text_of(fields));
+  citing.citation_guidance = json_object_text(text_of(Guidance));
+  citing.web_address = text_of(CitationWww);
+  citing.include_web = text_of(IncludeWeb) == "Y"sv;
+  if (auto t = text_of(IncludeText)) citing.include_comment = *t == "Y"sv;
+  citing.reference_note = text_of(ReferenceNote);
+  citing.full_reference = text_of(FullReference);
+  citing.short_reference = text_of(ShortReference);
+  citing.native_template_data = text_of(NativeTemplate);
+  citing.source_template = json_object_text(text_of(TemplateJson));
+  citing.template_values = field_values(text_of(Fields));
 }
 
 std::optional<std::string> join_with_blank_lines(const std::vector<std::string>& texts) {

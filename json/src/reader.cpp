@@ -125,7 +125,7 @@ Number number_of(const Value& value) {
   Number n;
   switch (value.type()) {
   case Value::value_t::number_unsigned:
-    n.kind = Number::Class::unsigned_integer;
+    n.kind = Number::Class::UnsignedInteger;
     n.u = value.get<std::uint64_t>();
     break;
   case Value::value_t::number_integer: {
@@ -133,17 +133,17 @@ Number number_of(const Value& value) {
     // A value built in code may hold a non-negative integer in the signed
     // class; the reader itself never does.
     if (i >= 0) {
-      n.kind = Number::Class::unsigned_integer;
+      n.kind = Number::Class::UnsignedInteger;
       n.u = static_cast<std::uint64_t>(i);
     } else {
-      n.kind = Number::Class::negative_integer;
+      n.kind = Number::Class::NegativeInteger;
       n.i = i;
     }
     break;
   }
   default:
     assert(value.is_number_float());
-    n.kind = Number::Class::floating;
+    n.kind = Number::Class::Floating;
     n.f = value.get<double>();
   }
   return n;
@@ -151,9 +151,9 @@ Number number_of(const Value& value) {
 
 std::string describe_number(const Number& number) {
   switch (number.kind) {
-  case Number::Class::unsigned_integer: return describe_integer(number.u);
-  case Number::Class::negative_integer: return describe_integer(number.i);
-  case Number::Class::floating: break;
+  case Number::Class::UnsignedInteger: return describe_integer(number.u);
+  case Number::Class::NegativeInteger: return describe_integer(number.i);
+  case Number::Class::Floating: break;
   }
   return describe_float(number.f);
 }
@@ -300,19 +300,19 @@ bool TextReader::parse_number(Number& out, bool positive) {
   }
   if (!is_float) {
     if (positive) {
-      out.kind = Number::Class::unsigned_integer;
+      out.kind = Number::Class::UnsignedInteger;
       out.u = significand;
     } else if (significand == 0 || significand > (std::uint64_t{1} << 63)) {
       // "-0" and integers below the signed range are floats.
-      out.kind = Number::Class::floating;
+      out.kind = Number::Class::Floating;
       out.f = -static_cast<double>(significand);
     } else {
-      out.kind = Number::Class::negative_integer;
+      out.kind = Number::Class::NegativeInteger;
       out.i = static_cast<std::int64_t>(0 - significand);
     }
     return true;
   }
-  out.kind = Number::Class::floating;
+  out.kind = Number::Class::Floating;
   if (all_zero) {
     out.f = positive ? 0.0 : -0.0;
     return true;
@@ -562,9 +562,9 @@ bool TextReader::parse_any(Value& out) {
       if (!parse_number(n, c != '-'))
         return false;
       switch (n.kind) {
-      case Number::Class::unsigned_integer: out = n.u; break;
-      case Number::Class::negative_integer: out = n.i; break;
-      case Number::Class::floating: out = n.f; break;
+      case Number::Class::UnsignedInteger: out = n.u; break;
+      case Number::Class::NegativeInteger: out = n.i; break;
+      case Number::Class::Floating: out = n.f; break;
       }
       return true;
     }
@@ -793,7 +793,7 @@ bool TextReader::open_record(Open& kind, std::string_view expected) {
     return syntax(eof_value, true);
   if (c != '[' && c != '{')
     return invalid_type_here(expected);
-  kind = c == '[' ? Open::array : Open::object;
+  kind = c == '[' ? Open::Array : Open::Object;
   return open_container();
 }
 
@@ -909,7 +909,7 @@ bool TextReader::close(Open kind, bool ok) {
   // The closing bracket is looked for even after a failure: where the
   // reader stops then is where an open failure is reported.
   bool at_peek = false;
-  const char* fault = kind == Open::array ? end_seq(at_peek) : end_map(at_peek);
+  const char* fault = kind == Open::Array ? end_seq(at_peek) : end_map(at_peek);
   if (!ok) {
     settle();
     return false;

@@ -43,7 +43,7 @@ const MemberInfo* first_missing(const RecordInfo& info, const Seen& seen) {
 }
 
 // `skip` names an entry that is not a member: the tag of a tagged record.
-Status read_object_members(const RecordInfo& info, const Value::object_t& object, void* out,
+[[nodiscard]] Status read_object_members(const RecordInfo& info, const Value::object_t& object, void* out,
                            std::string_view skip = {}) {
   assert(info.members.size() <= Seen().size());
   Seen seen;
@@ -65,7 +65,7 @@ Status read_object_members(const RecordInfo& info, const Value::object_t& object
 }
 
 // The array form from element `first` on; the caller checks what is left.
-Result<std::size_t> read_array_members(const RecordInfo& info, const Value::array_t& items, std::size_t first,
+[[nodiscard]] Result<std::size_t> read_array_members(const RecordInfo& info, const Value::array_t& items, std::size_t first,
                                        void* out) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < info.members.size(); ++i) {
@@ -149,7 +149,7 @@ bool read_record(const RecordInfo& info, TextReader& r, void* out) {
   TextReader::Open kind{};
   if (!r.open_record(kind, info.description))
     return false;
-  bool ok = kind == TextReader::Open::object ? read_object_members(info, r, out) : read_array_members(info, r, out);
+  bool ok = kind == TextReader::Open::Object ? read_object_members(info, r, out) : read_array_members(info, r, out);
   return r.close(kind, ok) && ok;
 }
 
@@ -267,17 +267,17 @@ Status read_named(const NamedInfo& info, const Value& value, void* out) {
       continue;
     void* target = variant.select(out);
     switch (variant.content) {
-    case NamedVariantInfo::Content::none:
+    case NamedVariantInfo::Content::None:
       if (content != nullptr && !content->is_null())
         return std::unexpected(invalid_type(describe_found(*content), "unit"));
       return {};
-    case NamedVariantInfo::Content::record:
+    case NamedVariantInfo::Content::Record:
       if (content == nullptr)
         return std::unexpected(invalid_type("unit variant", "struct variant"));
       if (!content->is_object())
         return std::unexpected(invalid_type(describe_found(*content), "struct variant"));
       return read_object_members(variant.record, content->get_ref<const Value::object_t&>(), target);
-    case NamedVariantInfo::Content::value:
+    case NamedVariantInfo::Content::Value:
       if (content == nullptr)
         return std::unexpected(invalid_type("unit variant", "newtype variant"));
       return variant.from_value(*content, target);
@@ -297,18 +297,18 @@ bool read_named(const NamedInfo& info, TextReader& r, void* out) {
 Status number_to_integer(const Number& n, std::int64_t min, std::uint64_t max, std::string_view name,
                          std::int64_t& out_signed, std::uint64_t& out_unsigned) {
   switch (n.kind) {
-  case Number::Class::unsigned_integer:
+  case Number::Class::UnsignedInteger:
     if (n.u > max)
       return std::unexpected(invalid_value(describe_integer(n.u), name));
     out_unsigned = n.u;
     out_signed = static_cast<std::int64_t>(n.u);
     return {};
-  case Number::Class::negative_integer:
+  case Number::Class::NegativeInteger:
     if (n.i < min)
       return std::unexpected(invalid_value(describe_integer(n.i), name));
     out_signed = n.i;
     return {};
-  case Number::Class::floating: break;
+  case Number::Class::Floating: break;
   }
   return std::unexpected(invalid_type(describe_float(n.f), name));
 }

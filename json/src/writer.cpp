@@ -95,7 +95,7 @@ void Writer::before_value() {
   if (has_members_.back())
     out_ += ',';
   has_members_.back() = true;
-  if (layout_ == Layout::pretty)
+  if (layout_ == Layout::Pretty)
     newline_indent(has_members_.size());
 }
 
@@ -109,7 +109,7 @@ void Writer::close(char bracket) {
   assert(!has_members_.empty() && !after_key_);
   bool had = has_members_.back();
   has_members_.pop_back();
-  if (had && layout_ == Layout::pretty)
+  if (had && layout_ == Layout::Pretty)
     newline_indent(has_members_.size());
   out_ += bracket;
 }
@@ -123,7 +123,7 @@ void Writer::key(std::string_view name) {
   assert(!after_key_);
   before_value();
   append_escaped(out_, name);
-  out_ += layout_ == Layout::pretty ? ": " : ":";
+  out_ += layout_ == Layout::Pretty ? ": " : ":";
   after_key_ = true;
 }
 
@@ -201,13 +201,13 @@ void Writer::bytes(std::span<const std::uint8_t> data) {
   for (std::size_t i = 0; i < data.size(); ++i) {
     if (i > 0)
       out_ += ',';
-    if (layout_ == Layout::pretty)
+    if (layout_ == Layout::Pretty)
       newline_indent(has_members_.size() + 1);
     std::array<char, 4> buf{};
     auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), data[i]);
     out_.append(buf.data(), end);
   }
-  if (!data.empty() && layout_ == Layout::pretty)
+  if (!data.empty() && layout_ == Layout::Pretty)
     newline_indent(has_members_.size());
   out_ += ']';
 }

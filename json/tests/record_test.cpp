@@ -21,11 +21,11 @@ struct Entry {
   std::optional<std::uint64_t> opened_at;
 };
 
-enum class Sex { unknown, male, female, other };
+enum class Sex { Unknown, Male, Female, Other };
 
 struct Person {
   std::vector<Entry> names;
-  Sex sex = Sex::unknown;
+  Sex sex = Sex::Unknown;
   bool private_ = false;
 };
 
@@ -36,7 +36,7 @@ struct Widths {
   double f64 = 0;
 };
 
-enum class Group { couple, parent_child };
+enum class Group { Couple, ParentChild };
 
 struct Couple {
   std::int64_t first = 0;
@@ -78,10 +78,10 @@ struct Describe<rec::Entry> {
 template <>
 struct Describe<rec::Sex> {
   static const Enumeration<rec::Sex>& enumeration() {
-    static const Enumeration<rec::Sex> e{{"Unknown", rec::Sex::unknown},
-                                         {"Male", rec::Sex::male},
-                                         {"Female", rec::Sex::female},
-                                         {"Other", rec::Sex::other}};
+    static const Enumeration<rec::Sex> e{{"Unknown", rec::Sex::Unknown},
+                                         {"Male", rec::Sex::Male},
+                                         {"Female", rec::Sex::Female},
+                                         {"Other", rec::Sex::Other}};
     return e;
   }
 };
@@ -89,7 +89,7 @@ struct Describe<rec::Sex> {
 template <>
 struct Describe<rec::Group> {
   static const Enumeration<rec::Group>& enumeration() {
-    static const Enumeration<rec::Group> e{{"couple", rec::Group::couple}, {"parent_child", rec::Group::parent_child}};
+    static const Enumeration<rec::Group> e{{"couple", rec::Group::Couple}, {"parent_child", rec::Group::ParentChild}};
     return e;
   }
 };
@@ -241,7 +241,7 @@ TEST(RecordFromValue, OptionalMembersAndNesting) {
   expect_value_reads<rec::Person>(people);
   auto person = from_parsed<rec::Person>(R"({"names":[["q","m",7]],"sex":{"Female":null},"private":true})");
   ASSERT_TRUE(person);
-  EXPECT_EQ(person->sex, rec::Sex::female);
+  EXPECT_EQ(person->sex, rec::Sex::Female);
   EXPECT_EQ(person->names.at(0).opened_at, 7u);
   EXPECT_TRUE(person->private_);
 }

@@ -112,7 +112,7 @@ TEST(WriterRecords, MapsAndHeldValuesInKeyByteOrder) {
 }
 
 TEST(WriterPretty, TwoSpaceIndentAndEmptyContainersOnOneLine) {
-  Writer w(Layout::pretty);
+  Writer w(Layout::Pretty);
   w.begin_object();
   w.member("a", std::vector<int>{1, 2});
   w.key("b");
@@ -126,7 +126,7 @@ TEST(WriterPretty, TwoSpaceIndentAndEmptyContainersOnOneLine) {
   w.end_object();
   EXPECT_EQ(w.text(), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {},\n  \"c\": [],\n  \"d\": {\n    \"e\": \"x\"\n  }\n}");
 
-  Writer empty(Layout::pretty);
+  Writer empty(Layout::Pretty);
   empty.value(std::vector<int>{});
   EXPECT_EQ(empty.text(), "[]");
 }
@@ -140,7 +140,7 @@ TEST(WriterBytes, ArrayOfIntegersInBothLayouts) {
   w.end_object();
   EXPECT_EQ(w.text(), R"({"bytes":[0,7,255]})");
 
-  Writer p(Layout::pretty);
+  Writer p(Layout::Pretty);
   p.begin_object();
   p.key("bytes");
   p.bytes(data);

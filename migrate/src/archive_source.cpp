@@ -71,7 +71,7 @@ std::set<std::string> wanted_names(const gedcom::GedcomDocument& document, const
   return wanted;
 }
 
-std::expected<void, MigrateError> check_free_space(const fs::path& folder, std::uint64_t total) {
+[[nodiscard]] std::expected<void, MigrateError> check_free_space(const fs::path& folder, std::uint64_t total) {
   struct statvfs fs_info {};
   if (::statvfs(folder.c_str(), &fs_info) != 0) return std::unexpected(MigrateError::io(errno));
   // total is at most the byte limit (a few GiB), so the sum cannot overflow.
@@ -83,7 +83,7 @@ std::expected<void, MigrateError> check_free_space(const fs::path& folder, std::
 }
 
 // Streams entry `index` into a new file at `target`, forced to disk.
-std::expected<void, MigrateError> write_entry(zip::ZipArchive& archive, std::size_t index, const fs::path& target) {
+[[nodiscard]] std::expected<void, MigrateError> write_entry(zip::ZipArchive& archive, std::size_t index, const fs::path& target) {
   std::error_code made;
   fs::create_directories(target.parent_path(), made);
   if (made) return std::unexpected(MigrateError::io(made.value()));

@@ -25,6 +25,7 @@
 #include "qvl/core/source_template_json.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/core/text_map.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/migrate/exchange_json.hpp"
@@ -101,7 +102,7 @@ bool has_text(const std::optional<std::string>& text) {
 
 // Runs a bulk read and hands each row to `take`; the store's text on failure.
 template <class Take>
-std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
+[[nodiscard]] std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
                                           Take&& take) {
   auto rows = store::collect_rows<bool>(
       doc, sql, params,
@@ -115,7 +116,7 @@ std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_
 }
 
 template <class Take>
-std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, Take&& take) {
+[[nodiscard]] std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, Take&& take) {
   return each_row(doc, sql, {}, std::forward<Take>(take));
 }
 
@@ -176,7 +177,7 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
 // details: those rows are passed over by the query instead of read and
 // parsed, and the record starts from empty details all the same. The
 // store's text on failure.
-std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
+[[nodiscard]] std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tables& tables) {
   const std::string nothing_kept = extras_to_json_text(gedcom::ExchangeExtras{});
   // Nearly every setting of a tree is a record's kept details, and nearly
   // all of those hold nothing: walking the table itself and leaving the
@@ -202,7 +203,7 @@ std::expected<void, std::string> read_kept_details(store::TreeDocument& doc, Tab
   });
 }
 
-std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
+[[nodiscard]] std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
   auto links = each_row(doc, "SELECT target_kind, target_id, title, url FROM web_link ORDER BY link_order, id",
                         [&](const Row& row) {
                           tables.web_links[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
@@ -262,7 +263,7 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 
 // The media objects: one per item the privacy flag lets through, shared by
 // its links; the items that no link uses are the document's own records.
-std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc, Tables& tables,
+[[nodiscard]] std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc, Tables& tables,
                                                                          bool privacy_active) {
   std::unordered_map<std::int64_t, gedcom::GMediaObject> objects;
   std::vector<gedcom::GMediaObject> unlinked;
@@ -276,7 +277,7 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
         if (privacy_active && int_at(row, 4) != 0) return;
         gedcom::GMediaFile file;
         if (auto kept = opt_text(row, 5))
-          if (auto read = parse_gmedia_file_json(*kept)) file = std::move(*read);
+          QVL_CHECK(parse_gmedia_file_json(*kept)) file = std::move(*read);
         file.file = text_view(row, 1).value_or("");
         file.title = opt_text(row, 2);
         gedcom::GMediaObject object;
@@ -319,7 +320,7 @@ std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::
 
 // The citations, once per link (with the link's certainty as quality) and
 // once for every citation no link uses.
-std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
                                                                                 Tables& tables) {
   std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
   auto extras = each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'", [&](const Row& row) {
@@ -424,7 +425,7 @@ struct FactTypeRow {
 
 
 // The fact types by their tag's bytes (facts join them by tag).
-std::expected<core::TextMap<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
+[[nodiscard]] std::expected<core::TextMap<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
   core::TextMap<FactTypeRow> types;
   auto rows = each_row(doc, "SELECT tag, custom, name, class FROM fact_type ORDER BY id", [&](const Row& row) {
     auto tag = store::sort_text_value(row, 0);
@@ -474,11 +475,10 @@ bool listed_before(const FactRow& a, const FactRow& b) {
 // types are joined from memory: both cost far less than the database's
 // sorter and index look-ups. Private facts are left out under
 // exclude_private and then count for nothing, not even the living test.
-std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
+[[nodiscard]] std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
                                             bool living_test, LivingEvidence& evidence,
                                             std::vector<LeftOutDetail>& left_out) {
-  auto types = read_fact_types(doc);
-  if (!types) return std::unexpected(types.error());
+  QVL_TRY(types, read_fact_types(doc));
   FactDates dates;
   // A deque: the rows never move while the table is read.
   std::deque<FactRow> facts;
@@ -502,9 +502,9 @@ std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& ta
         if (living_test && fact.owner.kind == key_of("person", 0).kind)
           fact.evidence = {std::string(tag),
                            date_text ? std::optional<std::string>(std::in_place, *date_text) : std::nullopt};
-        auto type = types->end();
-        if (auto raw_tag = store::sort_text_value(row, 3)) type = types->find(*raw_tag);
-        if (type != types->end() && type->second.custom) {
+        auto type = types.end();
+        if (auto raw_tag = store::sort_text_value(row, 3)) type = types.find(*raw_tag);
+        if (type != types.end() && type->second.custom) {
           event.tag = type->second.event_class ? "EVEN" : "FACT";
           event.event_type = type->second.name;
         } else {
@@ -608,7 +608,7 @@ struct ChildLinks {
   std::unordered_map<std::int64_t, std::vector<ChildRow>> parents_of;
 };
 
-std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc, bool exclude_private) {
+[[nodiscard]] std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc, bool exclude_private) {
   ChildLinks links;
   auto rows = each_row(doc,
                        "SELECT relationship_id, child_id, father_nature, mother_nature, private, child_order, "
@@ -639,7 +639,7 @@ struct PersonNames {
   std::vector<bool> listed_first;
 };
 
-std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(store::TreeDocument& doc,
+[[nodiscard]] std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(store::TreeDocument& doc,
                                                                                     std::size_t persons) {
   std::unordered_map<std::int64_t, PersonNames> names_of;
   names_of.reserve(persons);
@@ -678,7 +678,7 @@ std::vector<core::PersonName> listed_names(PersonNames& entry) {
   return names;
 }
 
-std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
+[[nodiscard]] std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
                                               BuiltRecords& built) {
   gedcom::GedcomDocument& document = built.document;
   std::unordered_set<std::int64_t> private_persons;
@@ -713,8 +713,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
                                                    text_or(row, 7, "")});
                               });
   if (!couple_rows) return couple_rows;
-  auto links = read_child_links(doc, exclude_private);
-  if (!links) return std::unexpected(links.error());
+  QVL_TRY(links, read_child_links(doc, exclude_private));
 
   // Families first: the persons' partner links come partly from them.
   // Families and partners are held by id; their cross-references are
@@ -735,7 +734,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     couple_of[couple.id] = &couple;
     if (exclude_private && couple.is_private) continue;
     std::vector<const ChildRow*> rows;
-    for (const ChildRow& child : links_in(links->children_of, couple.id))
+    for (const ChildRow& child : links_in(links.children_of, couple.id))
       if (!private_persons.count(child.child) && exists.count(child.child)) rows.push_back(&child);
     std::optional<std::int64_t> husband = couple.husband_second ? couple.second : couple.first;
     std::optional<std::int64_t> wife = couple.husband_second ? couple.first : couple.second;
@@ -786,8 +785,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     spouse_entries[*couple.second].emplace_back(couple.order2, couple.id);
   }
 
-  auto names_of = read_names(doc, persons.size());
-  if (!names_of) return std::unexpected(names_of.error());
+  QVL_TRY(names_of, read_names(doc, persons.size()));
 
   document.individuals.reserve(persons.size());
   std::vector<std::int64_t> child_of, spouse_of;
@@ -797,7 +795,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     const OwnerKey key = key_of("person", person.id);
     // One FAMC per exported family; "birth" from either partner's link wins.
     child_of.clear();
-    for (const ChildRow& link : links_in(links->parents_of, person.id)) {
+    for (const ChildRow& link : links_in(links.parents_of, person.id)) {
       auto couple = couple_of.find(link.relationship);
       if (couple == couple_of.end() || !exported_families.count(link.relationship)) continue;
       for (const auto& [parent, nature] : {std::pair{couple->second->first, &link.father},
@@ -831,7 +829,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
     }
     if (auto facts = tables.facts.find(key); facts != tables.facts.end()) record.events = std::move(facts->second);
     take_record_extras(tables, "person", person.id, record.extras);
-    if (auto names = names_of->find(person.id); names != names_of->end()) record.names = listed_names(names->second);
+    if (auto names = names_of.find(person.id); names != names_of.end()) record.names = listed_names(names->second);
     std::vector<std::int64_t> name_ids;
     name_ids.reserve(record.names.size());
     for (const auto& name : record.names)
@@ -844,7 +842,7 @@ std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& 
   return {};
 }
 
-std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::string_view sql,
                                                  std::vector<gedcom::Node>& out) {
   std::optional<std::string> failure;
   auto rows = each_row(doc, sql, [&](const Row& row) {
@@ -861,7 +859,7 @@ std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::
   return {};
 }
 
-std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables& tables,
+[[nodiscard]] std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables& tables,
                                                gedcom::GedcomDocument& document) {
   auto repositories = each_row(doc, "SELECT id, name, address, phone, email FROM repository ORDER BY id",
                                [&](const Row& row) {
@@ -876,8 +874,7 @@ std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables&
                                  document.repositories.push_back(std::move(repo));
                                });
   if (!repositories) return repositories;
-  auto legacy = store::templates::legacy_master_source_settings(doc);
-  if (!legacy) return std::unexpected(store::format_store_error(legacy.error()));
+  QVL_TRY_AS(legacy, store::templates::legacy_master_source_settings(doc), store::format_store_error);
   struct SourceRow {
     gedcom::GSource source;
     std::int64_t id;
@@ -906,23 +903,20 @@ std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables&
   for (SourceRow& row : rows) {
     gedcom::GSource& source = row.source;
     take_record_extras(tables, "master_source", row.id, source.extras);
-    auto values = store::templates::source_link_field_values(doc, row.id);
-    if (!values) return std::unexpected(store::format_store_error(values.error()));
+    QVL_TRY_AS(values, store::templates::source_link_field_values(doc, row.id), store::format_store_error);
     gedcom::CitingDetails& citing = source.extras.citing.edit();
-    citing.template_values = std::move(*values);
+    citing.template_values = std::move(values);
     if (has_text(row.location)) citing.template_values["publisher_location"] = *row.location;
     if (has_text(row.date)) citing.template_values["published_date"] = *row.date;
-    auto template_id = store::templates::source_template_id_of(doc, row.id);
-    if (!template_id) return std::unexpected(store::format_store_error(template_id.error()));
+    QVL_TRY_AS(template_id, store::templates::source_template_id_of(doc, row.id), store::format_store_error);
     citing.source_template.reset();
-    if (*template_id) {
-      auto found = store::templates::find_source_template(doc, **template_id);
-      if (!found) return std::unexpected(store::format_store_error(found.error()));
-      if (*found) citing.source_template = core::serialize_source_template(**found);
+    if (template_id) {
+      QVL_TRY_AS(found, store::templates::find_source_template(doc, *template_id), store::format_store_error);
+      if (found) citing.source_template = core::serialize_source_template(*found);
     }
     citing.native_template_data = row.template_data;
     if (!citing.native_template_data)
-      if (auto text = legacy->find(row.id); text != legacy->end()) citing.native_template_data = text->second;
+      if (auto text = legacy.find(row.id); text != legacy.end()) citing.native_template_data = text->second;
     if (auto note = record_note_text(tables, "master_source", row.id)) source.notes.push_back(std::move(*note));
     if (auto media = tables.media.find(key_of("master_source", row.id)); media != tables.media.end())
       source.media = std::move(media->second);
@@ -951,26 +945,19 @@ std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocumen
   BuiltRecords built;
   gedcom::GedcomDocument& document = built.document;
   Tables tables;
-  if (auto read = read_kept_details(doc, tables); !read) return std::unexpected(read.error());
-  if (auto read = read_links_and_notes(doc, tables); !read) return std::unexpected(read.error());
-  auto unlinked = read_media(doc, tables, privacy_active);
-  if (!unlinked) return std::unexpected(unlinked.error());
-  auto loose = read_citations(doc, tables);
-  if (!loose) return std::unexpected(loose.error());
-  document.citations = std::move(*loose);
-  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
-                                  document.header_extensions);
-      !read)
-    return std::unexpected(read.error());
-  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
-                                  document.unknown_records);
-      !read)
-    return std::unexpected(read.error());
-  if (auto read = build_sources(doc, tables, document); !read) return std::unexpected(read.error());
-  document.media = std::move(*unlinked);
-  if (auto read = read_facts(doc, tables, exclude_private, living_test, built.evidence, built.left_out); !read)
-    return std::unexpected(read.error());
-  if (auto read = build_people(doc, tables, exclude_private, built); !read) return std::unexpected(read.error());
+  QVL_CHECK(read_kept_details(doc, tables));
+  QVL_CHECK(read_links_and_notes(doc, tables));
+  QVL_TRY(unlinked, read_media(doc, tables, privacy_active));
+  QVL_TRY(loose, read_citations(doc, tables));
+  document.citations = std::move(loose);
+  QVL_CHECK(read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
+                            document.header_extensions));
+  QVL_CHECK(read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
+                            document.unknown_records));
+  QVL_CHECK(build_sources(doc, tables, document));
+  document.media = std::move(unlinked);
+  QVL_CHECK(read_facts(doc, tables, exclude_private, living_test, built.evidence, built.left_out));
+  QVL_CHECK(build_people(doc, tables, exclude_private, built));
   return built;
 }
 

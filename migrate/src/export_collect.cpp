@@ -102,7 +102,7 @@ void mask_privatized(gedcom::GedcomDocument& document, const IdSet& living) {
   strip_parentage_details(document, person_xrefs(living));
 }
 
-std::expected<IdSet, std::string> query_private_ids(store::TreeDocument& doc, bool enabled, std::string_view sql) {
+[[nodiscard]] std::expected<IdSet, std::string> query_private_ids(store::TreeDocument& doc, bool enabled, std::string_view sql) {
   if (!enabled) return IdSet{};
   auto ids = store::collect_rows<std::int64_t>(
       doc, sql, {}, [](const Row& row) { return row.get_i64(0); }, store::StatementSource::Plain);
@@ -121,7 +121,7 @@ struct FamilyGraph {
   std::unordered_map<std::int64_t, std::vector<Relative>> parents, children, spouses;
 };
 
-std::expected<FamilyGraph, std::string> read_family_graph(store::TreeDocument& doc) {
+[[nodiscard]] std::expected<FamilyGraph, std::string> read_family_graph(store::TreeDocument& doc) {
   FamilyGraph graph;
   auto links = store::collect_rows<bool>(
       doc,
@@ -159,7 +159,7 @@ std::expected<FamilyGraph, std::string> read_family_graph(store::TreeDocument& d
 // exclude_private a private entry (link, couple or person) is never
 // followed; a private person named in the scope stays selected but adds no
 // relatives.
-std::expected<XrefSet, std::string> scope_selection(store::TreeDocument& doc, const ExportOptions& options) {
+[[nodiscard]] std::expected<XrefSet, std::string> scope_selection(store::TreeDocument& doc, const ExportOptions& options) {
   auto private_relationships =
       query_private_ids(doc, options.exclude_private, "SELECT id FROM relationship WHERE private<>0");
   if (!private_relationships) return std::unexpected(private_relationships.error());

@@ -47,7 +47,7 @@ bool write_all(int fd, std::string_view bytes) {
 // The destination is checked before anything is built and again when the
 // finished file is linked into place, so a file that appears meanwhile is
 // never replaced either.
-std::expected<void, std::string> check_export_destination(store::TreeDocument& doc, const std::string& path) {
+[[nodiscard]] std::expected<void, std::string> check_export_destination(store::TreeDocument& doc, const std::string& path) {
   auto tree_file = store::tree_file_path(doc);
   if (!tree_file) return std::unexpected(store::format_store_error(tree_file.error()));
   std::vector<std::filesystem::path> protected_paths;
@@ -70,7 +70,7 @@ std::string folder_text(const std::string& path) {
   return parent.empty() ? "." : parent;
 }
 
-std::expected<void, std::string> write_export_file(const std::string& path, std::string_view text) {
+[[nodiscard]] std::expected<void, std::string> write_export_file(const std::string& path, std::string_view text) {
   auto temp = store::export_temp_path(path);
   if (!temp) return std::unexpected(store::format_store_error(temp.error()));
   int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -91,7 +91,7 @@ std::expected<void, std::string> write_export_file(const std::string& path, std:
 
 // The folder of the tree's database file, resolved; none for a tree
 // without a file.
-std::expected<std::optional<std::filesystem::path>, std::string> tree_folder(store::TreeDocument& doc) {
+[[nodiscard]] std::expected<std::optional<std::filesystem::path>, std::string> tree_folder(store::TreeDocument& doc) {
   auto file = store::query_row<std::string>(doc, "SELECT file FROM pragma_database_list WHERE name='main'", {},
                                             [](const store::Row& row) { return row.get_text(0); });
   if (!file) return std::unexpected(file.error().text());
@@ -124,7 +124,7 @@ void each_media_list(gedcom::GedcomDocument& document, Each&& each) {
 }
 
 // The references of the document made to fit a file written at `path`.
-std::expected<void, std::string> relocate_for(store::TreeDocument& doc, gedcom::GedcomDocument& document,
+[[nodiscard]] std::expected<void, std::string> relocate_for(store::TreeDocument& doc, gedcom::GedcomDocument& document,
                                               const std::string& path) {
   auto tree = tree_folder(doc);
   if (!tree) return std::unexpected(tree.error());

@@ -42,7 +42,7 @@ struct BuiltRecords {
 //! evidence (left empty otherwise). A kept header or record list that does
 //! not read fails with the reader's text; any other failure with the
 //! store's text.
-std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
+[[nodiscard]] std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
                                                               bool privacy_active, bool living_test);
 
 //! Removes from `extras` every kept structure of `tag` whose identity is

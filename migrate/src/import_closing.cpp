@@ -53,7 +53,7 @@ void rewrite_imported_pointers(json& value, const std::unordered_map<std::string
 std::string json_error_text(const json::exception& error) { return error.what(); }
 
 
-Outcome report_collisions(ImportContext& context) {
+[[nodiscard]] Outcome report_collisions(ImportContext& context) {
   // Only the number of shared identifiers is reported, so the order they are
   // counted in does not matter.
   const gedcom::GedcomDocument& document = context.document;
@@ -86,16 +86,16 @@ Outcome report_collisions(ImportContext& context) {
   return {};
 }
 
-Outcome resolve_pointer_facts(ImportContext& context) {
+[[nodiscard]] Outcome resolve_pointer_facts(ImportContext& context) {
   unsigned dropped = 0;
   for (const auto& [fact, pointer] : context.pointer_facts) {
     auto found = context.pointers.find(pointer);
     if (found != context.pointers.end()) {
-      QVL_IMPORT_CHECK(
-          store::execute_sql(context.doc, "UPDATE fact SET description=?1 WHERE id=?2", {found->second, fact}));
+      QVL_CHECK_AS(
+          store::execute_sql(context.doc, "UPDATE fact SET description=?1 WHERE id=?2", {found->second, fact}), store::format_store_error);
       continue;
     }
-    QVL_IMPORT_CHECK(store::delete_facts_cascade(context.doc, {store::LinkTarget{core::TargetKind::Fact, fact}}));
+    QVL_CHECK_AS(store::delete_facts_cascade(context.doc, {store::LinkTarget{core::TargetKind::Fact, fact}}), store::format_store_error);
     ++dropped;
   }
   if (dropped > 0)
@@ -105,7 +105,7 @@ Outcome resolve_pointer_facts(ImportContext& context) {
   return {};
 }
 
-Outcome rewrite_kept_details(ImportContext& context) {
+[[nodiscard]] Outcome rewrite_kept_details(ImportContext& context) {
   using Pair = std::pair<std::string, std::string>;
   auto read_pair = [](const store::Row& row) -> std::expected<Pair, store::StoreError> {
     auto name = row.get_text(0);
@@ -120,11 +120,11 @@ Outcome rewrite_kept_details(ImportContext& context) {
   std::vector<Pair> settings;
   if (!context.pointer_detail_names.empty()) {
     const std::string names = json(context.pointer_detail_names).dump();
-    QVL_IMPORT_TRY(read, store::collect_rows<Pair>(context.doc,
-                                                   "SELECT name,value FROM setting WHERE name IN "
-                                                   "(SELECT value FROM json_each(?1)) AND instr(value, '\"@') > 0 "
-                                                   "ORDER BY rowid",
-                                                   {names}, read_pair, store::StatementSource::Plain));
+    QVL_TRY_AS(read, store::collect_rows<Pair>(context.doc,
+                                               "SELECT name,value FROM setting WHERE name IN "
+                                               "(SELECT value FROM json_each(?1)) AND instr(value, '\"@') > 0 "
+                                               "ORDER BY rowid",
+                                               {names}, read_pair, store::StatementSource::Plain), store::format_store_error);
     settings = std::move(read);
   }
   std::vector<Pair> changed;
@@ -140,20 +140,20 @@ Outcome rewrite_kept_details(ImportContext& context) {
     std::string rewritten = compact_json_text(value);
     if (rewritten != text) changed.emplace_back(name, std::move(rewritten));
   }
-  for (const auto& [name, text] : changed) QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, text));
+  for (const auto& [name, text] : changed) QVL_CHECK_AS(store::upsert_setting(context.doc, name, text), store::format_store_error);
 
   using Link = std::pair<std::int64_t, std::string>;
-  QVL_IMPORT_TRY(links, store::collect_rows<Link>(
-                            context.doc, "SELECT id,gedcom_extra FROM media_link WHERE id>?1 AND instr(gedcom_extra, '\"@') > 0",
-                            {context.media_link_mark},
-                            [](const store::Row& row) -> std::expected<Link, store::StoreError> {
-                              auto id = row.get_i64(0);
-                              if (!id) return std::unexpected(id.error());
-                              auto text = row.get_text(1);
-                              if (!text) return std::unexpected(text.error());
-                              return Link{*id, *text};
-                            },
-                            store::StatementSource::Plain));
+  QVL_TRY_AS(links, store::collect_rows<Link>(
+                        context.doc, "SELECT id,gedcom_extra FROM media_link WHERE id>?1 AND instr(gedcom_extra, '\"@') > 0",
+                        {context.media_link_mark},
+                        [](const store::Row& row) -> std::expected<Link, store::StoreError> {
+                          auto id = row.get_i64(0);
+                          if (!id) return std::unexpected(id.error());
+                          auto text = row.get_text(1);
+                          if (!text) return std::unexpected(text.error());
+                          return Link{*id, *text};
+                        },
+                        store::StatementSource::Plain), store::format_store_error);
   for (const auto& [id, text] : links) {
     json value;
     try {
@@ -166,30 +166,30 @@ Outcome rewrite_kept_details(ImportContext& context) {
     if (rewritten == text) continue;
     std::optional<std::string> stored;
     if (value.is_array() && !value.empty()) stored = rewritten;
-    QVL_IMPORT_CHECK(
-        store::execute_sql(context.doc, "UPDATE media_link SET gedcom_extra=?1 WHERE id=?2", {stored, id}));
+    QVL_CHECK_AS(
+        store::execute_sql(context.doc, "UPDATE media_link SET gedcom_extra=?1 WHERE id=?2", {stored, id}), store::format_store_error);
   }
   return {};
 }
 
-Outcome store_kept_lines(ImportContext& context, const std::string& name, const std::vector<gedcom::Node>& nodes) {
+[[nodiscard]] Outcome store_kept_lines(ImportContext& context, const std::string& name, const std::vector<gedcom::Node>& nodes) {
   if (nodes.empty()) return {};
   json value = nodes_to_json(nodes);
   rewrite_imported_pointers(value, context.pointers);
-  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, name, compact_json_text(value)));
+  QVL_CHECK_AS(store::upsert_setting(context.doc, name, compact_json_text(value)), store::format_store_error);
   return {};
 }
 
 }  // namespace
 
 Outcome import_closing_phases(ImportContext& context) {
-  QVL_IMPORT_PASS(import_unlinked_media(context));
-  QVL_IMPORT_PASS(report_ancestor_cycles(context.doc, context.tally.report, context.persons, context.families,
-                                         context.made_links));
-  QVL_IMPORT_PASS(report_collisions(context));
-  QVL_IMPORT_PASS(resolve_pointer_facts(context));
-  QVL_IMPORT_PASS(rewrite_kept_details(context));
-  QVL_IMPORT_PASS(store_kept_lines(context, context.header_setting, context.document.header_extensions));
+  QVL_CHECK(import_unlinked_media(context));
+  QVL_CHECK(report_ancestor_cycles(context.doc, context.tally.report, context.persons, context.families,
+                                   context.made_links));
+  QVL_CHECK(report_collisions(context));
+  QVL_CHECK(resolve_pointer_facts(context));
+  QVL_CHECK(rewrite_kept_details(context));
+  QVL_CHECK(store_kept_lines(context, context.header_setting, context.document.header_extensions));
   return store_kept_lines(context, context.records_setting, context.custom_records);
 }
 

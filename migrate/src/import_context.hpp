@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "import_family_rows.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/gedcom/document.hpp"
 #include "qvl/store/sources/citation.hpp"
@@ -28,34 +29,6 @@ class TreeDocument;
 }
 
 namespace qvl::migrate::detail {
-
-//! Evaluates `expr` (an expected with a StoreError); on error returns its
-//! displayed text from the enclosing function, else binds the value.
-#define QVL_IMPORT_TRY(name, expr)                                               \
-  auto name##_result = (expr);                                                   \
-  if (!name##_result) return std::unexpected(::qvl::store::format_store_error(name##_result.error())); \
-  auto name = std::move(*name##_result)
-
-//! As QVL_IMPORT_TRY for an expected whose value is not needed.
-#define QVL_IMPORT_CHECK(expr)                                                             \
-  do {                                                                                     \
-    auto qvl_import_result = (expr);                                                       \
-    if (!qvl_import_result)                                                                \
-      return std::unexpected(::qvl::store::format_store_error(qvl_import_result.error())); \
-  } while (false)
-
-//! As QVL_IMPORT_TRY for an expected whose error is already a text.
-#define QVL_IMPORT_TEXT_TRY(name, expr)                                             \
-  auto name##_result = (expr);                                                     \
-  if (!name##_result) return std::unexpected(std::move(name##_result).error());    \
-  auto name = std::move(*name##_result)
-
-//! Evaluates `expr` (an expected with a text error) and passes its error on.
-#define QVL_IMPORT_PASS(expr)                                                       \
-  do {                                                                              \
-    auto qvl_pass_result = (expr);                                                  \
-    if (!qvl_pass_result) return std::unexpected(std::move(qvl_pass_result).error()); \
-  } while (false)
 
 using Outcome = std::expected<void, std::string>;
 
@@ -140,15 +113,15 @@ std::string_view trim_text(std::string_view text);
 //! Stores the kept details of one record under "gedcom-extra:{entity}:{id}",
 //! its web links, and (for records that have one) its record note and
 //! privacy.
-Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
+[[nodiscard]] Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
                             const gedcom::ExchangeExtras& extras);
 
 //! Writes the one record note of a record, keeping an existing row's privacy.
-Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std::int64_t id,
+[[nodiscard]] Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std::int64_t id,
                            std::string_view text);
 
 //! Imports one citation for the target (kind NoKind: stand-alone).
-Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
+[[nodiscard]] Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
                                core::TargetKind kind, std::int64_t target_id);
 
 //! Whether the citation makes only the rows PendingDetails holds: a citation
@@ -158,10 +131,10 @@ bool is_plain_citation(const ImportContext& context, const gedcom::GCitationReco
 
 //! Writes the held-back rows, in the order they were added; then nothing is
 //! held back.
-Outcome flush_pending_details(ImportContext& context);
+[[nodiscard]] Outcome flush_pending_details(ImportContext& context);
 
 //! Imports the media links of one record.
-Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,
+[[nodiscard]] Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,
                             core::TargetKind kind, std::int64_t target_id);
 
 //! The album records among the custom records: each "_ALBUM" or "ALBUM"
@@ -178,35 +151,35 @@ gedcom::ExchangeExtras media_item_extras(const gedcom::GMediaObject& object);
 void keep_file_nested_unknown(gedcom::ExchangeExtras& extras, unsigned index);
 
 //! Phase 14: media objects no record linked become unlinked media items.
-Outcome import_unlinked_media(ImportContext& context);
+[[nodiscard]] Outcome import_unlinked_media(ImportContext& context);
 
 //! The source template of a SOUR record's kept details, linked to the new
 //! source with its field values, without a history step.
-Outcome import_source_template(ImportContext& context, std::int64_t source_id, const gedcom::GSource& source);
+[[nodiscard]] Outcome import_source_template(ImportContext& context, std::int64_t source_id, const gedcom::GSource& source);
 
 //! Phases 8 to 10: repositories, sources and stand-alone citations.
-Outcome import_sources_phase(ImportContext& context);
+[[nodiscard]] Outcome import_sources_phase(ImportContext& context);
 
 //! Phase 11: persons with their names, facts, notes, citations and media.
-Outcome import_persons_phase(ImportContext& context);
+[[nodiscard]] Outcome import_persons_phase(ImportContext& context);
 
 //! Phases 12 and 13: families, child links and spouse orders.
-Outcome import_families_phase(ImportContext& context);
+[[nodiscard]] Outcome import_families_phase(ImportContext& context);
 
 //! Phases 14 to 19: unlinked media objects, ancestor cycles, identifier collisions,
 //! pointer facts, rewriting of kept details, kept header and records.
-Outcome import_closing_phases(ImportContext& context);
+[[nodiscard]] Outcome import_closing_phases(ImportContext& context);
 
 //! The fact row one event of a person or relationship makes (its custom
 //! type found or added for EVEN and FACT lines with a type); the error text
 //! of a failed store call.
-std::expected<store::FactInput, std::string> import_fact_input(ImportContext& context, const gedcom::GEvent& event,
+[[nodiscard]] std::expected<store::FactInput, std::string> import_fact_input(ImportContext& context, const gedcom::GEvent& event,
                                                               core::TargetKind owner, std::int64_t owner_id,
                                                               bool preferred);
 
 //! Imports what hangs off the new fact row of one event: the pointer to
 //! resolve later, its media, note, kept details and citations.
-Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event, std::int64_t fact);
+[[nodiscard]] Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event, std::int64_t fact);
 
 //! A copy of the kept details in which nested details tagged `tag` carry the
 //! row id recorded for their occurrence; those without one are dropped.

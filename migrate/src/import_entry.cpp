@@ -24,7 +24,7 @@ namespace {
 using detail::ImportContext;
 using detail::Outcome;
 
-std::expected<std::string, std::string> new_hex_id() {
+[[nodiscard]] std::expected<std::string, std::string> new_hex_id() {
   auto uuid = store::new_uuid_v4();
   if (!uuid) return std::unexpected(store::format_store_error(uuid.error()));
   std::string hex;
@@ -43,11 +43,11 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
   ImportContext context{doc, document, base_folder, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
-  QVL_IMPORT_TRY(names, store::collect_rows<std::string>(
-                            doc, "SELECT name FROM setting WHERE name LIKE 'gedcom-extra:%'", {},
-                            [](const store::Row& row) { return row.get_text(0); }, store::StatementSource::Plain));
+  QVL_TRY_AS(names, store::collect_rows<std::string>(
+                        doc, "SELECT name FROM setting WHERE name LIKE 'gedcom-extra:%'", {},
+                        [](const store::Row& row) { return row.get_text(0); }, store::StatementSource::Plain), store::format_store_error);
   context.kept_names_before.insert(names.begin(), names.end());
-  QVL_IMPORT_TRY(mark, store::query_count(doc, "SELECT COALESCE(MAX(id), 0) FROM media_link"));
+  QVL_TRY_AS(mark, store::query_count(doc, "SELECT COALESCE(MAX(id), 0) FROM media_link"), store::format_store_error);
   context.media_link_mark = mark;
   context.albums = detail::scan_album_records(document.unknown_records);
   context.custom_records = document.unknown_records;
@@ -70,10 +70,10 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
   // Every phase writes change-log rows; held back, they cost a statement
   // per group instead of one each. Nothing in the pass reads the log.
   store::ChangeLogHold held_log(doc);
-  QVL_IMPORT_PASS(detail::import_sources_phase(context));
-  QVL_IMPORT_PASS(detail::import_persons_phase(context));
-  QVL_IMPORT_PASS(detail::import_families_phase(context));
-  QVL_IMPORT_PASS(detail::import_closing_phases(context));
+  QVL_CHECK(detail::import_sources_phase(context));
+  QVL_CHECK(detail::import_persons_phase(context));
+  QVL_CHECK(detail::import_families_phase(context));
+  QVL_CHECK(detail::import_closing_phases(context));
   return std::move(context.tally);
 }
 
@@ -83,7 +83,7 @@ namespace {
 
 // The write lock is taken up front: an import that finds the file busy
 // halfway through would have done its parsing and mapping for nothing.
-std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
+[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
                                                                      const gedcom::GedcomDocument& document,
                                                                      const detail::ImportBody& body) {
   auto transaction = store::Transaction::begin(doc, store::BeginMode::Immediate);
@@ -107,14 +107,14 @@ std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument
                              " records with this identifier");
     return {};
   };
-  for (const auto& record : document.individuals) QVL_IMPORT_PASS(add("INDI", record.xref));
-  for (const auto& record : document.families) QVL_IMPORT_PASS(add("FAM", record.xref));
-  for (const auto& record : document.sources) QVL_IMPORT_PASS(add("SOUR", record.xref));
-  for (const auto& record : document.repositories) QVL_IMPORT_PASS(add("REPO", record.xref));
-  for (const auto& record : document.notes) QVL_IMPORT_PASS(add("NOTE", record.xref));
-  for (const auto& record : document.media) QVL_IMPORT_PASS(add("OBJE", record.id.value_or("")));
+  for (const auto& record : document.individuals) QVL_CHECK(add("INDI", record.xref));
+  for (const auto& record : document.families) QVL_CHECK(add("FAM", record.xref));
+  for (const auto& record : document.sources) QVL_CHECK(add("SOUR", record.xref));
+  for (const auto& record : document.repositories) QVL_CHECK(add("REPO", record.xref));
+  for (const auto& record : document.notes) QVL_CHECK(add("NOTE", record.xref));
+  for (const auto& record : document.media) QVL_CHECK(add("OBJE", record.id.value_or("")));
   for (const auto& record : document.unknown_records)
-    if (record.xref) QVL_IMPORT_PASS(add("custom", gedcom::strip_at_signs(*record.xref)));
+    if (record.xref) QVL_CHECK(add("custom", gedcom::strip_at_signs(*record.xref)));
   return {};
 }
 
@@ -127,7 +127,7 @@ std::string import_base_folder(const std::string& path) {
 std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::TreeDocument& doc,
                                                                          const gedcom::GedcomDocument& document,
                                                                          const ImportBody& body) {
-  QVL_IMPORT_PASS(check_gedcom_xrefs(document));
+  QVL_CHECK(check_gedcom_xrefs(document));
   auto cache = store::query_count(doc, "PRAGMA cache_size");
   auto sync = store::query_count(doc, "PRAGMA synchronous");
   if (!cache) return std::unexpected(cache.error().text());

@@ -16,7 +16,7 @@ namespace qvl::migrate::detail {
 namespace {
 
 // Rows are held only for plain families; the others write each at once.
-FamilyOutcome after_hold(ImportContext& context) {
+[[nodiscard]] FamilyOutcome after_hold(ImportContext& context) {
   if (context.family_rows.holding) return {};
   return flush_family_rows(context);
 }
@@ -45,7 +45,7 @@ std::uint32_t nature_number(FamilyRows& rows, const std::string& nature) {
 
 // A couple made as find_or_create_couple (or insert_empty_relationship)
 // makes it, logged as it logs it.
-std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std::optional<std::int64_t> first,
+[[nodiscard]] std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std::optional<std::int64_t> first,
                                                     std::optional<std::int64_t> second) {
   FamilyRows& rows = context.family_rows;
   // Each partner one place after its last; both read before either is
@@ -69,7 +69,7 @@ std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std:
   }
   rows.held_couples.push_back({id, first, second, order1, order2, std::nullopt, ""});
   store::log_change(context.doc, "relationship", id, "create", "");
-  QVL_IMPORT_PASS(after_hold(context));
+  QVL_CHECK(after_hold(context));
   return id;
 }
 
@@ -78,9 +78,9 @@ std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std:
 FamilyOutcome start_family_rows(ImportContext& context) {
   FamilyRows& rows = context.family_rows;
   rows = FamilyRows{};
-  QVL_IMPORT_TRY(couple, store::next_relationship_id(context.doc));
-  QVL_IMPORT_TRY(fact, store::next_fact_id(context.doc));
-  QVL_IMPORT_TRY(link, store::next_child_link_id(context.doc));
+  QVL_TRY_AS(couple, store::next_relationship_id(context.doc), store::format_store_error);
+  QVL_TRY_AS(fact, store::next_fact_id(context.doc), store::format_store_error);
+  QVL_TRY_AS(link, store::next_child_link_id(context.doc), store::format_store_error);
   rows.first_couple = couple;
   rows.next_fact = fact;
   rows.next_link = link;
@@ -93,11 +93,11 @@ FamilyOutcome start_family_rows(ImportContext& context) {
   }
   // The pass's persons are new and every couple and link from here is made
   // by the phase; any older row naming them would make the memory wrong.
-  QVL_IMPORT_TRY(older, store::query_integer(
-                            context.doc,
-                            "SELECT (SELECT COUNT(*) FROM relationship WHERE person1_id>=?1 OR person2_id>=?1) + "
-                            "(SELECT COUNT(*) FROM child_link WHERE child_id>=?1 OR relationship_id>=?2)",
-                            {first_person, couple}));
+  QVL_TRY_AS(older, store::query_integer(
+                        context.doc,
+                        "SELECT (SELECT COUNT(*) FROM relationship WHERE person1_id>=?1 OR person2_id>=?1) + "
+                        "(SELECT COUNT(*) FROM child_link WHERE child_id>=?1 OR relationship_id>=?2)",
+                        {first_person, couple}), store::format_store_error);
   rows.in_memory = older == 0;
   if (!rows.in_memory || context.persons.empty()) return {};
   const auto persons = static_cast<std::size_t>(last_person - first_person + 1);
@@ -110,9 +110,9 @@ FamilyOutcome start_family_rows(ImportContext& context) {
 
 FamilyOutcome flush_family_rows(ImportContext& context) {
   FamilyRows& rows = context.family_rows;
-  QVL_IMPORT_CHECK(store::insert_couple_rows(context.doc, rows.held_couples));
-  QVL_IMPORT_CHECK(store::insert_fact_rows(context.doc, rows.held_facts));
-  QVL_IMPORT_CHECK(store::insert_child_link_rows(context.doc, rows.held_links));
+  QVL_CHECK_AS(store::insert_couple_rows(context.doc, rows.held_couples), store::format_store_error);
+  QVL_CHECK_AS(store::insert_fact_rows(context.doc, rows.held_facts), store::format_store_error);
+  QVL_CHECK_AS(store::insert_child_link_rows(context.doc, rows.held_links), store::format_store_error);
   rows.held_couples.clear();
   rows.held_facts.clear();
   rows.held_links.clear();
@@ -124,10 +124,10 @@ std::expected<std::int64_t, std::string> family_couple(ImportContext& context, s
   FamilyRows& rows = context.family_rows;
   if (!rows.in_memory) {
     if (!husband && !wife) {
-      QVL_IMPORT_TRY(empty, store::insert_empty_relationship(context.doc));
+      QVL_TRY_AS(empty, store::insert_empty_relationship(context.doc), store::format_store_error);
       return empty;
     }
-    QVL_IMPORT_TRY(couple, store::find_or_create_couple(context.doc, husband, wife));
+    QVL_TRY_AS(couple, store::find_or_create_couple(context.doc, husband, wife), store::format_store_error);
     return couple;
   }
   if (!husband && !wife) return new_couple(context, std::nullopt, std::nullopt);
@@ -146,7 +146,7 @@ std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContex
                                                                      std::optional<std::int64_t> wife) {
   FamilyRows& rows = context.family_rows;
   if (!rows.in_memory) {
-    QVL_IMPORT_TRY(slot, store::set_husb_slot(context.doc, couple, husband, wife));
+    QVL_TRY_AS(slot, store::set_husb_slot(context.doc, couple, husband, wife), store::format_store_error);
     return slot;
   }
   if (!husband && !wife) return store::HusbSlotOutcome::Skipped;
@@ -164,7 +164,7 @@ std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContex
   if (is_held(rows, couple))
     held_couple(rows, couple).husb_slot = slot;
   else
-    QVL_IMPORT_CHECK(store::set_husb_slot(context.doc, couple, husband, wife));
+    QVL_CHECK_AS(store::set_husb_slot(context.doc, couple, husband, wife), store::format_store_error);
   return store::HusbSlotOutcome::Recorded;
 }
 
@@ -174,7 +174,7 @@ std::expected<bool, std::string> family_husband_first(ImportContext& context, st
   if (context.family_rows.in_memory) {
     if (const std::int64_t partner = made_couple(context.family_rows, couple).person1) person1 = partner;
   } else {
-    QVL_IMPORT_TRY(row, store::get_relationship_row(context.doc, couple));
+    QVL_TRY_AS(row, store::get_relationship_row(context.doc, couple), store::format_store_error);
     person1 = row.person1_id;
   }
   return (person1 && husband && *person1 == *husband) || (!person1 && !husband);
@@ -185,16 +185,16 @@ std::expected<std::int64_t, std::string> family_fact(ImportContext& context, con
   // A preferred fact takes the mark from the others of its tag, which the
   // store must see written.
   if (!rows.in_memory || input.preferred) {
-    QVL_IMPORT_PASS(flush_family_rows(context));
-    QVL_IMPORT_TRY(id, store::insert_fact_and_refresh(context.doc, input));
+    QVL_CHECK(flush_family_rows(context));
+    QVL_TRY_AS(id, store::insert_fact_and_refresh(context.doc, input), store::format_store_error);
     rows.next_fact = id + 1;
     return id;
   }
-  QVL_IMPORT_TRY(derived, store::derive_fact_columns(context.doc, input));
+  QVL_TRY_AS(derived, store::derive_fact_columns(context.doc, input), store::format_store_error);
   const std::int64_t id = rows.next_fact++;
   rows.held_facts.push_back({id, input, std::move(derived)});
   store::log_change(context.doc, "fact", id, "create", input.tag);
-  QVL_IMPORT_PASS(after_hold(context));
+  QVL_CHECK(after_hold(context));
   return id;
 }
 
@@ -204,7 +204,7 @@ FamilyOutcome family_status(ImportContext& context, std::int64_t couple, std::st
     held_couple(rows, couple).status = std::string(status);
     return {};
   }
-  QVL_IMPORT_CHECK(store::set_relationship_status(context.doc, couple, status));
+  QVL_CHECK_AS(store::set_relationship_status(context.doc, couple, status), store::format_store_error);
   return {};
 }
 
@@ -233,7 +233,7 @@ std::expected<std::optional<ChildNatures>, std::string> family_child_link(Import
   rows.links.links.push_back({partner(made.person1), partner(made.person2), child, couple});
   rows.held_links.push_back({rows.next_link++, child, couple, std::move(stored), std::move(mother), place, preferred});
   store::log_change(context.doc, "child_link", child, "add", std::to_string(couple));
-  QVL_IMPORT_PASS(after_hold(context));
+  QVL_CHECK(after_hold(context));
   return std::optional<ChildNatures>();
 }
 

@@ -68,34 +68,34 @@ using FamilyOutcome = std::expected<void, std::string>;
 
 //! Decides whether the phase may keep its rows in memory; call before its
 //! first family.
-FamilyOutcome start_family_rows(ImportContext& context);
+[[nodiscard]] FamilyOutcome start_family_rows(ImportContext& context);
 
 //! Writes the held rows: couples, then facts, then child links.
-FamilyOutcome flush_family_rows(ImportContext& context);
+[[nodiscard]] FamilyOutcome flush_family_rows(ImportContext& context);
 
 //! find_or_create_couple of the partners, or a new empty couple when
 //! neither is given.
-std::expected<std::int64_t, std::string> family_couple(ImportContext& context, std::optional<std::int64_t> husband,
+[[nodiscard]] std::expected<std::int64_t, std::string> family_couple(ImportContext& context, std::optional<std::int64_t> husband,
                                                        std::optional<std::int64_t> wife);
 
 //! set_husb_slot of the couple.
-std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context, std::int64_t couple,
+[[nodiscard]] std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context, std::int64_t couple,
                                                                      std::optional<std::int64_t> husband,
                                                                      std::optional<std::int64_t> wife);
 
 //! Whether the husband (or, without one, the empty slot) is the couple's
 //! person1.
-std::expected<bool, std::string> family_husband_first(ImportContext& context, std::int64_t couple,
+[[nodiscard]] std::expected<bool, std::string> family_husband_first(ImportContext& context, std::int64_t couple,
                                                       std::optional<std::int64_t> husband);
 
 //! insert_fact_and_refresh of a relationship fact; gives its id.
-std::expected<std::int64_t, std::string> family_fact(ImportContext& context, const store::FactInput& input);
+[[nodiscard]] std::expected<std::int64_t, std::string> family_fact(ImportContext& context, const store::FactInput& input);
 
 //! set_relationship_status of the couple.
-FamilyOutcome family_status(ImportContext& context, std::int64_t couple, std::string_view status);
+[[nodiscard]] FamilyOutcome family_status(ImportContext& context, std::int64_t couple, std::string_view status);
 
 //! ensure_child_link of the child and couple.
-std::expected<std::optional<ChildNatures>, std::string> family_child_link(ImportContext& context,
+[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> family_child_link(ImportContext& context,
                                                                           std::int64_t couple, std::int64_t child,
                                                                           const std::string& first_nature,
                                                                           const std::string& second_nature);

@@ -47,27 +47,27 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
   return resolved.file_name;
 }
 
-std::expected<std::int64_t, std::string> make_media_item(ImportContext& context, const gedcom::GMediaObject& object,
+[[nodiscard]] std::expected<std::int64_t, std::string> make_media_item(ImportContext& context, const gedcom::GMediaObject& object,
                                                          std::size_t index) {
   const gedcom::GMediaFile& file = object.files[index];
   std::string name = media_file_name(context, object, file);
-  QVL_IMPORT_TRY(id, store::insert_media_item(context.doc, name, std::nullopt));
-  QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE media_item SET caption=?1, description=?2 WHERE id=?3",
-                                      {file.title, object.description, id}));
-  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, "gedcom_media_file:" + std::to_string(id),
-                                         serialize_gmedia_file(file)));
+  QVL_TRY_AS(id, store::insert_media_item(context.doc, name, std::nullopt), store::format_store_error);
+  QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE media_item SET caption=?1, description=?2 WHERE id=?3",
+                                  {file.title, object.description, id}), store::format_store_error);
+  QVL_CHECK_AS(store::upsert_setting(context.doc, "gedcom_media_file:" + std::to_string(id),
+                                     serialize_gmedia_file(file)), store::format_store_error);
   gedcom::ExchangeExtras extras = media_item_extras(object);
   if (object.files.size() >= 2) keep_file_nested_unknown(extras, static_cast<unsigned>(index));
-  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::MediaItem, id, extras));
+  QVL_CHECK(store_gedcom_extras(context, core::TargetKind::MediaItem, id, extras));
   if (object.id) context.imported_objects.insert(*object.id);
   ++context.tally.media;
   return id;
 }
 
 // Adds the album's title to the item's categories, kept sorted and unique.
-Outcome add_category(ImportContext& context, std::int64_t item, const std::string& title) {
-  QVL_IMPORT_TRY(stored, store::query_optional_text(context.doc, "SELECT categories_json FROM media_item WHERE id=?1",
-                                                    {item}));
+[[nodiscard]] Outcome add_category(ImportContext& context, std::int64_t item, const std::string& title) {
+  QVL_TRY_AS(stored, store::query_optional_text(context.doc, "SELECT categories_json FROM media_item WHERE id=?1",
+                                                {item}), store::format_store_error);
   std::vector<std::string> categories;
   if (stored) {
     nlohmann::json parsed = nlohmann::json::parse(*stored, nullptr, false);
@@ -77,19 +77,19 @@ Outcome add_category(ImportContext& context, std::int64_t item, const std::strin
   if (std::find(categories.begin(), categories.end(), title) != categories.end()) return {};
   categories.push_back(title);
   std::sort(categories.begin(), categories.end());
-  QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE media_item SET categories_json=?1 WHERE id=?2",
-                                      {compact_json_text(nlohmann::json(categories)), item}));
+  QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE media_item SET categories_json=?1 WHERE id=?2",
+                                  {compact_json_text(nlohmann::json(categories)), item}), store::format_store_error);
   return {};
 }
 
-Outcome add_album_categories(ImportContext& context, std::int64_t item, const gedcom::GMediaObject& link,
+[[nodiscard]] Outcome add_album_categories(ImportContext& context, std::int64_t item, const gedcom::GMediaObject& link,
                              const gedcom::GMediaObject& object) {
   if (context.albums.empty()) return {};
   for (const auto* lines : {&link.link_lines, &object.extras.unknown}) {
     for (const auto& line : *lines) {
       if (line.tag != "_ALBUM" || !line.value) continue;
       auto album = context.albums.find(*line.value);
-      if (album != context.albums.end()) QVL_IMPORT_PASS(add_category(context, item, album->second));
+      if (album != context.albums.end()) QVL_CHECK(add_category(context, item, album->second));
     }
   }
   return {};
@@ -97,24 +97,24 @@ Outcome add_album_categories(ImportContext& context, std::int64_t item, const ge
 
 // Links the item to the target; a link that already exists takes the link
 // lines it does not hold yet.
-Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind, std::int64_t target_id,
+[[nodiscard]] Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind, std::int64_t target_id,
                         const std::vector<gedcom::Node>& link_lines) {
   const std::string kind_text(core::target_kind_text(kind));
   std::optional<std::string> kept;
   if (!link_lines.empty()) kept = compact_json_text(nodes_to_json(link_lines));
-  QVL_IMPORT_TRY(order, store::query_integer(context.doc,
-                                             "SELECT COUNT(*) FROM media_link WHERE target_kind=?1 AND target_id=?2",
-                                             {kind_text, target_id}));
-  QVL_IMPORT_TRY(inserted, store::execute_sql(context.doc,
-                                              "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, "
-                                              "link_order, gedcom_extra) VALUES(?1,?2,?3,?4,?5)",
-                                              {item, kind_text, target_id, order, kept}));
+  QVL_TRY_AS(order, store::query_integer(context.doc,
+                                         "SELECT COUNT(*) FROM media_link WHERE target_kind=?1 AND target_id=?2",
+                                         {kind_text, target_id}), store::format_store_error);
+  QVL_TRY_AS(inserted, store::execute_sql(context.doc,
+                                          "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, "
+                                          "link_order, gedcom_extra) VALUES(?1,?2,?3,?4,?5)",
+                                          {item, kind_text, target_id, order, kept}), store::format_store_error);
   if (inserted > 0 || link_lines.empty()) return {};
-  QVL_IMPORT_TRY(stored, store::query_optional_text(
-                             context.doc,
-                             "SELECT gedcom_extra FROM media_link WHERE media_item_id=?1 AND target_kind=?2 AND "
-                             "target_id=?3",
-                             {item, kind_text, target_id}));
+  QVL_TRY_AS(stored, store::query_optional_text(
+                         context.doc,
+                         "SELECT gedcom_extra FROM media_link WHERE media_item_id=?1 AND target_kind=?2 AND "
+                         "target_id=?3",
+                         {item, kind_text, target_id}), store::format_store_error);
   std::vector<gedcom::Node> lines;
   if (stored)
     if (auto read = parse_node_list_json(*stored)) lines = std::move(*read);
@@ -125,9 +125,9 @@ Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetK
     grown = true;
   }
   if (!grown) return {};
-  QVL_IMPORT_CHECK(store::execute_sql(
+  QVL_CHECK_AS(store::execute_sql(
       context.doc, "UPDATE media_link SET gedcom_extra=?1 WHERE media_item_id=?2 AND target_kind=?3 AND target_id=?4",
-      {compact_json_text(nodes_to_json(lines)), item, kind_text, target_id}));
+      {compact_json_text(nodes_to_json(lines)), item, kind_text, target_id}), store::format_store_error);
   return {};
 }
 
@@ -181,14 +181,14 @@ Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GM
       if (auto found = context.media_items.find(key); found != context.media_items.end()) {
         item = found->second;
       } else {
-        QVL_IMPORT_TEXT_TRY(made, make_media_item(context, *object, index));
+        QVL_TRY(made, make_media_item(context, *object, index));
         item = made;
         context.media_items.emplace(std::move(key), item);
       }
-      QVL_IMPORT_PASS(add_album_categories(context, item, link, *object));
+      QVL_CHECK(add_album_categories(context, item, link, *object));
       if (kind == core::TargetKind::NoKind) continue;
       static const std::vector<gedcom::Node> no_lines;
-      QVL_IMPORT_PASS(link_media_item(context, item, kind, target_id, index == 0 ? link.link_lines : no_lines));
+      QVL_CHECK(link_media_item(context, item, kind, target_id, index == 0 ? link.link_lines : no_lines));
     }
   }
   return {};
@@ -198,7 +198,7 @@ Outcome import_unlinked_media(ImportContext& context) {
   for (const auto& object : context.document.media) {
     // A record without an identifier cannot have been linked.
     if (object.id && context.imported_objects.count(*object.id)) continue;
-    QVL_IMPORT_PASS(import_gedcom_media(context, {object}, core::TargetKind::NoKind, 0));
+    QVL_CHECK(import_gedcom_media(context, {object}, core::TargetKind::NoKind, 0));
   }
   return {};
 }

@@ -28,20 +28,20 @@
 namespace qvl::migrate::detail {
 namespace {
 
-std::expected<std::string, std::string> resolve_import_fact_tag(ImportContext& context, const gedcom::GEvent& event,
+[[nodiscard]] std::expected<std::string, std::string> resolve_import_fact_tag(ImportContext& context, const gedcom::GEvent& event,
                                                                 core::TargetKind owner) {
   if ((event.tag == "EVEN" || event.tag == "FACT") && event.event_type && !trim_text(*event.event_type).empty()) {
     std::string family = owner == core::TargetKind::Person ? "person_" : "relationship_";
     family += event.tag == "EVEN" ? "event" : "attribute";
-    QVL_IMPORT_TRY(tag, store::find_or_add_custom_fact_type(context.doc, trim_text(*event.event_type), family));
+    QVL_TRY_AS(tag, store::find_or_add_custom_fact_type(context.doc, trim_text(*event.event_type), family), store::format_store_error);
     return tag;
   }
   return event.tag;
 }
 
-Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::int64_t id, const std::string& text,
+[[nodiscard]] Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::int64_t id, const std::string& text,
                           bool is_private, std::optional<unsigned> position, std::map<unsigned, std::int64_t>& ids) {
-  QVL_IMPORT_TRY(note, store::insert_note(context.doc, kind, id, "", text, is_private, "plain"));
+  QVL_TRY_AS(note, store::insert_note(context.doc, kind, id, "", text, is_private, "plain"), store::format_store_error);
   ++context.tally.notes;
   if (position) ids[*position] = note;
   return {};
@@ -78,7 +78,7 @@ bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
 // The person, names and facts of one INDI record as the store creates them:
 // its first 32 names, its sex, and each event with its resolved tag, the
 // first BIRT and the first DEAT preferred.
-std::expected<store::NewPersonRecord, std::string> new_person_record(ImportContext& context,
+[[nodiscard]] std::expected<store::NewPersonRecord, std::string> new_person_record(ImportContext& context,
                                                                      const gedcom::GIndividual& record) {
   store::NewPersonRecord created;
   created.person.names = record.names;
@@ -90,7 +90,7 @@ std::expected<store::NewPersonRecord, std::string> new_person_record(ImportConte
     bool preferred = false;
     if (event.tag == "BIRT" && !birth_seen) preferred = birth_seen = true;
     if (event.tag == "DEAT" && !death_seen) preferred = death_seen = true;
-    QVL_IMPORT_TEXT_TRY(input, import_fact_input(context, event, core::TargetKind::Person, 0, preferred));
+    QVL_TRY(input, import_fact_input(context, event, core::TargetKind::Person, 0, preferred));
     created.facts.push_back(std::move(input));
   }
   return created;
@@ -100,7 +100,7 @@ std::expected<store::NewPersonRecord, std::string> new_person_record(ImportConte
 // the maps of its cross-reference, the details of its facts, its notes, kept
 // details, citations, media and portrait. `name_ids` are its name rows in
 // the order they were written.
-Outcome import_person_details(ImportContext& context, const gedcom::GIndividual& record,
+[[nodiscard]] Outcome import_person_details(ImportContext& context, const gedcom::GIndividual& record,
                               const store::CreatedPerson& created, const std::vector<std::int64_t>& name_ids) {
   const std::int64_t person = created.id;
   const bool binds_names = has_nested(record.extras, "NAME");
@@ -116,14 +116,14 @@ Outcome import_person_details(ImportContext& context, const gedcom::GIndividual&
   }
   ++context.tally.individuals;
   for (std::size_t k = 0; k < record.events.size(); ++k)
-    QVL_IMPORT_PASS(import_fact_details(context, record.events[k], created.fact_ids[k]));
+    QVL_CHECK(import_fact_details(context, record.events[k], created.fact_ids[k]));
 
   std::map<unsigned, std::int64_t> note_binding;
   for (std::size_t k = 0; k < record.notes.size(); ++k) {
     bool is_private = k < record.notes_private.size() && record.notes_private[k];
     std::optional<unsigned> position;
     if (k < record.extras.note_positions.size()) position = record.extras.note_positions[k];
-    QVL_IMPORT_PASS(
+    QVL_CHECK(
         insert_plain_note(context, core::TargetKind::Person, person, record.notes[k], is_private, position, note_binding));
   }
   for (std::size_t k = 0; k < record.note_refs.size(); ++k) {
@@ -136,22 +136,22 @@ Outcome import_person_details(ImportContext& context, const gedcom::GIndividual&
     bool is_private = k < record.note_refs_private.size() && record.note_refs_private[k];
     std::optional<unsigned> position;
     if (k < record.extras.note_ref_positions.size()) position = record.extras.note_ref_positions[k];
-    QVL_IMPORT_PASS(
+    QVL_CHECK(
         insert_plain_note(context, core::TargetKind::Person, person, shared->second, is_private, position, note_binding));
   }
   std::optional<gedcom::ExchangeExtras> bound;
   if (binds_names || has_nested(record.extras, "NOTE"))
     bound = bind_nested(bind_nested(record.extras, "NAME", name_binding), "NOTE", note_binding);
-  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Person, person, bound ? *bound : record.extras));
+  QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Person, person, bound ? *bound : record.extras));
   for (const auto& citation : record.citations)
-    QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
+    QVL_CHECK(import_gedcom_citation(context, citation, core::TargetKind::Person, person));
   // The new person's media links are those of its record: without any
   // there is no portrait to choose.
   if (record.media.empty()) return {};
-  QVL_IMPORT_PASS(import_gedcom_media(context, record.media, core::TargetKind::Person, person));
+  QVL_CHECK(import_gedcom_media(context, record.media, core::TargetKind::Person, person));
   if (auto portrait = marked_portrait(context, record.media))
-    QVL_IMPORT_CHECK(store::places::write_portrait_link(context.doc, person, *portrait));
-  QVL_IMPORT_CHECK(store::places::ensure_person_portrait(context.doc, person));
+    QVL_CHECK_AS(store::places::write_portrait_link(context.doc, person, *portrait), store::format_store_error);
+  QVL_CHECK_AS(store::places::ensure_person_portrait(context.doc, person), store::format_store_error);
   return {};
 }
 
@@ -219,12 +219,12 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
 
 // Writes everything held back, before a row written at once or a read of
 // the rows.
-Outcome flush_held_rows(ImportContext& context) {
-  QVL_IMPORT_PASS(flush_family_rows(context));
+[[nodiscard]] Outcome flush_held_rows(ImportContext& context) {
+  QVL_CHECK(flush_family_rows(context));
   return flush_pending_details(context);
 }
 
-Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record,
+[[nodiscard]] Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record,
                            const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
                            std::map<std::int64_t, LedgerEntry>& ledger) {
   auto resolve = [&](const std::optional<std::string>& xref) -> std::optional<std::int64_t> {
@@ -238,8 +238,8 @@ Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record
   };
   std::optional<std::int64_t> husband = resolve(record.husband);
   std::optional<std::int64_t> wife = resolve(record.wife);
-  QVL_IMPORT_TEXT_TRY(relationship, family_couple(context, husband, wife));
-  QVL_IMPORT_TEXT_TRY(slot, family_husb_slot(context, relationship, husband, wife));
+  QVL_TRY(relationship, family_couple(context, husband, wife));
+  QVL_TRY(slot, family_husb_slot(context, relationship, husband, wife));
   if (slot == store::HusbSlotOutcome::Conflict)
     context.tally.report.push_back("Family @" + record.xref +
                                    "@ lists the partners of an earlier family with HUSB and WIFE the other way "
@@ -248,12 +248,12 @@ Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record
     context.families[record.xref] = relationship;
     context.pointers["@" + record.xref + "@"] = "@F" + std::to_string(relationship) + "@";
   }
-  QVL_IMPORT_TEXT_TRY(husband_first, family_husband_first(context, relationship, husband));
+  QVL_TRY(husband_first, family_husband_first(context, relationship, husband));
 
   for (const auto& event : record.events) {
-    QVL_IMPORT_TEXT_TRY(input, import_fact_input(context, event, core::TargetKind::Relationship, relationship, false));
-    QVL_IMPORT_TEXT_TRY(fact, family_fact(context, input));
-    QVL_IMPORT_PASS(import_fact_details(context, event, fact));
+    QVL_TRY(input, import_fact_input(context, event, core::TargetKind::Relationship, relationship, false));
+    QVL_TRY(fact, family_fact(context, input));
+    QVL_CHECK(import_fact_details(context, event, fact));
   }
   const char* status = nullptr;
   if (has_asserted_event(record.events, "ANUL"))
@@ -262,7 +262,7 @@ Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record
     status = "divorced";
   else if (has_asserted_event(record.events, "MARR"))
     status = "married";
-  if (status) QVL_IMPORT_PASS(family_status(context, relationship, status));
+  if (status) QVL_CHECK(family_status(context, relationship, status));
 
   for (std::size_t k = 0; k < record.children.size(); ++k) {
     const std::string& pointer = record.children[k];
@@ -294,7 +294,7 @@ Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record
     if (!kept) return std::unexpected(kept.error());
     if (!*kept) continue;
     // The report reads the rows, and the setting below follows those held.
-    QVL_IMPORT_PASS(flush_held_rows(context));
+    QVL_CHECK(flush_held_rows(context));
     std::string tried = nature_text(father, mother);
     std::string detail = from_file  ? "_FREL/_MREL (parent type " + tried + ")"
                          : pedigree ? "PEDI " + *pedigree + " (parent type " + tried + ")"
@@ -306,11 +306,11 @@ Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record
       value["family_xref"] = record.xref;
       value["nature"] = tried;
       value["pedi"] = pedigree ? nlohmann::ordered_json(*pedigree) : nlohmann::ordered_json(nullptr);
-      QVL_IMPORT_CHECK(store::upsert_setting(
+      QVL_CHECK_AS(store::upsert_setting(
           context.doc,
           "gedcom:duplicate-parentage:" + std::to_string(relationship) + ":" + std::to_string(child->second) + ":" +
               record.xref + ":" + pointer,
-          value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+          value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)), store::format_store_error);
       message = "the duplicate's " + detail + " was not applied; it is kept in the tree's import metadata";
     } else {
       message = "the duplicate's " + detail + " matched it, so nothing was lost";
@@ -320,29 +320,29 @@ Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record
   }
 
   for (const auto& citation : record.citations)
-    QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Relationship, relationship));
-  QVL_IMPORT_PASS(import_gedcom_media(context, record.media, core::TargetKind::Relationship, relationship));
+    QVL_CHECK(import_gedcom_citation(context, citation, core::TargetKind::Relationship, relationship));
+  QVL_CHECK(import_gedcom_media(context, record.media, core::TargetKind::Relationship, relationship));
   std::map<unsigned, std::int64_t> note_binding;
   for (std::size_t k = 0; k < record.notes.size(); ++k) {
     bool is_private = k < record.notes_private.size() && record.notes_private[k];
     std::optional<unsigned> position;
     if (k < record.extras.note_positions.size()) position = record.extras.note_positions[k];
-    QVL_IMPORT_PASS(insert_plain_note(context, core::TargetKind::Relationship, relationship, record.notes[k],
-                                      is_private, position, note_binding));
+    QVL_CHECK(insert_plain_note(context, core::TargetKind::Relationship, relationship, record.notes[k],
+                                is_private, position, note_binding));
   }
   gedcom::ExchangeExtras extras = bind_nested(record.extras, "NOTE", note_binding);
   auto entry = ledger.find(relationship);
   if (entry == ledger.end()) {
-    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Relationship, relationship, extras));
+    QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Relationship, relationship, extras));
     ledger.emplace(relationship, LedgerEntry{record.xref, std::move(extras)});
     ++context.tally.families;
     return {};
   }
   std::vector<std::string> lost = merge_family_extras(entry->second.extras, extras);
   // Web links were stored with the first record; the merged set replaces them.
-  QVL_IMPORT_CHECK(store::execute_sql(context.doc, "DELETE FROM web_link WHERE target_kind='relationship' AND target_id=?1",
-                                      {relationship}));
-  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Relationship, relationship, entry->second.extras));
+  QVL_CHECK_AS(store::execute_sql(context.doc, "DELETE FROM web_link WHERE target_kind='relationship' AND target_id=?1",
+                                  {relationship}), store::format_store_error);
+  QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Relationship, relationship, entry->second.extras));
   std::string line = "Family @" + record.xref + "@ names the same parents as family @" + entry->second.xref +
                      "@; the two records were combined into one relationship.";
   if (!lost.empty()) {
@@ -360,18 +360,18 @@ constexpr std::size_t held_couples = 250;
 
 // One FAM record. A plain one has its rows held back; any other first
 // writes what is held and then its own rows at once.
-Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
+[[nodiscard]] Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
                       const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
                       std::map<std::int64_t, LedgerEntry>& ledger) {
   const bool plain = context.family_rows.in_memory && has_plain_family_details(record);
-  if (!plain) QVL_IMPORT_PASS(flush_held_rows(context));
+  if (!plain) QVL_CHECK(flush_held_rows(context));
   context.family_rows.holding = plain;
   context.pending.active = plain;
   Outcome done = import_family_rows(context, record, individuals, ledger);
   context.pending.active = false;
   context.family_rows.holding = false;
   if (!done) return done;
-  if (context.family_rows.held_couples.size() >= held_couples) QVL_IMPORT_PASS(flush_held_rows(context));
+  if (context.family_rows.held_couples.size() >= held_couples) QVL_CHECK(flush_held_rows(context));
   return {};
 }
 
@@ -412,42 +412,42 @@ std::expected<store::FactInput, std::string> import_fact_input(ImportContext& co
 
 Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event, std::int64_t fact) {
   if (event.value && is_record_pointer(*event.value)) context.pointer_facts.emplace_back(fact, *event.value);
-  QVL_IMPORT_PASS(import_gedcom_media(context, event.media, core::TargetKind::Fact, fact));
+  QVL_CHECK(import_gedcom_media(context, event.media, core::TargetKind::Fact, fact));
   std::map<unsigned, std::int64_t> note_binding;
   if (event.note) {
     std::optional<unsigned> position;
     if (!event.extras.note_positions.empty()) position = event.extras.note_positions.front();
-    QVL_IMPORT_PASS(insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private,
-                                      position, note_binding));
+    QVL_CHECK(insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private,
+                                position, note_binding));
   }
   std::optional<gedcom::ExchangeExtras> bound;
   if (has_nested(event.extras, "NOTE")) bound = bind_nested(event.extras, "NOTE", note_binding);
-  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Fact, fact, bound ? *bound : event.extras));
+  QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Fact, fact, bound ? *bound : event.extras));
   for (const auto& citation : event.citations)
-    QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::Fact, fact));
+    QVL_CHECK(import_gedcom_citation(context, citation, core::TargetKind::Fact, fact));
   return {};
 }
 
 namespace {
 
 // The name row ids of the persons first..last, per person in id order.
-std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(ImportContext& context,
+[[nodiscard]] std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(ImportContext& context,
                                                                               std::int64_t first, std::int64_t last) {
   struct NameRow {
     std::int64_t person = 0;
     std::int64_t id = 0;
   };
-  QVL_IMPORT_TRY(rows, store::collect_rows<NameRow>(
-                           context.doc,
-                           "SELECT person_id, id FROM person_name WHERE person_id BETWEEN ?1 AND ?2 "
-                           "ORDER BY person_id, id",
-                           {first, last}, [](const store::Row& row) -> std::expected<NameRow, store::StoreError> {
-                             auto person = row.get_i64(0);
-                             if (!person) return std::unexpected(person.error());
-                             auto id = row.get_i64(1);
-                             if (!id) return std::unexpected(id.error());
-                             return NameRow{*person, *id};
-                           }));
+  QVL_TRY_AS(rows, store::collect_rows<NameRow>(
+                       context.doc,
+                       "SELECT person_id, id FROM person_name WHERE person_id BETWEEN ?1 AND ?2 "
+                       "ORDER BY person_id, id",
+                       {first, last}, [](const store::Row& row) -> std::expected<NameRow, store::StoreError> {
+                         auto person = row.get_i64(0);
+                         if (!person) return std::unexpected(person.error());
+                         auto id = row.get_i64(1);
+                         if (!id) return std::unexpected(id.error());
+                         return NameRow{*person, *id};
+                       }), store::format_store_error);
   std::vector<std::vector<std::int64_t>> ids(static_cast<std::size_t>(last - first + 1));
   for (const NameRow& row : rows) ids[static_cast<std::size_t>(row.person - first)].push_back(row.id);
   return ids;
@@ -466,33 +466,33 @@ constexpr std::size_t held_citations = 250;
 // Creates the persons, names and facts of a group of INDI records in a few
 // statements, then imports the rest of each record in file order; the rows
 // and ids are those of importing the records one by one.
-Outcome import_person_group(ImportContext& context, store::PlaceResolver& places,
+[[nodiscard]] Outcome import_person_group(ImportContext& context, store::PlaceResolver& places,
                             std::span<const gedcom::GIndividual> group) {
   std::vector<store::NewPersonRecord> records;
   records.reserve(group.size());
   for (const auto& record : group) {
-    QVL_IMPORT_TEXT_TRY(created, new_person_record(context, record));
+    QVL_TRY(created, new_person_record(context, record));
     records.push_back(std::move(created));
   }
-  QVL_IMPORT_TRY(created, store::insert_persons_with_facts(context.doc, places, records));
+  QVL_TRY_AS(created, store::insert_persons_with_facts(context.doc, places, records), store::format_store_error);
   records.clear();
   if (created.empty()) return {};
   // Only nested details under NAME lines need the ids of the name rows.
   std::vector<std::vector<std::int64_t>> name_ids(static_cast<std::size_t>(created.back().id - created.front().id + 1));
   if (std::any_of(group.begin(), group.end(),
                   [](const gedcom::GIndividual& record) { return has_nested(record.extras, "NAME"); })) {
-    QVL_IMPORT_TEXT_TRY(read, name_ids_of(context, created.front().id, created.back().id));
+    QVL_TRY(read, name_ids_of(context, created.front().id, created.back().id));
     name_ids = std::move(read);
   }
   for (std::size_t k = 0; k < group.size(); ++k) {
     const bool plain = has_plain_details(context, group[k]);
-    if (!plain) QVL_IMPORT_PASS(flush_pending_details(context));
+    if (!plain) QVL_CHECK(flush_pending_details(context));
     context.pending.active = plain;
     Outcome done = import_person_details(context, group[k], created[k],
                                          name_ids[static_cast<std::size_t>(created[k].id - created.front().id)]);
     context.pending.active = false;
     if (!done) return done;
-    if (context.pending.citations.size() >= held_citations) QVL_IMPORT_PASS(flush_pending_details(context));
+    if (context.pending.citations.size() >= held_citations) QVL_CHECK(flush_pending_details(context));
   }
   // The next group's persons write change-log rows, which must follow these.
   return flush_pending_details(context);
@@ -511,7 +511,7 @@ Outcome import_persons_phase(ImportContext& context) {
   store::PlaceResolver places(context.doc);
   for (std::size_t start = 0; start < individuals.size(); start += person_group_size) {
     std::size_t count = std::min(person_group_size, individuals.size() - start);
-    QVL_IMPORT_PASS(import_person_group(context, places, std::span(individuals).subspan(start, count)));
+    QVL_CHECK(import_person_group(context, places, std::span(individuals).subspan(start, count)));
   }
   return {};
 }
@@ -524,12 +524,12 @@ Outcome import_families_phase(ImportContext& context) {
   std::map<std::int64_t, LedgerEntry> ledger;
   context.families.reserve(context.families.size() + context.document.families.size());
   context.pointers.reserve(context.pointers.size() + context.document.families.size());
-  QVL_IMPORT_PASS(start_family_rows(context));
+  QVL_CHECK(start_family_rows(context));
   for (const auto& record : context.document.families)
-    QVL_IMPORT_PASS(import_family(context, record, individuals, ledger));
+    QVL_CHECK(import_family(context, record, individuals, ledger));
   // The spouse orders and the later phases read the rows; of what the
   // phase kept in memory only its links are needed, by the cycle walk.
-  QVL_IMPORT_PASS(flush_held_rows(context));
+  QVL_CHECK(flush_held_rows(context));
   if (context.family_rows.in_memory) context.made_links = std::move(context.family_rows.links);
   context.family_rows = FamilyRows{};
 
@@ -551,7 +551,7 @@ Outcome import_families_phase(ImportContext& context) {
     std::vector<std::int64_t> ids;
     for (const auto& [number, k, id] : orders)
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    QVL_IMPORT_CHECK(store::renumber_spouse_order(context.doc, person->second, ids));
+    QVL_CHECK_AS(store::renumber_spouse_order(context.doc, person->second, ids), store::format_store_error);
   }
   return {};
 }

@@ -22,13 +22,13 @@ namespace {
 
 bool blank(const std::optional<std::string>& text) { return !text || trim_text(*text).empty(); }
 
-std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, const std::string& key,
+[[nodiscard]] std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, const std::string& key,
                                                         const std::string& title) {
   if (auto found = context.synthetic_sources.find(key); found != context.synthetic_sources.end())
     return found->second;
   store::MasterSourceInput input;
   input.title = title;
-  QVL_IMPORT_TRY(id, store::insert_master_source(context.doc, input));
+  QVL_TRY_AS(id, store::insert_master_source(context.doc, input), store::format_store_error);
   context.synthetic_sources.emplace(key, id);
   return id;
 }
@@ -47,16 +47,16 @@ core::CitationExtra citation_extra_of(const gedcom::GCitationRecord& citation) {
 
 // The rows of a plain citation, held back in the order import_gedcom_citation
 // writes them: the citation, its kept details, its extra.
-Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
+[[nodiscard]] Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
                             store::CitationInput input) {
   PendingDetails& pending = context.pending;
   if (pending.citations.empty()) {
-    QVL_IMPORT_TRY(first, store::next_citation_id(context.doc));
+    QVL_TRY_AS(first, store::next_citation_id(context.doc), store::format_store_error);
     pending.first_citation_id = first;
   }
   const std::int64_t id = pending.first_citation_id + static_cast<std::int64_t>(pending.citations.size());
   pending.citations.push_back(std::move(input));
-  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
+  QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
   // As store_citation_extra stores it: the empty extra has no row.
   const core::CitationExtra stored = core::normalized_citation_extra(citation_extra_of(citation));
   std::optional<std::string> value;
@@ -88,22 +88,22 @@ bool is_plain_citation(const ImportContext& context, const gedcom::GCitationReco
 Outcome flush_pending_details(ImportContext& context) {
   PendingDetails& pending = context.pending;
   if (!pending.citations.empty()) {
-    QVL_IMPORT_TRY(ids, store::insert_citations(context.doc, pending.citations));
+    QVL_TRY_AS(ids, store::insert_citations(context.doc, pending.citations), store::format_store_error);
     if (ids.front() != pending.first_citation_id) return std::unexpected("citation ids changed during the import");
     // A record note of a new citation id can only be a leftover; as
     // store_gedcom_extras does, it takes the citation's privacy.
-    QVL_IMPORT_TRY(notes, store::query_integer(context.doc,
-                                               "SELECT COUNT(*) FROM record_note WHERE target_kind='citation' "
-                                               "AND target_id BETWEEN ?1 AND ?2",
-                                               {ids.front(), ids.back()}));
+    QVL_TRY_AS(notes, store::query_integer(context.doc,
+                                           "SELECT COUNT(*) FROM record_note WHERE target_kind='citation' "
+                                           "AND target_id BETWEEN ?1 AND ?2",
+                                           {ids.front(), ids.back()}), store::format_store_error);
     for (std::size_t k = 0; notes > 0 && k < ids.size(); ++k)
-      QVL_IMPORT_CHECK(store::execute_sql(context.doc,
-                                          "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
-                                          {static_cast<bool>(pending.citation_note_private[k]),
-                                           core::target_kind_text(core::TargetKind::Citation), ids[k]}));
+      QVL_CHECK_AS(store::execute_sql(context.doc,
+                                      "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
+                                      {static_cast<bool>(pending.citation_note_private[k]),
+                                       core::target_kind_text(core::TargetKind::Citation), ids[k]}), store::format_store_error);
   }
-  QVL_IMPORT_CHECK(
-      store::apply_setting_writes(context.doc, std::span(pending.settings).first(pending.held_settings)));
+  QVL_CHECK_AS(
+      store::apply_setting_writes(context.doc, std::span(pending.settings).first(pending.held_settings)), store::format_store_error);
   pending.citations.clear();
   pending.citation_note_private.clear();
   pending.held_settings = 0;
@@ -128,11 +128,11 @@ std::string_view trim_text(std::string_view text) {
 }
 
 Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std::int64_t id, std::string_view text) {
-  QVL_IMPORT_CHECK(store::execute_sql(context.doc,
-                                      "INSERT INTO record_note(target_kind, target_id, text) VALUES(?1,?2,?3)\n"
-                                      "ON CONFLICT(target_kind, target_id) DO UPDATE SET text=excluded.text, "
-                                      "format='plain'",
-                                      {core::target_kind_text(entity), id, text}));
+  QVL_CHECK_AS(store::execute_sql(context.doc,
+                                  "INSERT INTO record_note(target_kind, target_id, text) VALUES(?1,?2,?3)\n"
+                                  "ON CONFLICT(target_kind, target_id) DO UPDATE SET text=excluded.text, "
+                                  "format='plain'",
+                                  {core::target_kind_text(entity), id, text}), store::format_store_error);
   return {};
 }
 
@@ -161,21 +161,21 @@ Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std
     if (entity == core::TargetKind::Citation) context.pending.citation_note_private.push_back(extras.note_private);
     return {};
   }
-  QVL_IMPORT_CHECK(store::upsert_setting(context.doc, setting.name, text));
+  QVL_CHECK_AS(store::upsert_setting(context.doc, setting.name, text), store::format_store_error);
   std::int64_t order = 0;
   for (const auto& link : extras.web_links) {
-    QVL_IMPORT_CHECK(store::execute_sql(
+    QVL_CHECK_AS(store::execute_sql(
         context.doc, "INSERT INTO web_link(target_kind,target_id,title,url,link_order) VALUES(?1,?2,?3,?4,?5)",
-        {entity_text, id, link.title, link.url, order}));
+        {entity_text, id, link.title, link.url, order}), store::format_store_error);
     ++order;
   }
   if (entity == core::TargetKind::Person || entity == core::TargetKind::Fact ||
       entity == core::TargetKind::Relationship)
     return {};
-  if (extras.record_note) QVL_IMPORT_PASS(upsert_record_note(context, entity, id, *extras.record_note));
-  QVL_IMPORT_CHECK(store::execute_sql(context.doc,
-                                      "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
-                                      {extras.note_private, entity_text, id}));
+  if (extras.record_note) QVL_CHECK(upsert_record_note(context, entity, id, *extras.record_note));
+  QVL_CHECK_AS(store::execute_sql(context.doc,
+                                  "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
+                                  {extras.note_private, entity_text, id}), store::format_store_error);
   return {};
 }
 
@@ -191,17 +191,17 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
       std::string title = "Source " + xref;
       context.tally.report.push_back("dangling source reference @" + xref +
                                      "@: the citation was kept under a new source named \"" + title + "\"");
-      QVL_IMPORT_TEXT_TRY(made, source_for_key(context, "xref:" + xref, title));
+      QVL_TRY(made, source_for_key(context, "xref:" + xref, title));
       source = made;
     } else {
       context.tally.report.push_back("dangling source reference @" + xref + "@");
       return {};
     }
   } else if (!blank(citation.text)) {
-    QVL_IMPORT_TEXT_TRY(made, source_for_key(context, "text:" + *citation.text, *citation.text));
+    QVL_TRY(made, source_for_key(context, "text:" + *citation.text, *citation.text));
     source = made;
   } else if (worth_keeping) {
-    QVL_IMPORT_TEXT_TRY(made, source_for_key(context, "untitled", "Untitled source"));
+    QVL_TRY(made, source_for_key(context, "untitled", "Untitled source"));
     source = made;
   } else {
     return {};
@@ -215,21 +215,21 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
   if (citation.quality) input.certainty = static_cast<std::int64_t>(*citation.quality);
   if (kind != core::TargetKind::NoKind) input.target = store::LinkTarget{kind, target_id};
   if (context.pending.active) return hold_plain_citation(context, citation, std::move(input));
-  QVL_IMPORT_TRY(id, store::insert_citation(context.doc, input));
+  QVL_TRY_AS(id, store::insert_citation(context.doc, input), store::format_store_error);
   if (!blank(citation.note)) {
-    QVL_IMPORT_PASS(upsert_record_note(context, core::TargetKind::Citation, id, *citation.note));
+    QVL_CHECK(upsert_record_note(context, core::TargetKind::Citation, id, *citation.note));
     ++context.tally.notes;
   }
-  QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
-  QVL_IMPORT_CHECK(store::templates::store_citation_extra(context.doc, id, citation_extra_of(citation)));
+  QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
+  QVL_CHECK_AS(store::templates::store_citation_extra(context.doc, id, citation_extra_of(citation)), store::format_store_error);
   // A new citation row already holds no references and no field values.
   const gedcom::CitingDetails& citing = citation.extras.citing.get();
   if (citing.full_reference || citing.short_reference || !citing.template_values.empty()) {
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [key, value] : citing.template_values) values[key] = value;
-    QVL_IMPORT_CHECK(store::execute_sql(
+    QVL_CHECK_AS(store::execute_sql(
         context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
-        {citing.full_reference, citing.short_reference, compact_json_text(values), id}));
+        {citing.full_reference, citing.short_reference, compact_json_text(values), id}), store::format_store_error);
   }
   return import_gedcom_media(context, citation.media, core::TargetKind::Citation, id);
 }
@@ -238,11 +238,11 @@ Outcome import_sources_phase(ImportContext& context) {
   for (const auto& repo : context.document.repositories) {
     std::string name = repo.name ? *repo.name
                                  : (repo.xref.empty() ? std::string("Untitled repository") : "Repository " + repo.xref);
-    QVL_IMPORT_CHECK(store::execute_sql(
+    QVL_CHECK_AS(store::execute_sql(
         context.doc, "INSERT INTO repository(name, contact, address, phone, email) VALUES(?1,?2,?3,?4,?5)",
-        {name, std::nullopt, repo.address, repo.phone, repo.email}));
+        {name, std::nullopt, repo.address, repo.phone, repo.email}), store::format_store_error);
     std::int64_t id = context.doc.last_insert_rowid();
-    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::Repository, id, repo.extras));
+    QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Repository, id, repo.extras));
     if (!repo.xref.empty()) {
       context.repositories[repo.xref] = id;
       context.pointers["@" + repo.xref + "@"] = "@R" + std::to_string(id) + "@";
@@ -278,7 +278,7 @@ Outcome import_sources_phase(ImportContext& context) {
     input.repository_id = repository;
     input.call_number = source.call_number;
     input.comments = source.text;
-    QVL_IMPORT_TRY(id, store::insert_master_source(context.doc, input));
+    QVL_TRY_AS(id, store::insert_master_source(context.doc, input), store::format_store_error);
     if (!source.xref.empty()) {
       context.sources[source.xref] = id;
       context.pointers["@" + source.xref + "@"] = "@S" + std::to_string(id) + "@";
@@ -291,19 +291,19 @@ Outcome import_sources_phase(ImportContext& context) {
       notes += note;
     }
     if (!notes.empty()) {
-      QVL_IMPORT_PASS(upsert_record_note(context, core::TargetKind::MasterSource, id, notes));
+      QVL_CHECK(upsert_record_note(context, core::TargetKind::MasterSource, id, notes));
       ++context.tally.notes;
     }
-    QVL_IMPORT_PASS(store_gedcom_extras(context, core::TargetKind::MasterSource, id, source.extras));
-    QVL_IMPORT_PASS(import_source_template(context, id, source));
+    QVL_CHECK(store_gedcom_extras(context, core::TargetKind::MasterSource, id, source.extras));
+    QVL_CHECK(import_source_template(context, id, source));
     if (citing.native_template_data)
-      QVL_IMPORT_CHECK(store::execute_sql(context.doc, "UPDATE master_source SET template_data=?1 WHERE id=?2",
-                                          {*citing.native_template_data, id}));
-    QVL_IMPORT_PASS(import_gedcom_media(context, source.media, core::TargetKind::MasterSource, id));
+      QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE master_source SET template_data=?1 WHERE id=?2",
+                                      {*citing.native_template_data, id}), store::format_store_error);
+    QVL_CHECK(import_gedcom_media(context, source.media, core::TargetKind::MasterSource, id));
   }
 
   for (const auto& citation : context.document.citations)
-    QVL_IMPORT_PASS(import_gedcom_citation(context, citation, core::TargetKind::NoKind, 0));
+    QVL_CHECK(import_gedcom_citation(context, citation, core::TargetKind::NoKind, 0));
   return {};
 }
 

@@ -36,7 +36,7 @@ std::string row_key(std::string_view table, const json& row) {
 // The rows of "SELECT * FROM <table>"; a table this tree lacks has none.
 // Any other failure is an error: a table read as empty by mistake would
 // make its rows look removed, and redoing the step would delete them.
-std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument& doc, std::string_view table) {
+[[nodiscard]] std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument& doc, std::string_view table) {
   TablePhotograph photograph;
   auto present = store::query_integer(doc, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1",
                                     {table});

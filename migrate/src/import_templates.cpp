@@ -23,12 +23,12 @@ Outcome import_source_template(ImportContext& context, std::int64_t source_id, c
   // kept details and links nothing.
   if (!read) return {};
   core::SourceTemplate source_template = std::move(*read);
-  QVL_IMPORT_TRY(existing, store::templates::find_source_template(context.doc, source_template.id));
+  QVL_TRY_AS(existing, store::templates::find_source_template(context.doc, source_template.id), store::format_store_error);
   // An equal template, built-in or custom, is linked as it is: writing it
   // again would turn a built-in one into a custom one.
   if (!existing || !core::source_templates_equal(*existing, source_template)) {
     if (existing) {
-      QVL_IMPORT_TRY(uuid, store::new_uuid_v4());
+      QVL_TRY_AS(uuid, store::new_uuid_v4(), store::format_store_error);
       source_template.id = "imported-" + uuid;
     }
     auto stored = store::templates::upsert_custom_template_unrecorded(context.doc, source_template);
@@ -39,9 +39,9 @@ Outcome import_source_template(ImportContext& context, std::int64_t source_id, c
     }
     if (!stored) return std::unexpected(store::format_store_error(stored.error()));
   }
-  QVL_IMPORT_CHECK(store::templates::change_source_template_unrecorded(context.doc, source_id, source_template.id));
-  QVL_IMPORT_TRY(empty, store::templates::edit_source_template_fields_unrecorded(context.doc, source_id,
-                                                                                 citing.template_values));
+  QVL_CHECK_AS(store::templates::change_source_template_unrecorded(context.doc, source_id, source_template.id), store::format_store_error);
+  QVL_TRY_AS(empty, store::templates::edit_source_template_fields_unrecorded(context.doc, source_id,
+                                                                             citing.template_values), store::format_store_error);
   if (!empty.empty()) {
     std::string labels;
     for (const auto& label : empty) labels += (labels.empty() ? "" : ", ") + label;

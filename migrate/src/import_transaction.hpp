@@ -20,11 +20,11 @@ namespace qvl::migrate::detail {
 
 //! The document of the file at `path`; fails with "cannot read {path}:
 //! {reason}" or "parse error: {message}".
-std::expected<gedcom::GedcomDocument, std::string> read_gedcom_file(const std::string& path);
+[[nodiscard]] std::expected<gedcom::GedcomDocument, std::string> read_gedcom_file(const std::string& path);
 
 //! The import pass: every record of the document becomes new rows. Runs
 //! inside the caller's transaction; on failure the caller rolls back.
-std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
+[[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
                                                               const std::string& base_folder);
 
@@ -35,7 +35,7 @@ using ImportBody = std::function<std::expected<ImportTally, std::string>()>;
 //! COMMIT with the page cache raised and syncing off, and answers the
 //! statistics with the reader's warnings last. Any failure rolls back and
 //! is answered as its text.
-std::expected<GedcomImportStats, std::string> run_checked_import(store::TreeDocument& doc,
+[[nodiscard]] std::expected<GedcomImportStats, std::string> run_checked_import(store::TreeDocument& doc,
                                                                  const gedcom::GedcomDocument& document,
                                                                  const ImportBody& body);
 

@@ -18,17 +18,17 @@ namespace {
 // The pass between the two photographs, then the one step. The earlier
 // photograph is dropped as soon as the comparison is done: a merge into a
 // large tree holds it and the current rows of one table at a time.
-std::expected<detail::ImportTally, std::string> merge_pass(store::TreeDocument& doc,
+[[nodiscard]] std::expected<detail::ImportTally, std::string> merge_pass(store::TreeDocument& doc,
                                                            const gedcom::GedcomDocument& document,
                                                            const std::string& base_folder, const std::string& label) {
-  QVL_IMPORT_TRY(marks, store::read_history_marks(doc));
-  QVL_IMPORT_TEXT_TRY(before, photograph_tree(doc));
-  QVL_IMPORT_TEXT_TRY(tally, detail::import_gedcom_records(doc, document, base_folder));
-  QVL_IMPORT_TEXT_TRY(step, changes_since(doc, before));
+  QVL_TRY_AS(marks, store::read_history_marks(doc), store::format_store_error);
+  QVL_TRY(before, photograph_tree(doc));
+  QVL_TRY(tally, detail::import_gedcom_records(doc, document, base_folder));
+  QVL_TRY(step, changes_since(doc, before));
   before.clear();
-  QVL_IMPORT_CHECK(store::drop_steps_above(doc, marks));
+  QVL_CHECK_AS(store::drop_steps_above(doc, marks), store::format_store_error);
   if (!step.before.empty() || !step.after.empty())
-    QVL_IMPORT_CHECK(store::record_operation(doc, "import", label, {}, step.before, step.after));
+    QVL_CHECK_AS(store::record_operation(doc, "import", label, {}, step.before, step.after), store::format_store_error);
   return tally;
 }
 

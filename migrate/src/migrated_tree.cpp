@@ -80,7 +80,7 @@ void remove_copied_media(const fs::path& destination, const std::set<std::string
 // A media file the archive did not hold got a name inside the unpacking
 // folder, which is removed once the tree is built; such a name goes back to
 // the FILE text as written, which still says what the file was.
-std::expected<void, MigrateError> forget_unpacked_names(store::TreeDocument& doc, const fs::path& unpacked) {
+[[nodiscard]] std::expected<void, MigrateError> forget_unpacked_names(store::TreeDocument& doc, const fs::path& unpacked) {
   std::error_code error;
   const std::string prefix = fs::canonical(unpacked, error).string() + "/";
   if (error) return std::unexpected(MigrateError::io(error.value()));
@@ -115,7 +115,7 @@ struct BuildInputs {
   std::string expected_sha256;     //!< the fingerprint the preview showed
 };
 
-std::expected<MigrationResult, MigrateError> build_migrated_tree(const BuildInputs& in, PreviewWithDocument preview,
+[[nodiscard]] std::expected<MigrationResult, MigrateError> build_migrated_tree(const BuildInputs& in, PreviewWithDocument preview,
                                                                  bool& destination_written) {
   auto created = store::create_tree(in.temp_document.string(), tree_title(in.destination));
   if (!created) return std::unexpected(MigrateError::from_store(created.error()));

@@ -40,7 +40,7 @@ void count_owner(const Owner& owner, GedcomImportStats& stats) {
 
 // Reads the bytes that hold the GEDCOM of a source: the file, or the one
 // GEDCOM entry of an archive.
-std::expected<std::string, MigrateError> gedcom_bytes(const std::string& path) {
+[[nodiscard]] std::expected<std::string, MigrateError> gedcom_bytes(const std::string& path) {
   auto start = read_source_prefix(path, 2);
   if (!start) return std::unexpected(start.error());
   if (*start != "PK") return read_source_file(path);

@@ -30,7 +30,7 @@ constexpr char32_t byte_order_mark = 0xFEFF;
 
 // Opens a regular file for reading. A FIFO or device is refused before
 // anything could block on it; a folder gives "Is a directory".
-std::expected<int, MigrateError> open_regular(const std::string& path) {
+[[nodiscard]] std::expected<int, MigrateError> open_regular(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(MigrateError::io(errno));
   struct stat st {};
@@ -74,7 +74,7 @@ std::string version_from_value(const std::vector<std::string_view>& tokens) {
   return "5.5";
 }
 
-std::expected<SourceKind, MigrateError> archive_kind(const std::string& path, std::string sha256) {
+[[nodiscard]] std::expected<SourceKind, MigrateError> archive_kind(const std::string& path, std::string sha256) {
   auto archive = zip::open_zip_archive(path);
   if (!archive) return std::unexpected(MigrateError::unsupported("invalid archive: " + zip::fmt_zip_error(archive.error())));
   ArchiveSource source;

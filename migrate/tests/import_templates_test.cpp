@@ -51,7 +51,7 @@ TEST(ImportTemplates, LinkedStoredOrRenamedWithoutHistorySteps) {
   core::SourceTemplate changed = **builtin;
   changed.name = "Birth Certificate (edited)";
   core::SourceTemplate bible{"family-bible", "Family Bible", "family", {}, "{owner}", std::nullopt, std::nullopt};
-  bible.fields.push_back({"owner", "Owner", core::FieldType::text, true, false, std::nullopt, std::nullopt});
+  bible.fields.push_back({"owner", "Owner", core::FieldType::Text, true, false, std::nullopt, std::nullopt});
   const std::string text =
       "0 HEAD\n"
       "0 @S1@ SOUR\n1 TITL Birth of Ann\n1 _QVL_TEMPLATE " + core::serialize_source_template(**builtin) +

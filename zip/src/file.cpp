@@ -24,7 +24,7 @@ class FileCategory final : public std::error_category {
   std::string message(int) const override { return "unexpected end of file"; }
 };
 
-std::expected<File, std::error_code> open_with(const std::filesystem::path& path, int flags) {
+[[nodiscard]] std::expected<File, std::error_code> open_with(const std::filesystem::path& path, int flags) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);

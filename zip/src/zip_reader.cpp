@@ -51,7 +51,7 @@ ZipError too_large_for_memory(const std::string& name) {
 // Hands out the values of a ZIP64 extra block to the classic fields that
 // hold 0xFFFFFFFF, in the fixed order uncompressed size, compressed size,
 // local header offset. Fails with the "missing" or "incomplete" message.
-std::expected<void, ZipError> apply_zip64_extra(std::span<const std::uint8_t> extra, ZipEntry& entry) {
+[[nodiscard]] std::expected<void, ZipError> apply_zip64_extra(std::span<const std::uint8_t> extra, ZipEntry& entry) {
   std::span<const std::uint8_t> block;
   bool found = false;
   std::size_t at = 0;
@@ -192,7 +192,7 @@ struct ChunkCounter {
   std::uint64_t total = 0;  // bytes taken so far
   std::uint32_t crc = 0;    // CRC-32 of those bytes
 
-  std::expected<void, ZipError> take(std::span<const std::uint8_t> chunk) {
+  [[nodiscard]] std::expected<void, ZipError> take(std::span<const std::uint8_t> chunk) {
     total += chunk.size();
     if (total > entry.uncompressed_size) return std::unexpected(ZipError::size_mismatch(entry.name));
     crc = static_cast<std::uint32_t>(::crc32(crc, chunk.data(), static_cast<uInt>(chunk.size())));

@@ -48,7 +48,7 @@ class DeflateStream {
   }
 
   // Fails only when zlib cannot set up its state (no memory).
-  std::expected<void, std::error_code> start() {
+  [[nodiscard]] std::expected<void, std::error_code> start() {
     // Negative window bits: a raw stream, no zlib header or trailer.
     if (deflateInit2(&stream_, deflate_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
@@ -63,12 +63,12 @@ class DeflateStream {
     return pump(Z_NO_FLUSH);
   }
 
-  std::expected<void, std::error_code> finish() { return pump(Z_FINISH); }
+  [[nodiscard]] std::expected<void, std::error_code> finish() { return pump(Z_FINISH); }
 
  private:
   // Runs the compressor until it has taken all input (and, when finishing,
   // ended the stream), writing each full or final output buffer.
-  std::expected<void, std::error_code> pump(int flush) {
+  [[nodiscard]] std::expected<void, std::error_code> pump(int flush) {
     for (;;) {
       stream_.next_out = out_.data();
       stream_.avail_out = static_cast<uInt>(out_.size());
@@ -91,7 +91,7 @@ class DeflateStream {
 };
 
 // Streams the source into the output and returns the counts and CRC-32.
-std::expected<AddedEntry, ZipError> copy_source(BufferedOutput& output, bool compress, const EntrySource& source) {
+[[nodiscard]] std::expected<AddedEntry, ZipError> copy_source(BufferedOutput& output, bool compress, const EntrySource& source) {
   AddedEntry added;
   std::vector<std::uint8_t> chunk(chunk_size);
   DeflateStream deflater(output, added.compressed_size);

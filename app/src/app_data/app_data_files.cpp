@@ -40,7 +40,7 @@ std::string errno_text(int err) { return store::os_error_text(err); }
 
 // Writes `text` to `folder`/`name` through "<name>.json.tmp"; the system's
 // text on failure (the temporary file is then left in place).
-std::expected<void, std::string> write_file(const fs::path& folder, std::string_view name, const std::string& text) {
+[[nodiscard]] std::expected<void, std::string> write_file(const fs::path& folder, std::string_view name, const std::string& text) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return std::unexpected(errno_text(error.value()));
@@ -76,12 +76,12 @@ std::expected<void, std::string> write_file(const fs::path& folder, std::string_
 
 template <class T>
 std::string pretty(const T& value) {
-  json::Writer writer(json::Layout::pretty);
+  json::Writer writer(json::Layout::Pretty);
   writer.value(value);
   return writer.take();
 }
 
-std::expected<void, std::string> write_backup_status(const AppDataState& state) {
+[[nodiscard]] std::expected<void, std::string> write_backup_status(const AppDataState& state) {
   if (!state.data_folder) return {};
   return write_file(*state.data_folder, backup_status_file, pretty(state.tree_backups));
 }

@@ -39,7 +39,7 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
 
 // The body of create_backup_archive after the temporary archive exists; the
 // caller removes the archive when this fails.
-std::expected<Manifest, std::string> write_archive(store::TreeDocument& tree, const fs::path& tree_path,
+[[nodiscard]] std::expected<Manifest, std::string> write_archive(store::TreeDocument& tree, const fs::path& tree_path,
                                                    bool include_media, bool auto_backup, zip::File file,
                                                    const BackupFaults& faults) {
   const fs::path tree_folder = parent_or_current(tree_path);
@@ -155,7 +155,7 @@ std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocum
   const fs::path temp = folder / (".quorvel-backup-" + *token + ".partial");
   auto file = zip::File::create_new(temp);
   if (auto fault = injected(faults, BackupStep::CreateArchive); file && fault) {
-    file->close();
+    (void)file->close();  // the partial file is removed next; its close error changes nothing
     std::error_code ignored;
     fs::remove(temp, ignored);
     file = std::unexpected(fault);

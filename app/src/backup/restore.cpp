@@ -24,7 +24,7 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
 // Writes one media entry to a staged file beside `target` and publishes it.
 // Gives true when this run created the target, false when an identical file
 // was already there; the staged file is gone afterwards.
-std::expected<bool, std::string> restore_media_file(zip::ZipArchive& archive, std::size_t index,
+[[nodiscard]] std::expected<bool, std::string> restore_media_file(zip::ZipArchive& archive, std::size_t index,
                                                     const ManifestEntry& entry, const fs::path& target) {
   const fs::path folder = parent_or_current(target);
   auto token = new_temp_token();
@@ -33,7 +33,7 @@ std::expected<bool, std::string> restore_media_file(zip::ZipArchive& archive, st
   auto file = zip::File::create_new(staged);
   if (!file) return std::unexpected(system_error_text(file.error()));
   auto fail = [&](std::string text) -> std::expected<bool, std::string> {
-    file->close();
+    (void)file->close();  // the partial file is removed next; its close error changes nothing
     remove_staged_file(staged);
     return std::unexpected(std::move(text));
   };
@@ -68,7 +68,7 @@ std::expected<bool, std::string> restore_media_file(zip::ZipArchive& archive, st
 }
 
 // Steps 5 to 9 of a restore; `created` collects the media files published.
-std::expected<void, std::string> restore_into(zip::ZipArchive& archive, const Manifest& manifest,
+[[nodiscard]] std::expected<void, std::string> restore_into(zip::ZipArchive& archive, const Manifest& manifest,
                                               const ManifestEntry& tree_entry, const fs::path& target_tree,
                                               bool include_media, fs::path& staged_tree,
                                               std::vector<fs::path>& created) {

@@ -49,14 +49,14 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
-std::expected<void, std::error_code> copy_into_new(const fs::path& source, const fs::path& target) {
+[[nodiscard]] std::expected<void, std::error_code> copy_into_new(const fs::path& source, const fs::path& target) {
   auto in = zip::File::open_read(source);
   if (!in) return std::unexpected(in.error());
   auto out = zip::File::create_new(target);
   if (!out) return std::unexpected(out.error());
   std::vector<std::uint8_t> buffer(64 * 1024);
   auto fail = [&](std::error_code error) -> std::expected<void, std::error_code> {
-    out->close();
+    (void)out->close();  // the partial copy is removed next; its close error changes nothing
     std::error_code ignored;
     fs::remove(target, ignored);
     return std::unexpected(error);

@@ -164,7 +164,7 @@ std::expected<fs::path, BackupCheckError> stage_tree_copy(zip::ZipArchive& archi
   if (!file) return std::unexpected(staged_failure("create", file.error()));
 
   auto fail = [&](BackupCheckError error) -> std::expected<fs::path, BackupCheckError> {
-    file->close();
+    (void)file->close();  // the partial file is removed next; its close error changes nothing
     remove_staged_file(staged);
     return std::unexpected(std::move(error));
   };

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/store/families/relationship.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -54,7 +54,7 @@ std::optional<std::string> target_clause(std::string_view table, std::span<const
   return clause;
 }
 
-std::expected<void, StoreError> point_attachments(TreeDocument& doc, std::string_view verb, const LinkTarget& from,
+[[nodiscard]] std::expected<void, StoreError> point_attachments(TreeDocument& doc, std::string_view verb, const LinkTarget& from,
                                                   const LinkTarget& to, std::span<const std::string_view> tables) {
   for (std::string_view table : tables) {
     if (!table_accepts_kind(table, from.kind) || !table_accepts_kind(table, to.kind)) continue;
@@ -66,7 +66,7 @@ std::expected<void, StoreError> point_attachments(TreeDocument& doc, std::string
   return {};
 }
 
-std::expected<std::int64_t, StoreError> count_in(TreeDocument& doc, std::string_view table, TargetKind kind,
+[[nodiscard]] std::expected<std::int64_t, StoreError> count_in(TreeDocument& doc, std::string_view table, TargetKind kind,
                                                  std::int64_t id) {
   return query_integer(doc, fmt::format("SELECT COUNT(*) FROM {} WHERE target_kind=?1 AND target_id=?2", table),
                        {core::target_kind_text(kind), id});

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -21,7 +21,7 @@ constexpr std::string_view tag_by_name = "SELECT id FROM tag WHERE name=?1";
 
 // Runs `sql` on the one link row of tag and target inside a frame labelled
 // `label`; the parameters are ?1 tag id, ?2 kind text, ?3 target id.
-std::expected<void, StoreError> link_row_edit(TreeDocument& doc, std::string_view label, std::string_view sql,
+[[nodiscard]] std::expected<void, StoreError> link_row_edit(TreeDocument& doc, std::string_view label, std::string_view sql,
                                               std::int64_t tag_id, const LinkTarget& target) {
   const std::string_view kind = core::target_kind_text(target.kind);
   const WorkspaceScope scope = [&](TreeDocument& d) {

@@ -3,7 +3,7 @@
 // storage order, which the front end sorts itself.
 #include "qvl/store/attachments/tags.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -12,7 +12,7 @@ namespace qvl::store {
 
 namespace {
 
-std::expected<Tag, StoreError> tag_from_row(const Row& row) {
+[[nodiscard]] std::expected<Tag, StoreError> tag_from_row(const Row& row) {
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(name, row.get_text(1));
   QVL_TRY(color, row.get_optional_i64(2));

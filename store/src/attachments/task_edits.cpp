@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/tree_document.hpp"

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 
 namespace qvl::store {
 namespace {
 
 // SQLite's clock in the text a column default of datetime('now') gives.
-std::expected<std::string, StoreError> sqlite_now(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::string, StoreError> sqlite_now(TreeDocument& doc) {
   return query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); });
 }
 

@@ -1,7 +1,7 @@
 // Row mappers of research tasks and web links.
 #include "qvl/store/db/row_mapper.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::store {

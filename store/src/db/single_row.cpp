@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/fact_types.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -34,7 +34,7 @@ KindInfo kind_info(core::TargetKind kind) {
   return {"person", "Person", "people"};
 }
 
-std::expected<bool, StoreError> record_exists(TreeDocument& doc, core::TargetKind kind, std::int64_t id) {
+[[nodiscard]] std::expected<bool, StoreError> record_exists(TreeDocument& doc, core::TargetKind kind, std::int64_t id) {
   // The table name comes from the fixed kind table above, never from input.
   QVL_TRY(found, query_integer(doc, "SELECT EXISTS(SELECT 1 FROM " + std::string(kind_info(kind).table) +
                                         " WHERE id=?1)",
@@ -42,7 +42,7 @@ std::expected<bool, StoreError> record_exists(TreeDocument& doc, core::TargetKin
   return found != 0;
 }
 
-std::expected<std::string, StoreError> text_or(TreeDocument& doc, std::string_view sql, std::int64_t id,
+[[nodiscard]] std::expected<std::string, StoreError> text_or(TreeDocument& doc, std::string_view sql, std::int64_t id,
                                                std::string_view fallback) {
   QVL_TRY(text, query_one_text(doc, sql, id));
   return text ? std::move(*text) : std::string(fallback);
@@ -52,7 +52,7 @@ struct Partners {
   std::optional<std::int64_t> person1, person2;
 };
 
-std::expected<Partners, StoreError> read_partners(TreeDocument& doc, std::int64_t relationship_id) {
+[[nodiscard]] std::expected<Partners, StoreError> read_partners(TreeDocument& doc, std::int64_t relationship_id) {
   return query_row<Partners>(doc, "SELECT person1_id, person2_id FROM relationship WHERE id=?1", {relationship_id},
                              [](const Row& row) -> std::expected<Partners, StoreError> {
                                QVL_TRY(p1, row.get_optional_i64(0));
@@ -61,7 +61,7 @@ std::expected<Partners, StoreError> read_partners(TreeDocument& doc, std::int64_
                              });
 }
 
-std::expected<std::string, StoreError> couple_label(TreeDocument& doc, const Partners& partners) {
+[[nodiscard]] std::expected<std::string, StoreError> couple_label(TreeDocument& doc, const Partners& partners) {
   QVL_TRY(names, partner_display_names(doc, partners.person1, partners.person2));
   if (names.empty()) return std::string("Relationship");
   std::string label = names[0];

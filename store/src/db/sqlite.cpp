@@ -188,7 +188,7 @@ namespace {
 
 // The optional form of a reader: NULL gives absent, anything else the reader.
 template <class T, class Reader>
-std::expected<std::optional<T>, StoreError> optional_of(const Row& row, int index, Reader read) {
+[[nodiscard]] std::expected<std::optional<T>, StoreError> optional_of(const Row& row, int index, Reader read) {
   auto type = row.type(index);
   if (!type) return std::unexpected(type.error());
   if (*type == StorageClass::Null) return std::optional<T>{};
@@ -324,7 +324,7 @@ int Statement::column_count() const { return stmt_ != nullptr ? sqlite3_column_c
 StoreError Statement::last_error(int rc) const { return sqlite_error(db_, rc); }
 
 std::expected<void, StoreError> Statement::bind_at(int index, const SqlParam& param) {
-  return bind_one(index, param, Binding::copied);
+  return bind_one(index, param, Binding::Copied);
 }
 
 namespace {
@@ -378,15 +378,15 @@ std::expected<void, StoreError> Statement::bound_or_error(int rc) const {
 
 std::expected<void, StoreError> Statement::bind_one(int index, const SqlParam& param, Binding binding) {
   if (stmt_ == nullptr) return std::unexpected(StoreError::sqlite(SQLITE_RANGE, "column index out of range"));
-  return bound_or_error(bind_value(stmt_, index, param.value(), destructor_for(binding == Binding::borrowed)));
+  return bound_or_error(bind_value(stmt_, index, param.value(), destructor_for(binding == Binding::Borrowed)));
 }
 
 std::expected<void, StoreError> Statement::bind_all(std::span<const SqlParam> params) {
-  return bind_each(params, Binding::copied);
+  return bind_each(params, Binding::Copied);
 }
 
 std::expected<void, StoreError> Statement::bind_all_borrowed(std::span<const SqlParam> params) {
-  return bind_each(params, Binding::borrowed);
+  return bind_each(params, Binding::Borrowed);
 }
 
 std::expected<void, StoreError> Statement::bind_each(std::span<const SqlParam> params, Binding binding) {
@@ -399,7 +399,7 @@ std::expected<void, StoreError> Statement::bind_each(std::span<const SqlParam> p
     return std::unexpected(StoreError::sql(std::move(e)));
   }
   // With the count right, a missing statement (empty text) has nothing to bind.
-  const sqlite3_destructor_type keep = destructor_for(binding == Binding::borrowed);
+  const sqlite3_destructor_type keep = destructor_for(binding == Binding::Borrowed);
   for (std::size_t i = 0; i < params.size(); ++i) {
     const int rc = bind_value(stmt_, static_cast<int>(i + 1), params[i].value(), keep);
     if (rc != SQLITE_OK) return bound_or_error(rc);

@@ -42,13 +42,13 @@ void turn_off_memory_statistics() {
 }
 
 // Runs a statement that answers rows (a pragma that reports) and ignores them.
-std::expected<void, StoreError> run_ignoring_rows(TreeDocument& doc, std::string_view sql) {
+[[nodiscard]] std::expected<void, StoreError> run_ignoring_rows(TreeDocument& doc, std::string_view sql) {
   auto stmt = prepare_statement(doc, sql);
   if (!stmt) return std::unexpected(stmt.error());
   return for_each_row(*stmt, [](const Row&) -> std::expected<void, StoreError> { return {}; });
 }
 
-std::expected<void, StoreError> execute_plain(TreeDocument& doc, std::string_view sql) {
+[[nodiscard]] std::expected<void, StoreError> execute_plain(TreeDocument& doc, std::string_view sql) {
   auto stmt = prepare_statement(doc, sql);
   if (!stmt) return std::unexpected(stmt.error());
   auto done = statement_execute(*stmt);
@@ -189,7 +189,7 @@ std::expected<CachedStatement, StoreError> TreeDocument::borrow(std::string_view
 
 void TreeDocument::give_back(Statement statement, std::size_t hash) {
   if (db_ == nullptr || capacity_ == 0 || statement.empty()) return;
-  statement.reset();  // a failed last step already reported its error
+  (void)statement.reset();  // a failed last step already reported its error
   // execute_cached relies on this to drop the values it bound in place.
   statement.clear_bindings();
   // A nested use may have given back a copy of the same text first: the
@@ -281,7 +281,7 @@ namespace {
 // cleared (or finalized) when it is destroyed at the end of that call, on
 // every path, a failed bind's partial bindings included: no borrowed pointer
 // outlives params.
-std::expected<std::int64_t, StoreError> execute_borrowed(CachedStatement& stmt, std::span<const SqlParam> params) {
+[[nodiscard]] std::expected<std::int64_t, StoreError> execute_borrowed(CachedStatement& stmt, std::span<const SqlParam> params) {
   if (auto bound = stmt->bind_all_borrowed(params); !bound) return std::unexpected(bound.error());
   return statement_execute(stmt.get());
 }

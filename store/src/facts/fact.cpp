@@ -4,7 +4,7 @@
 #include "qvl/core/date_json.hpp"
 #include "qvl/json/writer.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/fact_types.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/history/change_log.hpp"
@@ -16,7 +16,7 @@
 namespace qvl::store {
 namespace {
 
-std::expected<void, StoreError> make_only_preferred(TreeDocument& doc, std::string_view kind_text,
+[[nodiscard]] std::expected<void, StoreError> make_only_preferred(TreeDocument& doc, std::string_view kind_text,
                                                     std::int64_t owner_id, std::string_view tag,
                                                     std::int64_t fact_id) {
   // Only rows whose flag really changes are written.
@@ -28,7 +28,7 @@ std::expected<void, StoreError> make_only_preferred(TreeDocument& doc, std::stri
   return {};
 }
 
-std::expected<FactView, StoreError> fact_view_from_row(TreeDocument& doc, const LinkTarget& owner,
+[[nodiscard]] std::expected<FactView, StoreError> fact_view_from_row(TreeDocument& doc, const LinkTarget& owner,
                                                        const Row& row) {
   FactView view;
   view.owner = owner;

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/date.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/attachments.hpp"
@@ -37,7 +37,7 @@ bool blank(const std::optional<std::string>& text) {
 }
 
 // The group snapshots of both tags when a tag changes, the owner's row once.
-std::expected<RowSnapshot, StoreError> update_snapshot(TreeDocument& doc, const LinkTarget& owner,
+[[nodiscard]] std::expected<RowSnapshot, StoreError> update_snapshot(TreeDocument& doc, const LinkTarget& owner,
                                                        const std::string& old_tag, const std::string& new_tag) {
   QVL_TRY(first, fact_group_snapshot(doc, owner, old_tag));
   if (old_tag == new_tag) return first;
@@ -52,7 +52,7 @@ std::expected<RowSnapshot, StoreError> update_snapshot(TreeDocument& doc, const 
   return first;
 }
 
-std::expected<RowSnapshot, StoreError> death_snapshot(TreeDocument& doc, std::int64_t person_id) {
+[[nodiscard]] std::expected<RowSnapshot, StoreError> death_snapshot(TreeDocument& doc, std::int64_t person_id) {
   QVL_TRY(snapshot, fact_group_snapshot(doc, {core::TargetKind::Person, person_id}, "DEAT"));
   QVL_TRY(couples, rows_as_json(doc, "relationship", death_couples, {person_id}));
   nlohmann::json& list = snapshot["relationship"];

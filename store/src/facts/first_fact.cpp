@@ -1,7 +1,7 @@
 // The representative fact of a record and tag.
 #include "qvl/store/facts/first_fact.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"

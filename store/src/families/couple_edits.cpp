@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/families/family_links.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 6> couple_attachment_tables = {"note",   
                                                                       "tag_link", "task",          "web_link"};
 
 // Adds the rows of one read to the snapshot under the table's name.
-std::expected<void, StoreError> add_rows(RowSnapshot& snapshot, TreeDocument& doc, std::string_view table,
+[[nodiscard]] std::expected<void, StoreError> add_rows(RowSnapshot& snapshot, TreeDocument& doc, std::string_view table,
                                          std::string_view clause, Params params) {
   QVL_TRY(part, snapshot_rows(doc, table, clause, params));
   merge_snapshot(snapshot, std::move(part));
@@ -36,7 +36,7 @@ std::expected<void, StoreError> add_rows(RowSnapshot& snapshot, TreeDocument& do
 
 // Both partner slots of a couple, 0 for an empty one; no row is the access
 // layer's no-rows error.
-std::expected<std::array<std::int64_t, 2>, StoreError> partner_slots(TreeDocument& doc,
+[[nodiscard]] std::expected<std::array<std::int64_t, 2>, StoreError> partner_slots(TreeDocument& doc,
                                                                      std::int64_t relationship_id) {
   using Slots = std::array<std::int64_t, 2>;
   return query_row<Slots>(doc, "SELECT COALESCE(person1_id,0), COALESCE(person2_id,0) FROM relationship WHERE id=?1",
@@ -47,7 +47,7 @@ std::expected<std::array<std::int64_t, 2>, StoreError> partner_slots(TreeDocumen
                           });
 }
 
-std::expected<RowSnapshot, StoreError> child_rows(TreeDocument& doc, std::string_view clause, Params params) {
+[[nodiscard]] std::expected<RowSnapshot, StoreError> child_rows(TreeDocument& doc, std::string_view clause, Params params) {
   return snapshot_rows(doc, "child_link", clause, params);
 }
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/db/sqlite.hpp"
@@ -171,7 +171,7 @@ namespace {
 // Runs `statement` for one person, compiling it from `sql` on first use,
 // and hands each row to `each`, which may fail.
 template <class Each>
-std::expected<void, StoreError> person_rows(TreeDocument& doc, Statement& statement, const char* sql,
+[[nodiscard]] std::expected<void, StoreError> person_rows(TreeDocument& doc, Statement& statement, const char* sql,
                                             std::int64_t person, Each each) {
   if (statement.empty()) {
     QVL_TRY(compiled, prepare_statement(doc, sql));

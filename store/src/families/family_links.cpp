@@ -1,7 +1,7 @@
 // Family link checks and the checked family edits.
 #include "qvl/store/families/family_links.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/describe.hpp"
 #include "qvl/store/history/change_log.hpp"
@@ -17,14 +17,14 @@ namespace {
 
 StoreError refusal(std::string text) { return StoreError::message(std::move(text)); }
 
-std::expected<void, StoreError> require_person(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<void, StoreError> require_person(TreeDocument& doc, std::int64_t id) {
   QVL_TRY(exists, person_exists(doc, id));
   if (!exists)
     return std::unexpected(refusal("Person #" + std::to_string(id) + " no longer exists. Choose another person."));
   return {};
 }
 
-std::expected<bool, StoreError> is_descendant_or_self(TreeDocument& doc, std::int64_t person, std::int64_t parent) {
+[[nodiscard]] std::expected<bool, StoreError> is_descendant_or_self(TreeDocument& doc, std::int64_t person, std::int64_t parent) {
   QVL_TRY(found, query_integer(doc,
                                "WITH RECURSIVE descendants(id) AS (SELECT ?1 UNION "
                                "SELECT cl.child_id FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id "

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/families/family_links.hpp"
@@ -24,7 +24,7 @@ namespace {
 
 using PersonId = std::optional<std::int64_t>;
 
-std::expected<std::vector<ManagedRelationship>, StoreError> couple_rows(TreeDocument& doc, const std::string& type,
+[[nodiscard]] std::expected<std::vector<ManagedRelationship>, StoreError> couple_rows(TreeDocument& doc, const std::string& type,
                                                                         const std::optional<std::string>& status) {
   QVL_TRY(couples, list_relationship_rows(doc));
   std::vector<ManagedRelationship> rows;
@@ -46,7 +46,7 @@ struct LinkRow {
   std::string father_nature, mother_nature;
 };
 
-std::expected<std::vector<ManagedRelationship>, StoreError> parent_link_rows(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<ManagedRelationship>, StoreError> parent_link_rows(TreeDocument& doc,
                                                                              const std::string& type) {
   QVL_TRY(links, collect_rows<LinkRow>(
                      doc,
@@ -91,7 +91,7 @@ std::string_view nature_column(std::string_view side) {
   return side == "mother" ? "mother_nature" : "father_nature";
 }
 
-std::expected<std::int64_t, StoreError> relationship_kinds_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::int64_t, StoreError> relationship_kinds_edit(TreeDocument& doc, std::string_view label,
                                                                 const std::vector<std::int64_t>& couples,
                                                                 const std::vector<ParentLinkKey>& links,
                                                                 const std::optional<std::string>& new_type,

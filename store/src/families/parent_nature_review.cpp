@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/families/family_links.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
@@ -59,7 +59,7 @@ WHERE s.name = ?1 AND (?2 IS NULL OR cl.child_id = ?2) AND cl.father_nature <> c
 ORDER BY cl.child_id, cl.relationship_id
 )sql";
 
-std::expected<nlohmann::json, StoreError> upgrade_record(TreeDocument& doc) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> upgrade_record(TreeDocument& doc) {
   QVL_TRY(highest, query_integer(doc, "SELECT COALESCE(MAX(seq),0) FROM op_history", {}));
   QVL_TRY(now, query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); }));
   QVL_TRY(candidates, collect_rows<nlohmann::json>(

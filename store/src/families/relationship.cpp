@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/families/relation_keys.hpp"
@@ -23,7 +23,7 @@ constexpr std::string_view kCoupleSql =
     "SELECT id FROM relationship WHERE (person1_id IS ?1 AND person2_id IS ?2)\n"
     "OR (person1_id IS ?2 AND person2_id IS ?1) LIMIT 1";
 
-std::expected<std::int64_t, StoreError> next_spouse_order(TreeDocument& doc, std::optional<std::int64_t> person) {
+[[nodiscard]] std::expected<std::int64_t, StoreError> next_spouse_order(TreeDocument& doc, std::optional<std::int64_t> person) {
   if (!person) return 0;
   QVL_TRY(highest, query_integer(doc,
                                  "SELECT COALESCE(MAX(o),0) FROM (SELECT order1 AS o FROM relationship "
@@ -162,7 +162,7 @@ struct SlotRow {
   std::optional<std::int64_t> person1, person2, husb_slot;
 };
 
-std::expected<SlotRow, StoreError> read_slot_row(TreeDocument& doc, std::int64_t relationship_id) {
+[[nodiscard]] std::expected<SlotRow, StoreError> read_slot_row(TreeDocument& doc, std::int64_t relationship_id) {
   return query_row_or_message<SlotRow>(
       doc, "SELECT person1_id, person2_id, husb_slot FROM relationship WHERE id=?1", {relationship_id},
       "relationship not found", [](const Row& row) -> std::expected<SlotRow, StoreError> {

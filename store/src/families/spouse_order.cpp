@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/families/family_links.hpp"

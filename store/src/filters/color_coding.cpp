@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/filters/color_coding_json.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/schema/setting.hpp"
@@ -18,10 +18,10 @@
 namespace qvl::json {
 
 const Enumeration<store::Scheme>& Describe<store::Scheme>::enumeration() {
-  static const Enumeration<store::Scheme> e{{"person", store::Scheme::person},
-                                            {"ancestors", store::Scheme::ancestors},
-                                            {"fourColor", store::Scheme::fourColor},
-                                            {"descendants", store::Scheme::descendants}};
+  static const Enumeration<store::Scheme> e{{"person", store::Scheme::Person},
+                                            {"ancestors", store::Scheme::Ancestors},
+                                            {"fourColor", store::Scheme::FourColor},
+                                            {"descendants", store::Scheme::Descendants}};
   return e;
 }
 
@@ -61,23 +61,23 @@ bool contains(const std::vector<std::string>& list, const std::string& key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
-std::expected<void, StoreError> check_colors(Scheme scheme, const std::vector<std::string>& colors) {
+[[nodiscard]] std::expected<void, StoreError> check_colors(Scheme scheme, const std::vector<std::string>& colors) {
   for (const auto& c : colors)
     if (!is_color_key(c))
       return std::unexpected(StoreError::message("Unknown color: " + c));
   switch (scheme) {
-  case Scheme::person: {
+  case Scheme::Person: {
     std::set<std::string> distinct(colors.begin(), colors.end());
     if (distinct.size() != colors.size() || colors.size() > 8)
       return std::unexpected(StoreError::message("A person can have each of the eight colors once."));
     break;
   }
-  case Scheme::ancestors:
-  case Scheme::descendants:
+  case Scheme::Ancestors:
+  case Scheme::Descendants:
     if (colors.size() > 1)
       return std::unexpected(StoreError::message("This color code takes one color."));
     break;
-  case Scheme::fourColor:
+  case Scheme::FourColor:
     if (!colors.empty() && colors.size() != 4)
       return std::unexpected(StoreError::message("Four-color ancestors need one color for each of the four lines."));
     break;
@@ -91,18 +91,18 @@ std::string one_or_several(std::string_view one, std::string_view several, const
 
 std::string new_label(const ColorCode& code) {
   switch (code.scheme) {
-  case Scheme::person:
+  case Scheme::Person:
     return one_or_several("Add {} Color", "Set {} Colors", code.colors);
-  case Scheme::ancestors:
+  case Scheme::Ancestors:
     return fmt::format(fmt::runtime(code.include_descendants ? "Set {} Color for Ancestors and Ancestors' Descendants"
                                                              : "Set {} Color for Ancestors"),
                        color_names_label(code.colors));
-  case Scheme::fourColor:
+  case Scheme::FourColor:
     return fmt::format(fmt::runtime(code.include_descendants
                                         ? "Set Colors for Ancestors and Ancestors' Descendants To {}"
                                         : "Set Colors for Ancestors To {}"),
                        color_names_label(code.colors));
-  case Scheme::descendants:
+  case Scheme::Descendants:
     return fmt::format("Set {} Color for Descendants", color_names_label(code.colors));
   }
   return {};
@@ -110,7 +110,7 @@ std::string new_label(const ColorCode& code) {
 
 std::string changed_label(const ColorCode& earlier, const ColorCode& code) {
   switch (code.scheme) {
-  case Scheme::person: {
+  case Scheme::Person: {
     bool addition = code.colors.size() == earlier.colors.size() + 1 &&
                     std::all_of(earlier.colors.begin(), earlier.colors.end(),
                                 [&](const std::string& c) { return contains(code.colors, c); });
@@ -123,11 +123,11 @@ std::string changed_label(const ColorCode& earlier, const ColorCode& code) {
     }
     return one_or_several("Set {} Color", "Set {} Colors", code.colors);
   }
-  case Scheme::ancestors:
+  case Scheme::Ancestors:
     return "Change Color for Ancestors";
-  case Scheme::fourColor:
+  case Scheme::FourColor:
     return "Change Colors for Ancestors";
-  case Scheme::descendants:
+  case Scheme::Descendants:
     return "Change Color for Descendants";
   }
   return {};
@@ -135,15 +135,15 @@ std::string changed_label(const ColorCode& earlier, const ColorCode& code) {
 
 std::string cleared_label(const ColorCode& earlier) {
   switch (earlier.scheme) {
-  case Scheme::person:
+  case Scheme::Person:
     return "Clear Color";
-  case Scheme::ancestors:
+  case Scheme::Ancestors:
     return earlier.include_descendants ? "Clear Color for Ancestors and Ancestors' Descendants"
                                        : "Clear Color for Ancestors";
-  case Scheme::fourColor:
+  case Scheme::FourColor:
     return earlier.include_descendants ? "Clear Colors for Ancestors and Ancestors' Descendants"
                                        : "Clear All Colors for Ancestors";
-  case Scheme::descendants:
+  case Scheme::Descendants:
     return "Clear Color for Descendants";
   }
   return {};
@@ -251,7 +251,7 @@ std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& 
     QVL_CHECK(write_color_codes(doc, cleared_label(*earlier), codes));
     return codes;
   }
-  bool ancestral = scheme == Scheme::ancestors || scheme == Scheme::fourColor;
+  bool ancestral = scheme == Scheme::Ancestors || scheme == Scheme::FourColor;
   ColorCode code{person_id, scheme, std::move(colors), ancestral && include_descendants};
   if (earlier && *earlier == code) {
     codes.insert(codes.begin() + static_cast<std::ptrdiff_t>(position), *earlier);

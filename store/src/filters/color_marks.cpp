@@ -5,7 +5,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/filters/color_coding.hpp"
 #include "qvl/store/families/family_graph.hpp"
@@ -23,7 +23,7 @@ using Sexes = std::unordered_map<std::int64_t, std::string>;
 constexpr std::array<std::string_view, 4> line_names = {"Paternal father's line", "Paternal mother's line",
                                                         "Maternal father's line", "Maternal mother's line"};
 
-std::expected<Sexes, StoreError> load_person_sexes(TreeDocument& doc) {
+[[nodiscard]] std::expected<Sexes, StoreError> load_person_sexes(TreeDocument& doc) {
   Sexes sexes;
   QVL_CHECK(for_each_row(doc, "SELECT id, sex FROM person", {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
@@ -62,11 +62,11 @@ void mark_code(const ColorCode& code, const std::string& name, const FamilyGraph
   const std::int64_t c = code.person_id;
   const auto& colors = code.colors;
   switch (code.scheme) {
-  case Scheme::person:
+  case Scheme::Person:
     for (const auto& color : colors)
       add_color_mark(marks, c, color, {"Individual color for ", c, name, "", true, 1});
     return;
-  case Scheme::descendants: {
+  case Scheme::Descendants: {
     if (colors.empty())
       return;
     auto d = graph_descendants(graph, c, all_generations);
@@ -75,7 +75,7 @@ void mark_code(const ColorCode& code, const std::string& name, const FamilyGraph
       add_color_mark(marks, p, colors[0], {"Descendants of ", c, name, "", false, d.size()});
     return;
   }
-  case Scheme::ancestors: {
+  case Scheme::Ancestors: {
     if (colors.empty())
       return;
     auto a = ancestors_of(graph, c);
@@ -94,7 +94,7 @@ void mark_code(const ColorCode& code, const std::string& name, const FamilyGraph
       add_color_mark(marks, p, colors[0], p == c ? own : others);
     return;
   }
-  case Scheme::fourColor: {
+  case Scheme::FourColor: {
     std::array<std::vector<std::int64_t>, 4> lines;
     auto head = [&](std::optional<std::int64_t> parent, std::size_t first_line) {
       if (!parent)

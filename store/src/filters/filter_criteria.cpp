@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/filters/filter_evaluation.hpp"
 #include "qvl/store/filters/filter_value_test.hpp"
@@ -42,7 +42,7 @@ constexpr std::string_view place_column = "COALESCE(pl.display_name, pl.name)";
 // Runs a statement whose rows are (integer, optional text) and hands each
 // row to `each`.
 template <class Each>
-std::expected<void, StoreError> for_id_values(TreeDocument& doc, std::string_view sql, Each each) {
+[[nodiscard]] std::expected<void, StoreError> for_id_values(TreeDocument& doc, std::string_view sql, Each each) {
   return for_each_row(doc, sql, {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(text, row.get_optional_text_view(1));
@@ -58,13 +58,13 @@ struct Summing {
   const ValueTest* test;
 };
 
-std::expected<GatheredValues, StoreError> id_values(TreeDocument& doc, const Summing& into, std::string_view sql) {
+[[nodiscard]] std::expected<GatheredValues, StoreError> id_values(TreeDocument& doc, const Summing& into, std::string_view sql) {
   GatheredValues values(into.candidates, into.test);
   QVL_CHECK(for_id_values(doc, sql, [&](std::int64_t id, std::optional<std::string_view> text) { values.add(id, text); }));
   return values;
 }
 
-std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const Summing& into,
+[[nodiscard]] std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const Summing& into,
                                                       const TargetPersons& targets, std::string_view sql) {
   GatheredValues values(into.candidates, into.test);
   QVL_CHECK(for_each_row(doc, sql, {}, [&](const Row& row) -> std::expected<void, StoreError> {
@@ -80,7 +80,7 @@ std::expected<GatheredValues, StoreError> target_values(TreeDocument& doc, const
 
 // The facts' values, each given to the fact's owners: a person fact's
 // person, or the partners of the couple any other fact names.
-std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::optional<std::string>& tag,
+[[nodiscard]] std::expected<void, StoreError> fact_values(TreeDocument& doc, const std::optional<std::string>& tag,
                                             std::string_view column, bool alternate, GatheredValues& values) {
   // The owners come out of the statement: a person fact's person, else the
   // named couple's partners (none without such a couple). The couple's key
@@ -171,7 +171,7 @@ std::optional<std::string_view> any_fact_column(std::string_view subject) {
   return std::nullopt;
 }
 
-std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, const Summing& into, bool status_key) {
+[[nodiscard]] std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, const Summing& into, bool status_key) {
   GatheredValues values(into.candidates, into.test);
   QVL_CHECK(for_each_row(doc, "SELECT person1_id, person2_id, status, nature FROM relationship\n"
                               "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
@@ -188,7 +188,7 @@ std::expected<GatheredValues, StoreError> couple_keys(TreeDocument& doc, const S
   return values;
 }
 
-std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc, const Summing& into) {
+[[nodiscard]] std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc, const Summing& into) {
   GatheredValues values(into.candidates, into.test);
   QVL_CHECK(for_each_row(doc, "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
                               "FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id",
@@ -210,7 +210,7 @@ std::expected<GatheredValues, StoreError> child_keys(TreeDocument& doc, const Su
 // Each name as prefix, given names, surname and suffix joined by blanks,
 // white space collapsed; only primary names unless `alternate`. Joined
 // here rather than in SQL, which would build each text piece by piece.
-std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, const Summing& into, bool alternate) {
+[[nodiscard]] std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, const Summing& into, bool alternate) {
   std::string sql = "SELECT person_id, prefix, given, surname, suffix FROM person_name";
   if (!alternate)
     sql += " WHERE kind = 'primary'";
@@ -232,7 +232,7 @@ std::expected<GatheredValues, StoreError> full_names(TreeDocument& doc, const Su
   return values;
 }
 
-std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, const Summing& into,
+[[nodiscard]] std::expected<GatheredValues, StoreError> gather(TreeDocument& doc, const Summing& into,
                                                std::optional<TargetPersons>& slot, const Criterion& c,
                                                std::string_view subject) {
   if (subject == "sex")

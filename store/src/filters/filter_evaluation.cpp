@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/families/family_graph.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/filters/smart_filter_save.hpp"
@@ -100,7 +100,7 @@ struct Step {
   Caches& caches;
   PersonIdSet& set;
 
-  std::expected<void, StoreError> operator()(const PersonCondition& c) {
+  [[nodiscard]] std::expected<void, StoreError> operator()(const PersonCondition& c) {
     auto at = std::lower_bound(set.begin(), set.end(), c.person_id);
     bool present = at != set.end() && *at == c.person_id;
     if (!c.include) {
@@ -113,7 +113,7 @@ struct Step {
       set.insert(at, c.person_id);
     return {};
   }
-  std::expected<void, StoreError> operator()(const AllCondition& c) {
+  [[nodiscard]] std::expected<void, StoreError> operator()(const AllCondition& c) {
     if (!c.include) {
       set.clear();
       return {};
@@ -122,7 +122,7 @@ struct Step {
     set = *all;
     return {};
   }
-  std::expected<void, StoreError> operator()(const AncestorsCondition& c) {
+  [[nodiscard]] std::expected<void, StoreError> operator()(const AncestorsCondition& c) {
     QVL_TRY(exists, person_exists(doc, c.person_id));
     if (!exists)
       return {};
@@ -133,7 +133,7 @@ struct Step {
     unite(set, std::move(s));
     return {};
   }
-  std::expected<void, StoreError> operator()(const DescendantsCondition& c) {
+  [[nodiscard]] std::expected<void, StoreError> operator()(const DescendantsCondition& c) {
     QVL_TRY(exists, person_exists(doc, c.person_id));
     if (!exists)
       return {};
@@ -144,7 +144,7 @@ struct Step {
     unite(set, std::move(s));
     return {};
   }
-  std::expected<void, StoreError> operator()(const CriteriaCondition& c) {
+  [[nodiscard]] std::expected<void, StoreError> operator()(const CriteriaCondition& c) {
     QVL_TRY(matched, evaluate_criterion(doc, caches.targets, caches.all_ids, c.criterion));
     if (c.include)
       unite(set, std::move(matched));

@@ -19,7 +19,7 @@ using TestResult = std::expected<std::optional<ValueTest>, StoreError>;
 // Built in place: moving a finished variant into the result trips a false
 // maybe-uninitialized warning of g++ 12.
 template <class T>
-TestResult test_of(T test) {
+[[nodiscard]] TestResult test_of(T test) {
   TestResult out{std::in_place};
   out->emplace(std::in_place_type<T>, std::move(test));
   return out;
@@ -56,7 +56,7 @@ std::optional<std::int64_t> read_number(std::string_view text) {
   return n;
 }
 
-std::expected<std::optional<ValueTest>, StoreError> number_test(std::string_view value, int direction) {
+[[nodiscard]] std::expected<std::optional<ValueTest>, StoreError> number_test(std::string_view value, int direction) {
   auto n = read_number(value);
   if (!n)
     return std::unexpected(StoreError::message(fmt::format(
@@ -64,7 +64,7 @@ std::expected<std::optional<ValueTest>, StoreError> number_test(std::string_view
   return test_of(NumberTest{*n, direction});
 }
 
-std::expected<std::optional<ValueTest>, StoreError> date_test(std::string_view value, int direction) {
+[[nodiscard]] std::expected<std::optional<ValueTest>, StoreError> date_test(std::string_view value, int direction) {
   if (value.empty())
     return std::unexpected(enter_a("date"));
   auto range = date_filter_range(value);

@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/fact_types.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/filters/filter_criteria.hpp"

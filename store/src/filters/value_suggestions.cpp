@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/sqlite.hpp"

@@ -2,7 +2,7 @@
 // set-parents edit.
 #include "qvl/store/history/genealogy_edit.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
 

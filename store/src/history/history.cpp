@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/hex_digit.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/row_list_sql.hpp"
@@ -79,7 +79,7 @@ StoreError changed_rows_error(std::int64_t count) {
 // statement over the table instead of the table_info pragma, which compiles
 // a statement of its own at every call; stepping it first re-reads the
 // schema when it changed since the statement was compiled.
-std::expected<std::map<std::string, bool, std::less<>>, StoreError> column_kinds(TreeDocument& doc,
+[[nodiscard]] std::expected<std::map<std::string, bool, std::less<>>, StoreError> column_kinds(TreeDocument& doc,
                                                                                  std::string_view table) {
   std::map<std::string, bool, std::less<>> out;
   // A table this tree lacks has no columns, as the pragma would say.
@@ -111,7 +111,7 @@ const nlohmann::json& rows_or_empty(const nlohmann::json* rows) {
   return rows && rows->is_array() ? *rows : empty;
 }
 
-std::expected<void, StoreError> delete_pass(TreeDocument& doc, std::string_view table, const nlohmann::json& target,
+[[nodiscard]] std::expected<void, StoreError> delete_pass(TreeDocument& doc, std::string_view table, const nlohmann::json& target,
                                             const nlohmann::json& other) {
   if (table == "setting") {
     std::set<std::string> keep;
@@ -141,7 +141,7 @@ std::expected<void, StoreError> delete_pass(TreeDocument& doc, std::string_view 
   return {};
 }
 
-std::expected<void, StoreError> insert_row(TreeDocument& doc, std::string_view table,
+[[nodiscard]] std::expected<void, StoreError> insert_row(TreeDocument& doc, std::string_view table,
                                            const std::map<std::string, bool, std::less<>>& known,
                                            const nlohmann::json& row) {
   std::vector<std::string> columns;
@@ -183,7 +183,7 @@ struct StepRow {
   std::string after;
 };
 
-std::expected<std::optional<OpInfo>, StoreError> replay(TreeDocument& doc, bool undo) {
+[[nodiscard]] std::expected<std::optional<OpInfo>, StoreError> replay(TreeDocument& doc, bool undo) {
   std::string_view select = undo ? "SELECT seq, kind, label, affected, before_json, after_json FROM op_history "
                                    "WHERE applied = 1 ORDER BY seq DESC LIMIT 1"
                                  : "SELECT seq, kind, label, affected, before_json, after_json FROM op_history "

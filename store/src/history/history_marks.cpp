@@ -2,7 +2,7 @@
 // above them.
 #include "qvl/store/history/history_marks.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 

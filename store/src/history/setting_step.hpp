@@ -16,7 +16,7 @@ class TreeDocument;
 //! In the workspace frame with `label`: upserts the row `name` with `text`,
 //! or deletes it when there is no text. One history step when the row
 //! changed; none otherwise. SQLite failures roll the edit back.
-std::expected<void, StoreError> write_setting_step(TreeDocument& doc, std::string_view name, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> write_setting_step(TreeDocument& doc, std::string_view name, std::string_view label,
                                                    std::optional<std::string_view> text);
 
 }  // namespace qvl::store

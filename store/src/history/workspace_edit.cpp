@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/store/history/history.hpp"
 #include "qvl/store/db/row_snapshot.hpp"
@@ -23,7 +23,7 @@ bool is_record_kind(core::TargetKind kind) {
   return static_cast<std::uint8_t>(kind) <= static_cast<std::uint8_t>(core::TargetKind::Place);
 }
 
-std::expected<bool, StoreError> row_exists(TreeDocument& doc, std::string_view table, std::int64_t id) {
+[[nodiscard]] std::expected<bool, StoreError> row_exists(TreeDocument& doc, std::string_view table, std::int64_t id) {
   QVL_TRY(statement, doc.cached(fmt::format("SELECT EXISTS(SELECT 1 FROM {} WHERE id=?1)", table)));
   QVL_CHECK(statement->bind(id));
   QVL_TRY(has_row, statement->step());

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/file_descriptor.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
@@ -64,7 +64,7 @@ std::string size_message(std::uint64_t size) {
 
 // Opens a regular file for reading; a FIFO, device or socket is refused
 // before anything blocks on it.
-std::expected<int, int> open_regular(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<int, int> open_regular(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(errno);
   struct stat st {};
@@ -76,7 +76,7 @@ std::expected<int, int> open_regular(const std::filesystem::path& path) {
   return fd;
 }
 
-std::expected<std::optional<std::int64_t>, StoreError> media_item_with_guid(TreeDocument& doc, std::string_view guid) {
+[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> media_item_with_guid(TreeDocument& doc, std::string_view guid) {
   QVL_TRY(lookup, doc.cached("SELECT id FROM media_item WHERE guid=?1 LIMIT 1"));
   QVL_CHECK(lookup->bind(guid));
   QVL_TRY(has_row, lookup->step());

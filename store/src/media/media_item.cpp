@@ -1,7 +1,7 @@
 // Creating media items with their first link.
 #include "qvl/store/media/media_item.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"

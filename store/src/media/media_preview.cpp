@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_import.hpp"
@@ -43,7 +43,7 @@ std::string lower_extension(const std::filesystem::path& path) {
   return core::to_lower(media_path_extension(path).value_or(""));
 }
 
-std::expected<std::string, std::string> stored_file_name(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<std::string, std::string> stored_file_name(TreeDocument& doc, std::int64_t id) {
   auto statement = doc.cached("SELECT file_name FROM media_item WHERE id=?1");
   if (!statement) return std::unexpected(statement.error().text());
   if (auto bound = (*statement)->bind(id); !bound) return std::unexpected(bound.error().text());
@@ -55,7 +55,7 @@ std::expected<std::string, std::string> stored_file_name(TreeDocument& doc, std:
   return std::move(*name);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_regular_file(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_regular_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::unexpected(errno == ELOOP ? std::string("File not found") : os_error_text(errno));
   struct Closer {

@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 
 namespace qvl::store {
 
@@ -48,7 +48,7 @@ std::string match_key(std::string_view file_name) {
   return core::to_lower(base);
 }
 
-std::expected<std::vector<StoredItem>, std::string> read_items(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::vector<StoredItem>, std::string> read_items(TreeDocument& doc) {
   std::vector<StoredItem> items;
   auto read = for_each_row(doc, "SELECT id,file_name,guid FROM media_item ORDER BY id", {},
                            [&](const Row& row) -> std::expected<void, StoreError> {
@@ -65,7 +65,7 @@ std::expected<std::vector<StoredItem>, std::string> read_items(TreeDocument& doc
   return items;
 }
 
-std::expected<FolderIndex, std::string> index_folder(const std::filesystem::path& folder) {
+[[nodiscard]] std::expected<FolderIndex, std::string> index_folder(const std::filesystem::path& folder) {
   FolderIndex index;
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);

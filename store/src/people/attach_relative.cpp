@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/person_name.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
@@ -42,7 +42,7 @@ struct Completion {
 
 // The existing person, or a new one made from the typed name (nothing for
 // a blank name). New persons are appended to `created`.
-std::expected<PersonId, StoreError> resolve_relative_person(TreeDocument& doc, std::vector<std::int64_t>& created,
+[[nodiscard]] std::expected<PersonId, StoreError> resolve_relative_person(TreeDocument& doc, std::vector<std::int64_t>& created,
                                                             const std::optional<RelativePerson>& relative) {
   if (!relative) return PersonId{};
   if (relative->id) {
@@ -76,7 +76,7 @@ std::expected<PersonId, StoreError> resolve_relative_person(TreeDocument& doc, s
 // Whether the selected person's link to the set has, on the side of its one
 // parent, the requested nature (a blank stored nature reads as "birth").
 // A missing link is the access layer's error.
-std::expected<bool, StoreError> parent_side_nature_matches(TreeDocument& doc, const RelationshipRow& couple,
+[[nodiscard]] std::expected<bool, StoreError> parent_side_nature_matches(TreeDocument& doc, const RelationshipRow& couple,
                                                            std::int64_t child_id, std::string_view nature) {
   std::string_view column = couple.person1_id ? "father_nature" : "mother_nature";
   QVL_TRY(stored, query_row<std::optional<std::string>>(
@@ -91,7 +91,7 @@ std::expected<bool, StoreError> parent_side_nature_matches(TreeDocument& doc, co
 // the request is completed with whichever new person is not its parent; the
 // person's own first set only when the request names its parent and the
 // link on that parent's side has the requested nature.
-std::expected<std::optional<Completion>, StoreError> completion_target(TreeDocument& doc,
+[[nodiscard]] std::expected<std::optional<Completion>, StoreError> completion_target(TreeDocument& doc,
                                                                        const AttachRelative& request,
                                                                        PersonId first, PersonId second) {
   QVL_TRY(first_set, query_first_row<std::int64_t>(
@@ -128,7 +128,7 @@ std::expected<std::optional<Completion>, StoreError> completion_target(TreeDocum
 
 // The couple's child links and, for the parents role, every parent link of
 // the selected person (the edit may move its preferred flag).
-std::expected<RowSnapshot, StoreError> snapshot_attach_child_links(TreeDocument& doc, std::string_view role,
+[[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_attach_child_links(TreeDocument& doc, std::string_view role,
                                                                    std::int64_t person_id, PersonId couple) {
   return snapshot_rows(doc, "child_link", "relationship_id=?1 OR (?2 AND child_id=?3)",
                        {couple, role == "parents", person_id});
@@ -136,7 +136,7 @@ std::expected<RowSnapshot, StoreError> snapshot_attach_child_links(TreeDocument&
 
 // Fills the empty slot of the set with the new parent; the selected person's
 // link gets the nature on that side and becomes its preferred set.
-std::expected<void, StoreError> complete_parent_set(TreeDocument& doc, const AttachRelative& request,
+[[nodiscard]] std::expected<void, StoreError> complete_parent_set(TreeDocument& doc, const AttachRelative& request,
                                                     const Completion& target) {
   QVL_TRY(children, child_links_of_relationship(doc, target.couple.id, true));
   for (const ChildLinkEntry& child : children)
@@ -157,7 +157,7 @@ struct Attached {
   std::int64_t relative = 0;  //!< the relative's person id
 };
 
-std::expected<Attached, StoreError> attach(TreeDocument& doc, const AttachRelative& request, PersonId first,
+[[nodiscard]] std::expected<Attached, StoreError> attach(TreeDocument& doc, const AttachRelative& request, PersonId first,
                                            PersonId second, PersonId found, const std::optional<Completion>& target) {
   const std::int64_t person = request.person_id;
   if (request.role == "spouse") {

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/families/family_graph.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -48,7 +48,7 @@ struct PersonFactRow {
   bool has_place = false;
 };
 
-std::expected<void, StoreError> add_fact_evidence(TreeDocument& doc, EvidenceMap& evidence) {
+[[nodiscard]] std::expected<void, StoreError> add_fact_evidence(TreeDocument& doc, EvidenceMap& evidence) {
   QVL_TRY(rows, collect_rows<PersonFactRow>(
                     doc,
                     "SELECT target_id, tag, date_sort1, date_sort2, place_id FROM main.fact "
@@ -95,7 +95,7 @@ struct FirstMarriage {
   std::optional<std::string> sort1, sort2;
 };
 
-std::expected<void, StoreError> add_marriage_evidence(TreeDocument& doc, EvidenceMap& evidence) {
+[[nodiscard]] std::expected<void, StoreError> add_marriage_evidence(TreeDocument& doc, EvidenceMap& evidence) {
   QVL_TRY(rows, collect_rows<CoupleRow>(
                     doc,
                     "SELECT r.person1_id, r.person2_id, r.order1, r.order2, "

@@ -3,7 +3,7 @@
 // each. "First" is always the first row in the statement's own order.
 #include "qvl/store/people/name_index_parts.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -40,7 +40,7 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
 // deliberately dropped) when it was stepped, so the reset's echo of it is
 // not looked at.
 template <class... Args>
-std::expected<void, StoreError> rerun(Statement& statement, const Args&... args) {
+[[nodiscard]] std::expected<void, StoreError> rerun(Statement& statement, const Args&... args) {
   (void)statement.reset();
   return statement.bind(args...);
 }
@@ -56,7 +56,7 @@ std::optional<std::string> first_fact_text(Statement& facts, std::int64_t person
   return trimmed(*text);
 }
 
-std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& entry) {
+[[nodiscard]] std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& entry) {
   QVL_CHECK(rerun(names, entry.id));
   bool first = true;
   return for_each_row(names, [&](const Row& row) -> std::expected<void, StoreError> {
@@ -82,7 +82,7 @@ std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& ent
 
 // Sets the entry's married surname from the first spouse surname with
 // text, in the woman's own couple order.
-std::expected<void, StoreError> read_married_surname(Statement& spouses, NameIndexEntry& entry) {
+[[nodiscard]] std::expected<void, StoreError> read_married_surname(Statement& spouses, NameIndexEntry& entry) {
   QVL_CHECK(rerun(spouses, entry.id));
   return for_each_row(spouses, [&](const Row& row) -> std::expected<RowFlow, StoreError> {
     QVL_TRY(surname, row.get_optional_text(0));

@@ -12,7 +12,7 @@
 namespace qvl::store {
 namespace {
 
-std::expected<std::optional<std::string>, std::string> parse_optional_date(const std::optional<std::string>& date) {
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> parse_optional_date(const std::optional<std::string>& date) {
   if (!date) return std::nullopt;
   return core::normalize_date_input(*date);
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "db/row_groups.hpp"
 #include "qvl/core/phonetic.hpp"
 #include "qvl/core/unicode.hpp"
@@ -37,7 +37,7 @@ BestNameParts parts_of(const BestName& name) {
   return {name.prefix, name.given, name.surname, name.suffix, name.nickname};
 }
 
-std::expected<BestName, StoreError> read_best_name(TreeDocument& doc, std::int64_t person_id) {
+[[nodiscard]] std::expected<BestName, StoreError> read_best_name(TreeDocument& doc, std::int64_t person_id) {
   auto best = query_first_row<BestName>(
       doc,
       "SELECT COALESCE(n.prefix,''), COALESCE(n.given,''), COALESCE(n.surname,''), "
@@ -63,7 +63,7 @@ struct PreferredDate {
   std::optional<std::string> sort;
 };
 
-std::expected<PreferredDate, StoreError> read_preferred_date(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<PreferredDate, StoreError> read_preferred_date(TreeDocument& doc, std::int64_t person_id,
                                                              std::string_view tag) {
   auto date = query_first_row<PreferredDate>(
       doc,
@@ -140,7 +140,7 @@ std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names
 // Inserts the stored names of a person whose old names are gone; a name
 // keeps its id only when it is one of `old_ids`. When none is preferred,
 // the lowest-id primary name (else the lowest-id name) becomes preferred.
-std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t person_id,
                                              const std::vector<core::PersonName>& names,
                                              const std::unordered_set<std::int64_t>& old_ids) {
   std::unordered_set<std::int64_t> used_ids;
@@ -205,7 +205,7 @@ PreferredDate planned_date(const PlannedPerson& plan, const NewPersonRecord& rec
   return {};
 }
 
-std::expected<PlannedPerson, StoreError> plan_person(PlaceResolver& places, const NewPersonRecord& record,
+[[nodiscard]] std::expected<PlannedPerson, StoreError> plan_person(PlaceResolver& places, const NewPersonRecord& record,
                                                     std::string guid) {
   PlannedPerson plan;
   plan.guid = std::move(guid);

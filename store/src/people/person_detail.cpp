@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/families/relationship.hpp"
@@ -28,7 +28,7 @@ struct ParentSet {
   bool link_private = false;
 };
 
-std::expected<ParentSet, StoreError> parent_set_from_row(const Row& row) {
+[[nodiscard]] std::expected<ParentSet, StoreError> parent_set_from_row(const Row& row) {
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(p1, row.get_optional_i64(1));
   QVL_TRY(p2, row.get_optional_i64(2));
@@ -50,7 +50,7 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
   return std::move(*summary);
 }
 
-std::expected<core::PersonName, StoreError> person_name_from_row(const Row& row) {
+[[nodiscard]] std::expected<core::PersonName, StoreError> person_name_from_row(const Row& row) {
   core::PersonName name;
   QVL_TRY(kind, row.get_text(0));
   name.kind = kind == "alternate" ? core::NameKind::Alternate : core::NameKind::Primary;

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/history/change_log.hpp"
@@ -36,7 +36,7 @@ std::string id_list(const std::vector<std::int64_t>& ids) {
 }
 
 // Appends the rows of one read to the table's array.
-std::expected<void, StoreError> append_rows(TreeDocument& doc, RowSnapshot& snapshot, std::string_view table,
+[[nodiscard]] std::expected<void, StoreError> append_rows(TreeDocument& doc, RowSnapshot& snapshot, std::string_view table,
                                             std::string_view clause, Params params) {
   QVL_TRY(rows, rows_as_json(doc, table, clause, params));
   nlohmann::json& list = snapshot[std::string(table)];
@@ -52,7 +52,7 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
   return std::string(t);
 }
 
-std::expected<RowSnapshot, StoreError> person_rows(TreeDocument& doc, std::int64_t person_id, bool with_extra) {
+[[nodiscard]] std::expected<RowSnapshot, StoreError> person_rows(TreeDocument& doc, std::int64_t person_id, bool with_extra) {
   RowSnapshot snapshot = RowSnapshot::object();
   QVL_CHECK(append_rows(doc, snapshot, "person", "id=?1", {person_id}));
   QVL_CHECK(append_rows(doc, snapshot, "person_name", "person_id=?1", {person_id}));

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/facts/fact_edits.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
@@ -39,7 +39,7 @@ struct FactPair {
   std::int64_t kept = 0;
 };
 
-std::expected<std::vector<FactPair>, StoreError> identical_fact_pairs(TreeDocument& doc, std::int64_t keep,
+[[nodiscard]] std::expected<std::vector<FactPair>, StoreError> identical_fact_pairs(TreeDocument& doc, std::int64_t keep,
                                                                       std::int64_t dup) {
   std::string sql =
       "SELECT dup_id, keep_id FROM (SELECT d.id AS dup_id, (SELECT MIN(k.id) FROM fact k WHERE " +
@@ -70,7 +70,7 @@ struct Repointed {
   std::uint64_t children = 0;
 };
 
-std::expected<Repointed, StoreError> repoint_couples(TreeDocument& doc, std::int64_t keep, std::int64_t dup,
+[[nodiscard]] std::expected<Repointed, StoreError> repoint_couples(TreeDocument& doc, std::int64_t keep, std::int64_t dup,
                                                      std::string_view select_ids, std::string_view update) {
   QVL_TRY(ids, query_id_column(doc, select_ids, {keep, dup}));
   if (ids.empty()) return Repointed{};
@@ -149,7 +149,7 @@ void add_count(MergeResult& result, Count count, std::int64_t changed) {
 }
 
 template <std::size_t N>
-std::expected<void, StoreError> run_statements(TreeDocument& doc, const std::array<MergeStatement, N>& statements,
+[[nodiscard]] std::expected<void, StoreError> run_statements(TreeDocument& doc, const std::array<MergeStatement, N>& statements,
                                                std::int64_t keep, std::int64_t dup, MergeResult& result) {
   for (const MergeStatement& statement : statements) {
     QVL_TRY(changed, execute_sql(doc, statement.sql, {keep, dup}));
@@ -158,13 +158,13 @@ std::expected<void, StoreError> run_statements(TreeDocument& doc, const std::arr
   return {};
 }
 
-std::expected<void, StoreError> require_person(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<void, StoreError> require_person(TreeDocument& doc, std::int64_t id) {
   QVL_TRY(exists, person_exists(doc, id));
   if (!exists) return std::unexpected(StoreError::message("person not found"));
   return {};
 }
 
-std::expected<MergeResult, StoreError> merge_in_frame(TreeDocument& doc, std::int64_t keep, std::int64_t dup) {
+[[nodiscard]] std::expected<MergeResult, StoreError> merge_in_frame(TreeDocument& doc, std::int64_t keep, std::int64_t dup) {
   QVL_TRY(keep_before, person_snapshot(doc, keep));
   QVL_TRY(dup_before, person_snapshot(doc, dup));
   const RowSnapshot parts[] = {std::move(keep_before), std::move(dup_before)};

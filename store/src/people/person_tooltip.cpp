@@ -1,7 +1,7 @@
 // The person tooltip.
 #include "qvl/store/people/person_tooltip.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/facts/first_fact.hpp"

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/people/living_test.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -32,7 +32,7 @@ struct TempObject {
   std::string name;
 };
 
-std::expected<std::vector<std::string>, StoreError> text_column(TreeDocument& doc, std::string_view sql) {
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> text_column(TreeDocument& doc, std::string_view sql) {
   return collect_rows<std::string>(doc, sql, {}, [](const Row& row) { return row.get_text(0); });
 }
 
@@ -45,7 +45,7 @@ std::string_view guard_condition(std::string_view table, std::string_view operat
   return "WHEN OLD.name NOT LIKE 'ui:%' ";
 }
 
-std::expected<std::string, StoreError> view_script(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::string, StoreError> view_script(TreeDocument& doc) {
   QVL_TRY(person_columns, table_columns(doc, "person"));
   QVL_TRY(name_columns, table_columns(doc, "person_name"));
   std::vector<std::string> person_list;
@@ -71,7 +71,7 @@ std::expected<std::string, StoreError> view_script(TreeDocument& doc) {
   return script;
 }
 
-std::expected<std::string, StoreError> guard_script(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::string, StoreError> guard_script(TreeDocument& doc) {
   QVL_TRY(tables, text_column(doc,
                               "SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
                               "AND sql NOT LIKE 'CREATE VIRTUAL TABLE%'"));
@@ -91,7 +91,7 @@ std::expected<std::string, StoreError> guard_script(TreeDocument& doc) {
   return script;
 }
 
-std::expected<bool, StoreError> apply_mode(TreeDocument& doc) {
+[[nodiscard]] std::expected<bool, StoreError> apply_mode(TreeDocument& doc) {
   QVL_CHECK(unprivatize(doc));
   QVL_TRY(on, privatized_setting(doc));
   if (!on) return false;

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/countries.hpp"
 #include "qvl/core/place_text.hpp"
 #include "qvl/core/unicode.hpp"

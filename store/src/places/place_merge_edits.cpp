@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/history/history.hpp"
@@ -27,7 +27,7 @@ constexpr std::string_view merged_place_sql =
     "SELECT id,name,display_name,latitude,longitude,hierarchy_json,country_code,alternate_names_json FROM place "
     "WHERE id=?1";
 
-std::expected<Place, StoreError> read_merged_place(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<Place, StoreError> read_merged_place(TreeDocument& doc, std::int64_t id) {
   return query_row<Place>(doc, merged_place_sql, {id},
                           [](const Row& row) -> std::expected<Place, StoreError> { return place_from_row(row); });
 }

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/record.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/history/history.hpp"
@@ -25,7 +25,7 @@ namespace {
 
 using SnapshotTables = std::map<std::string, std::vector<json::Value>>;
 
-std::expected<RowSnapshot, StoreError> read_merge_snapshot(std::string_view text) {
+[[nodiscard]] std::expected<RowSnapshot, StoreError> read_merge_snapshot(std::string_view text) {
   auto tables = json::read_text<SnapshotTables>(text);
   if (!tables) return std::unexpected(StoreError::message(std::move(tables).error()));
   RowSnapshot snapshot = RowSnapshot::object();
@@ -94,7 +94,7 @@ std::string merge_label(const RowSnapshot& before) {
   return label;
 }
 
-std::expected<PlaceScopeRow, StoreError> scope_row_from(const Row& row) {
+[[nodiscard]] std::expected<PlaceScopeRow, StoreError> scope_row_from(const Row& row) {
   PlaceScopeRow scope;
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(person_id, row.get_optional_i64(1));

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/countries.hpp"
 #include "qvl/core/gazetteer_index.hpp"
 #include "qvl/core/gazetteer_search.hpp"
@@ -32,7 +32,7 @@ namespace {
 
 constexpr std::string_view stale_rows = "Place proposals changed. Preview again before applying.";
 
-std::expected<ResolutionPlace, StoreError> resolution_place_from_row(const Row& row) {
+[[nodiscard]] std::expected<ResolutionPlace, StoreError> resolution_place_from_row(const Row& row) {
   ResolutionPlace place;
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(name, row.get_text(1));
@@ -143,7 +143,7 @@ Resolution propose_place_resolution(const core::GazetteerIndex& index, const Res
   const core::GazetteerHit* exact = nullptr;
   std::size_t exact_count = 0;
   for (const core::GazetteerHit& hit : hits) {
-    if (hit.status != core::MatchStatus::exact) continue;
+    if (hit.status != core::MatchStatus::Exact) continue;
     ++exact_count;
     exact = &hit;
   }

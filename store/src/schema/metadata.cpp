@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view upsert_sql =
     "INSERT INTO qvl_metadata(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value";
 
-std::expected<void, StoreError> upsert(TreeDocument& doc, std::string_view key, std::string_view value) {
+[[nodiscard]] std::expected<void, StoreError> upsert(TreeDocument& doc, std::string_view key, std::string_view value) {
   const SqlParam params[] = {key, value};
   auto done = execute_cached(doc, upsert_sql, params);
   if (!done) return std::unexpected(done.error());

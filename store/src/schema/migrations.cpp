@@ -745,7 +745,7 @@ constexpr Migration migrations[] = {
     {16, script_16}, {17, script_17}, {18, script_18}, {19, script_19}, {20, script_20},
 };
 
-std::expected<bool, StoreError> is_applied(TreeDocument& doc, std::uint64_t version) {
+[[nodiscard]] std::expected<bool, StoreError> is_applied(TreeDocument& doc, std::uint64_t version) {
   auto stmt = doc.cached("SELECT COUNT(*) FROM schema_migrations WHERE version = ?1");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = (*stmt)->bind(static_cast<std::int64_t>(version)); !bound) return std::unexpected(bound.error());

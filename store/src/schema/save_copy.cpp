@@ -122,7 +122,7 @@ std::string media_extension(const fs::path& found) {
   return extension;
 }
 
-std::expected<void, StoreError> run(TreeDocument& doc, std::string_view sql, std::span<const SqlParam> params = {}) {
+[[nodiscard]] std::expected<void, StoreError> run(TreeDocument& doc, std::string_view sql, std::span<const SqlParam> params = {}) {
   auto done = execute_cached(doc, sql, params);
   if (!done) return std::unexpected(done.error());
   return {};

@@ -1,7 +1,7 @@
 // Writing and reading per-tree settings.
 #include "qvl/store/schema/setting.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "db/row_groups.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -17,7 +17,7 @@ namespace {
 // row changes nothing, so when none exists the removals can be left out;
 // a row that is there must go at its place in the order, since the rows
 // written after it may take its rowid.
-std::expected<bool, StoreError> removes_a_row(TreeDocument& doc, std::span<const SettingWrite> writes) {
+[[nodiscard]] std::expected<bool, StoreError> removes_a_row(TreeDocument& doc, std::span<const SettingWrite> writes) {
   json::Writer names;
   names.begin_array();
   bool any = false;

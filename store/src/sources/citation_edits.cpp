@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -34,7 +34,7 @@ bool is_shared_field(const std::optional<core::SourceTemplate>& source_template,
 
 std::int64_t clamp_certainty(std::int64_t certainty) { return std::clamp<std::int64_t>(certainty, 0, 3); }
 
-std::expected<nlohmann::json, StoreError> snapshot_saved_citation(TreeDocument& doc, std::int64_t id, bool link) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_saved_citation(TreeDocument& doc, std::int64_t id, bool link) {
   QVL_TRY(snapshot, snapshot_rows(doc, "citation", "id=?1", {id}));
   if (link) {
     QVL_TRY(links, snapshot_rows(doc, "citation_link", "citation_id=?1", {id}));

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "db/row_groups.hpp"
 #include "qvl/store/history/change_log_groups.hpp"
 #include "qvl/store/db/tree_document.hpp"

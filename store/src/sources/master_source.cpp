@@ -2,7 +2,7 @@
 #include "qvl/store/sources/master_source.hpp"
 #include "qvl/json/writer.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/db/row_list.hpp"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/sources/citation.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"

@@ -2,7 +2,7 @@
 #include "qvl/store/sources/repository.hpp"
 #include "qvl/json/writer.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 

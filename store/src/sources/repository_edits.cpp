@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/sources/source_edits.hpp"
@@ -22,7 +22,7 @@ namespace {
 
 using core::TargetKind;
 
-std::expected<nlohmann::json, StoreError> snapshot_saved_repository(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_saved_repository(TreeDocument& doc, std::int64_t id) {
   QVL_TRY(snapshot, snapshot_rows(doc, "repository", "id=?1", {id}));
   QVL_TRY(citations, snapshot_rows(doc, "citation",
                                    "master_source_id IN (SELECT id FROM master_source WHERE repository_id=?1)", {id}));
@@ -30,7 +30,7 @@ std::expected<nlohmann::json, StoreError> snapshot_saved_repository(TreeDocument
   return snapshot;
 }
 
-std::expected<nlohmann::json, StoreError> snapshot_deleted_repository(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_deleted_repository(TreeDocument& doc, std::int64_t id) {
   QVL_TRY(snapshot, snapshot_rows(doc, "repository", "id=?1", {id}));
   QVL_TRY(extra, snapshot_gedcom_extra(doc, "repository", id));
   merge_snapshot(snapshot, std::move(extra));
@@ -41,7 +41,7 @@ std::expected<nlohmann::json, StoreError> snapshot_deleted_repository(TreeDocume
   return snapshot;
 }
 
-std::expected<nlohmann::json, StoreError> snapshot_replaced_repositories(TreeDocument& doc, std::int64_t gone,
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_replaced_repositories(TreeDocument& doc, std::int64_t gone,
                                                                          std::int64_t kept) {
   QVL_TRY(snapshot, snapshot_rows(doc, "repository", "id IN (?1,?2)", {gone, kept}));
   QVL_TRY(sources, snapshot_rows(doc, "master_source", "repository_id IN (?1,?2)", {gone, kept}));

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/attachments.hpp"
@@ -25,14 +25,14 @@ namespace {
 
 using core::TargetKind;
 
-std::expected<nlohmann::json, StoreError> snapshot_saved_source(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_saved_source(TreeDocument& doc, std::int64_t id) {
   QVL_TRY(snapshot, snapshot_rows(doc, "master_source", "id=?1", {id}));
   QVL_TRY(citations, snapshot_rows(doc, "citation", "master_source_id=?1", {id}));
   merge_snapshot(snapshot, std::move(citations));
   return snapshot;
 }
 
-std::expected<nlohmann::json, StoreError> snapshot_deleted_source(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_deleted_source(TreeDocument& doc, std::int64_t id) {
   QVL_TRY(snapshot, snapshot_rows(doc, "master_source", "id=?1", {id}));
   QVL_TRY(links, snapshot_rows(doc, "source_template_link", "master_source_id=?1", {id}));
   merge_snapshot(snapshot, std::move(links));
@@ -49,7 +49,7 @@ std::expected<nlohmann::json, StoreError> snapshot_deleted_source(TreeDocument& 
   return snapshot;
 }
 
-std::expected<nlohmann::json, StoreError> snapshot_replaced_sources(TreeDocument& doc, std::int64_t gone,
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_replaced_sources(TreeDocument& doc, std::int64_t gone,
                                                                     std::int64_t kept) {
   QVL_TRY(snapshot, snapshot_rows(doc, "master_source", "id IN (?1,?2)", {gone, kept}));
   QVL_TRY(extra, snapshot_gedcom_extra(doc, "master_source", gone));

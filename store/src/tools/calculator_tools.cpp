@@ -3,7 +3,7 @@
 // call; nothing is kept between calls.
 #include "qvl/store/tools/calculator_tools.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/kinship_finder.hpp"
 #include "qvl/core/phonetic.hpp"
 #include "qvl/json/writer.hpp"
@@ -17,13 +17,13 @@ namespace {
 
 // A person's summary for a calculator: its own message when the person is
 // gone, else the store error as the user sees it.
-std::expected<PersonSummary, std::string> summary_of(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<PersonSummary, std::string> summary_of(TreeDocument& doc, std::int64_t id) {
   auto summary = get_person_summary(doc, id);
   if (!summary) return std::unexpected(format_store_error(summary.error()));
   return std::move(*summary);
 }
 
-std::expected<std::vector<PersonSummary>, std::string> summaries_of(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<PersonSummary>, std::string> summaries_of(TreeDocument& doc,
                                                                      const std::vector<std::int64_t>& ids) {
   std::vector<PersonSummary> out;
   out.reserve(ids.size());
@@ -43,7 +43,7 @@ struct ParentRow {
   std::string mother_nature;
 };
 
-std::expected<void, StoreError> fill_kinship_graph(TreeDocument& doc, core::KinshipGraph& graph) {
+[[nodiscard]] std::expected<void, StoreError> fill_kinship_graph(TreeDocument& doc, core::KinshipGraph& graph) {
   QVL_CHECK(for_each_row(doc, "SELECT id, sex FROM person", {}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(sex, row.get_text(1));

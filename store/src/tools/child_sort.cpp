@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/tools/id_list_snapshots.hpp"
@@ -34,7 +34,7 @@ bool born_before(const ChildEntry& a, const ChildEntry& b) {
   return *a.birth_sort < *b.birth_sort;
 }
 
-std::expected<std::optional<ChildOrderPreview>, StoreError> family_row(TreeDocument& doc,
+[[nodiscard]] std::expected<std::optional<ChildOrderPreview>, StoreError> family_row(TreeDocument& doc,
                                                                        const std::vector<ChildEntry>& current) {
   if (current.size() < 2) return std::optional<ChildOrderPreview>{};
   std::vector<ChildEntry> sorted = current;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/people/person.hpp"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -27,7 +27,7 @@ struct KeyedPerson {
   std::optional<std::int64_t> birth_year;
 };
 
-std::expected<KeyedPerson, StoreError> keyed_person_from_row(const Row& row) {
+[[nodiscard]] std::expected<KeyedPerson, StoreError> keyed_person_from_row(const Row& row) {
   QVL_TRY(summary, person_summary_from_row(row));
   QVL_TRY(soundex, row.get_text(5));
   QVL_TRY(initial, row.get_text(6));

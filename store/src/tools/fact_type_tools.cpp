@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/facts/custom_fact_type.hpp"
@@ -33,11 +33,11 @@ struct StoredType {
 
 bool is_individual_class(std::string_view fact_class) { return fact_class.starts_with("person"); }
 
-std::expected<nlohmann::json, StoreError> snapshot_type(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_type(TreeDocument& doc, std::int64_t id) {
   return snapshot_rows(doc, "fact_type", "id=?1", {id});
 }
 
-std::expected<std::optional<StoredType>, StoreError> read_type_for_edit(TreeDocument& doc, std::string_view tag) {
+[[nodiscard]] std::expected<std::optional<StoredType>, StoreError> read_type_for_edit(TreeDocument& doc, std::string_view tag) {
   return query_first_row<StoredType>(
       doc,
       "SELECT id, name, class, custom, (SELECT COUNT(*) FROM fact f WHERE f.tag=t.tag)\n"
@@ -58,7 +58,7 @@ std::expected<std::optional<StoredType>, StoreError> read_type_for_edit(TreeDocu
       });
 }
 
-std::expected<std::optional<StoredType>, StoreError> read_type_for_delete(TreeDocument& doc, std::string_view tag) {
+[[nodiscard]] std::expected<std::optional<StoredType>, StoreError> read_type_for_delete(TreeDocument& doc, std::string_view tag) {
   return query_first_row<StoredType>(
       doc, "SELECT id, name, custom, (SELECT COUNT(*) FROM fact f WHERE f.tag=t.tag) FROM fact_type t WHERE tag=?1",
       {tag}, [](const Row& row) -> std::expected<StoredType, StoreError> {
@@ -75,7 +75,7 @@ std::expected<std::optional<StoredType>, StoreError> read_type_for_delete(TreeDo
       });
 }
 
-std::expected<FactTypeUsage, StoreError> usage_from_row(const Row& row) {
+[[nodiscard]] std::expected<FactTypeUsage, StoreError> usage_from_row(const Row& row) {
   FactTypeUsage out;
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(tag, row.get_text(1));

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/core/date.hpp"
 #include "qvl/store/families/child_link.hpp"
@@ -18,7 +18,7 @@ namespace qvl::store::tools {
 
 namespace {
 
-std::expected<SpouseFamily, StoreError> spouse_family(TreeDocument& doc, const RelativeLink& link) {
+[[nodiscard]] std::expected<SpouseFamily, StoreError> spouse_family(TreeDocument& doc, const RelativeLink& link) {
   QVL_TRY(couple, get_relationship_row(doc, link.relationship_id));
   SpouseFamily family;
   family.spouse = link.person;

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/core/text_replace.hpp"
 #include "qvl/store/people/person.hpp"
@@ -96,7 +96,7 @@ bool is_unique_violation(const StoreError& error) {
          error.sql_error().code == SQLITE_CONSTRAINT_UNIQUE;
 }
 
-std::expected<void, StoreError> write_column(TreeDocument& doc, const FieldSpec& spec, std::string_view column,
+[[nodiscard]] std::expected<void, StoreError> write_column(TreeDocument& doc, const FieldSpec& spec, std::string_view column,
                                              std::int64_t id, std::string_view text) {
   auto written = execute_sql(doc, fmt::format("UPDATE {} SET {}=?2 WHERE id=?1", spec.table, column), {id, text});
   if (written) return {};
@@ -106,7 +106,7 @@ std::expected<void, StoreError> write_column(TreeDocument& doc, const FieldSpec&
   return std::unexpected(std::move(written).error());
 }
 
-std::expected<void, StoreError> write_hit(TreeDocument& doc, const ReplaceHit& hit, const FindReplace& request) {
+[[nodiscard]] std::expected<void, StoreError> write_hit(TreeDocument& doc, const ReplaceHit& hit, const FindReplace& request) {
   const FieldSpec& spec = spec_of(hit.field);
   QVL_CHECK(write_column(doc, spec, spec.columns[0], hit.id, hit.after));
   for (std::size_t i = 1; i < spec.columns.size(); ++i) {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -24,7 +24,7 @@ WorkspaceScope event_scope(const std::int64_t& id) {
   return [&id](TreeDocument& d) { return snapshot_rows(d, "historical_event", "id=?1", {id}); };
 }
 
-std::expected<HistoricalEvent, StoreError> event_from_row(const Row& row) {
+[[nodiscard]] std::expected<HistoricalEvent, StoreError> event_from_row(const Row& row) {
   HistoricalEvent event;
   QVL_TRY(id, row.get_i64(0));
   QVL_TRY(name, row.get_text(1));

@@ -75,7 +75,7 @@ std::vector<std::string> read_word_list(const fs::path& file) {
 // Writes the word list through a temporary file in the same folder that is
 // flushed and then renamed over the list, so a crash leaves the old list or
 // the new one. The system's error text on failure.
-std::expected<void, std::string> write_word_list(const fs::path& file, const std::vector<std::string>& words) {
+[[nodiscard]] std::expected<void, std::string> write_word_list(const fs::path& file, const std::vector<std::string>& words) {
   std::error_code made;
   fs::create_directories(file.parent_path(), made);
   if (made) return std::unexpected(os_error_text(made.value()));

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/db/row_list.hpp"

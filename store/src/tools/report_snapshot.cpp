@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "tools/report_rows.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/people/living_test.hpp"
@@ -29,7 +29,7 @@ std::optional<std::string> number_of(const NumberMap& numbers, std::int64_t id) 
   return found->second;
 }
 
-std::expected<NumberMap, std::string> numbers_of(TreeDocument& doc, core::TargetKind kind) {
+[[nodiscard]] std::expected<NumberMap, std::string> numbers_of(TreeDocument& doc, core::TargetKind kind) {
   auto numbers = templates::reference_numbers_of_kind(doc, kind);
   if (!numbers) return Failure(format_store_error(numbers.error()));
   return std::move(*numbers);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "tools/report_rows.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/record_codes.hpp"
@@ -56,7 +56,7 @@ struct GroupedLink {
   CitationLinkRow link;
 };
 
-std::expected<std::vector<SourceReportRow>, std::string> source_rows(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::vector<SourceReportRow>, std::string> source_rows(TreeDocument& doc) {
   using Repository = std::pair<std::int64_t, std::string>;
   QVL_TRY(repositories, read_report_rows<Repository>(doc, "SELECT id, name FROM repository",
                                               [](const Row& row) -> std::expected<Repository, StoreError> {
@@ -96,7 +96,7 @@ std::expected<std::vector<SourceReportRow>, std::string> source_rows(TreeDocumen
   return rows;
 }
 
-std::expected<std::vector<MediaReportRow>, std::string> media_rows(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::vector<MediaReportRow>, std::string> media_rows(TreeDocument& doc) {
   QVL_TRY(links, read_report_rows<GroupedLink>(
                      doc, "SELECT media_item_id, target_kind, target_id, private FROM media_link ORDER BY link_order, id",
                      [](const Row& row) -> std::expected<GroupedLink, StoreError> {
@@ -133,7 +133,7 @@ struct KindedNote {
   Note note;
 };
 
-std::expected<std::vector<Note>, std::string> note_rows(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::vector<Note>, std::string> note_rows(TreeDocument& doc) {
   QVL_TRY(rows, read_report_rows<KindedNote>(
                     doc,
                     "SELECT id, target_kind, target_id, category, text, private, format FROM note "
@@ -158,7 +158,7 @@ std::expected<std::vector<Note>, std::string> note_rows(TreeDocument& doc) {
   return notes;
 }
 
-std::expected<std::vector<NoteReportRow>, std::string> record_note_rows(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::vector<NoteReportRow>, std::string> record_note_rows(TreeDocument& doc) {
   return read_report_rows<NoteReportRow>(doc, record_notes_sql, [](const Row& row) -> std::expected<NoteReportRow, StoreError> {
     QVL_TRY(id, row.get_i64(0));
     QVL_TRY(kind, row.get_text(1));
@@ -173,7 +173,7 @@ std::expected<std::vector<NoteReportRow>, std::string> record_note_rows(TreeDocu
   });
 }
 
-std::expected<std::vector<FactTypeRow>, std::string> fact_type_rows(TreeDocument& doc) {
+[[nodiscard]] std::expected<std::vector<FactTypeRow>, std::string> fact_type_rows(TreeDocument& doc) {
   return read_report_rows<FactTypeRow>(
       doc, "SELECT tag, name, class, sentence_format FROM fact_type WHERE tag NOT IN ('NAME','SEX') ORDER BY id",
       [](const Row& row) -> std::expected<FactTypeRow, StoreError> {

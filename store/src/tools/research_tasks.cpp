@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/attachments/task_edits.hpp"
@@ -37,7 +37,7 @@ void push_task_clause(TaskQuery& query, std::string_view clause, SqlParam value)
   }
 }
 
-std::optional<StoreError> check_category(std::optional<std::int64_t> category) {
+[[nodiscard]] std::optional<StoreError> check_category(std::optional<std::int64_t> category) {
   if (category && *category < 0) return StoreError::message("Task category must be 0 or greater");
   return std::nullopt;
 }

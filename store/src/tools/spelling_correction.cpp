@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/utf16.hpp"
 #include "qvl/store/db/row_list.hpp"

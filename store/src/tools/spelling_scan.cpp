@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/note_markup.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -126,7 +126,7 @@ std::string year_of(std::string_view text) {
 
 using TextList = std::vector<SpellText>;
 
-std::expected<void, StoreError> scan_facts(TreeDocument& doc, TextList& out) {
+[[nodiscard]] std::expected<void, StoreError> scan_facts(TreeDocument& doc, TextList& out) {
   QVL_TRY(rows, query_spell_rows(doc,
                                  "SELECT id, description, target_kind, target_id, NULL FROM fact\n"
                                  "WHERE description IS NOT NULL AND trim(description)<>'' ORDER BY id"));
@@ -154,7 +154,7 @@ std::string note_label(TreeDocument& doc, std::string_view kind, std::string_vie
   return fmt::format("{} fact", fact_type_name(doc, target_id));
 }
 
-std::expected<void, StoreError> scan_notes(TreeDocument& doc, TextList& out) {
+[[nodiscard]] std::expected<void, StoreError> scan_notes(TreeDocument& doc, TextList& out) {
   QVL_TRY(notes, query_spell_rows(doc,
                                   "SELECT id, text, target_kind, target_id, category || char(31) || format FROM note\n"
                                   "WHERE text IS NOT NULL AND trim(text)<>'' ORDER BY id"));
@@ -201,7 +201,7 @@ std::expected<void, StoreError> scan_notes(TreeDocument& doc, TextList& out) {
   return {};
 }
 
-std::expected<void, StoreError> scan_media(TreeDocument& doc, TextList& out) {
+[[nodiscard]] std::expected<void, StoreError> scan_media(TreeDocument& doc, TextList& out) {
   QVL_TRY(rows, query_spell_rows(doc, "SELECT id, COALESCE(caption, ''), description, NULL, NULL FROM media_item "
                                       "ORDER BY id"));
   for (SpellRow& row : rows) {
@@ -216,7 +216,7 @@ std::expected<void, StoreError> scan_media(TreeDocument& doc, TextList& out) {
   return {};
 }
 
-std::expected<void, StoreError> scan_tasks(TreeDocument& doc, TextList& out) {
+[[nodiscard]] std::expected<void, StoreError> scan_tasks(TreeDocument& doc, TextList& out) {
   QVL_TRY(rows, query_spell_rows(doc,
                                  "SELECT id, text, target_kind, target_id, NULL FROM task\n"
                                  "WHERE text IS NOT NULL AND trim(text)<>'' ORDER BY id"));
@@ -229,7 +229,7 @@ std::expected<void, StoreError> scan_tasks(TreeDocument& doc, TextList& out) {
   return {};
 }
 
-std::expected<void, StoreError> scan_sources(TreeDocument& doc, TextList& out) {
+[[nodiscard]] std::expected<void, StoreError> scan_sources(TreeDocument& doc, TextList& out) {
   QVL_TRY(rows, query_spell_rows(doc, "SELECT id, COALESCE(page_number, ''), comment, NULL, NULL FROM citation "
                                       "ORDER BY id"));
   for (SpellRow& row : rows) {

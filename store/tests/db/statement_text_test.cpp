@@ -111,14 +111,14 @@ TEST(StatementBindTest, EveryKindBindsAlikeCopiedBorrowedAndOneAtATime) {
   const std::string sql =
       "SELECT typeof(?1)||'|'||typeof(?2)||':'||?2||'|'||typeof(?3)||':'||?3||'|'||typeof(?4)||':'||?4||'|'||"
       "typeof(?5)||':'||?5||'|'||typeof(?6)||':'||hex(?6)||'|'||typeof(?7)||':'||hex(?7)||'|'||typeof(?8)||':'||?8";
-  enum class How { copied, borrowed, one_at_a_time };
-  for (How how : {How::copied, How::borrowed, How::one_at_a_time}) {
+  enum class How { Copied, Borrowed, OneAtATime };
+  for (How how : {How::Copied, How::Borrowed, How::OneAtATime}) {
     SCOPED_TRACE(static_cast<int>(how));
     auto stmt = prepare_statement(doc, sql);
     ASSERT_TRUE(stmt.has_value());
-    if (how == How::copied) {
+    if (how == How::Copied) {
       ASSERT_TRUE(stmt->bind_all(params).has_value());
-    } else if (how == How::borrowed) {
+    } else if (how == How::Borrowed) {
       ASSERT_TRUE(stmt->bind_all_borrowed(params).has_value());
     } else {
       for (int i = 0; i < 8; ++i) ASSERT_TRUE(stmt->bind_at(i + 1, params[i]).has_value());

@@ -46,12 +46,12 @@ TEST_F(ColorCodes, ValidationComesBeforeTheTree) {
     const char* message;
   };
   const Case cases[] = {
-      {bob, Scheme::person, {"red", "red"}, "A person can have each of the eight colors once."},
-      {bob, Scheme::person, {"Red"}, "Unknown color: Red"},
-      {bob, Scheme::ancestors, {"red", "mauve"}, "Unknown color: mauve"},
-      {bob, Scheme::descendants, {"red", "blue"}, "This color code takes one color."},
-      {bob, Scheme::fourColor, {"red", "blue", "green"}, "Four-color ancestors need one color for each of the four lines."},
-      {999, Scheme::person, {}, "person not found"},
+      {bob, Scheme::Person, {"red", "red"}, "A person can have each of the eight colors once."},
+      {bob, Scheme::Person, {"Red"}, "Unknown color: Red"},
+      {bob, Scheme::Ancestors, {"red", "mauve"}, "Unknown color: mauve"},
+      {bob, Scheme::Descendants, {"red", "blue"}, "This color code takes one color."},
+      {bob, Scheme::FourColor, {"red", "blue", "green"}, "Four-color ancestors need one color for each of the four lines."},
+      {999, Scheme::Person, {}, "person not found"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(test_support::error_text(save_color_code(doc(), c.person, c.scheme, c.colors, false)), c.message);
@@ -67,17 +67,17 @@ TEST_F(ColorCodes, LabelsOrderAndNoOpSaves) {
     const char* label;
   };
   const Step script[] = {
-      {bob, Scheme::person, {"red"}, false, "Add Red Color"},
-      {bob, Scheme::person, {"red", "blue"}, false, "Add Blue Color"},
-      {bob, Scheme::person, {"blue", "red"}, false, "Set Blue, Red Colors"},
-      {bob, Scheme::person, {"blue"}, false, "Set Blue Color"},
-      {bob, Scheme::person, {"purple", "green"}, false, "Set Violet, Green Colors"},
-      {tom, Scheme::ancestors, {"lightBlue"}, true, "Set Light Blue Color for Ancestors and Ancestors' Descendants"},
-      {tom, Scheme::ancestors, {"lightBlue"}, false, "Change Color for Ancestors"},
-      {tom, Scheme::fourColor, {"red", "red", "red", "red"}, false, "Set Colors for Ancestors To Red, Red, Red, Red"},
-      {adam, Scheme::descendants, {"pink"}, true, "Set Pink Color for Descendants"},
-      {tom, Scheme::ancestors, {}, false, "Clear Color for Ancestors"},
-      {tom, Scheme::fourColor, {}, false, "Clear All Colors for Ancestors"},
+      {bob, Scheme::Person, {"red"}, false, "Add Red Color"},
+      {bob, Scheme::Person, {"red", "blue"}, false, "Add Blue Color"},
+      {bob, Scheme::Person, {"blue", "red"}, false, "Set Blue, Red Colors"},
+      {bob, Scheme::Person, {"blue"}, false, "Set Blue Color"},
+      {bob, Scheme::Person, {"purple", "green"}, false, "Set Violet, Green Colors"},
+      {tom, Scheme::Ancestors, {"lightBlue"}, true, "Set Light Blue Color for Ancestors and Ancestors' Descendants"},
+      {tom, Scheme::Ancestors, {"lightBlue"}, false, "Change Color for Ancestors"},
+      {tom, Scheme::FourColor, {"red", "red", "red", "red"}, false, "Set Colors for Ancestors To Red, Red, Red, Red"},
+      {adam, Scheme::Descendants, {"pink"}, true, "Set Pink Color for Descendants"},
+      {tom, Scheme::Ancestors, {}, false, "Clear Color for Ancestors"},
+      {tom, Scheme::FourColor, {}, false, "Clear All Colors for Ancestors"},
   };
   for (const auto& s : script) {
     save(s.person, s.scheme, s.colors, s.with_descendants);
@@ -85,13 +85,13 @@ TEST_F(ColorCodes, LabelsOrderAndNoOpSaves) {
   }
   auto codes = read_color_codes(doc()).value();
   ASSERT_EQ(codes.size(), 2u);
-  EXPECT_EQ(codes[1], (ColorCode{adam, Scheme::descendants, {"pink"}, false}));  // stored without descendants
+  EXPECT_EQ(codes[1], (ColorCode{adam, Scheme::Descendants, {"pink"}, false}));  // stored without descendants
   // The same code again keeps its place and records nothing; a changed one moves to the end.
   std::string before = steps();
-  EXPECT_EQ(save(bob, Scheme::person, {"purple", "green"}), codes);
-  EXPECT_EQ(save(zoe, Scheme::ancestors, {}), codes);
+  EXPECT_EQ(save(bob, Scheme::Person, {"purple", "green"}), codes);
+  EXPECT_EQ(save(zoe, Scheme::Ancestors, {}), codes);
   EXPECT_EQ(steps(), before);
-  EXPECT_EQ(save(bob, Scheme::person, {"green"}).back().person_id, bob);
+  EXPECT_EQ(save(bob, Scheme::Person, {"green"}).back().person_id, bob);
   EXPECT_EQ(scalar("SELECT value FROM setting WHERE name = 'color_coding'"),
             R"([{"personId":1,"scheme":"descendants","colors":["pink"],"includeDescendants":false},)"
             R"({"personId":5,"scheme":"person","colors":["green"],"includeDescendants":false}])");
@@ -100,7 +100,7 @@ TEST_F(ColorCodes, LabelsOrderAndNoOpSaves) {
 TEST_F(ColorCodes, ClearAllAndUndo) {
   ASSERT_TRUE(clear_color_codes(doc()));
   EXPECT_EQ(steps(), "0");
-  auto saved = save(bob, Scheme::person, {"red"});
+  auto saved = save(bob, Scheme::Person, {"red"});
   ASSERT_TRUE(clear_color_codes(doc()));
   EXPECT_EQ(last_label(), "Clear All Colors");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM setting WHERE name = 'color_coding'"), "0");
@@ -129,15 +129,15 @@ TEST_F(ColorCodes, StoredTextIsReadStrictly) {
     auto read = read_color_codes(doc());
     EXPECT_EQ(read ? "" : read.error().text(), c.error) << c.value;
   }
-  EXPECT_EQ(read_color_codes(doc()).value(), (std::vector<ColorCode>{{bob, Scheme::person, {"red"}, false}}));
+  EXPECT_EQ(read_color_codes(doc()).value(), (std::vector<ColorCode>{{bob, Scheme::Person, {"red"}, false}}));
 }
 
 TEST_F(ColorCodes, MarksOfEachScheme) {
   sql("UPDATE person SET display_name = ' ' WHERE id = " + std::to_string(zoe));
-  save(zoe, Scheme::person, {"red", "blue"});
-  save(cat, Scheme::ancestors, {"green"});
-  save(beth, Scheme::descendants, {"yellow"});
-  save(ned, Scheme::ancestors, {"orange"}, true);
+  save(zoe, Scheme::Person, {"red", "blue"});
+  save(cat, Scheme::Ancestors, {"green"});
+  save(beth, Scheme::Descendants, {"yellow"});
+  save(ned, Scheme::Ancestors, {"orange"}, true);
   auto marks = compute_color_marks(doc());
   ASSERT_TRUE(marks) << test_support::error_text(marks);
   for (std::size_t i = 1; i < marks->size(); ++i)
@@ -164,8 +164,8 @@ TEST_F(ColorCodes, AncestorsWithDescendantsAndFourLines) {
   // Ann's couple lists her first: she still heads the maternal lines.
   sql("UPDATE relationship SET person1_id = " + std::to_string(ann) + ", person2_id = " + std::to_string(bob) +
       " WHERE person1_id = " + std::to_string(bob) + " AND person2_id = " + std::to_string(ann));
-  save(cid, Scheme::fourColor, {"red", "orange", "green", "blue"});
-  save(cid, Scheme::ancestors, {"pink"}, true);
+  save(cid, Scheme::FourColor, {"red", "orange", "green", "blue"});
+  save(cid, Scheme::Ancestors, {"pink"}, true);
   auto marks = compute_color_marks(doc());
   ASSERT_TRUE(marks) << test_support::error_text(marks);
   auto reason_of = [&](std::int64_t person, const std::string& color) {
@@ -208,9 +208,9 @@ TEST(ColorRecords, WrittenFormsAndSchemeNames) {
   w.value(std::vector<PersonColorMarks>{{7, {{"red", {{"Individual color for ", 7, "A", "", true, 1}}}}}});
   EXPECT_EQ(w.text(),
             R"([{"id":7,"marks":[{"color":"red","reasons":[{"before":"Individual color for ","personId":7,"name":"A","after":"","own":true,"persons":1}]}]}])");
-  EXPECT_EQ(color_codes_to_json({{12, Scheme::fourColor, {"blue", "green", "red", "yellow"}, false}}),
+  EXPECT_EQ(color_codes_to_json({{12, Scheme::FourColor, {"blue", "green", "red", "yellow"}, false}}),
             R"([{"personId":12,"scheme":"fourColor","colors":["blue","green","red","yellow"],"includeDescendants":false}])");
-  EXPECT_EQ(json::read_text<Scheme>(R"("fourColor")").value(), Scheme::fourColor);
+  EXPECT_EQ(json::read_text<Scheme>(R"("fourColor")").value(), Scheme::FourColor);
   EXPECT_EQ(json::read_text<Scheme>(R"("fourcolor")").error(),
             "unknown variant `fourcolor`, expected one of `person`, `ancestors`, `fourColor`, `descendants`"
             " at line 1 column 11");
@@ -244,7 +244,7 @@ TEST(ColorRecords, SchemeInStringAndObjectForm) {
   auto stored = json::read_text<std::vector<ColorCode>>(
       R"([{"personId":4,"scheme":{"fourColor":null},"colors":["red","red","red","red"]}])");
   ASSERT_TRUE(stored.has_value()) << stored.error();
-  EXPECT_EQ(*stored, (std::vector<ColorCode>{{4, Scheme::fourColor, {"red", "red", "red", "red"}, false}}));
+  EXPECT_EQ(*stored, (std::vector<ColorCode>{{4, Scheme::FourColor, {"red", "red", "red", "red"}, false}}));
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ class OpenTreeLock {
 //! Holds the calling window's tree. Fails with "state poisoned" when its
 //! lock is poisoned and "no tree is open" when the slot holds no tree; the
 //! lock is then released.
-std::expected<OpenTreeLock, std::string> lock_open_tree(AppState& state);
+[[nodiscard]] std::expected<OpenTreeLock, std::string> lock_open_tree(AppState& state);
 
 //! A copy of the calling window's tree path, the path lock released at
 //! once. Fails with "state poisoned" or "no tree is open" (no path).
-std::expected<std::filesystem::path, std::string> copy_window_tree_path(AppState& state);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> copy_window_tree_path(AppState& state);
 
 }  // namespace qvl::app

@@ -46,7 +46,7 @@ std::string serialize_citation_guidance(const CitationGuidance& guidance);
 //! Reads a guidance: one object, members in any order, unknown ones
 //! skipped, missing texts empty. Fails with the reader's text on a member
 //! given twice, a value that is not a text (null included) or trailing text.
-std::expected<CitationGuidance, std::string> parse_citation_guidance_json(std::string_view text);
+[[nodiscard]] std::expected<CitationGuidance, std::string> parse_citation_guidance_json(std::string_view text);
 
 //! The compact JSON of an extra, every member in declaration order, absent
 //! ones as null. Never fails.
@@ -55,7 +55,7 @@ std::string serialize_citation_extra(const CitationExtra& extra);
 //! Reads an extra: as for the guidance; null means absent for `guidance`,
 //! `web_address` and `reference_note`, a missing `include_web` is false.
 //! Fails with the reader's text (null for `include_web` included).
-std::expected<CitationExtra, std::string> parse_citation_extra_json(std::string_view text);
+[[nodiscard]] std::expected<CitationExtra, std::string> parse_citation_extra_json(std::string_view text);
 
 //! The extra as it is stored: web address and reference note trimmed of
 //! White_Space and dropped when nothing remains; guidance and flag as given.

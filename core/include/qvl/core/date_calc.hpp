@@ -46,8 +46,8 @@ struct CalculatorDate {
 
 //! Which date the age leads to.
 enum class AgeDirection {
-  birth,  //!< the known date is an event; the answer is a birth date
-  event,  //!< the known date is a birth; the answer is the day the age was reached
+  Birth,  //!< the known date is an event; the answer is a birth date
+  Event,  //!< the known date is a birth; the answer is the day the age was reached
 };
 
 //! A span of time; all three counts are non-negative.
@@ -91,27 +91,27 @@ CalendarDate date_of_day_count(std::int64_t count);
 
 //! The first day a part can stand for; fails for a B.C. date, a Hebrew or
 //! French republican date, or a part without a year.
-std::expected<CalendarDate, std::string> first_day(const DatePart& part);
+[[nodiscard]] std::expected<CalendarDate, std::string> first_day(const DatePart& part);
 
 //! The last day a part can stand for; fails like first_day.
-std::expected<CalendarDate, std::string> last_day(const DatePart& part);
+[[nodiscard]] std::expected<CalendarDate, std::string> last_day(const DatePart& part);
 
 //! Reads a date as a date field does (with the month-first setting) and
 //! gives the days it covers; fails with the date reader's refusal or one of
 //! the calculator's texts.
-std::expected<CalculatorDate, std::string> read_calculator_date(std::string_view text, bool month_first);
+[[nodiscard]] std::expected<CalculatorDate, std::string> read_calculator_date(std::string_view text, bool month_first);
 
 //! The date an age leads to from a known date, in the given direction.
 //! Fails when the date cannot be read or is open-ended, when months exceed
 //! 11, or when the answer would leave the years 1 to 9999.
-std::expected<DateFromAge, std::string> date_from_age(std::string_view text, std::uint32_t years,
+[[nodiscard]] std::expected<DateFromAge, std::string> date_from_age(std::string_view text, std::uint32_t years,
                                                       std::optional<std::uint32_t> months,
                                                       std::optional<std::uint32_t> days, AgeDirection direction,
                                                       bool month_first);
 
 //! The time between two dates; fails when a date cannot be read (the text
 //! says which) or when both dates are open-ended.
-std::expected<DateDifference, std::string> date_difference(std::string_view first, std::string_view second,
+[[nodiscard]] std::expected<DateDifference, std::string> date_difference(std::string_view first, std::string_view second,
                                                            bool month_first);
 
 //! Whole years, months and days from one day to a later one; all zero when
@@ -121,13 +121,13 @@ AgeParts date_span(const CalendarDate& from, const CalendarDate& to);
 //! The date moved by sign × months calendar months (the day capped at the
 //! new month's length), then by sign × days days. Fails with
 //! calculator_range_error when the year leaves 1 to 9999.
-std::expected<CalendarDate, std::string> move_by_age(const CalendarDate& date, std::int64_t months,
+[[nodiscard]] std::expected<CalendarDate, std::string> move_by_age(const CalendarDate& date, std::int64_t months,
                                                      std::optional<std::int64_t> days, int sign);
 
 //! The far end of an age's last unit: the date itself when days were given,
 //! else moved by sign × one month (months given) or one year, then back by
 //! one day. Fails like move_by_age.
-std::expected<CalendarDate, std::string> extend_by_age_unit(const CalendarDate& date, bool months_given,
+[[nodiscard]] std::expected<CalendarDate, std::string> extend_by_age_unit(const CalendarDate& date, bool months_given,
                                                             bool days_given, int sign);
 
 }  // namespace qvl::core

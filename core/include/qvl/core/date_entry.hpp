@@ -42,16 +42,16 @@ struct DateCheck {
 
 //! Reads user date input strictly. Gives none for blank text, the value for
 //! accepted text, or the refusal message (which quotes the trimmed text).
-std::expected<std::optional<DateValue>, std::string> parse_date_input(std::string_view text);
+[[nodiscard]] std::expected<std::optional<DateValue>, std::string> parse_date_input(std::string_view text);
 
 //! The display text of accepted input (none for blank text), or the refusal
 //! message. With month_first, numeric day and month are swapped first.
-std::expected<std::optional<std::string>, std::string> normalize_date_input(std::string_view text,
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> normalize_date_input(std::string_view text,
                                                                             bool month_first = false);
 
 //! Checks a date as the user types it: the display text or the refusal, and
 //! notes on how a numeric date was read and on an added double year.
-DateCheck check_date_input(std::string_view text, const DateCheckOptions& options);
+[[nodiscard]] DateCheck check_date_input(std::string_view text, const DateCheckOptions& options);
 
 //! Whether the text is one date part of a form the date fields accept.
 bool is_recognized_date_part(std::string_view text);

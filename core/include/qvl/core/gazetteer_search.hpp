@@ -24,22 +24,22 @@ struct CountryEntry;
 
 //! How a record agrees with a place text.
 enum class MatchStatus : std::uint8_t {
-  exact = 0,       //!< every later part corresponds to the label
-  compatible = 1,  //!< no part contradicts the label
-  rejected = 2,    //!< some part contradicts it
+  Exact = 0,       //!< every later part corresponds to the label
+  Compatible = 1,  //!< no part contradicts the label
+  Rejected = 2,    //!< some part contradicts it
 };
 
 //! A status with the number of later parts the label confirms (0 when
 //! rejected).
 struct CandidateScore {
-  MatchStatus status = MatchStatus::rejected;  //!< agreement
+  MatchStatus status = MatchStatus::Rejected;  //!< agreement
   std::int64_t score = 0;                      //!< confirmed later parts
 };
 
 //! A locality that a place text can mean.
 struct GazetteerHit {
   std::int64_t score = 0;                       //!< confirmed later parts
-  MatchStatus status = MatchStatus::compatible;  //!< never rejected in a result
+  MatchStatus status = MatchStatus::Compatible;  //!< never rejected in a result
   const GazetteerPlace* place = nullptr;         //!< a record of the index's place records
 };
 

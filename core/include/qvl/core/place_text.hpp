@@ -21,6 +21,6 @@ inline constexpr std::size_t max_place_part_length = 100;
 //! gives the message to show the user: no part, more than six parts, a part
 //! over 100 characters, or a part without a letter (the first failing part
 //! decides).
-std::expected<std::vector<std::string>, std::string> parse_place_input(std::string_view text);
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> parse_place_input(std::string_view text);
 
 }  // namespace qvl::core

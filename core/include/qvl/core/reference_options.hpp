@@ -17,12 +17,12 @@ class Writer;
 namespace qvl::core {
 
 //! How a number is shown; travels as "number", "prefix" or "suffix".
-enum class RefFormat : std::uint8_t { number, prefix, suffix };
+enum class RefFormat : std::uint8_t { Number, Prefix, Suffix };
 
 //! The numbering of one kind of record.
 struct RefScheme {
   bool enabled = false;                 //!< numbers are given and shown
-  RefFormat format = RefFormat::number; //!< where the affix goes
+  RefFormat format = RefFormat::Number; //!< where the affix goes
   std::string affix;                    //!< the prefix or suffix, used as stored
 
   bool operator==(const RefScheme&) const = default;
@@ -53,7 +53,7 @@ std::string serialize_reference_options(const ReferenceOptions& options);
 //! object whose only member is its name with null. Fails with the reader's
 //! text on anything else (a member given twice, a wrong type, another
 //! format name, trailing text).
-std::expected<ReferenceOptions, std::string> parse_reference_options_json(std::string_view text);
+[[nodiscard]] std::expected<ReferenceOptions, std::string> parse_reference_options_json(std::string_view text);
 
 //! Writes {"enabled","format","affix"}.
 void write_json(json::Writer& writer, const RefScheme& scheme);

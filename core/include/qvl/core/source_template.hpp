@@ -14,7 +14,7 @@ namespace qvl::core {
 //! The kind of value a template field holds. It only labels the field; no
 //! value is checked against it. Declaration order is the order the template
 //! editor offers.
-enum class FieldType { text, date, url, page, volume, number, place };
+enum class FieldType { Text, Date, Url, Page, Volume, Number, Place };
 
 //! The lower-case wire and column name of a field type ("text", "date", …).
 std::string_view field_type_name(FieldType type);
@@ -23,14 +23,14 @@ std::string_view field_type_name(FieldType type);
 std::optional<FieldType> field_type_from_name(std::string_view name);
 
 //! All field types in declaration order.
-inline constexpr FieldType all_field_types[] = {FieldType::text,   FieldType::date,   FieldType::url,
-                                               FieldType::page,   FieldType::volume, FieldType::number,
-                                               FieldType::place};
+inline constexpr FieldType all_field_types[] = {FieldType::Text,   FieldType::Date,   FieldType::Url,
+                                               FieldType::Page,   FieldType::Volume, FieldType::Number,
+                                               FieldType::Place};
 
 struct TemplateField {
   std::string key;                     //!< placeholder name in formats and value maps
   std::string label;                   //!< shown to the user
-  FieldType field_type = FieldType::text;  //!< kind of value
+  FieldType field_type = FieldType::Text;  //!< kind of value
   bool required = false;               //!< must have a value when values are saved
   bool citation_specific = false;      //!< value belongs to each citation, not the source
   std::optional<std::string> default_value;  //!< `default`: used when no value is given

@@ -31,7 +31,7 @@ void serialize_template_field(json::Writer& writer, const TemplateField& field);
 //! Fails, without a partial record, with the reader's text: a missing or
 //! duplicate member named, an unknown field type with the seven accepted
 //! names, or a syntax fault with its line and column.
-json::Result<SourceTemplate> parse_source_template_json(std::string_view text);
+[[nodiscard]] json::Result<SourceTemplate> parse_source_template_json(std::string_view text);
 
 //! Writes the template as serialize_source_template does, for writers that
 //! embed it in a larger record.

@@ -37,7 +37,7 @@ std::string render_full_citation(const SourceTemplate& source_template, const Te
 //! Checks the required fields in order; fails with "required field '{}' is
 //! empty" naming the label of the first one whose value (else default) is
 //! missing or only white space.
-std::expected<void, std::string> check_required_fields(const SourceTemplate& source_template,
+[[nodiscard]] std::expected<void, std::string> check_required_fields(const SourceTemplate& source_template,
                                                       const TemplateValues& values);
 
 }  // namespace qvl::core

@@ -37,11 +37,11 @@ struct LineFields {
 
 //! Decodes the file's bytes and lexes them. Fails only when the text holds no
 //! record; the problems are the decoder's warnings followed by the lexer's.
-std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes);
+[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes);
 
 //! Lexes decoded text. With `raw` the values stay exactly as written (no
 //! trimming, no "@@" handling) and a missing trailer is not reported.
-std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view text, bool raw);
+[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view text, bool raw);
 
 //! The line grammar: level, optional identifier, tag, optional value (kept
 //! exactly with `raw_value`, else trimmed); nothing when it is no GEDCOM line.

@@ -17,7 +17,7 @@
 namespace qvl::gedcom {
 
 //! The tags that editing written lines looks for.
-enum class KnownTag : std::uint8_t { other, cont, conc, note, snote, repo, head, trlr };
+enum class KnownTag : std::uint8_t { Other, Cont, Conc, Note, Snote, Repo, Head, Trlr };
 
 //! Where the fields of one written line lie in the writer's text (byte
 //! offsets). The identifier, when there is one, runs from after the level and
@@ -28,7 +28,7 @@ struct WrittenLine {
   std::uint32_t value = 0;           //!< the value's first byte, or `end` when the line has none
   std::uint32_t end = 0;             //!< the line feed
   std::uint8_t level = 0;            //!< the level as written
-  KnownTag known = KnownTag::other;  //!< the tag, when it is one of those
+  KnownTag known = KnownTag::Other;  //!< the tag, when it is one of those
   bool extension = false;            //!< the tag begins with "_"
 };
 

@@ -58,15 +58,15 @@ std::string wrap_argument_error(std::string_view command, std::string_view key, 
 //! missing required key {key}" when absent or the payload is no object, with
 //! the bytes-payload text for a byte body, and with the no-name text for an
 //! empty key. A null value is returned like any other.
-Result<const Value*> required_argument(const ArgumentRequest& request);
+[[nodiscard]] Result<const Value*> required_argument(const ArgumentRequest& request);
 
 //! The value of an optional argument; null when absent, null-valued or the
 //! payload is no object. Fails (wrapped) only for a byte body.
-Result<const Value*> optional_argument(const ArgumentRequest& request);
+[[nodiscard]] Result<const Value*> optional_argument(const ArgumentRequest& request);
 
 //! Reads a required argument of type T with its value reader.
 template <class T>
-Result<T> decode_arg(const ArgumentRequest& request) {
+[[nodiscard]] Result<T> decode_arg(const ArgumentRequest& request) {
   auto found = required_argument(request);
   if (!found)
     return std::unexpected(std::move(found.error()));
@@ -79,7 +79,7 @@ Result<T> decode_arg(const ArgumentRequest& request) {
 
 //! Reads an optional argument of type T: absent or null gives none.
 template <class T>
-Result<std::optional<T>> decode_optional_arg(const ArgumentRequest& request) {
+[[nodiscard]] Result<std::optional<T>> decode_optional_arg(const ArgumentRequest& request) {
   auto found = optional_argument(request);
   if (!found)
     return std::unexpected(std::move(found.error()));
@@ -93,22 +93,22 @@ Result<std::optional<T>> decode_optional_arg(const ArgumentRequest& request) {
 }
 
 //! A required text argument.
-Result<std::string> decode_string_arg(const ArgumentRequest& request);
+[[nodiscard]] Result<std::string> decode_string_arg(const ArgumentRequest& request);
 //! A required record id (i64) argument.
-Result<std::int64_t> decode_i64_arg(const ArgumentRequest& request);
+[[nodiscard]] Result<std::int64_t> decode_i64_arg(const ArgumentRequest& request);
 //! A required flag argument.
-Result<bool> decode_bool_arg(const ArgumentRequest& request);
+[[nodiscard]] Result<bool> decode_bool_arg(const ArgumentRequest& request);
 //! A required list of texts.
-Result<std::vector<std::string>> decode_string_list_arg(const ArgumentRequest& request);
+[[nodiscard]] Result<std::vector<std::string>> decode_string_list_arg(const ArgumentRequest& request);
 //! A required list of record ids.
-Result<std::vector<std::int64_t>> decode_id_list_arg(const ArgumentRequest& request);
+[[nodiscard]] Result<std::vector<std::int64_t>> decode_id_list_arg(const ArgumentRequest& request);
 //! A required map of text to text ("expected a map" for a non-object).
-Result<std::map<std::string, std::string>> decode_field_values_arg(const ArgumentRequest& request);
+[[nodiscard]] Result<std::map<std::string, std::string>> decode_field_values_arg(const ArgumentRequest& request);
 //! A required list of bytes, read straight from the array into the bytes
 //! ("invalid value: integer `256`, expected u8" and the like).
-Result<std::vector<std::uint8_t>> decode_bytes_arg(const ArgumentRequest& request);
+[[nodiscard]] Result<std::vector<std::uint8_t>> decode_bytes_arg(const ArgumentRequest& request);
 
 //! Reads an array value of integers 0..255 into bytes, unwrapped texts.
-Status bytes_from_value(const Value& value, std::vector<std::uint8_t>& out);
+[[nodiscard]] Status bytes_from_value(const Value& value, std::vector<std::uint8_t>& out);
 
 } // namespace qvl::json

@@ -20,12 +20,12 @@ namespace qvl::json {
 //! Parses one JSON value from text; only whitespace may follow it. An
 //! object member given twice keeps its last value. Fails with the syntax
 //! error text and its position.
-Result<Value> parse(std::string_view text);
+[[nodiscard]] Result<Value> parse(std::string_view text);
 
 //! A number as the reader found it: one of three classes.
 struct Number {
-  enum class Class : std::uint8_t { unsigned_integer, negative_integer, floating };
-  Class kind = Class::unsigned_integer; //!< which member below holds it
+  enum class Class : std::uint8_t { UnsignedInteger, NegativeInteger, Floating };
+  Class kind = Class::UnsignedInteger; //!< which member below holds it
   std::uint64_t u = 0;                  //!< the value of a non-negative integer
   std::int64_t i = 0;                   //!< the value of a negative integer
   double f = 0;                         //!< the value of a float
@@ -61,7 +61,7 @@ public:
   bool skip_value();
 
   //! Kind of container a record or list opened with.
-  enum class Open : std::uint8_t { array, object };
+  enum class Open : std::uint8_t { Array, Object };
   //! Opens the array or object of a record; anything else fails with
   //! "invalid type: {found}, expected {expected}".
   bool open_record(Open& kind, std::string_view expected);

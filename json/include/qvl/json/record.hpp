@@ -71,12 +71,12 @@ struct RecordInfo {
 };
 
 //! Reads a record from a value into `out` (a default-constructed object).
-Status read_record(const RecordInfo& info, const Value& value, void* out);
+[[nodiscard]] Status read_record(const RecordInfo& info, const Value& value, void* out);
 //! Reads a record from text into `out` (a default-constructed object).
 bool read_record(const RecordInfo& info, TextReader& reader, void* out);
 
 //! Index of the wire name a value selects.
-Result<std::size_t> read_enum(std::span<const std::string_view> names, const Value& value);
+[[nodiscard]] Result<std::size_t> read_enum(std::span<const std::string_view> names, const Value& value);
 //! Index of the wire name the text selects.
 bool read_enum(std::span<const std::string_view> names, TextReader& reader, std::size_t& index);
 
@@ -96,9 +96,9 @@ struct TaggedInfo {
 
 //! One variant of an enumeration tagged by name.
 struct NamedVariantInfo {
-  enum class Content : std::uint8_t { none, record, value };
+  enum class Content : std::uint8_t { None, Record, Value };
   std::string_view name;                                  //!< the variant's name, its own capitalisation
-  Content content = Content::none;                        //!< what the variant holds
+  Content content = Content::None;                        //!< what the variant holds
   RecordInfo record;                                      //!< members of a record variant, "struct variant N::V"
   Status (*from_value)(const Value&, void*) = nullptr;    //!< reads the content of a value variant
   void* (*select)(void*) = nullptr;                       //!< makes the object hold this variant; returns it
@@ -111,12 +111,12 @@ struct NamedInfo {
 };
 
 //! Reads an enumeration tagged by name from a value.
-Status read_named(const NamedInfo& info, const Value& value, void* out);
+[[nodiscard]] Status read_named(const NamedInfo& info, const Value& value, void* out);
 //! Reads an enumeration tagged by name from text.
 bool read_named(const NamedInfo& info, TextReader& reader, void* out);
 
 //! Reads a tagged record from a value.
-Status read_tagged(const TaggedInfo& info, const Value& value, void* out);
+[[nodiscard]] Status read_tagged(const TaggedInfo& info, const Value& value, void* out);
 //! Reads a tagged record from text.
 bool read_tagged(const TaggedInfo& info, TextReader& reader, void* out);
 
@@ -289,7 +289,7 @@ NamedAlternative<V> unit_variant(std::string_view name) {
 template <class V, class A>
 NamedAlternative<V> record_variant(std::string_view name) {
   NamedAlternative<V> alt = unit_variant<V, A>(name);
-  alt.info.content = detail::NamedVariantInfo::Content::record;
+  alt.info.content = detail::NamedVariantInfo::Content::Record;
   alt.info.record.members = Describe<A>::record().info().members;
   return alt;
 }
@@ -298,7 +298,7 @@ NamedAlternative<V> record_variant(std::string_view name) {
 template <class V, class A>
 NamedAlternative<V> value_variant(std::string_view name) {
   NamedAlternative<V> alt = unit_variant<V, A>(name);
-  alt.info.content = detail::NamedVariantInfo::Content::value;
+  alt.info.content = detail::NamedVariantInfo::Content::Value;
   alt.info.from_value = [](const Value& v, void* a) -> Status { return Codec<A>::from_value(v, *static_cast<A*>(a)); };
   return alt;
 }
@@ -349,31 +349,31 @@ template <> struct IntegerName<std::uint8_t> { static constexpr std::string_view
 
 //! Converts a number to an integer in [min, max]; the failure is the text
 //! for an integer width called `name`.
-Status number_to_integer(const Number& n, std::int64_t min, std::uint64_t max, std::string_view name,
+[[nodiscard]] Status number_to_integer(const Number& n, std::int64_t min, std::uint64_t max, std::string_view name,
                          std::int64_t& out_signed, std::uint64_t& out_unsigned);
 
 template <class I>
-Status number_to(const Number& n, I& out) {
+[[nodiscard]] Status number_to(const Number& n, I& out) {
   std::int64_t s = 0;
   std::uint64_t u = 0;
   auto ok = number_to_integer(n, static_cast<std::int64_t>(std::numeric_limits<I>::min()),
                               static_cast<std::uint64_t>(std::numeric_limits<I>::max()), IntegerName<I>::name, s, u);
   if (!ok)
     return ok;
-  out = n.kind == Number::Class::unsigned_integer ? static_cast<I>(u) : static_cast<I>(s);
+  out = n.kind == Number::Class::UnsignedInteger ? static_cast<I>(u) : static_cast<I>(s);
   return {};
 }
 
-Status string_from_value(const Value& v, std::string& out);
-Status bool_from_value(const Value& v, bool& out);
-Status double_from_value(const Value& v, double& out);
-Status raw_from_value(const Value& v, Value& out);
+[[nodiscard]] Status string_from_value(const Value& v, std::string& out);
+[[nodiscard]] Status bool_from_value(const Value& v, bool& out);
+[[nodiscard]] Status double_from_value(const Value& v, double& out);
+[[nodiscard]] Status raw_from_value(const Value& v, Value& out);
 //! A number held by a value, or the invalid-type text for `expected`.
-Result<Number> number_from_value(const Value& v, std::string_view expected);
+[[nodiscard]] Result<Number> number_from_value(const Value& v, std::string_view expected);
 bool is_null(const Value& v);
 //! "invalid length {n}, expected a tuple of size {k}" when n < k,
 //! "invalid length {n}, expected fewer elements in array" when n > k.
-Status check_tuple_length(std::size_t n, std::size_t k);
+[[nodiscard]] Status check_tuple_length(std::size_t n, std::size_t k);
 //! The number of elements of an array value; 0 for any other value.
 std::size_t array_size(const Value& v);
 //! Calls `each(element)` for the elements of an array value in order until
@@ -391,20 +391,20 @@ bool for_each_member(const Value& v, void* context, Status (*each)(void*, const 
 
 template <>
 struct Codec<std::string> {
-  static Status from_value(const Value& v, std::string& out) { return detail::string_from_value(v, out); }
+  [[nodiscard]] static Status from_value(const Value& v, std::string& out) { return detail::string_from_value(v, out); }
   static bool from_text(TextReader& r, std::string& out) { return r.read_string(out); }
 };
 
 template <>
 struct Codec<bool> {
-  static Status from_value(const Value& v, bool& out) { return detail::bool_from_value(v, out); }
+  [[nodiscard]] static Status from_value(const Value& v, bool& out) { return detail::bool_from_value(v, out); }
   static bool from_text(TextReader& r, bool& out) { return r.read_bool(out); }
 };
 
 template <class I>
   requires requires { detail::IntegerName<I>::name; }
 struct Codec<I> {
-  static Status from_value(const Value& v, I& out) {
+  [[nodiscard]] static Status from_value(const Value& v, I& out) {
     auto n = detail::number_from_value(v, detail::IntegerName<I>::name);
     if (!n)
       return std::unexpected(std::move(n.error()));
@@ -421,13 +421,13 @@ struct Codec<I> {
 
 template <>
 struct Codec<double> {
-  static Status from_value(const Value& v, double& out) { return detail::double_from_value(v, out); }
+  [[nodiscard]] static Status from_value(const Value& v, double& out) { return detail::double_from_value(v, out); }
   static bool from_text(TextReader& r, double& out) {
     Number n;
     if (!r.read_number(n, "f64"))
       return false;
-    out = n.kind == Number::Class::floating ? n.f
-          : n.kind == Number::Class::negative_integer ? static_cast<double>(n.i)
+    out = n.kind == Number::Class::Floating ? n.f
+          : n.kind == Number::Class::NegativeInteger ? static_cast<double>(n.i)
                                                       : static_cast<double>(n.u);
     return true;
   }
@@ -436,13 +436,13 @@ struct Codec<double> {
 //! A raw JSON value, taken as it is.
 template <>
 struct Codec<Value> {
-  static Status from_value(const Value& v, Value& out) { return detail::raw_from_value(v, out); }
+  [[nodiscard]] static Status from_value(const Value& v, Value& out) { return detail::raw_from_value(v, out); }
   static bool from_text(TextReader& r, Value& out) { return r.read_value(out); }
 };
 
 template <class U>
 struct Codec<std::optional<U>> {
-  static Status from_value(const Value& v, std::optional<U>& out) {
+  [[nodiscard]] static Status from_value(const Value& v, std::optional<U>& out) {
     if (detail::is_null(v)) {
       out.reset();
       return {};
@@ -463,7 +463,7 @@ struct Codec<std::optional<U>> {
 
 template <class U>
 struct Codec<std::vector<U>> {
-  static Status from_value(const Value& v, std::vector<U>& out) {
+  [[nodiscard]] static Status from_value(const Value& v, std::vector<U>& out) {
     out.clear();
     out.reserve(detail::array_size(v));
     Status status;
@@ -492,13 +492,13 @@ struct Codec<std::vector<U>> {
         break;
       }
     }
-    return r.close(TextReader::Open::array, ok) && ok;
+    return r.close(TextReader::Open::Array, ok) && ok;
   }
 };
 
 template <class U>
 struct Codec<std::map<std::string, U>> {
-  static Status from_value(const Value& v, std::map<std::string, U>& out) {
+  [[nodiscard]] static Status from_value(const Value& v, std::map<std::string, U>& out) {
     out.clear();
     Status status;
     auto each = [](void* ctx, const std::string& key, const Value& value) -> Status {
@@ -529,14 +529,14 @@ struct Codec<std::map<std::string, U>> {
       if (!Codec<U>::from_text(r, slot))
         ok = false;
     }
-    return r.close(TextReader::Open::object, ok) && ok;
+    return r.close(TextReader::Open::Object, ok) && ok;
   }
 };
 
 //! A pair, read from a two-element array.
 template <class A, class B>
 struct Codec<std::pair<A, B>> {
-  static Status from_value(const Value& v, std::pair<A, B>& out) {
+  [[nodiscard]] static Status from_value(const Value& v, std::pair<A, B>& out) {
     struct Slots {
       std::pair<A, B>* pair;
       std::size_t next = 0;
@@ -565,21 +565,21 @@ struct Codec<std::pair<A, B>> {
               Codec<A>::from_text(r, out.first) && r.next_element(more) &&
               (more || r.fail_at_close("invalid length 1, expected a tuple of size 2")) &&
               Codec<B>::from_text(r, out.second);
-    return r.close(TextReader::Open::array, ok) && ok;
+    return r.close(TextReader::Open::Array, ok) && ok;
   }
 };
 
 template <class T>
   requires requires { Describe<T>::record(); }
 struct Codec<T> {
-  static Status from_value(const Value& v, T& out) { return detail::read_record(Describe<T>::record().info(), v, &out); }
+  [[nodiscard]] static Status from_value(const Value& v, T& out) { return detail::read_record(Describe<T>::record().info(), v, &out); }
   static bool from_text(TextReader& r, T& out) { return detail::read_record(Describe<T>::record().info(), r, &out); }
 };
 
 template <class E>
   requires requires { Describe<E>::enumeration(); }
 struct Codec<E> {
-  static Status from_value(const Value& v, E& out) {
+  [[nodiscard]] static Status from_value(const Value& v, E& out) {
     const auto& e = Describe<E>::enumeration();
     auto index = detail::read_enum(e.names(), v);
     if (!index)
@@ -600,29 +600,29 @@ struct Codec<E> {
 template <class V>
   requires requires { Describe<V>::tagged(); }
 struct Codec<V> {
-  static Status from_value(const Value& v, V& out) { return detail::read_tagged(Describe<V>::tagged().info(), v, &out); }
+  [[nodiscard]] static Status from_value(const Value& v, V& out) { return detail::read_tagged(Describe<V>::tagged().info(), v, &out); }
   static bool from_text(TextReader& r, V& out) { return detail::read_tagged(Describe<V>::tagged().info(), r, &out); }
 };
 
 template <class V>
   requires requires { Describe<V>::named(); }
 struct Codec<V> {
-  static Status from_value(const Value& v, V& out) { return detail::read_named(Describe<V>::named().info(), v, &out); }
+  [[nodiscard]] static Status from_value(const Value& v, V& out) { return detail::read_named(Describe<V>::named().info(), v, &out); }
   static bool from_text(TextReader& r, V& out) { return detail::read_named(Describe<V>::named().info(), r, &out); }
 };
 
 //! Text from a parsed value; anything but a string fails with
 //! "invalid type: {found}, expected a string".
-Result<std::string> value_to_string(const Value& value);
+[[nodiscard]] Result<std::string> value_to_string(const Value& value);
 
 //! A boolean from a parsed value; anything but true or false fails with
 //! "invalid type: {found}, expected a boolean".
-Result<bool> value_to_bool(const Value& value);
+[[nodiscard]] Result<bool> value_to_bool(const Value& value);
 
 //! Reads a T from a parsed value (object members visited in key order);
 //! fails with the reader's text, without a position.
 template <class T>
-Result<T> read_value(const Value& value) {
+[[nodiscard]] Result<T> read_value(const Value& value) {
   T out{};
   auto ok = Codec<T>::from_value(value, out);
   if (!ok)
@@ -633,7 +633,7 @@ Result<T> read_value(const Value& value) {
 //! Reads a T straight from JSON text (members in written order, a member
 //! given twice fails); fails with the text and " at line {l} column {c}".
 template <class T>
-Result<T> read_text(std::string_view text) {
+[[nodiscard]] Result<T> read_text(std::string_view text) {
   T out{};
   TextReader reader(text);
   if (!Codec<T>::from_text(reader, out) || !reader.finish())

@@ -39,14 +39,14 @@ concept WritableRecord = requires(Writer& w, const T& v) { write_json(w, v); };
 
 //! Layout of the written text.
 enum class Layout {
-  compact, //!< no whitespace between tokens
-  pretty,  //!< one member per line, two spaces per nesting level
+  Compact, //!< no whitespace between tokens
+  Pretty,  //!< one member per line, two spaces per nesting level
 };
 
 class Writer {
 public:
   //! A writer with an empty buffer of at least 128 bytes.
-  explicit Writer(Layout layout = Layout::compact);
+  explicit Writer(Layout layout = Layout::Compact);
 
   //! Opens an object; members follow as key/value pairs.
   void begin_object();
@@ -164,6 +164,6 @@ void append_escaped(std::string& out, std::string_view text);
 std::string encode_string_result(std::string_view text);
 
 //! A held value as compact text (objects in key order).
-std::string to_text(const Value& value, Layout layout = Layout::compact);
+std::string to_text(const Value& value, Layout layout = Layout::Compact);
 
 } // namespace qvl::json

@@ -27,7 +27,7 @@ namespace qvl::migrate {
 //! value of the wrong type (null for a list, a flag or the value map
 //! included), a missing web-link `title` or `url`, too short or too long an
 //! array form, or the guidance and template readers' own errors.
-json::Result<gedcom::ExchangeExtras> parse_exchange_extras_json(std::string_view text);
+[[nodiscard]] json::Result<gedcom::ExchangeExtras> parse_exchange_extras_json(std::string_view text);
 
 //! The extras as compact text, members in declaration order; absent
 //! optional members as null except `description_private`, which is left
@@ -48,16 +48,16 @@ void serialize_nested_unknown(json::Writer& writer, const gedcom::NestedUnknown&
 std::string serialize_gmedia_file(const gedcom::GMediaFile& file);
 
 //! Reads a whole stored list of kept lines (an array of Node records).
-json::Result<std::vector<gedcom::Node>> parse_node_list_json(std::string_view text);
+[[nodiscard]] json::Result<std::vector<gedcom::Node>> parse_node_list_json(std::string_view text);
 
 //! Reads a whole stored list of NestedUnknown records.
-json::Result<std::vector<gedcom::NestedUnknown>> parse_nested_unknown_list_json(std::string_view text);
+[[nodiscard]] json::Result<std::vector<gedcom::NestedUnknown>> parse_nested_unknown_list_json(std::string_view text);
 
 //! Reads a whole stored media file; `file` is required.
-json::Result<gedcom::GMediaFile> parse_gmedia_file_json(std::string_view text);
+[[nodiscard]] json::Result<gedcom::GMediaFile> parse_gmedia_file_json(std::string_view text);
 
 //! Reads the submitter record of "ui:user.info"; every member is optional
 //! text (null refused).
-json::Result<gedcom::Submitter> parse_submitter_json(std::string_view text);
+[[nodiscard]] json::Result<gedcom::Submitter> parse_submitter_json(std::string_view text);
 
 }  // namespace qvl::migrate

@@ -80,11 +80,11 @@ bool presumed_living(const std::vector<LivingFact>& facts, std::int32_t current_
 //! in its warnings. Fails with the store's text, the reader's text of a kept
 //! header or record list that does not read, or a private-id query's own
 //! text.
-std::expected<gedcom::GedcomDocument, std::string> collect_export_records(store::TreeDocument& doc,
+[[nodiscard]] std::expected<gedcom::GedcomDocument, std::string> collect_export_records(store::TreeDocument& doc,
                                                                           const ExportOptions& options);
 
 //! The text and counts an export with these options would write.
-std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options);
+[[nodiscard]] std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options);
 
 //! Writes the export to `path`, which must not exist: media references are
 //! made relative to the new file's folder where they lie inside it, the
@@ -93,7 +93,7 @@ std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocum
 //! refusals, the collection's error, a folder's system text, "cannot write
 //! in {folder}: {reason}" or "writing {path} failed: {reason}"; nothing is
 //! left behind then.
-std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
+[[nodiscard]] std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
                                                              const ExportOptions& options);
 
 //! Rewrites the file references of these media objects for a file written

@@ -54,7 +54,7 @@ using TreePhotograph = std::vector<TablePhotograph>;
 //! the change log, the reference counters, the metadata or the search index
 //! (a table the tree lacks has no rows).
 //! A failing read is answered as its display text.
-std::expected<TreePhotograph, std::string> photograph_tree(store::TreeDocument& doc);
+[[nodiscard]] std::expected<TreePhotograph, std::string> photograph_tree(store::TreeDocument& doc);
 
 //! Deep equality of two snapshot values: null equals null, booleans,
 //! texts, arrays (in order) and objects (same members) by content; two
@@ -73,6 +73,6 @@ struct StepSnapshots {
 //! `after` the current rows whose key is new or whose row changed, each
 //! under its table's name; a table without such rows is left out of that
 //! side. A failing read is answered as its display text.
-std::expected<StepSnapshots, std::string> changes_since(store::TreeDocument& doc, const TreePhotograph& before);
+[[nodiscard]] std::expected<StepSnapshots, std::string> changes_since(store::TreeDocument& doc, const TreePhotograph& before);
 
 }  // namespace qvl::migrate

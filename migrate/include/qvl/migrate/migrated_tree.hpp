@@ -25,7 +25,7 @@ namespace qvl::migrate {
 //! `Io` error making the temporary folder, or any failure of the build: the
 //! import's, "No GEDCOM entry", "No records imported", the counts message
 //! (Store), "Source changed during migration", or the store's.
-std::expected<MigrationResult, MigrateError> create_migrated_tree(const std::string& source,
+[[nodiscard]] std::expected<MigrationResult, MigrateError> create_migrated_tree(const std::string& source,
                                                                   const std::string& destination,
                                                                   const std::string& expected_sha256);
 

@@ -46,7 +46,7 @@ std::string import_summary(const GedcomImportStats& stats);
 //! cannot migrate" for an unknown source, the import's text (as
 //! UnsupportedFormat for a GEDCOM file, as Store for an archive), or the
 //! failure of reading an archive's GEDCOM entry.
-std::expected<MigrationResult, MigrateError> execute_migration(store::TreeDocument& tree, const std::string& path,
+[[nodiscard]] std::expected<MigrationResult, MigrateError> execute_migration(store::TreeDocument& tree, const std::string& path,
                                                                std::optional<gedcom::GedcomDocument> document);
 
 }  // namespace qvl::migrate

@@ -67,16 +67,16 @@ struct GedcomSourceRead {
 //! Previews the source at `path`. Fails only with detection's error or an
 //! `Io` error of its metadata or fingerprint; a recognised source that
 //! cannot be read still gives a preview, its failure text among the warnings.
-std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::string& path);
+[[nodiscard]] std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::string& path);
 
 //! preview_migration without the document.
-std::expected<MigrationPreview, MigrateError> preview_migration_summary(const std::string& path);
+[[nodiscard]] std::expected<MigrationPreview, MigrateError> preview_migration_summary(const std::string& path);
 
 //! Reads the GEDCOM of a source: the file itself, or (when it begins with
 //! "PK") the one GEDCOM entry of a ZIP archive. Fails with `Io`, the ZIP
 //! reader's text, the several-entries message, or "parse error: {message}"
 //! as `Gedcom`.
-std::expected<GedcomSourceRead, MigrateError> preview_gedcom_source(const std::string& path);
+[[nodiscard]] std::expected<GedcomSourceRead, MigrateError> preview_gedcom_source(const std::string& path);
 
 //! What a document holds, counted as the preview counts it: records,
 //! media files (of media records and of objects attached to people,

@@ -28,7 +28,7 @@ using ChildNatures = std::pair<std::string, std::string>;
 //! with the first, then the second when it differs) and answers nothing;
 //! when the child is already linked to it, changes nothing and answers the
 //! link's natures. Fails with the store's or SQLite's text.
-std::expected<std::optional<ChildNatures>, std::string> ensure_child_link(store::TreeDocument& doc,
+[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> ensure_child_link(store::TreeDocument& doc,
                                                                           std::int64_t relationship_id,
                                                                           std::int64_t child_id,
                                                                           const std::string& first_nature,
@@ -72,7 +72,7 @@ struct KnownChildLinks {
 //! and no family for links from before the import). Without `known` every
 //! link is read from the tree; with it only those before its first. Fails
 //! only with SQLite's text.
-std::expected<void, std::string> report_ancestor_cycles(
+[[nodiscard]] std::expected<void, std::string> report_ancestor_cycles(
     store::TreeDocument& doc, std::vector<std::string>& warnings,
     const std::unordered_map<std::string, std::int64_t>& persons,
     const std::unordered_map<std::string, std::int64_t>& families, const std::optional<KnownChildLinks>& known);

@@ -72,19 +72,19 @@ inline constexpr std::string_view ftm_extensions[] = {"ftm"};
 //! `Io` when the file cannot be read, "invalid archive: {zip error}" for a
 //! ZIP signature without a readable archive, the SQLite refusal, or
 //! "unrecognized file format (first bytes: [..])".
-std::expected<SourceKind, MigrateError> detect_migration_source(const std::string& path);
+[[nodiscard]] std::expected<SourceKind, MigrateError> detect_migration_source(const std::string& path);
 
 //! The SHA-256 of the whole file as 64 lower-case hex digits; `Io` when it
 //! cannot be opened or read, or is no regular file.
-std::expected<std::string, MigrateError> hash_source_file(const std::string& path);
+[[nodiscard]] std::expected<std::string, MigrateError> hash_source_file(const std::string& path);
 
 //! At most `limit` bytes from the start of the file (all of a shorter file);
 //! `Io` when it cannot be opened or read, or is no regular file.
-std::expected<std::string, MigrateError> read_source_prefix(const std::string& path, std::size_t limit);
+[[nodiscard]] std::expected<std::string, MigrateError> read_source_prefix(const std::string& path, std::size_t limit);
 
 //! The whole file's bytes; `Io` when it cannot be opened or read, or is no
 //! regular file.
-std::expected<std::string, MigrateError> read_source_file(const std::string& path);
+[[nodiscard]] std::expected<std::string, MigrateError> read_source_file(const std::string& path);
 
 //! Whether the extension of the last path component equals one of the list,
 //! ignoring ASCII case. ".profile", "..", "name" and "" have none.
@@ -100,7 +100,7 @@ std::string gedcom_version_of(std::string_view text);
 bool looks_like_gedcom(std::string_view text);
 
 //! The file's length from its metadata; `Io` when it cannot be read.
-std::expected<std::uint64_t, MigrateError> source_file_size(const std::string& path);
+[[nodiscard]] std::expected<std::uint64_t, MigrateError> source_file_size(const std::string& path);
 
 //! The path as the user sees it: its bytes, ill-formed UTF-8 replaced.
 std::string display_path(const std::string& path);

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/setting.hpp"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/template_rendering.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/core/unicode.hpp"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/template_rendering.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -72,7 +72,7 @@ std::optional<std::string_view> unknown_placeholder(const std::vector<core::Temp
   return std::nullopt;
 }
 
-std::expected<void, StoreError> validate_template(const core::SourceTemplate& source_template) {
+[[nodiscard]] std::expected<void, StoreError> validate_template(const core::SourceTemplate& source_template) {
   if (core::is_blank_value(source_template.id) || core::is_blank_value(source_template.name) ||
       core::is_blank_value(source_template.bibliography_format))
     return std::unexpected(StoreError::message("Template ID, name and bibliography format are required"));
@@ -109,7 +109,7 @@ KindChanges kind_changes(const std::vector<core::TemplateField>& fields, const s
   return changes;
 }
 
-std::expected<std::int64_t, StoreError> write_template_rows(TreeDocument& doc,
+[[nodiscard]] std::expected<std::int64_t, StoreError> write_template_rows(TreeDocument& doc,
                                                             const core::SourceTemplate& source_template) {
   QVL_CHECK(execute_sql(doc,
                         "INSERT INTO source_template(template_id,name,category,bibliography_format,short_format,"
@@ -123,7 +123,7 @@ std::expected<std::int64_t, StoreError> write_template_rows(TreeDocument& doc,
   return row_id;
 }
 
-std::expected<std::map<std::string, bool>, StoreError> stored_field_kinds(TreeDocument& doc, std::int64_t row_id) {
+[[nodiscard]] std::expected<std::map<std::string, bool>, StoreError> stored_field_kinds(TreeDocument& doc, std::int64_t row_id) {
   struct Kind {
     std::string key;
     bool citation_specific;
@@ -140,7 +140,7 @@ std::expected<std::map<std::string, bool>, StoreError> stored_field_kinds(TreeDo
   return by_key;
 }
 
-std::expected<void, StoreError> write_field_rows(TreeDocument& doc, std::int64_t row_id,
+[[nodiscard]] std::expected<void, StoreError> write_field_rows(TreeDocument& doc, std::int64_t row_id,
                                                  const std::vector<core::TemplateField>& fields) {
   QVL_CHECK(execute_sql(doc, "DELETE FROM source_template_field WHERE template_id=?1", {row_id}));
   std::int64_t position = 0;
@@ -169,7 +169,7 @@ bool holds_value(const core::TemplateValues& values, const std::string& key) {
 
 // The template as a tree before schema version 14 keeps it: no full format,
 // and fields without defaults, hints or the per-citation flag.
-std::expected<std::int64_t, StoreError> write_pre_v14_template(TreeDocument& doc,
+[[nodiscard]] std::expected<std::int64_t, StoreError> write_pre_v14_template(TreeDocument& doc,
                                                                const core::SourceTemplate& source_template) {
   QVL_CHECK(execute_sql(doc,
                         "INSERT INTO source_template(template_id, name, category, bibliography_format, short_format, "

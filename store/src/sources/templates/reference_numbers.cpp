@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/people/privatize.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/setting.hpp"
@@ -53,7 +53,7 @@ const core::RefScheme& scheme_of(const core::ReferenceOptions& options, core::Ta
   return kind == core::TargetKind::Person ? options.individual : options.relationship;
 }
 
-std::expected<void, StoreError> assign_numbers(TreeDocument& doc, const NumberedKind& kind) {
+[[nodiscard]] std::expected<void, StoreError> assign_numbers(TreeDocument& doc, const NumberedKind& kind) {
   QVL_TRY(highest, query_integer(doc, "SELECT COALESCE(MAX(number), 0) FROM auto_reference WHERE target_kind=?1",
                                  {kind.text}));
   QVL_CHECK(execute_sql(doc, kind.assign_sql, {kind.text, kind.tag, highest}));
@@ -62,7 +62,7 @@ std::expected<void, StoreError> assign_numbers(TreeDocument& doc, const Numbered
 
 // The numbering of one kind as the options set it: numbers handed out while
 // it is on, all of them removed once it is off.
-std::expected<void, StoreError> apply_scheme(TreeDocument& doc, const NumberedKind& kind, const core::RefScheme& scheme) {
+[[nodiscard]] std::expected<void, StoreError> apply_scheme(TreeDocument& doc, const NumberedKind& kind, const core::RefScheme& scheme) {
   if (scheme.enabled) return assign_numbers(doc, kind);
   QVL_CHECK(execute_sql(doc, "DELETE FROM auto_reference WHERE target_kind=?1", {kind.text}));
   return {};
@@ -70,7 +70,7 @@ std::expected<void, StoreError> apply_scheme(TreeDocument& doc, const NumberedKi
 
 // The scheme of `kind` when its numbers are shown; numbers missing records
 // first, since every read hands them out.
-std::expected<std::optional<core::RefScheme>, StoreError> shown_scheme(TreeDocument& doc, const NumberedKind& kind,
+[[nodiscard]] std::expected<std::optional<core::RefScheme>, StoreError> shown_scheme(TreeDocument& doc, const NumberedKind& kind,
                                                                        core::TargetKind target) {
   QVL_TRY(options, reference_options_of(doc));
   const core::RefScheme& scheme = scheme_of(options, target);

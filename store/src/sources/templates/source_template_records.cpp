@@ -3,7 +3,7 @@
 // columns added later, so the same reader serves every tree it can open.
 #include "qvl/store/sources/templates/source_template_records.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -16,7 +16,7 @@ struct TemplateRow {
   core::SourceTemplate source_template;
 };
 
-std::expected<TemplateRow, StoreError> template_row(const Row& row) {
+[[nodiscard]] std::expected<TemplateRow, StoreError> template_row(const Row& row) {
   TemplateRow out;
   QVL_TRY(row_id, row.get_i64(0));
   QVL_TRY(id, row.get_text(1));
@@ -36,7 +36,7 @@ std::expected<TemplateRow, StoreError> template_row(const Row& row) {
 // Saving a template validates its field types, so a stored name outside the
 // seven only comes from a damaged file; it is shown as plain text rather
 // than hiding every template of the tree.
-std::expected<core::TemplateField, StoreError> field_row(const Row& row) {
+[[nodiscard]] std::expected<core::TemplateField, StoreError> field_row(const Row& row) {
   core::TemplateField field;
   QVL_TRY(key, row.get_text(0));
   QVL_TRY(label, row.get_text(1));
@@ -45,7 +45,7 @@ std::expected<core::TemplateField, StoreError> field_row(const Row& row) {
   QVL_TRY(hint, row.get_optional_text(4));
   field.key = std::move(key);
   field.label = std::move(label);
-  field.field_type = core::field_type_from_name(type).value_or(core::FieldType::text);
+  field.field_type = core::field_type_from_name(type).value_or(core::FieldType::Text);
   field.required = required;
   field.hint = std::move(hint);
   return field;

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/link_target.hpp"
@@ -59,7 +59,7 @@ struct PlannedValues {
   std::vector<std::string> empty_required;
 };
 
-std::expected<PlannedValues, StoreError> plan_template_values(TreeDocument& doc, std::int64_t master_source_id,
+[[nodiscard]] std::expected<PlannedValues, StoreError> plan_template_values(TreeDocument& doc, std::int64_t master_source_id,
                                                               const core::TemplateValues& values) {
   QVL_TRY(template_id, source_template_id_of(doc, master_source_id));
   if (!template_id) return std::unexpected(StoreError::message("Choose a source template first"));
@@ -111,7 +111,7 @@ std::expected<PlannedValues, StoreError> plan_template_values(TreeDocument& doc,
 }
 
 // The writes of a plan, inside the caller's frame or transaction.
-std::expected<void, StoreError> apply_template_values(TreeDocument& d, std::int64_t master_source_id,
+[[nodiscard]] std::expected<void, StoreError> apply_template_values(TreeDocument& d, std::int64_t master_source_id,
                                                       const TemplateValuesPlan& plan) {
   for (const ColumnUpdate& update : plan.column_updates) {
     // The column name comes from the fixed canonical table, never from input.
@@ -162,7 +162,7 @@ namespace {
 
 // What relinking the source needs, or none when it already follows the
 // template and has no unresolved conflict; reads only.
-std::expected<std::optional<TemplateLinkRequest>, StoreError> plan_template_link(
+[[nodiscard]] std::expected<std::optional<TemplateLinkRequest>, StoreError> plan_template_link(
     TreeDocument& doc, std::int64_t master_source_id, const std::optional<std::string>& template_id) {
   QVL_CHECK(target_exists(doc, LinkTarget{core::TargetKind::MasterSource, master_source_id}));
   QVL_TRY(state, source_template_state(doc, master_source_id));

@@ -4,7 +4,7 @@
 // which holds exactly the names that begin with the prefix.
 #include "qvl/store/sources/templates/template_state.hpp"
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/sources/templates/template_links.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view native_data_line = "Native template data (unmapped): ";
 
-std::expected<std::vector<std::string>, StoreError> text_rows(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> text_rows(TreeDocument& doc, std::string_view sql,
                                                              std::int64_t master_source_id) {
   return collect_rows<std::string>(doc, sql, {master_source_id}, [](const Row& row) { return row.get_text(0); });
 }

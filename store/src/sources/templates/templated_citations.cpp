@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "db/expected_try.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/store/sources/citation_edits.hpp"
 #include "qvl/store/db/row_list.hpp"

@@ -119,7 +119,7 @@ TEST_F(CustomTemplates, RefusesInvalidTemplatesBeforeWritingAnything) {
 TEST_F(CustomTemplates, SavesTheTemplateAndItsFieldsAsOneUndoableStep) {
   const std::string empty = state(template_tables);
   SourceTemplate t = custom({field("page", true), field("year")}, "{title}, {year}");
-  t.fields[1].field_type = FieldType::date;
+  t.fields[1].field_type = FieldType::Date;
   t.fields[1].required = true;
   t.fields[1].default_value = "n.d.";
   t.fields[1].hint = "";

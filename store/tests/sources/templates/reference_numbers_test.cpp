@@ -51,8 +51,8 @@ class ReferenceNumbers : public test_support::WorkspaceTree {
   }
 };
 
-const RefScheme plain{true, RefFormat::number, ""};
-const RefScheme prefixed{true, RefFormat::prefix, "P"};
+const RefScheme plain{true, RefFormat::Number, ""};
+const RefScheme prefixed{true, RefFormat::Prefix, "P"};
 
 TEST_F(ReferenceNumbers, ManualIdFactsHideNumbersAndMissingOnesAreHandedOutAtTheNextRead) {
   exec("INSERT INTO fact(target_kind, target_id, tag) VALUES ('person', 2, 'REFN')");
@@ -124,10 +124,10 @@ TEST_F(ReferenceNumbers, TheFormChangesTheTextsAndNoNumber) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {{true, RefFormat::prefix, "P"}, "P3"},
-      {{true, RefFormat::suffix, "P"}, "3P"},
-      {{true, RefFormat::number, "P"}, "3"},
-      {{true, RefFormat::suffix, " x"}, "3 x"},
+      {{true, RefFormat::Prefix, "P"}, "P3"},
+      {{true, RefFormat::Suffix, "P"}, "3P"},
+      {{true, RefFormat::Number, "P"}, "3"},
+      {{true, RefFormat::Suffix, " x"}, "3 x"},
   };
   for (const auto& c : cases) {
     save({c.scheme, {}});

@@ -129,8 +129,8 @@ TEST_F(TemplateLinks, StoredTemplatesReadBackComplete) {
   expected.category = "AAA";
   expected.bibliography_format = "B {k}";
   expected.full_format = "F {k}";
-  expected.fields = {{"k", "K", core::FieldType::date, true, false, "n.d.", "a hint"},
-                     {"k2", "K2", core::FieldType::page, false, true, std::nullopt, std::nullopt}};
+  expected.fields = {{"k", "K", core::FieldType::Date, true, false, "n.d.", "a hint"},
+                     {"k2", "K2", core::FieldType::Page, false, true, std::nullopt, std::nullopt}};
   EXPECT_EQ(**mine, expected);
   EXPECT_EQ(list_source_template_rows(doc())->front().id, "mine");
   EXPECT_FALSE(*find_source_template(doc(), "MINE"));

@@ -32,13 +32,13 @@ class File {
   ~File();
 
   //! Opens an existing file for reading; the system error on failure.
-  static std::expected<File, std::error_code> open_read(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<File, std::error_code> open_read(const std::filesystem::path& path);
   //! Creates the file for writing, or truncates an existing one; the system
   //! error on failure.
-  static std::expected<File, std::error_code> create(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<File, std::error_code> create(const std::filesystem::path& path);
   //! Creates a new file for reading and writing and fails when the name
   //! exists; the system error on failure.
-  static std::expected<File, std::error_code> create_new(const std::filesystem::path& path);
+  [[nodiscard]] static std::expected<File, std::error_code> create_new(const std::filesystem::path& path);
 
   //! Whether a descriptor is held.
   bool is_open() const { return fd_ >= 0; }
@@ -46,29 +46,29 @@ class File {
   int fd() const { return fd_; }
 
   //! The file's length from its metadata; the system error on failure.
-  std::expected<std::uint64_t, std::error_code> size() const;
+  [[nodiscard]] std::expected<std::uint64_t, std::error_code> size() const;
   //! Fills `out` from the file at `offset`, retrying interrupted and partial
   //! reads. A read that returns no bytes fails with unexpected_end_of_file().
-  std::expected<void, std::error_code> read_exact_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  [[nodiscard]] std::expected<void, std::error_code> read_exact_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
   //! One read of at most `out.size()` bytes at `offset`: the count read (0 at
   //! the end of the file), or the system error (interruptions included).
-  std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  [[nodiscard]] std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
   //! One read of at most `out.size()` bytes at the file position, which it
   //! advances: the count read (0 at the end), or the system error.
-  std::expected<std::size_t, std::error_code> read(std::span<std::uint8_t> out);
+  [[nodiscard]] std::expected<std::size_t, std::error_code> read(std::span<std::uint8_t> out);
   //! Writes all bytes at the file position; the system error on failure.
-  std::expected<void, std::error_code> write_all(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] std::expected<void, std::error_code> write_all(std::span<const std::uint8_t> bytes);
   //! Writes all bytes at `offset` without moving the file position; the
   //! system error on failure.
-  std::expected<void, std::error_code> write_all_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] std::expected<void, std::error_code> write_all_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   //! The file position; the system error on failure.
-  std::expected<std::uint64_t, std::error_code> position() const;
+  [[nodiscard]] std::expected<std::uint64_t, std::error_code> position() const;
   //! Moves the file position to `offset` from the start; the system error on failure.
-  std::expected<void, std::error_code> seek(std::uint64_t offset);
+  [[nodiscard]] std::expected<void, std::error_code> seek(std::uint64_t offset);
   //! Forces the file's data and metadata to the disk; the system error on failure.
-  std::expected<void, std::error_code> sync();
+  [[nodiscard]] std::expected<void, std::error_code> sync();
   //! Closes the descriptor now; the system error of close(2) on failure.
-  std::expected<void, std::error_code> close();
+  [[nodiscard]] std::expected<void, std::error_code> close();
 
  private:
   int fd_ = -1;  //!< owned descriptor, -1 when none
@@ -86,9 +86,9 @@ class BufferedOutput {
 
   //! Appends bytes, writing the buffer out whenever it fills; the system
   //! error on failure.
-  std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes);
   //! Writes the buffered bytes to the file; the system error on failure.
-  std::expected<void, std::error_code> flush();
+  [[nodiscard]] std::expected<void, std::error_code> flush();
   //! The file underneath. Its position lags behind by the buffered bytes
   //! until flush().
   File& file() { return file_; }

@@ -59,34 +59,34 @@ inline constexpr std::uint64_t max_entry_bytes_in_memory = 1ULL << 30;
 //! Opens the archive at `path` and reads its central directory. Fails with
 //! `Io` when the file cannot be opened or measured, and with the directory
 //! pass's errors otherwise; the file is closed on failure.
-std::expected<ZipArchive, ZipError> open_zip_archive(const std::filesystem::path& path);
+[[nodiscard]] std::expected<ZipArchive, ZipError> open_zip_archive(const std::filesystem::path& path);
 
 //! The same over a file that is already open, which the archive takes over
 //! (backup creation verifies the archive it has just written this way).
-std::expected<ZipArchive, ZipError> open_zip_archive_file(File file);
+[[nodiscard]] std::expected<ZipArchive, ZipError> open_zip_archive_file(File file);
 
 //! Reads and tests the whole central directory of `file`, whose length is
 //! `archive_size`, and returns the archive. Fails with `NotZip`, `Corrupt`,
 //! `TooLarge` or `Io`; the file is closed on failure.
-std::expected<ZipArchive, ZipError> read_central_directory(File file, std::uint64_t archive_size);
+[[nodiscard]] std::expected<ZipArchive, ZipError> read_central_directory(File file, std::uint64_t archive_size);
 
 //! Delivers the uncompressed bytes of entry `index`, in order, to `sink` and
 //! returns their count. Sizes and method are tested before any data is read;
 //! data beyond the declared size never reaches the sink; the CRC-32 is tested
 //! at the end. On failure the sink may have received part of the data; the
 //! archive stays usable.
-std::expected<std::uint64_t, ZipError> copy_zip_entry(ZipArchive& archive, std::size_t index, const EntrySink& sink);
+[[nodiscard]] std::expected<std::uint64_t, ZipError> copy_zip_entry(ZipArchive& archive, std::size_t index, const EntrySink& sink);
 
 //! Entry `index` read into memory. Fails with `TooLarge` for an entry over
 //! max_entry_bytes_in_memory or when memory runs out, else as copy_zip_entry.
-std::expected<std::vector<std::uint8_t>, ZipError> read_zip_entry_bytes(ZipArchive& archive, std::size_t index);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, ZipError> read_zip_entry_bytes(ZipArchive& archive, std::size_t index);
 
 //! Writes entry `index` to a file under `folder` (backslashes in the name
 //! taken as "/", missing folders created, an existing file truncated), forces
 //! it to disk and returns its path. Fails with `UnsafeName` when
 //! is_safe_entry_name refuses the name; after a failed copy the file is
 //! removed again (folders made for it stay).
-std::expected<std::filesystem::path, ZipError> extract_zip_entry(ZipArchive& archive, std::size_t index,
+[[nodiscard]] std::expected<std::filesystem::path, ZipError> extract_zip_entry(ZipArchive& archive, std::size_t index,
                                                                  const std::filesystem::path& folder);
 
 //! Whether a name may be written to disk under a folder: not empty, not

@@ -64,7 +64,7 @@ struct ZipWriter {
 
 //! Starts an archive at the output's current file position (after flushing
 //! its buffer). Fails with `Io` when the position cannot be learnt.
-std::expected<ZipWriter, ZipError> new_zip_writer(BufferedOutput output);
+[[nodiscard]] std::expected<ZipWriter, ZipError> new_zip_writer(BufferedOutput output);
 
 //! Appends one entry whose data is read from `source` until it reports 0
 //! bytes, deflated when `compress` is set, else stored. `size_hint` is the
@@ -74,13 +74,13 @@ std::expected<ZipWriter, ZipError> new_zip_writer(BufferedOutput output);
 //! entry not started as ZIP64 that reached 4 GiB, and `Io` for a failed read,
 //! write or reposition; each of these but the first kills the writer. A
 //! failed entry is not listed, though its bytes may stand in the output.
-std::expected<AddedEntry, ZipError> add_zip_entry(ZipWriter& writer, std::string_view name, bool compress,
+[[nodiscard]] std::expected<AddedEntry, ZipError> add_zip_entry(ZipWriter& writer, std::string_view name, bool compress,
                                                   const EntrySource& source, std::uint64_t size_hint);
 
 //! Appends the central directory and the end records and gives the output
 //! back; the caller then flushes it and forces the file to disk. Fails with
 //! `Corrupt` when an entry had failed (the output is then dropped and its
 //! file closed) and `Io` when a write fails.
-std::expected<BufferedOutput, ZipError> finish_zip_archive(ZipWriter&& writer);
+[[nodiscard]] std::expected<BufferedOutput, ZipError> finish_zip_archive(ZipWriter&& writer);
 
 }  // namespace qvl::zip

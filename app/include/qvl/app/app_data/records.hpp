@@ -84,16 +84,16 @@ std::string encode_launch_preferences_result(const LaunchPreferences& preference
 std::string encode_backup_record_result(BackupRecord record);
 
 //! "recent-trees.json" read from text; the reader's error text on failure.
-std::expected<std::vector<RecentTree>, std::string> read_recent_trees(std::string_view text);
+[[nodiscard]] std::expected<std::vector<RecentTree>, std::string> read_recent_trees(std::string_view text);
 //! "launch-preferences.json" read from text.
-std::expected<LaunchPreferences, std::string> read_launch_preferences(std::string_view text);
+[[nodiscard]] std::expected<LaunchPreferences, std::string> read_launch_preferences(std::string_view text);
 //! "user-preferences.json" read from text: an object of any values.
-std::expected<UserPreferences, std::string> read_user_preferences(std::string_view text);
+[[nodiscard]] std::expected<UserPreferences, std::string> read_user_preferences(std::string_view text);
 //! "backup-status.json" read from text; a path written twice keeps its later value.
-std::expected<BackupStatusMap, std::string> read_backup_statuses(std::string_view text);
+[[nodiscard]] std::expected<BackupStatusMap, std::string> read_backup_statuses(std::string_view text);
 //! A backup record alone, from text.
-std::expected<BackupRecord, std::string> read_backup_record(std::string_view text);
+[[nodiscard]] std::expected<BackupRecord, std::string> read_backup_record(std::string_view text);
 //! The preferences as a command argument's parsed value (no position in the text).
-std::expected<LaunchPreferences, std::string> launch_preferences_from_value(const json::Value& value);
+[[nodiscard]] std::expected<LaunchPreferences, std::string> launch_preferences_from_value(const json::Value& value);
 
 }  // namespace qvl::app::app_data

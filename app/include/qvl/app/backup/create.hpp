@@ -51,7 +51,7 @@ struct CreatedBackup {
 //! Writes a verified backup of the open tree (whose file is `tree_path`) to
 //! a temporary archive in `folder`. Fails with the text of the first failed
 //! step; nothing is then left behind. The tree is read, never changed.
-std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocument& tree,
+[[nodiscard]] std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocument& tree,
                                                                 const std::filesystem::path& tree_path,
                                                                 bool include_media, bool auto_backup,
                                                                 const std::filesystem::path& folder,
@@ -60,7 +60,7 @@ std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocum
 //! Adds the file at `source` as a deflated entry `name` and gives its
 //! manifest entry: "cannot read {}: {}" when the file cannot be opened,
 //! "Backup failed while writing {}: {}" when the entry cannot be written.
-std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer, std::string_view name,
+[[nodiscard]] std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer, std::string_view name,
                                                          const std::filesystem::path& source);
 
 //! How publishing a backup ended.
@@ -73,12 +73,12 @@ struct PublishOutcome {
 //! Publishes the temporary archive under `target` without replacing
 //! anything. Failed carries "Cannot publish backup {}: {}". The temporary
 //! file is not removed.
-PublishOutcome publish_backup(const std::filesystem::path& temp_archive, const std::filesystem::path& target);
+[[nodiscard]] PublishOutcome publish_backup(const std::filesystem::path& temp_archive, const std::filesystem::path& target);
 
 //! Writes a manual backup of the open tree to `target`, which must not
 //! exist ("Choose a new backup path: {} already exists"). Gives the
 //! manifest, or the failure's text; the temporary archive is removed.
-std::expected<Manifest, std::string> write_manual_backup(store::TreeDocument& tree,
+[[nodiscard]] std::expected<Manifest, std::string> write_manual_backup(store::TreeDocument& tree,
                                                          const std::filesystem::path& tree_path,
                                                          const std::filesystem::path& target, bool include_media,
                                                          const BackupFaults& faults = {});

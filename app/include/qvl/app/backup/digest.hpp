@@ -44,11 +44,11 @@ std::string to_hex(std::span<const std::uint8_t> digest);
 
 //! The SHA-256 of the whole file at `path` in lower-case hexadecimal; the
 //! system error when the file cannot be opened or read.
-std::expected<std::string, std::error_code> file_sha256_hex(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, std::error_code> file_sha256_hex(const std::filesystem::path& path);
 
 //! The SHA-256 of the rest of an open file, read at its position in pieces
 //! of 8 KiB (interrupted reads repeated); the system error on failure.
-std::expected<std::array<std::uint8_t, 32>, std::error_code> sha256_of_open_file(zip::File& file);
+[[nodiscard]] std::expected<std::array<std::uint8_t, 32>, std::error_code> sha256_of_open_file(zip::File& file);
 
 //! Reads from an open file and adds every byte it returns to a digest. A
 //! read error is returned unchanged and adds nothing.
@@ -59,7 +59,7 @@ class HashingReader {
 
   //! Up to `out.size()` bytes from the file: their count (0 at the end) or
   //! the system error.
-  std::expected<std::size_t, std::error_code> read(std::span<std::uint8_t> out);
+  [[nodiscard]] std::expected<std::size_t, std::error_code> read(std::span<std::uint8_t> out);
   //! The digest of everything read, in lower-case hexadecimal.
   std::string finish_hex() { return digest_.finish_hex(); }
 

@@ -58,6 +58,6 @@ void write_manifest_entries(json::Writer& writer, const std::vector<ManifestEntr
 //! Reads a manifest from JSON text (object in any member order, or an array
 //! by position; unknown members skipped, a member twice refused). Fails with
 //! the reader's text ending in " at line {l} column {c}".
-std::expected<Manifest, std::string> read_backup_manifest(std::string_view text);
+[[nodiscard]] std::expected<Manifest, std::string> read_backup_manifest(std::string_view text);
 
 }  // namespace qvl::app::backup

@@ -19,7 +19,7 @@ namespace qvl::app::backup {
 //! its media when `include_media` and the backup has them). Gives the
 //! backup's manifest, or the refusal's text, or "Restore failed; original
 //! documents preserved: {}" around the failing step's text.
-std::expected<Manifest, std::string> restore_backup(const std::filesystem::path& backup_path,
+[[nodiscard]] std::expected<Manifest, std::string> restore_backup(const std::filesystem::path& backup_path,
                                                     const std::filesystem::path& target_tree, bool include_media);
 
 }  // namespace qvl::app::backup

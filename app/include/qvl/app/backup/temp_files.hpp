@@ -18,7 +18,7 @@ namespace qvl::app::backup {
 
 //! A new temporary token: a random version-4 UUID, 36 lower-case
 //! characters. Fails with the random source's message.
-std::expected<std::string, std::string> new_temp_token();
+[[nodiscard]] std::expected<std::string, std::string> new_temp_token();
 
 //! The folder of `path`, or "." when it has none.
 std::filesystem::path parent_or_current(const std::filesystem::path& path);
@@ -54,7 +54,7 @@ void remove_staged_file(const std::filesystem::path& staged);
 //! Fails with std::errc::file_exists when the target exists (both files
 //! untouched), else with the system error. After a hard link the source
 //! name remains and the caller removes it.
-std::expected<void, std::error_code> publish_file(const std::filesystem::path& source,
+[[nodiscard]] std::expected<void, std::error_code> publish_file(const std::filesystem::path& source,
                                                   const std::filesystem::path& target);
 
 //! A path as text for messages and records: ill-formed UTF-8 bytes become

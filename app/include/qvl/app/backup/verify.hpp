@@ -52,7 +52,7 @@ std::unordered_map<std::string_view, std::size_t> entry_name_index(const zip::Zi
 //! Tests an open archive against its manifest (manifest present and at most
 //! 1 GiB, readable, format, version, one "tree.db", safe names, then every
 //! listed entry's presence, size, data and digest) and gives the manifest.
-std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive);
+[[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive);
 
 //! An `Io` failure becomes Unverifiable "cannot read the backup: {}"; every
 //! other ZIP failure Invalid with its display text.
@@ -65,22 +65,22 @@ BackupCheckError check_error_from_store(const store::StoreError& error);
 
 //! Opens the archive at `path`: "cannot read {}: {}" when the file cannot be
 //! read, "invalid backup: {}" when it is no readable ZIP archive.
-std::expected<zip::ZipArchive, std::string> open_backup_archive(const std::filesystem::path& path);
+[[nodiscard]] std::expected<zip::ZipArchive, std::string> open_backup_archive(const std::filesystem::path& path);
 
 //! Opens and verifies the backup at `path` without opening its database;
 //! the manifest, or the text of the first failure.
-std::expected<Manifest, std::string> backup_info(const std::filesystem::path& path);
+[[nodiscard]] std::expected<Manifest, std::string> backup_info(const std::filesystem::path& path);
 
 //! Copies the archive's first "tree.db" to ".restore-<token>.tmp" in
 //! `folder`, tests its digest against the manifest and checks it as a tree
 //! document. Gives the staged path, which the caller removes with
 //! remove_staged_file; on failure nothing is left behind.
-std::expected<std::filesystem::path, BackupCheckError> stage_tree_copy(
+[[nodiscard]] std::expected<std::filesystem::path, BackupCheckError> stage_tree_copy(
     zip::ZipArchive& archive, const std::vector<ManifestEntry>& entries, const std::filesystem::path& folder);
 
 //! The deep verification of an open backup file: directory, archive and a
 //! staged tree copy in `temp_folder` (removed again). Consumes the file.
-std::expected<Manifest, BackupCheckError> verify_backup_file(
+[[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_file(
     zip::File file, const std::filesystem::path& temp_folder = system_temp_folder());
 
 }  // namespace qvl::app::backup

@@ -33,13 +33,13 @@ struct Note {
 //! Creates a note; the format must be exactly "markup" or "plain", else the
 //! Message "Unknown note format “{format}”" and nothing is written. Gives
 //! the new id; SQLite errors are returned.
-std::expected<std::int64_t, StoreError> insert_note(TreeDocument& doc, core::TargetKind kind,
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_note(TreeDocument& doc, core::TargetKind kind,
                                                     std::int64_t target_id, std::string_view category,
                                                     std::string_view text, bool is_private,
                                                     std::string_view format);
 
 //! The notes of a record by id; the first unreadable row is the error.
-std::expected<std::vector<Note>, StoreError> notes_of_target(TreeDocument& doc, core::TargetKind kind,
+[[nodiscard]] std::expected<std::vector<Note>, StoreError> notes_of_target(TreeDocument& doc, core::TargetKind kind,
                                                              std::int64_t target_id);
 
 //! Writes {"id","target","category","text","private","format"}.

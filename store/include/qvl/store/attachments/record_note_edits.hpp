@@ -31,11 +31,11 @@ struct RecordNote {
 //! The kind itself when it is "master_source", "citation", "repository" or
 //! "media_item"; otherwise fails with "Notes cannot be attached to {kind}
 //! records".
-std::expected<std::string_view, StoreError> record_note_kind(std::string_view kind);
+[[nodiscard]] std::expected<std::string_view, StoreError> record_note_kind(std::string_view kind);
 
 //! The note of the record (kind, id); nothing when it has none. Fails with
 //! the kind check's message or the SQLite error.
-std::expected<std::optional<RecordNote>, StoreError> record_note_for(TreeDocument& doc, std::string_view kind,
+[[nodiscard]] std::expected<std::optional<RecordNote>, StoreError> record_note_for(TreeDocument& doc, std::string_view kind,
                                                                      std::int64_t id);
 
 //! Stores `text` (untrimmed) as the note of (kind, id) and answers its id,
@@ -44,7 +44,7 @@ std::expected<std::optional<RecordNote>, StoreError> record_note_for(TreeDocumen
 //! Fails before the frame with the kind check's message, "Unknown note
 //! format “{}”" or "The record no longer exists in this tree"; SQLite errors
 //! roll the edit back. History label "Edit note".
-std::expected<std::optional<std::int64_t>, StoreError> record_note_edit(TreeDocument& doc, std::string_view kind,
+[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> record_note_edit(TreeDocument& doc, std::string_view kind,
                                                                         std::int64_t id, std::string_view text,
                                                                         std::optional<bool> is_private,
                                                                         std::optional<std::string_view> format);

@@ -20,13 +20,13 @@ class TreeDocument;
 //! The name a tag is stored under: trimmed of white space (Unicode). Fails
 //! with "Tag name is required" when nothing remains. Needs no tree, so a
 //! caller can check a name before it takes the tree.
-std::expected<std::string, StoreError> checked_tag_name(std::string_view name);
+[[nodiscard]] std::expected<std::string, StoreError> checked_tag_name(std::string_view name);
 
 //! Creates the tag `name` (checked_tag_name) with `color` (label "Create
 //! research tag"), or finds the tag of that exact name, whose colour stays
 //! as stored and which records no step; answers the tag's id. Fails with
 //! "Tag name is required" or an SQLite error, rolled back.
-std::expected<std::int64_t, StoreError> create_tag_edit(TreeDocument& doc, std::string_view name,
+[[nodiscard]] std::expected<std::int64_t, StoreError> create_tag_edit(TreeDocument& doc, std::string_view name,
                                                         std::optional<std::int64_t> color);
 
 //! Links tag `tag_id` to `target` (label "Link research tag"); a link that
@@ -34,11 +34,11 @@ std::expected<std::int64_t, StoreError> create_tag_edit(TreeDocument& doc, std::
 //! records no step. Fails with "The selected record no longer exists in
 //! this tree" before the frame, or an SQLite error (an unknown tag is the
 //! foreign-key failure), rolled back.
-std::expected<void, StoreError> link_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target);
+[[nodiscard]] std::expected<void, StoreError> link_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target);
 
 //! Removes the link of tag `tag_id` to `target` (label "Unlink research
 //! tag"); no such link records no step. The target is not checked. Fails
 //! only with an SQLite error, rolled back.
-std::expected<void, StoreError> unlink_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target);
+[[nodiscard]] std::expected<void, StoreError> unlink_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target);
 
 }  // namespace qvl::store

@@ -36,10 +36,10 @@ void write_json(json::Writer& writer, const Tag& tag);
 
 //! Every tag, by name without regard to letter case. A failing query or a
 //! column of the wrong storage class is the error.
-std::expected<std::vector<Tag>, StoreError> list_tags(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<Tag>, StoreError> list_tags(TreeDocument& doc);
 
 //! The tags linked to `target`, in the order SQLite returns them; an
 //! unknown target has none. Errors as list_tags.
-std::expected<std::vector<Tag>, StoreError> tags_for(TreeDocument& doc, const LinkTarget& target);
+[[nodiscard]] std::expected<std::vector<Tag>, StoreError> tags_for(TreeDocument& doc, const LinkTarget& target);
 
 }  // namespace qvl::store

@@ -23,7 +23,7 @@ class TreeDocument;
 //! with "mailto:" (ASCII case ignored), else "https://" in front. Fails with
 //! "Web address is required" or "A web address cannot contain spaces"
 //! (inner white space or a control character).
-std::expected<std::string, StoreError> normalize_web_address(std::string_view address);
+[[nodiscard]] std::expected<std::string, StoreError> normalize_web_address(std::string_view address);
 
 //! Edits link `id` (title trimmed, normalised address; target ignored;
 //! label "Edit web link") or, without an id, adds one to `target` after its
@@ -31,20 +31,20 @@ std::expected<std::string, StoreError> normalize_web_address(std::string_view ad
 //! address messages, "Choose the record this web link belongs to", "The
 //! selected record no longer exists in this tree" (all before the frame),
 //! "The web link no longer exists in this tree" or an SQLite error.
-std::expected<std::int64_t, StoreError> web_link_edit(TreeDocument& doc, std::optional<std::int64_t> id,
+[[nodiscard]] std::expected<std::int64_t, StoreError> web_link_edit(TreeDocument& doc, std::optional<std::int64_t> id,
                                                       std::optional<LinkTarget> target, std::string_view title,
                                                       std::string_view address);
 
 //! Deletes link `id` (label "Delete web link"). Fails with "The web link no
 //! longer exists in this tree" or an SQLite error, rolled back.
-std::expected<void, StoreError> delete_web_link_edit(TreeDocument& doc, std::int64_t id);
+[[nodiscard]] std::expected<void, StoreError> delete_web_link_edit(TreeDocument& doc, std::int64_t id);
 
 //! The link `id`, or nothing when no row has it; a stored kind that names
 //! no kind fails with a conversion error.
-std::expected<std::optional<WebLink>, StoreError> web_link_by_id(TreeDocument& doc, std::int64_t id);
+[[nodiscard]] std::expected<std::optional<WebLink>, StoreError> web_link_by_id(TreeDocument& doc, std::int64_t id);
 
 //! The links of one record by link_order, then id; the first bad row fails
 //! the list.
-std::expected<std::vector<WebLink>, StoreError> web_links_of(TreeDocument& doc, const LinkTarget& target);
+[[nodiscard]] std::expected<std::vector<WebLink>, StoreError> web_links_of(TreeDocument& doc, const LinkTarget& target);
 
 }  // namespace qvl::store

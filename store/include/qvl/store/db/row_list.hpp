@@ -117,7 +117,7 @@ template <class Take>
 //! Every row of `sql`, mapped by `map` (Row -> expected<T, StoreError>), in
 //! statement order; strict: the first failing row or step is the result.
 template <class T, class Map>
-std::expected<std::vector<T>, StoreError> collect_rows(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::vector<T>, StoreError> collect_rows(TreeDocument& doc, std::string_view sql,
                                                        Params params, Map&& map,
                                                        StatementSource source = StatementSource::Cached) {
   return detail::with_statement(
@@ -138,7 +138,7 @@ std::expected<std::vector<T>, StoreError> collect_rows(TreeDocument& doc, std::s
 //! failing step ends the list with the rows read so far. Only compiling and
 //! binding can fail.
 template <class T, class Map>
-std::expected<std::vector<T>, StoreError> collect_rows_lenient(
+[[nodiscard]] std::expected<std::vector<T>, StoreError> collect_rows_lenient(
     TreeDocument& doc, std::string_view sql, Params params, Map&& map,
     StatementSource source = StatementSource::Cached) {
   return detail::with_statement(
@@ -157,7 +157,7 @@ std::expected<std::vector<T>, StoreError> collect_rows_lenient(
 //! further rows are never read. Errors of compile, bind, step and mapping
 //! are returned.
 template <class T, class Map>
-std::expected<std::optional<T>, StoreError> query_first_row(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::optional<T>, StoreError> query_first_row(TreeDocument& doc, std::string_view sql,
                                                             Params params, Map&& map,
                                                             StatementSource source = StatementSource::Cached) {
   return detail::with_statement(
@@ -173,7 +173,7 @@ std::expected<std::optional<T>, StoreError> query_first_row(TreeDocument& doc, s
 
 //! As query_first_row, but no row is the error "Query returned no rows".
 template <class T, class Map>
-std::expected<T, StoreError> query_row(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<T, StoreError> query_row(TreeDocument& doc, std::string_view sql,
                                        Params params, Map&& map,
                                        StatementSource source = StatementSource::Cached) {
   auto first = query_first_row<T>(doc, sql, params, std::forward<Map>(map), source);
@@ -184,7 +184,7 @@ std::expected<T, StoreError> query_row(TreeDocument& doc, std::string_view sql,
 
 //! As query_first_row, but no row is the Message `no_row_message`.
 template <class T, class Map>
-std::expected<T, StoreError> query_row_or_message(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<T, StoreError> query_row_or_message(TreeDocument& doc, std::string_view sql,
                                                   Params params,
                                                   std::string_view no_row_message, Map&& map,
                                                   StatementSource source = StatementSource::Cached) {
@@ -196,28 +196,28 @@ std::expected<T, StoreError> query_row_or_message(TreeDocument& doc, std::string
 
 //! Column 0 of the first row as an integer; no row is "Query returned no
 //! rows". For COUNT(*), EXISTS and MAX reads that always give one row.
-std::expected<std::int64_t, StoreError> query_integer(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::int64_t, StoreError> query_integer(TreeDocument& doc, std::string_view sql,
                                                       Params params,
                                                       StatementSource source = StatementSource::Cached);
 
 //! Column 0 of the first row as an optional text, or nothing without a row.
-std::expected<std::optional<std::string>, StoreError> query_optional_text(
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> query_optional_text(
     TreeDocument& doc, std::string_view sql, Params params,
     StatementSource source = StatementSource::Cached);
 
 //! Column 0 of every row as an integer (strict).
-std::expected<std::vector<std::int64_t>, StoreError> query_id_column(
+[[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> query_id_column(
     TreeDocument& doc, std::string_view sql, Params params,
     StatementSource source = StatementSource::Cached);
 
 //! Binds `params` to `sql` (cached) and runs it for its effect; gives the
 //! rows changed.
-std::expected<std::int64_t, StoreError> execute_sql(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::int64_t, StoreError> execute_sql(TreeDocument& doc, std::string_view sql,
                                                     Params params = {});
 
 //! The column names of one table of the main schema, in column order; the
 //! name is bound, never spliced into the statement. A table that does not
 //! exist has no columns.
-std::expected<std::vector<std::string>, StoreError> table_columns(TreeDocument& doc, std::string_view table);
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> table_columns(TreeDocument& doc, std::string_view table);
 
 }  // namespace qvl::store

@@ -44,7 +44,7 @@ struct WebLink {
 //! complete, text (by position). The target is present only when the id is
 //! present and the kind text names a kind. A column of the wrong storage
 //! class is the access layer's error.
-std::expected<Task, StoreError> task_from_row(const Row& row);
+[[nodiscard]] std::expected<Task, StoreError> task_from_row(const Row& row);
 
 //! Writes {"id","target","category","priority","due_date","complete","text"};
 //! absent values as null.
@@ -53,6 +53,6 @@ void write_json(json::Writer& writer, const Task& task);
 //! Maps a row of id, target_kind, target_id, title, url (by position). A
 //! kind text that names no kind fails with "unknown web link target {text}";
 //! a column of the wrong storage class is the access layer's error.
-std::expected<WebLink, StoreError> map_web_link_row(const Row& row);
+[[nodiscard]] std::expected<WebLink, StoreError> map_web_link_row(const Row& row);
 
 }  // namespace qvl::store

@@ -46,7 +46,7 @@ RowObject row_object(const Row& row);
 //! fixed text. A statement that cannot be compiled or bound (a table this
 //! tree lacks) gives an empty list; a failing step is returned as an error,
 //! so a snapshot is never silently short.
-std::expected<std::vector<RowObject>, StoreError> rows_as_json(
+[[nodiscard]] std::expected<std::vector<RowObject>, StoreError> rows_as_json(
     TreeDocument& doc, std::string_view table, std::string_view clause,
     Params params);
 

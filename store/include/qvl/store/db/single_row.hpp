@@ -36,22 +36,22 @@ struct ResolvedTarget {
 //! column 0 of its first row trimmed of white space; no row, NULL or a blank
 //! text give nothing. SQLite errors (compile, bind, step, conversion) are
 //! returned.
-std::expected<std::optional<std::string>, StoreError> query_one_text(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> query_one_text(TreeDocument& doc, std::string_view sql,
                                                                      std::int64_t id);
 
 //! The display names of a couple's partners, person1 first, "Unnamed
 //! person" for one without a name; the first failing read is the error.
-std::expected<std::vector<std::string>, StoreError> partner_display_names(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> partner_display_names(TreeDocument& doc,
                                                                           std::optional<std::int64_t> person1,
                                                                           std::optional<std::int64_t> person2);
 
 //! The short description of one record: its label and the person or source
 //! to open, or "Person #12 (deleted)" for a record that is gone. The first
 //! SQLite error is returned.
-std::expected<ResolvedTarget, StoreError> describe_record(TreeDocument& doc, std::int64_t id, core::TargetKind kind);
+[[nodiscard]] std::expected<ResolvedTarget, StoreError> describe_record(TreeDocument& doc, std::int64_t id, core::TargetKind kind);
 
 //! describe_record of each target in order; the first error is the result.
-std::expected<std::vector<ResolvedTarget>, StoreError> target_descriptions(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<ResolvedTarget>, StoreError> target_descriptions(TreeDocument& doc,
                                                                            const std::vector<LinkTarget>& targets);
 
 //! Writes {"target","label","person_id","source_id","workspace","exists"}.

@@ -67,56 +67,56 @@ class Row {
   //! Name of result column `index` (empty when out of range).
   std::string column_name(int index) const;
   //! Index of the result column called `name`; "Invalid column name: {}".
-  std::expected<int, StoreError> column_index(std::string_view name) const;
+  [[nodiscard]] std::expected<int, StoreError> column_index(std::string_view name) const;
   //! Storage class of column `index`; "Invalid column index: {}".
-  std::expected<StorageClass, StoreError> type(int index) const;
+  [[nodiscard]] std::expected<StorageClass, StoreError> type(int index) const;
 
   //! INTEGER only; other classes give "Invalid column type …".
-  std::expected<std::int64_t, StoreError> get_i64(int index) const;
+  [[nodiscard]] std::expected<std::int64_t, StoreError> get_i64(int index) const;
   //! INTEGER in the 32-bit range; "Integer {} out of range at index {}" else.
-  std::expected<std::int32_t, StoreError> get_i32(int index) const;
+  [[nodiscard]] std::expected<std::int32_t, StoreError> get_i32(int index) const;
   //! INTEGER read as a flag: true when not 0.
-  std::expected<bool, StoreError> get_bool(int index) const;
+  [[nodiscard]] std::expected<bool, StoreError> get_bool(int index) const;
   //! REAL, or INTEGER widened to a real.
-  std::expected<double, StoreError> get_f64(int index) const;
+  [[nodiscard]] std::expected<double, StoreError> get_f64(int index) const;
   //! TEXT that is valid UTF-8 (a conversion error otherwise).
-  std::expected<std::string, StoreError> get_text(int index) const;
+  [[nodiscard]] std::expected<std::string, StoreError> get_text(int index) const;
   //! BLOB, or TEXT taken as its bytes.
-  std::expected<Blob, StoreError> get_blob(int index) const;
+  [[nodiscard]] std::expected<Blob, StoreError> get_blob(int index) const;
   //! The optional forms: NULL gives absent, otherwise as above.
-  std::expected<std::optional<std::int64_t>, StoreError> get_optional_i64(int index) const;
-  std::expected<std::optional<std::int32_t>, StoreError> get_optional_i32(int index) const;
-  std::expected<std::optional<bool>, StoreError> get_optional_bool(int index) const;
-  std::expected<std::optional<double>, StoreError> get_optional_f64(int index) const;
-  std::expected<std::optional<std::string>, StoreError> get_optional_text(int index) const;
+  [[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> get_optional_i64(int index) const;
+  [[nodiscard]] std::expected<std::optional<std::int32_t>, StoreError> get_optional_i32(int index) const;
+  [[nodiscard]] std::expected<std::optional<bool>, StoreError> get_optional_bool(int index) const;
+  [[nodiscard]] std::expected<std::optional<double>, StoreError> get_optional_f64(int index) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, StoreError> get_optional_text(int index) const;
 
   //! TEXT that is valid UTF-8, as a view of SQLite's own copy: no string is
   //! made. The view is valid until the row's statement is stepped again,
   //! reset or destroyed. Failures as get_text.
-  std::expected<std::string_view, StoreError> get_text_view(int index) const;
+  [[nodiscard]] std::expected<std::string_view, StoreError> get_text_view(int index) const;
   //! The optional form of get_text_view: NULL gives absent.
-  std::expected<std::optional<std::string_view>, StoreError> get_optional_text_view(int index) const;
+  [[nodiscard]] std::expected<std::optional<std::string_view>, StoreError> get_optional_text_view(int index) const;
 
   //! The same reads by result-column name.
-  std::expected<std::int64_t, StoreError> get_i64(std::string_view name) const;
-  std::expected<std::int32_t, StoreError> get_i32(std::string_view name) const;
-  std::expected<bool, StoreError> get_bool(std::string_view name) const;
-  std::expected<double, StoreError> get_f64(std::string_view name) const;
-  std::expected<std::string, StoreError> get_text(std::string_view name) const;
-  std::expected<std::optional<std::int64_t>, StoreError> get_optional_i64(std::string_view name) const;
-  std::expected<std::optional<std::int32_t>, StoreError> get_optional_i32(std::string_view name) const;
-  std::expected<std::optional<bool>, StoreError> get_optional_bool(std::string_view name) const;
-  std::expected<std::optional<double>, StoreError> get_optional_f64(std::string_view name) const;
-  std::expected<std::optional<std::string>, StoreError> get_optional_text(std::string_view name) const;
+  [[nodiscard]] std::expected<std::int64_t, StoreError> get_i64(std::string_view name) const;
+  [[nodiscard]] std::expected<std::int32_t, StoreError> get_i32(std::string_view name) const;
+  [[nodiscard]] std::expected<bool, StoreError> get_bool(std::string_view name) const;
+  [[nodiscard]] std::expected<double, StoreError> get_f64(std::string_view name) const;
+  [[nodiscard]] std::expected<std::string, StoreError> get_text(std::string_view name) const;
+  [[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> get_optional_i64(std::string_view name) const;
+  [[nodiscard]] std::expected<std::optional<std::int32_t>, StoreError> get_optional_i32(std::string_view name) const;
+  [[nodiscard]] std::expected<std::optional<bool>, StoreError> get_optional_bool(std::string_view name) const;
+  [[nodiscard]] std::expected<std::optional<double>, StoreError> get_optional_f64(std::string_view name) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, StoreError> get_optional_text(std::string_view name) const;
 
   //! Raw handle for readers that need SQLite's own value access.
   sqlite3_stmt* raw() const { return stmt_; }
 
  private:
-  std::expected<StorageClass, StoreError> checked(int index) const;
+  [[nodiscard]] std::expected<StorageClass, StoreError> checked(int index) const;
   StoreError wrong_type(int index, StorageClass type) const;
   // The text of a column already found to be of `type`.
-  std::expected<std::string_view, StoreError> text_view_of(int index, StorageClass type) const;
+  [[nodiscard]] std::expected<std::string_view, StoreError> text_view_of(int index, StorageClass type) const;
 
   sqlite3_stmt* stmt_;
 };
@@ -136,7 +136,7 @@ class Statement {
   //! Compiles one statement on `db`. Fails with SQLite's error; a generic
   //! error with a known offset reads "{} in {} at offset {}"; a text holding
   //! a second statement gives "Multiple statements provided".
-  static std::expected<Statement, StoreError> compile(sqlite3* db, std::string_view sql);
+  [[nodiscard]] static std::expected<Statement, StoreError> compile(sqlite3* db, std::string_view sql);
 
   //! Number of parameters the statement takes (its highest ?N).
   int parameter_count() const;
@@ -147,10 +147,10 @@ class Statement {
   //! Binds params to ?1..?N; the number given must equal parameter_count()
   //! ("Wrong number of parameters passed to query. Got {}, needed {}").
   //! Texts of 2^31 bytes or more fail with SQLITE_TOOBIG.
-  std::expected<void, StoreError> bind_all(std::span<const SqlParam> params);
+  [[nodiscard]] std::expected<void, StoreError> bind_all(std::span<const SqlParam> params);
   //! Variadic form of bind_all.
   template <class... Args>
-  std::expected<void, StoreError> bind(const Args&... args) {
+  [[nodiscard]] std::expected<void, StoreError> bind(const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
       return bind_all({});
     } else {
@@ -159,20 +159,20 @@ class Statement {
     }
   }
   //! Binds one parameter (1-based) without the count check.
-  std::expected<void, StoreError> bind_at(int index, const SqlParam& param);
+  [[nodiscard]] std::expected<void, StoreError> bind_at(int index, const SqlParam& param);
   //! bind_all without copying texts and blobs: SQLite reads them where they
   //! are, so every value must stay alive and unchanged until the bindings are
   //! cleared (clear_bindings) or the statement is destroyed. Only for a run
   //! that is bound, stepped and cleared within one call of the caller's.
-  std::expected<void, StoreError> bind_all_borrowed(std::span<const SqlParam> params);
+  [[nodiscard]] std::expected<void, StoreError> bind_all_borrowed(std::span<const SqlParam> params);
 
   //! Steps once: true when a row is ready (read it with row()), false when
   //! the statement completed; an SQLite failure otherwise.
-  std::expected<bool, StoreError> step();
+  [[nodiscard]] std::expected<bool, StoreError> step();
   //! The current row; only meaningful after step() gave true.
   Row row() const { return Row(stmt_); }
   //! Resets for a new run; bindings stay. Fails with the last step's error.
-  std::expected<void, StoreError> reset();
+  [[nodiscard]] std::expected<void, StoreError> reset();
   //! Clears every binding to NULL.
   void clear_bindings();
 
@@ -183,11 +183,11 @@ class Statement {
  private:
   Statement(sqlite3* db, sqlite3_stmt* stmt, std::string sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}
   //! Whether SQLite copies a bound text or blob or reads it in place.
-  enum class Binding : bool { copied, borrowed };
-  std::expected<void, StoreError> bind_one(int index, const SqlParam& param, Binding binding);
-  std::expected<void, StoreError> bind_each(std::span<const SqlParam> params, Binding binding);
+  enum class Binding : bool { Copied, Borrowed };
+  [[nodiscard]] std::expected<void, StoreError> bind_one(int index, const SqlParam& param, Binding binding);
+  [[nodiscard]] std::expected<void, StoreError> bind_each(std::span<const SqlParam> params, Binding binding);
   //! The result of binding one value (see bind_value in sqlite.cpp).
-  std::expected<void, StoreError> bound_or_error(int rc) const;
+  [[nodiscard]] std::expected<void, StoreError> bound_or_error(int rc) const;
   StoreError last_error(int rc) const;
 
   sqlite3* db_ = nullptr;          //!< owning connection (for error messages)

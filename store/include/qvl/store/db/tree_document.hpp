@@ -94,16 +94,16 @@ class TreeDocument {
   //! Opens a bare connection: `mode` flags, no mutex, no URI names, busy
   //! timeout 10000 ms, cache of 256; no pragmas, no migration. A failure to
   //! open the file reads SQLite's message + ": " + path.
-  static std::expected<TreeDocument, StoreError> open_raw(const std::string& path, OpenMode mode,
+  [[nodiscard]] static std::expected<TreeDocument, StoreError> open_raw(const std::string& path, OpenMode mode,
                                                           OpenOptions options = {});
 
   //! Borrows the compiled statement for exactly `sql` from the cache, or
   //! compiles it (errors as Statement::compile).
-  std::expected<CachedStatement, StoreError> cached(std::string_view sql);
+  [[nodiscard]] std::expected<CachedStatement, StoreError> cached(std::string_view sql);
   //! cached for a text whose hash is worked out already.
-  std::expected<CachedStatement, StoreError> cached(const StatementText& sql);
+  [[nodiscard]] std::expected<CachedStatement, StoreError> cached(const StatementText& sql);
   //! Runs a batch of statements (a script) for their effect.
-  std::expected<void, StoreError> execute_batch(std::string_view sql);
+  [[nodiscard]] std::expected<void, StoreError> execute_batch(std::string_view sql);
   //! Changes how many statements the cache keeps; extra ones are dropped.
   void set_cache_capacity(std::size_t capacity);
   //! Drops every cached statement.
@@ -133,7 +133,7 @@ class TreeDocument {
  private:
   friend class CachedStatement;
   explicit TreeDocument(sqlite3* db) : db_(db) {}
-  std::expected<CachedStatement, StoreError> borrow(std::string_view sql, std::size_t hash);
+  [[nodiscard]] std::expected<CachedStatement, StoreError> borrow(std::string_view sql, std::size_t hash);
   void give_back(Statement statement, std::size_t hash);
   void drop_beyond_capacity();
 
@@ -163,23 +163,23 @@ class TreeDocument {
 //! Runs a compiled, bound statement for its effect: steps once and resets,
 //! also after a failed step. Gives the rows changed; a row gives "Execute
 //! returned results - did you mean to call query?"; SQLite failures as is.
-std::expected<std::int64_t, StoreError> statement_execute(Statement& statement);
+[[nodiscard]] std::expected<std::int64_t, StoreError> statement_execute(Statement& statement);
 
 //! Compiles `sql` on the document without the cache.
-std::expected<Statement, StoreError> prepare_statement(TreeDocument& doc, std::string_view sql);
+[[nodiscard]] std::expected<Statement, StoreError> prepare_statement(TreeDocument& doc, std::string_view sql);
 
 //! Compiles `sql` (no cache), which must take no parameters, steps once and
 //! reads column 0 as a 64-bit integer; no row gives "Query returned no rows".
-std::expected<std::int64_t, StoreError> query_count(TreeDocument& doc, std::string_view sql);
+[[nodiscard]] std::expected<std::int64_t, StoreError> query_count(TreeDocument& doc, std::string_view sql);
 
 //! Compiles `sql` through the cache, binds `params` (count checked) and runs
 //! it for its effect as statement_execute does. Texts and blobs are read in
 //! place, not copied; the statement goes back to the cache with its bindings
 //! cleared before it returns.
-std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::string_view sql,
+[[nodiscard]] std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::string_view sql,
                                                        std::span<const SqlParam> params = {});
 //! execute_cached for a text whose hash is worked out already.
-std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, const StatementText& sql,
+[[nodiscard]] std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, const StatementText& sql,
                                                        std::span<const SqlParam> params);
 
 //! Current document magic "QVLD" and the earlier product's "VTLO".
@@ -193,37 +193,37 @@ inline constexpr std::int64_t schema_version = 20;
 //! one-time parent-nature examination (parent_nature_review.hpp).
 //! Any failure after the file opened closes the connection and is returned;
 //! nothing is removed. ":memory:" gives a tree held in memory only.
-std::expected<TreeDocument, StoreError> open_connection(const std::string& path, OpenOptions options = {});
+[[nodiscard]] std::expected<TreeDocument, StoreError> open_connection(const std::string& path, OpenOptions options = {});
 
 //! Sets application_id to the current magic, then user_version to 20.
-std::expected<void, StoreError> stamp_document(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> stamp_document(TreeDocument& doc);
 
 //! Creates a new tree file at `path` named `tree_name`; fails with "cannot
 //! create '{}'; choose a new path: {}" when anything is there (left
 //! untouched). A later failure removes the new file and its companions.
-std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std::string_view tree_name);
+[[nodiscard]] std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std::string_view tree_name);
 
 //! Decides, without writing, whether `path` may be opened as a tree: the
 //! magic, the schema version, integrity and foreign keys. Gives the reason
 //! as a StoreError when it may not.
-std::expected<void, StoreError> check_tree_file(const std::string& path);
+[[nodiscard]] std::expected<void, StoreError> check_tree_file(const std::string& path);
 
 //! True when the file's application_id is the current or the earlier magic.
-std::expected<bool, StoreError> read_application_id(const std::string& path);
+[[nodiscard]] std::expected<bool, StoreError> read_application_id(const std::string& path);
 
 //! The file's user_version (read-only open).
-std::expected<std::int64_t, StoreError> read_user_version(const std::string& path);
+[[nodiscard]] std::expected<std::int64_t, StoreError> read_user_version(const std::string& path);
 
 //! Runs integrity_check ("SQLite integrity check failed: {}" with the first
 //! report line) and the foreign-key check ("SQLite foreign key check failed:
 //! {} violations") on an open connection.
-std::expected<void, StoreError> check_integrity(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> check_integrity(TreeDocument& doc);
 
 //! check_tree_file, open_connection, touch_metadata: the way a tree is opened.
-std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options = {});
+[[nodiscard]] std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options = {});
 
 //! The main database file of the document; absent for an in-memory one.
-std::expected<std::optional<std::string>, StoreError> tree_file_path(TreeDocument& doc);
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> tree_file_path(TreeDocument& doc);
 
 //! Current UTC time as "YYYY-MM-DDTHH:MM:SS".
 std::string now_timestamp();
@@ -231,10 +231,10 @@ std::string now_timestamp();
 //! TRUNCATE checkpoint of the write-ahead log; "WAL checkpoint is blocked by
 //! another connection; close other readers and retry" when another reader
 //! holds it.
-std::expected<void, StoreError> checkpoint_wal(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> checkpoint_wal(TreeDocument& doc);
 
 //! checkpoint_wal, then closes the document whatever it gave; gives the
 //! checkpoint's result.
-std::expected<void, StoreError> checkpoint_and_close(TreeDocument doc);
+[[nodiscard]] std::expected<void, StoreError> checkpoint_and_close(TreeDocument doc);
 
 }  // namespace qvl::store

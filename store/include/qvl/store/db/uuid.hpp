@@ -15,12 +15,12 @@ namespace qvl::store {
 //! A new random version-4 UUID, lower case and hyphenated (36 characters);
 //! the Message "the system random source failed" when no random bytes can
 //! be had.
-std::expected<std::string, StoreError> new_uuid_v4();
+[[nodiscard]] std::expected<std::string, StoreError> new_uuid_v4();
 
 //! `count` new UUIDs as new_uuid_v4 makes them, for writes that create many
 //! records at once: the random bytes are drawn in few large requests rather
 //! than one per UUID. The same Message as new_uuid_v4 when the source fails;
 //! then none is handed out.
-std::expected<std::vector<std::string>, StoreError> new_uuids_v4(std::size_t count);
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> new_uuids_v4(std::size_t count);
 
 }  // namespace qvl::store

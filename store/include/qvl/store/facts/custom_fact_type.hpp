@@ -25,7 +25,7 @@ std::optional<std::string_view> fact_class_family_pattern(std::string_view fact_
 //! ASCII letters and digits of the trimmed name (letters upper-cased; "FACT"
 //! when none), then "1" to "999" on clashes. "Could not choose a tag for the
 //! new fact" when all 1,000 are taken; SQLite errors are returned.
-std::expected<std::string, StoreError> new_custom_fact_tag(TreeDocument& doc, std::string_view name);
+[[nodiscard]] std::expected<std::string, StoreError> new_custom_fact_tag(TreeDocument& doc, std::string_view name);
 
 //! The tag of the fact type named `name` (trimmed, compared without regard
 //! to case) in the class family of `fact_class` ("person_event",
@@ -34,7 +34,7 @@ std::expected<std::string, StoreError> new_custom_fact_tag(TreeDocument& doc, st
 //! is inserted and its new tag given. Fails with "Enter a fact name" for a
 //! blank name, "Unknown fact type “{class}”" for another class, or the
 //! SQLite error.
-std::expected<std::string, StoreError> find_or_add_custom_fact_type(TreeDocument& doc, std::string_view name,
+[[nodiscard]] std::expected<std::string, StoreError> find_or_add_custom_fact_type(TreeDocument& doc, std::string_view name,
                                                                     std::string_view fact_class);
 
 }  // namespace qvl::store

@@ -77,43 +77,43 @@ struct DerivedFact {
 
 //! The trimmed date with its sort keys and the place row of the place text
 //! (found or created, get_or_create_place); SQLite errors are returned.
-std::expected<DerivedFact, StoreError> derive_fact_columns(TreeDocument& doc, const FactInput& input);
+[[nodiscard]] std::expected<DerivedFact, StoreError> derive_fact_columns(TreeDocument& doc, const FactInput& input);
 
 //! derive_fact_columns for one of many facts written together, the place
 //! found or created through `places` (PlaceResolver).
-std::expected<DerivedFact, StoreError> derive_fact_columns(PlaceResolver& places, const FactInput& input);
+[[nodiscard]] std::expected<DerivedFact, StoreError> derive_fact_columns(PlaceResolver& places, const FactInput& input);
 
 //! Creates the fact (trimmed date with its sort keys, place row from the
 //! place text); when preferred it becomes the only preferred fact of its
 //! owner and tag. Gives the new id; SQLite errors are returned.
-std::expected<std::int64_t, StoreError> insert_fact(TreeDocument& doc, const FactInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_fact(TreeDocument& doc, const FactInput& input);
 
 //! insert_fact, then refresh_person_summary of a person owner.
-std::expected<std::int64_t, StoreError> insert_fact_and_refresh(TreeDocument& doc, const FactInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_fact_and_refresh(TreeDocument& doc, const FactInput& input);
 
 //! Rewrites tag, date, place, description, status and private flag; owner
 //! and preferred flag stay. "fact not found" when there is no such fact
 //! (nothing is created then).
-std::expected<void, StoreError> update_fact_row(TreeDocument& doc, std::int64_t fact_id,
+[[nodiscard]] std::expected<void, StoreError> update_fact_row(TreeDocument& doc, std::int64_t fact_id,
                                                 const FactInput& input);
 
 //! After a rewrite: a preferred fact becomes again the only preferred fact of
 //! its (possibly new) tag, and a person owner's summary is refreshed. A
 //! missing fact is "Query returned no rows".
-std::expected<void, StoreError> reassert_preferred_fact(TreeDocument& doc, const LinkTarget& owner,
+[[nodiscard]] std::expected<void, StoreError> reassert_preferred_fact(TreeDocument& doc, const LinkTarget& owner,
                                                         std::int64_t fact_id);
 
 //! Makes the fact the only preferred one of its owner and tag and refreshes
 //! a person owner's summary; "fact not found" when there is no such fact.
-std::expected<void, StoreError> set_preferred_fact_row(TreeDocument& doc, std::int64_t fact_id);
+[[nodiscard]] std::expected<void, StoreError> set_preferred_fact_row(TreeDocument& doc, std::int64_t fact_id);
 
 //! The facts of a record: dated ones first by sort key, then undated, ties
 //! by id; each with its type name, parsed date, place name and attachment
 //! counts. The first unreadable row is the error.
-std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& doc, const LinkTarget& owner);
+[[nodiscard]] std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& doc, const LinkTarget& owner);
 
 //! Every fact type (tag, name, class) by name without regard to case.
-std::expected<std::vector<FactTypeRow>, StoreError> list_fact_type_rows(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<FactTypeRow>, StoreError> list_fact_type_rows(TreeDocument& doc);
 
 //! Writes the seventeen members in declaration order ("private" for
 //! is_private); an absent date or text as null.

@@ -31,49 +31,49 @@ struct DeathFactResult {
 //! Fails with "death date ({}) cannot be earlier than the birth date ({})"
 //! (death text, birth text) when the death's upper sort key lies before the
 //! birth's lower one; blank dates and date phrases pass.
-std::expected<void, StoreError> check_death_not_before_birth(const NewPerson& request);
+[[nodiscard]] std::expected<void, StoreError> check_death_not_before_birth(const NewPerson& request);
 
 //! The owner of a fact; "fact not found", or "bad target" for an unknown kind.
-std::expected<LinkTarget, StoreError> fact_owner(TreeDocument& doc, std::int64_t fact_id);
+[[nodiscard]] std::expected<LinkTarget, StoreError> fact_owner(TreeDocument& doc, std::int64_t fact_id);
 
 //! The tag of a fact; SQLite errors (no row included) are returned.
-std::expected<std::string, StoreError> fact_tag(TreeDocument& doc, std::int64_t fact_id);
+[[nodiscard]] std::expected<std::string, StoreError> fact_tag(TreeDocument& doc, std::int64_t fact_id);
 
 //! The facts of the owner with the tag, plus the owner's person row when the
 //! owner is a person.
-std::expected<RowSnapshot, StoreError> fact_group_snapshot(TreeDocument& doc, const LinkTarget& owner,
+[[nodiscard]] std::expected<RowSnapshot, StoreError> fact_group_snapshot(TreeDocument& doc, const LinkTarget& owner,
                                                            std::string_view tag);
 
 //! record_operation under the name the fact and merge edits use.
-std::expected<void, StoreError> record_genealogy_edit(TreeDocument& doc, std::string_view kind,
+[[nodiscard]] std::expected<void, StoreError> record_genealogy_edit(TreeDocument& doc, std::string_view kind,
                                                       std::string_view label, std::span<const std::int64_t> affected,
                                                       const RowSnapshot& before, const RowSnapshot& after);
 
 //! Adds the fact as step add_fact "Add fact"; "The selected record no
 //! longer exists in this tree" for a missing owner. Gives the new id.
-std::expected<std::int64_t, StoreError> add_fact_edit(TreeDocument& doc, const FactInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> add_fact_edit(TreeDocument& doc, const FactInput& input);
 
 //! Saves the fact as step update_fact "Edit fact"; the owner cannot change
 //! ("A fact edit cannot move it to a different person or couple.").
-std::expected<void, StoreError> update_fact_edit(TreeDocument& doc, std::int64_t fact_id, const FactInput& input);
+[[nodiscard]] std::expected<void, StoreError> update_fact_edit(TreeDocument& doc, std::int64_t fact_id, const FactInput& input);
 
 //! Deletes the fact with its attachments as step delete_fact "Delete fact".
-std::expected<void, StoreError> delete_fact_edit(TreeDocument& doc, std::int64_t fact_id);
+[[nodiscard]] std::expected<void, StoreError> delete_fact_edit(TreeDocument& doc, std::int64_t fact_id);
 
 //! Makes the fact the preferred one of its group as step prefer_fact "Make
 //! preferred fact".
-std::expected<void, StoreError> prefer_fact_edit(TreeDocument& doc, std::int64_t fact_id);
+[[nodiscard]] std::expected<void, StoreError> prefer_fact_edit(TreeDocument& doc, std::int64_t fact_id);
 
 //! Deletes one fact with its attachments, handing a preference to the
 //! group's lowest id; no history step. "fact not found" when there is none.
-std::expected<void, StoreError> delete_fact_row(TreeDocument& doc, std::int64_t fact_id);
+[[nodiscard]] std::expected<void, StoreError> delete_fact_row(TreeDocument& doc, std::int64_t fact_id);
 
 //! Adds (no id) or saves a person's DEAT fact and, when a date, place or
 //! description is given, sets the person's ongoing couples to "deceased";
 //! one step. Refusals: "Only a person's Death fact changes relationship
 //! status.", "A fact edit cannot move it to a different person or fact
 //! type.", "The selected record no longer exists in this tree".
-std::expected<DeathFactResult, StoreError> save_death_fact_edit(TreeDocument& doc, std::optional<std::int64_t> fact_id,
+[[nodiscard]] std::expected<DeathFactResult, StoreError> save_death_fact_edit(TreeDocument& doc, std::optional<std::int64_t> fact_id,
                                                                 const FactInput& input);
 
 }  // namespace qvl::store

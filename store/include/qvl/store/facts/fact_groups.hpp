@@ -22,7 +22,7 @@ struct FactRow {
 };
 
 //! The id the next new fact gets.
-std::expected<std::int64_t, StoreError> next_fact_id(TreeDocument& doc);
+[[nodiscard]] std::expected<std::int64_t, StoreError> next_fact_id(TreeDocument& doc);
 
 //! Writes the rows in order, in a few statements for many: the same rows
 //! and counter as insert_fact for each input, for facts whose preferred mark
@@ -30,6 +30,6 @@ std::expected<std::int64_t, StoreError> next_fact_id(TreeDocument& doc);
 //! tag and owner). The change-log rows are not written: the caller logs each
 //! fact when it counts it as made. Opens no transaction; fails with the
 //! first SQLite error.
-std::expected<void, StoreError> insert_fact_rows(TreeDocument& doc, std::span<const FactRow> rows);
+[[nodiscard]] std::expected<void, StoreError> insert_fact_rows(TreeDocument& doc, std::span<const FactRow> rows);
 
 }  // namespace qvl::store

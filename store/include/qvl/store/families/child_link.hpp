@@ -29,17 +29,17 @@ struct ChildLinkEntry {
 //! Links the child to the couple as its last child with the trimmed nature
 //! ("birth" when blank) on both sides, preferred when the child has no
 //! preferred link yet; an existing link stays unchanged.
-std::expected<void, StoreError> add_child_link(TreeDocument& doc, std::int64_t relationship_id,
+[[nodiscard]] std::expected<void, StoreError> add_child_link(TreeDocument& doc, std::int64_t relationship_id,
                                                std::int64_t child_id, std::string_view nature);
 
 //! The couple's children in child order, then link id; private links only
 //! when asked for.
-std::expected<std::vector<ChildLinkEntry>, StoreError> child_links_of_relationship(
+[[nodiscard]] std::expected<std::vector<ChildLinkEntry>, StoreError> child_links_of_relationship(
     TreeDocument& doc, std::int64_t relationship_id, bool include_private);
 
 //! The children linked by a preferred link to any couple of the person
 //! (never the person itself), without repeats, in no particular order.
-std::expected<std::vector<std::int64_t>, StoreError> preferred_children(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> preferred_children(TreeDocument& doc,
                                                                         std::int64_t person_id);
 
 //! An edit of one parent link: what is given is changed, the rest stays.
@@ -56,6 +56,6 @@ struct ChildLinkEdit {
 //! the child's other preferred links, a child order renumbers the couple's
 //! children around this one, then the natures and the flag are written.
 //! "child link not found" when the child has no link to the couple.
-std::expected<void, StoreError> apply_child_link_update(TreeDocument& doc, const ChildLinkEdit& edit);
+[[nodiscard]] std::expected<void, StoreError> apply_child_link_update(TreeDocument& doc, const ChildLinkEdit& edit);
 
 }  // namespace qvl::store

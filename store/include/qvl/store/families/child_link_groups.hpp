@@ -27,7 +27,7 @@ struct ChildLinkRow {
 };
 
 //! The id the next new child link gets.
-std::expected<std::int64_t, StoreError> next_child_link_id(TreeDocument& doc);
+[[nodiscard]] std::expected<std::int64_t, StoreError> next_child_link_id(TreeDocument& doc);
 
 //! Writes the rows in order, in a few statements for many: the same rows
 //! and counter as add_child_link (and the update of the mother's nature)
@@ -35,6 +35,6 @@ std::expected<std::int64_t, StoreError> next_child_link_id(TreeDocument& doc);
 //! place and mark add_child_link would give. The change-log rows are not
 //! written: the caller logs each link when it counts it as made. Opens no
 //! transaction; fails with the first SQLite error.
-std::expected<void, StoreError> insert_child_link_rows(TreeDocument& doc, std::span<const ChildLinkRow> rows);
+[[nodiscard]] std::expected<void, StoreError> insert_child_link_rows(TreeDocument& doc, std::span<const ChildLinkRow> rows);
 
 }  // namespace qvl::store

@@ -28,7 +28,7 @@ struct CoupleRow {
 };
 
 //! The id the next new relationship gets.
-std::expected<std::int64_t, StoreError> next_relationship_id(TreeDocument& doc);
+[[nodiscard]] std::expected<std::int64_t, StoreError> next_relationship_id(TreeDocument& doc);
 
 //! Writes the rows in order, in a few statements for many: the same rows
 //! (all columns but the time stamps) and counter as creating each couple,
@@ -36,6 +36,6 @@ std::expected<std::int64_t, StoreError> next_relationship_id(TreeDocument& doc);
 //! change-log rows of their creation are not written: the caller logs each
 //! couple when it counts it as made, so the log keeps its order. Opens no
 //! transaction; fails with the first SQLite error.
-std::expected<void, StoreError> insert_couple_rows(TreeDocument& doc, std::span<const CoupleRow> rows);
+[[nodiscard]] std::expected<void, StoreError> insert_couple_rows(TreeDocument& doc, std::span<const CoupleRow> rows);
 
 }  // namespace qvl::store

@@ -104,7 +104,7 @@ class FamilyGraphOnDemand final : public FamilyLinks {
   std::span<const std::int64_t> children_of(std::int64_t person) const override;
 
   //! The first failure of a read, if any.
-  std::expected<void, StoreError> status() const;
+  [[nodiscard]] std::expected<void, StoreError> status() const;
   //! Whether the whole graph has been loaded.
   bool whole() const { return whole_.has_value(); }
 
@@ -135,7 +135,7 @@ inline constexpr std::uint32_t all_generations = 4294967295u;
 
 //! Reads the graph of the tree; SQLite failures (a NULL order or preferred
 //! flag included) end the load with no partial graph.
-std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc);
+[[nodiscard]] std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc);
 
 //! The person's parents: both partners of every link in order, or with
 //! `preferred_only` of the first preferred link (else the first link).

@@ -62,7 +62,7 @@ struct ManagedRelationship {
 //! couples, whose status key is exactly `status` when one is given), sorted
 //! by lower-cased person1 then person2, ties in reading order. Links whose
 //! child or parent cannot be read are left out. A read error is returned.
-std::expected<std::vector<ManagedRelationship>, StoreError> manage_relationships_rows(
+[[nodiscard]] std::expected<std::vector<ManagedRelationship>, StoreError> manage_relationships_rows(
     TreeDocument& doc, RelationshipGroup group, const std::string& type, const std::optional<std::string>& status);
 
 //! Gives the entries the new type and/or status (an empty text counts as
@@ -72,7 +72,7 @@ std::expected<std::vector<ManagedRelationship>, StoreError> manage_relationships
 //! then for couples: "Choose the first or second parent link explicitly.",
 //! the store's missing-link and unknown-nature messages, "{} is not a
 //! couple relationship type", "{} is not a relationship status".
-std::expected<std::int64_t, StoreError> change_relationships_edit(TreeDocument& doc,
+[[nodiscard]] std::expected<std::int64_t, StoreError> change_relationships_edit(TreeDocument& doc,
                                                                   const std::vector<RelationshipKey>& keys,
                                                                   const std::optional<std::string>& new_type,
                                                                   const std::optional<std::string>& new_status);

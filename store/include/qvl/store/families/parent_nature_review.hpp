@@ -43,23 +43,23 @@ struct ParentNatureAmbiguity {
 //! stores the candidates with the highest step number and the time; else
 //! does nothing. Records no history step; on failure nothing is written and
 //! the error is returned (the next open tries again).
-std::expected<void, StoreError> parent_nature_upgrade(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> parent_nature_upgrade(TreeDocument& doc);
 
 //! The candidates still to review, of one child or of all, by child and
 //! couple; empty before the upgrade ran. SQLite errors are returned.
-std::expected<std::vector<ParentNatureAmbiguity>, StoreError> list_parent_nature_candidates(
+[[nodiscard]] std::expected<std::vector<ParentNatureAmbiguity>, StoreError> list_parent_nature_candidates(
     TreeDocument& doc, std::optional<std::int64_t> child_id);
 
 //! Marks the child's link to the couple as reviewed, as workspace step
 //! "Mark parent types as reviewed" (none when it was marked already).
 //! Fails with "{} has no parent link to couple #{}. Reopen Relationships
 //! and choose an existing link." when there is no such link.
-std::expected<void, StoreError> mark_parent_nature_reviewed_edit(TreeDocument& doc, std::int64_t child_id,
+[[nodiscard]] std::expected<void, StoreError> mark_parent_nature_reviewed_edit(TreeDocument& doc, std::int64_t child_id,
                                                                  std::int64_t relationship_id);
 
 //! Sets the setting `name` to "true" as a workspace step `label`, recording
 //! nothing when it already holds that.
-std::expected<void, StoreError> parent_nature_reviewed_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> parent_nature_reviewed_edit(TreeDocument& doc, std::string_view label,
                                                             std::string_view name);
 
 //! Writes {"child_id","relationship_id","father_nature","mother_nature","recorded_nature_edit"}.

@@ -33,7 +33,7 @@ struct SpouseOrderEntry {
 
 //! The person's couples with a second partner who exists, in the person's
 //! spouse order (then by couple id). The first failing read is returned.
-std::expected<std::vector<SpouseOrderEntry>, StoreError> spouse_order_list(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<SpouseOrderEntry>, StoreError> spouse_order_list(TreeDocument& doc,
                                                                            std::int64_t person_id);
 
 //! Stores the order as the workspace step "Set spouse order": the listed
@@ -42,7 +42,7 @@ std::expected<std::vector<SpouseOrderEntry>, StoreError> spouse_order_list(TreeD
 //! spouse list (each id once), else "The spouse list has changed. Close Set
 //! Spouse Order and open it again." and nothing is written. An order that
 //! changes nothing records no step.
-std::expected<void, StoreError> set_spouse_order_edit(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<void, StoreError> set_spouse_order_edit(TreeDocument& doc, std::int64_t person_id,
                                                       const std::vector<std::int64_t>& relationship_ids);
 
 //! Writes {"relationship_id","spouse_id","name","marriage_date",

@@ -18,12 +18,12 @@ class TreeDocument;
 
 //! Whom a code colours; travels as "person", "ancestors", "fourColor",
 //! "descendants".
-enum class Scheme : std::uint8_t { person, ancestors, fourColor, descendants };
+enum class Scheme : std::uint8_t { Person, Ancestors, FourColor, Descendants };
 
 //! One saved colour code.
 struct ColorCode {
   std::int64_t person_id = 0;       //!< the coded person
-  Scheme scheme = Scheme::person;   //!< whom it colours
+  Scheme scheme = Scheme::Person;   //!< whom it colours
   std::vector<std::string> colors;  //!< colour keys in the order given
   bool include_descendants = false; //!< ancestors' descendants too (ancestor schemes only)
 
@@ -45,22 +45,22 @@ std::string color_codes_to_json(const std::vector<ColorCode>& codes);
 //! The tree's colour codes in saving order; empty without the row. Fails
 //! with "Color coding is unreadable: " and the reader's message, or an
 //! SQLite error (a NULL value included).
-std::expected<std::vector<ColorCode>, StoreError> read_color_codes(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<ColorCode>, StoreError> read_color_codes(TreeDocument& doc);
 
 //! Validates and saves one person's code for one scheme (an empty colour
 //! list clears it); a changed code moves to the end. Answers the list after
 //! the change. Fails with the validation messages, "person not found" or an
 //! SQLite error, leaving the tree unchanged.
-std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& doc, std::int64_t person_id,
                                                                   Scheme scheme, std::vector<std::string> colors,
                                                                   bool include_descendants);
 
 //! Removes every code as one step "Clear All Colors"; nothing without codes.
-std::expected<void, StoreError> clear_color_codes(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> clear_color_codes(TreeDocument& doc);
 
 //! Stores the list as one step labelled `label` (the empty list deletes the
 //! row); no step when nothing changed.
-std::expected<void, StoreError> write_color_codes(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> write_color_codes(TreeDocument& doc, std::string_view label,
                                                   const std::vector<ColorCode>& codes);
 
 }  // namespace qvl::store

@@ -51,7 +51,7 @@ using ColorMarkMap = std::unordered_map<std::int64_t, std::vector<ColorMark>>;
 
 //! The marks of all codes, ascending by person; fails when the codes are
 //! unreadable or the graph or the person table cannot be read.
-std::expected<std::vector<PersonColorMarks>, StoreError> compute_color_marks(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<PersonColorMarks>, StoreError> compute_color_marks(TreeDocument& doc);
 
 //! Adds one reason to the person's colour; an equal reason is kept once and
 //! only the three newest stay.

@@ -89,7 +89,7 @@ struct TargetPersons {
 
 //! Fills an empty slot from the relationship and fact tables; a filled slot
 //! stays as it is. On an SQLite error the slot stays empty.
-std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::optional<TargetPersons>& slot);
+[[nodiscard]] std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::optional<TargetPersons>& slot);
 
 //! The persons a record concerns: a person itself, a couple's partners, a
 //! fact's owners; empty for anything else or an unknown id.
@@ -101,7 +101,7 @@ std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::s
 //! test's messages, "Unknown filter subject: {}", "Unknown fact field: {}"
 //! or an SQLite error; the whole tree is read for the subject even when
 //! there are no candidates.
-std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std::optional<TargetPersons>& slot,
+[[nodiscard]] std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std::optional<TargetPersons>& slot,
                                                           std::optional<PersonIdSet>& candidates,
                                                           const Criterion& criterion);
 

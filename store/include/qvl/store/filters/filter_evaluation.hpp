@@ -37,15 +37,15 @@ struct SmartFilterMark {
 //! Applies the conditions in order to an empty working set and describes
 //! each. The first failure (an SQLite error or a criterion's message) ends
 //! it with no partial result; a missing person selects nobody.
-std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(TreeDocument& doc,
+[[nodiscard]] std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(TreeDocument& doc,
                                                                        const std::vector<FilterCondition>& conditions);
 
 //! Every person id, read on first use into `cache`; the cache's list.
-std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache);
+[[nodiscard]] std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache);
 
 //! Per selected person, the colours of the saved smart filters that have a
 //! colour, ascending by person. A filter whose evaluation fails marks
 //! nobody; only an unreadable saved list fails.
-std::expected<std::vector<SmartFilterMark>, StoreError> smart_filter_marks(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<SmartFilterMark>, StoreError> smart_filter_marks(TreeDocument& doc);
 
 }  // namespace qvl::store

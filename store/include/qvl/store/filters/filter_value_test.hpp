@@ -51,7 +51,7 @@ using ValueTest = std::variant<WordsTest, TextTest, DateTest, NumberTest, CodeTe
 //! The test of a criterion; none for the conditions without a value. Fails
 //! with "Unknown filter condition: {}", "Enter a {} to filter by.", the
 //! not-a-number message or the incorrect-date message.
-std::expected<std::optional<ValueTest>, StoreError> read_value_test(const Criterion& criterion);
+[[nodiscard]] std::expected<std::optional<ValueTest>, StoreError> read_value_test(const Criterion& criterion);
 
 //! What one person's values under a criterion's subject come to: how many
 //! there are, how many are not blank, and whether one of those passes the

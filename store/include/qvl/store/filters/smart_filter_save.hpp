@@ -20,13 +20,13 @@ class TreeDocument;
 //! the row). Answers the list as stored; fails with "A smart filter needs a
 //! name.", the duplicate-name or unknown-colour message, a criterion's
 //! message or an SQLite error, and then writes nothing.
-std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocument& doc,
                                                                        std::vector<SmartFilter> filters,
                                                                        std::string_view label);
 
 //! Writes the stored form of the list (or deletes the row when it is
 //! empty) as one step labelled `label`; no step when nothing changed.
-std::expected<void, StoreError> smart_filters_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> smart_filters_edit(TreeDocument& doc, std::string_view label,
                                                    const std::vector<SmartFilter>& filters, std::string_view text);
 
 //! The one-line description of a condition; never fails.

@@ -92,7 +92,7 @@ struct SmartFilter {
 //! Reads a JSON text holding an array of filters (object or array form of
 //! each record). Fails with the reader's message followed by " at line {l}
 //! column {c}"; no filter is returned when any one is unreadable.
-std::expected<std::vector<SmartFilter>, std::string> smart_filters_from_json(std::string_view text);
+[[nodiscard]] std::expected<std::vector<SmartFilter>, std::string> smart_filters_from_json(std::string_view text);
 
 //! The compact stored form of the list: every member written, in record
 //! order, optional values as null. Never fails.
@@ -104,6 +104,6 @@ std::string filter_condition_to_json(const FilterCondition& condition);
 //! The tree's saved filters in stored order; the empty list when the setting
 //! has no row. An unreadable text fails with "Saved filters are unreadable: "
 //! and the reader's message; SQLite failures are passed on.
-std::expected<std::vector<SmartFilter>, StoreError> load_smart_filters(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<SmartFilter>, StoreError> load_smart_filters(TreeDocument& doc);
 
 }  // namespace qvl::store

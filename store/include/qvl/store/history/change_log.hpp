@@ -38,7 +38,7 @@ void log_change(TreeDocument& doc, std::string_view entity, std::int64_t entity_
 
 //! The edit rows, newest first, `limit` rows from `offset` (used unchanged);
 //! the SQLite error on failure.
-std::expected<std::vector<ChangeLogEntry>, StoreError> change_log_page(TreeDocument& doc, std::int64_t limit,
+[[nodiscard]] std::expected<std::vector<ChangeLogEntry>, StoreError> change_log_page(TreeDocument& doc, std::int64_t limit,
                                                                          std::int64_t offset);
 
 //! Writes the entry as a JSON object, keys in declared order.

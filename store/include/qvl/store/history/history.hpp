@@ -78,30 +78,30 @@ std::vector<SqlValue> json_row_to_sql_values(const std::vector<std::string>& col
 //! column fails. A row insert that does not change exactly one row fails
 //! with "Query changed N rows". The first failure ends it; the caller's
 //! transaction undoes what it did.
-std::expected<void, StoreError> apply_snapshot(TreeDocument& doc, const RowSnapshot& target,
+[[nodiscard]] std::expected<void, StoreError> apply_snapshot(TreeDocument& doc, const RowSnapshot& target,
                                                const RowSnapshot& other);
 
 //! For each table of `snapshot`, the rows now in the tree whose key (name
 //! for setting, else id) occurs among that table's rows; a failing read is
 //! returned.
-std::expected<RowSnapshot, StoreError> reread_snapshot(TreeDocument& doc, const RowSnapshot& snapshot);
+[[nodiscard]] std::expected<RowSnapshot, StoreError> reread_snapshot(TreeDocument& doc, const RowSnapshot& snapshot);
 
 //! Records one applied step as the caller's last write: discards the undone
 //! steps, inserts the step, prunes to the step limit. The first SQLite error
 //! is returned; the caller's savepoint undoes the rest.
-std::expected<void, StoreError> record_operation(TreeDocument& doc, std::string_view kind, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> record_operation(TreeDocument& doc, std::string_view kind, std::string_view label,
                                                  std::span<const std::int64_t> affected, const RowSnapshot& before,
                                                  const RowSnapshot& after);
 
 //! Undoes the newest applied step in a transaction of its own; nothing when
 //! there is none. On failure the tree and the step are unchanged and the
 //! error is returned.
-std::expected<std::optional<OpInfo>, StoreError> undo_step(TreeDocument& doc);
+[[nodiscard]] std::expected<std::optional<OpInfo>, StoreError> undo_step(TreeDocument& doc);
 
 //! Redoes the oldest undone step, as undo_step does.
-std::expected<std::optional<OpInfo>, StoreError> redo_step(TreeDocument& doc);
+[[nodiscard]] std::expected<std::optional<OpInfo>, StoreError> redo_step(TreeDocument& doc);
 
 //! (steps that can be undone, steps that can be redone), or the first error.
-std::expected<std::pair<std::int64_t, std::int64_t>, StoreError> history_step_counts(TreeDocument& doc);
+[[nodiscard]] std::expected<std::pair<std::int64_t, std::int64_t>, StoreError> history_step_counts(TreeDocument& doc);
 
 }  // namespace qvl::store

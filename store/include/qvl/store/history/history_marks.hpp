@@ -23,11 +23,11 @@ struct HistoryMarks {
 
 //! The highest history step and change-log row now (0 for an empty table);
 //! a failing read is returned.
-std::expected<HistoryMarks, StoreError> read_history_marks(TreeDocument& doc);
+[[nodiscard]] std::expected<HistoryMarks, StoreError> read_history_marks(TreeDocument& doc);
 
 //! Deletes the history steps above the marks and the change-log edit rows
 //! above them; record rows of the change log stay. The first SQLite error
 //! is returned.
-std::expected<void, StoreError> drop_steps_above(TreeDocument& doc, const HistoryMarks& marks);
+[[nodiscard]] std::expected<void, StoreError> drop_steps_above(TreeDocument& doc, const HistoryMarks& marks);
 
 }  // namespace qvl::store

@@ -37,7 +37,7 @@ using WorkspaceBody = std::function<std::expected<void, StoreError>(TreeDocument
 //! ?1, ?2, …) as a snapshot with the single key `table`. A table the tree
 //! lacks gives an empty list; a query that fails while it runs is the error,
 //! so a step is never recorded from a short snapshot.
-std::expected<nlohmann::json, StoreError> snapshot_rows(TreeDocument& doc, std::string_view table,
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_rows(TreeDocument& doc, std::string_view table,
                                                         std::string_view clause, Params params);
 
 //! Copies each table of `part` into `into`; a table already there is
@@ -48,7 +48,7 @@ void merge_snapshot(nlohmann::json& into, nlohmann::json part);
 //! Returns the SAVEPOINT's error before anything runs; an error of a
 //! snapshot, the body, the recording or the RELEASE after rolling the edit
 //! back. Equal snapshots record no step.
-std::expected<void, StoreError> run_workspace_frame(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> run_workspace_frame(TreeDocument& doc, std::string_view label,
                                                     const WorkspaceScope& scope, const WorkspaceBody& body);
 
 //! The frame for a body that answers a value (TreeDocument& ->
@@ -76,15 +76,15 @@ auto run_workspace_edit(TreeDocument& doc, std::string_view label, const Workspa
 //! Succeeds when the record `target` exists; fails with "The selected
 //! record no longer exists in this tree" when it does not, or with the
 //! query's SQLite error. A kind outside the eight is treated as missing.
-std::expected<void, StoreError> target_exists(TreeDocument& doc, const LinkTarget& target);
+[[nodiscard]] std::expected<void, StoreError> target_exists(TreeDocument& doc, const LinkTarget& target);
 
 //! Succeeds when `table` (one of the store's own table names) holds a row
 //! with this id; fails with "{label} no longer exists", or the SQLite error.
-std::expected<void, StoreError> require_record(TreeDocument& doc, std::string_view table, std::int64_t id,
+[[nodiscard]] std::expected<void, StoreError> require_record(TreeDocument& doc, std::string_view table, std::int64_t id,
                                                std::string_view label);
 
 //! The `setting` row "gedcom-extra:<kind>:<id>" of a record, as a snapshot.
-std::expected<nlohmann::json, StoreError> snapshot_gedcom_extra(TreeDocument& doc, std::string_view kind,
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_gedcom_extra(TreeDocument& doc, std::string_view kind,
                                                                 std::int64_t id);
 
 }  // namespace qvl::store

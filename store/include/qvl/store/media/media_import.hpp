@@ -48,17 +48,17 @@ std::optional<std::string> media_path_extension(const std::filesystem::path& pat
 //! a folder ("media path is a directory"), at most the size limit ("file is
 //! {} MiB; limit is {} MiB"), an accepted extension ("unsupported file type
 //! '.{}' (allowed: …)"). Answers the first failing message.
-std::expected<void, std::string> check_media_extension(const std::filesystem::path& source);
+[[nodiscard]] std::expected<void, std::string> check_media_extension(const std::filesystem::path& source);
 
 //! The SHA-256 of a regular file's content as 64 lower-case hex digits, or
 //! the I/O error of opening or reading it (a non-regular file is refused).
-std::expected<std::string, MediaError> hash_media_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, MediaError> hash_media_file(const std::filesystem::path& path);
 
 //! Checks the source and copies it into `tree_folder`/media under a new
 //! random name, hashing the bytes as they are written. A source that grew
 //! past the limit meanwhile fails with the size message; every failure
 //! removes the partial copy.
-std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem::path& source,
+[[nodiscard]] std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem::path& source,
                                                            const std::filesystem::path& tree_folder);
 
 //! The media item an "Add media" edit answers.
@@ -83,7 +83,7 @@ struct MediaItem {
 //! Fails with "The selected record no longer exists in this tree" before
 //! copying, the import's display text, or the store error of the edit
 //! (copy removed).
-std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const std::filesystem::path& tree_folder,
+[[nodiscard]] std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const std::filesystem::path& tree_folder,
                                                      const std::filesystem::path& source,
                                                      std::optional<LinkTarget> target,
                                                      std::optional<std::string_view> caption,

@@ -18,7 +18,7 @@ class TreeDocument;
 //! random guid, linked to `target` when one is given; gives the new id.
 //! Fails with the SQLite error, or the Message of a failed random source
 //! (nothing is written then).
-std::expected<std::int64_t, StoreError> insert_media_item(TreeDocument& doc, std::string_view file_name,
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_media_item(TreeDocument& doc, std::string_view file_name,
                                                           const std::optional<LinkTarget>& target);
 
 }  // namespace qvl::store

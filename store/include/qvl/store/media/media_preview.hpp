@@ -59,20 +59,20 @@ bool is_previewable_file(const std::filesystem::path& path);
 //! The path of a stored name's previewable file in the tree at
 //! `tree_folder`; fails with "File not found", "Preview unavailable for this
 //! format", the I/O error's text or "Preview limit is 16 MiB".
-std::expected<std::filesystem::path, std::string> resolve_preview_file(const std::filesystem::path& tree_folder,
+[[nodiscard]] std::expected<std::filesystem::path, std::string> resolve_preview_file(const std::filesystem::path& tree_folder,
                                                                        std::string_view file_name);
 
 //! The bytes of the previewable file of media item `id`; fails with the
 //! database's text ("Query returned no rows" for no item) or a message of
 //! resolve_preview_file, or "File not found" when the file is no regular
 //! file when opened.
-std::expected<std::vector<std::uint8_t>, std::string> media_file_bytes(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> media_file_bytes(TreeDocument& doc,
                                                                        const std::filesystem::path& tree_folder,
                                                                        std::int64_t id);
 
 //! The preview of media item `id`: its edits (all zero when the stored text
 //! is not valid), MIME type and bytes; fails as media_file_bytes does.
-std::expected<MediaPreview, std::string> media_preview(TreeDocument& doc, const std::filesystem::path& tree_folder,
+[[nodiscard]] std::expected<MediaPreview, std::string> media_preview(TreeDocument& doc, const std::filesystem::path& tree_folder,
                                                        std::int64_t id);
 
 //! Reads stored edits; all zero unless the text is a JSON object whose five
@@ -82,16 +82,16 @@ ImageEdits parse_image_edits(std::string_view text);
 //! Fails with "Crop must leave a nonempty image; rotation must be 0, 90, 180
 //! or 270 degrees." unless the rotation is a quarter turn and the crop
 //! fractions are finite, in [0, 1) and leave a part of each dimension.
-std::expected<void, std::string> check_image_edits(const ImageEdits& edits);
+[[nodiscard]] std::expected<void, std::string> check_image_edits(const ImageEdits& edits);
 
 //! Every media item's presentation in table order; a JSON column that does
 //! not parse gives the empty value. SQLite failures are returned.
-std::expected<std::vector<Presentation>, StoreError> media_presentation_rows(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<Presentation>, StoreError> media_presentation_rows(TreeDocument& doc);
 
 //! Checks the edits, cleans the categories (trimmed, blanks dropped, sorted
 //! by bytes, repeats dropped) and writes both with the step "Edit media
 //! categories and image". Fails with the check's message, "Media no longer
 //! exists" or an SQLite error.
-std::expected<void, StoreError> save_media_presentation(TreeDocument& doc, const Presentation& presentation);
+[[nodiscard]] std::expected<void, StoreError> save_media_presentation(TreeDocument& doc, const Presentation& presentation);
 
 }  // namespace qvl::store

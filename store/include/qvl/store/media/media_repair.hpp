@@ -40,7 +40,7 @@ struct RepairProposal {
 //! the regular, accepted media files directly inside `folder`. Fails with
 //! "Choose an existing folder", the database's error text or the system's
 //! text of a failed listing.
-std::expected<std::vector<RepairProposal>, std::string> media_repair_preview(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<RepairProposal>, std::string> media_repair_preview(TreeDocument& doc,
                                                                             const std::filesystem::path& tree_folder,
                                                                             std::string_view folder);
 
@@ -56,14 +56,14 @@ struct MediaRelink {
 //! of relinks. Fails, rolled back, with "A media path changed. Preview
 //! repairs again." when an id repeats or an item no longer has its old
 //! name, or with an SQLite error.
-std::expected<std::int64_t, StoreError> repair_media_paths_edit(TreeDocument& doc,
+[[nodiscard]] std::expected<std::int64_t, StoreError> repair_media_paths_edit(TreeDocument& doc,
                                                                 const std::vector<MediaRelink>& relinks);
 
 //! Copies `source` into the media folder and points item `id` at the copy
 //! (step "Repair media path"). Fails with the copy's display text, "Media
 //! no longer exists" for an id that names no item, or the store error text;
 //! after a failure the copy is removed.
-std::expected<void, std::string> media_repair(TreeDocument& doc, const std::filesystem::path& tree_folder,
+[[nodiscard]] std::expected<void, std::string> media_repair(TreeDocument& doc, const std::filesystem::path& tree_folder,
                                               std::int64_t id, const std::filesystem::path& source);
 
 //! Copies the accepted proposals' files and relinks their items in one
@@ -71,7 +71,7 @@ std::expected<void, std::string> media_repair(TreeDocument& doc, const std::file
 //! required", "A media path changed. Preview repairs again.", a copy's
 //! display text, the contents or shared-file message of an unverified row
 //! that was not chosen, or the store error text; every copy is removed then.
-std::expected<std::int64_t, std::string> media_repair_batch(TreeDocument& doc, const std::filesystem::path& tree_folder,
+[[nodiscard]] std::expected<std::int64_t, std::string> media_repair_batch(TreeDocument& doc, const std::filesystem::path& tree_folder,
                                                             const std::vector<RepairProposal>& rows);
 
 }  // namespace qvl::store

@@ -46,6 +46,6 @@ struct AttachRelative {
 //! that relationship instead.", "Enter a child name or choose an existing
 //! person."; then the store's couple and parent-set checks. On failure
 //! nothing of the request stays, persons it created included.
-std::expected<std::int64_t, StoreError> attach_relative_edit(TreeDocument& doc, const AttachRelative& request);
+[[nodiscard]] std::expected<std::int64_t, StoreError> attach_relative_edit(TreeDocument& doc, const AttachRelative& request);
 
 }  // namespace qvl::store

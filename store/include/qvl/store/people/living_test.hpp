@@ -65,7 +65,7 @@ bool any_relative_living(const EvidenceMap& evidence, const LivingCutoffs& cutof
 //! The ids of the persons judged living on the day `today` ("YYYY-MM-DD"),
 //! read from the real tables whatever views stand in front of them. The
 //! first SQLite error is returned.
-std::expected<std::unordered_set<std::int64_t>, StoreError> compute_living(TreeDocument& doc,
+[[nodiscard]] std::expected<std::unordered_set<std::int64_t>, StoreError> compute_living(TreeDocument& doc,
                                                                            std::string_view today);
 
 //! The name shown for a living person: preferred given name "Living" with

@@ -28,7 +28,7 @@ struct NewPersonFields {
 //! A typed place in its normal form: its parts joined by ", ". An absent
 //! place stays absent; a present one (also an empty one) that the place
 //! rules refuse fails with their message.
-std::expected<std::optional<std::string>, std::string> parse_optional_place(
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> parse_optional_place(
     const std::optional<std::string>& place);
 
 //! The checked Add Person request: one name from the trimmed given name and
@@ -37,6 +37,6 @@ std::expected<std::optional<std::string>, std::string> parse_optional_place(
 //! given name or a surname" when both names are blank, else with the first
 //! refused date or place (birth date, death date, birth place, death place),
 //! else with the date-order message when the death precedes the birth.
-std::expected<NewPerson, std::string> build_new_person(const NewPersonFields& fields);
+[[nodiscard]] std::expected<NewPerson, std::string> build_new_person(const NewPersonFields& fields);
 
 }  // namespace qvl::store

@@ -43,34 +43,34 @@ inline constexpr std::size_t max_person_names = 32;
 //! new id. The summary columns keep their defaults: the caller runs
 //! refresh_person_summary before its edit ends. Fails with the SQLite error,
 //! or the Message of a failed random source (nothing is written then).
-std::expected<std::int64_t, StoreError> insert_person(TreeDocument& doc, const PersonInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_person(TreeDocument& doc, const PersonInput& input);
 
 //! Saves sex, private flag and names over an existing person and refreshes
 //! its summary; "person not found" when there is no such row.
-std::expected<void, StoreError> update_person_flags(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<void, StoreError> update_person_flags(TreeDocument& doc, std::int64_t person_id,
                                                     const PersonInput& input);
 
 //! Replaces all names of a person: at most the first 32 listed (a blank one
 //! uses up a place but is not stored); a name keeps its row id only when the
 //! id was this person's; when none is preferred, the lowest-id primary name
 //! (else the lowest-id name) is made preferred. SQLite errors are returned.
-std::expected<void, StoreError> write_person_names(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<void, StoreError> write_person_names(TreeDocument& doc, std::int64_t person_id,
                                                    const std::vector<core::PersonName>& names);
 
 //! Whether a person row with this id exists; SQLite errors are returned.
-std::expected<bool, StoreError> person_exists(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<bool, StoreError> person_exists(TreeDocument& doc, std::int64_t person_id);
 
 //! The ids of every person, ascending (the table is walked in rowid order,
 //! nothing is sorted); SQLite errors are returned.
-std::expected<std::vector<std::int64_t>, StoreError> person_ids_in_order(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> person_ids_in_order(TreeDocument& doc);
 
 //! The person's summary; "person not found" when there is no row.
-std::expected<PersonSummary, StoreError> get_person_summary(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<PersonSummary, StoreError> get_person_summary(TreeDocument& doc, std::int64_t person_id);
 
 //! Recomputes the nine summary columns and updated_at of the person row
 //! from its best name and its preferred BIRT and DEAT facts. An id without
 //! a row changes nothing and is no error; SQLite errors are returned.
-std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<void, StoreError> refresh_person_summary(TreeDocument& doc, std::int64_t person_id);
 
 //! One new person and the facts it is created with.
 struct NewPersonRecord {
@@ -90,13 +90,13 @@ struct CreatedPerson {
 //! person after the other: the same ids, names, preferred flags, places,
 //! summary columns, full-text entries and change-log rows. Opens no
 //! transaction; fails with the first SQLite error or a failed random source.
-std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
+[[nodiscard]] std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     TreeDocument& doc, std::span<const NewPersonRecord> records);
 
 //! insert_persons_with_facts with the places named through `places`, a
 //! resolver of the same tree, so that a run of calls (an import's groups of
 //! persons) looks each place text up once. The rows are the same.
-std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
+[[nodiscard]] std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     TreeDocument& doc, PlaceResolver& places, std::span<const NewPersonRecord> records);
 
 //! The year field of a date sort key: the eight characters after the first,

@@ -74,18 +74,18 @@ std::string_view parent_role_label(core::Sex sex);
 //! The person's full record (auto_reference absent); siblings only when
 //! asked for. "person not found" when the row is missing; SQLite errors of
 //! the steps that are not lenient are returned.
-std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, std::int64_t person_id,
                                                            bool with_siblings);
 
 //! The person's full record with siblings and the automatic reference
 //! number, which may first number the persons that have none. The errors of
 //! either read are returned.
-std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int64_t person_id);
 
 //! A page of the people list: display names containing the trimmed search
 //! (its "%" removed), limited to `ids` when given, in display-name order or
 //! family-name order, then `limit` rows from `offset`.
-std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
+[[nodiscard]] std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset,
     bool family_name_order, const std::optional<std::vector<std::int64_t>>& ids);
 
@@ -93,7 +93,7 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
 //! names the couple slot through which the child reached this node.
 //! "person not found" for a missing root; a missing ancestor drops only its
 //! branch.
-std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::int64_t person_id,
                                                       int generations, std::optional<std::string> slot);
 
 //! Writes the eight members in declaration order; absent texts as null.

@@ -36,40 +36,40 @@ struct NewPerson {
 //! the kept GEDCOM lines and attachments of all of those, and the linked
 //! citations. A failing read is returned (a delete must be able to restore
 //! everything it removes).
-std::expected<RowSnapshot, StoreError> person_snapshot(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<RowSnapshot, StoreError> person_snapshot(TreeDocument& doc, std::int64_t person_id);
 
 //! Add Person in a transaction of its own (call it outside any): checks the
 //! dates, writes the person, a preferred BIRT and DEAT fact when a date or
 //! place is given, the note, and the step create_person "Add person". Gives
 //! the new id; on failure nothing of the request stays.
-std::expected<std::int64_t, StoreError> create_person_standalone(TreeDocument& doc, const NewPerson& request);
+[[nodiscard]] std::expected<std::int64_t, StoreError> create_person_standalone(TreeDocument& doc, const NewPerson& request);
 
 //! A person from names, sex and private flag, as step create_person "Add
 //! person" inside the edit frame; gives the new id.
-std::expected<std::int64_t, StoreError> add_person_edit(TreeDocument& doc, const PersonInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> add_person_edit(TreeDocument& doc, const PersonInput& input);
 
 //! Saves names, sex and private flag of the person as step update_person
 //! "Edit person"; "person not found" when there is none.
-std::expected<void, StoreError> update_person_edit(TreeDocument& doc, std::int64_t person_id,
+[[nodiscard]] std::expected<void, StoreError> update_person_edit(TreeDocument& doc, std::int64_t person_id,
                                                    const PersonInput& input);
 
 //! Deletes the person with its couples, facts and attachments as step
 //! delete_person "Delete person"; children whose preferred parent set went
 //! with it get their oldest remaining link preferred. "person not found"
 //! when there is none.
-std::expected<void, StoreError> delete_person_edit(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<void, StoreError> delete_person_edit(TreeDocument& doc, std::int64_t person_id);
 
 //! The deletion of delete_person_edit without a history step.
-std::expected<void, StoreError> delete_person_rows(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<void, StoreError> delete_person_rows(TreeDocument& doc, std::int64_t person_id);
 
 //! Recomputes each person's summary but keeps its updated_at; persons that
 //! are gone and failures are passed over.
 void refresh_person_keep_timestamp(TreeDocument& doc, std::span<const std::int64_t> person_ids);
 
 //! undo_step, then the summaries of the step's affected persons.
-std::expected<std::optional<OpInfo>, StoreError> undo_and_refresh(TreeDocument& doc);
+[[nodiscard]] std::expected<std::optional<OpInfo>, StoreError> undo_and_refresh(TreeDocument& doc);
 
 //! redo_step, then the summaries of the step's affected persons.
-std::expected<std::optional<OpInfo>, StoreError> redo_and_refresh(TreeDocument& doc);
+[[nodiscard]] std::expected<std::optional<OpInfo>, StoreError> redo_and_refresh(TreeDocument& doc);
 
 }  // namespace qvl::store

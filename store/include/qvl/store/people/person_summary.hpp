@@ -50,11 +50,11 @@ struct RelationshipRow {
 //! Maps a row with the columns id, display_name, sex, birth_display and
 //! death_display. A NULL display_name is the empty text. A missing column or
 //! a value of the wrong storage class is the access layer's error.
-std::expected<PersonSummary, StoreError> person_summary_from_row(const Row& row);
+[[nodiscard]] std::expected<PersonSummary, StoreError> person_summary_from_row(const Row& row);
 
 //! Maps a row with the columns id, person1_id, person2_id, rel_type, status,
 //! nature, order1, order2 and private; errors as person_summary_from_row.
-std::expected<RelationshipRow, StoreError> relationship_from_row(const Row& row);
+[[nodiscard]] std::expected<RelationshipRow, StoreError> relationship_from_row(const Row& row);
 
 //! Writes {"id","display_name","sex","birth","death"}; absent texts as null.
 void write_json(json::Writer& writer, const PersonSummary& summary);

@@ -35,12 +35,12 @@ struct PersonTooltip {
 
 //! (date text, place name) of the person's first fact with `tag`; each is
 //! none when missing, empty or blank. SQLite errors are returned.
-std::expected<std::pair<std::optional<std::string>, std::optional<std::string>>, StoreError>
+[[nodiscard]] std::expected<std::pair<std::optional<std::string>, std::optional<std::string>>, StoreError>
 person_fact_date_place(TreeDocument& doc, std::int64_t person_id, std::string_view tag);
 
 //! The person's tooltip; "person not found" when there is no such person,
 //! other read errors as they are.
-std::expected<PersonTooltip, StoreError> person_tooltip_info(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<PersonTooltip, StoreError> person_tooltip_info(TreeDocument& doc, std::int64_t person_id);
 
 //! Writes {"name","birth_date","birth_place","marriage_date",
 //! "marriage_place","spouse","death_date","death_place"}; absent as null.

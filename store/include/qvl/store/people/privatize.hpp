@@ -26,24 +26,24 @@ class TreeDocument;
 //! gives true when applied, false (and no temporary objects) when the
 //! setting is off. On failure every temporary object is removed again and
 //! the error is returned.
-std::expected<bool, StoreError> privatize(TreeDocument& doc);
+[[nodiscard]] std::expected<bool, StoreError> privatize(TreeDocument& doc);
 
 //! Drops every temporary object of the mode; SQLite errors are returned.
-std::expected<void, StoreError> unprivatize(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> unprivatize(TreeDocument& doc);
 
 //! Writes the setting on or off and applies it; SQLite errors are returned.
-std::expected<void, StoreError> switch_privatized(TreeDocument& doc, bool on);
+[[nodiscard]] std::expected<void, StoreError> switch_privatized(TreeDocument& doc, bool on);
 
 //! Whether the mode is in force on this connection; false on any error.
 bool is_privatized(TreeDocument& doc);
 
 //! Whether the setting "privatized" holds exactly "1"; SQLite errors are
 //! returned.
-std::expected<bool, StoreError> privatized_setting(TreeDocument& doc);
+[[nodiscard]] std::expected<bool, StoreError> privatized_setting(TreeDocument& doc);
 
 //! The persons the mode treats as living, or nothing when the mode is not
 //! in force; SQLite errors are returned.
-std::expected<std::optional<std::unordered_set<std::int64_t>>, StoreError> living_person_ids(TreeDocument& doc);
+[[nodiscard]] std::expected<std::optional<std::unordered_set<std::int64_t>>, StoreError> living_person_ids(TreeDocument& doc);
 
 //! The select expression of one column of the person view: the birth_ and
 //! death_ columns read NULL for living persons, every other column as it is.

@@ -44,13 +44,13 @@ Place place_from_row(const Row& row);
 
 //! The `name` of the place, or nothing when there is no such row; SQLite
 //! errors are returned.
-std::expected<std::optional<std::string>, StoreError> place_name(TreeDocument& doc,
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> place_name(TreeDocument& doc,
                                                                  std::int64_t place_id);
 
 //! The id of the place whose name is the trimmed text, creating it (with
 //! its display name, hierarchy and country code) when there is none;
 //! nothing for a blank text. SQLite errors are returned.
-std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeDocument& doc,
+[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeDocument& doc,
                                                                            std::string_view text);
 
 //! get_or_create_place for one write that names many places, such as
@@ -65,7 +65,7 @@ class PlaceResolver {
 
   //! get_or_create_place(doc, text), asked of the tree once per trimmed
   //! text.
-  std::expected<std::optional<std::int64_t>, StoreError> get_or_create(std::string_view text);
+  [[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> get_or_create(std::string_view text);
 
  private:
   TreeDocument& doc_;

@@ -21,7 +21,7 @@ class TreeDocument;
 //! joined with ", "): found without a step, or added with the step "Add
 //! place". Fails with the parse message, "Enter a place name" or an SQLite
 //! error.
-std::expected<std::int64_t, StoreError> add_place_edit(TreeDocument& doc, std::string_view text);
+[[nodiscard]] std::expected<std::int64_t, StoreError> add_place_edit(TreeDocument& doc, std::string_view text);
 
 //! Writes `place` over its row (name trimmed) with the step "Save place";
 //! answers its id. A new name clears the standardised name; a new name,
@@ -30,15 +30,15 @@ std::expected<std::int64_t, StoreError> add_place_edit(TreeDocument& doc, std::s
 //! −90…90; longitude −180…180" or "Enter both coordinates, or leave both
 //! blank"; inside it with "Place no longer exists" or an SQLite error (a
 //! name another place bears).
-std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place);
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place);
 
 //! The scope of a place delete: its row and its tasks and web links.
-std::expected<nlohmann::json, StoreError> snapshot_deleted_place(TreeDocument& doc, std::int64_t id);
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_deleted_place(TreeDocument& doc, std::int64_t id);
 
 //! Deletes place `id` with its tasks and web links under `label`; answers
 //! `id`. Fails with "This place is in use. Move its facts to another place
 //! before deleting it.", "Place no longer exists" or an SQLite error.
-std::expected<std::int64_t, StoreError> delete_place_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::int64_t, StoreError> delete_place_edit(TreeDocument& doc, std::string_view label,
                                                           std::int64_t id);
 
 }  // namespace qvl::store

@@ -63,38 +63,38 @@ void write_json(json::Writer& writer, const PlaceScopeRow& row);
 //! No such step (or one undone, or of another label) is "Query returned no
 //! rows"; a snapshot text that does not read is a message with the JSON
 //! reader's text.
-std::expected<std::pair<RowSnapshot, RowSnapshot>, StoreError> load_merge_step(TreeDocument& doc, std::int64_t seq);
+[[nodiscard]] std::expected<std::pair<RowSnapshot, RowSnapshot>, StoreError> load_merge_step(TreeDocument& doc, std::int64_t seq);
 
 //! The rows the tree holds now for every table and id that either snapshot
 //! names (an empty list for a table without such rows).
-std::expected<RowSnapshot, StoreError> snapshot_current_rows(TreeDocument& doc, const RowSnapshot& before,
+[[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_current_rows(TreeDocument& doc, const RowSnapshot& before,
                                                              const RowSnapshot& after);
 
 //! Whether the current rows of the step still equal its after snapshot:
 //! as many rows per table, each matched by id with every recorded member
 //! present and of the same JSON value (integers and reals differ).
-std::expected<bool, StoreError> merge_rows_unchanged(TreeDocument& doc, const RowSnapshot& before,
+[[nodiscard]] std::expected<bool, StoreError> merge_rows_unchanged(TreeDocument& doc, const RowSnapshot& before,
                                                      const RowSnapshot& after);
 
 //! The message that blocks the unmerge when another place now bears the
 //! name of a place in the before snapshot; none otherwise.
-std::expected<std::optional<std::string>, StoreError> unmerge_name_conflict(TreeDocument& doc,
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> unmerge_name_conflict(TreeDocument& doc,
                                                                             const RowSnapshot& before);
 
 //! The unchanged merges, newest first; the first step that cannot be read
 //! or tested fails the whole list.
-std::expected<std::vector<PlaceMerge>, StoreError> list_place_merge_steps(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<PlaceMerge>, StoreError> list_place_merge_steps(TreeDocument& doc);
 
 //! Takes the merge `seq` back as the step "Unmerge places". Fails with the
 //! no-rows error, "Merged places or facts changed; undo later edits before
 //! unmerging.", the name conflict message, or the restore's error (rolled
 //! back).
-std::expected<void, StoreError> revert_place_merge(TreeDocument& doc, std::int64_t seq);
+[[nodiscard]] std::expected<void, StoreError> revert_place_merge(TreeDocument& doc, std::int64_t seq);
 
 //! The facts whose place is one of `place_ids`, one row per person (both
 //! partners for a couple's fact, one row without a person when there is
 //! none), ordered by display name, person, date and fact.
-std::expected<std::vector<PlaceScopeRow>, StoreError> place_usage_rows(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<PlaceScopeRow>, StoreError> place_usage_rows(TreeDocument& doc,
                                                                        std::span<const std::int64_t> place_ids);
 
 }  // namespace qvl::store::places

@@ -20,18 +20,18 @@ inline constexpr std::string_view app_version = "0.5.0";
 //! Writes format_version, tree_id (a new UUID), tree_name, created_at,
 //! modified_at and app_version, each as its own upsert; the first failure is
 //! returned and the rows written before it stay.
-std::expected<void, StoreError> init_metadata(TreeDocument& doc, std::string_view tree_name);
+[[nodiscard]] std::expected<void, StoreError> init_metadata(TreeDocument& doc, std::string_view tree_name);
 
 //! Upserts modified_at = now, then app_version; the first failure is returned.
-std::expected<void, StoreError> touch_metadata(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> touch_metadata(TreeDocument& doc);
 
 //! The value stored under `key`, absent when there is no row.
-std::expected<std::optional<std::string>, StoreError> read_metadata(TreeDocument& doc, std::string_view key);
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> read_metadata(TreeDocument& doc, std::string_view key);
 
 //! The tree's UUID, "unknown" when the row is missing.
-std::expected<std::string, StoreError> read_tree_id(TreeDocument& doc);
+[[nodiscard]] std::expected<std::string, StoreError> read_tree_id(TreeDocument& doc);
 
 //! The tree's name, "Untitled Tree" when the row is missing.
-std::expected<std::string, StoreError> read_tree_name(TreeDocument& doc);
+[[nodiscard]] std::expected<std::string, StoreError> read_tree_name(TreeDocument& doc);
 
 }  // namespace qvl::store

@@ -27,11 +27,11 @@ std::span<const Migration> migration_list();
 //! it lacks (each in its own deferred transaction, rolled back on failure),
 //! then seeds the built-in fact types and templates. The first failure is
 //! returned; scripts committed before it stay applied.
-std::expected<void, StoreError> migrate(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> migrate(TreeDocument& doc);
 
 //! Runs one script in its own deferred transaction and records it in
 //! schema_migrations; on failure rolls back (unless SQLite already did) and
 //! returns the error.
-std::expected<void, StoreError> apply_migration(TreeDocument& doc, const Migration& migration);
+[[nodiscard]] std::expected<void, StoreError> apply_migration(TreeDocument& doc, const Migration& migration);
 
 }  // namespace qvl::store

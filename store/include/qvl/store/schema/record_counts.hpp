@@ -33,7 +33,7 @@ struct TreeCounts {
 
 //! Runs the ten counts in member order; the first failure is returned and no
 //! partial counts are given.
-std::expected<TreeCounts, StoreError> count_tree_records(TreeDocument& doc);
+[[nodiscard]] std::expected<TreeCounts, StoreError> count_tree_records(TreeDocument& doc);
 
 //! Writes the counts as a JSON object, keys in member order.
 void write_json(json::Writer& writer, const TreeCounts& counts);

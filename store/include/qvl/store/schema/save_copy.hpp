@@ -45,7 +45,7 @@ OutputPathState classify_output_path(const std::filesystem::path& destination,
 //! The destination's folder ("." for a bare name) joined with
 //! ".quorvel-export-" + a new UUID + ".partial"; fails only when no random
 //! UUID can be had.
-std::expected<std::filesystem::path, StoreError> export_temp_path(const std::filesystem::path& destination);
+[[nodiscard]] std::expected<std::filesystem::path, StoreError> export_temp_path(const std::filesystem::path& destination);
 
 //! "cannot write to {}: it is the file being exported; choose a new path",
 //! "cannot create {}: a file with that name already exists; choose a new
@@ -56,11 +56,11 @@ std::string save_copy_target_error(const SaveCopyRefusal& refusal);
 //! a move that does not replace, else a copy into a new file; each flushed to
 //! disk. Other failures give "cannot create {}: {}" (destination, system
 //! error text).
-std::expected<PlaceResult, StoreError> move_into_place(const std::filesystem::path& temp,
+[[nodiscard]] std::expected<PlaceResult, StoreError> move_into_place(const std::filesystem::path& temp,
                                                        const std::filesystem::path& destination);
 
 //! move_into_place, then removes the temporary name whatever the result.
-std::expected<PlaceResult, StoreError> finish_into_place(const std::filesystem::path& temp,
+[[nodiscard]] std::expected<PlaceResult, StoreError> finish_into_place(const std::filesystem::path& temp,
                                                          const std::filesystem::path& destination);
 
 //! Copies every media file that the copy's media rows reach (from beside
@@ -68,7 +68,7 @@ std::expected<PlaceResult, StoreError> finish_into_place(const std::filesystem::
 //! "media/<uuid>.<ext>" name and rewrites the rows, in savepoint
 //! portable_media. Gives the files created; on failure removes them, rolls
 //! the rows back and returns the error.
-std::expected<std::vector<std::filesystem::path>, StoreError> make_media_portable(
+[[nodiscard]] std::expected<std::vector<std::filesystem::path>, StoreError> make_media_portable(
     TreeDocument& copy, const std::filesystem::path& source_tree, const std::filesystem::path& destination,
     bool allow_absolute);
 
@@ -76,7 +76,7 @@ std::expected<std::vector<std::filesystem::path>, StoreError> make_media_portabl
 //! tree (`current_path` or the document's file) nor anything that exists.
 //! The copy has an empty undo history and its own media folder. On failure
 //! nothing is left at the destination and no temporary file remains.
-std::expected<void, StoreError> save_copy(TreeDocument& doc, const std::filesystem::path& current_path,
+[[nodiscard]] std::expected<void, StoreError> save_copy(TreeDocument& doc, const std::filesystem::path& current_path,
                                           const std::filesystem::path& destination, bool allow_absolute);
 
 }  // namespace qvl::store

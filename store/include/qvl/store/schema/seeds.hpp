@@ -13,10 +13,10 @@ namespace qvl::store {
 class TreeDocument;
 
 //! INSERT OR IGNORE of each built-in fact type, in catalogue order.
-std::expected<void, StoreError> seed_fact_types(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> seed_fact_types(TreeDocument& doc);
 
 //! Inserts each built-in template (with its fields, numbered from 0) whose
 //! text id the tree lacks; templates already present stay as they are.
-std::expected<void, StoreError> seed_source_templates(TreeDocument& doc);
+[[nodiscard]] std::expected<void, StoreError> seed_source_templates(TreeDocument& doc);
 
 }  // namespace qvl::store

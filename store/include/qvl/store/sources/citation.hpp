@@ -45,11 +45,11 @@ struct Citation {
 
 //! Creates the citation and, when a target is given, its link (an existing
 //! identical link stays); gives the new id. SQLite errors are returned.
-std::expected<std::int64_t, StoreError> insert_citation(TreeDocument& doc, const CitationInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_citation(TreeDocument& doc, const CitationInput& input);
 
 //! The citations linked to a record, by citation id; the first unreadable
 //! row is the error.
-std::expected<std::vector<Citation>, StoreError> citations_of_target(TreeDocument& doc, core::TargetKind kind,
+[[nodiscard]] std::expected<std::vector<Citation>, StoreError> citations_of_target(TreeDocument& doc, core::TargetKind kind,
                                                                      std::int64_t target_id);
 
 //! Writes the eight members in declaration order; absent texts as null.

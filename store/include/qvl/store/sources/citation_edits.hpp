@@ -31,7 +31,7 @@ class TreeDocument;
 //! Source first", "required field '{}' is empty" or "Template not found";
 //! in the edit with "Citation no longer exists" or an SQLite error. History
 //! label "Save citation".
-std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc, std::optional<std::int64_t> id,
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc, std::optional<std::int64_t> id,
                                                               const CitationInput& input,
                                                               const std::optional<std::string>& template_id,
                                                               const core::TemplateValues& values,
@@ -43,17 +43,17 @@ std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc,
 //! no longer exists in this tree" (before the frame) or an SQLite error
 //! (a missing citation, a kind the schema refuses). History label "Link
 //! citation".
-std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
+[[nodiscard]] std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                    const LinkTarget& target, std::int64_t certainty);
 
 //! Removes the citation's link to `target`; a missing link records no step.
 //! History label "Unlink citation"; SQLite errors are returned.
-std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
+[[nodiscard]] std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                      const LinkTarget& target);
 
 //! Deletes the citation with its links, record note, media links, tasks,
 //! web links and its three setting rows; a missing citation changes
 //! nothing. History label "Delete citation"; SQLite errors are returned.
-std::expected<void, StoreError> delete_citation_edit(TreeDocument& doc, std::int64_t citation_id);
+[[nodiscard]] std::expected<void, StoreError> delete_citation_edit(TreeDocument& doc, std::int64_t citation_id);
 
 }  // namespace qvl::store

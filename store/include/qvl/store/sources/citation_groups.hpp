@@ -16,13 +16,13 @@ namespace qvl::store {
 class TreeDocument;
 
 //! The id the next new citation gets.
-std::expected<std::int64_t, StoreError> next_citation_id(TreeDocument& doc);
+[[nodiscard]] std::expected<std::int64_t, StoreError> next_citation_id(TreeDocument& doc);
 
 //! Creates the citations in order, in a few statements for many. The rows
 //! are exactly those of insert_citation called for each input in order: the
 //! same ids (consecutive from next_citation_id), links and change-log rows.
 //! Gives the ids. Opens no transaction; fails with the first SQLite error.
-std::expected<std::vector<std::int64_t>, StoreError> insert_citations(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> insert_citations(TreeDocument& doc,
                                                                       std::span<const CitationInput> inputs);
 
 }  // namespace qvl::store

@@ -50,17 +50,17 @@ struct MasterSource {
 
 //! Creates a master source; "source title required" when the title is blank
 //! after trimming. Gives the new id; SQLite errors are returned.
-std::expected<std::int64_t, StoreError> insert_master_source(TreeDocument& doc, const MasterSourceInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_master_source(TreeDocument& doc, const MasterSourceInput& input);
 
 //! Maps a row whose columns 0 to 10 are id, title, author, publisher_name,
 //! publisher_location, publish_date, repository_id, call_number, comments,
 //! source_type and template_data; a value of the wrong type (a NULL title)
 //! is the access layer's error.
-std::expected<MasterSource, StoreError> master_source_from_row(const Row& row);
+[[nodiscard]] std::expected<MasterSource, StoreError> master_source_from_row(const Row& row);
 
 //! Every master source by title without regard to case; the first
 //! unreadable row is the error.
-std::expected<std::vector<MasterSource>, StoreError> list_master_source_rows(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<MasterSource>, StoreError> list_master_source_rows(TreeDocument& doc);
 
 //! Writes the eleven members in declaration order; absent values as null.
 void write_json(json::Writer& writer, const MasterSource& source);

@@ -23,7 +23,7 @@ struct CitationInput;
 //! "Unknown note format “{}”" for a format other than "markup" or "plain",
 //! or with the database's error (a kind notes cannot point at included);
 //! nothing stays on failure.
-std::expected<std::int64_t, StoreError> add_note_edit(TreeDocument& doc, const LinkTarget& target,
+[[nodiscard]] std::expected<std::int64_t, StoreError> add_note_edit(TreeDocument& doc, const LinkTarget& target,
                                                       std::string_view category, std::string_view text,
                                                       bool is_private, std::string_view format);
 
@@ -31,7 +31,7 @@ std::expected<std::int64_t, StoreError> add_note_edit(TreeDocument& doc, const L
 //! text fails with "Note text is required", a given format other than
 //! "markup" or "plain" with "Unknown note format “{}”"; else as
 //! update_note_edit.
-std::expected<void, StoreError> update_note_checked(TreeDocument& doc, std::int64_t note_id, std::string_view text,
+[[nodiscard]] std::expected<void, StoreError> update_note_checked(TreeDocument& doc, std::int64_t note_id, std::string_view text,
                                                     std::optional<bool> is_private,
                                                     std::optional<std::string_view> format,
                                                     std::optional<std::string_view> category);
@@ -40,19 +40,19 @@ std::expected<void, StoreError> update_note_checked(TreeDocument& doc, std::int6
 //! one keeps the stored value) as a workspace step `label`; an edit that
 //! changes nothing writes nothing and records no step. Fails with "The note
 //! no longer exists in this tree" when there is no such note.
-std::expected<void, StoreError> update_note_edit(TreeDocument& doc, std::string_view label, std::int64_t note_id,
+[[nodiscard]] std::expected<void, StoreError> update_note_edit(TreeDocument& doc, std::string_view label, std::int64_t note_id,
                                                  std::string_view text, std::optional<bool> is_private,
                                                  std::optional<std::string_view> format,
                                                  std::optional<std::string_view> category);
 
 //! Deletes the note as step delete_note "Delete note"; a note that does not
 //! exist still records the step (with nothing to restore).
-std::expected<void, StoreError> delete_note_edit(TreeDocument& doc, std::int64_t note_id);
+[[nodiscard]] std::expected<void, StoreError> delete_note_edit(TreeDocument& doc, std::int64_t note_id);
 
 //! Creates the citation and, when the input names a target, its link
 //! (certainty clamped to 0..3), as step create_citation "Add citation" (the
 //! target's id as affected person when it is a person); gives the new id.
 //! On failure nothing of it stays.
-std::expected<std::int64_t, StoreError> create_citation_edit(TreeDocument& doc, const CitationInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> create_citation_edit(TreeDocument& doc, const CitationInput& input);
 
 }  // namespace qvl::store

@@ -31,7 +31,7 @@ struct Repository {
 
 //! Every repository by name without regard to case; the first unreadable row
 //! is the error.
-std::expected<std::vector<Repository>, StoreError> list_repository_rows(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<Repository>, StoreError> list_repository_rows(TreeDocument& doc);
 
 //! Writes {"id","name","contact","address","phone","email"}.
 void write_json(json::Writer& writer, const Repository& repository);

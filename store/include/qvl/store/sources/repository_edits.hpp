@@ -21,20 +21,20 @@ class TreeDocument;
 //! "Repository name is required" for a blank name (before the frame),
 //! "Repository no longer exists" when `id` names no repository (rolled
 //! back), or an SQLite error. History label "Save repository".
-std::expected<std::int64_t, StoreError> save_repository_edit(TreeDocument& doc, std::optional<std::int64_t> id,
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_repository_edit(TreeDocument& doc, std::optional<std::int64_t> id,
                                                              const Repository& repository);
 
 //! Deletes a repository with its tasks, web links, record note and GEDCOM
 //! extras; answers `id`. Fails with "Repository is used by a source; detach
 //! it there first" or an SQLite error. History label "Delete repository".
-std::expected<std::int64_t, StoreError> delete_repository_edit(TreeDocument& doc, std::int64_t id);
+[[nodiscard]] std::expected<std::int64_t, StoreError> delete_repository_edit(TreeDocument& doc, std::int64_t id);
 
 //! Points every source, task and web link of repository `gone` at `kept`,
 //! merges the record notes and deletes `gone`; answers `kept`. Fails with
 //! "Choose a different repository", "Repository no longer exists",
 //! "Replacement repository no longer exists" (before the frame) or an SQLite
 //! error. History label "Replace repository".
-std::expected<std::int64_t, StoreError> replace_repository_edit(TreeDocument& doc, std::int64_t gone,
+[[nodiscard]] std::expected<std::int64_t, StoreError> replace_repository_edit(TreeDocument& doc, std::int64_t gone,
                                                                 std::int64_t kept);
 
 }  // namespace qvl::store

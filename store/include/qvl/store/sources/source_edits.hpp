@@ -23,7 +23,7 @@ class TreeDocument;
 //! frame), "Source no longer exists" when `id` names no source (rolled
 //! back), or an SQLite error. An update stores the trimmed title, an insert
 //! the title as given. History label "Save source".
-std::expected<std::int64_t, StoreError> save_source_edit(TreeDocument& doc, std::optional<std::int64_t> id,
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_source_edit(TreeDocument& doc, std::optional<std::int64_t> id,
                                                          const MasterSourceInput& input);
 
 //! Deletes a source with its record note, media links, tasks, web links,
@@ -31,7 +31,7 @@ std::expected<std::int64_t, StoreError> save_source_edit(TreeDocument& doc, std:
 //! `id` (also when it names no source: nothing changes). Fails with "Source
 //! has {n} citations. Remove those citations first." or an SQLite error.
 //! History label "Delete source".
-std::expected<std::int64_t, StoreError> delete_source_edit(TreeDocument& doc, std::int64_t id);
+[[nodiscard]] std::expected<std::int64_t, StoreError> delete_source_edit(TreeDocument& doc, std::int64_t id);
 
 //! Moves the citations, media links, tasks, web links and record note of
 //! source `gone` to source `kept`, then deletes `gone`; answers `kept`.
@@ -39,14 +39,14 @@ std::expected<std::int64_t, StoreError> delete_source_edit(TreeDocument& doc, st
 //! "Replacement source no longer exists" (all before the frame) or an SQLite
 //! error (e.g. both sources link the same media item). History label
 //! "Replace source".
-std::expected<std::int64_t, StoreError> replace_source_edit(TreeDocument& doc, std::int64_t gone,
+[[nodiscard]] std::expected<std::int64_t, StoreError> replace_source_edit(TreeDocument& doc, std::int64_t gone,
                                                             std::int64_t kept);
 
 //! Moves the record note of (kind, gone) to (kind, kept), or merges it into
 //! kept's note: kept's text, two line feeds, gone's text (a blank side
 //! yields the other), both made plain when their formats differ. Runs in
 //! the caller's frame; answers the first SQLite error.
-std::expected<void, StoreError> merge_record_notes(TreeDocument& doc, std::string_view kind, std::int64_t gone,
+[[nodiscard]] std::expected<void, StoreError> merge_record_notes(TreeDocument& doc, std::string_view kind, std::int64_t gone,
                                                    std::int64_t kept);
 
 }  // namespace qvl::store

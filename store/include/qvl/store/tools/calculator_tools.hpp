@@ -69,7 +69,7 @@ SoundexResult tools_soundex(TreeDocument* doc, std::string_view name);
 //! Up to `limit` persons whose stored key is `key`, by display name without
 //! regard to case; none for an empty key, without a query. Fails with
 //! "person not found", or the database's error text.
-std::expected<std::vector<PersonSummary>, std::string> persons_with_soundex(TreeDocument& doc, std::string_view key,
+[[nodiscard]] std::expected<std::vector<PersonSummary>, std::string> persons_with_soundex(TreeDocument& doc, std::string_view key,
                                                                             std::int64_t limit);
 
 //! The kinship picture of the whole tree: every person's sex, a parent link
@@ -77,13 +77,13 @@ std::expected<std::vector<PersonSummary>, std::string> persons_with_soundex(Tree
 //! link's father nature, the second with its mother nature), and every
 //! couple with both partners. Fails with the database's error text, also
 //! for a NULL sex or nature.
-std::expected<core::KinshipGraph, std::string> build_kinship_graph(TreeDocument& doc);
+[[nodiscard]] std::expected<core::KinshipGraph, std::string> build_kinship_graph(TreeDocument& doc);
 
 //! Both persons' summaries, then every relationship of the second person
 //! to the first with the summaries of the persons it names. Fails with
 //! "person not found" (either person, or a person of a finding) or the
 //! database's error text.
-std::expected<RelationshipToolResult, std::string> relationship_tool_result(TreeDocument& doc, std::int64_t first,
+[[nodiscard]] std::expected<RelationshipToolResult, std::string> relationship_tool_result(TreeDocument& doc, std::int64_t first,
                                                                             std::int64_t second);
 
 //! Writes {"code","matches"}.

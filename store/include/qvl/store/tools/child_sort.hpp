@@ -43,17 +43,17 @@ inline constexpr std::string_view child_sort_label = "Sort all children by birth
 //! children's birth sort key, undated last, ties in their current order)
 //! differs from the current order, by ascending relationship id; the first
 //! SQLite error otherwise.
-std::expected<std::vector<ChildOrderPreview>, StoreError> child_sort_preview_rows(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<ChildOrderPreview>, StoreError> child_sort_preview_rows(TreeDocument& doc);
 
 //! Re-sorts what child_sort_preview_rows lists now as one step; gives the
 //! number of couples re-sorted (0: no step). An SQLite error rolls every
 //! change back.
-std::expected<std::uint64_t, StoreError> apply_child_sort(TreeDocument& doc);
+[[nodiscard]] std::expected<std::uint64_t, StoreError> apply_child_sort(TreeDocument& doc);
 
 //! Writes the new orders of `rows` inside one workspace edit labelled
 //! `label` whose scope is the child links `link_ids`; gives the number of
 //! rows.
-std::expected<std::uint64_t, StoreError> sort_children_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::uint64_t, StoreError> sort_children_edit(TreeDocument& doc, std::string_view label,
                                                             const std::vector<std::int64_t>& link_ids,
                                                             const std::vector<ChildOrderPreview>& rows);
 

@@ -54,14 +54,14 @@ struct IndividualCandidate {
 //! the 100 lowest ids of a group, pairs by lower then higher id, at most
 //! `limit` pairs (a limit below 1 counts as 1). Fails only when the
 //! statement cannot be prepared; unreadable rows are left out.
-std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeDocument& doc, std::int64_t limit);
+[[nodiscard]] std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeDocument& doc, std::int64_t limit);
 
 //! Every person in ascending id order with, for the property "name" (any
 //! ASCII case), its full names and nicknames, preferred names first; for
 //! any other property, taken as a fact tag exactly, the date texts, places
 //! and descriptions of the facts of that tag that concern the person. The
 //! first SQLite error is returned; nothing partial.
-std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(TreeDocument& doc,
                                                                                      std::string_view property);
 
 //! Writes {"a","b","same_birth_year"}.

@@ -50,7 +50,7 @@ struct FactTypeInput {
 
 //! Every fact type except NAME and SEX with its use count, ordered by name
 //! (ASCII case ignored); the SQLite error otherwise.
-std::expected<std::vector<FactTypeUsage>, StoreError> fact_type_usage_rows(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<FactTypeUsage>, StoreError> fact_type_usage_rows(TreeDocument& doc);
 
 //! Adds a custom type (no tag) or edits the type with this tag; gives the
 //! type's tag. Fails with "Enter a fact name", "Unknown fact type “{class}”",
@@ -58,32 +58,32 @@ std::expected<std::vector<FactTypeUsage>, StoreError> fact_type_usage_rows(TreeD
 //! exists", "Built-in facts keep their name and type; only the sentence can
 //! change", "{name} is used by {count} fact(s); it cannot change between
 //! individual and shared facts", or an SQLite error (nothing changed then).
-std::expected<std::string, StoreError> save_fact_type_row(TreeDocument& doc, const std::optional<std::string>& tag,
+[[nodiscard]] std::expected<std::string, StoreError> save_fact_type_row(TreeDocument& doc, const std::optional<std::string>& tag,
                                                           const FactTypeInput& input);
 
 //! Deletes the custom type with this tag. Fails with "That fact type no
 //! longer exists", "{name} is a built-in fact and cannot be deleted", "{name}
 //! is used by {count} fact(s). Delete or change those facts first.", or an
 //! SQLite error.
-std::expected<void, StoreError> delete_fact_type_row(TreeDocument& doc, std::string_view tag);
+[[nodiscard]] std::expected<void, StoreError> delete_fact_type_row(TreeDocument& doc, std::string_view tag);
 
 //! Inserts a custom type with a new tag, category "Custom", as one step
 //! labelled `label`; gives the tag. The name and template must already be
 //! trimmed and checked. SQLite errors roll the edit back.
-std::expected<std::string, StoreError> insert_fact_type_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::string, StoreError> insert_fact_type_edit(TreeDocument& doc, std::string_view label,
                                                              std::string_view name, std::string_view fact_class,
                                                              const std::optional<std::string>& sentence_format);
 
 //! Writes name, class and template of the type `id` (tag and category
 //! stay) as one step labelled `label`; no step when nothing changed. SQLite
 //! errors roll the edit back.
-std::expected<void, StoreError> update_fact_type_edit(TreeDocument& doc, std::string_view label, std::int64_t id,
+[[nodiscard]] std::expected<void, StoreError> update_fact_type_edit(TreeDocument& doc, std::string_view label, std::int64_t id,
                                                       std::string_view name, std::string_view fact_class,
                                                       const std::optional<std::string>& sentence_format);
 
 //! Deletes the type `id` as one step labelled `label`. SQLite errors roll
 //! the edit back.
-std::expected<void, StoreError> delete_fact_type_edit(TreeDocument& doc, std::string_view label, std::int64_t id);
+[[nodiscard]] std::expected<void, StoreError> delete_fact_type_edit(TreeDocument& doc, std::string_view label, std::int64_t id);
 
 //! Writes the eight members in declaration order ("class" for fact_class);
 //! absent texts as null.

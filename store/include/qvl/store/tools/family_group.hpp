@@ -50,7 +50,7 @@ struct FamilyGroup {
 //! The sheet of the person. Fails with "person not found", "relationship
 //! not found" (a spouse link to a couple that is gone) or the first SQLite
 //! error; a child that cannot be read is left out instead.
-std::expected<FamilyGroup, StoreError> family_group_sheet(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<FamilyGroup, StoreError> family_group_sheet(TreeDocument& doc, std::int64_t person_id);
 
 //! Writes {"spouse","relationship_id","status","marriage","children"};
 //! an absent marriage as null.

@@ -50,11 +50,11 @@ struct HistoricalEventInput {
 //! Every event, hidden ones included, by start year, then end year (the
 //! start year when none), then name without regard to ASCII case, then id.
 //! The first SQLite error is returned.
-std::expected<std::vector<HistoricalEvent>, StoreError> historical_event_rows(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<HistoricalEvent>, StoreError> historical_event_rows(TreeDocument& doc);
 
 //! The events that are not hidden and overlap the years `from` to `to`, in
 //! the order of historical_event_rows; its errors.
-std::expected<std::vector<HistoricalEvent>, StoreError> historical_events_within(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<HistoricalEvent>, StoreError> historical_events_within(TreeDocument& doc,
                                                                                  std::int64_t from, std::int64_t to);
 
 //! Checks and saves an event: with `id` edits that event ("Edit historical
@@ -63,25 +63,25 @@ std::expected<std::vector<HistoricalEvent>, StoreError> historical_events_within
 //! or "The end year must be the same as or after the start year" before
 //! writing; "The historical event no longer exists" for an unknown id.
 //! Answers the event's id, or the error with the tree unchanged.
-std::expected<std::int64_t, StoreError> save_historical_event_row(TreeDocument& doc, std::optional<std::int64_t> id,
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_historical_event_row(TreeDocument& doc, std::optional<std::int64_t> id,
                                                                   const HistoricalEventInput& input);
 
 //! Adds the event (values already checked and trimmed) as one history step
 //! with `label`; answers the new id or the SQLite error, rolled back.
-std::expected<std::int64_t, StoreError> insert_historical_event_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_historical_event_edit(TreeDocument& doc, std::string_view label,
                                                                      const HistoricalEventInput& input);
 
 //! Overwrites event `id` with the values as one history step with `label`
 //! (none when nothing changed); answers `id`. "The historical event no
 //! longer exists" for an unknown id; SQLite errors, rolled back.
-std::expected<std::int64_t, StoreError> update_historical_event_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::int64_t, StoreError> update_historical_event_edit(TreeDocument& doc, std::string_view label,
                                                                      std::int64_t id,
                                                                      const HistoricalEventInput& input);
 
 //! Deletes event `id` as one history step with `label`; answers `id`. "The
 //! historical event no longer exists" for an unknown id; SQLite errors,
 //! rolled back.
-std::expected<std::int64_t, StoreError> delete_historical_event_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::int64_t, StoreError> delete_historical_event_edit(TreeDocument& doc, std::string_view label,
                                                                      std::int64_t id);
 
 //! Writes {"id","name","start_year","end_year","place","description","hidden"}.

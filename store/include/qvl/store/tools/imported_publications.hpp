@@ -39,7 +39,7 @@ struct ImportedPublication {
 //! Every publication row of the tree that can be read, ascending by ordinal
 //! (rows of equal ordinal in the order read). Fails with the database's
 //! error text, also for a NULL value; unreadable rows are left out.
-std::expected<std::vector<ImportedPublication>, std::string> list_imported_publications(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<ImportedPublication>, std::string> list_imported_publications(TreeDocument& doc);
 
 //! The publication of one setting row, or nothing when the name does not
 //! end in ":" and a signed 64-bit decimal number, or the value is not a JSON

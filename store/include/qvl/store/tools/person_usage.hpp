@@ -35,7 +35,7 @@ struct PersonUsage {
 
 //! The nine counts of the person; all zero for an id without a person. The
 //! first failing query's SQLite error is returned, no partial counts.
-std::expected<PersonUsage, StoreError> person_usage_counts(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<PersonUsage, StoreError> person_usage_counts(TreeDocument& doc, std::int64_t person_id);
 
 //! Writes the nine counts in declaration order.
 void write_json(json::Writer& writer, const PersonUsage& usage);

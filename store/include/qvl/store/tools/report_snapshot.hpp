@@ -71,7 +71,7 @@ struct ReportSnapshot {
 //! masking living persons' names in a privatized tree. The first failure is
 //! the answer: the SQLite layer's text for this file's own statements, the
 //! store error's display text for the store's reads.
-std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc);
+[[nodiscard]] std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc);
 
 //! The placeholder name of each listed person whose id is in `living`,
 //! built from that person's own names.

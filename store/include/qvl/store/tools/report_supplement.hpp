@@ -102,7 +102,7 @@ struct ReportSupplement {
 //! in that fixed order. The first failure is the answer and nothing else:
 //! the SQLite layer's text for this file's own statements, the store
 //! error's display text for the store's listings.
-std::expected<ReportSupplement, std::string> build_report_supplement(TreeDocument& doc,
+[[nodiscard]] std::expected<ReportSupplement, std::string> build_report_supplement(TreeDocument& doc,
                                                                      std::span<const std::string> parts);
 
 //! The bibliography of a source: author, title, publisher name, publisher

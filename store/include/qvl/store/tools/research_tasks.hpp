@@ -47,14 +47,14 @@ struct TaskUpdate {
 //! The tasks matching every condition of `filter`, highest priority first,
 //! then by due date (none first), then id. The first SQLite error of the
 //! statement or any row is returned; nothing partial.
-std::expected<std::vector<Task>, StoreError> task_rows(TreeDocument& doc, const TaskFilter& filter);
+[[nodiscard]] std::expected<std::vector<Task>, StoreError> task_rows(TreeDocument& doc, const TaskFilter& filter);
 
 //! Checks and adds a task: "Task description is required" for a blank
 //! text, "Task category must be 0 or greater" for a negative category, "The
 //! selected record no longer exists in this tree" for a missing target; then
 //! one history step "Add research task". Answers the new id, or the error
 //! with the tree unchanged.
-std::expected<std::int64_t, StoreError> insert_task(TreeDocument& doc, std::string_view text,
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_task(TreeDocument& doc, std::string_view text,
                                                     std::optional<LinkTarget> target,
                                                     std::optional<std::int64_t> priority,
                                                     std::optional<std::string_view> due_date,
@@ -64,6 +64,6 @@ std::expected<std::int64_t, StoreError> insert_task(TreeDocument& doc, std::stri
 //! research task", with the checks of insert_task on what is given. Fails
 //! with those messages, "The research task no longer exists in this tree",
 //! or an SQLite error, the tree unchanged.
-std::expected<void, StoreError> update_task_row(TreeDocument& doc, std::int64_t id, const TaskUpdate& update);
+[[nodiscard]] std::expected<void, StoreError> update_task_row(TreeDocument& doc, std::int64_t id, const TaskUpdate& update);
 
 }  // namespace qvl::store::tools

@@ -54,7 +54,7 @@ class SpellChecker {
   virtual std::vector<std::string> suggest(std::u16string_view word) = 0;
   //! Adds the word to the user's dictionary of this language; the system's
   //! message with its code on failure.
-  virtual std::expected<void, std::string> add(std::u16string_view word) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> add(std::u16string_view word) = 0;
 };
 
 //! The system's spell-checking service: what it supports and the checker
@@ -129,7 +129,7 @@ std::vector<std::string> spelling_suggestions(SpellService& service, std::string
 //! Adds `word` to the user's dictionary of `language`; fails with
 //! spell_checker_unavailable_text when there is no checker for it, or with
 //! the checker's own failure text.
-std::expected<void, std::string> add_spelling_word(SpellService& service, std::string_view word,
+[[nodiscard]] std::expected<void, std::string> add_spelling_word(SpellService& service, std::string_view word,
                                                    std::optional<std::string_view> language);
 
 //! The answer of the languages command: availability, languages and the

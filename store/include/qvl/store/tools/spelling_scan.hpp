@@ -96,12 +96,12 @@ SpellFieldColumn spell_field_column(SpellField field);
 //! order, rows by ascending id). A list statement that fails, or a row that
 //! cannot be read as a spell row, is the error and nothing is returned;
 //! failing name lookups fall back to fixed texts instead.
-std::expected<std::vector<SpellText>, StoreError> collect_spell_check_texts(TreeDocument& doc,
+[[nodiscard]] std::expected<std::vector<SpellText>, StoreError> collect_spell_check_texts(TreeDocument& doc,
                                                                            std::span<const SpellArea> areas);
 
 //! Every row of `sql` (prepared afresh, no parameters) as a spell row; the
 //! first failing step or read is the error.
-std::expected<std::vector<SpellRow>, StoreError> query_spell_rows(TreeDocument& doc, std::string_view sql);
+[[nodiscard]] std::expected<std::vector<SpellRow>, StoreError> query_spell_rows(TreeDocument& doc, std::string_view sql);
 
 //! How the location sentences name the record of kind `kind` (compared
 //! exactly) and id `id`, and which person it belongs to. Never fails.

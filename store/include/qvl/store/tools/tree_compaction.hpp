@@ -31,14 +31,14 @@ struct CompactionResult {
 
 //! The database size in bytes (page count times page size), or the SQLite
 //! error.
-std::expected<std::int64_t, StoreError> database_size(TreeDocument& doc);
+[[nodiscard]] std::expected<std::int64_t, StoreError> database_size(TreeDocument& doc);
 
 //! Checks integrity, then vacuums and truncates the write-ahead log. A first
 //! integrity row other than "ok" fails with "The tree failed its integrity
 //! check ({text}); restore a backup instead of compacting." and leaves the
 //! file untouched; SQLite errors (a busy vacuum among them) are returned, and
 //! when only the last size query fails the file stays compacted.
-std::expected<CompactionResult, StoreError> compact_tree(TreeDocument& doc);
+[[nodiscard]] std::expected<CompactionResult, StoreError> compact_tree(TreeDocument& doc);
 
 //! Writes {"bytes_before","bytes_after","integrity"}.
 void write_json(json::Writer& writer, const CompactionResult& result);

@@ -41,18 +41,18 @@ void write_json(json::Writer& writer, const BibliographyEntry& entry);
 //! leaving out missing parts (each trimmed and stripped of trailing full
 //! stops); the empty text when all are missing. A failing read, or a
 //! missing source ("Query returned no rows"), is the error.
-std::expected<std::string, StoreError> plain_bibliography(TreeDocument& doc, std::int64_t master_source_id);
+[[nodiscard]] std::expected<std::string, StoreError> plain_bibliography(TreeDocument& doc, std::int64_t master_source_id);
 
 //! The bibliography entry of one source: its linked template's
 //! bibliography format filled from the source's value map, or the plain
 //! bibliography when it has no link or the template is gone. A failing
 //! read is the error.
-std::expected<BibliographyEntry, StoreError> source_bibliography_entry(TreeDocument& doc,
+[[nodiscard]] std::expected<BibliographyEntry, StoreError> source_bibliography_entry(TreeDocument& doc,
                                                                       std::int64_t master_source_id);
 
 //! Every source's entry, sorted by lower-cased text, then source id. The
 //! first failing entry fails the listing.
-std::expected<std::vector<BibliographyEntry>, StoreError> list_source_bibliography(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<BibliographyEntry>, StoreError> list_source_bibliography(TreeDocument& doc);
 
 //! Renders again the footnote and abbreviated texts of the source's
 //! citations (only `citation_id` when given) whose texts are still those
@@ -60,7 +60,7 @@ std::expected<std::vector<BibliographyEntry>, StoreError> list_source_bibliograp
 //! and records the new texts there. Nothing happens without a linked,
 //! existing template. Runs inside the caller's savepoint; the first failure
 //! is returned and the caller rolls back.
-std::expected<void, StoreError> regenerate_citation_texts(TreeDocument& doc, std::int64_t master_source_id,
+[[nodiscard]] std::expected<void, StoreError> regenerate_citation_texts(TreeDocument& doc, std::int64_t master_source_id,
                                                           std::optional<std::int64_t> citation_id = std::nullopt);
 
 }  // namespace qvl::store::templates

@@ -43,7 +43,7 @@ struct TemplateValuesPlan {
 //! "Choose a source template first", "Template not found", "required field
 //! '{}' is empty" (before any write) or an SQLite error. History label
 //! "Edit source template fields".
-std::expected<void, StoreError> edit_source_template_fields(TreeDocument& doc, std::int64_t master_source_id,
+[[nodiscard]] std::expected<void, StoreError> edit_source_template_fields(TreeDocument& doc, std::int64_t master_source_id,
                                                             const core::TemplateValues& values);
 
 //! As edit_source_template_fields, without a history step and without
@@ -51,12 +51,12 @@ std::expected<void, StoreError> edit_source_template_fields(TreeDocument& doc, s
 //! fields left blank, in field order. For a caller that records its own
 //! step (the GEDCOM import); runs inside the caller's transaction, which a
 //! failure leaves to be rolled back.
-std::expected<std::vector<std::string>, StoreError> edit_source_template_fields_unrecorded(
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> edit_source_template_fields_unrecorded(
     TreeDocument& doc, std::int64_t master_source_id, const core::TemplateValues& values);
 
 //! Writes a plan in one workspace edit labelled `label` (one step when
 //! anything changed); an error rolls everything back.
-std::expected<void, StoreError> template_values_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> template_values_edit(TreeDocument& doc, std::string_view label,
                                                      std::int64_t master_source_id, const TemplateValuesPlan& plan);
 
 //! Links the source to the template `template_id`, or to none; does nothing
@@ -64,12 +64,12 @@ std::expected<void, StoreError> template_values_edit(TreeDocument& doc, std::str
 //! Fails with "The selected record no longer exists in this tree",
 //! "Template not found" or an SQLite error. History label "Change source
 //! template". Citation texts are not regenerated.
-std::expected<void, StoreError> change_source_template(TreeDocument& doc, std::int64_t master_source_id,
+[[nodiscard]] std::expected<void, StoreError> change_source_template(TreeDocument& doc, std::int64_t master_source_id,
                                                        const std::optional<std::string>& template_id);
 
 //! As change_source_template, without a history step; runs inside the
 //! caller's transaction, which a failure leaves to be rolled back.
-std::expected<void, StoreError> change_source_template_unrecorded(TreeDocument& doc, std::int64_t master_source_id,
+[[nodiscard]] std::expected<void, StoreError> change_source_template_unrecorded(TreeDocument& doc, std::int64_t master_source_id,
                                                                   const std::optional<std::string>& template_id);
 
 //! What relinking a source needs to know.
@@ -85,11 +85,11 @@ struct TemplateLinkRequest {
 //! "removed source template" legacy data when any are lost, and marks the
 //! source's conflicts resolved. "Template not found" or an SQLite error
 //! roll it back.
-std::expected<void, StoreError> source_template_link_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<void, StoreError> source_template_link_edit(TreeDocument& doc, std::string_view label,
                                                           const TemplateLinkRequest& request);
 
 //! The writes of source_template_link_edit, inside the caller's frame or
 //! transaction.
-std::expected<void, StoreError> relink_source_template(TreeDocument& doc, const TemplateLinkRequest& request);
+[[nodiscard]] std::expected<void, StoreError> relink_source_template(TreeDocument& doc, const TemplateLinkRequest& request);
 
 }  // namespace qvl::store::templates

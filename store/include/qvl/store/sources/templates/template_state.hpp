@@ -42,7 +42,7 @@ struct SourceTemplateState {
 
 //! The state of the source; an id that nothing names gives the empty
 //! state. The first failing read is the error; nothing partial.
-std::expected<SourceTemplateState, StoreError> source_template_state(TreeDocument& doc,
+[[nodiscard]] std::expected<SourceTemplateState, StoreError> source_template_state(TreeDocument& doc,
                                                                      std::int64_t master_source_id);
 
 //! The source's native template data: its `template_data` when not NULL
@@ -50,7 +50,7 @@ std::expected<SourceTemplateState, StoreError> source_template_state(TreeDocumen
 //! setting by name whose JSON "id" equals the id by SQL equality (values
 //! that are not JSON never match); none when neither exists. SQLite
 //! failures are returned.
-std::expected<std::optional<std::string>, StoreError> native_template_data_of(TreeDocument& doc,
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> native_template_data_of(TreeDocument& doc,
                                                                               std::int64_t master_source_id);
 
 //! Every legacy master-source setting whose value is valid JSON with an
@@ -58,7 +58,7 @@ std::expected<std::optional<std::string>, StoreError> native_template_data_of(Tr
 //! than once the setting whose name sorts first wins. Settings without an
 //! "id", or whose "id" is not an integer (a string, a fraction), are
 //! skipped. SQLite failures are returned.
-std::expected<std::unordered_map<std::int64_t, std::string>, StoreError> legacy_master_source_settings(
+[[nodiscard]] std::expected<std::unordered_map<std::int64_t, std::string>, StoreError> legacy_master_source_settings(
     TreeDocument& doc);
 
 //! Writes {"template_id","field_values","conflicts","legacy"}, an absent

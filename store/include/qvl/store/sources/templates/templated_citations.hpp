@@ -43,7 +43,7 @@ struct CitationClipboard {
 
 //! Renders again the texts of one citation while they are still the
 //! generated ones. A missing citation gives "Query returned no rows".
-std::expected<void, StoreError> regenerate_citation_of(TreeDocument& doc, std::int64_t citation_id);
+[[nodiscard]] std::expected<void, StoreError> regenerate_citation_of(TreeDocument& doc, std::int64_t citation_id);
 
 //! Adds a citation of the source under the template `template_id` from
 //! `values` ("page" and "text" become its page number and comment): the
@@ -52,7 +52,7 @@ std::expected<void, StoreError> regenerate_citation_of(TreeDocument& doc, std::i
 //! citation's id. Fails before any write with "Template not found" or
 //! "required field '{}' is empty"; a nested edit's refusal or an SQLite
 //! error rolls everything back. History label "Add templated citation".
-std::expected<std::int64_t, StoreError> add_templated_citation(TreeDocument& doc, std::int64_t master_source_id,
+[[nodiscard]] std::expected<std::int64_t, StoreError> add_templated_citation(TreeDocument& doc, std::int64_t master_source_id,
                                                                std::string_view template_id,
                                                                const core::TemplateValues& values);
 
@@ -67,7 +67,7 @@ struct TemplatedCitationRequest {
 };
 
 //! The single-step edit behind add_templated_citation; answers the new id.
-std::expected<std::int64_t, StoreError> templated_citation_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::int64_t, StoreError> templated_citation_edit(TreeDocument& doc, std::string_view label,
                                                                 const TemplatedCitationRequest& request);
 
 //! Saves (updates, or adds when `id` is absent) a source, links it to
@@ -76,7 +76,7 @@ std::expected<std::int64_t, StoreError> templated_citation_edit(TreeDocument& do
 //! the source's id. Nested refusals ("Source title is required", "Template
 //! not found", "required field '{}' is empty", …) and SQLite errors roll
 //! everything back. History label "Save source".
-std::expected<std::int64_t, StoreError> save_source_with_template_checked(TreeDocument& doc,
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_source_with_template_checked(TreeDocument& doc,
                                                                           std::optional<std::int64_t> id,
                                                                           const MasterSourceInput& input,
                                                                           const std::optional<std::string>& template_id,
@@ -94,19 +94,19 @@ struct SourceWithTemplateRequest {
 //! The single-step edit behind save_source_with_template_checked; `holder`
 //! starts as the source id (a value matching no row for a new source) and
 //! ends as the saved source's id, which is also the answer.
-std::expected<std::int64_t, StoreError> source_with_template_edit(TreeDocument& doc, std::string_view label,
+[[nodiscard]] std::expected<std::int64_t, StoreError> source_with_template_edit(TreeDocument& doc, std::string_view label,
                                                                   std::int64_t& holder,
                                                                   const SourceWithTemplateRequest& request);
 
 //! The clipboard record of a citation; a missing citation gives "Query
 //! returned no rows", other failing reads their error.
-std::expected<CitationClipboard, StoreError> read_citation_clipboard(TreeDocument& doc, std::int64_t citation_id);
+[[nodiscard]] std::expected<CitationClipboard, StoreError> read_citation_clipboard(TreeDocument& doc, std::int64_t citation_id);
 
 //! The store side of saving a templated citation: add_templated_citation
 //! on every current tree; on a tree without the template columns the older
 //! `templated_citation` row ("template '{}' not found" for an unknown id).
 //! Answers the new row's id.
-std::expected<std::int64_t, StoreError> insert_templated_citation(TreeDocument& doc, std::int64_t master_source_id,
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_templated_citation(TreeDocument& doc, std::int64_t master_source_id,
                                                                   std::string_view template_id,
                                                                   const core::TemplateValues& values);
 
