@@ -100,15 +100,16 @@ bool has_text(const std::optional<std::string>& text) {
   return text && !core::trim_white_space(*text).empty();
 }
 
-// Runs a bulk read and hands each row to `take`; the store's text on failure.
+// The store's row loop for the export's bulk reads: `take` cannot fail, and
+// a failure is the store's text, as every export error is.
 template <class Take>
 [[nodiscard]] std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
                                           Take&& take) {
-  auto rows = store::collect_rows<bool>(
+  auto rows = store::for_each_row(
       doc, sql, params,
-      [&](const Row& row) -> std::expected<bool, StoreError> {
+      [&](const Row& row) -> std::expected<void, StoreError> {
         take(row);
-        return true;
+        return {};
       },
       store::StatementSource::Plain);
   if (!rows) return std::unexpected(store::format_store_error(rows.error()));
@@ -277,7 +278,7 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
         if (privacy_active && int_at(row, 4) != 0) return;
         gedcom::GMediaFile file;
         if (auto kept = opt_text(row, 5))
-          QVL_CHECK(parse_gmedia_file_json(*kept)) file = std::move(*read);
+          if (auto read = parse_gmedia_file_json(*kept)) file = std::move(*read);
         file.file = text_view(row, 1).value_or("");
         file.title = opt_text(row, 2);
         gedcom::GMediaObject object;

@@ -123,12 +123,12 @@ struct FamilyGraph {
 
 [[nodiscard]] std::expected<FamilyGraph, std::string> read_family_graph(store::TreeDocument& doc) {
   FamilyGraph graph;
-  auto links = store::collect_rows<bool>(
+  auto links = store::for_each_row(
       doc,
       "SELECT cl.child_id, cl.relationship_id, cl.private, r.person1_id, r.person2_id FROM child_link cl "
       "JOIN relationship r ON r.id = cl.relationship_id",
       {},
-      [&](const Row& row) -> std::expected<bool, StoreError> {
+      [&](const Row& row) -> std::expected<void, StoreError> {
         std::int64_t child = row.get_i64(0).value_or(0), relationship = row.get_i64(1).value_or(0);
         bool link_private = row.get_i64(2).value_or(0) != 0;
         for (int column : {3, 4})
@@ -136,19 +136,19 @@ struct FamilyGraph {
             graph.parents[child].push_back({*parent, relationship, link_private});
             graph.children[*parent].push_back({child, relationship, link_private});
           }
-        return true;
+        return {};
       },
       store::StatementSource::Plain);
   if (!links) return std::unexpected(store::format_store_error(links.error()));
-  auto couples = store::collect_rows<bool>(
+  auto couples = store::for_each_row(
       doc, "SELECT id, person1_id, person2_id FROM relationship WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
       {},
-      [&](const Row& row) -> std::expected<bool, StoreError> {
+      [&](const Row& row) -> std::expected<void, StoreError> {
         std::int64_t id = row.get_i64(0).value_or(0), first = row.get_i64(1).value_or(0),
                      second = row.get_i64(2).value_or(0);
         graph.spouses[first].push_back({second, id, false});
         graph.spouses[second].push_back({first, id, false});
-        return true;
+        return {};
       },
       store::StatementSource::Plain);
   if (!couples) return std::unexpected(store::format_store_error(couples.error()));

@@ -14,8 +14,8 @@
 namespace qvl::store {
 namespace {
 
-using testing::exec;
-using testing::memory_document;
+using test_support::exec;
+using test_support::memory_document;
 
 // The link to a parent is checked only when the outermost frame ends.
 constexpr const char* schema =
@@ -39,7 +39,7 @@ class TransactionTest : public ::testing::TestWithParam<FrameKind> {
  protected:
   void SetUp() override { exec(doc_, schema); }
   TreeDocument& doc() { return doc_; }
-  std::string scalar(const std::string& sql) { return testing::scalar(doc_, sql); }
+  std::string scalar(const std::string& sql) { return test_support::scalar(doc_, sql); }
   Transaction open() {
     auto frame = GetParam().open(doc_);
     EXPECT_TRUE(frame.has_value()) << frame.error().text();
@@ -158,7 +158,7 @@ TEST(TransactionFrameTest, BeginInsideATransactionFailsAndLeavesItOpen) {
   ASSERT_FALSE(nested.has_value());
   EXPECT_EQ(nested.error().text(), "cannot start a transaction within a transaction");
   EXPECT_FALSE(doc.is_autocommit());
-  EXPECT_EQ(testing::scalar(doc, "SELECT COUNT(*) FROM parent"), "1");
+  EXPECT_EQ(test_support::scalar(doc, "SELECT COUNT(*) FROM parent"), "1");
   exec(doc, "ROLLBACK");
 }
 
@@ -180,7 +180,7 @@ TEST(TransactionFrameTest, MoveAssignmentRollsBackTheFrameItReplaces) {
   exec(doc, "INSERT INTO parent (id) VALUES (2)");
   *outer = std::move(*inner);  // rolls back "outer", and with it "inner"'s rows
   EXPECT_TRUE(doc.is_autocommit());
-  EXPECT_EQ(testing::scalar(doc, "SELECT COUNT(*) FROM parent"), "0");
+  EXPECT_EQ(test_support::scalar(doc, "SELECT COUNT(*) FROM parent"), "0");
 }
 
 // Whether the write lock is taken at BEGIN shows on a second connection,
@@ -191,7 +191,7 @@ TEST(TransactionFrameTest, OnlyImmediateTakesTheWriteLockAtOnce) {
     int other_writer;
   };
   for (const Case& c : {Case{BeginMode::Deferred, SQLITE_OK}, Case{BeginMode::Immediate, SQLITE_BUSY}}) {
-    testing::TempDir dir;
+    test_support::TempDir dir;
     const std::string path = dir.file("lock.qvl");
     auto doc = TreeDocument::open_raw(path, OpenMode::ReadWriteCreate);
     ASSERT_TRUE(doc.has_value());
