@@ -1,6 +1,7 @@
 // Speed of the record queries on a large tree: a page of the people list
-// from a 100,000-person tree, and creating 100,000 persons, each with a
-// birth fact, in one transaction (by the batch creation and one at a time).
+// from a 100,000-person tree, creating 100,000 persons, each with a birth
+// fact, in one transaction (by the batch creation and one at a time), and
+// the detail of persons with parents, siblings, a spouse and children.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "qvl/store/facts/fact.hpp"
+#include "qvl/store/families/child_link.hpp"
+#include "qvl/store/families/relationship.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -152,5 +155,46 @@ void BM_CreatePersonsWithBirth(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPersons);
 }
 BENCHMARK(BM_CreatePersonsWithBirth)->ArgName("batch")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A tree of couples in memory where couple f is persons 2f and 2f+1 and
+// has the four persons of couples 2f+1 and 2f+2 as its children, so that
+// all but the first couple have parents, three siblings, a spouse and four
+// children. Gives the persons' ids in creation order.
+std::vector<std::int64_t> add_family_tree(store::TreeDocument& doc, int persons) {
+  if (!doc.execute_batch("BEGIN")) std::abort();
+  std::vector<store::NewPersonRecord> records;
+  for (int i = 0; i < persons; ++i) records.push_back(person_record(i));
+  auto created = store::insert_persons_with_facts(doc, records);
+  if (!created) std::abort();
+  std::vector<std::int64_t> ids;
+  for (const store::CreatedPerson& person : *created) ids.push_back(person.id);
+  for (int f = 0; 2 * f + 1 < persons; ++f) {
+    auto couple = store::find_or_create_couple(doc, ids[2 * f], ids[2 * f + 1]);
+    if (!couple) std::abort();
+    for (int c = 4 * f + 2; c <= 4 * f + 5 && c < persons; ++c)
+      if (!store::add_child_link(doc, *couple, ids[c], "birth")) std::abort();
+  }
+  if (!doc.execute_batch("COMMIT")) std::abort();
+  return ids;
+}
+
+// The details of 1,000 persons of a 20,000-person family tree, with their
+// siblings, as the person view loads them one after another.
+void BM_LoadPersonDetail(benchmark::State& state) {
+  constexpr int persons = 20000;
+  constexpr int loads = 1000;
+  auto doc = store::open_connection(":memory:");
+  if (!doc) std::abort();
+  const std::vector<std::int64_t> ids = add_family_tree(*doc, persons);
+  for (auto _ : state) {
+    for (int k = 0; k < loads; ++k) {
+      auto detail = store::load_person_detail(*doc, ids[static_cast<std::size_t>(2 + k * 19)], true);
+      if (!detail || detail->parents.empty()) state.SkipWithError("detail failed");
+      benchmark::DoNotOptimize(detail);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * loads);
+}
+BENCHMARK(BM_LoadPersonDetail)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -91,8 +91,10 @@ std::string media_form(const GMediaFile& f, bool gedcom7) {
   return gedcom7 ? type : type.substr(type.find('/') + 1);
 }
 
-void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const GedcomHeaderInfo& info,
-                    const std::string& submitter) {
+// The HEAD record: this program as the source, the version's GEDC lines,
+// the submitter and the kept header extensions.
+void write_header(GedcomLineWriter& w, const GedcomDocument& doc, const GedcomHeaderInfo& info,
+                  const std::string& submitter) {
   const bool v7 = w.gedcom7;
   write_gedcom_line(w, 0, "HEAD", "");
   write_plain_value(w, 1, "SOUR", system_identifier(info.product_name));
@@ -107,7 +109,11 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
   write_gedcom_line(w, 1, "SUBM", record_pointer(submitter));
   for (const Node& n : doc.header_extensions)
     if (text::starts_with(n.tag, "_")) write_kept_node(w, 1, n);
+}
 
+// The SUBM record the header points to; without a submitter's name the
+// program's stands in, as a SUBM must have one.
+void write_submitter(GedcomLineWriter& w, const GedcomHeaderInfo& info, const std::string& submitter) {
   write_gedcom_line(w, 0, record_pointer(submitter) + " SUBM", "");
   std::string_view name = text::trim(info.submitter.name);
   escaped(w, 1, "NAME", name.empty() ? std::string_view(info.product_name) : name);
@@ -119,76 +125,92 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
   }
   if (auto phone = text::trim(info.submitter.phone); !phone.empty()) escaped(w, 1, "PHON", phone);
   if (auto email = text::trim(info.submitter.email); !email.empty()) escaped(w, 1, "EMAIL", email);
+}
 
-  for (const GRepository& r : doc.repositories) {
-    write_gedcom_line(w, 0, record_head(r.xref, "REPO"), "");
-    if (r.name) escaped(w, 1, "NAME", *r.name);
-    if (r.address) escaped(w, 1, "ADDR", *r.address);
-    if (r.phone) escaped(w, 1, "PHON", *r.phone);
-    if (r.email) escaped(w, 1, "EMAIL", *r.email);
-    if (r.extras.record_note) {
-      escaped(w, 1, "NOTE", *r.extras.record_note);
-      if (r.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
-    }
-    write_source_extensions(w, 1, r.extras, true, r.extras.exported_identities);
+// One REPO record with its note and kept details.
+void write_repository(GedcomLineWriter& w, const GRepository& r) {
+  write_gedcom_line(w, 0, record_head(r.xref, "REPO"), "");
+  if (r.name) escaped(w, 1, "NAME", *r.name);
+  if (r.address) escaped(w, 1, "ADDR", *r.address);
+  if (r.phone) escaped(w, 1, "PHON", *r.phone);
+  if (r.email) escaped(w, 1, "EMAIL", *r.email);
+  if (r.extras.record_note) {
+    escaped(w, 1, "NOTE", *r.extras.record_note);
+    if (r.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
   }
+  write_source_extensions(w, 1, r.extras, true, r.extras.exported_identities);
+}
 
-  for (const GSource& s : doc.sources) {
-    write_gedcom_line(w, 0, record_head(s.xref, "SOUR"), "");
-    if (s.title) escaped(w, 1, "TITL", *s.title);
-    if (s.author) escaped(w, 1, "AUTH", *s.author);
-    if (s.publication) escaped(w, 1, "PUBL", *s.publication);
-    if (s.text) escaped(w, 1, "TEXT", *s.text);
-    if (s.repository)
-      write_plain_value(w, 1, "REPO", record_pointer(*s.repository));
-    else if (s.call_number)
-      write_gedcom_line(w, 1, "REPO", v7 ? "@VOID@" : "");
-    if (s.call_number) escaped(w, 2, "CALN", *s.call_number);
-    write_media_links(w, 1, s.media);
-    for (const std::string& note : s.notes) {
-      escaped(w, 1, "NOTE", note);
-      if (s.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
-    }
-    write_source_extensions(w, 1, s.extras, false, s.extras.exported_identities);
+// One SOUR record. A call number without a repository still needs a REPO
+// line to stand under (7.0 points it at @VOID@).
+void write_source(GedcomLineWriter& w, const GSource& s) {
+  write_gedcom_line(w, 0, record_head(s.xref, "SOUR"), "");
+  if (s.title) escaped(w, 1, "TITL", *s.title);
+  if (s.author) escaped(w, 1, "AUTH", *s.author);
+  if (s.publication) escaped(w, 1, "PUBL", *s.publication);
+  if (s.text) escaped(w, 1, "TEXT", *s.text);
+  if (s.repository)
+    write_plain_value(w, 1, "REPO", record_pointer(*s.repository));
+  else if (s.call_number)
+    write_gedcom_line(w, 1, "REPO", w.gedcom7 ? "@VOID@" : "");
+  if (s.call_number) escaped(w, 2, "CALN", *s.call_number);
+  write_media_links(w, 1, s.media);
+  for (const std::string& note : s.notes) {
+    escaped(w, 1, "NOTE", note);
+    if (s.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
   }
+  write_source_extensions(w, 1, s.extras, false, s.extras.exported_identities);
+}
 
+// One shared OBJE record, its files' FORM and medium in the version's
+// words; media without an identifier were never shared and are skipped.
+void write_media_record(GedcomLineWriter& w, const GMediaObject& m) {
+  if (!m.id) return;
+  const bool v7 = w.gedcom7;
+  write_gedcom_line(w, 0, record_pointer(*m.id) + " OBJE", "");
+  for (const GMediaFile& f : m.files) {
+    write_plain_value(w, 1, "FILE", f.file);
+    write_plain_value(w, 2, "FORM", media_form(f, v7));
+    if (f.medium) write_plain_value(w, 3, v7 ? "MEDI" : "TYPE", *f.medium);
+    if (f.title) escaped(w, 2, "TITL", *f.title);
+  }
+  if (m.description) escaped(w, 1, "_QVL_DESCRIPTION", *m.description);
+  if (m.extras.record_note) {
+    escaped(w, 1, "_QVL_RECORD_NOTE", *m.extras.record_note);
+    if (m.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
+  }
+  write_source_extensions(w, 1, m.extras, false, m.extras.exported_identities);
+}
+
+// A kept record as read, but for a kept SUBM (the file has its own) and a
+// shared note, which takes the version's tag.
+void write_unknown_record(GedcomLineWriter& w, const Node& r) {
+  if (r.tag == "SUBM"sv) return;
+  if (r.tag == "NOTE"sv || r.tag == "SNOTE"sv) {
+    Node copy = r;
+    copy.tag = w.gedcom7 ? "SNOTE" : "NOTE";
+    write_kept_node(w, 0, copy);
+  } else {
+    write_kept_node(w, 0, r);
+  }
+}
+
+// The whole file in record order, each line logged for the second pass.
+void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const GedcomHeaderInfo& info,
+                    const std::string& submitter) {
+  write_header(w, doc, info, submitter);
+  write_submitter(w, info, submitter);
+  for (const GRepository& r : doc.repositories) write_repository(w, r);
+  for (const GSource& s : doc.sources) write_source(w, s);
   for (const GCitationRecord& c : doc.citations) {
     write_gedcom_line(w, 0, "_QVL_CITATION", "");
     write_citations(w, 1, std::vector<GCitationRecord>{c});
   }
-
-  for (const GNote& n : doc.notes) escaped(w, 0, record_pointer(n.xref) + (v7 ? " SNOTE" : " NOTE"), n.text);
-
-  for (const GMediaObject& m : doc.media) {
-    if (!m.id) continue;
-    write_gedcom_line(w, 0, record_pointer(*m.id) + " OBJE", "");
-    for (const GMediaFile& f : m.files) {
-      write_plain_value(w, 1, "FILE", f.file);
-      write_plain_value(w, 2, "FORM", media_form(f, v7));
-      if (f.medium) write_plain_value(w, 3, v7 ? "MEDI" : "TYPE", *f.medium);
-      if (f.title) escaped(w, 2, "TITL", *f.title);
-    }
-    if (m.description) escaped(w, 1, "_QVL_DESCRIPTION", *m.description);
-    if (m.extras.record_note) {
-      escaped(w, 1, "_QVL_RECORD_NOTE", *m.extras.record_note);
-      if (m.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
-    }
-    write_source_extensions(w, 1, m.extras, false, m.extras.exported_identities);
-  }
-
+  for (const GNote& n : doc.notes) escaped(w, 0, record_pointer(n.xref) + (w.gedcom7 ? " SNOTE" : " NOTE"), n.text);
+  for (const GMediaObject& m : doc.media) write_media_record(w, m);
   for (const GIndividual& p : doc.individuals) write_individual(w, p);
   for (const GFamily& f : doc.families) write_family(w, f);
-
-  for (const Node& r : doc.unknown_records) {
-    if (r.tag == "SUBM"sv) continue;
-    if (r.tag == "NOTE"sv || r.tag == "SNOTE"sv) {
-      Node copy = r;
-      copy.tag = v7 ? "SNOTE" : "NOTE";
-      write_kept_node(w, 0, copy);
-    } else {
-      write_kept_node(w, 0, r);
-    }
-  }
+  for (const Node& r : doc.unknown_records) write_unknown_record(w, r);
   write_gedcom_line(w, 0, "TRLR", "");
 }
 

@@ -25,7 +25,6 @@
 #include "qvl/core/source_template_json.hpp"
 #include "qvl/core/template_value_map.hpp"
 #include "qvl/core/text_map.hpp"
-#include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/migrate/exchange_json.hpp"
@@ -479,7 +478,8 @@ bool listed_before(const FactRow& a, const FactRow& b) {
 [[nodiscard]] std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
                                             bool living_test, LivingEvidence& evidence,
                                             std::vector<LeftOutDetail>& left_out) {
-  QVL_TRY(types, read_fact_types(doc));
+  auto types = read_fact_types(doc);
+  if (!types) return std::unexpected(types.error());
   FactDates dates;
   // A deque: the rows never move while the table is read.
   std::deque<FactRow> facts;
@@ -503,9 +503,9 @@ bool listed_before(const FactRow& a, const FactRow& b) {
         if (living_test && fact.owner.kind == key_of("person", 0).kind)
           fact.evidence = {std::string(tag),
                            date_text ? std::optional<std::string>(std::in_place, *date_text) : std::nullopt};
-        auto type = types.end();
-        if (auto raw_tag = store::sort_text_value(row, 3)) type = types.find(*raw_tag);
-        if (type != types.end() && type->second.custom) {
+        auto type = types->end();
+        if (auto raw_tag = store::sort_text_value(row, 3)) type = types->find(*raw_tag);
+        if (type != types->end() && type->second.custom) {
           event.tag = type->second.event_class ? "EVEN" : "FACT";
           event.event_type = type->second.name;
         } else {
@@ -679,167 +679,267 @@ std::vector<core::PersonName> listed_names(PersonNames& entry) {
   return names;
 }
 
-[[nodiscard]] std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
-                                              BuiltRecords& built) {
-  gedcom::GedcomDocument& document = built.document;
-  std::unordered_set<std::int64_t> private_persons;
-  struct PersonRow {
-    std::int64_t id;
-    core::Sex sex;
-  };
-  std::vector<PersonRow> persons;
-  auto person_rows = each_row(doc, "SELECT id, sex, private FROM person ORDER BY id", [&](const Row& row) {
+// A person the export writes, with its sex.
+struct PersonRow {
+  std::int64_t id;
+  core::Sex sex;
+};
+
+// The persons by id: those written, and those left out as private, which
+// still count as relatives (a family with one of them keeps its links).
+struct PersonRows {
+  std::vector<PersonRow> exported;
+  std::unordered_set<std::int64_t> exported_ids;
+  std::unordered_set<std::int64_t> private_ids;
+
+  // A partner or parent whose pointer the file may carry.
+  bool visible(std::optional<std::int64_t> id) const { return id && !private_ids.count(*id); }
+  bool is_person(std::optional<std::int64_t> id) const {
+    return id && (exported_ids.count(*id) || private_ids.count(*id));
+  }
+};
+
+// The person table in id order, split by exclude_private.
+[[nodiscard]] std::expected<PersonRows, std::string> read_persons(store::TreeDocument& doc, bool exclude_private) {
+  PersonRows persons;
+  auto rows = each_row(doc, "SELECT id, sex, private FROM person ORDER BY id", [&](const Row& row) {
     std::int64_t id = int_at(row, 0);
     if (exclude_private && int_at(row, 2) != 0) {
-      private_persons.insert(id);
+      persons.private_ids.insert(id);
       return;
     }
-    persons.push_back({id, core::parse_sex_letter(text_view(row, 1).value_or("U"))});
+    persons.exported.push_back({id, core::parse_sex_letter(text_view(row, 1).value_or("U"))});
   });
-  if (!person_rows) return person_rows;
-  std::unordered_set<std::int64_t> exists;
-  exists.reserve(persons.size());
-  for (const auto& person : persons) exists.insert(person.id);
-  auto visible = [&](std::optional<std::int64_t> id) { return id && !private_persons.count(*id); };
-  // Private persons left out of the export still count as relatives.
-  auto is_person = [&](std::optional<std::int64_t> id) { return id && (exists.count(*id) || private_persons.count(*id)); };
+  if (!rows) return std::unexpected(rows.error());
+  persons.exported_ids.reserve(persons.exported.size());
+  for (const auto& person : persons.exported) persons.exported_ids.insert(person.id);
+  return persons;
+}
 
+// The relationship table in id order, private couples included: their
+// spouse places still order the persons' other families.
+[[nodiscard]] std::expected<std::vector<CoupleRow>, std::string> read_couples(store::TreeDocument& doc) {
   std::vector<CoupleRow> couples;
-  auto couple_rows = each_row(doc,
-                              "SELECT id, person1_id, person2_id, order1, order2, private, "
-                              "COALESCE(husb_slot, 1) = 2, status FROM relationship ORDER BY id",
-                              [&](const Row& row) {
-                                couples.push_back({int_at(row, 0), opt_int(row, 1), opt_int(row, 2), int_at(row, 3),
-                                                   int_at(row, 4), int_at(row, 5) != 0, int_at(row, 6) != 0,
-                                                   text_or(row, 7, "")});
-                              });
-  if (!couple_rows) return couple_rows;
-  QVL_TRY(links, read_child_links(doc, exclude_private));
+  auto rows = each_row(doc,
+                       "SELECT id, person1_id, person2_id, order1, order2, private, "
+                       "COALESCE(husb_slot, 1) = 2, status FROM relationship ORDER BY id",
+                       [&](const Row& row) {
+                         couples.push_back({int_at(row, 0), opt_int(row, 1), opt_int(row, 2), int_at(row, 3),
+                                            int_at(row, 4), int_at(row, 5) != 0, int_at(row, 6) != 0,
+                                            text_or(row, 7, "")});
+                       });
+  if (!rows) return std::unexpected(rows.error());
+  return couples;
+}
 
-  // Families first: the persons' partner links come partly from them.
-  // Families and partners are held by id; their cross-references are
-  // written once, into the records.
-  std::unordered_set<std::int64_t> exported_families;
-  std::unordered_map<std::int64_t, std::vector<std::int64_t>> partner_families;
-  std::unordered_map<std::int64_t, const CoupleRow*> couple_of;
-  exported_families.reserve(couples.size());
-  couple_of.reserve(couples.size());
-  document.families.reserve(couples.size());
+// The child links of a couple or a person, none when it has no list.
+const std::vector<ChildRow>& links_in(const std::unordered_map<std::int64_t, std::vector<ChildRow>>& lists,
+                                      std::int64_t id) {
   static const std::vector<ChildRow> no_links;
-  auto links_in = [](const std::unordered_map<std::int64_t, std::vector<ChildRow>>& lists, std::int64_t id)
-      -> const std::vector<ChildRow>& {
-    auto found = lists.find(id);
-    return found == lists.end() ? no_links : found->second;
-  };
+  auto found = lists.find(id);
+  return found == lists.end() ? no_links : found->second;
+}
+
+// The families written, held by id: the person records point to them, and
+// their cross-references are written once, into the records.
+struct ExportedFamilies {
+  std::unordered_set<std::int64_t> ids;
+  std::unordered_map<std::int64_t, std::vector<std::int64_t>> of_partner;  // by the partners the file names
+  std::unordered_map<std::int64_t, const CoupleRow*> couple_of;            // every couple, written or not
+};
+
+// The DIV or ANUL event a divorced or annulled couple's status stands for,
+// unless its facts already hold one.
+void add_status_event(gedcom::GFamily& family, const std::string& status) {
+  for (std::string_view ended : {"divorced", "annulled"}) {
+    if (status != ended) continue;
+    std::string_view tag = ended == "divorced" ? "DIV" : "ANUL";
+    if (std::none_of(family.events.begin(), family.events.end(), [&](const gedcom::GEvent& e) { return e.tag == tag; })) {
+      gedcom::GEvent event;
+      event.tag = tag;
+      event.value = "Y";
+      family.events.push_back(std::move(event));
+    }
+  }
+}
+
+// The family's children with their natures. Natures are stored by partner
+// slot; the file names them by HUSB/WIFE, and only for a partner it names.
+void add_children(gedcom::GFamily& family, const CoupleRow& couple, const std::vector<const ChildRow*>& children,
+                  bool husband_in, bool wife_in) {
+  family.children.reserve(children.size());
+  family.child_relations.reserve(children.size());
+  for (const ChildRow* child : children) {
+    gedcom::GChildRelation relation;
+    if (husband_in) relation.father = couple.husband_second ? child->mother : child->father;
+    if (wife_in) relation.mother = couple.husband_second ? child->father : child->mother;
+    family.children.push_back(person_xref(child->child));
+    family.child_relations.push_back(std::move(relation));
+  }
+}
+
+// The family records, in couple order. Built before the persons: the
+// persons' partner links come partly from them. A couple with no visible
+// partner and no child written is left out.
+ExportedFamilies build_families(Tables& tables, const std::vector<CoupleRow>& couples, const ChildLinks& links,
+                                const PersonRows& persons, bool exclude_private, BuiltRecords& built) {
+  gedcom::GedcomDocument& document = built.document;
+  ExportedFamilies families;
+  families.ids.reserve(couples.size());
+  families.couple_of.reserve(couples.size());
+  document.families.reserve(couples.size());
+  std::vector<const ChildRow*> children;
   for (const CoupleRow& couple : couples) {
-    couple_of[couple.id] = &couple;
+    families.couple_of[couple.id] = &couple;
     if (exclude_private && couple.is_private) continue;
-    std::vector<const ChildRow*> rows;
+    children.clear();
     for (const ChildRow& child : links_in(links.children_of, couple.id))
-      if (!private_persons.count(child.child) && exists.count(child.child)) rows.push_back(&child);
+      if (!persons.private_ids.count(child.child) && persons.exported_ids.count(child.child))
+        children.push_back(&child);
     std::optional<std::int64_t> husband = couple.husband_second ? couple.second : couple.first;
     std::optional<std::int64_t> wife = couple.husband_second ? couple.first : couple.second;
-    bool husband_in = visible(husband);
-    bool wife_in = visible(wife);
-    if (!visible(couple.first) && !visible(couple.second) && rows.empty()) continue;
+    bool husband_in = persons.visible(husband);
+    bool wife_in = persons.visible(wife);
+    if (!persons.visible(couple.first) && !persons.visible(couple.second) && children.empty()) continue;
     gedcom::GFamily& family = document.families.emplace_back();
     family.xref = family_xref(couple.id);
     const OwnerKey key = key_of("relationship", couple.id);
     if (auto facts = tables.facts.find(key); facts != tables.facts.end()) family.events = std::move(facts->second);
-    for (std::string_view status : {"divorced", "annulled"}) {
-      if (couple.status != status) continue;
-      std::string_view tag = status == "divorced" ? "DIV" : "ANUL";
-      if (std::none_of(family.events.begin(), family.events.end(), [&](const gedcom::GEvent& e) { return e.tag == tag; })) {
-        gedcom::GEvent event;
-        event.tag = tag;
-        event.value = "Y";
-        family.events.push_back(std::move(event));
-      }
-    }
+    add_status_event(family, couple.status);
     take_record_extras(tables, "relationship", couple.id, family.extras);
     take_notes(family, tables, key, exclude_private, built.left_out);
     if (husband_in) family.husband = person_xref(*husband);
     if (wife_in) family.wife = person_xref(*wife);
-    family.children.reserve(rows.size());
-    family.child_relations.reserve(rows.size());
-    for (const ChildRow* child : rows) {
-      // Natures are stored by partner slot; the file names them by HUSB/WIFE.
-      gedcom::GChildRelation relation;
-      if (husband_in) relation.father = couple.husband_second ? child->mother : child->father;
-      if (wife_in) relation.mother = couple.husband_second ? child->father : child->mother;
-      family.children.push_back(person_xref(child->child));
-      family.child_relations.push_back(std::move(relation));
-    }
+    add_children(family, couple, children, husband_in, wife_in);
     take_media_and_citations(family, tables, key);
-    exported_families.insert(couple.id);
-    if (husband_in) partner_families[*husband].push_back(couple.id);
-    if (wife_in) partner_families[*wife].push_back(couple.id);
+    families.ids.insert(couple.id);
+    if (husband_in) families.of_partner[*husband].push_back(couple.id);
+    if (wife_in) families.of_partner[*wife].push_back(couple.id);
   }
+  return families;
+}
 
-  // A person's spouse entries: its couples with a partner, by the person's
-  // own order.
-  std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> spouse_entries;
-  spouse_entries.reserve(persons.size());
+// A person's couples with a partner as (the person's spouse place, couple).
+using SpouseEntries = std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>>;
+
+// The spouse entries of every person, from every couple of two persons:
+// the written families are ordered by them.
+SpouseEntries spouse_entries_of(const std::vector<CoupleRow>& couples, const PersonRows& persons) {
+  SpouseEntries entries;
+  entries.reserve(persons.exported.size());
   for (const CoupleRow& couple : couples) {
-    if (!is_person(couple.first) || !is_person(couple.second)) continue;
-    spouse_entries[*couple.first].emplace_back(couple.order1, couple.id);
-    spouse_entries[*couple.second].emplace_back(couple.order2, couple.id);
+    if (!persons.is_person(couple.first) || !persons.is_person(couple.second)) continue;
+    entries[*couple.first].emplace_back(couple.order1, couple.id);
+    entries[*couple.second].emplace_back(couple.order2, couple.id);
   }
+  return entries;
+}
 
-  QVL_TRY(names_of, read_names(doc, persons.size()));
+// What the person records are built from besides the tables, and the
+// lists each person reuses so that no person allocates its own.
+struct PersonSources {
+  const PersonRows& persons;
+  const ChildLinks& links;
+  const ExportedFamilies& families;
+  SpouseEntries& spouse_entries;  // each person's list is sorted in place
+  std::unordered_map<std::int64_t, PersonNames>& names_of;
+  std::vector<std::int64_t> child_of;   // the families of the record's FAMC, in its order
+  std::vector<std::int64_t> spouse_of;  // the families of the record's FAMS, in its order
+};
 
-  document.individuals.reserve(persons.size());
-  std::vector<std::int64_t> child_of, spouse_of;
-  for (const PersonRow& person : persons) {
-    gedcom::GIndividual& record = document.individuals.emplace_back();
-    record.xref = person_xref(person.id);
-    const OwnerKey key = key_of("person", person.id);
-    // One FAMC per exported family; "birth" from either partner's link wins.
-    child_of.clear();
-    for (const ChildRow& link : links_in(links.parents_of, person.id)) {
-      auto couple = couple_of.find(link.relationship);
-      if (couple == couple_of.end() || !exported_families.count(link.relationship)) continue;
-      for (const auto& [parent, nature] : {std::pair{couple->second->first, &link.father},
-                                           std::pair{couple->second->second, &link.mother}}) {
-        if (!is_person(parent)) continue;
-        auto found = std::find(child_of.begin(), child_of.end(), link.relationship);
-        if (found == child_of.end()) {
-          child_of.push_back(link.relationship);
-          record.child_of.push_back({family_xref(link.relationship), *nature});
-        } else if (*nature == "birth") {
-          record.child_of[static_cast<std::size_t>(found - child_of.begin())].pedigree = "birth";
-        }
+// The person's FAMC links: one per written family with a parent in it,
+// and "birth" from either partner's link wins.
+void add_child_of(gedcom::GIndividual& record, std::int64_t person, PersonSources& from) {
+  std::vector<std::int64_t>& child_of = from.child_of;
+  child_of.clear();
+  for (const ChildRow& link : links_in(from.links.parents_of, person)) {
+    auto couple = from.families.couple_of.find(link.relationship);
+    if (couple == from.families.couple_of.end() || !from.families.ids.count(link.relationship)) continue;
+    for (const auto& [parent, nature] : {std::pair{couple->second->first, &link.father},
+                                         std::pair{couple->second->second, &link.mother}}) {
+      if (!from.persons.is_person(parent)) continue;
+      auto found = std::find(child_of.begin(), child_of.end(), link.relationship);
+      if (found == child_of.end()) {
+        child_of.push_back(link.relationship);
+        record.child_of.push_back({family_xref(link.relationship), *nature});
+      } else if (*nature == "birth") {
+        record.child_of[static_cast<std::size_t>(found - child_of.begin())].pedigree = "birth";
       }
     }
-    spouse_of.clear();
-    if (auto entries = spouse_entries.find(person.id); entries != spouse_entries.end()) {
-      std::sort(entries->second.begin(), entries->second.end());
-      for (const auto& entry : entries->second)
-        if (exported_families.count(entry.second)) spouse_of.push_back(entry.second);
-    }
-    const std::size_t ordered = spouse_of.size();
-    if (auto partner = partner_families.find(person.id); partner != partner_families.end())
-      for (std::int64_t family : partner->second)
-        if (std::find(spouse_of.begin(), spouse_of.end(), family) == spouse_of.end()) spouse_of.push_back(family);
-    record.spouse_of.reserve(spouse_of.size());
-    for (std::int64_t family : spouse_of) record.spouse_of.push_back(family_xref(family));
-    if (ordered >= 2) {
-      for (std::size_t k = 0; k < record.spouse_of.size(); ++k)
-        record.spouse_orders.push_back(k < ordered ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(k + 1))
-                                                   : std::nullopt);
-    }
-    if (auto facts = tables.facts.find(key); facts != tables.facts.end()) record.events = std::move(facts->second);
-    take_record_extras(tables, "person", person.id, record.extras);
-    if (auto names = names_of.find(person.id); names != names_of.end()) record.names = listed_names(names->second);
-    std::vector<std::int64_t> name_ids;
-    name_ids.reserve(record.names.size());
-    for (const auto& name : record.names)
-      if (name.id) name_ids.push_back(*name.id);
-    register_exported_identities(record.extras, "NAME", std::move(name_ids), record.xref, built.left_out);
-    take_notes(record, tables, key, exclude_private, built.left_out);
-    record.sex = person.sex;
-    take_media_and_citations(record, tables, key);
   }
+}
+
+// The person's FAMS links: its written couples by its own spouse order,
+// then the families naming it as a partner that the order does not hold.
+// The order is written only when it orders two or more.
+void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PersonSources& from) {
+  std::vector<std::int64_t>& spouse_of = from.spouse_of;
+  spouse_of.clear();
+  if (auto entries = from.spouse_entries.find(person); entries != from.spouse_entries.end()) {
+    std::sort(entries->second.begin(), entries->second.end());
+    for (const auto& entry : entries->second)
+      if (from.families.ids.count(entry.second)) spouse_of.push_back(entry.second);
+  }
+  const std::size_t ordered = spouse_of.size();
+  if (auto partner = from.families.of_partner.find(person); partner != from.families.of_partner.end())
+    for (std::int64_t family : partner->second)
+      if (std::find(spouse_of.begin(), spouse_of.end(), family) == spouse_of.end()) spouse_of.push_back(family);
+  record.spouse_of.reserve(spouse_of.size());
+  for (std::int64_t family : spouse_of) record.spouse_of.push_back(family_xref(family));
+  if (ordered >= 2) {
+    for (std::size_t k = 0; k < record.spouse_of.size(); ++k)
+      record.spouse_orders.push_back(k < ordered ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(k + 1))
+                                                 : std::nullopt);
+  }
+}
+
+// The person's names in listed order; their ids become the record's NAME
+// identities, so kept name details of removed names are left out.
+void take_names(gedcom::GIndividual& record, std::int64_t person, PersonSources& from,
+                std::vector<LeftOutDetail>& left_out) {
+  if (auto names = from.names_of.find(person); names != from.names_of.end()) record.names = listed_names(names->second);
+  std::vector<std::int64_t> name_ids;
+  name_ids.reserve(record.names.size());
+  for (const auto& name : record.names)
+    if (name.id) name_ids.push_back(*name.id);
+  register_exported_identities(record.extras, "NAME", std::move(name_ids), record.xref, left_out);
+}
+
+// One INDI record from the person's rows. The kept details come before the
+// names and notes, whose identities prune them.
+void build_individual(gedcom::GIndividual& record, const PersonRow& person, Tables& tables, PersonSources& from,
+                      bool exclude_private, std::vector<LeftOutDetail>& left_out) {
+  record.xref = person_xref(person.id);
+  const OwnerKey key = key_of("person", person.id);
+  add_child_of(record, person.id, from);
+  add_spouse_of(record, person.id, from);
+  if (auto facts = tables.facts.find(key); facts != tables.facts.end()) record.events = std::move(facts->second);
+  take_record_extras(tables, "person", person.id, record.extras);
+  take_names(record, person.id, from, left_out);
+  take_notes(record, tables, key, exclude_private, left_out);
+  record.sex = person.sex;
+  take_media_and_citations(record, tables, key);
+}
+
+// The family and person records, each table read once for all of them.
+[[nodiscard]] std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
+                                              BuiltRecords& built) {
+  auto persons = read_persons(doc, exclude_private);
+  if (!persons) return std::unexpected(persons.error());
+  auto couples = read_couples(doc);
+  if (!couples) return std::unexpected(couples.error());
+  auto links = read_child_links(doc, exclude_private);
+  if (!links) return std::unexpected(links.error());
+  const ExportedFamilies families = build_families(tables, *couples, *links, *persons, exclude_private, built);
+  SpouseEntries spouse_entries = spouse_entries_of(*couples, *persons);
+  auto names_of = read_names(doc, persons->exported.size());
+  if (!names_of) return std::unexpected(names_of.error());
+
+  PersonSources from{*persons, *links, families, spouse_entries, *names_of, {}, {}};
+  std::vector<gedcom::GIndividual>& individuals = built.document.individuals;
+  individuals.reserve(persons->exported.size());
+  for (const PersonRow& person : persons->exported)
+    build_individual(individuals.emplace_back(), person, tables, from, exclude_private, built.left_out);
   return {};
 }
 
@@ -875,7 +975,8 @@ std::vector<core::PersonName> listed_names(PersonNames& entry) {
                                  document.repositories.push_back(std::move(repo));
                                });
   if (!repositories) return repositories;
-  QVL_TRY_AS(legacy, store::templates::legacy_master_source_settings(doc), store::format_store_error);
+  auto legacy = store::templates::legacy_master_source_settings(doc);
+  if (!legacy) return std::unexpected(store::format_store_error(legacy.error()));
   struct SourceRow {
     gedcom::GSource source;
     std::int64_t id;
@@ -904,20 +1005,23 @@ std::vector<core::PersonName> listed_names(PersonNames& entry) {
   for (SourceRow& row : rows) {
     gedcom::GSource& source = row.source;
     take_record_extras(tables, "master_source", row.id, source.extras);
-    QVL_TRY_AS(values, store::templates::source_link_field_values(doc, row.id), store::format_store_error);
+    auto values = store::templates::source_link_field_values(doc, row.id);
+    if (!values) return std::unexpected(store::format_store_error(values.error()));
     gedcom::CitingDetails& citing = source.extras.citing.edit();
-    citing.template_values = std::move(values);
+    citing.template_values = std::move(*values);
     if (has_text(row.location)) citing.template_values["publisher_location"] = *row.location;
     if (has_text(row.date)) citing.template_values["published_date"] = *row.date;
-    QVL_TRY_AS(template_id, store::templates::source_template_id_of(doc, row.id), store::format_store_error);
+    auto template_id = store::templates::source_template_id_of(doc, row.id);
+    if (!template_id) return std::unexpected(store::format_store_error(template_id.error()));
     citing.source_template.reset();
-    if (template_id) {
-      QVL_TRY_AS(found, store::templates::find_source_template(doc, *template_id), store::format_store_error);
-      if (found) citing.source_template = core::serialize_source_template(*found);
+    if (*template_id) {
+      auto found = store::templates::find_source_template(doc, **template_id);
+      if (!found) return std::unexpected(store::format_store_error(found.error()));
+      if (*found) citing.source_template = core::serialize_source_template(**found);
     }
     citing.native_template_data = row.template_data;
     if (!citing.native_template_data)
-      if (auto text = legacy.find(row.id); text != legacy.end()) citing.native_template_data = text->second;
+      if (auto text = legacy->find(row.id); text != legacy->end()) citing.native_template_data = text->second;
     if (auto note = record_note_text(tables, "master_source", row.id)) source.notes.push_back(std::move(*note));
     if (auto media = tables.media.find(key_of("master_source", row.id)); media != tables.media.end())
       source.media = std::move(media->second);
@@ -941,24 +1045,31 @@ void register_exported_identities(gedcom::ExchangeExtras& extras, const std::str
   extras.exported_identities[tag] = std::move(identities);
 }
 
-std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
+[[nodiscard]] std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
                                                               bool privacy_active, bool living_test) {
   BuiltRecords built;
   gedcom::GedcomDocument& document = built.document;
   Tables tables;
-  QVL_CHECK(read_kept_details(doc, tables));
-  QVL_CHECK(read_links_and_notes(doc, tables));
-  QVL_TRY(unlinked, read_media(doc, tables, privacy_active));
-  QVL_TRY(loose, read_citations(doc, tables));
-  document.citations = std::move(loose);
-  QVL_CHECK(read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
-                            document.header_extensions));
-  QVL_CHECK(read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
-                            document.unknown_records));
-  QVL_CHECK(build_sources(doc, tables, document));
-  document.media = std::move(unlinked);
-  QVL_CHECK(read_facts(doc, tables, exclude_private, living_test, built.evidence, built.left_out));
-  QVL_CHECK(build_people(doc, tables, exclude_private, built));
+  if (auto read = read_kept_details(doc, tables); !read) return std::unexpected(read.error());
+  if (auto read = read_links_and_notes(doc, tables); !read) return std::unexpected(read.error());
+  auto unlinked = read_media(doc, tables, privacy_active);
+  if (!unlinked) return std::unexpected(unlinked.error());
+  auto loose = read_citations(doc, tables);
+  if (!loose) return std::unexpected(loose.error());
+  document.citations = std::move(*loose);
+  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
+                                  document.header_extensions);
+      !read)
+    return std::unexpected(read.error());
+  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
+                                  document.unknown_records);
+      !read)
+    return std::unexpected(read.error());
+  if (auto read = build_sources(doc, tables, document); !read) return std::unexpected(read.error());
+  document.media = std::move(*unlinked);
+  if (auto read = read_facts(doc, tables, exclude_private, living_test, built.evidence, built.left_out); !read)
+    return std::unexpected(read.error());
+  if (auto read = build_people(doc, tables, exclude_private, built); !read) return std::unexpected(read.error());
   return built;
 }
 

@@ -68,20 +68,10 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
 
 constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.birth_display, p.death_display";
 
-}  // namespace
-
-std::string_view parent_role_label(core::Sex sex) {
-  switch (sex) {
-    case core::Sex::Male: return "father";
-    case core::Sex::Female: return "mother";
-    default: return "parent";
-  }
-}
-
-std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, std::int64_t person_id,
-                                                           bool with_siblings) {
-  PersonDetail detail;
-  detail.id = person_id;
+// The person's own row: "person not found" when there is none, which is
+// the one error a missing person gives.
+[[nodiscard]] std::expected<void, StoreError> load_person_row(TreeDocument& doc, std::int64_t person_id,
+                                                              PersonDetail& detail) {
   struct Core {
     std::string guid, sex;
     std::int64_t is_private;
@@ -97,7 +87,13 @@ std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, st
   detail.guid = std::move(core_row.guid);
   detail.sex = core::parse_sex_letter(core_row.sex);
   detail.is_private = core_row.is_private != 0;
+  return {};
+}
 
+// What belongs to the person alone: names (the preferred first), facts,
+// notes and the count of its citations.
+[[nodiscard]] std::expected<void, StoreError> load_own_details(TreeDocument& doc, std::int64_t person_id,
+                                                               PersonDetail& detail) {
   QVL_TRY(names, collect_rows<core::PersonName>(
                      doc,
                      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id FROM person_name "
@@ -112,13 +108,24 @@ std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, st
                                    "SELECT COUNT(*) FROM citation_link WHERE target_kind='person' AND target_id=?1",
                                    {person_id}));
   detail.citation_count = citations;
+  return {};
+}
 
-  QVL_TRY(parent_sets, collect_rows_lenient<ParentSet>(
-                           doc,
-                           "SELECT r.id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature, "
-                           "cl.preferred, cl.child_order, cl.private FROM child_link cl JOIN relationship r "
-                           "ON r.id = cl.relationship_id WHERE cl.child_id=?1 ORDER BY cl.preferred DESC, cl.id",
-                           {person_id}, parent_set_from_row));
+// The person's parent sets, the preferred first; read once for the
+// parents and the siblings. Rows that do not read are passed over.
+[[nodiscard]] std::expected<std::vector<ParentSet>, StoreError> parent_sets_of(TreeDocument& doc,
+                                                                               std::int64_t person_id) {
+  return collect_rows_lenient<ParentSet>(
+      doc,
+      "SELECT r.id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature, "
+      "cl.preferred, cl.child_order, cl.private FROM child_link cl JOIN relationship r "
+      "ON r.id = cl.relationship_id WHERE cl.child_id=?1 ORDER BY cl.preferred DESC, cl.id",
+      {person_id}, parent_set_from_row);
+}
+
+// Both partners of each parent set as parents, with the person's link to
+// the set; a parent that is gone is left out.
+void add_parents(TreeDocument& doc, const std::vector<ParentSet>& parent_sets, PersonDetail& detail) {
   for (const ParentSet& set : parent_sets) {
     struct Slot {
       std::optional<std::int64_t> id;
@@ -142,57 +149,95 @@ std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, st
       detail.parents.push_back(std::move(link));
     }
   }
+}
 
-  if (with_siblings) {
-    std::unordered_set<std::int64_t> seen;
-    for (const ParentSet& set : parent_sets) {
-      QVL_TRY(siblings, collect_rows<PersonSummary>(
-                            doc,
-                            "SELECT " + std::string(kSummaryColumns) +
-                                " FROM child_link cl JOIN person p ON p.id = cl.child_id "
-                                "WHERE cl.relationship_id=?1 AND cl.child_id <> ?2 ORDER BY cl.child_order",
-                            {set.relationship_id, person_id}, person_summary_from_row));
-      for (PersonSummary& sibling : siblings)
-        if (seen.insert(sibling.id).second) detail.siblings.push_back(std::move(sibling));
-    }
-  }
-
-  QVL_TRY(relationships, relationships_of_person(doc, person_id));
-  for (const RelationshipRow& rel : relationships) {
-    bool is_first = rel.person1_id == person_id;
-    std::optional<std::int64_t> partner = is_first ? rel.person2_id : rel.person1_id;
-    if (partner) {
-      if (std::optional<PersonSummary> summary = related_summary(doc, *partner)) {
-        RelativeLink link;
-        link.person = std::move(*summary);
-        link.relationship_id = rel.id;
-        detail.spouses.push_back(std::move(link));
-      }
-    }
-    QVL_TRY(children, collect_rows<RelativeLink>(
+// The other children of the parent sets, each once, in the sets' order
+// and then by child order.
+[[nodiscard]] std::expected<void, StoreError> load_siblings(TreeDocument& doc, std::int64_t person_id,
+                                                            const std::vector<ParentSet>& parent_sets,
+                                                            PersonDetail& detail) {
+  std::unordered_set<std::int64_t> seen;
+  for (const ParentSet& set : parent_sets) {
+    QVL_TRY(siblings, collect_rows<PersonSummary>(
                           doc,
                           "SELECT " + std::string(kSummaryColumns) +
-                              ", cl.father_nature, cl.mother_nature, cl.preferred, cl.child_order, cl.private "
-                              "FROM child_link cl JOIN person p ON p.id=cl.child_id "
-                              "WHERE cl.relationship_id=?1 ORDER BY cl.child_order, cl.id",
-                          {rel.id}, [&](const Row& row) -> std::expected<RelativeLink, StoreError> {
-                            RelativeLink link;
-                            QVL_TRY(child, person_summary_from_row(row));
-                            QVL_TRY(father, row.get_text(5));
-                            QVL_TRY(mother, row.get_text(6));
-                            QVL_TRY(preferred, row.get_bool(7));
-                            QVL_TRY(order, row.get_i64(8));
-                            QVL_TRY(link_private, row.get_i64(9));
-                            link.person = std::move(child);
-                            link.relationship_id = rel.id;
-                            link.nature = is_first ? std::move(father) : std::move(mother);
-                            link.link_side = is_first ? "father" : "mother";
-                            link.preferred = preferred;
-                            link.child_order = order;
-                            link.link_private = link_private != 0;
-                            return link;
-                          }));
-    for (RelativeLink& child : children) detail.children.push_back(std::move(child));
+                              " FROM child_link cl JOIN person p ON p.id = cl.child_id "
+                              "WHERE cl.relationship_id=?1 AND cl.child_id <> ?2 ORDER BY cl.child_order",
+                          {set.relationship_id, person_id}, person_summary_from_row));
+    for (PersonSummary& sibling : siblings)
+      if (seen.insert(sibling.id).second) detail.siblings.push_back(std::move(sibling));
+  }
+  return {};
+}
+
+// The partner of one of the person's couples as a spouse, when there is
+// one that can be read.
+void add_spouse(TreeDocument& doc, const RelationshipRow& rel, std::optional<std::int64_t> partner,
+                PersonDetail& detail) {
+  if (!partner) return;
+  if (std::optional<PersonSummary> summary = related_summary(doc, *partner)) {
+    RelativeLink link;
+    link.person = std::move(*summary);
+    link.relationship_id = rel.id;
+    detail.spouses.push_back(std::move(link));
+  }
+}
+
+// The children of one of the person's couples, each with its link's
+// nature on the person's side of the couple.
+[[nodiscard]] std::expected<void, StoreError> load_children(TreeDocument& doc, std::int64_t relationship_id,
+                                                            bool is_first, PersonDetail& detail) {
+  QVL_TRY(children, collect_rows<RelativeLink>(
+                        doc,
+                        "SELECT " + std::string(kSummaryColumns) +
+                            ", cl.father_nature, cl.mother_nature, cl.preferred, cl.child_order, cl.private "
+                            "FROM child_link cl JOIN person p ON p.id=cl.child_id "
+                            "WHERE cl.relationship_id=?1 ORDER BY cl.child_order, cl.id",
+                        {relationship_id}, [&](const Row& row) -> std::expected<RelativeLink, StoreError> {
+                          RelativeLink link;
+                          QVL_TRY(child, person_summary_from_row(row));
+                          QVL_TRY(father, row.get_text(5));
+                          QVL_TRY(mother, row.get_text(6));
+                          QVL_TRY(preferred, row.get_bool(7));
+                          QVL_TRY(order, row.get_i64(8));
+                          QVL_TRY(link_private, row.get_i64(9));
+                          link.person = std::move(child);
+                          link.relationship_id = relationship_id;
+                          link.nature = is_first ? std::move(father) : std::move(mother);
+                          link.link_side = is_first ? "father" : "mother";
+                          link.preferred = preferred;
+                          link.child_order = order;
+                          link.link_private = link_private != 0;
+                          return link;
+                        }));
+  for (RelativeLink& child : children) detail.children.push_back(std::move(child));
+  return {};
+}
+
+}  // namespace
+
+std::string_view parent_role_label(core::Sex sex) {
+  switch (sex) {
+    case core::Sex::Male: return "father";
+    case core::Sex::Female: return "mother";
+    default: return "parent";
+  }
+}
+
+std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, std::int64_t person_id,
+                                                           bool with_siblings) {
+  PersonDetail detail;
+  detail.id = person_id;
+  QVL_CHECK(load_person_row(doc, person_id, detail));
+  QVL_CHECK(load_own_details(doc, person_id, detail));
+  QVL_TRY(parent_sets, parent_sets_of(doc, person_id));
+  add_parents(doc, parent_sets, detail);
+  if (with_siblings) QVL_CHECK(load_siblings(doc, person_id, parent_sets, detail));
+  QVL_TRY(relationships, relationships_of_person(doc, person_id));
+  for (const RelationshipRow& rel : relationships) {
+    const bool is_first = rel.person1_id == person_id;
+    add_spouse(doc, rel, is_first ? rel.person2_id : rel.person1_id, detail);
+    QVL_CHECK(load_children(doc, rel.id, is_first, detail));
   }
   return detail;
 }
