@@ -35,6 +35,13 @@ if(NOT QVL_FIXTURES_DIR)
   set(QVL_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures")
 endif()
 
+# Every test file includes GoogleTest, whose headers take seconds to parse
+# under the sanitizers; precompiling them once per test program saves that in
+# each file. Only GoogleTest: forcing other headers (nlohmann, <filesystem>)
+# into every file would let argument-dependent lookup find std functions
+# (std::quoted) the file never asked for, and change what it calls.
+set(QVL_PCH_TEST_HEADERS <gtest/gtest.h>)
+
 # qvl_library(<name> [DEPS <targets>...])
 #
 # Declares the library qvl_<name> (alias qvl::<name>) from <name>/src/**.cpp
@@ -66,6 +73,9 @@ function(qvl_library name)
       target_compile_definitions(${name}_tests PRIVATE
         QVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QVL_FIXTURES_DIR="${QVL_FIXTURES_DIR}")
+      if(QVL_PCH)
+        target_precompile_headers(${name}_tests PRIVATE ${QVL_PCH_TEST_HEADERS})
+      endif()
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
     endif()
   endif()
