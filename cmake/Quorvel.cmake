@@ -35,11 +35,25 @@ if(NOT QVL_FIXTURES_DIR)
   set(QVL_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures")
 endif()
 
+# Every test file includes GoogleTest, whose headers take seconds to parse
+# under the sanitizers; precompiling them once per test program saves that in
+# each file. Only GoogleTest: forcing other headers (nlohmann, <filesystem>)
+# into every file would let argument-dependent lookup find std functions
+# (std::quoted) the file never asked for, and change what it calls.
+set(QVL_PCH_TEST_HEADERS <gtest/gtest.h>)
+
+# Each test program runs as this many CTest tests, each a GoogleTest shard of
+# its cases, so ctest -j spreads a large library's tests over the cores. Not
+# one CTest test per case: a sanitizer build's process start costs about as
+# much as a typical case, and would triple the time the tests take.
+set(QVL_TEST_SHARDS 4 CACHE STRING "CTest tests per test program")
+
 # qvl_library(<name> [DEPS <targets>...])
 #
 # Declares the library qvl_<name> (alias qvl::<name>) from <name>/src/**.cpp
 # with <name>/include as its public face, and, when tests are built, the test
-# program <name>_tests from <name>/tests/**_test.cpp, run as one CTest test.
+# program <name>_tests from <name>/tests/**_test.cpp, run as QVL_TEST_SHARDS
+# CTest tests <name>_tests.<i>of<n>.
 # DEPS are linked publicly: qvl:: libraries and imported targets alike.
 function(qvl_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
@@ -70,7 +84,16 @@ function(qvl_library name)
       target_compile_definitions(${name}_tests PRIVATE
         QVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         QVL_FIXTURES_DIR="${QVL_FIXTURES_DIR}")
-      add_test(NAME ${name}_tests COMMAND ${name}_tests)
+      if(QVL_PCH)
+        target_precompile_headers(${name}_tests PRIVATE ${QVL_PCH_TEST_HEADERS})
+      endif()
+      foreach(shard RANGE 1 ${QVL_TEST_SHARDS})
+        math(EXPR index "${shard} - 1")
+        set(test ${name}_tests.${shard}of${QVL_TEST_SHARDS})
+        add_test(NAME ${test} COMMAND ${name}_tests)
+        set_tests_properties(${test} PROPERTIES
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${QVL_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      endforeach()
     endif()
   endif()
 endfunction()
