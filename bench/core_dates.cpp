@@ -34,36 +34,16 @@ const std::vector<std::string>& mixed_dates() {
       switch (next(12)) {
         case 0:
         case 1:
-        case 2:
-          out.push_back(day + ' ' + month + ' ' + year);
-          break;
-        case 3:
-          out.push_back(month + ' ' + year);
-          break;
-        case 4:
-          out.push_back(year);
-          break;
-        case 5:
-          out.push_back("ABT " + year);
-          break;
-        case 6:
-          out.push_back("BEF " + day + ' ' + month + ' ' + year);
-          break;
-        case 7:
-          out.push_back("BET " + year + " AND " + std::to_string(1600 + next(400)));
-          break;
-        case 8:
-          out.push_back(day + '.' + std::to_string(1 + next(12)) + '.' + year);
-          break;
-        case 9:
-          out.push_back("Abt. " + year + "\u2013" + std::to_string(1600 + next(400)));
-          break;
-        case 10:
-          out.push_back("@#DJULIAN@ " + day + ' ' + month + ' ' + year + '/' + std::to_string(next(100)));
-          break;
-        default:
-          out.push_back(next(2) == 0 ? "FROM " + year + " TO " + month + ' ' + year : "in infancy");
-          break;
+        case 2: out.push_back(day + ' ' + month + ' ' + year); break;
+        case 3: out.push_back(month + ' ' + year); break;
+        case 4: out.push_back(year); break;
+        case 5: out.push_back("ABT " + year); break;
+        case 6: out.push_back("BEF " + day + ' ' + month + ' ' + year); break;
+        case 7: out.push_back("BET " + year + " AND " + std::to_string(1600 + next(400))); break;
+        case 8: out.push_back(day + '.' + std::to_string(1 + next(12)) + '.' + year); break;
+        case 9: out.push_back("Abt. " + year + "\u2013" + std::to_string(1600 + next(400))); break;
+        case 10: out.push_back("@#DJULIAN@ " + day + ' ' + month + ' ' + year + '/' + std::to_string(next(100))); break;
+        default: out.push_back(next(2) == 0 ? "FROM " + year + " TO " + month + ' ' + year : "in infancy"); break;
       }
     }
     return out;

@@ -44,7 +44,11 @@ void masked_nested(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(plain_text<unmatched_line>)->Name("plain_unmatched")->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+BENCHMARK(plain_text<unmatched_line>)
+    ->Name("plain_unmatched")
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Complexity();
 BENCHMARK(plain_text<nested_line>)->Name("plain_nested")->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 BENCHMARK(plain_text<prose_line>)->Name("plain_prose")->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 BENCHMARK(masked_nested)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();

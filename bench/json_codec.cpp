@@ -49,19 +49,18 @@ void write_json(qvl::json::Writer& w, const Person& p) {
   w.end_object();
 }
 
-} // namespace
+}  // namespace
 
 template <>
 struct qvl::json::Describe<Person> {
   static const Record<Person>& record() {
-    static const Record<Person> r{"Person",
-                                  {required<&Person::id>("id"), required<&Person::given>("given"),
-                                   required<&Person::surname>("surname"), required<&Person::sex>("sex"),
-                                   optional<&Person::birth_date>("birth_date"),
-                                   optional<&Person::birth_place>("birth_place"),
-                                   required<&Person::latitude>("latitude"), required<&Person::longitude>("longitude"),
-                                   defaulted<&Person::is_private>("private"),
-                                   defaulted<&Person::spouse_ids>("spouse_ids"), defaulted<&Person::note>("note")}};
+    static const Record<Person> r{
+        "Person",
+        {required<&Person::id>("id"), required<&Person::given>("given"), required<&Person::surname>("surname"),
+         required<&Person::sex>("sex"), optional<&Person::birth_date>("birth_date"),
+         optional<&Person::birth_place>("birth_place"), required<&Person::latitude>("latitude"),
+         required<&Person::longitude>("longitude"), defaulted<&Person::is_private>("private"),
+         defaulted<&Person::spouse_ids>("spouse_ids"), defaulted<&Person::note>("note")}};
     return r;
   }
 };
@@ -77,10 +76,8 @@ const std::vector<Person>& people() {
       p.given = "Given" + std::to_string(i % 977);
       p.surname = i % 3 == 0 ? "M\xc3\xbcller" : "Surname" + std::to_string(i % 311);
       p.sex = i % 2 ? "Male" : "Female";
-      if (i % 4 != 0)
-        p.birth_date = std::to_string(1800 + i % 200) + "-03-12";
-      if (i % 5 != 0)
-        p.birth_place = "Town " + std::to_string(i % 1234) + ", County, \"Country\"";
+      if (i % 4 != 0) p.birth_date = std::to_string(1800 + i % 200) + "-03-12";
+      if (i % 5 != 0) p.birth_place = "Town " + std::to_string(i % 1234) + ", County, \"Country\"";
       p.latitude = 51.5 + (i % 1000) * 0.00137;
       p.longitude = -0.12 - (i % 700) * 0.0021;
       p.is_private = i % 7 == 0;
@@ -172,4 +169,4 @@ void BM_write_held_value(benchmark::State& state) {
 }
 BENCHMARK(BM_write_held_value)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

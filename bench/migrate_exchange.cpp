@@ -36,8 +36,7 @@ std::string generated_file(int count) {
     std::string id = std::to_string(f);
     text += "0 @F" + id + "@ FAM\n1 HUSB @I" + std::to_string(2 * f - 1) + "@\n1 WIFE @I" + std::to_string(2 * f) +
             "@\n1 MARR\n2 DATE " + std::to_string(1720 + f % 280) + "\n";
-    for (int c = 2 * f + 1; c <= 2 * f + 2 && c + 2 <= count; ++c)
-      text += "1 CHIL @I" + std::to_string(c + 2) + "@\n";
+    for (int c = 2 * f + 1; c <= 2 * f + 2 && c + 2 <= count; ++c) text += "1 CHIL @I" + std::to_string(c + 2) + "@\n";
   }
   return text + "0 TRLR\n";
 }

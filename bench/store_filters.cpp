@@ -25,12 +25,13 @@ constexpr int kPersons = 100000;
 store::TreeDocument& tree() {
   static std::optional<store::TreeDocument> doc = [] {
     auto opened = store::open_connection(":memory:");
-    if (!opened)
-      std::abort();
+    if (!opened) std::abort();
     std::string n = std::to_string(kPersons);
     std::string script =
         "BEGIN;"
-        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n + ")"
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+        n +
+        ")"
         " INSERT INTO person(id, guid, display_name, sex) SELECT i, 'g' || i, 'P' || i,"
         " CASE WHEN i % 2 = 0 THEN 'F' ELSE 'M' END FROM s;"
         "INSERT INTO person_name(person_id, given, surname, preferred) SELECT id,"
@@ -38,13 +39,14 @@ store::TreeDocument& tree() {
         " CASE id % 5 WHEN 0 THEN 'Smith' WHEN 1 THEN 'Berg' WHEN 2 THEN 'Lund' WHEN 3 THEN 'Holm' ELSE 'Dahl' END,"
         " 1 FROM person;"
         "INSERT INTO relationship(id, person1_id, person2_id) SELECT (id + 1) / 2, id, id + 1 FROM person"
-        " WHERE id % 2 = 1 AND id < " + n + ";"
+        " WHERE id % 2 = 1 AND id < " +
+        n +
+        ";"
         "INSERT INTO child_link(child_id, relationship_id) SELECT id, id / 4 FROM person WHERE id >= 4;"
         "INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) SELECT 'person', id, 'BIRT',"
         " (1700 + id % 300) || '', 1 FROM person;"
         "COMMIT;";
-    if (!opened->execute_batch(script))
-      std::abort();
+    if (!opened->execute_batch(script)) std::abort();
     return std::optional<store::TreeDocument>(std::move(*opened));
   }();
   return *doc;
@@ -61,8 +63,7 @@ void run_filter(benchmark::State& state, const std::vector<store::FilterConditio
   std::size_t selected = 0;
   for (auto _ : state) {
     auto result = store::evaluate_filter_conditions(doc, conditions);
-    if (!result)
-      std::abort();
+    if (!result) std::abort();
     selected = result->ids.size();
     benchmark::DoNotOptimize(selected);
   }
@@ -80,7 +81,8 @@ BENCHMARK(BM_ThreeCriteriaFilter)->Unit(benchmark::kMillisecond);
 
 // Each criterion of the filter above on its own, to show where the time goes.
 void BM_OneCriterion(benchmark::State& state) {
-  const char* const subjects[][3] = {{"sex", "equals", "F"}, {"name", "contains", "smith"}, {"anyFactDate", "before", "1800"}};
+  const char* const subjects[][3] = {
+      {"sex", "equals", "F"}, {"name", "contains", "smith"}, {"anyFactDate", "before", "1800"}};
   const auto* s = subjects[state.range(0)];
   run_filter(state, {criterion(true, s[0], s[1], s[2])});
   state.SetLabel(s[0]);
@@ -103,12 +105,10 @@ void BM_FamilyGraphLoad(benchmark::State& state) {
   auto& doc = tree();
   for (auto _ : state) {
     auto graph = store::load_family_graph(doc);
-    if (!graph)
-      std::abort();
+    if (!graph) std::abort();
     benchmark::DoNotOptimize(graph->spouses.values.size());
   }
 }
 BENCHMARK(BM_FamilyGraphLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -26,14 +26,13 @@ using namespace qvl;
 
 constexpr int kPersons = 100000;
 
-const char* const kGiven[] = {"Anna", "Nils", "Eva", "Olaf", "Ida", "Per", "Kari", "Joan", "Erik", "Sara",
-                              "Lars", "Maja", "Johan", "Elin", "Karl", "Emma"};
-const char* const kSurnames[] = {"Berg", "Lund", "Holm", "Dahl", "Strand", "Lindqvist", "Ek", "Sandberg",
-                                 "Nyberg", "Öberg", "Åström", "Falk", "Hedlund", "Wikström"};
+const char* const kGiven[] = {"Anna", "Nils", "Eva",  "Olaf", "Ida",   "Per",  "Kari", "Joan",
+                              "Erik", "Sara", "Lars", "Maja", "Johan", "Elin", "Karl", "Emma"};
+const char* const kSurnames[] = {"Berg",     "Lund",   "Holm",  "Dahl",   "Strand", "Lindqvist", "Ek",
+                                 "Sandberg", "Nyberg", "Öberg", "Åström", "Falk",   "Hedlund",   "Wikström"};
 
 std::string temp_tree_path(const char* stem) {
-  return (std::filesystem::temp_directory_path() /
-          (std::string(stem) + "-" + std::to_string(::getpid()) + ".qvl"))
+  return (std::filesystem::temp_directory_path() / (std::string(stem) + "-" + std::to_string(::getpid()) + ".qvl"))
       .string();
 }
 

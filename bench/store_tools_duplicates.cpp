@@ -20,10 +20,10 @@ using namespace qvl;
 
 constexpr int kPersons = 100000;
 
-const char* const kStarts[] = {"Ber", "Lun", "Hol", "Dah", "Str", "Lind", "Ek", "San", "Ny", "Fal",
-                               "Hed", "Wik", "Mar", "Pet", "Jo", "Kar", "Ols", "Sven", "Gus", "Ax"};
-const char* const kEnds[] = {"g", "d", "m", "l", "and", "qvist", "son", "berg", "ström", "lund",
-                             "man", "er", "in", "ell", "gren", "dahl", "ing", "ert", "ack", "ow"};
+const char* const kStarts[] = {"Ber", "Lun", "Hol", "Dah", "Str", "Lind", "Ek",  "San",  "Ny",  "Fal",
+                               "Hed", "Wik", "Mar", "Pet", "Jo",  "Kar",  "Ols", "Sven", "Gus", "Ax"};
+const char* const kEnds[] = {"g",   "d",  "m",  "l",   "and",  "qvist", "son", "berg", "ström", "lund",
+                             "man", "er", "in", "ell", "gren", "dahl",  "ing", "ert",  "ack",   "ow"};
 const char* const kInitials[] = {"A", "N", "E", "O", "I", "P", "K", "J", "L", "M", "S", "G"};
 
 // The person rows the finder reads, written directly: the summary columns
@@ -39,11 +39,11 @@ store::TreeDocument& large_tree() {
       const std::string initial = kInitials[(i / 400) % 12];
       const std::string name = initial + "nna " + surname;
       const std::int64_t year = 1700 + (i * 7919) % 300;
-      auto done = store::execute_sql(*held,
-                                     "INSERT INTO person(guid, display_name, sex, birth_display, soundex, "
-                                     "given_initial, birth_year) VALUES(?1, ?2, 'F', ?3, ?4, ?5, ?6)",
-                                     {std::to_string(i), name, std::to_string(year), core::soundex_key(surname),
-                                      initial, year});
+      auto done = store::execute_sql(
+          *held,
+          "INSERT INTO person(guid, display_name, sex, birth_display, soundex, "
+          "given_initial, birth_year) VALUES(?1, ?2, 'F', ?3, ?4, ?5, ?6)",
+          {std::to_string(i), name, std::to_string(year), core::soundex_key(surname), initial, year});
       if (!done) std::abort();
     }
     if (!held->execute_batch("COMMIT")) std::abort();

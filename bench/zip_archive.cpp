@@ -32,9 +32,9 @@ struct SampleFile {
 };
 
 std::vector<std::uint8_t> text_like(std::size_t size, unsigned seed) {
-  static const char* const words[] = {"born ",   "married ",  "died ",   "in ",     "Amsterdam ", "1852 ",
-                                      "son of ", "Jan ",      "Maria ",  "Pieter ", "Utrecht ",   "baptised ",
-                                      "buried ", "witness ",  "church ", "farmer ", "daughter ",  "van der Berg\n"};
+  static const char* const words[] = {"born ",   "married ", "died ",   "in ",     "Amsterdam ", "1852 ",
+                                      "son of ", "Jan ",     "Maria ",  "Pieter ", "Utrecht ",   "baptised ",
+                                      "buried ", "witness ", "church ", "farmer ", "daughter ",  "van der Berg\n"};
   std::mt19937 rng(seed);
   std::vector<std::uint8_t> out;
   out.reserve(size + 16);

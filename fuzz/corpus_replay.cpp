@@ -61,7 +61,7 @@ bool read_all(const fs::path& file, std::vector<char>& bytes) {
   return !in.bad();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);

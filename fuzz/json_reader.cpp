@@ -27,7 +27,7 @@ struct Sample {
   bool flag = false;
 };
 
-} // namespace
+}  // namespace
 
 template <>
 struct qvl::json::Describe<Colour> {
@@ -40,10 +40,10 @@ struct qvl::json::Describe<Colour> {
 template <>
 struct qvl::json::Describe<Sample> {
   static const Record<Sample>& record() {
-    static const Record<Sample> r{"Sample",
-                                  {required<&Sample::name>("name"), optional<&Sample::id>("id"),
-                                   defaulted<&Sample::widths>("widths"), defaulted<&Sample::colour>("colour"),
-                                   defaulted<&Sample::weight>("weight"), defaulted<&Sample::flag>("flag")}};
+    static const Record<Sample> r{
+        "Sample",
+        {required<&Sample::name>("name"), optional<&Sample::id>("id"), defaulted<&Sample::widths>("widths"),
+         defaulted<&Sample::colour>("colour"), defaulted<&Sample::weight>("weight"), defaulted<&Sample::flag>("flag")}};
     return r;
   }
 };
@@ -54,14 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value) {
     // Written text must parse back to the same value.
     auto again = qvl::json::parse(qvl::json::to_text(*value));
-    if (!again || *again != *value)
-      std::abort();
+    if (!again || *again != *value) std::abort();
     (void)qvl::json::read_value<Sample>(*value);
   } else if (value.error().find(" at line ") == std::string::npos) {
     std::abort();
   }
   auto sample = qvl::json::read_text<Sample>(text);
-  if (!sample && sample.error().find(" at line ") == std::string::npos)
-    std::abort();
+  if (!sample && sample.error().find(" at line ") == std::string::npos) std::abort();
   return 0;
 }

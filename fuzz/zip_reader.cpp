@@ -24,10 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < archive->entries.size(); ++i) {
     (void)is_safe_entry_name(archive->entries[i].name);
     std::uint64_t seen = 0;
-    auto copied = copy_zip_entry(*archive, i, [&](std::span<const std::uint8_t> chunk) -> std::expected<void, ZipError> {
-      seen += chunk.size();
-      return {};
-    });
+    auto copied =
+        copy_zip_entry(*archive, i, [&](std::span<const std::uint8_t> chunk) -> std::expected<void, ZipError> {
+          seen += chunk.size();
+          return {};
+        });
     if (copied && *copied != seen) __builtin_trap();
     if (!copied) (void)fmt_zip_error(copied.error());
   }

@@ -37,11 +37,13 @@ int run_smoke_test(std::span<const std::string> arguments) {
     if (!print_result_line(describe_build_variant())) return smoke_stopped;
     return 0;
   }
-  if (mode == "self-test") return in_scratch_folder("quorvel-smoke", [](const auto& folder) { return smoke_self_test(folder); });
+  if (mode == "self-test")
+    return in_scratch_folder("quorvel-smoke", [](const auto& folder) { return smoke_self_test(folder); });
   if (mode == "first-person")
     return in_scratch_folder("quorvel-smoke", [](const auto& folder) { return smoke_first_person(folder); });
   if (mode == "gedcom-exchange")
-    return in_scratch_folder("quorvel-smoke-exchange", [](const auto& folder) { return smoke_gedcom_exchange(folder); });
+    return in_scratch_folder("quorvel-smoke-exchange",
+                             [](const auto& folder) { return smoke_gedcom_exchange(folder); });
   return smoke_tree_and_gedcom(mode, arguments.size() > 1 ? std::optional<std::string>(arguments[1]) : std::nullopt);
 }
 

@@ -58,7 +58,9 @@ int smoke_self_test(const fs::path& folder) {
 }
 
 int smoke_gedcom_exchange(const fs::path& folder) {
-  auto exchange_failed = [](const std::string& text) { return smoke_fail("smoke: GEDCOM exchange failed: " + text + "\n"); };
+  auto exchange_failed = [](const std::string& text) {
+    return smoke_fail("smoke: GEDCOM exchange failed: " + text + "\n");
+  };
   ScratchFolder scratch{folder};
   std::error_code made;
   fs::create_directories(scratch.path, made);

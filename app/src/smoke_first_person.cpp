@@ -84,7 +84,8 @@ int Scenario::run() {
 
   reach(FirstPersonStage::BeforeCreate);
   auto created = store::create_tree(tree_path_.string(), "First Person Smoke");
-  if (!created) return smoke_fail(fmt::format("smoke: create_qvl failed: {}\n", store::format_store_error(created.error())));
+  if (!created)
+    return smoke_fail(fmt::format("smoke: create_qvl failed: {}\n", store::format_store_error(created.error())));
   tree_.emplace(std::move(*created));
   reach(FirstPersonStage::Created);
 
@@ -115,10 +116,12 @@ int Scenario::run() {
 
   auto closed = store::checkpoint_and_close(std::move(*tree_));
   tree_.reset();
-  if (!closed) return smoke_fail(fmt::format("smoke: close_qvl failed: {}\n", store::format_store_error(closed.error())));
+  if (!closed)
+    return smoke_fail(fmt::format("smoke: close_qvl failed: {}\n", store::format_store_error(closed.error())));
   reach(FirstPersonStage::Closed);
   auto reopened = store::open_tree_file(tree_path_.string());
-  if (!reopened) return smoke_fail(fmt::format("smoke: reopen failed: {}\n", store::format_store_error(reopened.error())));
+  if (!reopened)
+    return smoke_fail(fmt::format("smoke: reopen failed: {}\n", store::format_store_error(reopened.error())));
   tree_.emplace(std::move(*reopened));
   reach(FirstPersonStage::Reopened);
 

@@ -41,7 +41,8 @@ int smoke_tree_and_gedcom(const std::string& tree_path, const std::optional<std:
   if (!tree) {
     auto opened = store::open_tree_file(tree_path);
     if (!opened)
-      return smoke_fail(fmt::format("smoke: open {} failed: {} / {}\n", tree_path, store::format_store_error(tree.error()),
+      return smoke_fail(fmt::format("smoke: open {} failed: {} / {}\n", tree_path,
+                                    store::format_store_error(tree.error()),
                                     store::format_store_error(opened.error())));
     tree = std::move(opened);
   }

@@ -41,11 +41,11 @@ TEST(ProcessEntry, IdentityPrintsTheBuildVariantOnOneLine) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(out.starts_with(R"({"app_name":"Quorvel","debug_assertions":)")) << out;
-  EXPECT_TRUE(out.ends_with(
-      R"("identifier":"org.quorvel.app","library_folder":"Quorvel",)"
-      R"("updater_endpoint":"https://updates.quorvel.org/latest.json","updates":true,)"
-      R"("variant":"production","vessel_identifier":"org.quorvel.app","vessel_product":"Quorvel"})"
-      "\n"))
+  EXPECT_TRUE(
+      out.ends_with(R"("identifier":"org.quorvel.app","library_folder":"Quorvel",)"
+                    R"("updater_endpoint":"https://updates.quorvel.org/latest.json","updates":true,)"
+                    R"("variant":"production","vessel_identifier":"org.quorvel.app","vessel_product":"Quorvel"})"
+                    "\n"))
       << out;
 }
 

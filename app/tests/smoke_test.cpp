@@ -119,8 +119,9 @@ TEST(SmokeGedcomModes, ExchangeRoundTripAgrees) {
   SmokeRun result = run({"gedcom-exchange"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(result.out.starts_with("{\"export\":{\"families\":3,\"individuals\":10},\"import\":\"GEDCOM import: 10 "
-                                     "individuals, 3 families, 0 sources,"))
+  EXPECT_TRUE(
+      result.out.starts_with("{\"export\":{\"families\":3,\"individuals\":10},\"import\":\"GEDCOM import: 10 "
+                             "individuals, 3 families, 0 sources,"))
       << result.out;
   EXPECT_NE(result.out.find("\"reimport_preview\":{\"errors\":"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("\"relationships\":3,"), std::string::npos) << result.out;
@@ -187,9 +188,7 @@ TEST(SmokeFirstPerson, FaultsEndTheRunWithTheirMessage) {
   const std::vector<Case> cases = {
       {"tree path taken by a folder",
        at(FirstPersonStage::BeforeCreate,
-          [](const fs::path& tree, qvl::store::TreeDocument*) {
-            fs::create_directories(tree / "inside");
-          }),
+          [](const fs::path& tree, qvl::store::TreeDocument*) { fs::create_directories(tree / "inside"); }),
        1, "smoke: create_qvl failed: ", "\n", 0},
       {"new tree not empty",
        at(FirstPersonStage::Created, [](const fs::path&, qvl::store::TreeDocument* doc) { add_other_person(doc); }), 1,
@@ -203,8 +202,7 @@ TEST(SmokeFirstPerson, FaultsEndTheRunWithTheirMessage) {
           }),
        1, "smoke: create_person_standalone failed: database: no persons\n", "", 0},
       {"second person after creation",
-       at(FirstPersonStage::PersonAdded,
-          [](const fs::path&, qvl::store::TreeDocument* doc) { add_other_person(doc); }),
+       at(FirstPersonStage::PersonAdded, [](const fs::path&, qvl::store::TreeDocument* doc) { add_other_person(doc); }),
        1, "smoke: unexpected state after creation: persons=2 ", " undo=2/0\n", 0},
       {"counts unreadable after creation",
        at(FirstPersonStage::PersonAdded,
@@ -302,10 +300,12 @@ TEST_F(SmokeTreeAndGedcom, FailedStepsAreReported) {
     std::string err_start;
   };
   const std::vector<Case> cases = {
-      {"tree in a missing folder", {(folder_ / "missing" / "t.qvl").string(), gedcom_},
+      {"tree in a missing folder",
+       {(folder_ / "missing" / "t.qvl").string(), gedcom_},
        "smoke: open " + (folder_ / "missing" / "t.qvl").string() + " failed: "},
       {"missing GEDCOM file", {tree_, (folder_ / "absent.ged").string()}, "smoke: import failed: "},
-      {"second export blocked", {tree_, gedcom_},
+      {"second export blocked",
+       {tree_, gedcom_},
        "smoke: export failed: cannot create " + tree_ +
            ".export-7.ged: a file with that name already exists; choose a new path"},
   };

@@ -25,11 +25,20 @@ TEST(WindowLabels, NumbersAndOrder) {
     std::optional<std::uint32_t> number;
   };
   const Case cases[] = {
-      {"main", false, std::nullopt},      {"tree-12", true, 12},          {"tree-tree-3", true, 3},
-      {"tree-+5", true, 5},               {"tree-", true, std::nullopt},  {"tree-x", true, std::nullopt},
-      {"7", true, 7},                     {"tree-007", true, 7},          {"tree-4294967295", true, 4294967295u},
-      {"tree-4294967296", true, std::nullopt}, {"tree-+", true, std::nullopt}, {"tree--1", true, std::nullopt},
-      {"main2", true, std::nullopt},      {"tree-1 ", true, std::nullopt},
+      {"main", false, std::nullopt},
+      {"tree-12", true, 12},
+      {"tree-tree-3", true, 3},
+      {"tree-+5", true, 5},
+      {"tree-", true, std::nullopt},
+      {"tree-x", true, std::nullopt},
+      {"7", true, 7},
+      {"tree-007", true, 7},
+      {"tree-4294967295", true, 4294967295u},
+      {"tree-4294967296", true, std::nullopt},
+      {"tree-+", true, std::nullopt},
+      {"tree--1", true, std::nullopt},
+      {"main2", true, std::nullopt},
+      {"tree-1 ", true, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_window_label(c.label), (WindowLabelKey{c.not_main, c.number, c.label})) << c.label;

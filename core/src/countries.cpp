@@ -104,8 +104,10 @@ constexpr std::string_view alternates_tv[] = {"Ellice Islands"};
 constexpr std::string_view alternates_ug[] = {"British Uganda"};
 constexpr std::string_view alternates_ua[] = {"Ukrayina"};
 constexpr std::string_view alternates_ae[] = {"UAE", "Trucial States"};
-constexpr std::string_view alternates_gb[] = {"UK", "U.K.", "Great Britain", "England", "Scotland", "Wales", "Northern Ireland", "Britain"};
-constexpr std::string_view alternates_us[] = {"USA", "U.S.A.", "United States of America", "America", "US", "U.S.", "United States of America (USA)"};
+constexpr std::string_view alternates_gb[] = {"UK",       "U.K.",  "Great Britain",    "England",
+                                              "Scotland", "Wales", "Northern Ireland", "Britain"};
+constexpr std::string_view alternates_us[] = {"USA", "U.S.A.", "United States of America",      "America",
+                                              "US",  "U.S.",   "United States of America (USA)"};
 constexpr std::string_view alternates_vu[] = {"New Hebrides"};
 constexpr std::string_view alternates_va[] = {"Holy See", "Vatican"};
 constexpr std::string_view alternates_vn[] = {"Viet Nam", "Annam"};

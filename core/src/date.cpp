@@ -164,13 +164,12 @@ std::string_view keyword_of(std::string_view word) {
     std::string_view canonical;
   };
   static constexpr std::array<Keyword, 28> keywords = {{
-      {"before", "BEF"},  {"bef", "BEF"},        {"by", "BEF"},         {"ante", "BEF"},
-      {"after", "AFT"},   {"aft", "AFT"},        {"post", "AFT"},       {"between", "BET"},
-      {"bet", "BET"},     {"btw", "BET"},        {"estbetween", "BET"}, {"calculated", "CAL"},
-      {"cal", "CAL"},     {"about", "ABT"},      {"abt", "ABT"},        {"circa", "ABT"},
-      {"cca", "ABT"},     {"cir", "ABT"},        {"ca", "ABT"},         {"c", "ABT"},
-      {"approx", "ABT"},  {"approximately", "ABT"}, {"estimated", "EST"}, {"est", "EST"},
-      {"to", "TO"},       {"and", "AND"},        {"from", "FROM"},      {"range", "FROM"},
+      {"before", "BEF"},     {"bef", "BEF"},           {"by", "BEF"},        {"ante", "BEF"},  {"after", "AFT"},
+      {"aft", "AFT"},        {"post", "AFT"},          {"between", "BET"},   {"bet", "BET"},   {"btw", "BET"},
+      {"estbetween", "BET"}, {"calculated", "CAL"},    {"cal", "CAL"},       {"about", "ABT"}, {"abt", "ABT"},
+      {"circa", "ABT"},      {"cca", "ABT"},           {"cir", "ABT"},       {"ca", "ABT"},    {"c", "ABT"},
+      {"approx", "ABT"},     {"approximately", "ABT"}, {"estimated", "EST"}, {"est", "EST"},   {"to", "TO"},
+      {"and", "AND"},        {"from", "FROM"},         {"range", "FROM"},
   }};
   if (ascii_iequals(word, "b.")) return "BEF";
   std::array<char, 13> buffer;
@@ -284,30 +283,22 @@ void append_padded(std::string& out, std::int64_t value, int width) {
 
 std::string_view calendar_escape(Calendar calendar) {
   switch (calendar) {
-    case Calendar::Hebrew:
-      return "@#DHEBREW@ ";
-    case Calendar::FrenchRepublican:
-      return "@#DFRENCH R@ ";
+    case Calendar::Hebrew: return "@#DHEBREW@ ";
+    case Calendar::FrenchRepublican: return "@#DFRENCH R@ ";
     case Calendar::Gregorian:
     case Calendar::Julian:
-    case Calendar::Unknown:
-      break;
+    case Calendar::Unknown: break;
   }
   return {};
 }
 
 std::string_view modifier_prefix(DateModifier modifier) {
   switch (modifier) {
-    case DateModifier::About:
-      return "ABT ";
-    case DateModifier::Calculated:
-      return "CAL ";
-    case DateModifier::Estimated:
-      return "EST ";
-    case DateModifier::Interpreted:
-      return "INT ";
-    case DateModifier::None:
-      break;
+    case DateModifier::About: return "ABT ";
+    case DateModifier::Calculated: return "CAL ";
+    case DateModifier::Estimated: return "EST ";
+    case DateModifier::Interpreted: return "INT ";
+    case DateModifier::None: break;
   }
   return {};
 }
@@ -360,10 +351,10 @@ std::optional<std::uint8_t> month_from_name(std::string_view word) {
     std::uint8_t number;
   };
   static constexpr std::array<Month, 24> names = {{
-      {"jan", 1},      {"feb", 2},       {"mar", 3},      {"apr", 4},       {"may", 5},       {"jun", 6},
-      {"jul", 7},      {"aug", 8},       {"sep", 9},      {"oct", 10},      {"nov", 11},      {"dec", 12},
-      {"january", 1},  {"february", 2},  {"march", 3},    {"april", 4},     {"june", 6},      {"july", 7},
-      {"august", 8},   {"september", 9}, {"october", 10}, {"november", 11}, {"december", 12}, {"sept", 9},
+      {"jan", 1},     {"feb", 2},       {"mar", 3},      {"apr", 4},       {"may", 5},       {"jun", 6},
+      {"jul", 7},     {"aug", 8},       {"sep", 9},      {"oct", 10},      {"nov", 11},      {"dec", 12},
+      {"january", 1}, {"february", 2},  {"march", 3},    {"april", 4},     {"june", 6},      {"july", 7},
+      {"august", 8},  {"september", 9}, {"october", 10}, {"november", 11}, {"december", 12}, {"sept", 9},
   }};
   if (!word.empty() && word.back() == '.') word.remove_suffix(1);
   std::array<char, 9> buffer;
@@ -381,13 +372,13 @@ EraSplit split_era_suffix(std::string_view text) {
     bool bc;
   };
   static constexpr std::array<Era, 8> eras = {{{"B.C.E.", true},
-                                              {"BCE", true},
-                                              {"B.C.", true},
-                                              {"BC", true},
-                                              {"A.D.", false},
-                                              {"AD", false},
-                                              {"C.E.", false},
-                                              {"CE", false}}};
+                                               {"BCE", true},
+                                               {"B.C.", true},
+                                               {"BC", true},
+                                               {"A.D.", false},
+                                               {"AD", false},
+                                               {"C.E.", false},
+                                               {"CE", false}}};
   const std::string_view t = trim_end(text);
   for (const Era& era : eras) {
     if (t.size() > era.suffix.size() && ends_with_ci(t, era.suffix)) {

@@ -27,8 +27,7 @@ std::string quoted(std::string_view text, std::string_view rest) {
 }
 
 std::string calendar_day_text(const CalendarDate& date) {
-  return std::to_string(date.day) + ' ' + std::string(display_months[date.month - 1]) + ' ' +
-         std::to_string(date.year);
+  return std::to_string(date.day) + ' ' + std::string(display_months[date.month - 1]) + ' ' + std::to_string(date.year);
 }
 
 std::string estimate_text(std::string_view text) { return "ABT " + std::string(text); }
@@ -51,7 +50,7 @@ CalendarDate midpoint(const CalendarDate& a, const CalendarDate& b) {
 }
 
 [[nodiscard]] std::expected<CalendarDate, std::string> in_supported_range(std::int64_t year, std::int64_t month,
-                                                            std::int64_t day) {
+                                                                          std::int64_t day) {
   if (year < first_supported_year || year > last_supported_year) {
     return std::unexpected(std::string(calculator_range_error));
   }
@@ -258,8 +257,8 @@ std::expected<DateFromAge, std::string> date_from_age(std::string_view text, std
 
 AgeParts date_span(const CalendarDate& from, const CalendarDate& to) {
   if (to < from) return {};
-  std::int64_t months = (static_cast<std::int64_t>(to.year) * 12 + to.month) -
-                        (static_cast<std::int64_t>(from.year) * 12 + from.month);
+  std::int64_t months =
+      (static_cast<std::int64_t>(to.year) * 12 + to.month) - (static_cast<std::int64_t>(from.year) * 12 + from.month);
   const std::uint8_t to_length = days_in_month(to.year, to.month);
   if (to.day < (from.day < to_length ? from.day : to_length)) --months;
   const std::int64_t total = static_cast<std::int64_t>(from.year) * 12 + (from.month - 1) + months;

@@ -196,17 +196,13 @@ std::uint8_t days_in_month(std::int64_t year, std::uint8_t month) {
     case 7:
     case 8:
     case 10:
-    case 12:
-      return 31;
+    case 12: return 31;
     case 4:
     case 6:
     case 9:
-    case 11:
-      return 30;
-    case 2:
-      return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
-    default:
-      return 0;
+    case 11: return 30;
+    case 2: return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
+    default: return 0;
   }
 }
 
@@ -246,14 +242,12 @@ bool is_recognized_date_part(std::string_view text) {
     case 3:
       return ((is_day_token(tokens[0]) && month(tokens[1])) || (month(tokens[0]) && is_day_token(tokens[1]))) &&
              year(tokens[2]);
-    case 2:
-      return month(tokens[0]) && year(tokens[1]);
+    case 2: return month(tokens[0]) && year(tokens[1]);
     case 1:
       if (year(tokens[0])) return true;
       return !has_era &&
              (parse_numeric_date_part(tokens[0], Calendar::Gregorian).has_value() || is_full_iso_text(tokens[0]));
-    default:
-      return false;
+    default: return false;
   }
 }
 

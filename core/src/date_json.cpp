@@ -11,32 +11,22 @@ namespace qvl::core {
 
 std::string_view calendar_name(Calendar calendar) {
   switch (calendar) {
-    case Calendar::Gregorian:
-      return "Gregorian";
-    case Calendar::Julian:
-      return "Julian";
-    case Calendar::Hebrew:
-      return "Hebrew";
-    case Calendar::FrenchRepublican:
-      return "FrenchRepublican";
-    case Calendar::Unknown:
-      break;
+    case Calendar::Gregorian: return "Gregorian";
+    case Calendar::Julian: return "Julian";
+    case Calendar::Hebrew: return "Hebrew";
+    case Calendar::FrenchRepublican: return "FrenchRepublican";
+    case Calendar::Unknown: break;
   }
   return "Unknown";
 }
 
 std::string_view date_modifier_name(DateModifier modifier) {
   switch (modifier) {
-    case DateModifier::About:
-      return "About";
-    case DateModifier::Calculated:
-      return "Calculated";
-    case DateModifier::Estimated:
-      return "Estimated";
-    case DateModifier::Interpreted:
-      return "Interpreted";
-    case DateModifier::None:
-      break;
+    case DateModifier::About: return "About";
+    case DateModifier::Calculated: return "Calculated";
+    case DateModifier::Estimated: return "Estimated";
+    case DateModifier::Interpreted: return "Interpreted";
+    case DateModifier::None: break;
   }
   return "None";
 }

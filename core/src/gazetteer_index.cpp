@@ -225,11 +225,11 @@ class KeyLists {
     std::uint32_t id;      // key number
     std::uint32_t record;  // record number
   };
-  GazetteerKeyTable& table_;                  // owned by the index
-  TextStorage& storage_;                      // where key texts go
+  GazetteerKeyTable& table_;                   // owned by the index
+  TextStorage& storage_;                       // where key texts go
   std::vector<GazetteerIndex::Range> ranges_;  // by key number: counts, then places in the flat list
-  std::vector<std::uint32_t> last_;           // last record per key number
-  std::vector<Entry> entries_;                // in the order added
+  std::vector<std::uint32_t> last_;            // last record per key number
+  std::vector<Entry> entries_;                 // in the order added
 };
 
 // Calls f with every non-empty piece of a '|'-separated list; trim says
@@ -257,21 +257,21 @@ class GazetteerIndexBuilder {
 
  private:
   struct Accumulator {
-    Vector3 sum;             // sum of the unit vectors
+    Vector3 sum;              // sum of the unit vectors
     std::uint32_t count = 0;  // localities summed
   };
   static constexpr std::uint32_t no_first_level = UINT32_MAX;
   struct Area {
-    std::string_view code;    // country code
-    std::string_view first;   // first-level division, may be empty
-    std::string_view second;  // second-level division, may be empty
-    Accumulator position;     // of the area's localities
+    std::string_view code;                       // country code
+    std::string_view first;                      // first-level division, may be empty
+    std::string_view second;                     // second-level division, may be empty
+    Accumulator position;                        // of the area's localities
     std::uint32_t first_level = no_first_level;  // its entry in first_levels_, once it has a locality
   };
   struct FirstLevel {
-    std::string_view code;   // country code
-    std::string_view name;   // division name
-    Accumulator position;    // of its localities
+    std::string_view code;  // country code
+    std::string_view name;  // division name
+    Accumulator position;   // of its localities
   };
 
   void read_area(std::string_view row);
@@ -283,9 +283,9 @@ class GazetteerIndexBuilder {
   GazetteerIndex index_;
   std::vector<Area> areas_;
   std::vector<FirstLevel> first_levels_;
-  std::unordered_map<std::string, std::uint32_t> first_level_numbers_;  // code TAB name
+  std::unordered_map<std::string, std::uint32_t> first_level_numbers_;    // code TAB name
   std::unordered_map<std::string_view, std::string_view> country_names_;  // code to table name
-  TextStorage* labels_ = nullptr;  // composed labels, during build()
+  TextStorage* labels_ = nullptr;                                         // composed labels, during build()
 };
 
 std::string_view GazetteerIndexBuilder::country_name(std::string_view code) const {
@@ -381,8 +381,9 @@ GazetteerIndex GazetteerIndexBuilder::build(std::string_view natural_earth, std:
 
   // Seed places, then the Natural Earth rows as they stand. One record per
   // line at most.
-  index_.place_records.reserve(seed_places().size() + static_cast<std::size_t>(
-      std::count(natural_earth.begin(), natural_earth.end(), '\n') + std::count(geonames.begin(), geonames.end(), '\n') + 2));
+  index_.place_records.reserve(seed_places().size() +
+                               static_cast<std::size_t>(std::count(natural_earth.begin(), natural_earth.end(), '\n') +
+                                                        std::count(geonames.begin(), geonames.end(), '\n') + 2));
   for (const auto& seed : seed_places()) index_.place_records.push_back(seed);
   for_each_data_line(natural_earth, [&](std::string_view line) {
     auto fields = split_locality(line);
@@ -409,8 +410,7 @@ GazetteerIndex GazetteerIndexBuilder::build(std::string_view natural_earth, std:
     country.count += 1;
   }
 
-  KeyLists place_keys(index_.place_keys_, keys, index_.place_records.size() * 5 / 2,
-                      index_.place_records.size() * 3);
+  KeyLists place_keys(index_.place_keys_, keys, index_.place_records.size() * 5 / 2, index_.place_records.size() * 3);
   std::vector<std::string> record_keys;  // keys of the current record so far
   for (std::size_t n = 0; n < index_.place_records.size(); ++n) {
     const GazetteerPlace& place = index_.place_records[n];

@@ -29,8 +29,8 @@ std::vector<std::string_view> all_parts(std::string_view text) {
   std::size_t pos = 0;
   while (true) {
     std::size_t comma = text.find(',', pos);
-    parts.push_back(trim_white_space(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos
-                                                                                         : comma - pos)));
+    parts.push_back(
+        trim_white_space(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos)));
     if (comma == std::string_view::npos) break;
     pos = comma + 1;
   }
@@ -62,9 +62,9 @@ const RegionEntry* region_of_country(const std::vector<const RegionEntry*>& regi
 
 // One part of a text or a label, with what the comparisons need of it.
 struct Part {
-  std::string_view text;                     // trimmed
-  Tokens part_tokens;                        // place_part_tokens
-  std::vector<const RegionEntry*> regions;   // find_regions
+  std::string_view text;                    // trimmed
+  Tokens part_tokens;                       // place_part_tokens
+  std::vector<const RegionEntry*> regions;  // find_regions
 };
 
 Part make_part(std::string_view text) { return {text, place_part_tokens(text), find_regions(text)}; }
@@ -95,10 +95,10 @@ bool parts_match(const GazetteerIndex& index, const Part& q, const Part& l, std:
 
 // The place text's side of scoring, worked out once.
 struct PreparedText {
-  std::vector<Part> parts;         // the non-empty parts
-  Tokens first_tokens;             // fold_name_tokens of the first part
+  std::vector<Part> parts;                // the non-empty parts
+  Tokens first_tokens;                    // fold_name_tokens of the first part
   const CountryEntry* country = nullptr;  // find_country of the last part
-  std::string last_compact;        // compact key of the last part
+  std::string last_compact;               // compact key of the last part
 };
 
 PreparedText prepare(std::string_view text) {
@@ -215,8 +215,8 @@ double haversine_km(const GazetteerPlace& a, const GazetteerPlace& b) {
 
 // Compact keys of every country's name and alternates, in table order.
 struct CountryKeys {
-  const CountryEntry* country;      // the table row
-  std::vector<std::string> keys;    // name first, then alternates
+  const CountryEntry* country;    // the table row
+  std::vector<std::string> keys;  // name first, then alternates
 };
 
 const std::vector<CountryKeys>& country_keys() {
@@ -236,8 +236,7 @@ const std::vector<CountryKeys>& country_keys() {
 
 bool part_matches(const GazetteerIndex& index, std::string_view part, std::string_view label_part,
                   std::string_view country_code) {
-  return parts_match(index, make_part(trim_white_space(part)), make_part(trim_white_space(label_part)),
-                     country_code);
+  return parts_match(index, make_part(trim_white_space(part)), make_part(trim_white_space(label_part)), country_code);
 }
 
 bool part_matches(std::string_view part, std::string_view label_part, std::string_view country_code) {
@@ -341,7 +340,9 @@ std::vector<GazetteerPlace> gazetteer_search(const GazetteerIndex& index, std::s
   return {};
 }
 
-std::vector<GazetteerPlace> gazetteer_search(std::string_view text) { return gazetteer_search(gazetteer_index(), text); }
+std::vector<GazetteerPlace> gazetteer_search(std::string_view text) {
+  return gazetteer_search(gazetteer_index(), text);
+}
 
 const CountryEntry* whole_text_country(std::string_view text) {
   std::vector<std::string_view> parts = non_empty_parts(text);
@@ -366,7 +367,8 @@ std::vector<const CountryEntry*> suggest_countries(std::string_view text, std::s
   std::vector<const CountryEntry*> starting;
   std::vector<const CountryEntry*> containing;
   for (const CountryKeys& row : country_keys()) {
-    bool starts = std::any_of(row.keys.begin(), row.keys.end(), [&](const std::string& key) { return key.starts_with(q); });
+    bool starts =
+        std::any_of(row.keys.begin(), row.keys.end(), [&](const std::string& key) { return key.starts_with(q); });
     if (starts) {
       starting.push_back(row.country);
     } else if (std::any_of(row.keys.begin(), row.keys.end(), [&](const std::string& key) {

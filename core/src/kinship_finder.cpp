@@ -44,8 +44,8 @@ std::vector<KinshipResult> find_relationships(const KinshipGraph& graph, std::in
   const Sex b_sex = kinship_sex(graph, b);
   const std::vector<std::int64_t>& a_partners = partners_of(graph, a);
   if (std::find(a_partners.begin(), a_partners.end(), b) != a_partners.end()) {
-    return {KinshipResult{std::string(kinship_word(KinshipRole::Spouse, b_sex)), "spouse", std::nullopt,
-                          std::nullopt, {}, {a, b}}};
+    return {KinshipResult{
+        std::string(kinship_word(KinshipRole::Spouse, b_sex)), "spouse", std::nullopt, std::nullopt, {}, {a, b}}};
   }
 
   std::vector<KinshipResult> candidates;
@@ -68,10 +68,9 @@ std::vector<KinshipResult> find_relationships(const KinshipGraph& graph, std::in
   }
   if (candidates.empty()) return {};
   // The closest; among equally close ones the first found.
-  const auto closest = std::min_element(candidates.begin(), candidates.end(),
-                                        [](const KinshipResult& x, const KinshipResult& y) {
-                                          return rank_of(x) < rank_of(y);
-                                        });
+  const auto closest =
+      std::min_element(candidates.begin(), candidates.end(),
+                       [](const KinshipResult& x, const KinshipResult& y) { return rank_of(x) < rank_of(y); });
   return {*closest};
 }
 

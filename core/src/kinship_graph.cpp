@@ -87,8 +87,7 @@ bool share_a_child(const KinshipGraph& graph, std::int64_t one, std::int64_t oth
 }
 
 // The first birth parent of the child, in the order added, other than `not_this`.
-std::optional<std::int64_t> other_birth_parent(const KinshipGraph& graph, std::int64_t child,
-                                               std::int64_t not_this) {
+std::optional<std::int64_t> other_birth_parent(const KinshipGraph& graph, std::int64_t child, std::int64_t not_this) {
   const auto links = graph.parents.find(child);
   if (links == graph.parents.end()) return std::nullopt;
   for (const ParentLink& link : links->second) {

@@ -39,8 +39,8 @@ bool is_escapable(char32_t c) { return c == U'*' || c == U'_' || c == U'\\'; }
 
 // The three kinds of delimiter a closing search looks for.
 struct DelimiterKind {
-  char32_t ch;          //!< the delimiter character
-  std::size_t length;   //!< 1 or 2
+  char32_t ch;         //!< the delimiter character
+  std::size_t length;  //!< 1 or 2
 };
 constexpr std::array<DelimiterKind, 3> delimiter_kinds = {{{U'*', 2}, {U'_', 2}, {U'*', 1}}};
 
@@ -55,13 +55,13 @@ class ClosingSearch {
     escape_run_start_.assign(size, none);
     same_run_last_.assign(size, 0);
     for (std::size_t at = size; at-- > 0;) {
-      same_run_last_[at] = at + 1 < size && line[at + 1] == line[at] ? same_run_last_[at + 1]
-                                                                      : static_cast<std::uint32_t>(at);
+      same_run_last_[at] =
+          at + 1 < size && line[at + 1] == line[at] ? same_run_last_[at + 1] : static_cast<std::uint32_t>(at);
     }
     for (std::size_t at = 0; at < size; ++at) {
       if (!escape_at(at, size)) continue;
-      escape_run_start_[at] = at > 0 && escape_run_start_[at - 1] != none ? escape_run_start_[at - 1]
-                                                                          : static_cast<std::uint32_t>(at);
+      escape_run_start_[at] =
+          at > 0 && escape_run_start_[at - 1] != none ? escape_run_start_[at - 1] : static_cast<std::uint32_t>(at);
     }
     for (std::size_t k = 0; k < delimiter_kinds.size(); ++k) {
       const DelimiterKind kind = delimiter_kinds[k];
@@ -137,9 +137,10 @@ class ClosingSearch {
   }
 
   std::u32string_view line_;
-  std::vector<std::uint32_t> escape_run_start_;           //!< start of the run of escapes holding a position, or none
-  std::vector<std::uint32_t> same_run_last_;              //!< last position of the run of equal characters holding one
-  std::array<std::vector<std::uint32_t>, 3> first_close_;  //!< per kind: first closing position a walk from here reaches
+  std::vector<std::uint32_t> escape_run_start_;  //!< start of the run of escapes holding a position, or none
+  std::vector<std::uint32_t> same_run_last_;     //!< last position of the run of equal characters holding one
+  std::array<std::vector<std::uint32_t>, 3>
+      first_close_;  //!< per kind: first closing position a walk from here reaches
 };
 
 // Parses [start, end) of a line and reports what it finds, in order, to the
@@ -349,8 +350,6 @@ std::string note_masked_text(std::string_view text, std::string_view format) {
   return map_lines(text, masked_line);
 }
 
-bool is_research_target(std::string_view category) {
-  return ascii_iequals(trim_white_space(category), "research");
-}
+bool is_research_target(std::string_view category) { return ascii_iequals(trim_white_space(category), "research"); }
 
 }  // namespace qvl::core

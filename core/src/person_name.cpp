@@ -58,7 +58,8 @@ std::string person_name_display(const PersonName& name) {
 }
 
 bool person_name_is_blank(const PersonName& name) {
-  for (const std::optional<std::string>* part : {&name.prefix, &name.given, &name.surname, &name.suffix, &name.nickname})
+  for (const std::optional<std::string>* part :
+       {&name.prefix, &name.given, &name.surname, &name.suffix, &name.nickname})
     if (has_text(*part)) return false;
   return true;
 }

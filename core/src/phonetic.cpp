@@ -11,9 +11,9 @@ namespace {
 // Replacement of U+00C0 to U+00FF, indexed from U+00C0; "" drops the
 // character (Æ, ×, æ, ÷ stay themselves and are not ASCII letters).
 constexpr std::string_view latin1_fold[64] = {
-    "A", "A", "A", "A", "A", "A", "",  "C", "E", "E", "E", "E", "I", "I", "I", "I",  // C0-CF
+    "A", "A", "A", "A", "A", "A", "",  "C", "E", "E", "E", "E", "I", "I", "I", "I",   // C0-CF
     "D", "N", "O", "O", "O", "O", "O", "",  "O", "U", "U", "U", "U", "Y", "T", "SS",  // D0-DF
-    "A", "A", "A", "A", "A", "A", "",  "C", "E", "E", "E", "E", "I", "I", "I", "I",  // E0-EF
+    "A", "A", "A", "A", "A", "A", "",  "C", "E", "E", "E", "E", "I", "I", "I", "I",   // E0-EF
     "D", "N", "O", "O", "O", "O", "O", "",  "O", "U", "U", "U", "U", "Y", "T", "Y",   // F0-FF
 };
 
@@ -21,22 +21,27 @@ constexpr std::string_view latin1_fold[64] = {
 // for H and W, which the coding treats differently.
 char soundex_digit(char letter) {
   switch (letter) {
-    case 'B': case 'F': case 'P': case 'V':
-      return '1';
-    case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z':
-      return '2';
-    case 'D': case 'T':
-      return '3';
-    case 'L':
-      return '4';
-    case 'M': case 'N':
-      return '5';
-    case 'R':
-      return '6';
-    case 'H': case 'W':
-      return 'h';
-    default:
-      return '0';
+    case 'B':
+    case 'F':
+    case 'P':
+    case 'V': return '1';
+    case 'C':
+    case 'G':
+    case 'J':
+    case 'K':
+    case 'Q':
+    case 'S':
+    case 'X':
+    case 'Z': return '2';
+    case 'D':
+    case 'T': return '3';
+    case 'L': return '4';
+    case 'M':
+    case 'N': return '5';
+    case 'R': return '6';
+    case 'H':
+    case 'W': return 'h';
+    default: return '0';
   }
 }
 

@@ -26,41 +26,29 @@ Sex parse_sex_letter(std::string_view text) {
   if (upper.size() != 1) return Sex::Other;
   switch (upper[0]) {
     case '?':
-    case 'U':
-      return Sex::Unknown;
-    case 'M':
-      return Sex::Male;
-    case 'F':
-      return Sex::Female;
-    default:
-      return Sex::Other;
+    case 'U': return Sex::Unknown;
+    case 'M': return Sex::Male;
+    case 'F': return Sex::Female;
+    default: return Sex::Other;
   }
 }
 
 std::string_view sex_letter(Sex sex) {
   switch (sex) {
-    case Sex::Unknown:
-      return "U";
-    case Sex::Male:
-      return "M";
-    case Sex::Female:
-      return "F";
-    case Sex::Other:
-      return "O";
+    case Sex::Unknown: return "U";
+    case Sex::Male: return "M";
+    case Sex::Female: return "F";
+    case Sex::Other: return "O";
   }
   return "U";
 }
 
 std::string_view sex_word(Sex sex) {
   switch (sex) {
-    case Sex::Unknown:
-      return "Unknown";
-    case Sex::Male:
-      return "Male";
-    case Sex::Female:
-      return "Female";
-    case Sex::Other:
-      return "Other";
+    case Sex::Unknown: return "Unknown";
+    case Sex::Male: return "Male";
+    case Sex::Female: return "Female";
+    case Sex::Other: return "Other";
   }
   return "Unknown";
 }

@@ -9,9 +9,8 @@
 namespace qvl::json {
 
 const Enumeration<core::RefFormat>& Describe<core::RefFormat>::enumeration() {
-  static const Enumeration<core::RefFormat> e{{"number", core::RefFormat::Number},
-                                              {"prefix", core::RefFormat::Prefix},
-                                              {"suffix", core::RefFormat::Suffix}};
+  static const Enumeration<core::RefFormat> e{
+      {"number", core::RefFormat::Number}, {"prefix", core::RefFormat::Prefix}, {"suffix", core::RefFormat::Suffix}};
   return e;
 }
 

@@ -25,12 +25,8 @@ std::optional<FieldType> field_type_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-bool template_fields_equal(const std::vector<TemplateField>& a, const std::vector<TemplateField>& b) {
-  return a == b;
-}
+bool template_fields_equal(const std::vector<TemplateField>& a, const std::vector<TemplateField>& b) { return a == b; }
 
-bool source_templates_equal(const SourceTemplate& a, const SourceTemplate& b) {
-  return a == b;
-}
+bool source_templates_equal(const SourceTemplate& a, const SourceTemplate& b) { return a == b; }
 
 }  // namespace qvl::core

@@ -29,16 +29,19 @@ struct TemplateRow {
 // A built-in field belongs to each citation exactly when it holds a locator
 // (a page or an address) or the cited text itself.
 bool is_citation_specific(const FieldRow& field) {
-  return field.type == FieldType::Url || field.type == FieldType::Page || field.key == "url" ||
-         field.key == "page" || field.key == "text" || field.key == "detail";
+  return field.type == FieldType::Url || field.type == FieldType::Page || field.key == "url" || field.key == "page" ||
+         field.key == "text" || field.key == "detail";
 }
 
 }  // namespace
 
 std::vector<SourceTemplate> builtin_source_templates() {
   static const std::initializer_list<TemplateRow> catalog = {
-      {"birth-certificate", "Birth Certificate", "vital-records",
-       "\"{person}, birth certificate, {birth_date}, {birth_place}; {registration_district}, entry {registration_number}. Parents: {parents}. {repository}.",
+      {"birth-certificate",
+       "Birth Certificate",
+       "vital-records",
+       "\"{person}, birth certificate, {birth_date}, {birth_place}; {registration_district}, entry "
+       "{registration_number}. Parents: {parents}. {repository}.",
        "Birth cert., {birth_date}, {birth_place}",
        {
            {"person", "Person", FieldType::Text, true},
@@ -51,8 +54,11 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"page", "Page / Entry", FieldType::Page, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"death-certificate", "Death Certificate", "vital-records",
-       "\"{person}, death certificate, {death_date}, {death_place}; {registration_district}, entry {registration_number}. {repository}.",
+      {"death-certificate",
+       "Death Certificate",
+       "vital-records",
+       "\"{person}, death certificate, {death_date}, {death_place}; {registration_district}, entry "
+       "{registration_number}. {repository}.",
        "Death cert., {death_date}, {death_place}",
        {
            {"person", "Person", FieldType::Text, true},
@@ -66,7 +72,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"page", "Page / Entry", FieldType::Page, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"marriage-certificate", "Marriage Certificate", "vital-records",
+      {"marriage-certificate",
+       "Marriage Certificate",
+       "vital-records",
        "\"{person1} and {person2}, marriage certificate, {marriage_date}, {marriage_place}. {repository}.",
        "Marriage cert., {marriage_date}, {marriage_place}",
        {
@@ -79,8 +87,11 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"repository", "Repository / Archive", FieldType::Text, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"census-record", "Census Record", "census",
-       "\"{census_year} census, {census_place}, {household}; page {page}, dwelling {dwelling}, family {family_number}. {repository}.",
+      {"census-record",
+       "Census Record",
+       "census",
+       "\"{census_year} census, {census_place}, {household}; page {page}, dwelling {dwelling}, family {family_number}. "
+       "{repository}.",
        "{census_year} census, {census_place}",
        {
            {"household", "Household / Family", FieldType::Text, false},
@@ -94,7 +105,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"repository", "Repository", FieldType::Text, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"newspaper-notice", "Newspaper Notice / Obituary", "newspapers",
+      {"newspaper-notice",
+       "Newspaper Notice / Obituary",
+       "newspapers",
        "\"{person}, {notice_type}, {newspaper_name} ({newspaper_place}), {notice_date}, p. {page}.",
        "{newspaper_name}, {notice_date}",
        {
@@ -106,7 +119,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"page", "Page / Column", FieldType::Page, false},
            {"url", "URL (if online)", FieldType::Url, false},
        }},
-      {"book", "Book / Monograph", "compiled",
+      {"book",
+       "Book / Monograph",
+       "compiled",
        "{author}. \"{title}.\"{editor} {publisher}, {publisher_place}, {published_date}, vol. {volume}, p. {page}.",
        "{author}, \"{title}\"",
        {
@@ -121,7 +136,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"isbn", "ISBN", FieldType::Text, false},
            {"repository", "Repository", FieldType::Text, false},
        }},
-      {"journal-article", "Journal Article", "compiled",
+      {"journal-article",
+       "Journal Article",
+       "compiled",
        "{author}. \"{title}.\" {journal} {journal_volume} ({journal_date}): {page}.",
        "{author}, \"{title},\" {journal}",
        {
@@ -134,8 +151,11 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"page", "Page(s)", FieldType::Page, false},
            {"url", "URL / DOI", FieldType::Url, false},
        }},
-      {"church-record", "Church Record", "church",
-       "\"{person}, {event_type}, {church_name} ({church_place}), {event_date}; {record_book}, p. {page}. {repository}.",
+      {"church-record",
+       "Church Record",
+       "church",
+       "\"{person}, {event_type}, {church_name} ({church_place}), {event_date}; {record_book}, p. {page}. "
+       "{repository}.",
        "{church_name}, {event_date}",
        {
            {"person", "Person", FieldType::Text, true},
@@ -149,8 +169,11 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"repository", "Repository / Archive", FieldType::Text, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"military-record", "Military Record", "military",
-       "\"{person}, {record_type}, {service_branch}, {conflict}; {rank}, {unit}, {enlistment_date}–{discharge_date}. {repository}.",
+      {"military-record",
+       "Military Record",
+       "military",
+       "\"{person}, {record_type}, {service_branch}, {conflict}; {rank}, {unit}, {enlistment_date}–{discharge_date}. "
+       "{repository}.",
        "{record_type}, {conflict}",
        {
            {"person", "Person", FieldType::Text, true},
@@ -164,8 +187,11 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"repository", "Repository / Archive", FieldType::Text, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"immigration-record", "Passenger List / Immigration Record", "immigration",
-       "\"{person}, passenger list, {ship_name}, {departure_port} to {arrival_port}, {arrival_date}, line {manifest_line}. {repository}.",
+      {"immigration-record",
+       "Passenger List / Immigration Record",
+       "immigration",
+       "\"{person}, passenger list, {ship_name}, {departure_port} to {arrival_port}, {arrival_date}, line "
+       "{manifest_line}. {repository}.",
        "Passenger list, {ship_name}, {arrival_date}",
        {
            {"person", "Person", FieldType::Text, true},
@@ -178,7 +204,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"repository", "Repository", FieldType::Text, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"will-probate", "Will / Probate Record", "legal",
+      {"will-probate",
+       "Will / Probate Record",
+       "legal",
        "\"{person}, {record_type}, {record_date}, {court} ({court_place}), file {file_number}. {repository}.",
        "{record_type}, {record_date}, {court}",
        {
@@ -193,7 +221,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"repository", "Repository / Archive", FieldType::Text, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"dna-test", "DNA Test Result", "genetic",
+      {"dna-test",
+       "DNA Test Result",
+       "genetic",
        "\"{person}, {test_type} DNA test, {test_company}, {test_date}, kit {kit_number}.",
        "DNA test, {test_company}",
        {
@@ -205,7 +235,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"matches", "Key Matches", FieldType::Text, false},
            {"url", "URL", FieldType::Url, false},
        }},
-      {"grave-marker", "Gravestone / Cemetery Record", "cemetery",
+      {"grave-marker",
+       "Gravestone / Cemetery Record",
+       "cemetery",
        "\"{person}, gravestone inscription, {cemetery_name}, {cemetery_place}, {section}. {repository}.",
        "Gravestone, {cemetery_name}",
        {
@@ -218,7 +250,9 @@ std::vector<SourceTemplate> builtin_source_templates() {
            {"stone_photo_url", "Photo URL", FieldType::Url, false},
            {"repository", "Recording Source", FieldType::Text, false},
        }},
-      {"online-database", "Online Database / Website", "digital",
+      {"online-database",
+       "Online Database / Website",
+       "digital",
        "{database_publisher}, \"{record_title},\" {database_name} (accessed {access_date}), {url}.",
        "{database_name}, {url}",
        {

@@ -37,9 +37,7 @@ std::string collapse_spaces(std::string_view text) {
   return out;
 }
 
-bool is_blank(std::string_view text) {
-  return trim_white_space(text).empty();
-}
+bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
 }  // namespace
 
@@ -68,12 +66,11 @@ std::string render_template_text(const std::vector<TemplateField>& fields, std::
 std::string render_full_citation(const SourceTemplate& source_template, const TemplateValues& values) {
   const bool has_full = source_template.full_format && !is_blank(*source_template.full_format);
   return render_template_text(source_template.fields,
-                              has_full ? *source_template.full_format : source_template.bibliography_format,
-                              values);
+                              has_full ? *source_template.full_format : source_template.bibliography_format, values);
 }
 
 std::expected<void, std::string> check_required_fields(const SourceTemplate& source_template,
-                                                      const TemplateValues& values) {
+                                                       const TemplateValues& values) {
   for (const TemplateField& field : source_template.fields) {
     if (!field.required) continue;
     const std::string* effective = nullptr;

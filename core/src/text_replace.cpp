@@ -22,8 +22,8 @@ std::vector<std::string> lower_mappings(const std::u32string& text) {
 
 }  // namespace
 
-std::optional<std::string> find_text_matches(std::string_view value, std::string_view find,
-                                             std::string_view replace, bool match_case, bool whole_word) {
+std::optional<std::string> find_text_matches(std::string_view value, std::string_view find, std::string_view replace,
+                                             bool match_case, bool whole_word) {
   const std::u32string chars = to_utf32(value);
   const std::u32string wanted = to_utf32(find);
   const std::size_t n = wanted.size();

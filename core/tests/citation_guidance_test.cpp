@@ -84,7 +84,9 @@ TEST(CitationGuidance, NormalizesTheStoredFormAndKnowsTheEmptyExtra) {
       {{}, {}, true},
       {{std::nullopt, "   ", false, std::nullopt}, {}, true},
       {{std::nullopt, std::nullopt, false, "\n\r\n"}, {}, true},
-      {{std::nullopt, "\u00a0 https://a.b \u2003", false, std::nullopt}, {std::nullopt, "https://a.b", false, std::nullopt}, false},
+      {{std::nullopt, "\u00a0 https://a.b \u2003", false, std::nullopt},
+       {std::nullopt, "https://a.b", false, std::nullopt},
+       false},
       {{std::nullopt, std::nullopt, false, " note\n"}, {std::nullopt, std::nullopt, false, "note"}, false},
       {{std::nullopt, " ", true, std::nullopt}, {std::nullopt, std::nullopt, true, std::nullopt}, false},
       // The guidance is kept as given, its texts untrimmed.

@@ -204,8 +204,12 @@ const ExpectedCountry expected_countries[] = {
     {"UG", "Uganda", {"British Uganda"}},
     {"UA", "Ukraine", {"Ukrayina"}},
     {"AE", "United Arab Emirates", {"UAE", "Trucial States"}},
-    {"GB", "United Kingdom", {"UK", "U.K.", "Great Britain", "England", "Scotland", "Wales", "Northern Ireland", "Britain"}},
-    {"US", "United States", {"USA", "U.S.A.", "United States of America", "America", "US", "U.S.", "United States of America (USA)"}},
+    {"GB",
+     "United Kingdom",
+     {"UK", "U.K.", "Great Britain", "England", "Scotland", "Wales", "Northern Ireland", "Britain"}},
+    {"US",
+     "United States",
+     {"USA", "U.S.A.", "United States of America", "America", "US", "U.S.", "United States of America (USA)"}},
     {"UY", "Uruguay", {}},
     {"UZ", "Uzbekistan", {}},
     {"VU", "Vanuatu", {"New Hebrides"}},
@@ -307,8 +311,7 @@ TEST(CountryTable, HoldsEveryCountryInOrder) {
     SCOPED_TRACE(want.name);
     EXPECT_EQ(table[i].code, want.code);
     EXPECT_EQ(table[i].name, want.name);
-    EXPECT_EQ(std::vector<std::string_view>(table[i].alternates.begin(), table[i].alternates.end()),
-              want.alternates);
+    EXPECT_EQ(std::vector<std::string_view>(table[i].alternates.begin(), table[i].alternates.end()), want.alternates);
     if (!table[i].alternates.empty()) ++with_alternates;
   }
   EXPECT_EQ(with_alternates, 98u);
@@ -361,10 +364,16 @@ TEST(FindCountry, MatchesFoldedNamesAndAlternates) {
 
 TEST(FindRegions, MatchesFoldedNamesAndAbbreviations) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"ny", "New York"},           {"N.S.W.", "New South Wales"},  {"Victoria", "Victoria"},
-      {"Calif", "California"},      {"washington dc", "District of Columbia"},
-      {"Ile de France", "Île-de-France"}, {"Normandie", "Normandy"}, {"Newfoundland", "Newfoundland and Labrador"},
-      {"England", "England"},       {"Georgia", "Georgia"},
+      {"ny", "New York"},
+      {"N.S.W.", "New South Wales"},
+      {"Victoria", "Victoria"},
+      {"Calif", "California"},
+      {"washington dc", "District of Columbia"},
+      {"Ile de France", "Île-de-France"},
+      {"Normandie", "Normandy"},
+      {"Newfoundland", "Newfoundland and Labrador"},
+      {"England", "England"},
+      {"Georgia", "Georgia"},
   };
   for (const auto& [text, name] : cases) {
     const std::vector<const RegionEntry*> regions = find_regions(text);

@@ -113,11 +113,10 @@ TEST(DateEntry, YearTokens) {
     bool year;
   };
   const std::vector<Case> cases = {
-      {false, "1850", true},      {false, "850", true},        {false, "85", false},
-      {true, "85", true},         {true, "0", false},          {false, "18500", false},
-      {false, "1750/51", true},   {false, "1750/1751", true},  {false, "1750/52", false},
-      {false, "1799/00", true},   {false, "1799/1800", true},  {false, "9999/00", false},
-      {true, "1750/51", false},   {false, "175/6", true},      {false, "12345/6", false},
+      {false, "1850", true},     {false, "850", true},     {false, "85", false},       {true, "85", true},
+      {true, "0", false},        {false, "18500", false},  {false, "1750/51", true},   {false, "1750/1751", true},
+      {false, "1750/52", false}, {false, "1799/00", true}, {false, "1799/1800", true}, {false, "9999/00", false},
+      {true, "1750/51", false},  {false, "175/6", true},   {false, "12345/6", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token + (c.era ? " after an era" : ""));

@@ -51,8 +51,9 @@ TEST(DateJson, WritesEveryKindExternallyTagged) {
     EXPECT_EQ(compact(parse_date(c.date)), c.json);
   }
   const DateValue open{std::nullopt, DateFromTo{}, DateModifier::Estimated};
-  EXPECT_EQ(compact(open), "{\"modifier\":\"Estimated\",\"kind\":{\"FromTo\":{\"start\":null,\"end\":null}},"
-                           "\"phrase\":null,\"display\":\"\"}");
+  EXPECT_EQ(compact(open),
+            "{\"modifier\":\"Estimated\",\"kind\":{\"FromTo\":{\"start\":null,\"end\":null}},"
+            "\"phrase\":null,\"display\":\"\"}");
 }
 
 TEST(DateJson, WritesTheDateToolAnswers) {

@@ -187,9 +187,9 @@ TEST(GazetteerIndexBuild, ListsRecordsUnderTheKeysOfTheirNames) {
   const auto first_geonames = static_cast<std::uint32_t>(index.natural_earth_count);
   // Seeds and GeoNames rows under one key, in record order; a record whose
   // alternate folds to its name's key is listed once.
-  EXPECT_EQ(std::vector<std::uint32_t>(index.places_under("springfield").begin(),
-                                       index.places_under("springfield").end()),
-            (std::vector<std::uint32_t>{3, 4, first_geonames}));
+  EXPECT_EQ(
+      std::vector<std::uint32_t>(index.places_under("springfield").begin(), index.places_under("springfield").end()),
+      (std::vector<std::uint32_t>{3, 4, first_geonames}));
   EXPECT_EQ(index.places_under("springfield city").size(), 1u);
   EXPECT_EQ(index.places_under("kobenhavn").size(), 1u);
   EXPECT_TRUE(index.places_under("").empty());

@@ -42,12 +42,11 @@ TEST(GazetteerScoring, JudgesTextsAgainstSeedPlaces) {
       {"Paris", "Paris, Île-de-France, France", MatchStatus::Compatible, 0},
       {"Springfield, Illinois", "Springfield, Sangamon, Illinois, United States", MatchStatus::Compatible, 1},
       {"Springfield, IL", "Springfield, Sangamon, Illinois, United States", MatchStatus::Compatible, 1},
-      {"Springfield, Sangamon, Illinois, USA", "Springfield, Sangamon, Illinois, United States", MatchStatus::Exact,
-       2},
+      {"Springfield, Sangamon, Illinois, USA", "Springfield, Sangamon, Illinois, United States", MatchStatus::Exact, 2},
       {"Springfield, Sangamon, Illinois, United States", "Springfield, Sangamon, Illinois, United States",
        MatchStatus::Exact, 2},
-      {"Springfield, Sangamon County, Illinois", "Springfield, Sangamon, Illinois, United States",
-       MatchStatus::Exact, 2},
+      {"Springfield, Sangamon County, Illinois", "Springfield, Sangamon, Illinois, United States", MatchStatus::Exact,
+       2},
       {"Springfield, USA", "Springfield, Sangamon, Illinois, United States", MatchStatus::Compatible, 0},
       {"Springfield, Ohio", "Springfield, Sangamon, Illinois, United States", MatchStatus::Rejected, 0},
       {"Springfield, Massachusetts", "Springfield, Sangamon, Illinois, United States", MatchStatus::Rejected, 0},
@@ -77,8 +76,9 @@ TEST(GazetteerScoring, JudgesTextsAgainstSeedPlaces) {
 }
 
 TEST(GazetteerScoring, PartsMatchByTokensAliasesAndRegions) {
-  GazetteerIndex index = build_gazetteer_index("", "=US\tIllinois\tSangamon\tPrairie State\n"
-                                                   "Springfield\t39.8\t-89.6\t0\t\n");
+  GazetteerIndex index = build_gazetteer_index("",
+                                               "=US\tIllinois\tSangamon\tPrairie State\n"
+                                               "Springfield\t39.8\t-89.6\t0\t\n");
   EXPECT_TRUE(part_matches(index, "Sangamon County", "Sangamon", "US"));
   EXPECT_TRUE(part_matches(index, "IL", "Illinois", "US"));
   EXPECT_TRUE(part_matches(index, "Ill", "Illinois", "US"));
@@ -97,9 +97,10 @@ std::vector<std::string_view> hit_labels(const std::vector<GazetteerHit>& hits) 
 
 TEST(GazetteerMatch, OrdersHitsAndDropsNearDuplicatesOfTheOtherOrigin) {
   // Two Paris rows in Texas: 4.4 km and 111 km from the seed.
-  GazetteerIndex index = build_gazetteer_index("", "=US\tTexas\tLamar\n"
-                                                   "Paris\t33.7009\t-95.5555\t0\t\n"
-                                                   "Paris\t34.6609\t-95.5555\t0\t\n");
+  GazetteerIndex index = build_gazetteer_index("",
+                                               "=US\tTexas\tLamar\n"
+                                               "Paris\t33.7009\t-95.5555\t0\t\n"
+                                               "Paris\t34.6609\t-95.5555\t0\t\n");
   auto hits = gazetteer_match(index, "Paris, Texas");
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].place, &index.place_records[2]);
@@ -112,9 +113,9 @@ TEST(GazetteerMatch, OrdersHitsAndDropsNearDuplicatesOfTheOtherOrigin) {
   // Alone, every Paris is compatible with score 0: record order, seeds first.
   // Records of the same origin never drop each other.
   GazetteerIndex twins = build_gazetteer_index("Paris, France\t48.8566\t2.3522\tFR\t\n", "");
-  EXPECT_EQ(hit_labels(gazetteer_match(twins, "Paris")),
-            (std::vector<std::string_view>{"Paris, Île-de-France, France", "Paris, Texas, United States",
-                                           "Paris, France"}));
+  EXPECT_EQ(
+      hit_labels(gazetteer_match(twins, "Paris")),
+      (std::vector<std::string_view>{"Paris, Île-de-France, France", "Paris, Texas, United States", "Paris, France"}));
   // Exact hits go first: "Paris, France" is exact for the row so labelled.
   EXPECT_EQ(hit_labels(gazetteer_match(twins, "Paris, France")),
             (std::vector<std::string_view>{"Paris, France", "Paris, Île-de-France, France"}));

@@ -53,7 +53,7 @@ TEST(FindBloodRelationships, SiblingsFullAndHalf) {
   KinshipGraph graph;
   add_child(graph, 3, 1, 2);
   add_child(graph, 4, 1, 2);
-  add_child(graph, 7, 6, 2);  // the mother's child by another man
+  add_child(graph, 7, 6, 2);                 // the mother's child by another man
   kinship_add_parent(graph, 8, 2, "birth");  // no other parent recorded
   for (auto [id, sex] : {std::pair{3, Sex::Male}, {4, Sex::Male}, {7, Sex::Female}, {8, Sex::Male}}) {
     kinship_set_sex(graph, id, sex);
@@ -98,7 +98,7 @@ TEST(FindBloodRelationships, NaturesColourTheRelationship) {
   // A nature met lower down colours everything above it; at equal depth an
   // all-birth way up wins over a non-birth one.
   KinshipGraph deeper;
-  add_child(deeper, 5, 1, 2);   // grandparent couple 1, 2
+  add_child(deeper, 5, 1, 2);  // grandparent couple 1, 2
   add_child(deeper, 6, 1, 2);
   add_child(deeper, 3, 5, 9, "foster", "foster");
   add_child(deeper, 4, 6, 10);
@@ -130,8 +130,9 @@ TEST(FindBloodRelationships, DirectLinesAndCousins) {
 
   const auto removed = find_blood_relationships(graph, 3, 15);
   ASSERT_EQ(removed.size(), 1u);
-  EXPECT_EQ(removed[0], (KinshipResult{"1st cousin 1x removed", "blood", Generations{2, 3}, std::nullopt,
-                                       {10, 11}, {3, 1, 10, 12, 14, 15}}));
+  EXPECT_EQ(removed[0],
+            (KinshipResult{
+                "1st cousin 1x removed", "blood", Generations{2, 3}, std::nullopt, {10, 11}, {3, 1, 10, 12, 14, 15}}));
 }
 
 TEST(FindBloodRelationships, DoubleFirstCousinsGiveOneResultPerCouple) {
@@ -145,10 +146,9 @@ TEST(FindBloodRelationships, DoubleFirstCousinsGiveOneResultPerCouple) {
   const auto results = find_blood_relationships(graph, 9, 10);
   ASSERT_EQ(results.size(), 2u);
   // Equal depths: the all-birth relationship sorts first.
-  EXPECT_EQ(results[0], (KinshipResult{"1st cousin", "blood", Generations{2, 2}, std::nullopt, {5, 6},
-                                       {9, 8, 5, 7, 10}}));
-  EXPECT_EQ(results[1], (KinshipResult{"1st cousin", "blood", Generations{2, 2}, "adopted", {1, 2},
-                                       {9, 3, 1, 4, 10}}));
+  EXPECT_EQ(results[0],
+            (KinshipResult{"1st cousin", "blood", Generations{2, 2}, std::nullopt, {5, 6}, {9, 8, 5, 7, 10}}));
+  EXPECT_EQ(results[1], (KinshipResult{"1st cousin", "blood", Generations{2, 2}, "adopted", {1, 2}, {9, 3, 1, 4, 10}}));
 }
 
 TEST(FindBloodRelationships, ClosestRelationshipFirst) {
@@ -169,13 +169,13 @@ TEST(FindBloodRelationships, ClosestRelationshipFirst) {
 
   // (3, 1) sorts before (2, 2) although its depth pair is greater.
   KinshipGraph uneven;
-  add_child(uneven, 30, 31, 32);   // B, daughter of 31 and 32
-  add_child(uneven, 33, 31, 32);   // B's sibling, A's grandparent
+  add_child(uneven, 30, 31, 32);  // B, daughter of 31 and 32
+  add_child(uneven, 33, 31, 32);  // B's sibling, A's grandparent
   add_child(uneven, 34, 33, 35);
-  add_child(uneven, 36, 34, 37);   // A
-  add_child(uneven, 37, 40, 41);   // A's mother, daughter of 40 and 41
+  add_child(uneven, 36, 34, 37);  // A
+  add_child(uneven, 37, 40, 41);  // A's mother, daughter of 40 and 41
   kinship_add_parent(uneven, 30, 38, "adopted");
-  add_child(uneven, 38, 40, 41);   // B's adoptive parent, another child of 40 and 41
+  add_child(uneven, 38, 40, 41);  // B's adoptive parent, another child of 40 and 41
   const auto mixed = find_blood_relationships(uneven, 36, 30);
   ASSERT_EQ(mixed.size(), 2u);
   EXPECT_EQ(mixed[0].generations, (Generations{3, 1}));

@@ -84,8 +84,7 @@ TEST(KinshipTerms, InLawRules) {
   EXPECT_EQ(spouse_relative_name(1, 1, "half-sister", Sex::Female, Sex::Male), "half-sister-in-law");
   EXPECT_EQ(spouse_relative_name(2, 1, "uncle", Sex::Male, Sex::Female), "wife's uncle");
   EXPECT_EQ(spouse_relative_name(2, 2, "1st cousin", Sex::Female, Sex::Male), "husband's 1st cousin");
-  EXPECT_EQ(spouse_relative_name(3, 0, "great-grandmother", Sex::Female, Sex::Unknown),
-            "spouse's great-grandmother");
+  EXPECT_EQ(spouse_relative_name(3, 0, "great-grandmother", Sex::Female, Sex::Unknown), "spouse's great-grandmother");
   // B the spouse of A's relative: B's sex picks both.
   EXPECT_EQ(relative_spouse_name(0, 1, "son", Sex::Female), "daughter-in-law");
   EXPECT_EQ(relative_spouse_name(1, 0, "mother", Sex::Male), "stepfather");

@@ -7,8 +7,8 @@
 
 namespace {
 
-using qvl::core::NameCase;
 using qvl::core::convert_name_case;
+using qvl::core::NameCase;
 
 TEST(NameCase, ConvertsEachCaseWithFullMappings) {
   struct Case {
@@ -23,7 +23,7 @@ TEST(NameCase, ConvertsEachCaseWithFullMappings) {
       {"VAN DER BERG", NameCase::Title, "Van Der Berg"},
       {"stra\u00DFe", NameCase::Title, "Stra\u00DFe"},
       {"\u00DFmith", NameCase::Title, "SSmith"},
-      {"2nd-x", NameCase::Title, "2nd-X"},  // a digit starts a word but does not end one
+      {"2nd-x", NameCase::Title, "2nd-X"},                            // a digit starts a word but does not end one
       {"\u039F\u0394\u03A3", NameCase::Title, "\u039F\u03B4\u03C3"},  // no final sigma in title case
       {"stra\u00DFe", NameCase::Upper, "STRASSE"},
       {"\u039F\u0394\u03A3", NameCase::Lower, "\u03BF\u03B4\u03C2"},  // final sigma in lower case

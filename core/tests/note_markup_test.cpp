@@ -84,14 +84,21 @@ TEST(FindClosingDelimiter, FollowsTheClosingRules) {
     std::size_t open, length;
     std::optional<std::size_t> close;
   } cases[] = {
-      {U"**a**", 0, 2, 3},        {U"** a**", 0, 2, std::nullopt}, {U"**a **", 0, 2, std::nullopt},
-      {U"**a****", 0, 2, 5},      {U"*a*", 0, 1, 2},               {U"*a**b*", 0, 1, 5},
-      {U"*a\\*", 0, 1, std::nullopt}, {U"**", 0, 2, std::nullopt},  {U"*", 0, 1, std::nullopt},
-      {U"**a\\\\**", 0, 2, 5},    {U"__a__", 0, 2, 3},             {U"**a__", 0, 2, std::nullopt},
+      {U"**a**", 0, 2, 3},
+      {U"** a**", 0, 2, std::nullopt},
+      {U"**a **", 0, 2, std::nullopt},
+      {U"**a****", 0, 2, 5},
+      {U"*a*", 0, 1, 2},
+      {U"*a**b*", 0, 1, 5},
+      {U"*a\\*", 0, 1, std::nullopt},
+      {U"**", 0, 2, std::nullopt},
+      {U"*", 0, 1, std::nullopt},
+      {U"**a\\\\**", 0, 2, 5},
+      {U"__a__", 0, 2, 3},
+      {U"**a__", 0, 2, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(find_closing_delimiter(c.line, c.open, c.line.size(), c.length), c.close)
-        << to_utf8(c.line);
+    EXPECT_EQ(find_closing_delimiter(c.line, c.open, c.line.size(), c.length), c.close) << to_utf8(c.line);
   }
 }
 

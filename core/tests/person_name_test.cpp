@@ -83,9 +83,8 @@ TEST(PersonNameJson, LeavesOutOnlyAnAbsentId) {
   name.preferred = false;
   json::Writer saved;
   saved.value(name);
-  EXPECT_EQ(saved.text(),
-            R"({"id":42,"kind":"alternate","given":"Anna","surname":null,"prefix":null,"suffix":null,)"
-            R"("nickname":"","preferred":false})");
+  EXPECT_EQ(saved.text(), R"({"id":42,"kind":"alternate","given":"Anna","surname":null,"prefix":null,"suffix":null,)"
+                          R"("nickname":"","preferred":false})");
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST(ParsePlaceInput, RefusesWithTheExactMessage) {
       {"a,b,c,d,e,f,g", count_message},
       // The count is tested before any part.
       {"1,2,3,4,5,6," + repeated("y", 150), count_message},
-      {repeated("x", 101), "\"" + repeated("x", 20) + "…\" is too long for one place part (max 100 characters)." +
-                               std::string(hint)},
+      {repeated("x", 101),
+       "\"" + repeated("x", 20) + "…\" is too long for one place part (max 100 characters)." + std::string(hint)},
       {"Oslo, " + repeated("é", 101),
        "\"" + repeated("é", 20) + "…\" is too long for one place part (max 100 characters)." + std::string(hint)},
       {"Oslo, 1814", "\"1814\" is not a place name — it has no letters." + std::string(hint)},

@@ -14,11 +14,12 @@ TEST(ParseSexLetter, ReadsTrimmedUpperCasedSingleLetters) {
     std::string_view text;
     Sex expected;
   } cases[] = {
-      {"", Sex::Unknown},   {"   ", Sex::Unknown}, {"?", Sex::Unknown}, {" ? ", Sex::Unknown},
-      {"u", Sex::Unknown},  {"U", Sex::Unknown},  {"m", Sex::Male},     {"\tM\n", Sex::Male},
-      {"f", Sex::Female},   {" f ", Sex::Female}, {"O", Sex::Other},    {"o", Sex::Other},
-      {"MF", Sex::Other},   {"X", Sex::Other},    {"Male", Sex::Other}, {"ß", Sex::Other},
-      {"é", Sex::Other},    {"\u00A0F\u3000", Sex::Female},
+      {"", Sex::Unknown},    {"   ", Sex::Unknown}, {"?", Sex::Unknown},
+      {" ? ", Sex::Unknown}, {"u", Sex::Unknown},   {"U", Sex::Unknown},
+      {"m", Sex::Male},      {"\tM\n", Sex::Male},  {"f", Sex::Female},
+      {" f ", Sex::Female},  {"O", Sex::Other},     {"o", Sex::Other},
+      {"MF", Sex::Other},    {"X", Sex::Other},     {"Male", Sex::Other},
+      {"ß", Sex::Other},     {"é", Sex::Other},     {"\u00A0F\u3000", Sex::Female},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_sex_letter(c.text), c.expected) << '"' << c.text << '"';
 }

@@ -31,13 +31,11 @@ TEST(ReferenceOptions, NumberTextPlacesTheAffixWithoutSeparator) {
 }
 
 TEST(ReferenceOptions, WritesCompactJsonInDeclarationOrder) {
-  EXPECT_EQ(serialize_reference_options({}),
-            R"({"individual":{"enabled":false,"format":"number","affix":""},)"
-            R"("relationship":{"enabled":false,"format":"number","affix":""}})");
+  EXPECT_EQ(serialize_reference_options({}), R"({"individual":{"enabled":false,"format":"number","affix":""},)"
+                                             R"("relationship":{"enabled":false,"format":"number","affix":""}})");
   ReferenceOptions options{scheme(true, RefFormat::Suffix, "\"ü\""), scheme(true, RefFormat::Prefix, "R")};
-  EXPECT_EQ(serialize_reference_options(options),
-            R"({"individual":{"enabled":true,"format":"suffix","affix":"\"ü\""},)"
-            R"("relationship":{"enabled":true,"format":"prefix","affix":"R"}})");
+  EXPECT_EQ(serialize_reference_options(options), R"({"individual":{"enabled":true,"format":"suffix","affix":"\"ü\""},)"
+                                                  R"("relationship":{"enabled":true,"format":"prefix","affix":"R"}})");
   auto back = parse_reference_options_json(serialize_reference_options(options));
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(*back, options);

@@ -60,8 +60,9 @@ TEST(SourceTemplateCatalog, FormatsAreVerbatimWithTheUnclosedQuote) {
   EXPECT_EQ(templates[0].bibliography_format,
             "\"{person}, birth certificate, {birth_date}, {birth_place}; {registration_district}, entry "
             "{registration_number}. Parents: {parents}. {repository}.");
-  EXPECT_EQ(templates[5].bibliography_format,
-            "{author}. \"{title}.\"{editor} {publisher}, {publisher_place}, {published_date}, vol. {volume}, p. {page}.");
+  EXPECT_EQ(
+      templates[5].bibliography_format,
+      "{author}. \"{title}.\"{editor} {publisher}, {publisher_place}, {published_date}, vol. {volume}, p. {page}.");
   EXPECT_NE(templates[8].bibliography_format.find("{enlistment_date}\u2013{discharge_date}"), std::string::npos);
   EXPECT_EQ(templates[13].short_format, "{database_name}, {url}");
 }
@@ -77,14 +78,10 @@ TEST(SourceTemplateCatalog, FieldFlagsFollowTheTable) {
     bool citation_specific;
   };
   const std::vector<Flag> flags = {
-      {0, 0, "person", FieldType::Text, true, false},
-      {0, 2, "birth_place", FieldType::Place, true, false},
-      {0, 7, "page", FieldType::Page, false, true},
-      {0, 8, "url", FieldType::Url, false, true},
-      {5, 6, "volume", FieldType::Volume, false, false},
-      {12, 6, "stone_photo_url", FieldType::Url, false, true},
-      {13, 5, "url", FieldType::Url, true, true},
-      {11, 2, "test_type", FieldType::Text, false, false},
+      {0, 0, "person", FieldType::Text, true, false},    {0, 2, "birth_place", FieldType::Place, true, false},
+      {0, 7, "page", FieldType::Page, false, true},      {0, 8, "url", FieldType::Url, false, true},
+      {5, 6, "volume", FieldType::Volume, false, false}, {12, 6, "stone_photo_url", FieldType::Url, false, true},
+      {13, 5, "url", FieldType::Url, true, true},        {11, 2, "test_type", FieldType::Text, false, false},
   };
   for (const Flag& f : flags) {
     const TemplateField& field = templates[f.tpl].fields[f.field];

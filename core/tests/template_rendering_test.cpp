@@ -26,10 +26,10 @@ TEST(TemplateRendering, FillsPlaceholdersByTheRules) {
     const char* rendered;
   };
   const std::vector<Case> cases = {
-      {"{name}", {{"name", ""}}, ""},                       // empty value beats the default
-      {"{name}", {}, "n.d."},                              // absent key takes the default
-      {"{place}", {}, ""},                                 // no value, no default
-      {"{page}", {{"page", "12"}}, "12"},                  // generic key
+      {"{name}", {{"name", ""}}, ""},      // empty value beats the default
+      {"{name}", {}, "n.d."},              // absent key takes the default
+      {"{place}", {}, ""},                 // no value, no default
+      {"{page}", {{"page", "12"}}, "12"},  // generic key
       {"x{ page }{Page}{{page}}", {{"page", "5"}}, "x{ page }{Page}{5}"},
       {"{place}{place}{place}", {{"place", "a"}}, "aaa"},
       {"{title}  {other}   {page}", {{"title", " A  B "}}, "A B {other}"},

@@ -26,7 +26,7 @@ TEST(Unicode, AsciiTrimKeepsEveryNonAsciiSpace) {
   const Case cases[] = {
       {" \t\n\v\f\rTree\r\f\v\n\t ", "Tree"},
       {"\u00A0Tree\u3000", "\u00A0Tree\u3000"},  // NBSP and ideographic space stay
-      {"\u0085Tree", "\u0085Tree"},                // so does NEL
+      {"\u0085Tree", "\u0085Tree"},              // so does NEL
       {" a b ", "a b"},
       {" \t", ""},
       {"", ""},
@@ -67,17 +67,21 @@ TEST(Unicode, ValidatesAndRepairsUtf8) {
   };
   const std::vector<Case> cases = {
       {"caf\xC3\xA9", true, "caf\xC3\xA9"},
-      {"\xC3", false, "\xEF\xBF\xBD"},                         // truncated
-      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},          // overlong
+      {"\xC3", false, "\xEF\xBF\xBD"},                                  // truncated
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"a\xE2\x82z", false, "a\xEF\xBF\xBDz"},                  // one maximal subpart
+      {"a\xE2\x82z", false, "a\xEF\xBF\xBDz"},  // one maximal subpart
       {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
       // Long ASCII runs are skipped word by word: faults right after one,
       // inside a later word, and a sequence across a word boundary.
       {"12345678\xC3", false, "12345678\xEF\xBF\xBD"},
       {"abcdefghijklmno\xFFpqrstuvw", false, "abcdefghijklmno\xEF\xBF\xBDpqrstuvw"},
-      {"1234567\xC3\xA9" "12345678", true, "1234567\xC3\xA9" "12345678"},
+      {"1234567\xC3\xA9"
+       "12345678",
+       true,
+       "1234567\xC3\xA9"
+       "12345678"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.repaired;

@@ -15,9 +15,13 @@ TEST(Utf16, EncodesAndRoundTripsEveryPlane) {
   const Case cases[] = {
       {"", 0},
       {"plain", 5},
-      {"Jos\xC3\xA9", 4},                       // é: one unit
-      {"\xE2\x82\xAC" "1", 2},                  // €: one unit
-      {"a\xF0\x9F\x98\x80" "b", 4},             // 😀: a surrogate pair
+      {"Jos\xC3\xA9", 4},  // é: one unit
+      {"\xE2\x82\xAC"
+       "1",
+       2},  // €: one unit
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       4},                                      // 😀: a surrogate pair
       {"\xF0\x90\x8D\x88\xF0\x9F\x98\x80", 4},  // two pairs in a row
   };
   for (const Case& c : cases) {

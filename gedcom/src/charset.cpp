@@ -55,9 +55,7 @@ char32_t ansel_mark(unsigned char b) {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-bool contains_replacement(std::string_view text) {
-  return text.find("\xEF\xBF\xBD") != std::string_view::npos;
-}
+bool contains_replacement(std::string_view text) { return text.find("\xEF\xBF\xBD") != std::string_view::npos; }
 
 // Appends U+FFFD for every malformed or unmappable sequence and records that
 // it did, so the caller can warn.
@@ -72,8 +70,7 @@ void substitute_and_flag(const void* context, UConverterToUnicodeArgs* args, con
 
 // Decodes with the named ICU converter. Returns nothing when ICU cannot open
 // the converter.
-std::optional<std::string> decode_with_icu(std::string_view bytes, const char* converter,
-                                           bool& malformed) {
+std::optional<std::string> decode_with_icu(std::string_view bytes, const char* converter, bool& malformed) {
   UErrorCode error = U_ZERO_ERROR;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> cnv(ucnv_open(converter, &error), ucnv_close);
   if (U_FAILURE(error) || !cnv) return std::nullopt;
@@ -90,8 +87,7 @@ std::optional<std::string> decode_with_icu(std::string_view bytes, const char* c
   for (;;) {
     UChar* target = units.data();
     error = U_ZERO_ERROR;
-    ucnv_toUnicode(cnv.get(), &target, units.data() + units.size(), &source, source_end, nullptr,
-                   true, &error);
+    ucnv_toUnicode(cnv.get(), &target, units.data() + units.size(), &source, source_end, nullptr, true, &error);
     const bool more = error == U_BUFFER_OVERFLOW_ERROR;
     if (U_FAILURE(error) && !more) {
       malformed = true;
@@ -210,9 +206,7 @@ std::string decode_utf16_lossy(std::string_view bytes, bool big_endian) {
 
 std::string decode_cp850(std::string_view bytes) { return decode_with_known_icu(bytes, "ibm-850"); }
 
-std::string decode_windows_1252(std::string_view bytes) {
-  return decode_with_known_icu(bytes, "windows-1252");
-}
+std::string decode_windows_1252(std::string_view bytes) { return decode_with_known_icu(bytes, "windows-1252"); }
 
 std::string decode_legacy(std::string_view bytes, const LegacyEncoding& encoding, bool& malformed) {
   if (encoding.name == "x-user-defined"sv) {

@@ -78,7 +78,8 @@ std::string calendar_rewrite(std::string_view t, bool gedcom7) {
       std::size_t pos = 0;
       for (;;) {
         std::size_t sp = s.find(' ', pos);
-        std::string_view piece = std::string_view(s).substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
+        std::string_view piece =
+            std::string_view(s).substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
         if (pos > 0) joined += ' ';
         joined += piece == row.name ? row.escape : piece;
         if (sp == std::string::npos) break;

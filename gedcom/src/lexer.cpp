@@ -56,8 +56,7 @@ constexpr std::array<unsigned char, 256> tag_bytes = [] {
 
 bool is_tag_char(char32_t c) {
   if (c < 0x80) return tag_bytes[c] & in_tags;
-  return core::is_alphabetic(c) ||
-         u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+  return core::is_alphabetic(c) || u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 std::size_t word_end(std::string_view s) {
@@ -168,8 +167,7 @@ std::string unescape_at_signs(std::string_view v) {
 // line end passes them, so a file without CRs is searched for one once.
 class LineSplitter {
  public:
-  explicit LineSplitter(std::string_view text)
-      : text_(text), next_lf_(text.find('\n')), next_cr_(text.find('\r')) {}
+  explicit LineSplitter(std::string_view text) : text_(text), next_lf_(text.find('\n')), next_cr_(text.find('\r')) {}
 
   bool next(std::string_view& line) {
     if (done_) return false;
@@ -215,8 +213,7 @@ struct Counter {
   }
 };
 
-void report(std::vector<std::string>& problems, const Counter& c, std::string_view singular,
-            std::string_view plural) {
+void report(std::vector<std::string>& problems, const Counter& c, std::string_view singular, std::string_view plural) {
   if (c.count == 0) return;
   if (c.count == 1)
     problems.push_back(fmt::format("Line {} {}", c.first_line, singular));
@@ -228,14 +225,14 @@ void report(std::vector<std::string>& problems, const Counter& c, std::string_vi
 // record is complete.
 struct PendingNode {
   unsigned level = 0;
-  std::string_view xref;        // empty when absent
-  std::string_view tag;         // the tag as written, unless `tag_renamed`
-  std::string renamed_tag;      // the tag when storing changed it
+  std::string_view xref;    // empty when absent
+  std::string_view tag;     // the tag as written, unless `tag_renamed`
+  std::string renamed_tag;  // the tag when storing changed it
   bool tag_renamed = false;
   std::string_view value;       // empty when absent
   std::string unescaped_value;  // the value when "@@" handling rewrote it
   bool value_unescaped = false;
-  std::size_t children = 0;     // direct children
+  std::size_t children = 0;  // direct children
 
   // Slots move when the list grows, so owned texts are viewed only here.
   std::string_view stored_tag() const { return tag_renamed ? std::string_view(renamed_tag) : tag; }
@@ -325,7 +322,7 @@ class ForestBuilder {
   bool have_header_ = false;
   std::vector<PendingNode> lines_;  // the record's lines, [0, used_) in use
   std::size_t used_ = 0;
-  std::vector<std::size_t> open_;   // indices into lines_ of the open lines
+  std::vector<std::size_t> open_;  // indices into lines_ of the open lines
 };
 
 // The lexer proper, on valid UTF-8 without a byte-order mark.
@@ -339,7 +336,7 @@ class ForestBuilder {
   Counter no_level, invalid, outside, too_deep;
   bool gedcom7 = false;
   bool own_file = false;
-  bool in_header = false;  // the open record is a HEAD
+  bool in_header = false;   // the open record is a HEAD
   std::string tag_storage;  // the current line's tag when stored otherwise than written
 
   auto open_text_line = [&](std::string_view text_value, std::size_t number) {
@@ -458,15 +455,13 @@ class ForestBuilder {
   if (!forest.have_header() && result.records.empty())
     return std::unexpected(GedcomReadError{"this is not a GEDCOM file: it has no HEAD record"});
 
-  report(result.problems, no_level,
-         "has no level number and was read as a continuation of the line before it.",
+  report(result.problems, no_level, "has no level number and was read as a continuation of the line before it.",
          "have no level number and were read as continuations of the line before them");
   report(result.problems, invalid, "is not a valid GEDCOM line and was skipped.",
          "are not valid GEDCOM lines and were skipped");
   report(result.problems, outside, "does not belong to any record and was skipped.",
          "do not belong to any record and were skipped");
-  report(result.problems, too_deep,
-         fmt::format("is nested more than {} levels deep and was skipped.", max_node_level),
+  report(result.problems, too_deep, fmt::format("is nested more than {} levels deep and was skipped.", max_node_level),
          fmt::format("are nested more than {} levels deep and were skipped", max_node_level));
   if (!forest.have_header()) {
     result.problems.emplace_back("This file has no header (0 HEAD); its records were read all the same.");

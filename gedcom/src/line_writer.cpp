@@ -96,9 +96,12 @@ enum ByteKind : std::uint8_t { TagByte = 1, LowerCaseByte = 2, OtherByte = 4 };
 constexpr std::array<std::uint8_t, 256> tag_byte_table = [] {
   std::array<std::uint8_t, 256> t{};
   for (unsigned c = 0; c < 256; ++c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') t[c] = TagByte;
-    else if (c >= 'a' && c <= 'z') t[c] = LowerCaseByte;
-    else t[c] = OtherByte;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+      t[c] = TagByte;
+    else if (c >= 'a' && c <= 'z')
+      t[c] = LowerCaseByte;
+    else
+      t[c] = OtherByte;
   }
   return t;
 }();

@@ -164,9 +164,7 @@ class LoggedLines {
   }
 
  private:
-  std::size_t head_start(std::size_t i) const {
-    return lines_[i].start + (lines_[i].level < 10 ? 2 : 3);
-  }
+  std::size_t head_start(std::size_t i) const { return lines_[i].start + (lines_[i].level < 10 ? 2 : 3); }
 
   std::string_view text_;
   const std::vector<WrittenLine>& lines_;
@@ -365,8 +363,7 @@ std::optional<LineChange> line_change(const LoggedLines& lines, std::size_t i, b
   const bool continuation = gedcom7 && lines.level(i) > 0 && lines.known(i) == KnownTag::Cont;
   LineChange change;
   change.escape = !continuation && value && value->front() == '@' && !text::starts_with(*value, "@@") &&
-                  !text::starts_with(*value, "@#D") && (lines.edits(i) & KeptPointer) == 0 &&
-                  !is_pointer_value(*value);
+                  !text::starts_with(*value, "@#D") && (lines.edits(i) & KeptPointer) == 0 && !is_pointer_value(*value);
   const std::size_t size = value ? value->size() + (change.escape ? 1 : 0) : 0;
   change.cut = !gedcom7 && size > conc_limit && !lines.has_continuation_line(i);
   if (edits == Unchanged && !change.escape && !change.cut) return std::nullopt;

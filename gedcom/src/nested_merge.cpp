@@ -17,9 +17,7 @@ namespace qvl::gedcom {
 
 namespace {
 
-bool is_empty_value(const std::optional<std::string>& v) {
-  return !v || text::is_blank(*v) || *v == "@VOID@"sv;
-}
+bool is_empty_value(const std::optional<std::string>& v) { return !v || text::is_blank(*v) || *v == "@VOID@"sv; }
 
 // Start of the line that ends (with its LF) just before `end`.
 std::size_t line_start_before(const std::string& s, std::size_t end) {

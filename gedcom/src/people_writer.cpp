@@ -17,8 +17,8 @@ namespace {
 std::optional<std::string_view> relation_word(const std::optional<std::string>& relation) {
   if (!relation) return std::nullopt;
   static constexpr std::pair<std::string_view, std::string_view> words[] = {
-      {"birth", "Natural"},   {"adopted", "Adopted"},   {"step", "Step"},     {"foster", "Foster"},
-      {"guardian", "Guardian"}, {"sealed", "Sealed"}, {"unknown", "Unknown"},
+      {"birth", "Natural"},     {"adopted", "Adopted"}, {"step", "Step"},       {"foster", "Foster"},
+      {"guardian", "Guardian"}, {"sealed", "Sealed"},   {"unknown", "Unknown"},
   };
   for (const auto& [text, word] : words)
     if (*relation == text) return word;
@@ -30,10 +30,14 @@ void write_pedigree(GedcomLineWriter& w, const std::string& pedigree) {
   if (trimmed.empty()) return;
   const std::string lower = core::ascii_to_lower(trimmed);
   std::optional<std::string_view> mapped;
-  if (lower == "birth"sv) mapped = w.gedcom7 ? "BIRTH" : "birth";
-  else if (lower == "adopted"sv) mapped = w.gedcom7 ? "ADOPTED" : "adopted";
-  else if (lower == "foster"sv) mapped = w.gedcom7 ? "FOSTER" : "foster";
-  else if (lower == "sealed"sv || lower == "sealing"sv) mapped = w.gedcom7 ? "SEALING" : "sealing";
+  if (lower == "birth"sv)
+    mapped = w.gedcom7 ? "BIRTH" : "birth";
+  else if (lower == "adopted"sv)
+    mapped = w.gedcom7 ? "ADOPTED" : "adopted";
+  else if (lower == "foster"sv)
+    mapped = w.gedcom7 ? "FOSTER" : "foster";
+  else if (lower == "sealed"sv || lower == "sealing"sv)
+    mapped = w.gedcom7 ? "SEALING" : "sealing";
   if (mapped) {
     write_plain_value(w, 2, "PEDI", *mapped);
   } else if (w.gedcom7) {

@@ -216,10 +216,10 @@ void read_record(const Node& record, Node* owned, FileContext& context, GedcomDo
 void finish_document(const FileContext& context, GedcomDocument& doc) {
   if (context.unattached > 0) {
     const bool one = context.unattached == 1;
-    doc.warnings.push_back(fmt::format(
-        "{} shared note{} not attached to any person, family or source. {} kept and written back on "
-        "export, but not shown.",
-        context.unattached, one ? " is" : "s are", one ? "It is" : "They are"));
+    doc.warnings.push_back(
+        fmt::format("{} shared note{} not attached to any person, family or source. {} kept and written back on "
+                    "export, but not shown.",
+                    context.unattached, one ? " is" : "s are", one ? "It is" : "They are"));
   }
 }
 

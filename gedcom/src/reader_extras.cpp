@@ -19,9 +19,21 @@ namespace qvl::gedcom {
 namespace {
 
 constexpr std::string_view own_tags[] = {
-    "WWW", "_WWW", "CONT", "CONC", "_QVL_FIELDS", "_QVL_TEMPLATE", "_QVL_INCLUDE_WEB",
-    "_QVL_RECORD_NOTE", "_QVL_DESCRIPTION", "_QVL_CITATION_WWW", "_QVL_INCLUDE_TEXT",
-    "_QVL_REFERENCE_NOTE", "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE", "_QVL_NATIVE_TEMPLATE",
+    "WWW",
+    "_WWW",
+    "CONT",
+    "CONC",
+    "_QVL_FIELDS",
+    "_QVL_TEMPLATE",
+    "_QVL_INCLUDE_WEB",
+    "_QVL_RECORD_NOTE",
+    "_QVL_DESCRIPTION",
+    "_QVL_CITATION_WWW",
+    "_QVL_INCLUDE_TEXT",
+    "_QVL_REFERENCE_NOTE",
+    "_QVL_FULL_REFERENCE",
+    "_QVL_SHORT_REFERENCE",
+    "_QVL_NATIVE_TEMPLATE",
     "_QVL_CITATION_GUIDANCE",
 };
 
@@ -62,8 +74,7 @@ std::optional<unsigned> parse_quality(std::string_view raw) {
   return static_cast<unsigned>(std::min<std::int64_t>(n, 3));
 }
 
-constexpr std::string_view obje_understood[] = {"FILE", "TITL", "FORM", "NOTE", "_QVL_DESCRIPTION",
-                                               "_QVL_RECORD_NOTE"};
+constexpr std::string_view obje_understood[] = {"FILE", "TITL", "FORM", "NOTE", "_QVL_DESCRIPTION", "_QVL_RECORD_NOTE"};
 
 constexpr std::string_view citation_understood[] = {"PAGE", "DATA", "QUAY", "OBJE", "NOTE"};
 
@@ -77,12 +88,24 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
 
 void read_exchange_extras_into(const Node& node, const UnderstoodTags& understood, ExchangeExtras& x) {
   // One pass finds the first line of each extension tag; only those count.
-  enum Own { RecordNote, Guidance, CitationWww, IncludeWeb, IncludeText, ReferenceNote, FullReference,
-             ShortReference, NativeTemplate, TemplateJson, Fields, OwnCount };
+  enum Own {
+    RecordNote,
+    Guidance,
+    CitationWww,
+    IncludeWeb,
+    IncludeText,
+    ReferenceNote,
+    FullReference,
+    ShortReference,
+    NativeTemplate,
+    TemplateJson,
+    Fields,
+    OwnCount
+  };
   static constexpr std::string_view own_names[OwnCount] = {
-      "_QVL_RECORD_NOTE", "_QVL_CITATION_GUIDANCE", "_QVL_CITATION_WWW", "_QVL_INCLUDE_WEB",
-      "_QVL_INCLUDE_TEXT", "_QVL_REFERENCE_NOTE", "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE",
-      "_QVL_NATIVE_TEMPLATE", "_QVL_TEMPLATE", "_QVL_FIELDS"};
+      "_QVL_RECORD_NOTE",     "_QVL_CITATION_GUIDANCE", "_QVL_CITATION_WWW",   "_QVL_INCLUDE_WEB",
+      "_QVL_INCLUDE_TEXT",    "_QVL_REFERENCE_NOTE",    "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE",
+      "_QVL_NATIVE_TEMPLATE", "_QVL_TEMPLATE",          "_QVL_FIELDS"};
   const Node* first[OwnCount] = {};
   bool any_own = false;
   for (const Node& child : node.children) {

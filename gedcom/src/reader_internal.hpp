@@ -27,7 +27,7 @@ bool is_tag(std::string_view tag, const char (&literal)[N]) {
 //! where the set is open-ended (a family's relationship facts, a person's
 //! facts), those a test accepts. Neither is kept as an unknown line.
 struct UnderstoodTags {
-  std::span<const std::string_view> listed;  //!< tags understood by name
+  std::span<const std::string_view> listed;         //!< tags understood by name
   bool (*accepts)(std::string_view tag) = nullptr;  //!< tags understood by rule, or none
 
   bool contains(std::string_view tag) const {

@@ -65,8 +65,7 @@ bool is_family_fact_tag(std::string_view tag) {
          is_tag(tag, "RESI") || is_relationship_class(core::fact_class_for_tag(tag));
 }
 
-std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
-                                                  const std::vector<std::string_view>& understood) {
+std::vector<NestedUnknown> collect_nested_unknown(const Node& node, const std::vector<std::string_view>& understood) {
   return collect_nested_unknown(node, UnderstoodTags{understood});
 }
 

@@ -39,8 +39,7 @@ PersonLine person_line(std::string_view tag) {
   switch (tag.size()) {
     case 3:
       if (is_tag(tag, "SEX")) return PersonLine::Sex;
-      if (is_tag(tag, "WWW") || is_tag(tag, "RFN") || is_tag(tag, "RIN") || is_tag(tag, "UID"))
-        return PersonLine::Kept;
+      if (is_tag(tag, "WWW") || is_tag(tag, "RFN") || is_tag(tag, "RIN") || is_tag(tag, "UID")) return PersonLine::Kept;
       return PersonLine::Fact;
     case 4:
       if (is_tag(tag, "NAME")) return PersonLine::Name;
@@ -56,8 +55,8 @@ PersonLine person_line(std::string_view tag) {
       return PersonLine::Fact;
     default: {
       static constexpr std::string_view read_by_extras[] = {
-          "_QVL_FIELDS",         "_QVL_TEMPLATE",         "_QVL_INCLUDE_WEB",     "_QVL_CITATION_WWW",
-          "_QVL_INCLUDE_TEXT",   "_QVL_REFERENCE_NOTE",   "_QVL_FULL_REFERENCE",  "_QVL_SHORT_REFERENCE",
+          "_QVL_FIELDS",          "_QVL_TEMPLATE",         "_QVL_INCLUDE_WEB",    "_QVL_CITATION_WWW",
+          "_QVL_INCLUDE_TEXT",    "_QVL_REFERENCE_NOTE",   "_QVL_FULL_REFERENCE", "_QVL_SHORT_REFERENCE",
           "_QVL_NATIVE_TEMPLATE", "_QVL_CITATION_GUIDANCE"};
       if (text::starts_with(tag, "_QVL_") && text::tag_in(tag, read_by_extras)) return PersonLine::Ignored;
       return PersonLine::Fact;
@@ -268,8 +267,7 @@ void read_individual(const Node& record, const SharedNoteTable& shared_notes, GI
     const std::string& tag = line.tag;
     switch (person_line(tag)) {
       case PersonLine::Kept:
-      case PersonLine::Ignored:
-        break;
+      case PersonLine::Ignored: break;
       case PersonLine::Note: {
         const unsigned position = note_counter++;
         const std::string_view raw = raw_value(line);
@@ -290,12 +288,8 @@ void read_individual(const Node& record, const SharedNoteTable& shared_notes, GI
         }
         break;
       }
-      case PersonLine::Media:
-        read_media_line(line, p.media, p.media_files);
-        break;
-      case PersonLine::Name:
-        p.names.push_back(read_name(line, name_index++));
-        break;
+      case PersonLine::Media: read_media_line(line, p.media, p.media_files); break;
+      case PersonLine::Name: p.names.push_back(read_name(line, name_index++)); break;
       case PersonLine::Sex:
         if (!sex_seen) p.sex = line.value ? core::parse_sex_letter(*line.value) : core::Sex::Unknown;
         sex_seen = true;
@@ -313,9 +307,7 @@ void read_individual(const Node& record, const SharedNoteTable& shared_notes, GI
           if (!p.spouse_orders.empty() || order) p.spouse_orders.push_back(order);
         }
         break;
-      case PersonLine::Citation:
-        import_gedcom_citation_into(line, p.citations.emplace_back());
-        break;
+      case PersonLine::Citation: import_gedcom_citation_into(line, p.citations.emplace_back()); break;
       case PersonLine::Fact:
         read_gedcom_event_into(line, p.events.emplace_back());
         if (is_custom_attribute(tag)) {

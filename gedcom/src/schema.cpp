@@ -24,10 +24,23 @@ constexpr std::string_view own_uri_base = "https://quorvel.org/gedcom/ext/";
 constexpr std::string_view earlier_documentation_page = "https://quorvel.org/gedcom/vantrelo-sources.html#";
 
 constexpr std::string_view own_tags[] = {
-    "_QVL_CITATION", "_QVL_CITATION_GUIDANCE", "_QVL_CITATION_WWW", "_QVL_DESCRIPTION", "_QVL_FIELDS",
-    "_QVL_FULL_REFERENCE", "_QVL_INCLUDE_TEXT", "_QVL_INCLUDE_WEB", "_QVL_NATIVE_TEMPLATE", "_QVL_PRIVATE",
-    "_QVL_RECORD_NOTE", "_QVL_REFERENCE_NOTE", "_QVL_SHORT_REFERENCE", "_QVL_SPOUSE_ORDER", "_QVL_TEMPLATE",
-    "_QVL_TITLE", "_WWW",
+    "_QVL_CITATION",
+    "_QVL_CITATION_GUIDANCE",
+    "_QVL_CITATION_WWW",
+    "_QVL_DESCRIPTION",
+    "_QVL_FIELDS",
+    "_QVL_FULL_REFERENCE",
+    "_QVL_INCLUDE_TEXT",
+    "_QVL_INCLUDE_WEB",
+    "_QVL_NATIVE_TEMPLATE",
+    "_QVL_PRIVATE",
+    "_QVL_RECORD_NOTE",
+    "_QVL_REFERENCE_NOTE",
+    "_QVL_SHORT_REFERENCE",
+    "_QVL_SPOUSE_ORDER",
+    "_QVL_TEMPLATE",
+    "_QVL_TITLE",
+    "_WWW",
 };
 
 struct OtherTag {
@@ -81,7 +94,8 @@ bool pattern_matches(std::string_view pattern, std::string_view context) {
          context[context.size() - pattern.size() - 1] == '/';
 }
 
-bool contexts_all_match(const std::set<std::string, std::less<>>& contexts, const std::vector<std::string_view>& patterns) {
+bool contexts_all_match(const std::set<std::string, std::less<>>& contexts,
+                        const std::vector<std::string_view>& patterns) {
   return std::all_of(contexts.begin(), contexts.end(), [&](const std::string& c) {
     return std::any_of(patterns.begin(), patterns.end(), [&](std::string_view p) { return pattern_matches(p, c); });
   });
@@ -174,7 +188,8 @@ SchemaResult declare_extension_tags(KeptSchema kept_schema, const UsedTags& used
         out.undeclared_tags.push_back(tag);
       continue;
     }
-    auto other = std::find_if(other_tags().begin(), other_tags().end(), [&](const OtherTag& o) { return o.tag == tag; });
+    auto other =
+        std::find_if(other_tags().begin(), other_tags().end(), [&](const OtherTag& o) { return o.tag == tag; });
     if (other != other_tags().end() && contexts_all_match(contexts, other->contexts)) {
       declarations.emplace_back(tag, std::string(other->uri));
       continue;

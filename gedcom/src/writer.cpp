@@ -82,12 +82,18 @@ std::string media_form(const GMediaFile& f, bool gedcom7) {
   const std::size_t dot = f.file.rfind('.');
   const std::string ext = core::ascii_to_lower(dot == std::string::npos ? f.file : f.file.substr(dot + 1));
   std::string type = "application/octet-stream";
-  if (ext == "jpg"sv || ext == "jpeg"sv) type = "image/jpeg";
-  else if (ext == "png"sv) type = "image/png";
-  else if (ext == "bmp"sv) type = "image/bmp";
-  else if (ext == "gif"sv) type = "image/gif";
-  else if (ext == "pdf"sv) type = "application/pdf";
-  else if (ext == "txt"sv) type = "text/plain";
+  if (ext == "jpg"sv || ext == "jpeg"sv)
+    type = "image/jpeg";
+  else if (ext == "png"sv)
+    type = "image/png";
+  else if (ext == "bmp"sv)
+    type = "image/bmp";
+  else if (ext == "gif"sv)
+    type = "image/gif";
+  else if (ext == "pdf"sv)
+    type = "application/pdf";
+  else if (ext == "txt"sv)
+    type = "text/plain";
   return gedcom7 ? type : type.substr(type.find('/') + 1);
 }
 
@@ -235,8 +241,8 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
   // not grow (and copy themselves) step by step; pages not written to cost
   // nothing.
   const std::size_t record_count = doc.individuals.size() + doc.families.size() + doc.sources.size() +
-                              doc.repositories.size() + doc.notes.size() + doc.media.size() +
-                              doc.unknown_records.size();
+                                   doc.repositories.size() + doc.notes.size() + doc.media.size() +
+                                   doc.unknown_records.size();
   pass1.text.reserve(std::max<std::size_t>(1 << 16, record_count * bytes_per_record));
   log.lines.reserve(std::max<std::size_t>(1 << 12, record_count * lines_per_record));
   write_pass_one(pass1, doc, info, submitter);

@@ -52,9 +52,20 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"valid_utf8", "UTF-8", "Jos\xC3\xA9", "Jos\xC3\xA9", ""},
         DecodeCase{"stray_byte_utf8", "UTF-8", "Jos\xE9", "Jos\xEF\xBF\xBD",
                    "This file says it is UTF-8 but holds bytes that are not; those characters show as \xEF\xBF\xBD."},
-        DecodeCase{"ansel_precomposes", "ANSEL", "Jos\xE2" "e", "Jos\xC3\xA9", ""},
-        DecodeCase{"ansel_two_marks", "ANSEL", "\xE8\xE2" "a", "\xC3\xA4\xCC\x81", ""},
-        DecodeCase{"ansel_unassigned", "ANSEL", "A\xAF" "b\xE2" "e", "A\xEF\xBF\xBD" "b\xC3\xA9",
+        DecodeCase{"ansel_precomposes", "ANSEL",
+                   "Jos\xE2"
+                   "e",
+                   "Jos\xC3\xA9", ""},
+        DecodeCase{"ansel_two_marks", "ANSEL",
+                   "\xE8\xE2"
+                   "a",
+                   "\xC3\xA4\xCC\x81", ""},
+        DecodeCase{"ansel_unassigned", "ANSEL",
+                   "A\xAF"
+                   "b\xE2"
+                   "e",
+                   "A\xEF\xBF\xBD"
+                   "b\xC3\xA9",
                    "Some characters in this file are not part of ANSEL and show as \xEF\xBF\xBD."},
         DecodeCase{"ansel_but_1252", "ANSEL", "Jos\xE9 1 M\xF6 x", "Jos\xC3\xA9 1 M\xC3\xB6 x",
                    "This file says it uses the ANSEL character set, but its accented letters are not ANSEL. "
@@ -73,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"windows_space_1250", "windows 1250", "\x8A", "\xC5\xA0", ""},
         DecodeCase{"windows1250_retry", "WINDOWS1250", "\x8A", "\xC5\xA0", ""},
         DecodeCase{"mac_roman", "MACINTOSH", "\x8A", "\xC3\xA4", ""},
-        DecodeCase{"shift_jis_malformed", "SHIFT_JIS", "\x82\xA0\x82", "\xE3\x81\x82\xEF\xBF\xBD",
-                   "Some characters in this file are not valid in its character set (SHIFT_JIS) and show as \xEF\xBF\xBD."},
+        DecodeCase{
+            "shift_jis_malformed", "SHIFT_JIS", "\x82\xA0\x82", "\xE3\x81\x82\xEF\xBF\xBD",
+            "Some characters in this file are not valid in its character set (SHIFT_JIS) and show as \xEF\xBF\xBD."},
         DecodeCase{"utf16_label_in_8bit_file", "UTF-16", "Jos\xE9", "Jos\xC3\xA9",
                    "This file declares the character set UTF-16, which Quorvel does not know. It was read as "
                    "Windows-1252 (ANSI); check names with accented letters."}),
@@ -117,9 +129,7 @@ TEST(DecodeTest, DeclarationOnlyInFirstRecord) {
   EXPECT_NE(d.warnings[0].find("does not say which character set"), std::string::npos);
 }
 
-TEST(DecodeTest, AnselMarkBeforeLineFeedEndsTheLine) {
-  EXPECT_EQ(ansel_to_unicode("x\xE2\nb"), "x\xCC\x81\nb");
-}
+TEST(DecodeTest, AnselMarkBeforeLineFeedEndsTheLine) { EXPECT_EQ(ansel_to_unicode("x\xE2\nb"), "x\xCC\x81\nb"); }
 
 TEST(DecodeTest, LabelLookup) {
   EXPECT_EQ(encoding_for_gedcom_charset(" Latin2 ")->name, "ISO-8859-2");

@@ -148,7 +148,8 @@ std::vector<std::string> fact_tags(const Record& r) {
 // words in upper case.
 std::vector<std::string> child_links(const GIndividual& p) {
   std::vector<std::string> out;
-  for (const auto& link : p.child_of) out.push_back(link.family + ":" + core::ascii_to_lower(link.pedigree.value_or("")));
+  for (const auto& link : p.child_of)
+    out.push_back(link.family + ":" + core::ascii_to_lower(link.pedigree.value_or("")));
   return out;
 }
 

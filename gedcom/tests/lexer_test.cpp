@@ -91,15 +91,15 @@ TEST(LexerTest, TrailingWhiteSpaceLooksAheadForConc) {
   };
   for (const Case& c : {
            Case{"0 @N1@ NOTE abc \n1 CONC d\n", "abc "},
-           Case{"0 @N1@ NOTE abc \n\n \n1 CONC d\n", "abc "},          // blank lines are passed over
-           Case{"0 @N1@ NOTE abc \r\n\r\n1 conc d\r\n", "abc "},       // CONC as written in any case
+           Case{"0 @N1@ NOTE abc \n\n \n1 CONC d\n", "abc "},     // blank lines are passed over
+           Case{"0 @N1@ NOTE abc \r\n\r\n1 conc d\r\n", "abc "},  // CONC as written in any case
            Case{"0 @N1@ NOTE abc\t\n1 CONC d\n", "abc\t"},
            Case{"0 @N1@ NOTE abc \xC2\xA0\n1 CONC d\n", "abc \xC2\xA0"},  // a no-break space too
            Case{"0 @N1@ NOTE abc \n1 CONT d\n", "abc"},
            Case{"0 @N1@ NOTE abc \n1 _CONC d\n", "abc"},
-           Case{"0 @N1@ NOTE abc \nCONC d\n", "abc"},                  // prose, not a CONC line
+           Case{"0 @N1@ NOTE abc \nCONC d\n", "abc"},  // prose, not a CONC line
            Case{"0 @N1@ NOTE abc \xC2\xA0\n", "abc"},
-           Case{"0 @N1@ NOTE abc ", "abc"},                            // the last line of the text
+           Case{"0 @N1@ NOTE abc ", "abc"},  // the last line of the text
            Case{"0 @N1@ NOTE  \n1 CONC d\n", ""},
        }) {
     SCOPED_TRACE(c.text);
@@ -181,9 +181,9 @@ TEST(LexerTest, UndecodedUtf8ReadsAsItsDecodedText) {
 }
 
 TEST(LexerTest, ProseLinesContinueTheTextBeforeThem) {
-  auto p = lex(
-      "0 HEAD\n0 @N1@ NOTE start\n1 CONT more\nand then he left\n2 day, then we left\n"
-      "0 apples were scarce\n0 TRLR\n");
+  auto p =
+      lex("0 HEAD\n0 @N1@ NOTE start\n1 CONT more\nand then he left\n2 day, then we left\n"
+          "0 apples were scarce\n0 TRLR\n");
   const Node& note = first_record(p);
   ASSERT_EQ(note.children.size(), 4u);
   for (const Node& c : note.children) EXPECT_EQ(c.tag, "CONT");

@@ -87,8 +87,8 @@ TEST(LineWriterTest, ContConcAndAtSigns) {
            Case{"cont_at", false, "a\n@x", false, "1 NOTE a\n2 CONT @@x\n"},
            Case{"verbatim_at", false, "@home\n@x", true, "1 NOTE @home\n2 CONT @x\n"},
            Case{"conc_451", false, s450, false,
-                "1 NOTE " + s450.substr(0, 200) + "\n2 CONC " + s450.substr(200, 200) + "\n2 CONC " +
-                    s450.substr(400) + "\n"},
+                "1 NOTE " + s450.substr(0, 200) + "\n2 CONC " + s450.substr(200, 200) + "\n2 CONC " + s450.substr(400) +
+                    "\n"},
            Case{"seven_no_conc", true, s450, false, "1 NOTE " + s450 + "\n"},
            Case{"cut_avoids_space", false, s250, false,
                 "1 NOTE " + s250.substr(0, 198) + "\n2 CONC " + s250.substr(198) + "\n"},
@@ -111,8 +111,7 @@ TEST(LineWriterTest, ContConcAndAtSigns) {
 TEST(LineWriterTest, KeptNodesByVersion) {
   Node custom{1, std::nullopt, "_CUSTOM", "@abc", {}};
   Node note{1, std::nullopt, "NOTE", "First part", {Node{2, std::nullopt, "CONC", " second part", {}}}};
-  Node cont{1, std::nullopt, "NOTE", "a",
-            {Node{2, std::nullopt, "CONT", "b", {Node{3, std::nullopt, "_X", "y", {}}}}}};
+  Node cont{1, std::nullopt, "NOTE", "a", {Node{2, std::nullopt, "CONT", "b", {Node{3, std::nullopt, "_X", "y", {}}}}}};
   for (bool v7 : {false, true}) {
     GedcomLineWriter w{{}, v7};
     write_kept_node(w, 1, custom);
@@ -139,7 +138,8 @@ TEST(DateWriterTest, DateLinesByVersion) {
            Case{"@#DJULIAN@   12 MAR 1750", "2 DATE @#DJULIAN@ 12 MAR 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
            Case{"JULIAN 12 MAR 1750", "2 DATE @#DJULIAN@ 12 MAR 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
            Case{"FRENCH_R 1 VEND 12", "2 DATE @#DFRENCH R@ 1 VEND 12\n", "2 DATE FRENCH_R 1 VEND 12\n"},
-           Case{"INT 1850 (from a letter)", "2 DATE INT 1850 (from a letter)\n", "2 DATE 1850\n3 PHRASE from a letter\n"},
+           Case{"INT 1850 (from a letter)", "2 DATE INT 1850 (from a letter)\n",
+                "2 DATE 1850\n3 PHRASE from a letter\n"},
            Case{"(about the time of the war)", "2 DATE (about the time of the war)\n",
                 "2 DATE\n3 PHRASE about the time of the war\n"},
            Case{"ABT 1850 (family tradition)", "2 DATE ABT 1850 (family tradition)\n",
@@ -396,11 +396,11 @@ TEST(WriterPassTest, EdgeLinesAsIfReadBack) {
   }();
   GedcomDocument doc;
   doc.notes = {{"N1", "Shared text"}, {"N2", "Two\nlines\n@at"}, {"N3", long_text}, {"N4", "Shared text"}};
-  doc.header_extensions.push_back(kept("SCHMA", std::nullopt,
-                                       {kept("TAG", "_KEEP https://example.org/keep"),
-                                        kept("TAG", "_KEEP https://example.org/other"), kept("TAG", "bad"),
-                                        kept("TAG", "_QVL_PRIVATE https://example.org/p"),
-                                        kept("TAG", "_INVALUE https://example.org/v")}));
+  doc.header_extensions.push_back(
+      kept("SCHMA", std::nullopt,
+           {kept("TAG", "_KEEP https://example.org/keep"), kept("TAG", "_KEEP https://example.org/other"),
+            kept("TAG", "bad"), kept("TAG", "_QVL_PRIVATE https://example.org/p"),
+            kept("TAG", "_INVALUE https://example.org/v")}));
   doc.header_extensions.push_back(kept("_HDR", "_INVALUE", {kept("_TO", "@I1@"), kept("_GONE", "@Q9@")}));
   GIndividual p;
   p.xref = "I1";
@@ -422,12 +422,16 @@ TEST(WriterPassTest, EdgeLinesAsIfReadBack) {
   c2.source_xref = "S1";
   c2.data_text = "@" + long_text;
   birt.citations.push_back(c2);
-  birt.extras.unknown = {kept("_KEEP", "@I404@", {kept("_IN", "@F1@"), kept("_OUT", "@NONE@", {kept("_BELOW", "x")}),
-                                                  kept("NOTE", "Shared text"), kept("_V", "@VOID@")}),
+  birt.extras.unknown = {kept("_KEEP", "@I404@",
+                              {kept("_IN", "@F1@"), kept("_OUT", "@NONE@", {kept("_BELOW", "x")}),
+                               kept("NOTE", "Shared text"), kept("_V", "@VOID@")}),
                          kept("NOTE", "Two", {kept("CONT", "lines"), kept("CONT", "@at")}),
-                         kept("_LONG", long_text), kept("_LONGAT", "@" + long_text, {kept("CONC", "end")}),
+                         kept("_LONG", long_text),
+                         kept("_LONGAT", "@" + long_text, {kept("CONC", "end")}),
                          kept("_AT", "@x", {kept("CONT", "@y"), kept("CONT", "@Z@")}),
-                         kept("_DATE", "@#DJULIAN@ 1750"), kept("_BLANKS", "  both ends  "), kept("_CR", "a\rb"),
+                         kept("_DATE", "@#DJULIAN@ 1750"),
+                         kept("_BLANKS", "  both ends  "),
+                         kept("_CR", "a\rb"),
                          kept("_AGER", "3")};
   p.events.push_back(birt);
   GMediaObject photo;
@@ -451,8 +455,9 @@ TEST(WriterPassTest, EdgeLinesAsIfReadBack) {
   s.notes = {"Two\nlines\n@at"};
   doc.sources.push_back(s);
   doc.unknown_records = {kept("NOTE", "Kept", {kept("CONT", "note")}, "@K1@"),
-                         kept("_REC", "@I1@", {kept("_TO", "@K1@"), kept("_GONE", "@Q9@"), kept("NOTE", "Kept\nnote"),
-                                               kept("REPO", "@VOID@", {kept("CALN", "7")}), kept("REPO", "@VOID@")},
+                         kept("_REC", "@I1@",
+                              {kept("_TO", "@K1@"), kept("_GONE", "@Q9@"), kept("NOTE", "Kept\nnote"),
+                               kept("REPO", "@VOID@", {kept("CALN", "7")}), kept("REPO", "@VOID@")},
                               "@R7@"),
                          kept("CONT", "a record of its own"),
                          kept("_CONC", "v", {kept("CONC", "c"), kept("CONT", "t")})};

@@ -26,21 +26,19 @@ std::string bytes_payload_reason(const ArgumentRequest& request) {
 
 // The member named exactly by the key, or null.
 const Value* member_of(const Value& arguments, std::string_view key) {
-  if (!arguments.is_object())
-    return nullptr;
+  if (!arguments.is_object()) return nullptr;
   const auto& object = arguments.get_ref<const Value::object_t&>();
   auto it = object.find(std::string(key));
   return it == object.end() ? nullptr : &it->second;
 }
 
-} // namespace
+}  // namespace
 
 Result<const Value*> required_argument(const ArgumentRequest& request) {
   if (request.key.empty())
     return rejected(request,
                     fmt::format("command {} has an argument with no name with a non-optional value", request.command));
-  if (request.payload.is_bytes())
-    return rejected(request, bytes_payload_reason(request));
+  if (request.payload.is_bytes()) return rejected(request, bytes_payload_reason(request));
   const Value* value = member_of(*request.payload.json(), request.key);
   if (value == nullptr)
     return rejected(request, fmt::format("command {} missing required key {}", request.command, request.key));
@@ -48,11 +46,9 @@ Result<const Value*> required_argument(const ArgumentRequest& request) {
 }
 
 Result<const Value*> optional_argument(const ArgumentRequest& request) {
-  if (request.payload.is_bytes())
-    return rejected(request, bytes_payload_reason(request));
+  if (request.payload.is_bytes()) return rejected(request, bytes_payload_reason(request));
   const Value* value = member_of(*request.payload.json(), request.key);
-  if (value == nullptr || value->is_null())
-    return nullptr;
+  if (value == nullptr || value->is_null()) return nullptr;
   return value;
 }
 
@@ -75,21 +71,18 @@ Result<std::map<std::string, std::string>> decode_field_values_arg(const Argumen
 }
 
 Status bytes_from_value(const Value& value, std::vector<std::uint8_t>& out) {
-  if (!value.is_array())
-    return std::unexpected(invalid_type(describe_found(value), "a sequence"));
+  if (!value.is_array()) return std::unexpected(invalid_type(describe_found(value), "a sequence"));
   const auto& items = value.get_ref<const Value::array_t&>();
   out.clear();
   out.reserve(items.size());
   for (const auto& item : items) {
     if (item.is_number_unsigned()) {
       auto n = item.get<std::uint64_t>();
-      if (n > 255)
-        return std::unexpected(invalid_value(describe_integer(n), "u8"));
+      if (n > 255) return std::unexpected(invalid_value(describe_integer(n), "u8"));
       out.push_back(static_cast<std::uint8_t>(n));
     } else if (item.is_number_integer()) {
       auto n = item.get<std::int64_t>();
-      if (n < 0 || n > 255)
-        return std::unexpected(invalid_value(describe_integer(n), "u8"));
+      if (n < 0 || n > 255) return std::unexpected(invalid_value(describe_integer(n), "u8"));
       out.push_back(static_cast<std::uint8_t>(n));
     } else {
       return std::unexpected(invalid_type(describe_found(item), "u8"));
@@ -100,13 +93,11 @@ Status bytes_from_value(const Value& value, std::vector<std::uint8_t>& out) {
 
 Result<std::vector<std::uint8_t>> decode_bytes_arg(const ArgumentRequest& request) {
   auto found = required_argument(request);
-  if (!found)
-    return std::unexpected(std::move(found.error()));
+  if (!found) return std::unexpected(std::move(found.error()));
   std::vector<std::uint8_t> out;
   auto ok = bytes_from_value(**found, out);
-  if (!ok)
-    return rejected(request, ok.error());
+  if (!ok) return rejected(request, ok.error());
   return out;
 }
 
-} // namespace qvl::json
+}  // namespace qvl::json

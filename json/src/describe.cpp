@@ -30,8 +30,7 @@ void append_float(std::string& out, double value) {
   std::array<char, 20> digits{};
   std::size_t n = 0;
   for (; p < end && *p != 'e'; ++p)
-    if (*p != '.')
-      digits[n++] = *p;
+    if (*p != '.') digits[n++] = *p;
   int exponent = 0;
   std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
   if (exponent >= -5 && exponent <= 15) {
@@ -75,22 +74,22 @@ std::string quote_text(std::string_view text, C1Controls c1) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    case '\0': out += "\\0"; break;
-    default:
-      if (c < 0x20 || c == 0x7f) {
-        out += fmt::format("\\u{{{:x}}}", c);
-      } else if (c1 == C1Controls::Escaped && c == 0xc2 && i + 1 < text.size() &&
-                 static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-        out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[i + 1]));
-        ++i;
-      } else {
-        out += static_cast<char>(c);
-      }
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          out += fmt::format("\\u{{{:x}}}", c);
+        } else if (c1 == C1Controls::Escaped && c == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[i + 1]));
+          ++i;
+        } else {
+          out += static_cast<char>(c);
+        }
     }
   }
   out += '"';
@@ -111,29 +110,26 @@ std::string describe_float(double value) {
 
 std::string describe_found(const Value& value) {
   switch (value.type()) {
-  case Value::value_t::null: return "null";
-  case Value::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-  case Value::value_t::number_unsigned: return describe_integer(value.get<std::uint64_t>());
-  case Value::value_t::number_integer: return describe_integer(value.get<std::int64_t>());
-  case Value::value_t::number_float: return describe_float(value.get<double>());
-  case Value::value_t::string: return describe_string(value.get_ref<const std::string&>());
-  case Value::value_t::array: return "sequence";
-  case Value::value_t::object: return "map";
-  case Value::value_t::binary: return "byte array";
-  case Value::value_t::discarded: break;
+    case Value::value_t::null: return "null";
+    case Value::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Value::value_t::number_unsigned: return describe_integer(value.get<std::uint64_t>());
+    case Value::value_t::number_integer: return describe_integer(value.get<std::int64_t>());
+    case Value::value_t::number_float: return describe_float(value.get<double>());
+    case Value::value_t::string: return describe_string(value.get_ref<const std::string&>());
+    case Value::value_t::array: return "sequence";
+    case Value::value_t::object: return "map";
+    case Value::value_t::binary: return "byte array";
+    case Value::value_t::discarded: break;
   }
   return "null";
 }
 
 std::string describe_one_of(std::span<const std::string_view> names) {
-  if (names.size() == 1)
-    return fmt::format("`{}`", names[0]);
-  if (names.size() == 2)
-    return fmt::format("`{}` or `{}`", names[0], names[1]);
+  if (names.size() == 1) return fmt::format("`{}`", names[0]);
+  if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
   std::string out = "one of ";
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0)
-      out += ", ";
+    if (i > 0) out += ", ";
     out += fmt::format("`{}`", names[i]);
   }
   return out;
@@ -156,8 +152,7 @@ std::string missing_field(std::string_view key) { return fmt::format("missing fi
 std::string duplicate_field(std::string_view key) { return fmt::format("duplicate field `{}`", key); }
 
 std::string unknown_variant(std::string_view text, std::span<const std::string_view> names) {
-  if (names.empty())
-    return fmt::format("unknown variant `{}`, there are no variants", text);
+  if (names.empty()) return fmt::format("unknown variant `{}`, there are no variants", text);
   return fmt::format("unknown variant `{}`, expected {}", text, describe_one_of(names));
 }
 
@@ -165,4 +160,4 @@ std::string with_elements(std::string_view prefix, std::size_t count) {
   return fmt::format("{} with {} element{}", prefix, count, count == 1 ? "" : "s");
 }
 
-} // namespace qvl::json
+}  // namespace qvl::json

@@ -19,8 +19,7 @@ namespace {
 // or 'u' for the \u00XX form.
 constexpr std::array<char, 256> escape_table = [] {
   std::array<char, 256> t{};
-  for (int c = 0; c < 0x20; ++c)
-    t[c] = 'u';
+  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
   t['\b'] = 'b';
   t['\t'] = 't';
   t['\n'] = 'n';
@@ -40,7 +39,7 @@ bool may_need_escape(std::uint64_t v) {
   return (((v - ones * 0x20) & ~v & highs) | has_zero(v ^ (ones * '"')) | has_zero(v ^ (ones * '\\'))) != 0;
 }
 
-} // namespace
+}  // namespace
 
 void append_escaped(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
@@ -90,13 +89,10 @@ void Writer::before_value() {
     after_key_ = false;
     return;
   }
-  if (has_members_.empty())
-    return;
-  if (has_members_.back())
-    out_ += ',';
+  if (has_members_.empty()) return;
+  if (has_members_.back()) out_ += ',';
   has_members_.back() = true;
-  if (layout_ == Layout::Pretty)
-    newline_indent(has_members_.size());
+  if (layout_ == Layout::Pretty) newline_indent(has_members_.size());
 }
 
 void Writer::open(char bracket) {
@@ -109,8 +105,7 @@ void Writer::close(char bracket) {
   assert(!has_members_.empty() && !after_key_);
   bool had = has_members_.back();
   has_members_.pop_back();
-  if (had && layout_ == Layout::Pretty)
-    newline_indent(has_members_.size());
+  if (had && layout_ == Layout::Pretty) newline_indent(has_members_.size());
   out_ += bracket;
 }
 
@@ -163,34 +158,32 @@ void Writer::value(double number) {
 
 void Writer::value(const Value& held) {
   switch (held.type()) {
-  case Value::value_t::null:
-  case Value::value_t::discarded: null(); break;
-  case Value::value_t::boolean: value(held.get<bool>()); break;
-  case Value::value_t::number_unsigned: value(held.get<std::uint64_t>()); break;
-  case Value::value_t::number_integer: value(held.get<std::int64_t>()); break;
-  case Value::value_t::number_float: value(held.get<double>()); break;
-  case Value::value_t::string: value(std::string_view(held.get_ref<const std::string&>())); break;
-  case Value::value_t::array:
-    begin_array();
-    for (const auto& item : held.get_ref<const Value::array_t&>())
-      value(item);
-    end_array();
-    break;
-  case Value::value_t::object:
-    // std::map keeps the members in ascending byte order of their keys.
-    begin_object();
-    for (const auto& [k, v] : held.get_ref<const Value::object_t&>()) {
-      key(k);
-      value(v);
-    }
-    end_object();
-    break;
-  case Value::value_t::binary:
-    begin_array();
-    for (auto b : held.get_binary())
-      value(static_cast<std::uint64_t>(b));
-    end_array();
-    break;
+    case Value::value_t::null:
+    case Value::value_t::discarded: null(); break;
+    case Value::value_t::boolean: value(held.get<bool>()); break;
+    case Value::value_t::number_unsigned: value(held.get<std::uint64_t>()); break;
+    case Value::value_t::number_integer: value(held.get<std::int64_t>()); break;
+    case Value::value_t::number_float: value(held.get<double>()); break;
+    case Value::value_t::string: value(std::string_view(held.get_ref<const std::string&>())); break;
+    case Value::value_t::array:
+      begin_array();
+      for (const auto& item : held.get_ref<const Value::array_t&>()) value(item);
+      end_array();
+      break;
+    case Value::value_t::object:
+      // std::map keeps the members in ascending byte order of their keys.
+      begin_object();
+      for (const auto& [k, v] : held.get_ref<const Value::object_t&>()) {
+        key(k);
+        value(v);
+      }
+      end_object();
+      break;
+    case Value::value_t::binary:
+      begin_array();
+      for (auto b : held.get_binary()) value(static_cast<std::uint64_t>(b));
+      end_array();
+      break;
   }
 }
 
@@ -199,16 +192,13 @@ void Writer::bytes(std::span<const std::uint8_t> data) {
   out_ += '[';
   out_.reserve(out_.size() + data.size() * 4 + 1);
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (i > 0)
-      out_ += ',';
-    if (layout_ == Layout::Pretty)
-      newline_indent(has_members_.size() + 1);
+    if (i > 0) out_ += ',';
+    if (layout_ == Layout::Pretty) newline_indent(has_members_.size() + 1);
     std::array<char, 4> buf{};
     auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), data[i]);
     out_.append(buf.data(), end);
   }
-  if (!data.empty() && layout_ == Layout::Pretty)
-    newline_indent(has_members_.size());
+  if (!data.empty() && layout_ == Layout::Pretty) newline_indent(has_members_.size());
   out_ += ']';
 }
 
@@ -224,4 +214,4 @@ std::string to_text(const Value& value, Layout layout) {
   return w.take();
 }
 
-} // namespace qvl::json
+}  // namespace qvl::json

@@ -31,9 +31,12 @@ TEST(ArgumentLookup, MissingNullBytesAndCase) {
   const Case cases[] = {
       {{"save_person", "input", json},
        "invalid args `input` for command `save_person`: command save_person missing required key input"},
-      {{"open_tree", "none", json}, "invalid args `none` for command `open_tree`: invalid type: null, expected a string"},
-      {{"open_tree", "n", json}, "invalid args `n` for command `open_tree`: invalid type: integer `5`, expected a string"},
-      {{"open_tree", "key", json}, "invalid args `key` for command `open_tree`: command open_tree missing required key key"},
+      {{"open_tree", "none", json},
+       "invalid args `none` for command `open_tree`: invalid type: null, expected a string"},
+      {{"open_tree", "n", json},
+       "invalid args `n` for command `open_tree`: invalid type: integer `5`, expected a string"},
+      {{"open_tree", "key", json},
+       "invalid args `key` for command `open_tree`: command open_tree missing required key key"},
       {{"open_tree", "path", Payload::of_bytes()},
        "invalid args `path` for command `open_tree`: command open_tree expected a value for key path but the IPC call "
        "used a bytes payload"},
@@ -99,11 +102,12 @@ TEST(ArgumentDecoders, ListsMapsAndBytes) {
       {"text", "invalid type: string \"x\", expected a sequence"},
   };
   for (const auto& [key, reason] : faults)
-    EXPECT_EQ(decode_bytes_arg({"c", key, json}).error(), std::string("invalid args `") + key + "` for command `c`: " + reason);
+    EXPECT_EQ(decode_bytes_arg({"c", key, json}).error(),
+              std::string("invalid args `") + key + "` for command `c`: " + reason);
 
   EXPECT_EQ(decode_bool_arg({"c", "flag", json}).error(),
             "invalid args `flag` for command `c`: invalid type: string \"true\", expected a boolean");
 }
 
-} // namespace
-} // namespace qvl::json
+}  // namespace
+}  // namespace qvl::json

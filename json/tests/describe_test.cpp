@@ -29,8 +29,7 @@ TEST(DescribeFound, EveryKindOfValue) {
       {Value::array(), "sequence"},
       {Value::object(), "map"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(describe_found(c.value), c.found);
+  for (const auto& c : cases) EXPECT_EQ(describe_found(c.value), c.found);
 }
 
 TEST(QuoteText, C1ControlsEscapedOnlyWhenAsked) {
@@ -44,7 +43,7 @@ TEST(QuoteText, C1ControlsEscapedOnlyWhenAsked) {
       {"\x1f\x7f\x10", R"("\u{1f}\u{7f}\u{10}")", R"("\u{1f}\u{7f}\u{10}")"},
       {"\u0085x\u009f", "\"\u0085x\u009f\"", R"("\u{85}x\u{9f}")"},
       {"\u00a0é", "\"\u00a0é\"", "\"\u00a0é\""},  // printable Latin-1 stays
-      {"\xc2", "\"\xc2\"", "\"\xc2\""},              // a cut sequence is copied
+      {"\xc2", "\"\xc2\"", "\"\xc2\""},           // a cut sequence is copied
   };
   for (const Case& c : cases) {
     EXPECT_EQ(quote_text(c.text, C1Controls::Kept), c.kept);
@@ -62,5 +61,5 @@ TEST(DescribeOneOf, OneTwoAndMoreNames) {
   EXPECT_EQ(with_elements("struct R", 0), "struct R with 0 elements");
 }
 
-} // namespace
-} // namespace qvl::json
+}  // namespace
+}  // namespace qvl::json

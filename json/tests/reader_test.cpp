@@ -70,8 +70,9 @@ TEST(ReaderSyntax, ErrorTextsAndPositions) {
 }
 
 TEST(ReaderNumbers, ThreeClassesKeptApart) {
-  auto v = parse("[5,-5,5.0,1e3,-0,18446744073709551615,18446744073709551616,-9223372036854775808,"
-                 "-9223372036854775809,0.1,1e-400,-1E-400,0e999999999999]");
+  auto v = parse(
+      "[5,-5,5.0,1e3,-0,18446744073709551615,18446744073709551616,-9223372036854775808,"
+      "-9223372036854775809,0.1,1e-400,-1E-400,0e999999999999]");
   ASSERT_TRUE(v) << v.error();
   const auto& a = *v;
   EXPECT_TRUE(a[0].is_number_unsigned());
@@ -102,8 +103,7 @@ TEST(ReaderDepth, At127LevelsReadsAt128Fails) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "recursion limit exceeded at line 1 column 128");
   std::string objects;
-  for (int i = 0; i < 128; ++i)
-    objects += "{\"a\":";
+  for (int i = 0; i < 128; ++i) objects += "{\"a\":";
   auto failed_objects = parse(objects);
   ASSERT_FALSE(failed_objects);
   EXPECT_EQ(failed_objects.error(), "recursion limit exceeded at line 1 column " + std::to_string(127 * 5 + 1));
@@ -123,5 +123,5 @@ TEST(ReaderValues, StringsEscapesAndRepeatedKeys) {
   EXPECT_EQ(o->begin().key(), "B");
 }
 
-} // namespace
-} // namespace qvl::json
+}  // namespace
+}  // namespace qvl::json

@@ -51,16 +51,16 @@ struct Key : std::variant<Couple, ParentChild, Nothing> {
   using variant::variant;
 };
 
-} // namespace rec
+}  // namespace rec
 
 namespace qvl::json {
 
 template <>
 struct Describe<rec::Triple> {
   static const Record<rec::Triple>& record() {
-    static const Record<rec::Triple> r{"Triple",
-                                       {required<&rec::Triple::a>("a"), required<&rec::Triple::year>("year"),
-                                        defaulted<&rec::Triple::flag>("flag")}};
+    static const Record<rec::Triple> r{
+        "Triple",
+        {required<&rec::Triple::a>("a"), required<&rec::Triple::year>("year"), defaulted<&rec::Triple::flag>("flag")}};
     return r;
   }
 };
@@ -127,7 +127,8 @@ template <>
 struct Describe<rec::ParentChild> {
   static const Record<rec::ParentChild>& record() {
     static const Record<rec::ParentChild> r{
-        "ParentChild", {required<&rec::ParentChild::child>("child"), defaulted<&rec::ParentChild::reviewed>("reviewed")}};
+        "ParentChild",
+        {required<&rec::ParentChild::child>("child"), defaulted<&rec::ParentChild::reviewed>("reviewed")}};
     return r;
   }
 };
@@ -155,7 +156,7 @@ Result<T> from_parsed(std::string_view text) {
 
 struct Case {
   const char* text;
-  const char* error; // empty when the read succeeds
+  const char* error;  // empty when the read succeeds
 };
 
 template <class T>
@@ -231,7 +232,8 @@ TEST(RecordFromValue, OptionalMembersAndNesting) {
 
   const Case people[] = {
       {R"({"names":[{"path":"p","name":"n"},["q","m",7]],"sex":"Male"})", ""},
-      {R"({"names":[{"path":"p","name":"n"},{"path":1}],"sex":"Male"})", "invalid type: integer `1`, expected a string"},
+      {R"({"names":[{"path":"p","name":"n"},{"path":1}],"sex":"Male"})",
+       "invalid type: integer `1`, expected a string"},
       {R"({"names":{},"sex":"Male"})", "invalid type: map, expected a sequence"},
       {R"({"Names":[],"sex":"Male"})", "missing field `names`"},
       {R"({"names":[],"sex":"male"})", "unknown variant `male`, expected one of `Unknown`, `Male`, `Female`, `Other`"},
@@ -357,8 +359,8 @@ TEST(RecordFromText, NestingLimit) {
   EXPECT_EQ(failed.error(), "recursion limit exceeded at line 1 column 128");
 }
 
-} // namespace
-} // namespace qvl::json
+}  // namespace
+}  // namespace qvl::json
 
 namespace rec {
 struct Exact {
@@ -369,14 +371,15 @@ struct Phrase {};
 struct DateKind : std::variant<Exact, Phrase, std::string> {
   using variant::variant;
 };
-} // namespace rec
+}  // namespace rec
 
 namespace qvl::json {
 
 template <>
 struct Describe<rec::Exact> {
   static const Record<rec::Exact>& record() {
-    static const Record<rec::Exact> r{"Exact", {required<&rec::Exact::year>("year"), optional<&rec::Exact::month>("month")}};
+    static const Record<rec::Exact> r{"Exact",
+                                      {required<&rec::Exact::year>("year"), optional<&rec::Exact::month>("month")}};
     return r;
   }
 };
@@ -384,10 +387,10 @@ struct Describe<rec::Exact> {
 template <>
 struct Describe<rec::DateKind> {
   static const Named<rec::DateKind>& named() {
-    static const Named<rec::DateKind> n{"DateKind",
-                                        {record_variant<rec::DateKind, rec::Exact>("Exact"),
-                                         unit_variant<rec::DateKind, rec::Phrase>("Phrase"),
-                                         value_variant<rec::DateKind, std::string>("Text")}};
+    static const Named<rec::DateKind> n{
+        "DateKind",
+        {record_variant<rec::DateKind, rec::Exact>("Exact"), unit_variant<rec::DateKind, rec::Phrase>("Phrase"),
+         value_variant<rec::DateKind, std::string>("Text")}};
     return n;
   }
 };
@@ -420,8 +423,8 @@ TEST(NamedFromValue, OneMemberNamedAfterTheVariant) {
   EXPECT_EQ(std::get<std::string>(*text), "x");
 }
 
-} // namespace
-} // namespace qvl::json
+}  // namespace
+}  // namespace qvl::json
 
 namespace qvl::json {
 namespace {
@@ -448,5 +451,5 @@ TEST(PairAndSingleValues, PairsAreTwoElementArrays) {
   EXPECT_EQ(*value_to_string(Value("x")), "x");
 }
 
-} // namespace
-} // namespace qvl::json
+}  // namespace
+}  // namespace qvl::json

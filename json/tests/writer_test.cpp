@@ -33,8 +33,7 @@ TEST(WriterEscape, EscapesOnlyWhatJsonNeeds) {
       {"0123456789\"abcdefghij\\klmnopqrstu\x1fvwxyz\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9!",
        "\"0123456789\\\"abcdefghij\\\\klmnopqrstu\\u001fvwxyz\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9!\""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(compact_string(c.text), c.written) << c.written;
+  for (const auto& c : cases) EXPECT_EQ(compact_string(c.text), c.written) << c.written;
 }
 
 TEST(WriterNumbers, FloatsInShortestRoundTripForm) {
@@ -124,7 +123,8 @@ TEST(WriterPretty, TwoSpaceIndentAndEmptyContainersOnOneLine) {
   w.member("e", "x");
   w.end_object();
   w.end_object();
-  EXPECT_EQ(w.text(), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {},\n  \"c\": [],\n  \"d\": {\n    \"e\": \"x\"\n  }\n}");
+  EXPECT_EQ(w.text(),
+            "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {},\n  \"c\": [],\n  \"d\": {\n    \"e\": \"x\"\n  }\n}");
 
   Writer empty(Layout::Pretty);
   empty.value(std::vector<int>{});
@@ -157,5 +157,5 @@ TEST(WriterRoundTrip, WrittenTextParsesBackToTheSameValue) {
   EXPECT_EQ(to_text(*parsed), text);
 }
 
-} // namespace
-} // namespace qvl::json
+}  // namespace
+}  // namespace qvl::json

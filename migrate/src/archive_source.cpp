@@ -83,16 +83,19 @@ std::set<std::string> wanted_names(const gedcom::GedcomDocument& document, const
 }
 
 // Streams entry `index` into a new file at `target`, forced to disk.
-[[nodiscard]] std::expected<void, MigrateError> write_entry(zip::ZipArchive& archive, std::size_t index, const fs::path& target) {
+[[nodiscard]] std::expected<void, MigrateError> write_entry(zip::ZipArchive& archive, std::size_t index,
+                                                            const fs::path& target) {
   std::error_code made;
   fs::create_directories(target.parent_path(), made);
   if (made) return std::unexpected(MigrateError::io(made.value()));
   auto file = zip::File::create_new(target);
   if (!file) return std::unexpected(MigrateError::io(file.error().value()));
-  auto copied = zip::copy_zip_entry(archive, index, [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
-    if (auto written = file->write_all(chunk); !written) return std::unexpected(zip::ZipError::io_error(written.error()));
-    return {};
-  });
+  auto copied = zip::copy_zip_entry(archive, index,
+                                    [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
+                                      if (auto written = file->write_all(chunk); !written)
+                                        return std::unexpected(zip::ZipError::io_error(written.error()));
+                                      return {};
+                                    });
   if (!copied) return std::unexpected(MigrateError::from_zip(copied.error()));
   if (auto synced = file->sync(); !synced) return std::unexpected(MigrateError::io(synced.error().value()));
   if (auto closed = file->close(); !closed) return std::unexpected(MigrateError::io(closed.error().value()));
@@ -147,8 +150,8 @@ std::expected<ExtractedArchive, MigrateError> extract_archive_source(const std::
     total += entries[i].uncompressed_size;
   }
   if (total > byte_limit)
-    return std::unexpected(MigrateError::unsupported(fmt::format(
-        "archive too large to migrate: {} bytes to extract; the limit is {} bytes", total, byte_limit)));
+    return std::unexpected(MigrateError::unsupported(
+        fmt::format("archive too large to migrate: {} bytes to extract; the limit is {} bytes", total, byte_limit)));
   if (auto space = check_free_space(folder, total); !space) return std::unexpected(space.error());
 
   ExtractedArchive out;

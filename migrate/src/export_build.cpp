@@ -95,15 +95,13 @@ std::string record_xref(char letter, std::int64_t id) {
 std::string person_xref(std::int64_t id) { return record_xref('I', id); }
 std::string family_xref(std::int64_t id) { return record_xref('F', id); }
 
-bool has_text(const std::optional<std::string>& text) {
-  return text && !core::trim_white_space(*text).empty();
-}
+bool has_text(const std::optional<std::string>& text) { return text && !core::trim_white_space(*text).empty(); }
 
 // The store's row loop for the export's bulk reads: `take` cannot fail, and
 // a failure is the store's text, as every export error is.
 template <class Take>
-[[nodiscard]] std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql, store::Params params,
-                                          Take&& take) {
+[[nodiscard]] std::expected<void, std::string> each_row(store::TreeDocument& doc, std::string_view sql,
+                                                        store::Params params, Take&& take) {
   auto rows = store::for_each_row(
       doc, sql, params,
       [&](const Row& row) -> std::expected<void, StoreError> {
@@ -186,21 +184,21 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
   constexpr std::string_view prefix = "gedcom-extra:";
   return each_row(doc, "SELECT name, value FROM setting NOT INDEXED WHERE value <> ?1", {nothing_kept},
                   [&](const Row& row) {
-    auto name = text_view(row, 0);
-    auto value = text_view(row, 1);
-    if (!name || !value || !name->starts_with(prefix)) return;
-    // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
-    // lose their own lines.
-    std::string_view owner = name->substr(prefix.size());
-    std::size_t colon = owner.rfind(':');
-    if (colon == std::string_view::npos) return;
-    std::int64_t id = 0;
-    std::string_view digits = owner.substr(colon + 1);
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (error != std::errc() || end != digits.data() + digits.size()) return;
-    auto extras = parse_exchange_extras_json(*value);
-    if (extras) tables.kept[key_of(owner.substr(0, colon), id)] = std::move(*extras);
-  });
+                    auto name = text_view(row, 0);
+                    auto value = text_view(row, 1);
+                    if (!name || !value || !name->starts_with(prefix)) return;
+                    // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
+                    // lose their own lines.
+                    std::string_view owner = name->substr(prefix.size());
+                    std::size_t colon = owner.rfind(':');
+                    if (colon == std::string_view::npos) return;
+                    std::int64_t id = 0;
+                    std::string_view digits = owner.substr(colon + 1);
+                    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+                    if (error != std::errc() || end != digits.data() + digits.size()) return;
+                    auto extras = parse_exchange_extras_json(*value);
+                    if (extras) tables.kept[key_of(owner.substr(0, colon), id)] = std::move(*extras);
+                  });
 }
 
 [[nodiscard]] std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
@@ -218,13 +216,12 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
                           int_at(row, 3) != 0});
       });
   if (!record_notes) return record_notes;
-  return each_row(doc, "SELECT target_kind, target_id, id, text, private, format FROM note ORDER BY id",
-                  [&](const Row& row) {
-                    tables.notes[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
-                        {int_at(row, 2),
-                         core::note_plain_text(text_view(row, 3).value_or(""), text_view(row, 5).value_or("plain")),
-                         int_at(row, 4) != 0});
-                  });
+  return each_row(
+      doc, "SELECT target_kind, target_id, id, text, private, format FROM note ORDER BY id", [&](const Row& row) {
+        tables.notes[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
+            {int_at(row, 2), core::note_plain_text(text_view(row, 3).value_or(""), text_view(row, 5).value_or("plain")),
+             int_at(row, 4) != 0});
+      });
 }
 
 using detail::is_primary_mark;
@@ -263,38 +260,39 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 
 // The media objects: one per item the privacy flag lets through, shared by
 // its links; the items that no link uses are the document's own records.
-[[nodiscard]] std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc, Tables& tables,
-                                                                         bool privacy_active) {
+[[nodiscard]] std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc,
+                                                                                       Tables& tables,
+                                                                                       bool privacy_active) {
   std::unordered_map<std::int64_t, gedcom::GMediaObject> objects;
   std::vector<gedcom::GMediaObject> unlinked;
-  auto items = each_row(
-      doc,
-      "SELECT m.id, m.file_name, m.caption, m.description, m.private, "
-      "(SELECT value FROM setting WHERE name = 'gedcom_media_file:' || m.id), "
-      "EXISTS (SELECT 1 FROM media_link l WHERE l.media_item_id = m.id) FROM media_item m ORDER BY m.id",
-      [&](const Row& row) {
-        std::int64_t id = int_at(row, 0);
-        if (privacy_active && int_at(row, 4) != 0) return;
-        gedcom::GMediaFile file;
-        if (auto kept = opt_text(row, 5))
-          if (auto read = parse_gmedia_file_json(*kept)) file = std::move(*read);
-        file.file = text_view(row, 1).value_or("");
-        file.title = opt_text(row, 2);
-        gedcom::GMediaObject object;
-        // Whether the description came from a private note is a kept detail.
-        bool description_private = false;
-        if (auto kept = tables.kept.find(key_of("media_item", id)); kept != tables.kept.end())
-          description_private = kept->second.description_private.value_or(kept->second.note_private);
-        take_record_extras(tables, "media_item", id, object.extras);
-        object.extras.description_private = description_private;
-        object.files.push_back(std::move(file));
-        object.id = "M" + std::to_string(id);
-        object.description = opt_text(row, 3);
-        if (int_at(row, 6) != 0)
-          objects.emplace(id, std::move(object));
-        else
-          unlinked.push_back(std::move(object));
-      });
+  auto items =
+      each_row(doc,
+               "SELECT m.id, m.file_name, m.caption, m.description, m.private, "
+               "(SELECT value FROM setting WHERE name = 'gedcom_media_file:' || m.id), "
+               "EXISTS (SELECT 1 FROM media_link l WHERE l.media_item_id = m.id) FROM media_item m ORDER BY m.id",
+               [&](const Row& row) {
+                 std::int64_t id = int_at(row, 0);
+                 if (privacy_active && int_at(row, 4) != 0) return;
+                 gedcom::GMediaFile file;
+                 if (auto kept = opt_text(row, 5))
+                   if (auto read = parse_gmedia_file_json(*kept)) file = std::move(*read);
+                 file.file = text_view(row, 1).value_or("");
+                 file.title = opt_text(row, 2);
+                 gedcom::GMediaObject object;
+                 // Whether the description came from a private note is a kept detail.
+                 bool description_private = false;
+                 if (auto kept = tables.kept.find(key_of("media_item", id)); kept != tables.kept.end())
+                   description_private = kept->second.description_private.value_or(kept->second.note_private);
+                 take_record_extras(tables, "media_item", id, object.extras);
+                 object.extras.description_private = description_private;
+                 object.files.push_back(std::move(file));
+                 object.id = "M" + std::to_string(id);
+                 object.description = opt_text(row, 3);
+                 if (int_at(row, 6) != 0)
+                   objects.emplace(id, std::move(object));
+                 else
+                   unlinked.push_back(std::move(object));
+               });
   if (!items) return std::unexpected(items.error());
   // The portrait link comes first among a person's links.
   std::unordered_set<std::int64_t> with_portrait;
@@ -309,28 +307,34 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
                           if (auto kept = opt_text(row, 3))
                             if (auto lines = parse_node_list_json(*kept)) link.link_lines = std::move(*lines);
                           const OwnerKey owner = key_of(text_view(row, 1).value_or(""), int_at(row, 2));
-                          if (owner == key_of("person", owner.id) && int_at(row, 5) != 0) with_portrait.insert(owner.id);
+                          if (owner == key_of("person", owner.id) && int_at(row, 5) != 0)
+                            with_portrait.insert(owner.id);
                           tables.media[owner].push_back(std::move(link));
                         });
   if (!links) return std::unexpected(links.error());
   for (auto& [owner, person_links] : tables.media)
-    if (owner == key_of("person", owner.id)) move_primary_mark_to_portrait(person_links, with_portrait.count(owner.id) != 0);
+    if (owner == key_of("person", owner.id))
+      move_primary_mark_to_portrait(person_links, with_portrait.count(owner.id) != 0);
   return unlinked;
 }
 
 // The citations, once per link (with the link's certainty as quality) and
 // once for every citation no link uses.
 [[nodiscard]] std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
-                                                                                Tables& tables) {
+                                                                                              Tables& tables) {
   std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
-  auto extras = each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'", [&](const Row& row) {
-    auto name = text_view(row, 0).value_or("");
-    auto value = opt_text(row, 1);
-    std::string_view digits = std::string_view(name).substr(std::string_view("citation-extra:").size());
-    if (!value || digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return;
-    if (auto extra = core::parse_citation_extra_json(*value)) extras_of[std::stoll(std::string(digits))] = *extra;
-  });
+  auto extras =
+      each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'",
+               [&](const Row& row) {
+                 auto name = text_view(row, 0).value_or("");
+                 auto value = opt_text(row, 1);
+                 std::string_view digits = std::string_view(name).substr(std::string_view("citation-extra:").size());
+                 if (!value || digits.empty() ||
+                     !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                   return;
+                 if (auto extra = core::parse_citation_extra_json(*value))
+                   extras_of[std::stoll(std::string(digits))] = *extra;
+               });
   if (!extras) return std::unexpected(extras.error());
 
   // Each citation's links in the order they were made; a link whose kind
@@ -340,15 +344,14 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
     std::int64_t certainty = 0;
   };
   std::unordered_map<std::int64_t, std::vector<CitationLink>> links_of;
-  auto links = each_row(doc, "SELECT citation_id, target_kind, target_id, certainty FROM citation_link ORDER BY id",
-                        [&](const Row& row) {
-                          auto citation = opt_int(row, 0);
-                          if (!citation) return;
-                          auto kind = text_view(row, 1);
-                          links_of[*citation].push_back(
-                              {kind ? std::optional<OwnerKey>(key_of(*kind, int_at(row, 2))) : std::nullopt,
-                               int_at(row, 3)});
-                        });
+  auto links = each_row(
+      doc, "SELECT citation_id, target_kind, target_id, certainty FROM citation_link ORDER BY id", [&](const Row& row) {
+        auto citation = opt_int(row, 0);
+        if (!citation) return;
+        auto kind = text_view(row, 1);
+        links_of[*citation].push_back(
+            {kind ? std::optional<OwnerKey>(key_of(*kind, int_at(row, 2))) : std::nullopt, int_at(row, 3)});
+      });
   if (!links) return std::unexpected(links.error());
 
   std::vector<gedcom::GCitationRecord> loose;
@@ -423,15 +426,14 @@ struct FactTypeRow {
   bool event_class = false;  // the class ends with "_event"
 };
 
-
 // The fact types by their tag's bytes (facts join them by tag).
 [[nodiscard]] std::expected<core::TextMap<FactTypeRow>, std::string> read_fact_types(store::TreeDocument& doc) {
   core::TextMap<FactTypeRow> types;
   auto rows = each_row(doc, "SELECT tag, custom, name, class FROM fact_type ORDER BY id", [&](const Row& row) {
     auto tag = store::sort_text_value(row, 0);
     if (!tag) return;
-    types.try_emplace(std::string(*tag),
-                      FactTypeRow{int_at(row, 1) != 0, opt_text(row, 2), text_view(row, 3).value_or("").ends_with("_event")});
+    types.try_emplace(std::string(*tag), FactTypeRow{int_at(row, 1) != 0, opt_text(row, 2),
+                                                     text_view(row, 3).value_or("").ends_with("_event")});
   });
   if (!rows) return std::unexpected(rows.error());
   return types;
@@ -443,8 +445,9 @@ class FactDates {
  public:
   const std::string& of(std::string_view text) {
     if (auto known = known_.find(text); known != known_.end()) return known->second;
-    std::string date = gedcom::is_gedcom_date_text(text) ? core::format_date(core::parse_date(text), core::display_months)
-                                                         : std::string(text);
+    std::string date = gedcom::is_gedcom_date_text(text)
+                           ? core::format_date(core::parse_date(text), core::display_months)
+                           : std::string(text);
     return known_.emplace(std::string(text), std::move(date)).first->second;
   }
 
@@ -475,46 +478,47 @@ bool listed_before(const FactRow& a, const FactRow& b) {
 // types are joined from memory: both cost far less than the database's
 // sorter and index look-ups. Private facts are left out under
 // exclude_private and then count for nothing, not even the living test.
-[[nodiscard]] std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables, bool exclude_private,
-                                            bool living_test, LivingEvidence& evidence,
-                                            std::vector<LeftOutDetail>& left_out) {
+[[nodiscard]] std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables,
+                                                          bool exclude_private, bool living_test,
+                                                          LivingEvidence& evidence,
+                                                          std::vector<LeftOutDetail>& left_out) {
   auto types = read_fact_types(doc);
   if (!types) return std::unexpected(types.error());
   FactDates dates;
   // A deque: the rows never move while the table is read.
   std::deque<FactRow> facts;
-  auto read = each_row(
-      doc,
-      "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
-      "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
-      [&](const Row& row) {
-        if (exclude_private && int_at(row, 7) != 0) return;
-        FactRow& fact = facts.emplace_back();
-        fact.id = int_at(row, 0);
-        std::string_view kind = text_view(row, 1).value_or("");
-        fact.owner = key_of(kind, int_at(row, 2));
-        if (fact.owner.kind == key_of("", 0).kind) fact.other_kind = kind;
-        auto date_sort = store::sort_text_value(row, 8);
-        fact.undated = !date_sort;
-        if (date_sort) fact.date_sort = *date_sort;
-        gedcom::GEvent& event = fact.event;
-        std::string_view tag = text_view(row, 3).value_or("");
-        auto date_text = text_view(row, 4);
-        if (living_test && fact.owner.kind == key_of("person", 0).kind)
-          fact.evidence = {std::string(tag),
-                           date_text ? std::optional<std::string>(std::in_place, *date_text) : std::nullopt};
-        auto type = types->end();
-        if (auto raw_tag = store::sort_text_value(row, 3)) type = types->find(*raw_tag);
-        if (type != types->end() && type->second.custom) {
-          event.tag = type->second.event_class ? "EVEN" : "FACT";
-          event.event_type = type->second.name;
-        } else {
-          event.tag = tag;
-        }
-        if (date_text) event.date = dates.of(*date_text);
-        event.place = opt_text(row, 5);
-        event.value = opt_text(row, 6);
-      });
+  auto read =
+      each_row(doc,
+               "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
+               "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
+               [&](const Row& row) {
+                 if (exclude_private && int_at(row, 7) != 0) return;
+                 FactRow& fact = facts.emplace_back();
+                 fact.id = int_at(row, 0);
+                 std::string_view kind = text_view(row, 1).value_or("");
+                 fact.owner = key_of(kind, int_at(row, 2));
+                 if (fact.owner.kind == key_of("", 0).kind) fact.other_kind = kind;
+                 auto date_sort = store::sort_text_value(row, 8);
+                 fact.undated = !date_sort;
+                 if (date_sort) fact.date_sort = *date_sort;
+                 gedcom::GEvent& event = fact.event;
+                 std::string_view tag = text_view(row, 3).value_or("");
+                 auto date_text = text_view(row, 4);
+                 if (living_test && fact.owner.kind == key_of("person", 0).kind)
+                   fact.evidence = {std::string(tag),
+                                    date_text ? std::optional<std::string>(std::in_place, *date_text) : std::nullopt};
+                 auto type = types->end();
+                 if (auto raw_tag = store::sort_text_value(row, 3)) type = types->find(*raw_tag);
+                 if (type != types->end() && type->second.custom) {
+                   event.tag = type->second.event_class ? "EVEN" : "FACT";
+                   event.event_type = type->second.name;
+                 } else {
+                   event.tag = tag;
+                 }
+                 if (date_text) event.date = dates.of(*date_text);
+                 event.place = opt_text(row, 5);
+                 event.value = opt_text(row, 6);
+               });
   if (!read) return read;
 
   // The rows stay where they are: each owner's rows are gathered in table
@@ -541,8 +545,9 @@ bool listed_before(const FactRow& a, const FactRow& b) {
             break;
           }
       take_record_extras(tables, "fact", fact.id, event.extras);
-      register_exported_identities(event.extras, "NOTE", note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{},
-                                   owner, left_out);
+      register_exported_identities(event.extras, "NOTE",
+                                   note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{}, owner,
+                                   left_out);
       event.extras.note_private = note && note->is_private;
       if (note) event.note = note->text;
       take_media_and_citations(event, tables, key);
@@ -616,8 +621,8 @@ struct ChildLinks {
                        "preferred FROM child_link ORDER BY id",
                        [&](const Row& row) {
                          if (exclude_private && int_at(row, 4) != 0) return;
-                         ChildRow link{int_at(row, 0),     int_at(row, 1),     opt_text(row, 2),
-                                       opt_text(row, 3),   order_key(row, 5), order_key(row, 6)};
+                         ChildRow link{int_at(row, 0),   int_at(row, 1),    opt_text(row, 2),
+                                       opt_text(row, 3), order_key(row, 5), order_key(row, 6)};
                          links.parents_of[link.child].push_back(link);
                          links.children_of[link.relationship].push_back(std::move(link));
                        });
@@ -640,8 +645,8 @@ struct PersonNames {
   std::vector<bool> listed_first;
 };
 
-[[nodiscard]] std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(store::TreeDocument& doc,
-                                                                                    std::size_t persons) {
+[[nodiscard]] std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(
+    store::TreeDocument& doc, std::size_t persons) {
   std::unordered_map<std::int64_t, PersonNames> names_of;
   names_of.reserve(persons);
   auto rows = each_row(doc,
@@ -720,14 +725,14 @@ struct PersonRows {
 // spouse places still order the persons' other families.
 [[nodiscard]] std::expected<std::vector<CoupleRow>, std::string> read_couples(store::TreeDocument& doc) {
   std::vector<CoupleRow> couples;
-  auto rows = each_row(doc,
-                       "SELECT id, person1_id, person2_id, order1, order2, private, "
-                       "COALESCE(husb_slot, 1) = 2, status FROM relationship ORDER BY id",
-                       [&](const Row& row) {
-                         couples.push_back({int_at(row, 0), opt_int(row, 1), opt_int(row, 2), int_at(row, 3),
-                                            int_at(row, 4), int_at(row, 5) != 0, int_at(row, 6) != 0,
-                                            text_or(row, 7, "")});
-                       });
+  auto rows =
+      each_row(doc,
+               "SELECT id, person1_id, person2_id, order1, order2, private, "
+               "COALESCE(husb_slot, 1) = 2, status FROM relationship ORDER BY id",
+               [&](const Row& row) {
+                 couples.push_back({int_at(row, 0), opt_int(row, 1), opt_int(row, 2), int_at(row, 3), int_at(row, 4),
+                                    int_at(row, 5) != 0, int_at(row, 6) != 0, text_or(row, 7, "")});
+               });
   if (!rows) return std::unexpected(rows.error());
   return couples;
 }
@@ -754,7 +759,8 @@ void add_status_event(gedcom::GFamily& family, const std::string& status) {
   for (std::string_view ended : {"divorced", "annulled"}) {
     if (status != ended) continue;
     std::string_view tag = ended == "divorced" ? "DIV" : "ANUL";
-    if (std::none_of(family.events.begin(), family.events.end(), [&](const gedcom::GEvent& e) { return e.tag == tag; })) {
+    if (std::none_of(family.events.begin(), family.events.end(),
+                     [&](const gedcom::GEvent& e) { return e.tag == tag; })) {
       gedcom::GEvent event;
       event.tag = tag;
       event.value = "Y";
@@ -855,8 +861,8 @@ void add_child_of(gedcom::GIndividual& record, std::int64_t person, PersonSource
   for (const ChildRow& link : links_in(from.links.parents_of, person)) {
     auto couple = from.families.couple_of.find(link.relationship);
     if (couple == from.families.couple_of.end() || !from.families.ids.count(link.relationship)) continue;
-    for (const auto& [parent, nature] : {std::pair{couple->second->first, &link.father},
-                                         std::pair{couple->second->second, &link.mother}}) {
+    for (const auto& [parent, nature] :
+         {std::pair{couple->second->first, &link.father}, std::pair{couple->second->second, &link.mother}}) {
       if (!from.persons.is_person(parent)) continue;
       auto found = std::find(child_of.begin(), child_of.end(), link.relationship);
       if (found == child_of.end()) {
@@ -922,8 +928,8 @@ void build_individual(gedcom::GIndividual& record, const PersonRow& person, Tabl
 }
 
 // The family and person records, each table read once for all of them.
-[[nodiscard]] std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables, bool exclude_private,
-                                              BuiltRecords& built) {
+[[nodiscard]] std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables,
+                                                            bool exclude_private, BuiltRecords& built) {
   auto persons = read_persons(doc, exclude_private);
   if (!persons) return std::unexpected(persons.error());
   auto couples = read_couples(doc);
@@ -944,7 +950,7 @@ void build_individual(gedcom::GIndividual& record, const PersonRow& person, Tabl
 }
 
 [[nodiscard]] std::expected<void, std::string> read_kept_lines(store::TreeDocument& doc, std::string_view sql,
-                                                 std::vector<gedcom::Node>& out) {
+                                                               std::vector<gedcom::Node>& out) {
   std::optional<std::string> failure;
   auto rows = each_row(doc, sql, [&](const Row& row) {
     if (failure) return;
@@ -961,19 +967,19 @@ void build_individual(gedcom::GIndividual& record, const PersonRow& person, Tabl
 }
 
 [[nodiscard]] std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables& tables,
-                                               gedcom::GedcomDocument& document) {
-  auto repositories = each_row(doc, "SELECT id, name, address, phone, email FROM repository ORDER BY id",
-                               [&](const Row& row) {
-                                 gedcom::GRepository repo;
-                                 std::int64_t id = int_at(row, 0);
-                                 repo.xref = "R" + std::to_string(id);
-                                 repo.name = opt_text(row, 1);
-                                 repo.address = opt_text(row, 2);
-                                 repo.phone = opt_text(row, 3);
-                                 repo.email = opt_text(row, 4);
-                                 take_record_extras(tables, "repository", id, repo.extras);
-                                 document.repositories.push_back(std::move(repo));
-                               });
+                                                             gedcom::GedcomDocument& document) {
+  auto repositories =
+      each_row(doc, "SELECT id, name, address, phone, email FROM repository ORDER BY id", [&](const Row& row) {
+        gedcom::GRepository repo;
+        std::int64_t id = int_at(row, 0);
+        repo.xref = "R" + std::to_string(id);
+        repo.name = opt_text(row, 1);
+        repo.address = opt_text(row, 2);
+        repo.phone = opt_text(row, 3);
+        repo.email = opt_text(row, 4);
+        take_record_extras(tables, "repository", id, repo.extras);
+        document.repositories.push_back(std::move(repo));
+      });
   if (!repositories) return repositories;
   auto legacy = store::templates::legacy_master_source_settings(doc);
   if (!legacy) return std::unexpected(store::format_store_error(legacy.error()));
@@ -1045,8 +1051,9 @@ void register_exported_identities(gedcom::ExchangeExtras& extras, const std::str
   extras.exported_identities[tag] = std::move(identities);
 }
 
-[[nodiscard]] std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
-                                                              bool privacy_active, bool living_test) {
+[[nodiscard]] std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc,
+                                                                            bool exclude_private, bool privacy_active,
+                                                                            bool living_test) {
   BuiltRecords built;
   gedcom::GedcomDocument& document = built.document;
   Tables tables;
@@ -1057,12 +1064,14 @@ void register_exported_identities(gedcom::ExchangeExtras& extras, const std::str
   auto loose = read_citations(doc, tables);
   if (!loose) return std::unexpected(loose.error());
   document.citations = std::move(*loose);
-  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
-                                  document.header_extensions);
+  if (auto read = read_kept_lines(
+          doc, "SELECT value FROM setting WHERE name >= 'gedcom-header:' AND name < 'gedcom-header;' ORDER BY name",
+          document.header_extensions);
       !read)
     return std::unexpected(read.error());
-  if (auto read = read_kept_lines(doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
-                                  document.unknown_records);
+  if (auto read = read_kept_lines(
+          doc, "SELECT value FROM setting WHERE name >= 'gedcom-records:' AND name < 'gedcom-records;' ORDER BY name",
+          document.unknown_records);
       !read)
     return std::unexpected(read.error());
   if (auto read = build_sources(doc, tables, document); !read) return std::unexpected(read.error());

@@ -102,7 +102,8 @@ void mask_privatized(gedcom::GedcomDocument& document, const IdSet& living) {
   strip_parentage_details(document, person_xrefs(living));
 }
 
-[[nodiscard]] std::expected<IdSet, std::string> query_private_ids(store::TreeDocument& doc, bool enabled, std::string_view sql) {
+[[nodiscard]] std::expected<IdSet, std::string> query_private_ids(store::TreeDocument& doc, bool enabled,
+                                                                  std::string_view sql) {
   if (!enabled) return IdSet{};
   auto ids = store::collect_rows<std::int64_t>(
       doc, sql, {}, [](const Row& row) { return row.get_i64(0); }, store::StatementSource::Plain);
@@ -141,8 +142,8 @@ struct FamilyGraph {
       store::StatementSource::Plain);
   if (!links) return std::unexpected(store::format_store_error(links.error()));
   auto couples = store::for_each_row(
-      doc, "SELECT id, person1_id, person2_id FROM relationship WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
-      {},
+      doc,
+      "SELECT id, person1_id, person2_id FROM relationship WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL", {},
       [&](const Row& row) -> std::expected<void, StoreError> {
         std::int64_t id = row.get_i64(0).value_or(0), first = row.get_i64(1).value_or(0),
                      second = row.get_i64(2).value_or(0);
@@ -159,7 +160,8 @@ struct FamilyGraph {
 // exclude_private a private entry (link, couple or person) is never
 // followed; a private person named in the scope stays selected but adds no
 // relatives.
-[[nodiscard]] std::expected<XrefSet, std::string> scope_selection(store::TreeDocument& doc, const ExportOptions& options) {
+[[nodiscard]] std::expected<XrefSet, std::string> scope_selection(store::TreeDocument& doc,
+                                                                  const ExportOptions& options) {
   auto private_relationships =
       query_private_ids(doc, options.exclude_private, "SELECT id FROM relationship WHERE private<>0");
   if (!private_relationships) return std::unexpected(private_relationships.error());
@@ -318,8 +320,10 @@ class NoteRules {
   void apply(gedcom::GedcomDocument& document) const {
     for (auto& source : document.sources) this->source(source);
     for (auto& repository : document.repositories) {
-      if (dropped(repository.extras)) clear_note(repository.extras);
-      else if (!repository.extras.record_note) drop_kept_note_structures(repository.extras.nested_unknown);
+      if (dropped(repository.extras))
+        clear_note(repository.extras);
+      else if (!repository.extras.record_note)
+        drop_kept_note_structures(repository.extras.nested_unknown);
     }
     for (auto& media : document.media) this->media(media);
     for (auto& person : document.individuals) person_or_family(person);
@@ -466,22 +470,22 @@ void apply_export_filters(gedcom::GedcomDocument& document, const ExportOptions&
     document.unknown_records.clear();
     keep_schema_header_extensions(document);
   }
-  if (scope) apply_scope(document, *scope);                                            // B
-  if (options.privatize_living) mask_presumed_living(document, evidence, year);      // C
+  if (scope) apply_scope(document, *scope);                                                       // B
+  if (options.privatize_living) mask_presumed_living(document, evidence, year);                   // C
   if (scope || options.privatize_living || !options.include_sources) document.citations.clear();  // D, E
-  if (!options.include_media)                                                        // F
+  if (!options.include_media)                                                                     // F
     for (auto& citation : document.citations) citation.media.clear();
-  for (auto& person : document.individuals) strip_record_parts(person, options);    // G
-  for (auto& family : document.families) strip_record_parts(family, options);       // H
-  if (!options.include_notes) {                                                      // I
+  for (auto& person : document.individuals) strip_record_parts(person, options);  // G
+  for (auto& family : document.families) strip_record_parts(family, options);     // H
+  if (!options.include_notes) {                                                   // I
     document.notes.clear();
     for (auto& source : document.sources) source.notes.clear();
   }
-  if (!options.include_media) {                                                      // J
+  if (!options.include_media) {  // J
     document.media.clear();
     for (auto& source : document.sources) source.media.clear();
   }
-  if (!options.include_sources) {                                                    // K
+  if (!options.include_sources) {  // K
     document.sources.clear();
     document.repositories.clear();
   } else if (scope || options.privatize_living) {

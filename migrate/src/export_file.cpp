@@ -17,7 +17,6 @@
 #include "qvl/store/db/store_error.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
-
 namespace qvl::migrate {
 namespace {
 
@@ -47,19 +46,18 @@ bool write_all(int fd, std::string_view bytes) {
 // The destination is checked before anything is built and again when the
 // finished file is linked into place, so a file that appears meanwhile is
 // never replaced either.
-[[nodiscard]] std::expected<void, std::string> check_export_destination(store::TreeDocument& doc, const std::string& path) {
+[[nodiscard]] std::expected<void, std::string> check_export_destination(store::TreeDocument& doc,
+                                                                        const std::string& path) {
   auto tree_file = store::tree_file_path(doc);
   if (!tree_file) return std::unexpected(store::format_store_error(tree_file.error()));
   std::vector<std::filesystem::path> protected_paths;
   if (*tree_file) protected_paths.emplace_back(**tree_file);
   using Kind = store::SaveCopyRefusal::Kind;
   switch (store::classify_output_path(path, protected_paths)) {
-    case store::OutputPathState::Free:
-      return {};
+    case store::OutputPathState::Free: return {};
     case store::OutputPathState::SameFile:
       return std::unexpected(store::save_copy_target_error({Kind::SameFile, path}));
-    case store::OutputPathState::Exists:
-      break;
+    case store::OutputPathState::Exists: break;
   }
   return std::unexpected(store::save_copy_target_error({Kind::Exists, path}));
 }
@@ -125,7 +123,7 @@ void each_media_list(gedcom::GedcomDocument& document, Each&& each) {
 
 // The references of the document made to fit a file written at `path`.
 [[nodiscard]] std::expected<void, std::string> relocate_for(store::TreeDocument& doc, gedcom::GedcomDocument& document,
-                                              const std::string& path) {
+                                                            const std::string& path) {
   auto tree = tree_folder(doc);
   if (!tree) return std::unexpected(tree.error());
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -157,7 +155,6 @@ std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput
   return warnings;
 }
 
-
 namespace {
 
 // The document written as text with the tree's submitter in the header.
@@ -176,7 +173,8 @@ ExportPreview render_export(store::TreeDocument& doc, gedcom::GedcomDocument doc
 
 }  // namespace
 
-std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options) {
+std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc,
+                                                                const ExportOptions& options) {
   auto document = collect_export_records(doc, options);
   if (!document) return std::unexpected(document.error());
   return render_export(doc, std::move(*document), options);

@@ -31,9 +31,9 @@ Words split_words(std::string_view text) {
 std::optional<int> month_from_name(std::string_view word) {
   static constexpr std::array<std::string_view, 12> short_names = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  static constexpr std::array<std::string_view, 12> long_names = {
-      "JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER",
-      "NOVEMBER", "DECEMBER"};
+  static constexpr std::array<std::string_view, 12> long_names = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                                                  "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                                                  "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
   for (int m = 0; m < 12; ++m)
     if (word == short_names[m] || word == long_names[m]) return m + 1;
   return std::nullopt;
@@ -151,8 +151,8 @@ std::optional<std::int32_t> date_text_year(std::string_view original) {
       words = {"BET", std::string(before), "AND", std::string(after)};
   }
   if (words.empty()) return std::nullopt;
-  static constexpr std::array<std::string_view, 8> qualifiers = {"ABT", "CAL", "EST", "INT",
-                                                                 "C.", "ABT.", "ABOUT", "CIRCA"};
+  static constexpr std::array<std::string_view, 8> qualifiers = {"ABT", "CAL",  "EST",   "INT",
+                                                                 "C.",  "ABT.", "ABOUT", "CIRCA"};
   const std::string head = words.front();
   Words rest(words.begin() + 1, words.end());
   if (std::find(qualifiers.begin(), qualifiers.end(), head) != qualifiers.end()) {

@@ -31,8 +31,8 @@ using LivingEvidence = std::unordered_map<std::string, std::vector<LivingFact>>;
 
 //! The document as the tables give it, before masking, scope and filters.
 struct BuiltRecords {
-  gedcom::GedcomDocument document;   //!< every record the two flags let through
-  LivingEvidence evidence;           //!< facts per exported person, when asked for
+  gedcom::GedcomDocument document;      //!< every record the two flags let through
+  LivingEvidence evidence;              //!< facts per exported person, when asked for
   std::vector<LeftOutDetail> left_out;  //!< kept structures no exported line carries
 };
 
@@ -42,8 +42,9 @@ struct BuiltRecords {
 //! evidence (left empty otherwise). A kept header or record list that does
 //! not read fails with the reader's text; any other failure with the
 //! store's text.
-[[nodiscard]] std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc, bool exclude_private,
-                                                              bool privacy_active, bool living_test);
+[[nodiscard]] std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc,
+                                                                            bool exclude_private, bool privacy_active,
+                                                                            bool living_test);
 
 //! Removes from `extras` every kept structure of `tag` whose identity is
 //! absent or not among `identities` (each one listed in `left_out` under

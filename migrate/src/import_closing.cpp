@@ -52,7 +52,6 @@ void rewrite_imported_pointers(json& value, const std::unordered_map<std::string
 
 std::string json_error_text(const json::exception& error) { return error.what(); }
 
-
 [[nodiscard]] Outcome report_collisions(ImportContext& context) {
   // Only the number of shared identifiers is reported, so the order they are
   // counted in does not matter.
@@ -91,11 +90,12 @@ std::string json_error_text(const json::exception& error) { return error.what();
   for (const auto& [fact, pointer] : context.pointer_facts) {
     auto found = context.pointers.find(pointer);
     if (found != context.pointers.end()) {
-      QVL_CHECK_AS(
-          store::execute_sql(context.doc, "UPDATE fact SET description=?1 WHERE id=?2", {found->second, fact}), store::format_store_error);
+      QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE fact SET description=?1 WHERE id=?2", {found->second, fact}),
+                   store::format_store_error);
       continue;
     }
-    QVL_CHECK_AS(store::delete_facts_cascade(context.doc, {store::LinkTarget{core::TargetKind::Fact, fact}}), store::format_store_error);
+    QVL_CHECK_AS(store::delete_facts_cascade(context.doc, {store::LinkTarget{core::TargetKind::Fact, fact}}),
+                 store::format_store_error);
     ++dropped;
   }
   if (dropped > 0)
@@ -120,11 +120,13 @@ std::string json_error_text(const json::exception& error) { return error.what();
   std::vector<Pair> settings;
   if (!context.pointer_detail_names.empty()) {
     const std::string names = json(context.pointer_detail_names).dump();
-    QVL_TRY_AS(read, store::collect_rows<Pair>(context.doc,
-                                               "SELECT name,value FROM setting WHERE name IN "
-                                               "(SELECT value FROM json_each(?1)) AND instr(value, '\"@') > 0 "
-                                               "ORDER BY rowid",
-                                               {names}, read_pair, store::StatementSource::Plain), store::format_store_error);
+    QVL_TRY_AS(read,
+               store::collect_rows<Pair>(context.doc,
+                                         "SELECT name,value FROM setting WHERE name IN "
+                                         "(SELECT value FROM json_each(?1)) AND instr(value, '\"@') > 0 "
+                                         "ORDER BY rowid",
+                                         {names}, read_pair, store::StatementSource::Plain),
+               store::format_store_error);
     settings = std::move(read);
   }
   std::vector<Pair> changed;
@@ -140,20 +142,23 @@ std::string json_error_text(const json::exception& error) { return error.what();
     std::string rewritten = compact_json_text(value);
     if (rewritten != text) changed.emplace_back(name, std::move(rewritten));
   }
-  for (const auto& [name, text] : changed) QVL_CHECK_AS(store::upsert_setting(context.doc, name, text), store::format_store_error);
+  for (const auto& [name, text] : changed)
+    QVL_CHECK_AS(store::upsert_setting(context.doc, name, text), store::format_store_error);
 
   using Link = std::pair<std::int64_t, std::string>;
-  QVL_TRY_AS(links, store::collect_rows<Link>(
-                        context.doc, "SELECT id,gedcom_extra FROM media_link WHERE id>?1 AND instr(gedcom_extra, '\"@') > 0",
-                        {context.media_link_mark},
-                        [](const store::Row& row) -> std::expected<Link, store::StoreError> {
-                          auto id = row.get_i64(0);
-                          if (!id) return std::unexpected(id.error());
-                          auto text = row.get_text(1);
-                          if (!text) return std::unexpected(text.error());
-                          return Link{*id, *text};
-                        },
-                        store::StatementSource::Plain), store::format_store_error);
+  QVL_TRY_AS(links,
+             store::collect_rows<Link>(
+                 context.doc, "SELECT id,gedcom_extra FROM media_link WHERE id>?1 AND instr(gedcom_extra, '\"@') > 0",
+                 {context.media_link_mark},
+                 [](const store::Row& row) -> std::expected<Link, store::StoreError> {
+                   auto id = row.get_i64(0);
+                   if (!id) return std::unexpected(id.error());
+                   auto text = row.get_text(1);
+                   if (!text) return std::unexpected(text.error());
+                   return Link{*id, *text};
+                 },
+                 store::StatementSource::Plain),
+             store::format_store_error);
   for (const auto& [id, text] : links) {
     json value;
     try {
@@ -166,13 +171,14 @@ std::string json_error_text(const json::exception& error) { return error.what();
     if (rewritten == text) continue;
     std::optional<std::string> stored;
     if (value.is_array() && !value.empty()) stored = rewritten;
-    QVL_CHECK_AS(
-        store::execute_sql(context.doc, "UPDATE media_link SET gedcom_extra=?1 WHERE id=?2", {stored, id}), store::format_store_error);
+    QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE media_link SET gedcom_extra=?1 WHERE id=?2", {stored, id}),
+                 store::format_store_error);
   }
   return {};
 }
 
-[[nodiscard]] Outcome store_kept_lines(ImportContext& context, const std::string& name, const std::vector<gedcom::Node>& nodes) {
+[[nodiscard]] Outcome store_kept_lines(ImportContext& context, const std::string& name,
+                                       const std::vector<gedcom::Node>& nodes) {
   if (nodes.empty()) return {};
   json value = nodes_to_json(nodes);
   rewrite_imported_pointers(value, context.pointers);
@@ -184,8 +190,8 @@ std::string json_error_text(const json::exception& error) { return error.what();
 
 Outcome import_closing_phases(ImportContext& context) {
   QVL_CHECK(import_unlinked_media(context));
-  QVL_CHECK(report_ancestor_cycles(context.doc, context.tally.report, context.persons, context.families,
-                                   context.made_links));
+  QVL_CHECK(
+      report_ancestor_cycles(context.doc, context.tally.report, context.persons, context.families, context.made_links));
   QVL_CHECK(report_collisions(context));
   QVL_CHECK(resolve_pointer_facts(context));
   QVL_CHECK(rewrite_kept_details(context));

@@ -77,31 +77,31 @@ store::SettingWrite& next_held_setting(PendingDetails& pending);
 
 //! Everything one pass shares between its phases.
 struct ImportContext {
-  store::TreeDocument& doc;                      //!< the tree, inside the import transaction
-  const gedcom::GedcomDocument& document;        //!< the file being imported
-  std::string base_folder;                       //!< where relative media paths resolve
-  ImportTally tally;                             //!< what the pass returns
+  store::TreeDocument& doc;                //!< the tree, inside the import transaction
+  const gedcom::GedcomDocument& document;  //!< the file being imported
+  std::string base_folder;                 //!< where relative media paths resolve
+  ImportTally tally;                       //!< what the pass returns
   std::unordered_map<std::string, const gedcom::GMediaObject*> media_objects;  //!< OBJE records by id
-  std::unordered_set<std::string> kept_names_before;  //!< gedcom-extra settings older than the pass
-  std::int64_t media_link_mark = 0;              //!< largest media_link id before the pass
-  std::unordered_map<std::string, std::string> albums;  //!< album record pointer ("@A1@") to its title
-  std::vector<gedcom::Node> custom_records;      //!< copies of the custom records, renamed
-  std::string header_setting;                    //!< "gedcom-header:" + UUID
-  std::string records_setting;                   //!< "gedcom-records:" + UUID
-  std::unordered_map<std::string, std::string> shared_notes;  //!< NOTE record id to text
-  XrefMap repositories;                          //!< REPO id to repository row
-  XrefMap sources;                               //!< SOUR id to master_source row
-  XrefMap persons;                               //!< INDI id to person row
-  XrefMap families;                              //!< FAM id to relationship row
-  std::unordered_map<std::string, std::string> pointers;  //!< "@old@" to the new reference
+  std::unordered_set<std::string> kept_names_before;                //!< gedcom-extra settings older than the pass
+  std::int64_t media_link_mark = 0;                                 //!< largest media_link id before the pass
+  std::unordered_map<std::string, std::string> albums;              //!< album record pointer ("@A1@") to its title
+  std::vector<gedcom::Node> custom_records;                         //!< copies of the custom records, renamed
+  std::string header_setting;                                       //!< "gedcom-header:" + UUID
+  std::string records_setting;                                      //!< "gedcom-records:" + UUID
+  std::unordered_map<std::string, std::string> shared_notes;        //!< NOTE record id to text
+  XrefMap repositories;                                             //!< REPO id to repository row
+  XrefMap sources;                                                  //!< SOUR id to master_source row
+  XrefMap persons;                                                  //!< INDI id to person row
+  XrefMap families;                                                 //!< FAM id to relationship row
+  std::unordered_map<std::string, std::string> pointers;            //!< "@old@" to the new reference
   std::unordered_map<std::string, std::int64_t> synthetic_sources;  //!< key to made-up source row
-  std::map<MediaKey, std::int64_t> media_items;  //!< media key to the item made for it
-  std::unordered_set<std::string> imported_objects;  //!< media objects that gave a media item
+  std::map<MediaKey, std::int64_t> media_items;                     //!< media key to the item made for it
+  std::unordered_set<std::string> imported_objects;                 //!< media objects that gave a media item
   std::vector<std::pair<std::int64_t, std::string>> pointer_facts;  //!< fact id, pointer value
   std::vector<std::string> pointer_detail_names;  //!< kept details of the pass whose text may hold a pointer
-  PendingDetails pending;                        //!< rows of plain records not yet written
-  FamilyRows family_rows;                        //!< the families phase's couples and links
-  std::optional<KnownChildLinks> made_links;     //!< the links the families phase made, when it kept them
+  PendingDetails pending;                         //!< rows of plain records not yet written
+  FamilyRows family_rows;                         //!< the families phase's couples and links
+  std::optional<KnownChildLinks> made_links;      //!< the links the families phase made, when it kept them
 };
 
 //! Whether the text is a record pointer other than "@VOID@".
@@ -114,15 +114,15 @@ std::string_view trim_text(std::string_view text);
 //! its web links, and (for records that have one) its record note and
 //! privacy.
 [[nodiscard]] Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std::int64_t id,
-                            const gedcom::ExchangeExtras& extras);
+                                          const gedcom::ExchangeExtras& extras);
 
 //! Writes the one record note of a record, keeping an existing row's privacy.
 [[nodiscard]] Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std::int64_t id,
-                           std::string_view text);
+                                         std::string_view text);
 
 //! Imports one citation for the target (kind NoKind: stand-alone).
 [[nodiscard]] Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
-                               core::TargetKind kind, std::int64_t target_id);
+                                             core::TargetKind kind, std::int64_t target_id);
 
 //! Whether the citation makes only the rows PendingDetails holds: a citation
 //! of a known source without a note, media, references, field values, web
@@ -135,7 +135,7 @@ bool is_plain_citation(const ImportContext& context, const gedcom::GCitationReco
 
 //! Imports the media links of one record.
 [[nodiscard]] Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GMediaObject>& links,
-                            core::TargetKind kind, std::int64_t target_id);
+                                          core::TargetKind kind, std::int64_t target_id);
 
 //! The album records among the custom records: each "_ALBUM" or "ALBUM"
 //! record with an identifier, by its pointer as written, to the trimmed text
@@ -155,7 +155,8 @@ void keep_file_nested_unknown(gedcom::ExchangeExtras& extras, unsigned index);
 
 //! The source template of a SOUR record's kept details, linked to the new
 //! source with its field values, without a history step.
-[[nodiscard]] Outcome import_source_template(ImportContext& context, std::int64_t source_id, const gedcom::GSource& source);
+[[nodiscard]] Outcome import_source_template(ImportContext& context, std::int64_t source_id,
+                                             const gedcom::GSource& source);
 
 //! Phases 8 to 10: repositories, sources and stand-alone citations.
 [[nodiscard]] Outcome import_sources_phase(ImportContext& context);
@@ -173,9 +174,10 @@ void keep_file_nested_unknown(gedcom::ExchangeExtras& extras, unsigned index);
 //! The fact row one event of a person or relationship makes (its custom
 //! type found or added for EVEN and FACT lines with a type); the error text
 //! of a failed store call.
-[[nodiscard]] std::expected<store::FactInput, std::string> import_fact_input(ImportContext& context, const gedcom::GEvent& event,
-                                                              core::TargetKind owner, std::int64_t owner_id,
-                                                              bool preferred);
+[[nodiscard]] std::expected<store::FactInput, std::string> import_fact_input(ImportContext& context,
+                                                                             const gedcom::GEvent& event,
+                                                                             core::TargetKind owner,
+                                                                             std::int64_t owner_id, bool preferred);
 
 //! Imports what hangs off the new fact row of one event: the pointer to
 //! resolve later, its media, note, kept details and citations.

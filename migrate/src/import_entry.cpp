@@ -40,12 +40,15 @@ namespace detail {
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
                                                               const std::string& base_folder) {
-  ImportContext context{doc, document, base_folder, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  ImportContext context{doc, document, base_folder, {}, {}, {}, 0,  {}, {}, {}, {}, {}, {},
+                        {},  {},       {},          {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
-  QVL_TRY_AS(names, store::collect_rows<std::string>(
-                        doc, "SELECT name FROM setting WHERE name LIKE 'gedcom-extra:%'", {},
-                        [](const store::Row& row) { return row.get_text(0); }, store::StatementSource::Plain), store::format_store_error);
+  QVL_TRY_AS(names,
+             store::collect_rows<std::string>(
+                 doc, "SELECT name FROM setting WHERE name LIKE 'gedcom-extra:%'", {},
+                 [](const store::Row& row) { return row.get_text(0); }, store::StatementSource::Plain),
+             store::format_store_error);
   context.kept_names_before.insert(names.begin(), names.end());
   QVL_TRY_AS(mark, store::query_count(doc, "SELECT COALESCE(MAX(id), 0) FROM media_link"), store::format_store_error);
   context.media_link_mark = mark;
@@ -83,9 +86,8 @@ namespace {
 
 // The write lock is taken up front: an import that finds the file busy
 // halfway through would have done its parsing and mapping for nothing.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(store::TreeDocument& doc,
-                                                                     const gedcom::GedcomDocument& document,
-                                                                     const detail::ImportBody& body) {
+[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(
+    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const detail::ImportBody& body) {
   auto transaction = store::Transaction::begin(doc, store::BeginMode::Immediate);
   if (!transaction) return std::unexpected(transaction.error().text());
   auto tally = body();

@@ -93,8 +93,9 @@ std::pair<std::int64_t, std::int64_t> pass_person_ids(const ImportContext& conte
 
 // A couple made as find_or_create_couple (or insert_empty_relationship)
 // makes it, logged as it logs it.
-[[nodiscard]] std::expected<std::int64_t, std::string> new_couple(ImportContext& context, std::optional<std::int64_t> first,
-                                                    std::optional<std::int64_t> second) {
+[[nodiscard]] std::expected<std::int64_t, std::string> new_couple(ImportContext& context,
+                                                                  std::optional<std::int64_t> first,
+                                                                  std::optional<std::int64_t> second) {
   FamilyRows& rows = context.family_rows;
   const auto [order1, order2] = take_spouse_places(rows, first, second);
   const std::int64_t id = rows.first_couple + static_cast<std::int64_t>(rows.couples.size());
@@ -162,11 +163,12 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   const auto [first_person, last_person] = pass_person_ids(context);
   // The pass's persons are new and every couple and link from here is made
   // by the phase; any older row naming them would make the memory wrong.
-  QVL_TRY_AS(older, store::query_integer(
-                            context.doc,
-                            "SELECT (SELECT COUNT(*) FROM relationship WHERE person1_id>=?1 OR person2_id>=?1) + "
-                            "(SELECT COUNT(*) FROM child_link WHERE child_id>=?1 OR relationship_id>=?2)",
-                            {first_person, couple}), store::format_store_error);
+  QVL_TRY_AS(older,
+             store::query_integer(context.doc,
+                                  "SELECT (SELECT COUNT(*) FROM relationship WHERE person1_id>=?1 OR person2_id>=?1) + "
+                                  "(SELECT COUNT(*) FROM child_link WHERE child_id>=?1 OR relationship_id>=?2)",
+                                  {first_person, couple}),
+             store::format_store_error);
   rows.in_memory = older == 0;
   if (!rows.in_memory || context.persons.empty()) return {};
   const auto persons = static_cast<std::size_t>(last_person - first_person + 1);
@@ -188,8 +190,9 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   return {};
 }
 
-[[nodiscard]] std::expected<std::int64_t, std::string> family_couple(ImportContext& context, std::optional<std::int64_t> husband,
-                                                       std::optional<std::int64_t> wife) {
+[[nodiscard]] std::expected<std::int64_t, std::string> family_couple(ImportContext& context,
+                                                                     std::optional<std::int64_t> husband,
+                                                                     std::optional<std::int64_t> wife) {
   FamilyRows& rows = context.family_rows;
   if (!rows.in_memory) {
     if (!husband && !wife) {
@@ -207,9 +210,10 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   return new_couple(context, first, second);
 }
 
-[[nodiscard]] std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context, std::int64_t couple,
-                                                                     std::optional<std::int64_t> husband,
-                                                                     std::optional<std::int64_t> wife) {
+[[nodiscard]] std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context,
+                                                                                  std::int64_t couple,
+                                                                                  std::optional<std::int64_t> husband,
+                                                                                  std::optional<std::int64_t> wife) {
   FamilyRows& rows = context.family_rows;
   if (!rows.in_memory) {
     QVL_TRY_AS(slot, store::set_husb_slot(context.doc, couple, husband, wife), store::format_store_error);
@@ -231,7 +235,7 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
 }
 
 [[nodiscard]] std::expected<bool, std::string> family_husband_first(ImportContext& context, std::int64_t couple,
-                                                      std::optional<std::int64_t> husband) {
+                                                                    std::optional<std::int64_t> husband) {
   std::optional<std::int64_t> person1;
   if (context.family_rows.in_memory) {
     if (const std::int64_t partner = made_couple(context.family_rows, couple).person1) person1 = partner;
@@ -242,7 +246,8 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   return (person1 && husband && *person1 == *husband) || (!person1 && !husband);
 }
 
-[[nodiscard]] std::expected<std::int64_t, std::string> family_fact(ImportContext& context, const store::FactInput& input) {
+[[nodiscard]] std::expected<std::int64_t, std::string> family_fact(ImportContext& context,
+                                                                   const store::FactInput& input) {
   FamilyRows& rows = context.family_rows;
   // A preferred fact takes the mark from the others of its tag, which the
   // store must see written.
@@ -270,10 +275,9 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   return {};
 }
 
-[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> family_child_link(ImportContext& context,
-                                                                          std::int64_t couple, std::int64_t child,
-                                                                          const std::string& first_nature,
-                                                                          const std::string& second_nature) {
+[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> family_child_link(
+    ImportContext& context, std::int64_t couple, std::int64_t child, const std::string& first_nature,
+    const std::string& second_nature) {
   FamilyRows& rows = context.family_rows;
   if (!rows.in_memory) return ensure_child_link(context.doc, couple, child, first_nature, second_nature);
   if (const PersonEntry* link = find_child_link(rows, child, couple))

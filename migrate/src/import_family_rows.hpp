@@ -27,18 +27,18 @@ struct ImportContext;
 struct MadeCouple {
   std::int64_t person1 = 0;
   std::int64_t person2 = 0;
-  std::int64_t husb_slot = 0;    //!< 0: none recorded
-  std::int64_t last_child = 0;   //!< the place of its last child
+  std::int64_t husb_slot = 0;   //!< 0: none recorded
+  std::int64_t last_child = 0;  //!< the place of its last child
 };
 
 //! One entry of a person's list: a couple (with the other partner) or a
 //! child link (with the couple and natures), and the next entry.
 struct PersonEntry {
-  std::int64_t other = 0;        //!< the other partner, or the child's couple
-  std::int64_t couple = 0;       //!< the couple, or (for a link) unused
-  std::uint32_t father = 0;      //!< a link's natures, as numbers of `natures`
+  std::int64_t other = 0;    //!< the other partner, or the child's couple
+  std::int64_t couple = 0;   //!< the couple, or (for a link) unused
+  std::uint32_t father = 0;  //!< a link's natures, as numbers of `natures`
   std::uint32_t mother = 0;
-  std::int32_t next = -1;        //!< the person's next entry, -1 for none
+  std::int32_t next = -1;  //!< the person's next entry, -1 for none
 };
 
 //! What the families phase knows of the rows it made, and those it holds.
@@ -50,18 +50,18 @@ struct FamilyRows {
 
   std::int64_t first_person = 0;
   std::int64_t first_couple = 0;
-  std::vector<MadeCouple> couples;               //!< by id from first_couple
-  std::vector<std::int64_t> spouse_places;       //!< by person: last spouse place
-  std::vector<std::int32_t> couples_of;          //!< by person: first couple entry as its larger partner
-  std::vector<std::int32_t> links_of;            //!< by person: first link entry as the child
-  std::vector<PersonEntry> entries;              //!< the lists' entries
-  std::vector<std::string> natures;              //!< the natures links were given
-  KnownChildLinks links;                         //!< every link the phase made, for the cycle walk
+  std::vector<MadeCouple> couples;          //!< by id from first_couple
+  std::vector<std::int64_t> spouse_places;  //!< by person: last spouse place
+  std::vector<std::int32_t> couples_of;     //!< by person: first couple entry as its larger partner
+  std::vector<std::int32_t> links_of;       //!< by person: first link entry as the child
+  std::vector<PersonEntry> entries;         //!< the lists' entries
+  std::vector<std::string> natures;         //!< the natures links were given
+  KnownChildLinks links;                    //!< every link the phase made, for the cycle walk
 
-  std::vector<store::CoupleRow> held_couples;  //!< in id order
-  std::vector<store::FactRow> held_facts;      //!< in id order
-  std::vector<store::ChildLinkRow> held_links; //!< in id order
-  std::int64_t next_fact = 0, next_link = 0;   //!< ids of the next rows
+  std::vector<store::CoupleRow> held_couples;   //!< in id order
+  std::vector<store::FactRow> held_facts;       //!< in id order
+  std::vector<store::ChildLinkRow> held_links;  //!< in id order
+  std::int64_t next_fact = 0, next_link = 0;    //!< ids of the next rows
 };
 
 using FamilyOutcome = std::expected<void, std::string>;
@@ -75,29 +75,31 @@ using FamilyOutcome = std::expected<void, std::string>;
 
 //! find_or_create_couple of the partners, or a new empty couple when
 //! neither is given.
-[[nodiscard]] std::expected<std::int64_t, std::string> family_couple(ImportContext& context, std::optional<std::int64_t> husband,
-                                                       std::optional<std::int64_t> wife);
-
-//! set_husb_slot of the couple.
-[[nodiscard]] std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context, std::int64_t couple,
+[[nodiscard]] std::expected<std::int64_t, std::string> family_couple(ImportContext& context,
                                                                      std::optional<std::int64_t> husband,
                                                                      std::optional<std::int64_t> wife);
+
+//! set_husb_slot of the couple.
+[[nodiscard]] std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context,
+                                                                                  std::int64_t couple,
+                                                                                  std::optional<std::int64_t> husband,
+                                                                                  std::optional<std::int64_t> wife);
 
 //! Whether the husband (or, without one, the empty slot) is the couple's
 //! person1.
 [[nodiscard]] std::expected<bool, std::string> family_husband_first(ImportContext& context, std::int64_t couple,
-                                                      std::optional<std::int64_t> husband);
+                                                                    std::optional<std::int64_t> husband);
 
 //! insert_fact_and_refresh of a relationship fact; gives its id.
-[[nodiscard]] std::expected<std::int64_t, std::string> family_fact(ImportContext& context, const store::FactInput& input);
+[[nodiscard]] std::expected<std::int64_t, std::string> family_fact(ImportContext& context,
+                                                                   const store::FactInput& input);
 
 //! set_relationship_status of the couple.
 [[nodiscard]] FamilyOutcome family_status(ImportContext& context, std::int64_t couple, std::string_view status);
 
 //! ensure_child_link of the child and couple.
-[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> family_child_link(ImportContext& context,
-                                                                          std::int64_t couple, std::int64_t child,
-                                                                          const std::string& first_nature,
-                                                                          const std::string& second_nature);
+[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> family_child_link(
+    ImportContext& context, std::int64_t couple, std::int64_t child, const std::string& first_nature,
+    const std::string& second_nature);
 
 }  // namespace qvl::migrate::detail

@@ -24,22 +24,17 @@ namespace {
 std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& object,
                             const gedcom::GMediaFile& file) {
   if (file.file.empty()) {
-    context.tally.report.push_back("media item without a file: " +
-                                   file.title.value_or(object.id.value_or("untitled")));
+    context.tally.report.push_back("media item without a file: " + file.title.value_or(object.id.value_or("untitled")));
     return {};
   }
   ResolvedMediaPath resolved = resolve_media_path(file.file, context.base_folder);
   switch (resolved.kind) {
-    case ResolvedMediaPath::Kind::Link:
-      break;
+    case ResolvedMediaPath::Kind::Link: break;
     case ResolvedMediaPath::Kind::Found:
       if (resolved.outside_folder)
-        context.tally.report.push_back("media file taken from outside the GEDCOM file's folder: " +
-                                       resolved.file_name);
+        context.tally.report.push_back("media file taken from outside the GEDCOM file's folder: " + resolved.file_name);
       break;
-    case ResolvedMediaPath::Kind::Missing:
-      context.tally.report.push_back("missing media file: " + file.file);
-      break;
+    case ResolvedMediaPath::Kind::Missing: context.tally.report.push_back("missing media file: " + file.file); break;
     case ResolvedMediaPath::Kind::Refused:
       context.tally.report.push_back("media file not linked: " + file.file + " (" + resolved.refusal + ")");
       break;
@@ -47,15 +42,18 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
   return resolved.file_name;
 }
 
-[[nodiscard]] std::expected<std::int64_t, std::string> make_media_item(ImportContext& context, const gedcom::GMediaObject& object,
-                                                         std::size_t index) {
+[[nodiscard]] std::expected<std::int64_t, std::string> make_media_item(ImportContext& context,
+                                                                       const gedcom::GMediaObject& object,
+                                                                       std::size_t index) {
   const gedcom::GMediaFile& file = object.files[index];
   std::string name = media_file_name(context, object, file);
   QVL_TRY_AS(id, store::insert_media_item(context.doc, name, std::nullopt), store::format_store_error);
   QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE media_item SET caption=?1, description=?2 WHERE id=?3",
-                                  {file.title, object.description, id}), store::format_store_error);
-  QVL_CHECK_AS(store::upsert_setting(context.doc, "gedcom_media_file:" + std::to_string(id),
-                                     serialize_gmedia_file(file)), store::format_store_error);
+                                  {file.title, object.description, id}),
+               store::format_store_error);
+  QVL_CHECK_AS(
+      store::upsert_setting(context.doc, "gedcom_media_file:" + std::to_string(id), serialize_gmedia_file(file)),
+      store::format_store_error);
   gedcom::ExchangeExtras extras = media_item_extras(object);
   if (object.files.size() >= 2) keep_file_nested_unknown(extras, static_cast<unsigned>(index));
   QVL_CHECK(store_gedcom_extras(context, core::TargetKind::MediaItem, id, extras));
@@ -66,8 +64,9 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
 
 // Adds the album's title to the item's categories, kept sorted and unique.
 [[nodiscard]] Outcome add_category(ImportContext& context, std::int64_t item, const std::string& title) {
-  QVL_TRY_AS(stored, store::query_optional_text(context.doc, "SELECT categories_json FROM media_item WHERE id=?1",
-                                                {item}), store::format_store_error);
+  QVL_TRY_AS(stored,
+             store::query_optional_text(context.doc, "SELECT categories_json FROM media_item WHERE id=?1", {item}),
+             store::format_store_error);
   std::vector<std::string> categories;
   if (stored) {
     nlohmann::json parsed = nlohmann::json::parse(*stored, nullptr, false);
@@ -78,12 +77,13 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
   categories.push_back(title);
   std::sort(categories.begin(), categories.end());
   QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE media_item SET categories_json=?1 WHERE id=?2",
-                                  {compact_json_text(nlohmann::json(categories)), item}), store::format_store_error);
+                                  {compact_json_text(nlohmann::json(categories)), item}),
+               store::format_store_error);
   return {};
 }
 
 [[nodiscard]] Outcome add_album_categories(ImportContext& context, std::int64_t item, const gedcom::GMediaObject& link,
-                             const gedcom::GMediaObject& object) {
+                                           const gedcom::GMediaObject& object) {
   if (context.albums.empty()) return {};
   for (const auto* lines : {&link.link_lines, &object.extras.unknown}) {
     for (const auto& line : *lines) {
@@ -97,24 +97,29 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
 
 // Links the item to the target; a link that already exists takes the link
 // lines it does not hold yet.
-[[nodiscard]] Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind, std::int64_t target_id,
-                        const std::vector<gedcom::Node>& link_lines) {
+[[nodiscard]] Outcome link_media_item(ImportContext& context, std::int64_t item, core::TargetKind kind,
+                                      std::int64_t target_id, const std::vector<gedcom::Node>& link_lines) {
   const std::string kind_text(core::target_kind_text(kind));
   std::optional<std::string> kept;
   if (!link_lines.empty()) kept = compact_json_text(nodes_to_json(link_lines));
-  QVL_TRY_AS(order, store::query_integer(context.doc,
-                                         "SELECT COUNT(*) FROM media_link WHERE target_kind=?1 AND target_id=?2",
-                                         {kind_text, target_id}), store::format_store_error);
-  QVL_TRY_AS(inserted, store::execute_sql(context.doc,
-                                          "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, "
-                                          "link_order, gedcom_extra) VALUES(?1,?2,?3,?4,?5)",
-                                          {item, kind_text, target_id, order, kept}), store::format_store_error);
+  QVL_TRY_AS(order,
+             store::query_integer(context.doc, "SELECT COUNT(*) FROM media_link WHERE target_kind=?1 AND target_id=?2",
+                                  {kind_text, target_id}),
+             store::format_store_error);
+  QVL_TRY_AS(inserted,
+             store::execute_sql(context.doc,
+                                "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, "
+                                "link_order, gedcom_extra) VALUES(?1,?2,?3,?4,?5)",
+                                {item, kind_text, target_id, order, kept}),
+             store::format_store_error);
   if (inserted > 0 || link_lines.empty()) return {};
-  QVL_TRY_AS(stored, store::query_optional_text(
-                         context.doc,
-                         "SELECT gedcom_extra FROM media_link WHERE media_item_id=?1 AND target_kind=?2 AND "
-                         "target_id=?3",
-                         {item, kind_text, target_id}), store::format_store_error);
+  QVL_TRY_AS(
+      stored,
+      store::query_optional_text(context.doc,
+                                 "SELECT gedcom_extra FROM media_link WHERE media_item_id=?1 AND target_kind=?2 AND "
+                                 "target_id=?3",
+                                 {item, kind_text, target_id}),
+      store::format_store_error);
   std::vector<gedcom::Node> lines;
   if (stored)
     if (auto read = parse_node_list_json(*stored)) lines = std::move(*read);
@@ -126,8 +131,10 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
   }
   if (!grown) return {};
   QVL_CHECK_AS(store::execute_sql(
-      context.doc, "UPDATE media_link SET gedcom_extra=?1 WHERE media_item_id=?2 AND target_kind=?3 AND target_id=?4",
-      {compact_json_text(nodes_to_json(lines)), item, kind_text, target_id}), store::format_store_error);
+                   context.doc,
+                   "UPDATE media_link SET gedcom_extra=?1 WHERE media_item_id=?2 AND target_kind=?3 AND target_id=?4",
+                   {compact_json_text(nodes_to_json(lines)), item, kind_text, target_id}),
+               store::format_store_error);
   return {};
 }
 
@@ -153,8 +160,9 @@ MediaKey media_key_of(const gedcom::GMediaObject& object, std::size_t index) {
 gedcom::ExchangeExtras media_item_extras(const gedcom::GMediaObject& object) { return object.extras; }
 
 void keep_file_nested_unknown(gedcom::ExchangeExtras& extras, unsigned index) {
-  std::erase_if(extras.nested_unknown,
-                [&](const gedcom::NestedUnknown& nested) { return nested.tag == "FILE" && nested.occurrence != index; });
+  std::erase_if(extras.nested_unknown, [&](const gedcom::NestedUnknown& nested) {
+    return nested.tag == "FILE" && nested.occurrence != index;
+  });
   for (auto& nested : extras.nested_unknown)
     if (nested.tag == "FILE") nested.occurrence = 0;
 }

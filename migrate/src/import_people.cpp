@@ -28,19 +28,22 @@
 namespace qvl::migrate::detail {
 namespace {
 
-[[nodiscard]] std::expected<std::string, std::string> resolve_import_fact_tag(ImportContext& context, const gedcom::GEvent& event,
-                                                                core::TargetKind owner) {
+[[nodiscard]] std::expected<std::string, std::string> resolve_import_fact_tag(ImportContext& context,
+                                                                              const gedcom::GEvent& event,
+                                                                              core::TargetKind owner) {
   if ((event.tag == "EVEN" || event.tag == "FACT") && event.event_type && !trim_text(*event.event_type).empty()) {
     std::string family = owner == core::TargetKind::Person ? "person_" : "relationship_";
     family += event.tag == "EVEN" ? "event" : "attribute";
-    QVL_TRY_AS(tag, store::find_or_add_custom_fact_type(context.doc, trim_text(*event.event_type), family), store::format_store_error);
+    QVL_TRY_AS(tag, store::find_or_add_custom_fact_type(context.doc, trim_text(*event.event_type), family),
+               store::format_store_error);
     return tag;
   }
   return event.tag;
 }
 
-[[nodiscard]] Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::int64_t id, const std::string& text,
-                          bool is_private, std::optional<unsigned> position, std::map<unsigned, std::int64_t>& ids) {
+[[nodiscard]] Outcome insert_plain_note(ImportContext& context, core::TargetKind kind, std::int64_t id,
+                                        const std::string& text, bool is_private, std::optional<unsigned> position,
+                                        std::map<unsigned, std::int64_t>& ids) {
   QVL_TRY_AS(note, store::insert_note(context.doc, kind, id, "", text, is_private, "plain"), store::format_store_error);
   ++context.tally.notes;
   if (position) ids[*position] = note;
@@ -79,7 +82,7 @@ bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
 // its first 32 names, its sex, and each event with its resolved tag, the
 // first BIRT and the first DEAT preferred.
 [[nodiscard]] std::expected<store::NewPersonRecord, std::string> new_person_record(ImportContext& context,
-                                                                     const gedcom::GIndividual& record) {
+                                                                                   const gedcom::GIndividual& record) {
   store::NewPersonRecord created;
   created.person.names = record.names;
   if (created.person.names.size() > store::max_person_names) created.person.names.resize(store::max_person_names);
@@ -101,7 +104,8 @@ bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
 // details, citations, media and portrait. `name_ids` are its name rows in
 // the order they were written.
 [[nodiscard]] Outcome import_person_details(ImportContext& context, const gedcom::GIndividual& record,
-                              const store::CreatedPerson& created, const std::vector<std::int64_t>& name_ids) {
+                                            const store::CreatedPerson& created,
+                                            const std::vector<std::int64_t>& name_ids) {
   const std::int64_t person = created.id;
   const bool binds_names = has_nested(record.extras, "NAME");
   std::map<unsigned, std::int64_t> name_binding;
@@ -123,8 +127,8 @@ bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
     bool is_private = k < record.notes_private.size() && record.notes_private[k];
     std::optional<unsigned> position;
     if (k < record.extras.note_positions.size()) position = record.extras.note_positions[k];
-    QVL_CHECK(
-        insert_plain_note(context, core::TargetKind::Person, person, record.notes[k], is_private, position, note_binding));
+    QVL_CHECK(insert_plain_note(context, core::TargetKind::Person, person, record.notes[k], is_private, position,
+                                note_binding));
   }
   for (std::size_t k = 0; k < record.note_refs.size(); ++k) {
     const std::string& pointer = record.note_refs[k];
@@ -136,8 +140,8 @@ bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
     bool is_private = k < record.note_refs_private.size() && record.note_refs_private[k];
     std::optional<unsigned> position;
     if (k < record.extras.note_ref_positions.size()) position = record.extras.note_ref_positions[k];
-    QVL_CHECK(
-        insert_plain_note(context, core::TargetKind::Person, person, shared->second, is_private, position, note_binding));
+    QVL_CHECK(insert_plain_note(context, core::TargetKind::Person, person, shared->second, is_private, position,
+                                note_binding));
   }
   std::optional<gedcom::ExchangeExtras> bound;
   if (binds_names || has_nested(record.extras, "NOTE"))
@@ -165,8 +169,8 @@ bool has_plain_details(const ImportContext& context, const gedcom::GIndividual& 
   for (const auto& event : record.events)
     if (!event.media.empty() || event.note || !event.extras.web_links.empty() || !plain_citations(event.citations))
       return false;
-  return record.media.empty() && record.notes.empty() && record.note_refs.empty() &&
-         record.extras.web_links.empty() && plain_citations(record.citations);
+  return record.media.empty() && record.notes.empty() && record.note_refs.empty() && record.extras.web_links.empty() &&
+         plain_citations(record.citations);
 }
 
 bool has_asserted_event(const std::vector<gedcom::GEvent>& events, std::string_view tag) {
@@ -212,8 +216,7 @@ struct LedgerEntry {
 // the record or its events.
 bool has_plain_family_details(const gedcom::GFamily& record) {
   for (const auto& event : record.events)
-    if (!event.media.empty() || event.note || !event.extras.web_links.empty() || !event.citations.empty())
-      return false;
+    if (!event.media.empty() || event.note || !event.extras.web_links.empty() || !event.citations.empty()) return false;
   return record.media.empty() && record.notes.empty() && record.extras.web_links.empty() && record.citations.empty();
 }
 
@@ -225,8 +228,8 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
 }
 
 [[nodiscard]] Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record,
-                           const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
-                           std::map<std::int64_t, LedgerEntry>& ledger) {
+                                         const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
+                                         std::map<std::int64_t, LedgerEntry>& ledger) {
   auto resolve = [&](const std::optional<std::string>& xref) -> std::optional<std::int64_t> {
     if (!xref) return std::nullopt;
     auto found = context.persons.find(*xref);
@@ -306,11 +309,11 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
       value["family_xref"] = record.xref;
       value["nature"] = tried;
       value["pedi"] = pedigree ? nlohmann::ordered_json(*pedigree) : nlohmann::ordered_json(nullptr);
-      QVL_CHECK_AS(store::upsert_setting(
-          context.doc,
-          "gedcom:duplicate-parentage:" + std::to_string(relationship) + ":" + std::to_string(child->second) + ":" +
-              record.xref + ":" + pointer,
-          value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)), store::format_store_error);
+      QVL_CHECK_AS(store::upsert_setting(context.doc,
+                                         "gedcom:duplicate-parentage:" + std::to_string(relationship) + ":" +
+                                             std::to_string(child->second) + ":" + record.xref + ":" + pointer,
+                                         value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)),
+                   store::format_store_error);
       message = "the duplicate's " + detail + " was not applied; it is kept in the tree's import metadata";
     } else {
       message = "the duplicate's " + detail + " matched it, so nothing was lost";
@@ -327,8 +330,8 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
     bool is_private = k < record.notes_private.size() && record.notes_private[k];
     std::optional<unsigned> position;
     if (k < record.extras.note_positions.size()) position = record.extras.note_positions[k];
-    QVL_CHECK(insert_plain_note(context, core::TargetKind::Relationship, relationship, record.notes[k],
-                                is_private, position, note_binding));
+    QVL_CHECK(insert_plain_note(context, core::TargetKind::Relationship, relationship, record.notes[k], is_private,
+                                position, note_binding));
   }
   gedcom::ExchangeExtras extras = bind_nested(record.extras, "NOTE", note_binding);
   auto entry = ledger.find(relationship);
@@ -341,7 +344,8 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
   std::vector<std::string> lost = merge_family_extras(entry->second.extras, extras);
   // Web links were stored with the first record; the merged set replaces them.
   QVL_CHECK_AS(store::execute_sql(context.doc, "DELETE FROM web_link WHERE target_kind='relationship' AND target_id=?1",
-                                  {relationship}), store::format_store_error);
+                                  {relationship}),
+               store::format_store_error);
   QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Relationship, relationship, entry->second.extras));
   std::string line = "Family @" + record.xref + "@ names the same parents as family @" + entry->second.xref +
                      "@; the two records were combined into one relationship.";
@@ -361,8 +365,8 @@ constexpr std::size_t held_couples = 250;
 // One FAM record. A plain one has its rows held back; any other first
 // writes what is held and then its own rows at once.
 [[nodiscard]] Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
-                      const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
-                      std::map<std::int64_t, LedgerEntry>& ledger) {
+                                    const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
+                                    std::map<std::int64_t, LedgerEntry>& ledger) {
   const bool plain = context.family_rows.in_memory && has_plain_family_details(record);
   if (!plain) QVL_CHECK(flush_held_rows(context));
   context.family_rows.holding = plain;
@@ -396,8 +400,8 @@ gedcom::ExchangeExtras bind_nested(const gedcom::ExchangeExtras& extras, std::st
 }
 
 std::expected<store::FactInput, std::string> import_fact_input(ImportContext& context, const gedcom::GEvent& event,
-                                                              core::TargetKind owner, std::int64_t owner_id,
-                                                              bool preferred) {
+                                                               core::TargetKind owner, std::int64_t owner_id,
+                                                               bool preferred) {
   auto tag = resolve_import_fact_tag(context, event, owner);
   if (!tag) return std::unexpected(tag.error());
   store::FactInput input;
@@ -417,8 +421,8 @@ Outcome import_fact_details(ImportContext& context, const gedcom::GEvent& event,
   if (event.note) {
     std::optional<unsigned> position;
     if (!event.extras.note_positions.empty()) position = event.extras.note_positions.front();
-    QVL_CHECK(insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private,
-                                position, note_binding));
+    QVL_CHECK(insert_plain_note(context, core::TargetKind::Fact, fact, *event.note, event.extras.note_private, position,
+                                note_binding));
   }
   std::optional<gedcom::ExchangeExtras> bound;
   if (has_nested(event.extras, "NOTE")) bound = bind_nested(event.extras, "NOTE", note_binding);
@@ -432,22 +436,25 @@ namespace {
 
 // The name row ids of the persons first..last, per person in id order.
 [[nodiscard]] std::expected<std::vector<std::vector<std::int64_t>>, std::string> name_ids_of(ImportContext& context,
-                                                                              std::int64_t first, std::int64_t last) {
+                                                                                             std::int64_t first,
+                                                                                             std::int64_t last) {
   struct NameRow {
     std::int64_t person = 0;
     std::int64_t id = 0;
   };
-  QVL_TRY_AS(rows, store::collect_rows<NameRow>(
-                       context.doc,
-                       "SELECT person_id, id FROM person_name WHERE person_id BETWEEN ?1 AND ?2 "
-                       "ORDER BY person_id, id",
-                       {first, last}, [](const store::Row& row) -> std::expected<NameRow, store::StoreError> {
-                         auto person = row.get_i64(0);
-                         if (!person) return std::unexpected(person.error());
-                         auto id = row.get_i64(1);
-                         if (!id) return std::unexpected(id.error());
-                         return NameRow{*person, *id};
-                       }), store::format_store_error);
+  QVL_TRY_AS(rows,
+             store::collect_rows<NameRow>(context.doc,
+                                          "SELECT person_id, id FROM person_name WHERE person_id BETWEEN ?1 AND ?2 "
+                                          "ORDER BY person_id, id",
+                                          {first, last},
+                                          [](const store::Row& row) -> std::expected<NameRow, store::StoreError> {
+                                            auto person = row.get_i64(0);
+                                            if (!person) return std::unexpected(person.error());
+                                            auto id = row.get_i64(1);
+                                            if (!id) return std::unexpected(id.error());
+                                            return NameRow{*person, *id};
+                                          }),
+             store::format_store_error);
   std::vector<std::vector<std::int64_t>> ids(static_cast<std::size_t>(last - first + 1));
   for (const NameRow& row : rows) ids[static_cast<std::size_t>(row.person - first)].push_back(row.id);
   return ids;
@@ -467,7 +474,7 @@ constexpr std::size_t held_citations = 250;
 // statements, then imports the rest of each record in file order; the rows
 // and ids are those of importing the records one by one.
 [[nodiscard]] Outcome import_person_group(ImportContext& context, store::PlaceResolver& places,
-                            std::span<const gedcom::GIndividual> group) {
+                                          std::span<const gedcom::GIndividual> group) {
   std::vector<store::NewPersonRecord> records;
   records.reserve(group.size());
   for (const auto& record : group) {
@@ -525,8 +532,7 @@ Outcome import_families_phase(ImportContext& context) {
   context.families.reserve(context.families.size() + context.document.families.size());
   context.pointers.reserve(context.pointers.size() + context.document.families.size());
   QVL_CHECK(start_family_rows(context));
-  for (const auto& record : context.document.families)
-    QVL_CHECK(import_family(context, record, individuals, ledger));
+  for (const auto& record : context.document.families) QVL_CHECK(import_family(context, record, individuals, ledger));
   // The spouse orders and the later phases read the rows; of what the
   // phase kept in memory only its links are needed, by the cycle walk.
   QVL_CHECK(flush_held_rows(context));

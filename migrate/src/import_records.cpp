@@ -23,9 +23,8 @@ namespace {
 bool blank(const std::optional<std::string>& text) { return !text || trim_text(*text).empty(); }
 
 [[nodiscard]] std::expected<std::int64_t, std::string> source_for_key(ImportContext& context, const std::string& key,
-                                                        const std::string& title) {
-  if (auto found = context.synthetic_sources.find(key); found != context.synthetic_sources.end())
-    return found->second;
+                                                                      const std::string& title) {
+  if (auto found = context.synthetic_sources.find(key); found != context.synthetic_sources.end()) return found->second;
   store::MasterSourceInput input;
   input.title = title;
   QVL_TRY_AS(id, store::insert_master_source(context.doc, input), store::format_store_error);
@@ -48,7 +47,7 @@ core::CitationExtra citation_extra_of(const gedcom::GCitationRecord& citation) {
 // The rows of a plain citation, held back in the order import_gedcom_citation
 // writes them: the citation, its kept details, its extra.
 [[nodiscard]] Outcome hold_plain_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
-                            store::CitationInput input) {
+                                          store::CitationInput input) {
   PendingDetails& pending = context.pending;
   if (pending.citations.empty()) {
     QVL_TRY_AS(first, store::next_citation_id(context.doc), store::format_store_error);
@@ -92,18 +91,21 @@ Outcome flush_pending_details(ImportContext& context) {
     if (ids.front() != pending.first_citation_id) return std::unexpected("citation ids changed during the import");
     // A record note of a new citation id can only be a leftover; as
     // store_gedcom_extras does, it takes the citation's privacy.
-    QVL_TRY_AS(notes, store::query_integer(context.doc,
-                                           "SELECT COUNT(*) FROM record_note WHERE target_kind='citation' "
-                                           "AND target_id BETWEEN ?1 AND ?2",
-                                           {ids.front(), ids.back()}), store::format_store_error);
+    QVL_TRY_AS(notes,
+               store::query_integer(context.doc,
+                                    "SELECT COUNT(*) FROM record_note WHERE target_kind='citation' "
+                                    "AND target_id BETWEEN ?1 AND ?2",
+                                    {ids.front(), ids.back()}),
+               store::format_store_error);
     for (std::size_t k = 0; notes > 0 && k < ids.size(); ++k)
-      QVL_CHECK_AS(store::execute_sql(context.doc,
-                                      "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
-                                      {static_cast<bool>(pending.citation_note_private[k]),
-                                       core::target_kind_text(core::TargetKind::Citation), ids[k]}), store::format_store_error);
+      QVL_CHECK_AS(
+          store::execute_sql(context.doc, "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
+                             {static_cast<bool>(pending.citation_note_private[k]),
+                              core::target_kind_text(core::TargetKind::Citation), ids[k]}),
+          store::format_store_error);
   }
-  QVL_CHECK_AS(
-      store::apply_setting_writes(context.doc, std::span(pending.settings).first(pending.held_settings)), store::format_store_error);
+  QVL_CHECK_AS(store::apply_setting_writes(context.doc, std::span(pending.settings).first(pending.held_settings)),
+               store::format_store_error);
   pending.citations.clear();
   pending.citation_note_private.clear();
   pending.held_settings = 0;
@@ -116,8 +118,7 @@ store::SettingWrite& next_held_setting(PendingDetails& pending) {
 }
 
 bool is_record_pointer(std::string_view text) {
-  return text.size() >= 3 && text.front() == '@' && text.back() == '@' && text.substr(0, 2) != "@@" &&
-         text != "@VOID@";
+  return text.size() >= 3 && text.front() == '@' && text.back() == '@' && text.substr(0, 2) != "@@" && text != "@VOID@";
 }
 
 std::string_view trim_text(std::string_view text) {
@@ -132,7 +133,8 @@ Outcome upsert_record_note(ImportContext& context, core::TargetKind entity, std:
                                   "INSERT INTO record_note(target_kind, target_id, text) VALUES(?1,?2,?3)\n"
                                   "ON CONFLICT(target_kind, target_id) DO UPDATE SET text=excluded.text, "
                                   "format='plain'",
-                                  {core::target_kind_text(entity), id, text}), store::format_store_error);
+                                  {core::target_kind_text(entity), id, text}),
+               store::format_store_error);
   return {};
 }
 
@@ -164,23 +166,26 @@ Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std
   QVL_CHECK_AS(store::upsert_setting(context.doc, setting.name, text), store::format_store_error);
   std::int64_t order = 0;
   for (const auto& link : extras.web_links) {
-    QVL_CHECK_AS(store::execute_sql(
-        context.doc, "INSERT INTO web_link(target_kind,target_id,title,url,link_order) VALUES(?1,?2,?3,?4,?5)",
-        {entity_text, id, link.title, link.url, order}), store::format_store_error);
+    QVL_CHECK_AS(
+        store::execute_sql(context.doc,
+                           "INSERT INTO web_link(target_kind,target_id,title,url,link_order) VALUES(?1,?2,?3,?4,?5)",
+                           {entity_text, id, link.title, link.url, order}),
+        store::format_store_error);
     ++order;
   }
   if (entity == core::TargetKind::Person || entity == core::TargetKind::Fact ||
       entity == core::TargetKind::Relationship)
     return {};
   if (extras.record_note) QVL_CHECK(upsert_record_note(context, entity, id, *extras.record_note));
-  QVL_CHECK_AS(store::execute_sql(context.doc,
-                                  "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
-                                  {extras.note_private, entity_text, id}), store::format_store_error);
+  QVL_CHECK_AS(
+      store::execute_sql(context.doc, "UPDATE record_note SET private=?1 WHERE target_kind=?2 AND target_id=?3",
+                         {extras.note_private, entity_text, id}),
+      store::format_store_error);
   return {};
 }
 
-Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation,
-                               core::TargetKind kind, std::int64_t target_id) {
+Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRecord& citation, core::TargetKind kind,
+                               std::int64_t target_id) {
   bool worth_keeping = citation.page || citation.data_text || !blank(citation.note) || !citation.media.empty();
   std::int64_t source = 0;
   if (citation.source_xref) {
@@ -221,26 +226,29 @@ Outcome import_gedcom_citation(ImportContext& context, const gedcom::GCitationRe
     ++context.tally.notes;
   }
   QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
-  QVL_CHECK_AS(store::templates::store_citation_extra(context.doc, id, citation_extra_of(citation)), store::format_store_error);
+  QVL_CHECK_AS(store::templates::store_citation_extra(context.doc, id, citation_extra_of(citation)),
+               store::format_store_error);
   // A new citation row already holds no references and no field values.
   const gedcom::CitingDetails& citing = citation.extras.citing.get();
   if (citing.full_reference || citing.short_reference || !citing.template_values.empty()) {
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [key, value] : citing.template_values) values[key] = value;
-    QVL_CHECK_AS(store::execute_sql(
-        context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
-        {citing.full_reference, citing.short_reference, compact_json_text(values), id}), store::format_store_error);
+    QVL_CHECK_AS(
+        store::execute_sql(context.doc, "UPDATE citation SET footnote=?1,abbreviated=?2,template_values=?3 WHERE id=?4",
+                           {citing.full_reference, citing.short_reference, compact_json_text(values), id}),
+        store::format_store_error);
   }
   return import_gedcom_media(context, citation.media, core::TargetKind::Citation, id);
 }
 
 Outcome import_sources_phase(ImportContext& context) {
   for (const auto& repo : context.document.repositories) {
-    std::string name = repo.name ? *repo.name
-                                 : (repo.xref.empty() ? std::string("Untitled repository") : "Repository " + repo.xref);
+    std::string name =
+        repo.name ? *repo.name : (repo.xref.empty() ? std::string("Untitled repository") : "Repository " + repo.xref);
     QVL_CHECK_AS(store::execute_sql(
-        context.doc, "INSERT INTO repository(name, contact, address, phone, email) VALUES(?1,?2,?3,?4,?5)",
-        {name, std::nullopt, repo.address, repo.phone, repo.email}), store::format_store_error);
+                     context.doc, "INSERT INTO repository(name, contact, address, phone, email) VALUES(?1,?2,?3,?4,?5)",
+                     {name, std::nullopt, repo.address, repo.phone, repo.email}),
+                 store::format_store_error);
     std::int64_t id = context.doc.last_insert_rowid();
     QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Repository, id, repo.extras));
     if (!repo.xref.empty()) {
@@ -298,7 +306,8 @@ Outcome import_sources_phase(ImportContext& context) {
     QVL_CHECK(import_source_template(context, id, source));
     if (citing.native_template_data)
       QVL_CHECK_AS(store::execute_sql(context.doc, "UPDATE master_source SET template_data=?1 WHERE id=?2",
-                                      {*citing.native_template_data, id}), store::format_store_error);
+                                      {*citing.native_template_data, id}),
+                   store::format_store_error);
     QVL_CHECK(import_gedcom_media(context, source.media, core::TargetKind::MasterSource, id));
   }
 

@@ -15,14 +15,32 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 26> tables = {
-    "source_template",  "source_template_field", "repository",   "master_source",
-    "source_template_link", "source_template_conflict", "source_template_legacy", "citation",
-    "place",            "fact_type",             "person",       "person_name",
-    "relationship",     "child_link",            "fact",         "note",
-    "media_item",       "media_link",            "tag",          "tag_link",
-    "task",             "web_link",              "record_note",  "citation_link",
-    "historical_event", "setting"};
+constexpr std::array<std::string_view, 26> tables = {"source_template",
+                                                     "source_template_field",
+                                                     "repository",
+                                                     "master_source",
+                                                     "source_template_link",
+                                                     "source_template_conflict",
+                                                     "source_template_legacy",
+                                                     "citation",
+                                                     "place",
+                                                     "fact_type",
+                                                     "person",
+                                                     "person_name",
+                                                     "relationship",
+                                                     "child_link",
+                                                     "fact",
+                                                     "note",
+                                                     "media_item",
+                                                     "media_link",
+                                                     "tag",
+                                                     "tag_link",
+                                                     "task",
+                                                     "web_link",
+                                                     "record_note",
+                                                     "citation_link",
+                                                     "historical_event",
+                                                     "setting"};
 
 // The key a row is found by in the other photograph. Any text serves as
 // long as both photographs use the same.
@@ -36,10 +54,11 @@ std::string row_key(std::string_view table, const json& row) {
 // The rows of "SELECT * FROM <table>"; a table this tree lacks has none.
 // Any other failure is an error: a table read as empty by mistake would
 // make its rows look removed, and redoing the step would delete them.
-[[nodiscard]] std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument& doc, std::string_view table) {
+[[nodiscard]] std::expected<TablePhotograph, std::string> photograph_table(store::TreeDocument& doc,
+                                                                           std::string_view table) {
   TablePhotograph photograph;
-  auto present = store::query_integer(doc, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1",
-                                    {table});
+  auto present =
+      store::query_integer(doc, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table});
   if (!present) return std::unexpected(store::format_store_error(present.error()));
   if (*present == 0) return photograph;
   auto read = store::for_each_row(

@@ -23,7 +23,8 @@ Outcome import_source_template(ImportContext& context, std::int64_t source_id, c
   // kept details and links nothing.
   if (!read) return {};
   core::SourceTemplate source_template = std::move(*read);
-  QVL_TRY_AS(existing, store::templates::find_source_template(context.doc, source_template.id), store::format_store_error);
+  QVL_TRY_AS(existing, store::templates::find_source_template(context.doc, source_template.id),
+             store::format_store_error);
   // An equal template, built-in or custom, is linked as it is: writing it
   // again would turn a built-in one into a custom one.
   if (!existing || !core::source_templates_equal(*existing, source_template)) {
@@ -39,14 +40,17 @@ Outcome import_source_template(ImportContext& context, std::int64_t source_id, c
     }
     if (!stored) return std::unexpected(store::format_store_error(stored.error()));
   }
-  QVL_CHECK_AS(store::templates::change_source_template_unrecorded(context.doc, source_id, source_template.id), store::format_store_error);
-  QVL_TRY_AS(empty, store::templates::edit_source_template_fields_unrecorded(context.doc, source_id,
-                                                                             citing.template_values), store::format_store_error);
+  QVL_CHECK_AS(store::templates::change_source_template_unrecorded(context.doc, source_id, source_template.id),
+               store::format_store_error);
+  QVL_TRY_AS(empty,
+             store::templates::edit_source_template_fields_unrecorded(context.doc, source_id, citing.template_values),
+             store::format_store_error);
   if (!empty.empty()) {
     std::string labels;
     for (const auto& label : empty) labels += (labels.empty() ? "" : ", ") + label;
     context.tally.report.push_back("source " + source.xref + ": the required field" + (empty.size() == 1 ? " " : "s ") +
-                                   labels + " of template " + source_template.id + (empty.size() == 1 ? " is" : " are") +
+                                   labels + " of template " + source_template.id +
+                                   (empty.size() == 1 ? " is" : " are") +
                                    " empty; its values were stored without that check");
   }
   return {};

@@ -25,8 +25,8 @@ namespace qvl::migrate::detail {
 //! The import pass: every record of the document becomes new rows. Runs
 //! inside the caller's transaction; on failure the caller rolls back.
 [[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
-                                                              const gedcom::GedcomDocument& document,
-                                                              const std::string& base_folder);
+                                                                            const gedcom::GedcomDocument& document,
+                                                                            const std::string& base_folder);
 
 //! What runs inside the import transaction; it calls the pass.
 using ImportBody = std::function<std::expected<ImportTally, std::string>()>;
@@ -36,7 +36,7 @@ using ImportBody = std::function<std::expected<ImportTally, std::string>()>;
 //! statistics with the reader's warnings last. Any failure rolls back and
 //! is answered as its text.
 [[nodiscard]] std::expected<GedcomImportStats, std::string> run_checked_import(store::TreeDocument& doc,
-                                                                 const gedcom::GedcomDocument& document,
-                                                                 const ImportBody& body);
+                                                                               const gedcom::GedcomDocument& document,
+                                                                               const ImportBody& body);
 
 }  // namespace qvl::migrate::detail

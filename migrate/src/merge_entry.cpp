@@ -19,8 +19,9 @@ namespace {
 // photograph is dropped as soon as the comparison is done: a merge into a
 // large tree holds it and the current rows of one table at a time.
 [[nodiscard]] std::expected<detail::ImportTally, std::string> merge_pass(store::TreeDocument& doc,
-                                                           const gedcom::GedcomDocument& document,
-                                                           const std::string& base_folder, const std::string& label) {
+                                                                         const gedcom::GedcomDocument& document,
+                                                                         const std::string& base_folder,
+                                                                         const std::string& label) {
   QVL_TRY_AS(marks, store::read_history_marks(doc), store::format_store_error);
   QVL_TRY(before, photograph_tree(doc));
   QVL_TRY(tally, detail::import_gedcom_records(doc, document, base_folder));
@@ -43,8 +44,7 @@ std::expected<GedcomImportStats, std::string> merge_gedcom_document(store::TreeD
                                                                     const gedcom::GedcomDocument& document,
                                                                     const std::string& base_folder,
                                                                     const std::string& label) {
-  return detail::run_checked_import(doc, document,
-                                    [&] { return merge_pass(doc, document, base_folder, label); });
+  return detail::run_checked_import(doc, document, [&] { return merge_pass(doc, document, base_folder, label); });
 }
 
 std::expected<GedcomImportStats, std::string> merge_gedcom_file(store::TreeDocument& doc, const std::string& path) {

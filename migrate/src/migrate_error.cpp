@@ -22,14 +22,10 @@ MigrateError MigrateError::from_zip(const zip::ZipError& error) { return unsuppo
 
 std::string fmt_migrate_error(const MigrateError& error) {
   switch (error.kind) {
-    case MigrateError::Kind::Io:
-      return "io: " + error.message;
-    case MigrateError::Kind::UnsupportedFormat:
-      return "unsupported format: " + error.message;
-    case MigrateError::Kind::Gedcom:
-      return "gedcom: " + error.message;
-    case MigrateError::Kind::Store:
-      return "store: " + error.message;
+    case MigrateError::Kind::Io: return "io: " + error.message;
+    case MigrateError::Kind::UnsupportedFormat: return "unsupported format: " + error.message;
+    case MigrateError::Kind::Gedcom: return "gedcom: " + error.message;
+    case MigrateError::Kind::Store: return "store: " + error.message;
   }
   return error.message;
 }

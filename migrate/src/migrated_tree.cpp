@@ -51,8 +51,8 @@ std::set<std::string> media_folder_names(const fs::path& destination) {
   std::set<std::string> names;
   std::error_code error;
   fs::path parent = destination.parent_path();
-  for (fs::directory_iterator it((parent.empty() ? fs::path(".") : parent) / "media", error), end;
-       !error && it != end; it.increment(error))
+  for (fs::directory_iterator it((parent.empty() ? fs::path(".") : parent) / "media", error), end; !error && it != end;
+       it.increment(error))
     names.insert(it->path().filename().string());
   return names;
 }
@@ -80,20 +80,21 @@ void remove_copied_media(const fs::path& destination, const std::set<std::string
 // A media file the archive did not hold got a name inside the unpacking
 // folder, which is removed once the tree is built; such a name goes back to
 // the FILE text as written, which still says what the file was.
-[[nodiscard]] std::expected<void, MigrateError> forget_unpacked_names(store::TreeDocument& doc, const fs::path& unpacked) {
+[[nodiscard]] std::expected<void, MigrateError> forget_unpacked_names(store::TreeDocument& doc,
+                                                                      const fs::path& unpacked) {
   std::error_code error;
   const std::string prefix = fs::canonical(unpacked, error).string() + "/";
   if (error) return std::unexpected(MigrateError::io(error.value()));
   using Item = std::pair<std::int64_t, std::string>;
-  auto items = store::collect_rows<Item>(
-      doc, "SELECT id, file_name FROM media_item WHERE substr(file_name, 1, length(?1)) = ?1", {prefix},
-      [](const store::Row& row) -> std::expected<Item, store::StoreError> {
-        auto id = row.get_i64(0);
-        if (!id) return std::unexpected(id.error());
-        auto name = row.get_text(1);
-        if (!name) return std::unexpected(name.error());
-        return Item{*id, std::move(*name)};
-      });
+  auto items =
+      store::collect_rows<Item>(doc, "SELECT id, file_name FROM media_item WHERE substr(file_name, 1, length(?1)) = ?1",
+                                {prefix}, [](const store::Row& row) -> std::expected<Item, store::StoreError> {
+                                  auto id = row.get_i64(0);
+                                  if (!id) return std::unexpected(id.error());
+                                  auto name = row.get_text(1);
+                                  if (!name) return std::unexpected(name.error());
+                                  return Item{*id, std::move(*name)};
+                                });
   if (!items) return std::unexpected(MigrateError::from_store(items.error()));
   for (const auto& [id, name] : *items) {
     if (fs::is_regular_file(name, error)) continue;
@@ -108,15 +109,16 @@ void remove_copied_media(const fs::path& destination, const std::set<std::string
 }
 
 struct BuildInputs {
-  fs::path destination;            //!< where the tree goes
-  fs::path temp_document;          //!< the scratch document
-  fs::path temp_folder;            //!< the folder holding it
-  std::string source;              //!< the source path
-  std::string expected_sha256;     //!< the fingerprint the preview showed
+  fs::path destination;         //!< where the tree goes
+  fs::path temp_document;       //!< the scratch document
+  fs::path temp_folder;         //!< the folder holding it
+  std::string source;           //!< the source path
+  std::string expected_sha256;  //!< the fingerprint the preview showed
 };
 
-[[nodiscard]] std::expected<MigrationResult, MigrateError> build_migrated_tree(const BuildInputs& in, PreviewWithDocument preview,
-                                                                 bool& destination_written) {
+[[nodiscard]] std::expected<MigrationResult, MigrateError> build_migrated_tree(const BuildInputs& in,
+                                                                               PreviewWithDocument preview,
+                                                                               bool& destination_written) {
   auto created = store::create_tree(in.temp_document.string(), tree_title(in.destination));
   if (!created) return std::unexpected(MigrateError::from_store(created.error()));
   store::TreeDocument temp = std::move(*created);
@@ -164,7 +166,8 @@ struct BuildInputs {
 
   auto after = hash_source_file(in.source);
   if (!after) return std::unexpected(after.error());
-  if (*after != in.expected_sha256) return std::unexpected(MigrateError::unsupported("Source changed during migration"));
+  if (*after != in.expected_sha256)
+    return std::unexpected(MigrateError::unsupported("Source changed during migration"));
 
   if (auto saved = store::save_copy(temp, media_base, in.destination, true); !saved)
     return std::unexpected(MigrateError::from_store(saved.error()));
@@ -199,8 +202,8 @@ std::expected<MigrationResult, MigrateError> create_migrated_tree(const std::str
 
   const std::set<std::string> media_before = media_folder_names(target);
   bool destination_written = false;
-  auto result = build_migrated_tree({target, folder / "tree.qvl", folder, source, expected_sha256},
-                                    std::move(*preview), destination_written);
+  auto result = build_migrated_tree({target, folder / "tree.qvl", folder, source, expected_sha256}, std::move(*preview),
+                                    destination_written);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   if (!result && destination_written) {

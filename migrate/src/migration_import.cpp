@@ -39,8 +39,7 @@ void write_json(json::Writer& writer, const MigrationResult& result) {
 
 std::string import_summary(const GedcomImportStats& stats) {
   return fmt::format("GEDCOM import: {} individuals, {} families, {} sources, {} media, {} notes, {} errors",
-                     stats.individuals, stats.families, stats.sources, stats.media, stats.notes,
-                     stats.errors.size());
+                     stats.individuals, stats.families, stats.sources, stats.media, stats.notes, stats.errors.size());
 }
 
 std::expected<MigrationResult, MigrateError> execute_migration(store::TreeDocument& tree, const std::string& path,

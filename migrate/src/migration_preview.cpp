@@ -131,8 +131,8 @@ std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::st
       preview.warnings.emplace_back(backup_warning);
       preview.recommendations.emplace_back(ftm_export_advice);
     } else {
-      preview.warnings.push_back(fmt::format(
-          "This archive has {} entries but none appear to be genealogy files.", archive->entry_count));
+      preview.warnings.push_back(
+          fmt::format("This archive has {} entries but none appear to be genealogy files.", archive->entry_count));
     }
   } else {
     preview.warnings.emplace_back(unrecognised_warning);

@@ -76,9 +76,9 @@ std::expected<std::optional<ChildNatures>, std::string> ensure_child_link(store:
   if (auto added = store::add_child_link(doc, relationship_id, child_id, first_nature); !added)
     return std::unexpected(store::format_store_error(added.error()));
   if (second_nature != first_nature) {
-    auto updated = store::execute_sql(
-        doc, "UPDATE child_link SET mother_nature=?3 WHERE relationship_id=?1 AND child_id=?2",
-        {relationship_id, child_id, second_nature});
+    auto updated =
+        store::execute_sql(doc, "UPDATE child_link SET mother_nature=?3 WHERE relationship_id=?1 AND child_id=?2",
+                           {relationship_id, child_id, second_nature});
     if (!updated) return std::unexpected(store::format_store_error(updated.error()));
   }
   return std::optional<ChildNatures>();
@@ -98,18 +98,17 @@ std::string describe_child_link(store::TreeDocument& doc, std::int64_t child_id,
   return display_name_or_missing(doc, child_id) + ", child of " + parents + " (" + std::string(context) + ")";
 }
 
-std::string describe_duplicate_attachment(store::TreeDocument& doc, std::int64_t child_id,
-                                          std::int64_t relationship_id, std::string_view context,
-                                          const ChildNatures& kept, std::string_view outcome) {
+std::string describe_duplicate_attachment(store::TreeDocument& doc, std::int64_t child_id, std::int64_t relationship_id,
+                                          std::string_view context, const ChildNatures& kept,
+                                          std::string_view outcome) {
   return describe_child_link(doc, child_id, relationship_id, context) +
-         ": duplicate attachment; kept the first link (parent type " + nature_text(kept) + "); " +
-         std::string(outcome);
+         ": duplicate attachment; kept the first link (parent type " + nature_text(kept) + "); " + std::string(outcome);
 }
 
-std::expected<void, std::string> report_ancestor_cycles(
-    store::TreeDocument& doc, std::vector<std::string>& warnings,
-    const std::unordered_map<std::string, std::int64_t>& persons,
-    const std::unordered_map<std::string, std::int64_t>& families, const std::optional<KnownChildLinks>& known) {
+std::expected<void, std::string> report_ancestor_cycles(store::TreeDocument& doc, std::vector<std::string>& warnings,
+                                                        const std::unordered_map<std::string, std::int64_t>& persons,
+                                                        const std::unordered_map<std::string, std::int64_t>& families,
+                                                        const std::optional<KnownChildLinks>& known) {
   // The links the caller knows are the last ones; only those before them
   // are read.
   std::string sql =
@@ -122,8 +121,7 @@ std::expected<void, std::string> report_ancestor_cycles(
   }
   sql += " ORDER BY cl.id";
   auto read = store::collect_rows<ParentageLink>(
-      doc, sql, below,
-      [](const store::Row& row) -> std::expected<ParentageLink, store::StoreError> {
+      doc, sql, below, [](const store::Row& row) -> std::expected<ParentageLink, store::StoreError> {
         auto first = row.get_optional_i64(0);
         if (!first) return std::unexpected(first.error());
         auto second = row.get_optional_i64(1);
@@ -135,8 +133,8 @@ std::expected<void, std::string> report_ancestor_cycles(
         return ParentageLink{*first, *second, *child, *relationship};
       });
   if (!read) return std::unexpected(store::format_store_error(read.error()));
-  const std::span<const ParentageLink> parts[] = {*read, known ? std::span(known->links)
-                                                                : std::span<const ParentageLink>()};
+  const std::span<const ParentageLink> parts[] = {*read,
+                                                  known ? std::span(known->links) : std::span<const ParentageLink>()};
 
   // The parents in first-seen order, numbered, with the number of their
   // edges; the edges of parent k are then edges[begin[k]] up to

@@ -76,7 +76,8 @@ std::string version_from_value(const std::vector<std::string_view>& tokens) {
 
 [[nodiscard]] std::expected<SourceKind, MigrateError> archive_kind(const std::string& path, std::string sha256) {
   auto archive = zip::open_zip_archive(path);
-  if (!archive) return std::unexpected(MigrateError::unsupported("invalid archive: " + zip::fmt_zip_error(archive.error())));
+  if (!archive)
+    return std::unexpected(MigrateError::unsupported("invalid archive: " + zip::fmt_zip_error(archive.error())));
   ArchiveSource source;
   source.entry_count = archive->entries.size();
   for (const auto& entry : archive->entries) {
@@ -186,14 +187,11 @@ std::string gedcom_version_of(std::string_view text) {
       case '0':
         if (tag != "HEAD") return "5.5";
         break;
-      case '1':
-        in_gedc = tag == "GEDC";
-        break;
+      case '1': in_gedc = tag == "GEDC"; break;
       case '2':
         if (in_gedc && tag == "VERS") return version_from_value(tokens);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return "5.5";

@@ -85,12 +85,18 @@ TEST_F(ArchiveSourceTest, RefusedArchives) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"climb.zip", {{"tree.ged", plain}, {"a/../../evil.jpg", "x"}}, max_extracted_bytes,
+      {"climb.zip",
+       {{"tree.ged", plain}, {"a/../../evil.jpg", "x"}},
+       max_extracted_bytes,
        "unsupported format: unsafe entry name: a/../../evil.jpg"},
-      {"back.zip", {{"tree.ged", plain}, {"..\\evil.jpg", "x"}}, max_extracted_bytes,
+      {"back.zip",
+       {{"tree.ged", plain}, {"..\\evil.jpg", "x"}},
+       max_extracted_bytes,
        "unsupported format: unsafe entry name: ..\\evil.jpg"},
       {"none.zip", {{"tree.ftm", "x"}, {"a.jpg", "y"}}, max_extracted_bytes, "unsupported format: No GEDCOM entry"},
-      {"big.zip", {{"tree.ged", plain}, {"big.jpg", std::string(5000, 'z')}}, 5000,
+      {"big.zip",
+       {{"tree.ged", plain}, {"big.jpg", std::string(5000, 'z')}},
+       5000,
        "unsupported format: archive too large to migrate: " + std::to_string(plain.size() + 5000) +
            " bytes to extract; the limit is 5000 bytes"},
   };

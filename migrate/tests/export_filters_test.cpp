@@ -104,34 +104,49 @@ ExportOptions with(void (*change)(ExportOptions&)) {
 TEST_F(ExportOptionsTest, EachFilterCutsWhatItNames) {
   const std::int64_t ann = person("Ann"), pat = person("Pat"), zed = person("Zed");
   const FilterCase cases[] = {
-      {"everything", with([](ExportOptions&) {}),
+      {"everything",
+       with([](ExportOptions&) {}),
        {"_ROOT", "_CUSTOM", "Ann's diary", "Ann secret", "Source remark", "Family remark", "_QVL_CITATION",
         "photos/loose.jpg", "County archive"},
        {},
-       4, 2, 2},
+       4,
+       2,
+       2},
       {"notes off: kept records, header lines and every note go",
        with([](ExportOptions& o) { o.include_notes = false; }),
        {"Ann /Smith/", "Parish book"},
        {"_ROOT", "_CUSTOM", "Ann's diary", "Source remark", "Family remark"},
-       4, 2, 2},
-      {"private left out: persons, notes and kept lines", with([](ExportOptions& o) { o.exclude_private = true; }),
+       4,
+       2,
+       2},
+      {"private left out: persons, notes and kept lines",
+       with([](ExportOptions& o) { o.exclude_private = true; }),
        {"Ann's diary", "_QVL_CITATION"},
        {"Pat /Jones/", "Ann secret", "_ROOT", "_CUSTOM"},
-       3, 2, 2},
+       3,
+       2,
+       2},
       {"sources off: citations, sources and repositories go",
        with([](ExportOptions& o) { o.include_sources = false; }),
        {"Ann's diary"},
        {"@S1@", "@S2@", "County archive", "_QVL_CITATION", "p. 7"},
-       4, 2, 0},
-      {"media off: links and loose objects go", with([](ExportOptions& o) { o.include_media = false; }),
+       4,
+       2,
+       0},
+      {"media off: links and loose objects go",
+       with([](ExportOptions& o) { o.include_media = false; }),
        {"Ann /Smith/"},
        {"OBJE", "photos/"},
-       4, 2, 2},
+       4,
+       2,
+       2},
       {"living masked: details, citations and uncited sources go",
        with([](ExportOptions& o) { o.privatize_living = true; }),
        {"Living /Smith/", "Old /Smith/", "Zed /Other/", "Census", "photos/loose.jpg", "Family remark"},
        {"Ann", "Springfield", "p. 7", "photos/ann.jpg", "Parish book", "_QVL_CITATION", "_ROOT", "_CUSTOM"},
-       4, 2, 1},
+       4,
+       2,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,11 +163,16 @@ TEST_F(ExportOptionsTest, EachFilterCutsWhatItNames) {
        with([](ExportOptions&) {}),
        {"Zed /Other/", "Census", "County archive"},
        {"Ann", "Parish book", "_QVL_CITATION", "photos/loose.jpg", "_ROOT", "_CUSTOM", "FAMS", "FAMC"},
-       1, 0, 1},
-      {"ancestors: the line up to the oldest", with([](ExportOptions& o) { o.scope.ancestors = true; }),
+       1,
+       0,
+       1},
+      {"ancestors: the line up to the oldest",
+       with([](ExportOptions& o) { o.scope.ancestors = true; }),
        {"Pat /Jones/", "Ann /Smith/", "Old /Smith/", "Parish book"},
        {"Zed", "Census", "County archive"},
-       3, 2, 1},
+       3,
+       2,
+       1},
       {"ancestors without private persons: a private start adds nobody",
        with([](ExportOptions& o) {
          o.scope.ancestors = true;
@@ -160,11 +180,16 @@ TEST_F(ExportOptionsTest, EachFilterCutsWhatItNames) {
        }),
        {},
        {"Ann /Smith/", "Old /Smith/"},
-       0, 0, 0},
-      {"descendants of Ann", with([](ExportOptions& o) { o.scope.descendants = true; }),
+       0,
+       0,
+       0},
+      {"descendants of Ann",
+       with([](ExportOptions& o) { o.scope.descendants = true; }),
        {"Ann /Smith/", "Pat /Jones/", "@F2@ FAM"},
        {"Old /Smith/", "@F1@ FAM"},
-       2, 1, 1},
+       2,
+       1,
+       1},
   };
   const std::int64_t starts[] = {zed, pat, pat, ann};
   for (std::size_t k = 0; k < std::size(scopes); ++k) {
@@ -211,7 +236,7 @@ TEST_F(ExportOptionsTest, PrivatizedTreeExportsMaskedLivingPersons) {
   EXPECT_NE(masked.find("1 NAME Living /Smith/"), std::string::npos);
   EXPECT_NE(masked.find("Old /Smith/"), std::string::npos);
   EXPECT_EQ(masked.find("Ann /Smith/"), std::string::npos);
-  EXPECT_EQ(masked.find("Springfield"), std::string::npos);  // the store hides the living's facts
+  EXPECT_EQ(masked.find("Springfield"), std::string::npos);     // the store hides the living's facts
   EXPECT_EQ(masked.find("photos/ann.jpg"), std::string::npos);  // private media go in this mode
   EXPECT_EQ(masked.find("_CUSTOM"), std::string::npos);
   EXPECT_EQ(masked.find("_ROOT"), std::string::npos);
@@ -262,8 +287,9 @@ TEST_F(ExportOptionsTest, PrivateMediaDescriptionsAreCountedOnce) {
   };
   // The import stores each file by its resolved path.
   const Case cases[] = {
-      {"file_name LIKE '%/photos/ann.jpg'", "Left out the description of 1 media item: it was imported by a 0.2.0 development "
-                           "build from a GEDCOM NOTE that may have been private."},
+      {"file_name LIKE '%/photos/ann.jpg'",
+       "Left out the description of 1 media item: it was imported by a 0.2.0 development "
+       "build from a GEDCOM NOTE that may have been private."},
       {"file_name LIKE '%/photos/ann.jpg' OR file_name LIKE '%/photos/loose.jpg'",
        "Left out the description of 2 media items: it was imported by a 0.2.0 development build from a GEDCOM "
        "NOTE that may have been private."},
@@ -282,7 +308,8 @@ TEST_F(ExportOptionsTest, PrivateMediaDescriptionsAreCountedOnce) {
     options.exclude_private = true;
     ExportPreview out = preview(options);
     EXPECT_EQ(out.summary.warnings, std::vector<std::string>{c.warning});
-    EXPECT_EQ(out.text.find("Secret caption") == std::string::npos, std::string(c.files).find(" OR ") != std::string::npos);
+    EXPECT_EQ(out.text.find("Secret caption") == std::string::npos,
+              std::string(c.files).find(" OR ") != std::string::npos);
     EXPECT_NE(preview({}).text.find("_QVL_DESCRIPTION Secret caption"), std::string::npos);
   }
 }
@@ -322,10 +349,11 @@ TEST_F(ExportOptionsTest, KeptListsThatDoNotReadFailTheExport) {
 TEST(ExportFamilies, APrivatePartnerStillCountsForTheSpouseOrder) {
   auto doc = store::open_connection(":memory:");
   ASSERT_TRUE(doc.has_value());
-  auto imported = import_text(
-      *doc, "0 HEAD\n0 @X@ INDI\n1 NAME X /A/\n1 FAMS @F1@\n1 FAMS @F2@\n0 @Y@ INDI\n1 NAME Y /B/\n1 FAMS @F1@\n"
-            "0 @Z@ INDI\n1 NAME Z /C/\n1 FAMS @F2@\n0 @F1@ FAM\n1 HUSB @X@\n1 WIFE @Y@\n"
-            "0 @F2@ FAM\n1 HUSB @X@\n1 WIFE @Z@\n0 TRLR\n");
+  auto imported =
+      import_text(*doc,
+                  "0 HEAD\n0 @X@ INDI\n1 NAME X /A/\n1 FAMS @F1@\n1 FAMS @F2@\n0 @Y@ INDI\n1 NAME Y /B/\n1 FAMS @F1@\n"
+                  "0 @Z@ INDI\n1 NAME Z /C/\n1 FAMS @F2@\n0 @F1@ FAM\n1 HUSB @X@\n1 WIFE @Y@\n"
+                  "0 @F2@ FAM\n1 HUSB @X@\n1 WIFE @Z@\n0 TRLR\n");
   ASSERT_TRUE(imported.has_value()) << imported.error();
   ASSERT_TRUE(doc->execute_batch("UPDATE person SET private=1 WHERE display_name LIKE 'Y%'").has_value());
   ExportOptions options;

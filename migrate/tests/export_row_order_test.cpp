@@ -303,7 +303,9 @@ const RowOrderCase row_order_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportRowOrderTest, ::testing::ValuesIn(row_order_cases),
-                         [](const ::testing::TestParamInfo<RowOrderCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RowOrderCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace qvl::migrate

@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::memory_tree;
 using testing::count;
+using testing::memory_tree;
 
 using testing::import_text;
 
@@ -88,11 +88,13 @@ struct Counts {
 };
 
 Counts counts_of(store::TreeDocument& doc) {
-  return {count(doc, "SELECT COUNT(*) FROM person"), count(doc, "SELECT COUNT(*) FROM relationship"),
-          count(doc, "SELECT COUNT(*) FROM master_source"),
-          count(doc, "SELECT COALESCE(SUM(json_array_length(value, '$.unknown') + "
-                     "json_array_length(value, '$.nested_unknown')), 0) FROM setting WHERE name LIKE 'gedcom-extra:%'"),
-          count(doc, "SELECT COALESCE(SUM(json_array_length(value)), 0) FROM setting WHERE name LIKE 'gedcom-records:%'")};
+  return {
+      count(doc, "SELECT COUNT(*) FROM person"), count(doc, "SELECT COUNT(*) FROM relationship"),
+      count(doc, "SELECT COUNT(*) FROM master_source"),
+      count(doc,
+            "SELECT COALESCE(SUM(json_array_length(value, '$.unknown') + "
+            "json_array_length(value, '$.nested_unknown')), 0) FROM setting WHERE name LIKE 'gedcom-extra:%'"),
+      count(doc, "SELECT COALESCE(SUM(json_array_length(value)), 0) FROM setting WHERE name LIKE 'gedcom-records:%'")};
 }
 
 TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
@@ -138,8 +140,8 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
                     file.filename().c_str());
       EXPECT_EQ(after.kept_records, before.kept_records);
       double fraction = kept_fraction(original, text);
-      std::printf("  kept %5.1f%% of the (tag path, value) lines: %s (%s)\n", fraction * 100.0,
-                  file.filename().c_str(), gedcom7 ? "7.0" : "5.5.1");
+      std::printf("  kept %5.1f%% of the (tag path, value) lines: %s (%s)\n", fraction * 100.0, file.filename().c_str(),
+                  gedcom7 ? "7.0" : "5.5.1");
       // Version changes rename lines (5.5.1 has no SNOTE, no PHRASE, other FORM
       // words), so only the 7.0 round trip has a floor.
       // Referenced shared notes are inlined on import, so notes-1 changes shape by design.
@@ -157,13 +159,27 @@ TEST(GedcomExport, YearOfADateText) {
     std::optional<std::int32_t> year;
   };
   const Case cases[] = {
-      {"1850", 1850},          {"12 MAR 1850", 1850},     {"mar 1850", 1850},
-      {"ABT 1850", 1850},      {"BEF 1850", 1850},        {"AFT 1850", std::nullopt},
-      {"BET 1840 AND 1850", 1850}, {"FROM 1840 TO 1850", 1850}, {"1840-1850", 1850},
-      {"31 FEB 1850", std::nullopt}, {"29 FEB 1900", std::nullopt}, {"@#DJULIAN@ 29 FEB 1900", 1900},
-      {"12/31/1850", 1850},    {"31/12/1850", 1850},      {"40/12/1850", std::nullopt},
-      {"INT 1850 (about then)", 1850}, {"(sometime)", std::nullopt}, {"ABT BEF 1850", std::nullopt},
-      {"", std::nullopt},      {"99", std::nullopt},      {"@#DHEBREW@ 5600", std::nullopt},
+      {"1850", 1850},
+      {"12 MAR 1850", 1850},
+      {"mar 1850", 1850},
+      {"ABT 1850", 1850},
+      {"BEF 1850", 1850},
+      {"AFT 1850", std::nullopt},
+      {"BET 1840 AND 1850", 1850},
+      {"FROM 1840 TO 1850", 1850},
+      {"1840-1850", 1850},
+      {"31 FEB 1850", std::nullopt},
+      {"29 FEB 1900", std::nullopt},
+      {"@#DJULIAN@ 29 FEB 1900", 1900},
+      {"12/31/1850", 1850},
+      {"31/12/1850", 1850},
+      {"40/12/1850", std::nullopt},
+      {"INT 1850 (about then)", 1850},
+      {"(sometime)", std::nullopt},
+      {"ABT BEF 1850", std::nullopt},
+      {"", std::nullopt},
+      {"99", std::nullopt},
+      {"@#DHEBREW@ 5600", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(date_text_year(c.text), c.year) << c.text;
 }
@@ -174,7 +190,7 @@ TEST(GedcomExport, LivingIsDecidedByDeathAndBirthYear) {
   EXPECT_FALSE(presumed_living({{"BIRT", "1924"}}, 2024));  // exactly 100 years
   EXPECT_FALSE(presumed_living({{"BIRT", "1990"}, {"BURI", std::nullopt}}, 2024));
   EXPECT_FALSE(presumed_living({{"BIRT", "1990"}, {"CHR", "1900"}}, 2024));  // the earliest year counts
-  EXPECT_TRUE(presumed_living({{"BIRT", "AFT 1800"}}, 2024));               // no year: living
+  EXPECT_TRUE(presumed_living({{"BIRT", "AFT 1800"}}, 2024));                // no year: living
 }
 
 // A small family: Old (born 1900), his daughter Ann (born 1990, living), her
@@ -257,12 +273,12 @@ TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
 
   auto again = export_gedcom_file(doc, path.string(), options);
   ASSERT_FALSE(again.has_value());
-  EXPECT_EQ(again.error(), "cannot create " + path.string() + ": a file with that name already exists; choose a new path");
+  EXPECT_EQ(again.error(),
+            "cannot create " + path.string() + ": a file with that name already exists; choose a new path");
   std::size_t entries = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
   fs::remove_all(folder);
 }
-
 
 // The OBJE links of one exported person and the "_PRIM" lines under them.
 std::string media_lines_of(const std::string& text, const std::string& xref) {
@@ -280,17 +296,26 @@ TEST(GedcomExport, ThePrimaryPhotoMarkMovesToThePortrait) {
   store::TreeDocument doc = memory_tree();
   const std::string mark_y = R"([{"level":2,"xref":null,"tag":"_PRIM","value":" Y ","children":[]}])";
   const std::string mark_n = R"([{"level":2,"xref":null,"tag":"_PRIM","value":"N","children":[]}])";
-  ASSERT_TRUE(doc.execute_batch(
-                     "INSERT INTO person (id, guid) VALUES (1, 'p1'), (2, 'p2'), (3, 'p3'), (4, 'p4');"
-                     "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'a.jpg', 'm1'), (2, 'b.PNG', 'm2'), "
-                     "(3, 'scan.pdf', 'm3'), (4, 'c.jpg', 'm4'), (5, 'd.gif', 'm5');"
-                     "INSERT INTO media_link (media_item_id, target_kind, target_id, link_order, portrait, gedcom_extra) "
-                     "VALUES (1, 'person', 1, 0, 0, '" + mark_y + "'), (2, 'person', 1, 1, 1, NULL), "
-                     "(3, 'person', 1, 2, 0, '" + mark_y + "'),"
-                     "(4, 'person', 2, 1, 1, '" + mark_n + "'), (1, 'person', 2, 0, 0, '" + mark_y + "'),"
-                     "(5, 'person', 3, 0, 0, '" + mark_y + "'), (3, 'person', 3, 1, 0, '" + mark_y + "'),"
-                     "(4, 'person', 4, 0, 1, NULL), (1, 'person', 4, 1, 0, NULL)")
-                  .has_value());
+  ASSERT_TRUE(
+      doc.execute_batch(
+             "INSERT INTO person (id, guid) VALUES (1, 'p1'), (2, 'p2'), (3, 'p3'), (4, 'p4');"
+             "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'a.jpg', 'm1'), (2, 'b.PNG', 'm2'), "
+             "(3, 'scan.pdf', 'm3'), (4, 'c.jpg', 'm4'), (5, 'd.gif', 'm5');"
+             "INSERT INTO media_link (media_item_id, target_kind, target_id, link_order, portrait, gedcom_extra) "
+             "VALUES (1, 'person', 1, 0, 0, '" +
+             mark_y +
+             "'), (2, 'person', 1, 1, 1, NULL), "
+             "(3, 'person', 1, 2, 0, '" +
+             mark_y +
+             "'),"
+             "(4, 'person', 2, 1, 1, '" +
+             mark_n + "'), (1, 'person', 2, 0, 0, '" + mark_y +
+             "'),"
+             "(5, 'person', 3, 0, 0, '" +
+             mark_y + "'), (3, 'person', 3, 1, 0, '" + mark_y +
+             "'),"
+             "(4, 'person', 4, 0, 1, NULL), (1, 'person', 4, 1, 0, NULL)")
+          .has_value());
   std::string text = preview_text(doc, {});
   struct Case {
     const char* xref;

@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::memory_tree;
 using testing::count;
+using testing::memory_tree;
 using testing::text_of;
 
 std::string read_file(const fs::path& path) {
@@ -119,17 +119,14 @@ TEST(GedcomImport, CoupleStatusFollowsTheStrongestEvent) {
     const char* status;
   };
   const Case cases[] = {
-      {"1 MARR\n", "married"},
-      {"1 MARR\n1 DIV\n", "divorced"},
-      {"1 DIV\n1 ANUL\n", "annulled"},
-      {"1 MARR N\n", ""},
+      {"1 MARR\n", "married"}, {"1 MARR\n1 DIV\n", "divorced"}, {"1 DIV\n1 ANUL\n", "annulled"}, {"1 MARR N\n", ""},
       {"1 ENGA\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.events);
     store::TreeDocument doc = memory_tree();
-    std::string text = std::string("0 HEAD\n0 @A@ INDI\n0 @B@ INDI\n0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n") + c.events +
-                       "0 TRLR\n";
+    std::string text =
+        std::string("0 HEAD\n0 @A@ INDI\n0 @B@ INDI\n0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n") + c.events + "0 TRLR\n";
     ASSERT_TRUE(import_text(doc, text).has_value());
     EXPECT_EQ(text_of(doc, "SELECT status FROM relationship"), c.status);
   }
@@ -137,10 +134,10 @@ TEST(GedcomImport, CoupleStatusFollowsTheStrongestEvent) {
 
 TEST(GedcomImport, ChildNaturesComeFromPediOrParentRelations) {
   struct Case {
-    const char* child_lines;   // below "1 CHIL @C@"
-    const char* famc_lines;    // below the child's "1 FAMC @F@"
-    const char* father;        // nature toward the husband
-    const char* mother;        // nature toward the wife
+    const char* child_lines;  // below "1 CHIL @C@"
+    const char* famc_lines;   // below the child's "1 FAMC @F@"
+    const char* father;       // nature toward the husband
+    const char* mother;       // nature toward the wife
   };
   const Case cases[] = {
       {"", "", "birth", "birth"},
@@ -174,8 +171,9 @@ TEST(GedcomImport, TypedEventsBecomeOneCustomFactType) {
                            "1 EVEN\n2 TYPE   \n1 FACT Tall\n2 TYPE Height class\n0 TRLR\n");
   ASSERT_TRUE(stats.has_value()) << stats.error();
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_ORDINATIONAT'"), 2);
-  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact_type WHERE custom = 1 AND name = 'Ordination at sea' "
-                       "AND class = 'person_event'"),
+  EXPECT_EQ(count(doc,
+                  "SELECT COUNT(*) FROM fact_type WHERE custom = 1 AND name = 'Ordination at sea' "
+                  "AND class = 'person_event'"),
             1);
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = 'EVEN'"), 1);
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_HEIGHTCLASS' AND description = 'Tall'"), 1);
@@ -253,8 +251,9 @@ TEST(GedcomImport, AFailureHalfwayLeavesTheTreeAsItWas) {
   ASSERT_TRUE(doc.execute_batch("CREATE TEMP TRIGGER no_couples BEFORE INSERT ON relationship "
                                 "BEGIN SELECT RAISE(ABORT, 'no couples today'); END")
                   .has_value());
-  auto failed = import_text(doc, "0 HEAD\n0 @A@ INDI\n1 NAME Ann /New/\n0 @B@ INDI\n0 @S@ SOUR\n1 TITL Book\n"
-                                 "0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n0 TRLR\n");
+  auto failed = import_text(doc,
+                            "0 HEAD\n0 @A@ INDI\n1 NAME Ann /New/\n0 @B@ INDI\n0 @S@ SOUR\n1 TITL Book\n"
+                            "0 @F@ FAM\n1 HUSB @A@\n1 WIFE @B@\n0 TRLR\n");
   ASSERT_FALSE(failed.has_value());
   EXPECT_NE(failed.error().find("no couples today"), std::string::npos);
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), 1);
@@ -290,11 +289,13 @@ TEST(GedcomImport, FindingsAreReportedAndTheImportGoesOn) {
   // A blank title counts as absent.
   EXPECT_EQ(text_of(doc, "SELECT title FROM master_source WHERE title LIKE 'Source S1'"), "Source S1");
   // Kept lines: a pointer to a record of the file follows it, one to nowhere is dropped, text stays.
-  std::string kept = text_of(doc, "SELECT s.value FROM setting s JOIN fact f ON s.name = 'gedcom-extra:fact:' || f.id "
-                                  "WHERE f.tag = 'DEAT'");
+  std::string kept = text_of(doc,
+                             "SELECT s.value FROM setting s JOIN fact f ON s.name = 'gedcom-extra:fact:' || f.id "
+                             "WHERE f.tag = 'DEAT'");
   EXPECT_EQ(kept.find("NOWHERE"), std::string::npos) << kept;
   EXPECT_NE(kept.find("plain text"), std::string::npos) << kept;
-  EXPECT_NE(kept.find("\"@I" + text_of(doc, "SELECT CAST(MAX(id) AS TEXT) FROM person") + "@\""), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\"@I" + text_of(doc, "SELECT CAST(MAX(id) AS TEXT) FROM person") + "@\""), std::string::npos)
+      << kept;
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM fact WHERE tag = '_LINK'"), 0);
 }
 
@@ -302,27 +303,29 @@ TEST(GedcomImport, FindingsAreReportedAndTheImportGoesOn) {
 // pointing at nothing are dropped, whichever record kind keeps them; the
 // kept lines of an earlier import are left as they were.
 TEST(GedcomImport, KeptLinesOfEveryRecordKindFollowTheRecordsOfThePass) {
-  const std::string file = "0 HEAD\n"
-                           "0 @A@ INDI\n1 _SEE @X1@\n1 _GONE @NOWHERE@\n"
-                           "1 BIRT\n2 _SEE @X1@\n2 SOUR @S1@\n3 _SEE @X1@\n3 _GONE @NOWHERE@\n"
-                           "1 OBJE\n2 FILE a.jpg\n2 _SEE @X1@\n"
-                           "0 @B@ INDI\n1 SOUR @S1@\n2 PAGE 4\n2 _SEE @X1@\n"
-                           "0 @F1@ FAM\n1 HUSB @A@\n1 WIFE @B@\n1 _SEE @X1@\n1 _GONE @NOWHERE@\n"
-                           "0 @S1@ SOUR\n1 TITL Book\n1 REPO @R1@\n1 _SEE @X1@\n"
-                           "0 @R1@ REPO\n1 NAME Archive\n1 _SEE @X1@\n"
-                           "0 @O1@ OBJE\n1 FILE b.jpg\n1 _SEE @X1@\n"
-                           "0 @X1@ _CUSTOM\n1 _NOTE custom\n"
-                           "0 TRLR\n";
+  const std::string file =
+      "0 HEAD\n"
+      "0 @A@ INDI\n1 _SEE @X1@\n1 _GONE @NOWHERE@\n"
+      "1 BIRT\n2 _SEE @X1@\n2 SOUR @S1@\n3 _SEE @X1@\n3 _GONE @NOWHERE@\n"
+      "1 OBJE\n2 FILE a.jpg\n2 _SEE @X1@\n"
+      "0 @B@ INDI\n1 SOUR @S1@\n2 PAGE 4\n2 _SEE @X1@\n"
+      "0 @F1@ FAM\n1 HUSB @A@\n1 WIFE @B@\n1 _SEE @X1@\n1 _GONE @NOWHERE@\n"
+      "0 @S1@ SOUR\n1 TITL Book\n1 REPO @R1@\n1 _SEE @X1@\n"
+      "0 @R1@ REPO\n1 NAME Archive\n1 _SEE @X1@\n"
+      "0 @O1@ OBJE\n1 FILE b.jpg\n1 _SEE @X1@\n"
+      "0 @X1@ _CUSTOM\n1 _NOTE custom\n"
+      "0 TRLR\n";
   store::TreeDocument doc = memory_tree();
   ASSERT_TRUE(import_text(doc, file).has_value());
-  const std::string kept_sql = "SELECT group_concat(name || '=' || value, char(10)) FROM "
-                               "(SELECT name, value FROM setting WHERE name LIKE 'gedcom-extra:%' ORDER BY rowid)";
+  const std::string kept_sql =
+      "SELECT group_concat(name || '=' || value, char(10)) FROM "
+      "(SELECT name, value FROM setting WHERE name LIKE 'gedcom-extra:%' ORDER BY rowid)";
   const std::string first = text_of(doc, kept_sql);
-  for (const std::string kind : {"person", "fact", "relationship", "master_source", "repository", "citation",
-                                 "media_item"}) {
-    const std::string with_pointer = text_of(
-        doc, "SELECT group_concat(value, char(10)) FROM setting WHERE name LIKE 'gedcom-extra:" + kind +
-                 ":%' AND instr(value, '\"@LX') > 0");
+  for (const std::string kind :
+       {"person", "fact", "relationship", "master_source", "repository", "citation", "media_item"}) {
+    const std::string with_pointer =
+        text_of(doc, "SELECT group_concat(value, char(10)) FROM setting WHERE name LIKE 'gedcom-extra:" + kind +
+                         ":%' AND instr(value, '\"@LX') > 0");
     EXPECT_FALSE(with_pointer.empty()) << kind << "\n" << first;
   }
   EXPECT_EQ(first.find("@X1@"), std::string::npos) << first;

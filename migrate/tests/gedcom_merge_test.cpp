@@ -52,9 +52,8 @@ std::string dump_history(store::TreeDocument& doc) {
   for (const char* sql : {"SELECT seq, kind, label, affected, before_json, after_json, applied FROM op_history "
                           "ORDER BY seq",
                           "SELECT id, entity, entity_id, action, detail FROM change_log ORDER BY id"}) {
-    auto rows = store::collect_rows<std::string>(doc, sql, {}, [](const store::Row& row) {
-      return store::row_object(row).dump();
-    });
+    auto rows = store::collect_rows<std::string>(doc, sql, {},
+                                                 [](const store::Row& row) { return store::row_object(row).dump(); });
     EXPECT_TRUE(rows.has_value()) << sql;
     if (rows)
       for (const auto& row : *rows) text += row + "\n";
@@ -117,8 +116,9 @@ TEST_F(GedcomMerge, SharedRecordsAreAddedAgainAsOneUndoableStep) {
 
   // One step over the user's, holding only added rows; the one new edit row is its own.
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM op_history"), 2);
-  EXPECT_EQ(text_of(doc, "SELECT kind || '|' || label || '|' || affected || '|' || before_json FROM op_history "
-                         "ORDER BY seq DESC LIMIT 1"),
+  EXPECT_EQ(text_of(doc,
+                    "SELECT kind || '|' || label || '|' || affected || '|' || before_json FROM op_history "
+                    "ORDER BY seq DESC LIMIT 1"),
             "import|Merge family.ged|[]|{}");
   json after = json::parse(text_of(doc, "SELECT after_json FROM op_history ORDER BY seq DESC LIMIT 1"));
   EXPECT_EQ(after["person"].size(), 2u);
@@ -142,9 +142,9 @@ TEST_F(GedcomMerge, SharedRecordsAreAddedAgainAsOneUndoableStep) {
 TEST_F(GedcomMerge, AFailedMergeLeavesTreeAndHistoryUnchanged) {
   struct Case {
     const char* name;
-    const char* file;      // the text of the merged file; nullptr: no file at all
-    const char* trigger;   // a temporary trigger that makes the merge fail, or ""
-    const char* message;   // a part of the expected error
+    const char* file;     // the text of the merged file; nullptr: no file at all
+    const char* trigger;  // a temporary trigger that makes the merge fail, or ""
+    const char* message;  // a part of the expected error
   };
   const Case cases[] = {
       {"pass fails", family_ged,
@@ -161,8 +161,8 @@ TEST_F(GedcomMerge, AFailedMergeLeavesTreeAndHistoryUnchanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     store::TreeDocument doc = memory_tree();
-    ASSERT_TRUE(merge_gedcom_document(doc, gedcom::read_gedcom_document(*gedcom::parse_gedcom_nodes(family_ged)),
-                                      ".", "Merge first.ged")
+    ASSERT_TRUE(merge_gedcom_document(doc, gedcom::read_gedcom_document(*gedcom::parse_gedcom_nodes(family_ged)), ".",
+                                      "Merge first.ged")
                     .has_value());
     const std::string tree = dump_tree(doc);
     const std::string history = dump_history(doc);
@@ -231,16 +231,17 @@ TEST_F(GedcomMerge, StepsRecordedInsideThePassLeaveNoTrace) {
 TEST_F(GedcomMerge, ARowTheMergeChangedGetsItsOldValueBackOnUndo) {
   store::TreeDocument doc = memory_tree();
   // A kept-details row left behind under the id the merged person will get.
-  ASSERT_TRUE(doc.execute_batch("INSERT INTO setting(name, value) VALUES ('gedcom-extra:person:1', 'left over')")
-                  .has_value());
+  ASSERT_TRUE(
+      doc.execute_batch("INSERT INTO setting(name, value) VALUES ('gedcom-extra:person:1', 'left over')").has_value());
   const std::string tree_before = dump_tree(doc);
   auto stats = merge_gedcom_document(
-      doc, gedcom::read_gedcom_document(*gedcom::parse_gedcom_nodes("0 HEAD\n0 @A@ INDI\n0 TRLR\n")),
-      ".", "Merge keep.ged");
+      doc, gedcom::read_gedcom_document(*gedcom::parse_gedcom_nodes("0 HEAD\n0 @A@ INDI\n0 TRLR\n")), ".",
+      "Merge keep.ged");
   ASSERT_TRUE(stats.has_value()) << stats.error();
   ASSERT_EQ(count(doc, "SELECT id FROM person"), 1);
-  json step = json::parse(text_of(doc, "SELECT json_object('b', json(before_json), 'a', json(after_json)) "
-                                       "FROM op_history"));
+  json step = json::parse(text_of(doc,
+                                  "SELECT json_object('b', json(before_json), 'a', json(after_json)) "
+                                  "FROM op_history"));
   EXPECT_EQ(step["b"], json::parse(R"({"setting":[{"name":"gedcom-extra:person:1","value":"left over"}]})"));
   bool replaced = false;
   for (const auto& row : step["a"]["setting"])
@@ -310,7 +311,8 @@ TEST(ImportSnapshot, OnlyRemovedAddedAndChangedRowsEnterTheStep) {
   ASSERT_TRUE(step.has_value()) << step.error();
   auto names = [](const json& rows) {
     std::vector<std::string> out;
-    for (const auto& row : rows) out.push_back(row.at("name").get<std::string>() + "=" + row.at("value").get<std::string>());
+    for (const auto& row : rows)
+      out.push_back(row.at("name").get<std::string>() + "=" + row.at("value").get<std::string>());
     std::sort(out.begin(), out.end());
     return out;
   };

@@ -76,7 +76,8 @@ store::TreeDocument tree_with_stray_couple(std::int64_t named) {
   EXPECT_TRUE(opened->execute_batch("PRAGMA foreign_keys=OFF"));
   EXPECT_TRUE(store::execute_sql(*opened, "INSERT INTO relationship(person1_id) VALUES(?1)", {named}));
   EXPECT_TRUE(opened->execute_batch("PRAGMA foreign_keys=ON"));
-  EXPECT_TRUE(store::execute_sql(*opened, "UPDATE setting SET value='' WHERE name LIKE 'genealogy:parent-nature-upgrade%'", {}));
+  EXPECT_TRUE(store::execute_sql(*opened,
+                                 "UPDATE setting SET value='' WHERE name LIKE 'genealogy:parent-nature-upgrade%'", {}));
   return std::move(*opened);
 }
 
@@ -125,19 +126,20 @@ std::string without_clock_and_random_ids(const std::string& text) {
 // couple's partner is left out.
 std::string tree_dump(store::TreeDocument& doc) {
   EXPECT_TRUE(store::execute_sql(doc, "UPDATE relationship SET person1_id=NULL WHERE id=1", {}));
-  auto tables = store::collect_rows<std::string>(
-      doc, "SELECT name FROM sqlite_master WHERE type='table' AND sql NOT LIKE 'CREATE VIRTUAL%' AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name", {},
-      [](const store::Row& row) { return row.get_text(0); });
+  auto tables = store::collect_rows<std::string>(doc,
+                                                 "SELECT name FROM sqlite_master WHERE type='table' AND sql NOT LIKE "
+                                                 "'CREATE VIRTUAL%' AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name",
+                                                 {}, [](const store::Row& row) { return row.get_text(0); });
   EXPECT_TRUE(tables.has_value());
   std::string out;
   for (const std::string& table : *tables) {
-    auto rows = store::collect_rows<std::string>(
-        doc, "SELECT rowid FROM \"" + table + "\" ORDER BY rowid", {},
-        [](const store::Row& row) -> std::expected<std::string, store::StoreError> {
-          auto rowid = row.get_i64(0);
-          if (!rowid) return std::unexpected(rowid.error());
-          return std::to_string(*rowid);
-        });
+    auto rows =
+        store::collect_rows<std::string>(doc, "SELECT rowid FROM \"" + table + "\" ORDER BY rowid", {},
+                                         [](const store::Row& row) -> std::expected<std::string, store::StoreError> {
+                                           auto rowid = row.get_i64(0);
+                                           if (!rowid) return std::unexpected(rowid.error());
+                                           return std::to_string(*rowid);
+                                         });
     if (!rows) {
       ADD_FAILURE() << table << ": " << rows.error().text();
       continue;

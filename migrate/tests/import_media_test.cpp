@@ -91,7 +91,9 @@ TEST_F(ImportMediaTest, FileTextsResolveToRegularFilesOnly) {
     EXPECT_EQ(resolved.outside_folder, c.outside);
     EXPECT_EQ(resolved.refusal, c.refusal);
   }
-  EXPECT_EQ(percent_decode_or_keep("a%2Fb%e2%82%ACc"), "a/b\xe2\x82\xac" "c");
+  EXPECT_EQ(percent_decode_or_keep("a%2Fb%e2%82%ACc"),
+            "a/b\xe2\x82\xac"
+            "c");
   EXPECT_EQ(percent_decode_or_keep("%ff"), "%ff");  // not UTF-8
 }
 
@@ -109,15 +111,17 @@ TEST_F(ImportMediaTest, MediaItemsLinksAlbumsAndReportLines) {
                           "1 OBJE\n2 TITL no file at all\n"
                           "1 OBJE\n2 FILE\n3 TITL Empty one\n"
                           "1 OBJE\n2 FILE pipe.jpg\n"
-                          "1 OBJE\n2 FILE " + o + "/out.jpg\n"
-                          "1 OBJE\n2 FILE gone.jpg\n"
-                          "0 @F1@ FAM\n1 HUSB @I1@\n1 OBJE @M1@\n2 _ALBUM @A2@\n"
-                          "0 @M1@ OBJE\n1 FILE photos/grandma.jpg\n2 FORM jpg\n1 _ALBUM @A2@\n"
-                          "0 @M2@ OBJE\n1 FILE beside.jpg\n1 FILE a b.jpg\n2 _SHADE grey\n"
-                          "0 @A1@ _ALBUM\n1 TITL  Summer 1920 \n"
-                          "0 @A2@ _ALBUM\n1 TITL Attic box\n"
-                          "0 @A3@ _ALBUM\n1 TITL   \n"
-                          "0 TRLR\n");
+                          "1 OBJE\n2 FILE " +
+                              o +
+                              "/out.jpg\n"
+                              "1 OBJE\n2 FILE gone.jpg\n"
+                              "0 @F1@ FAM\n1 HUSB @I1@\n1 OBJE @M1@\n2 _ALBUM @A2@\n"
+                              "0 @M1@ OBJE\n1 FILE photos/grandma.jpg\n2 FORM jpg\n1 _ALBUM @A2@\n"
+                              "0 @M2@ OBJE\n1 FILE beside.jpg\n1 FILE a b.jpg\n2 _SHADE grey\n"
+                              "0 @A1@ _ALBUM\n1 TITL  Summer 1920 \n"
+                              "0 @A2@ _ALBUM\n1 TITL Attic box\n"
+                              "0 @A3@ _ALBUM\n1 TITL   \n"
+                              "0 TRLR\n");
   auto doc = store::open_connection(":memory:");
   ASSERT_TRUE(doc.has_value());
   auto stats = import_gedcom_file(*doc, ged);
@@ -138,18 +142,22 @@ TEST_F(ImportMediaTest, MediaItemsLinksAlbumsAndReportLines) {
   EXPECT_EQ(count(*doc, "SELECT COUNT(*) FROM media_link WHERE media_item_id=" + m1), 2);
   EXPECT_EQ(text_of(*doc, "SELECT categories_json FROM media_item WHERE id=" + m1), "[\"Attic box\",\"Summer 1920\"]");
   // The second link to the same item adds only the line it lacked.
-  EXPECT_EQ(count(*doc, "SELECT json_array_length(gedcom_extra) FROM media_link WHERE target_kind='person' AND "
-                        "media_item_id=" + m1),
+  EXPECT_EQ(count(*doc,
+                  "SELECT json_array_length(gedcom_extra) FROM media_link WHERE target_kind='person' AND "
+                  "media_item_id=" +
+                      m1),
             3);
   EXPECT_EQ(text_of(*doc, "SELECT json_extract(value,'$.file') FROM setting WHERE name='gedcom_media_file:'||" + m1),
             "photos/grandma.jpg");
   // Nested lines under the second FILE stay with the second item only, as its one file.
-  EXPECT_EQ(count(*doc, "SELECT COUNT(*) FROM setting s JOIN media_item m ON s.name='gedcom-extra:media_item:'||m.id "
-                        "WHERE m.file_name LIKE '%/a b.jpg' AND s.value LIKE '%\"occurrence\":0%' "
-                        "AND s.value LIKE '%_SHADE%'"),
+  EXPECT_EQ(count(*doc,
+                  "SELECT COUNT(*) FROM setting s JOIN media_item m ON s.name='gedcom-extra:media_item:'||m.id "
+                  "WHERE m.file_name LIKE '%/a b.jpg' AND s.value LIKE '%\"occurrence\":0%' "
+                  "AND s.value LIKE '%_SHADE%'"),
             1);
-  EXPECT_EQ(count(*doc, "SELECT COUNT(*) FROM setting s JOIN media_item m ON s.name='gedcom-extra:media_item:'||m.id "
-                        "WHERE m.file_name LIKE '%/beside.jpg' AND s.value LIKE '%_SHADE%'"),
+  EXPECT_EQ(count(*doc,
+                  "SELECT COUNT(*) FROM setting s JOIN media_item m ON s.name='gedcom-extra:media_item:'||m.id "
+                  "WHERE m.file_name LIKE '%/beside.jpg' AND s.value LIKE '%_SHADE%'"),
             0);
   EXPECT_EQ(count(*doc, "SELECT COUNT(*) FROM media_item WHERE file_name=''"), 2);
 }
@@ -179,7 +187,8 @@ TEST_F(ImportMediaTest, PortraitsFromPrimaryMarksThenTheFirstPicture) {
   ASSERT_TRUE(stats.has_value()) << stats.error();
   auto portrait = [&](const char* name) {
     return text_of(*doc, std::string("SELECT m.file_name FROM media_link l JOIN media_item m ON m.id=l.media_item_id "
-                                     "WHERE l.portrait=1 AND l.target_kind='person' AND l.target_id=") + name);
+                                     "WHERE l.portrait=1 AND l.target_kind='person' AND l.target_id=") +
+                             name);
   };
   EXPECT_EQ(portrait("1"), base_.string() + "/photos/grandma.jpg");
   EXPECT_EQ(portrait("2"), base_.string() + "/a b.jpg");

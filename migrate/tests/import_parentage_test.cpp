@@ -62,10 +62,12 @@ TEST(ImportParentage, DuplicatesAndCyclesAreReportedAndKept) {
   for (const auto& line : again->errors)
     if (line.ends_with("ancestor cycle detected; source link retained for review")) cycles.push_back(line);
   ASSERT_EQ(cycles.size(), 4u);
-  EXPECT_EQ(cycles[0], "Ann Berg, child of Bo Berg (unknown INDI in ): ancestor cycle detected; source link retained "
-                       "for review");
-  EXPECT_EQ(cycles[1], "Self Own, child of Self Own (unknown INDI in ): ancestor cycle detected; source link "
-                       "retained for review");
+  EXPECT_EQ(cycles[0],
+            "Ann Berg, child of Bo Berg (unknown INDI in ): ancestor cycle detected; source link retained "
+            "for review");
+  EXPECT_EQ(cycles[1],
+            "Self Own, child of Self Own (unknown INDI in ): ancestor cycle detected; source link "
+            "retained for review");
   EXPECT_EQ(cycles[2], expected[3]);
 }
 

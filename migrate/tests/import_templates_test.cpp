@@ -22,8 +22,8 @@
 namespace qvl::migrate {
 namespace {
 
-using testing::import_text;
 using testing::count;
+using testing::import_text;
 
 std::string linked_template(store::TreeDocument& doc, const std::string& title) {
   auto id = store::query_count(doc, "SELECT id FROM master_source WHERE title='" + title + "'");
@@ -40,9 +40,9 @@ TEST(ImportTemplates, LinkedStoredOrRenamedWithoutHistorySteps) {
   // A full history: any step recorded by the import would prune the oldest.
   ASSERT_TRUE(doc.execute_batch("BEGIN").has_value());
   for (int i = 0; i < static_cast<int>(store::history_step_limit); ++i)
-    ASSERT_TRUE(store::record_operation(doc, "workspace", "Older step", {}, nlohmann::json::object(),
-                                        nlohmann::json::object())
-                    .has_value());
+    ASSERT_TRUE(
+        store::record_operation(doc, "workspace", "Older step", {}, nlohmann::json::object(), nlohmann::json::object())
+            .has_value());
   ASSERT_TRUE(doc.execute_batch("COMMIT").has_value());
   const std::int64_t oldest = count(doc, "SELECT MIN(seq) FROM op_history");
 
@@ -54,11 +54,15 @@ TEST(ImportTemplates, LinkedStoredOrRenamedWithoutHistorySteps) {
   bible.fields.push_back({"owner", "Owner", core::FieldType::Text, true, false, std::nullopt, std::nullopt});
   const std::string text =
       "0 HEAD\n"
-      "0 @S1@ SOUR\n1 TITL Birth of Ann\n1 _QVL_TEMPLATE " + core::serialize_source_template(**builtin) +
+      "0 @S1@ SOUR\n1 TITL Birth of Ann\n1 _QVL_TEMPLATE " +
+      core::serialize_source_template(**builtin) +
       "\n1 _QVL_FIELDS {\"person\":\"Ann Lee\",\"birth_place\":\"Oslo\"}\n"
-      "0 @S2@ SOUR\n1 TITL Birth of Bo\n1 _QVL_TEMPLATE " + core::serialize_source_template(changed) +
+      "0 @S2@ SOUR\n1 TITL Birth of Bo\n1 _QVL_TEMPLATE " +
+      core::serialize_source_template(changed) +
       "\n1 _QVL_FIELDS {\"person\":\"Bo Lee\",\"birth_place\":\"Bergen\"}\n"
-      "0 @S3@ SOUR\n1 TITL Our bible\n1 _QVL_TEMPLATE " + core::serialize_source_template(bible) + "\n"
+      "0 @S3@ SOUR\n1 TITL Our bible\n1 _QVL_TEMPLATE " +
+      core::serialize_source_template(bible) +
+      "\n"
       "0 TRLR\n";
   auto stats = import_text(doc, text);
   ASSERT_TRUE(stats.has_value()) << stats.error();
@@ -69,8 +73,9 @@ TEST(ImportTemplates, LinkedStoredOrRenamedWithoutHistorySteps) {
   EXPECT_EQ(linked_template(doc, "Birth of Ann"), "birth-certificate");
   EXPECT_EQ(count(doc, "SELECT is_builtin FROM source_template WHERE template_id='birth-certificate'"), 1);
   EXPECT_EQ(store::templates::find_source_template(doc, "birth-certificate").value(), *builtin);
-  auto values = store::templates::source_link_field_values(doc, count(doc, "SELECT id FROM master_source WHERE "
-                                                                           "title='Birth of Ann'"));
+  auto values = store::templates::source_link_field_values(doc, count(doc,
+                                                                      "SELECT id FROM master_source WHERE "
+                                                                      "title='Birth of Ann'"));
   ASSERT_TRUE(values.has_value());
   EXPECT_EQ(values->at("birth_place"), "Oslo");
   // A different template under a taken id: a new custom one.

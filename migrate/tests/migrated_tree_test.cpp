@@ -101,9 +101,9 @@ TEST_F(MigratedTreeTest, UpperCaseExtensionIsAccepted) {
 }
 
 TEST_F(MigratedTreeTest, ArchiveSourceIsUnpackedApartAndRemoved) {
-  std::string source = write_zip("export.zip", {{"export/family.ged", testing::small_gedcom()},
-                                                {"export/photos/a.jpg", "jpeg"},
-                                                {"export/tree.ftm", "ftm"}});
+  std::string source = write_zip(
+      "export.zip",
+      {{"export/family.ged", testing::small_gedcom()}, {"export/photos/a.jpg", "jpeg"}, {"export/tree.ftm", "ftm"}});
   std::string destination = (dir_ / "Archive tree.qvl").string();
   auto preview = preview_migration_summary(source);
   QVL_ASSERT_OK(preview);
@@ -123,9 +123,9 @@ TEST_F(MigratedTreeTest, ArchiveMediaComeIntoTheNewTree) {
   const std::string gedcom =
       "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ann /Lee/\n1 OBJE\n2 FILE photos\\ann.jpg\n"
       "1 OBJE\n2 FILE C:\\Users\\ann\\scan.pdf\n1 OBJE\n2 FILE photos/lost.jpg\n0 TRLR\n";
-  std::string source = write_zip("with-media.zip", {{"export/family.ged", gedcom},
-                                                    {"export/photos/ann.jpg", "jpeg bytes"},
-                                                    {"export/scan.pdf", "pdf bytes"}});
+  std::string source = write_zip(
+      "with-media.zip",
+      {{"export/family.ged", gedcom}, {"export/photos/ann.jpg", "jpeg bytes"}, {"export/scan.pdf", "pdf bytes"}});
   std::string destination = (dir_ / "Media tree.qvl").string();
   auto preview = preview_migration_summary(source);
   QVL_ASSERT_OK(preview);
@@ -135,9 +135,8 @@ TEST_F(MigratedTreeTest, ArchiveMediaComeIntoTheNewTree) {
   EXPECT_EQ(result->import->errors, std::vector<std::string>{"missing media file: photos/lost.jpg"});
   auto tree = store::open_tree_file(destination);
   QVL_ASSERT_OK(tree);
-  auto names = store::collect_rows<std::string>(
-      *tree, "SELECT file_name FROM media_item ORDER BY id", {},
-      [](const store::Row& row) { return row.get_text(0); });
+  auto names = store::collect_rows<std::string>(*tree, "SELECT file_name FROM media_item ORDER BY id", {},
+                                                [](const store::Row& row) { return row.get_text(0); });
   QVL_ASSERT_OK(names);
   ASSERT_EQ(names->size(), 3u);
   // The two files found in the archive are copies of the tree's own; the
@@ -163,13 +162,15 @@ TEST_F(MigratedTreeTest, HostileArchivesFailAndLeaveNothing) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"climbing.zip", {{"family.ged", gedcom}, {"../evil.txt", "owned"}},
+      {"climbing.zip",
+       {{"family.ged", gedcom}, {"../evil.txt", "owned"}},
        "unsupported format: unsafe entry name: ../evil.txt"},
-      {"absolute.zip", {{"family.ged", gedcom}, {"/tmp/evil.txt", "owned"}},
+      {"absolute.zip",
+       {{"family.ged", gedcom}, {"/tmp/evil.txt", "owned"}},
        "unsupported format: unsafe entry name: /tmp/evil.txt"},
-      {"climbing-gedcom.zip", {{"../family.ged", gedcom}},
-       "unsupported format: unsafe entry name: ../family.ged"},
-      {"two.zip", {{"a.ged", gedcom}, {"b.ged", gedcom}},
+      {"climbing-gedcom.zip", {{"../family.ged", gedcom}}, "unsupported format: unsafe entry name: ../family.ged"},
+      {"two.zip",
+       {{"a.ged", gedcom}, {"b.ged", gedcom}},
        "unsupported format: No readable genealogy records. Export GEDCOM from Family Tree Maker first."},
   };
   std::vector<std::string> written;

@@ -60,7 +60,8 @@ TEST_F(MigrationImportTest, NothingImportedResults) {
   };
   const std::vector<Case> cases = {
       {write("tree.ftm", "binary"),
-       "Family Tree Maker tree file: nothing was imported. Quorvel does not read Family Tree Maker's own file format. " +
+       "Family Tree Maker tree file: nothing was imported. Quorvel does not read Family Tree Maker's own file "
+       "format. " +
            advice},
       {write_zip("backup.zip", {{"tree.ftm", "x"}}),
        "Family Tree Maker backup: nothing was imported. The backup holds the tree in Family Tree Maker's own file "
@@ -89,8 +90,9 @@ TEST_F(MigrationImportTest, ArchiveWithOneGedcomEntry) {
   std::string text = writer.take();
   EXPECT_TRUE(text.starts_with("{\"source_path\":\"" + path + "\",\"source_format\":{\"kind\":\"archive\","));
   EXPECT_NE(text.find("\"import\":{\"individuals\":2,"), std::string::npos);
-  EXPECT_TRUE(text.ends_with(",\"message\":\"Imported the archive's single GEDCOM entry. Review missing media "
-                             "warnings.\"}"));
+  EXPECT_TRUE(
+      text.ends_with(",\"message\":\"Imported the archive's single GEDCOM entry. Review missing media "
+                     "warnings.\"}"));
 }
 
 TEST_F(MigrationImportTest, FailuresLeaveTheTreeAsItWas) {

@@ -61,18 +61,22 @@ TEST_F(MigrationPreviewTest, SourcesWithoutReadableRecords) {
     Texts recommendations;
   };
   const std::vector<Case> cases = {
-      {"tree file", write("tree.ftm", "binary"),
+      {"tree file",
+       write("tree.ftm", "binary"),
        {"This is a Family Tree Maker tree file. Quorvel does not read Family Tree Maker's own file format; trees move "
         "between the two programs as GEDCOM."},
        {export_advice}},
-      {"backup", write_zip("backup.ftmb", {{"tree.ftm", "x"}, {"notes.txt", "y"}}),
+      {"backup",
+       write_zip("backup.ftmb", {{"tree.ftm", "x"}, {"notes.txt", "y"}}),
        {"This Family Tree Maker backup holds the tree in Family Tree Maker's own file format, which Quorvel does not "
         "read."},
        {export_advice}},
-      {"photos", write_zip("photos.zip", {{"a.jpg", "1"}, {"b.jpg", "2"}, {"c.jpg", "3"}}),
+      {"photos",
+       write_zip("photos.zip", {{"a.jpg", "1"}, {"b.jpg", "2"}, {"c.jpg", "3"}}),
        {"This archive has 3 entries but none appear to be genealogy files."},
        {}},
-      {"two GEDCOM entries", write_zip("two.zip", {{"a.ged", counted_gedcom}, {"b.gedcom", counted_gedcom}}),
+      {"two GEDCOM entries",
+       write_zip("two.zip", {{"a.ged", counted_gedcom}, {"b.gedcom", counted_gedcom}}),
        {"unsupported format: Select/extract one GEDCOM entry; the archive must contain exactly one for automatic "
         "migration."},
        {"This archive contains a GEDCOM file that can be imported."}},
@@ -126,7 +130,8 @@ TEST_F(MigrationPreviewTest, JsonFormListsMembersInOrder) {
                 testing::empty_sha256 + "\",\"size\":0},\"file_size\":0,\"sha256\":\"" + testing::empty_sha256 +
                 "\",\"readable\":false,\"warnings\":[\"This is a Family Tree Maker tree file. Quorvel does not read "
                 "Family Tree Maker's own file format; trees move between the two programs as GEDCOM.\"],"
-                "\"recommendations\":[\"" + export_advice + "\"],\"records\":null}");
+                "\"recommendations\":[\"" +
+                export_advice + "\"],\"records\":null}");
 
   GedcomImportStats stats{12, 5, 3, 0, 2, {"line one"}};
   json::Writer stats_writer;

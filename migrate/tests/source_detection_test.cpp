@@ -43,7 +43,9 @@ TEST(GedcomVersion, ScanFollowsTheHeaderOnly) {
       {"0 HEAD\n0 @I1@ INDI\n1 GEDC\n2 VERS 7.0\n", "5.5"},
       // CR LF leaves empty lines, which are skipped.
       {"0 HEAD\r\n1 GEDC\r\n2 VERS 7.0\r\n", "7.0"},
-      {"\xEF\xBB\xBF" "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n", "5.5.1"},
+      {"\xEF\xBB\xBF"
+       "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n",
+       "5.5.1"},
       {"", "5.5"},
   };
   for (const auto& c : cases) EXPECT_EQ(gedcom_version_of(c.text), c.version) << c.text;
@@ -58,7 +60,9 @@ TEST(GedcomTest, HeaderOrRecordLine) {
       {"0 HEAD\n", true},
       {"0 head\n", true},
       {"\n\n  \t0 HEAD", true},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "0 HEAD", true},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "0 HEAD",
+       true},
       {"0 @I1@ INDI\n1 NAME x", true},
       {"0 @N1@\n1 CONT x", false},
       {"0 @N1@\r\n", false},
@@ -75,7 +79,7 @@ TEST(ExtensionTest, LastComponentIgnoringAsciiCase) {
     bool ftm;
   };
   const Case cases[] = {
-      {"TREE.FTM", true}, {"dir/x.ftm", true}, {".ftm", false}, {"x.ftm.bak", false}, {"x.", false},
+      {"TREE.FTM", true}, {"dir/x.ftm", true}, {".ftm", false},   {"x.ftm.bak", false}, {"x.", false},
       {"..", false},      {"", false},         {"x.ftmb", false}, {"a.b/tree", false},
   };
   for (const auto& c : cases) EXPECT_EQ(has_extension_in(c.path, ftm_extensions), c.ftm) << c.path;
@@ -101,8 +105,8 @@ TEST_F(SourceDetection, RecognisesEachKind) {
   auto empty_ftm = detect_migration_source(write("x.ftm", ""));
   QVL_ASSERT_OK(empty_ftm);
   EXPECT_EQ(*empty_ftm, SourceKind(FtmTreeSource{testing::empty_sha256, 0}));
-  EXPECT_EQ(kind_json(*empty_ftm), std::string("{\"kind\":\"ftm_tree\",\"sha256\":\"") + testing::empty_sha256 +
-                                       "\",\"size\":0}");
+  EXPECT_EQ(kind_json(*empty_ftm),
+            std::string("{\"kind\":\"ftm_tree\",\"sha256\":\"") + testing::empty_sha256 + "\",\"size\":0}");
 
   auto upper = detect_migration_source(write("TREE.FTM", "\x01\x02\x03\x04 binary"));
   QVL_ASSERT_OK(upper);
@@ -116,15 +120,19 @@ TEST_F(SourceDetection, RecognisesEachKind) {
   EXPECT_EQ(zipped->entry_count, 3U);
   EXPECT_TRUE(zipped->has_ftm);
   EXPECT_TRUE(zipped->has_gedcom);
-  EXPECT_EQ(kind_json(*archive), "{\"kind\":\"archive\",\"entry_count\":3,\"has_ftm\":true,\"has_gedcom\":true,"
-                                 "\"sha256\":\"" + zipped->sha256 + "\"}");
+  EXPECT_EQ(kind_json(*archive),
+            "{\"kind\":\"archive\",\"entry_count\":3,\"has_ftm\":true,\"has_gedcom\":true,"
+            "\"sha256\":\"" +
+                zipped->sha256 + "\"}");
 
   auto photos = detect_migration_source(write_zip("p.zip", {{"a.jpg", "j"}}));
   QVL_ASSERT_OK(photos);
   EXPECT_EQ(std::get<ArchiveSource>(*photos).has_gedcom, false);
   EXPECT_EQ(std::get<ArchiveSource>(*photos).has_ftm, false);
 
-  auto versioned = detect_migration_source(write("v.ged", "\xEF\xBB\xBF" "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 TRLR\n"));
+  auto versioned = detect_migration_source(write("v.ged",
+                                                 "\xEF\xBB\xBF"
+                                                 "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 TRLR\n"));
   QVL_ASSERT_OK(versioned);
   EXPECT_EQ(kind_json(*versioned).substr(0, 37), "{\"kind\":\"gedcom\",\"version\":\"5.5.1\",\"s");
 }
@@ -138,7 +146,8 @@ TEST_F(SourceDetection, RefusalTexts) {
   const std::string sqlite = std::string("SQLite format 3\0", 16) + std::string(100, '\0');
   const std::vector<Case> cases = {
       {"x.ged", "", "unsupported format: unrecognized file format (first bytes: [])"},
-      {"app.exe", std::string("MZ\x90\0\3\0", 6), "unsupported format: unrecognized file format (first bytes: [4D, 5A, 90, 00])"},
+      {"app.exe", std::string("MZ\x90\0\3\0", 6),
+       "unsupported format: unrecognized file format (first bytes: [4D, 5A, 90, 00])"},
       {"doc.pdf", "%PDF-1.7", "unsupported format: unrecognized file format (first bytes: [25, 50, 44, 46])"},
       {"short.zip", "PK\3", "unsupported format: unrecognized file format (first bytes: [50, 4B, 03])"},
       {".ftm", "data", "unsupported format: unrecognized file format (first bytes: [64, 61, 74, 61])"},

@@ -130,7 +130,8 @@ std::expected<std::uint64_t, std::error_code> File::position() const {
 }
 
 std::expected<void, std::error_code> File::seek(std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  if (offset > static_cast<std::uint64_t>(INT64_MAX))
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return std::unexpected(last_error());
   return {};
 }

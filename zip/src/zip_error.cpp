@@ -64,23 +64,17 @@ ZipError ZipError::io_error(std::error_code code) {
 
 std::string fmt_zip_error(const ZipError& error) {
   switch (error.kind) {
-    case ZipErrorKind::NotZip:
-      return "not a ZIP archive (missing end-of-central-directory)";
-    case ZipErrorKind::Corrupt:
-      return "corrupt archive: " + error.text;
+    case ZipErrorKind::NotZip: return "not a ZIP archive (missing end-of-central-directory)";
+    case ZipErrorKind::Corrupt: return "corrupt archive: " + error.text;
     case ZipErrorKind::UnsupportedMethod:
       return fmt::format("unsupported compression method {} for entry {}", error.method, error.text);
     case ZipErrorKind::CrcMismatch:
       return fmt::format("CRC mismatch for entry {}: expected 0x{:08x}, got 0x{:08x}", error.text, error.expected,
                          error.actual);
-    case ZipErrorKind::SizeMismatch:
-      return "size mismatch for entry " + error.text;
-    case ZipErrorKind::UnsafeName:
-      return "unsafe entry name: " + error.text;
-    case ZipErrorKind::TooLarge:
-      return "too large for a ZIP archive: " + error.text;
-    case ZipErrorKind::Io:
-      return "io: " + error.io.message();
+    case ZipErrorKind::SizeMismatch: return "size mismatch for entry " + error.text;
+    case ZipErrorKind::UnsafeName: return "unsafe entry name: " + error.text;
+    case ZipErrorKind::TooLarge: return "too large for a ZIP archive: " + error.text;
+    case ZipErrorKind::Io: return "io: " + error.io.message();
   }
   return {};
 }

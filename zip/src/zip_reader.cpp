@@ -72,7 +72,8 @@ ZipError too_large_for_memory(const std::string& name) {
   const std::size_t values = block.size() / 8;
   for (std::uint64_t* field : {&entry.uncompressed_size, &entry.compressed_size, &entry.local_header_offset}) {
     if (*field != classic_limit) continue;
-    if (next == values) return std::unexpected(ZipError::corrupt(fmt::format("ZIP64 sizes incomplete for {}", entry.name)));
+    if (next == values)
+      return std::unexpected(ZipError::corrupt(fmt::format("ZIP64 sizes incomplete for {}", entry.name)));
     *field = get_u64(block, next * 8);
     ++next;
   }
@@ -108,10 +109,10 @@ class EntryDataReader {
   const std::error_code& failure() const { return failure_; }
 
  private:
-  const File& file_;        // the archive file
-  std::uint64_t pos_;       // next byte to read
-  std::uint64_t end_;       // one past the entry's last stored byte
-  std::error_code failure_; // set once a read failed
+  const File& file_;         // the archive file
+  std::uint64_t pos_;        // next byte to read
+  std::uint64_t end_;        // one past the entry's last stored byte
+  std::error_code failure_;  // set once a read failed
 };
 
 // Raw inflate over an EntryDataReader. Each read yields up to a chunk of
@@ -176,13 +177,13 @@ class Inflater {
   }
 
  private:
-  EntryDataReader& input_;           // compressed bytes of the entry
-  std::vector<std::uint8_t> in_;     // input buffer, one chunk
-  z_stream stream_{};                // zlib state
-  bool ready_ = false;               // inflateInit2 succeeded
-  bool input_done_ = false;          // the reader reported the end of the range
-  bool finished_ = false;            // the deflate stream ended
-  bool out_of_memory_ = false;       // zlib could not allocate its window
+  EntryDataReader& input_;        // compressed bytes of the entry
+  std::vector<std::uint8_t> in_;  // input buffer, one chunk
+  z_stream stream_{};             // zlib state
+  bool ready_ = false;            // inflateInit2 succeeded
+  bool input_done_ = false;       // the reader reported the end of the range
+  bool finished_ = false;         // the deflate stream ended
+  bool out_of_memory_ = false;    // zlib could not allocate its window
 };
 
 // Delivers each chunk to the sink after the size and CRC-32 bookkeeping.
@@ -392,16 +393,17 @@ std::expected<std::vector<std::uint8_t>, ZipError> read_zip_entry_bytes(ZipArchi
   if (entry.uncompressed_size > max_entry_bytes_in_memory) return std::unexpected(too_large_for_memory(entry.name));
 
   std::vector<std::uint8_t> bytes;
-  auto copied = copy_zip_entry(archive, index, [&](std::span<const std::uint8_t> chunk) -> std::expected<void, ZipError> {
-    try {
-      bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(too_large_for_memory(entry.name));
-    } catch (const std::length_error&) {
-      return std::unexpected(too_large_for_memory(entry.name));
-    }
-    return {};
-  });
+  auto copied =
+      copy_zip_entry(archive, index, [&](std::span<const std::uint8_t> chunk) -> std::expected<void, ZipError> {
+        try {
+          bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        } catch (const std::bad_alloc&) {
+          return std::unexpected(too_large_for_memory(entry.name));
+        } catch (const std::length_error&) {
+          return std::unexpected(too_large_for_memory(entry.name));
+        }
+        return {};
+      });
   if (!copied) return std::unexpected(copied.error());
   return bytes;
 }
@@ -424,10 +426,11 @@ std::expected<std::filesystem::path, ZipError> extract_zip_entry(ZipArchive& arc
   auto out = File::create(target);
   if (!out) return std::unexpected(ZipError::io_error(out.error()));
 
-  auto copied = copy_zip_entry(archive, index, [&](std::span<const std::uint8_t> chunk) -> std::expected<void, ZipError> {
-    if (auto r = out->write_all(chunk); !r) return std::unexpected(ZipError::io_error(r.error()));
-    return {};
-  });
+  auto copied =
+      copy_zip_entry(archive, index, [&](std::span<const std::uint8_t> chunk) -> std::expected<void, ZipError> {
+        if (auto r = out->write_all(chunk); !r) return std::unexpected(ZipError::io_error(r.error()));
+        return {};
+      });
   std::expected<void, ZipError> finished;
   if (!copied) {
     finished = std::unexpected(copied.error());
@@ -452,7 +455,8 @@ bool is_safe_entry_name(std::string_view name) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = name.find_first_of("/\\", start);
-    const std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view part =
+        name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part == "..") return false;
     if (end == std::string_view::npos) return true;
     start = end + 1;

@@ -91,7 +91,8 @@ class DeflateStream {
 };
 
 // Streams the source into the output and returns the counts and CRC-32.
-[[nodiscard]] std::expected<AddedEntry, ZipError> copy_source(BufferedOutput& output, bool compress, const EntrySource& source) {
+[[nodiscard]] std::expected<AddedEntry, ZipError> copy_source(BufferedOutput& output, bool compress,
+                                                              const EntrySource& source) {
   AddedEntry added;
   std::vector<std::uint8_t> chunk(chunk_size);
   DeflateStream deflater(output, added.compressed_size);
@@ -202,7 +203,8 @@ std::expected<AddedEntry, ZipError> add_zip_entry(ZipWriter& writer, std::string
 
   if (name.size() > max_name_size) return fail(ZipError::too_large(fmt::format("the name of {} is too long", name)));
   const bool early_zip64 = size_hint >= early_zip64_threshold;
-  const bool high_byte = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool high_byte =
+      std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   const std::uint16_t flags = high_byte ? flag_utf8_name : 0;
   const std::uint16_t method = compress ? method_deflate : method_stored;
 

@@ -19,7 +19,8 @@ TEST(ZipErrorText, EveryVariantHasItsFixedWording) {
       {ZipError::corrupt("truncated data for a.txt"), "corrupt archive: truncated data for a.txt"},
       {ZipError::unsupported_method(12, "b.bin"), "unsupported compression method 12 for entry b.bin"},
       // Both values zero-padded to eight lower-case digits, name first.
-      {ZipError::crc_mismatch(0xABCDEF, 0x1, "tree.db"), "CRC mismatch for entry tree.db: expected 0x00abcdef, got 0x00000001"},
+      {ZipError::crc_mismatch(0xABCDEF, 0x1, "tree.db"),
+       "CRC mismatch for entry tree.db: expected 0x00abcdef, got 0x00000001"},
       {ZipError::size_mismatch("x"), "size mismatch for entry x"},
       {ZipError::unsafe_name("../evil.txt"), "unsafe entry name: ../evil.txt"},
       {ZipError::too_large("the archive's list of entries does not fit in memory"),

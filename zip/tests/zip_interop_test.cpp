@@ -38,7 +38,8 @@ class ZipInterop : public ::testing::Test {
 
   // Reads the archive with our reader and compares it with the sample files;
   // `renamed` maps a sample name to the entry name the tool gave it.
-  void expect_samples(const std::filesystem::path& archive_path, const std::map<std::string, std::string>& renamed = {}) {
+  void expect_samples(const std::filesystem::path& archive_path,
+                      const std::map<std::string, std::string>& renamed = {}) {
     auto archive = open_zip_archive(archive_path);
     ASSERT_TRUE(archive) << archive_path << ": " << outcome(archive);
     std::map<std::string, Bytes> read;
@@ -66,8 +67,8 @@ class ZipInterop : public ::testing::Test {
     const Bytes b = read_file(path);
     const std::size_t end = end_record_at(b);
     const bool zip64 = end >= 20 && get32(b, end - 20) == 0x07064b50;
-    std::size_t at = zip64 ? static_cast<std::size_t>(get64(b, static_cast<std::size_t>(get64(b, end - 12)) + 48))
-                           : central_at(b);
+    std::size_t at =
+        zip64 ? static_cast<std::size_t>(get64(b, static_cast<std::size_t>(get64(b, end - 12)) + 48)) : central_at(b);
     bool descriptor = false;
     while (at + 46 <= b.size() && get32(b, at) == 0x02014b50) {
       descriptor = descriptor || (get16(b, at + 8) & 0x0008) != 0;
@@ -149,7 +150,8 @@ TEST_F(ZipInterop, ReadsArchivesWrittenByInfoZip) {
   }
   EXPECT_TRUE(descriptor_and_zip64(dir_ / "forced-zip64.zip").second);
 
-  ASSERT_EQ(run_program({"python3", "-c", python_zip_pipe, (dir_ / "text.txt").string(), (dir_ / "piped.zip").string()}), 0);
+  ASSERT_EQ(
+      run_program({"python3", "-c", python_zip_pipe, (dir_ / "text.txt").string(), (dir_ / "piped.zip").string()}), 0);
   EXPECT_TRUE(descriptor_and_zip64(dir_ / "piped.zip").first);
   expect_samples(dir_ / "piped.zip", {{"text.txt", "-"}, {"noise.bin", ""}, {"empty.txt", ""}, {"small.txt", ""}});
 }

@@ -16,9 +16,9 @@ namespace {
 using namespace qvl::zip;
 using namespace qvl::zip::testing;
 
-constexpr std::size_t central = 40;   // central record of the base archive
-constexpr std::size_t end_rec = 91;   // end record of the base archive
-constexpr std::size_t data_at = 35;   // "hello" in the base archive
+constexpr std::size_t central = 40;  // central record of the base archive
+constexpr std::size_t end_rec = 91;  // end record of the base archive
+constexpr std::size_t data_at = 35;  // "hello" in the base archive
 
 Bytes base_archive() {
   Bytes b = build_archive({{"a.txt", to_bytes("hello"), false}});
@@ -47,15 +47,33 @@ TEST(ZipReaderDirectory, RefusesDamagedDirectoriesWithTheirMessages) {
   const OpenCase cases[] = {
       {"21 bytes", [] { return Bytes(21); }, "not a ZIP archive (missing end-of-central-directory)"},
       {"22 bytes without signature", [] { return Bytes(22); }, "not a ZIP archive (missing end-of-central-directory)"},
-      {"last byte cut off", [] { Bytes b = base_archive(); b.pop_back(); return b; },
+      {"last byte cut off",
+       [] {
+         Bytes b = base_archive();
+         b.pop_back();
+         return b;
+       },
        "not a ZIP archive (missing end-of-central-directory)"},
       {"end record more than 65,558 bytes from the end",
-       [] { Bytes b = base_archive(); b.resize(b.size() + 65537); return b; },
+       [] {
+         Bytes b = base_archive();
+         b.resize(b.size() + 65537);
+         return b;
+       },
        "not a ZIP archive (missing end-of-central-directory)"},
-      {"count 0xFFFF without locator", [] { Bytes b = base_archive(); put16(b, end_rec + 10, 0xFFFF); return b; },
+      {"count 0xFFFF without locator",
+       [] {
+         Bytes b = base_archive();
+         put16(b, end_rec + 10, 0xFFFF);
+         return b;
+       },
        "corrupt archive: too many entries or too large without a ZIP64 end record"},
       {"offset 0xFFFFFFFF without locator",
-       [] { Bytes b = base_archive(); put32(b, end_rec + 16, 0xFFFFFFFF); return b; },
+       [] {
+         Bytes b = base_archive();
+         put32(b, end_rec + 16, 0xFFFFFFFF);
+         return b;
+       },
        "corrupt archive: too many entries or too large without a ZIP64 end record"},
       {"locator pointing past itself", [] { return with_locator(base_archive(), 1000); },
        "corrupt archive: ZIP64 end record out of range"},
@@ -63,9 +81,19 @@ TEST(ZipReaderDirectory, RefusesDamagedDirectoriesWithTheirMessages) {
        "corrupt archive: ZIP64 end record out of range"},
       {"locator pointing at a local header", [] { return with_locator(base_archive(), 0); },
        "corrupt archive: ZIP64 end record missing"},
-      {"directory running into the end record", [] { Bytes b = base_archive(); put32(b, end_rec + 16, 41); return b; },
+      {"directory running into the end record",
+       [] {
+         Bytes b = base_archive();
+         put32(b, end_rec + 16, 41);
+         return b;
+       },
        "corrupt archive: central directory out of range"},
-      {"count larger than the directory can hold", [] { Bytes b = base_archive(); put16(b, end_rec + 10, 2); return b; },
+      {"count larger than the directory can hold",
+       [] {
+         Bytes b = base_archive();
+         put16(b, end_rec + 10, 2);
+         return b;
+       },
        "corrupt archive: central directory too short for its entry count"},
       {"second record without signature",
        [] {
@@ -74,15 +102,34 @@ TEST(ZipReaderDirectory, RefusesDamagedDirectoriesWithTheirMessages) {
          return b;
        },
        "corrupt archive: central directory entry 1 missing"},
-      {"name running past the directory", [] { Bytes b = base_archive(); put16(b, central + 28, 6); return b; },
+      {"name running past the directory",
+       [] {
+         Bytes b = base_archive();
+         put16(b, central + 28, 6);
+         return b;
+       },
        "corrupt archive: truncated entry name"},
-      {"extra field running past the directory", [] { Bytes b = base_archive(); put16(b, central + 30, 1); return b; },
+      {"extra field running past the directory",
+       [] {
+         Bytes b = base_archive();
+         put16(b, central + 30, 1);
+         return b;
+       },
        "corrupt archive: truncated central directory entry for a.txt"},
       {"ZIP64 marker without ZIP64 field",
-       [] { Bytes b = base_archive(); put32(b, central + 20, 0xFFFFFFFF); return b; },
+       [] {
+         Bytes b = base_archive();
+         put32(b, central + 20, 0xFFFFFFFF);
+         return b;
+       },
        "corrupt archive: ZIP64 sizes missing for a.txt"},
       {"entry claiming more than the file holds",
-       [] { Bytes b = base_archive(); put32(b, central + 20, 84); put32(b, central + 24, 84); return b; },
+       [] {
+         Bytes b = base_archive();
+         put32(b, central + 20, 84);
+         put32(b, central + 24, 84);
+         return b;
+       },
        "corrupt archive: entries up to a.txt claim more data than the archive holds"},
       {"comment holding an end signature of its own",
        [] {
@@ -152,8 +199,11 @@ TEST(ZipReaderDirectory, HandsOutZip64ValuesToTheMarkedFieldsInOrder) {
 }
 
 TEST(ZipReaderDirectory, KeepsDuplicatesAndRepairsInvalidNames) {
-  Bytes b = build_archive({{"same", to_bytes("first"), true}, {"same", to_bytes("second"), false},
-                           {std::string("bad\xff" "name"), to_bytes("x"), false}});
+  Bytes b = build_archive({{"same", to_bytes("first"), true},
+                           {"same", to_bytes("second"), false},
+                           {std::string("bad\xff"
+                                        "name"),
+                            to_bytes("x"), false}});
   auto archive = open_bytes(b);
   ASSERT_TRUE(archive) << outcome(archive);
   ASSERT_EQ(archive->entries.size(), 3u);
@@ -193,17 +243,47 @@ TEST(ZipReaderStreaming, RefusesBadEntriesBeforeOrWhileReading) {
     bool no_data = false;  // the sink must receive nothing
   };
   const Case cases[] = {
-      {"header offset past the file", [] { Bytes b = base_archive(); put32(b, central + 42, 90); return b; },
+      {"header offset past the file",
+       [] {
+         Bytes b = base_archive();
+         put32(b, central + 42, 90);
+         return b;
+       },
        "corrupt archive: local header missing for a.txt", true},
-      {"header offset at no local header", [] { Bytes b = base_archive(); put32(b, central + 42, 1); return b; },
+      {"header offset at no local header",
+       [] {
+         Bytes b = base_archive();
+         put32(b, central + 42, 1);
+         return b;
+       },
        "corrupt archive: local header missing for a.txt", true},
-      {"local extra pushing the data past the file", [] { Bytes b = base_archive(); put16(b, 28, 80); return b; },
+      {"local extra pushing the data past the file",
+       [] {
+         Bytes b = base_archive();
+         put16(b, 28, 80);
+         return b;
+       },
        "corrupt archive: truncated data for a.txt", true},
-      {"stored sizes that differ", [] { Bytes b = base_archive(); put32(b, central + 24, 4); return b; },
+      {"stored sizes that differ",
+       [] {
+         Bytes b = base_archive();
+         put32(b, central + 24, 4);
+         return b;
+       },
        "size mismatch for entry a.txt", true},
-      {"unknown method", [] { Bytes b = base_archive(); put16(b, central + 10, 12); return b; },
+      {"unknown method",
+       [] {
+         Bytes b = base_archive();
+         put16(b, central + 10, 12);
+         return b;
+       },
        "unsupported compression method 12 for entry a.txt", true},
-      {"flipped stored byte", [] { Bytes b = base_archive(); b[data_at + 3] = 29; return b; },
+      {"flipped stored byte",
+       [] {
+         Bytes b = base_archive();
+         b[data_at + 3] = 29;
+         return b;
+       },
        "CRC mismatch for entry a.txt: expected 0x3610a686, got 0x0034ee31"},
       {"deflate claiming 1,033 bytes per byte, checked before the bad header offset",
        [] {
@@ -224,16 +304,33 @@ TEST(ZipReaderStreaming, RefusesBadEntriesBeforeOrWhileReading) {
        },
        "corrupt archive: local header missing for a.txt", true},
       {"malformed deflate data",
-       [] { Bytes b = deflated_archive(1000); std::fill_n(b.begin() + 35, 4, 0xFF); return b; },
+       [] {
+         Bytes b = deflated_archive(1000);
+         std::fill_n(b.begin() + 35, 4, 0xFF);
+         return b;
+       },
        "corrupt archive: damaged data for a.txt: corrupt deflate stream", true},
       {"deflate range ending inside the stream",
-       [] { Bytes b = deflated_archive(300000); const std::size_t c = central_at(b); put32(b, c + 20, get32(b, c + 20) / 2); return b; },
+       [] {
+         Bytes b = deflated_archive(300000);
+         const std::size_t c = central_at(b);
+         put32(b, c + 20, get32(b, c + 20) / 2);
+         return b;
+       },
        "corrupt archive: damaged data for a.txt: incomplete deflate stream"},
       {"more data than declared",
-       [] { Bytes b = deflated_archive(200000); put32(b, central_at(b) + 24, 100000); return b; },
+       [] {
+         Bytes b = deflated_archive(200000);
+         put32(b, central_at(b) + 24, 100000);
+         return b;
+       },
        "size mismatch for entry a.txt"},
       {"less data than declared",
-       [] { Bytes b = deflated_archive(200000); put32(b, central_at(b) + 24, 200001); return b; },
+       [] {
+         Bytes b = deflated_archive(200000);
+         put32(b, central_at(b) + 24, 200001);
+         return b;
+       },
        "size mismatch for entry a.txt"},
   };
   for (const auto& c : cases) {
@@ -332,7 +429,8 @@ TEST(ZipReaderMemory, LoadsAtMostOneGibibyte) {
   put32(b, c + 24, (1u << 30) + 1);
   auto archive = open_bytes(b);
   ASSERT_TRUE(archive) << outcome(archive);
-  EXPECT_EQ(outcome(read_zip_entry_bytes(*archive, 0)), "too large for a ZIP archive: huge is too large to load into memory");
+  EXPECT_EQ(outcome(read_zip_entry_bytes(*archive, 0)),
+            "too large for a ZIP archive: huge is too large to load into memory");
 
   // Exactly 1 GiB is let through to reading (where the noise fails to inflate).
   archive->entries[0].uncompressed_size = 1u << 30;
@@ -346,10 +444,22 @@ TEST(ZipEntryName, SafetyRule) {
     std::string name;
     bool safe;
   } cases[] = {
-      {"tree.db", true},       {"media/a/b.jpg", true}, {"a/./b", true},  {"a//b", true},
-      {"ab:c.ged", true},      {"...", true},           {"..a/b..", true}, {"a\\b", true},
-      {"", false},             {"../x", false},         {"a/../b", false}, {"a\\..", false},
-      {"..", false},           {"/x", false},           {"\\x", false},    {"C:x", false},
+      {"tree.db", true},
+      {"media/a/b.jpg", true},
+      {"a/./b", true},
+      {"a//b", true},
+      {"ab:c.ged", true},
+      {"...", true},
+      {"..a/b..", true},
+      {"a\\b", true},
+      {"", false},
+      {"../x", false},
+      {"a/../b", false},
+      {"a\\..", false},
+      {"..", false},
+      {"/x", false},
+      {"\\x", false},
+      {"C:x", false},
       {std::string("a\0b", 3), false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_safe_entry_name(c.name), c.safe) << c.name;

@@ -70,8 +70,8 @@ inline Bytes read_file(const std::filesystem::path& path) {
 
 // Text-like data that deflates well.
 inline Bytes compressible(std::size_t size, unsigned seed = 1) {
-  static const char* const words[] = {"born ", "married ", "died ", "in ", "Amsterdam ", "1852 ", "son of ",
-                                      "Jan ", "Maria ", "van der Berg\n"};
+  static const char* const words[] = {"born ", "married ", "died ", "in ",    "Amsterdam ",
+                                      "1852 ", "son of ",  "Jan ",  "Maria ", "van der Berg\n"};
   std::mt19937 rng(seed);
   Bytes out;
   out.reserve(size);
@@ -170,7 +170,9 @@ inline void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 inline void put64(Bytes& b, std::size_t at, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
-inline std::uint16_t get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8); }
+inline std::uint16_t get16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
+}
 inline std::uint32_t get32(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(get16(b, at)) | static_cast<std::uint32_t>(get16(b, at + 2)) << 16;
 }

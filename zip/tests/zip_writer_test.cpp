@@ -43,7 +43,8 @@ Written write_with_hint(const std::vector<Piece>& pieces, std::uint64_t hint = 0
   auto writer = new_zip_writer(BufferedOutput(anonymous_file()));
   EXPECT_TRUE(writer);
   for (const Piece& p : pieces)
-    w.outcomes.push_back(outcome(add_zip_entry(*writer, p.name, p.compress, memory_source(p.data), hint ? hint : p.data.size())));
+    w.outcomes.push_back(
+        outcome(add_zip_entry(*writer, p.name, p.compress, memory_source(p.data), hint ? hint : p.data.size())));
   auto out = finish_zip_archive(std::move(*writer));
   w.outcomes.push_back(outcome(out));
   if (out) {
@@ -59,9 +60,9 @@ TEST(ZipWriterLayout, EmptyArchiveIsTheEndRecordAlone) {
 
 TEST(ZipWriterLayout, StoredEntryRecordsByteForByte) {
   const Bytes local = hex("504b0304 1400 0000 0000 0000 2158 86a61036 05000000 05000000 0500 0000");
-  const Bytes central = hex(
-      "504b0102 1400 1400 0000 0000 0000 2158 86a61036 05000000 05000000 0500 0000 0000 0000 0000 00000000 "
-      "00000000");
+  const Bytes central =
+      hex("504b0102 1400 1400 0000 0000 0000 2158 86a61036 05000000 05000000 0500 0000 0000 0000 0000 00000000 "
+          "00000000");
   const Bytes end = hex("504b0506 0000 0000 0100 0100 33000000 28000000 0000");
   EXPECT_EQ(build_archive({{"a.txt", to_bytes("hello"), false}}),
             concat({local, to_bytes("a.txt"), to_bytes("hello"), central, to_bytes("a.txt"), end}));
@@ -87,11 +88,12 @@ TEST(ZipWriterLayout, LargeSizeHintStartsTheEntryAsZip64) {
   const Bytes local = hex("504b0304 2d00 0000 0000 0000 2158 86a61036 ffffffff ffffffff 0500 1400");
   const Bytes zip64_extra = hex("0100 1000 0500000000000000 0500000000000000");
   // The entry stayed small, so its central record is classic.
-  const Bytes central = hex(
-      "504b0102 1400 1400 0000 0000 0000 2158 86a61036 05000000 05000000 0500 0000 0000 0000 0000 00000000 "
-      "00000000");
+  const Bytes central =
+      hex("504b0102 1400 1400 0000 0000 0000 2158 86a61036 05000000 05000000 0500 0000 0000 0000 0000 00000000 "
+          "00000000");
   const Bytes end = hex("504b0506 0000 0000 0100 0100 33000000 3c000000 0000");
-  EXPECT_EQ(early.bytes, concat({local, to_bytes("a.txt"), zip64_extra, to_bytes("hello"), central, to_bytes("a.txt"), end}));
+  EXPECT_EQ(early.bytes,
+            concat({local, to_bytes("a.txt"), zip64_extra, to_bytes("hello"), central, to_bytes("a.txt"), end}));
   auto archive = open_bytes(early.bytes);
   ASSERT_TRUE(archive);
   EXPECT_EQ(read_all(*archive), std::vector<Bytes>{to_bytes("hello")});
@@ -132,9 +134,10 @@ TEST(ZipWriterFailure, NameLengthLimitAndTheDeadWriter) {
 
   const std::string too_long(65536, 'n');
   const Written dead = write_with_hint({{too_long, to_bytes("x"), true}, {"next", to_bytes("y"), true}});
-  EXPECT_EQ(dead.outcomes, (std::vector<std::string>{"too large for a ZIP archive: the name of " + too_long + " is too long",
-                                                     "corrupt archive: an earlier entry could not be written",
-                                                     "corrupt archive: an entry could not be written"}));
+  EXPECT_EQ(dead.outcomes,
+            (std::vector<std::string>{"too large for a ZIP archive: the name of " + too_long + " is too long",
+                                      "corrupt archive: an earlier entry could not be written",
+                                      "corrupt archive: an entry could not be written"}));
 }
 
 TEST(ZipWriterFailure, RetriesInterruptedReadsAndDiesOnOtherErrors) {
@@ -196,7 +199,9 @@ TEST(ZipWriterRoundTrip, ReadsBackEveryEntryByteIdentical) {
       {"tree.db", compressible(300000), true},
       {"media/photo.jpg", incompressible(200000, 7), true},
       {"media/scan.tif", incompressible(70000, 8), false},
-      {"media/Fr\xC3\xA9" "d\xC3\xA9ric.txt", to_bytes("accented name"), true},
+      {"media/Fr\xC3\xA9"
+       "d\xC3\xA9ric.txt",
+       to_bytes("accented name"), true},
       {"manifest.json", to_bytes("{\"format\":\"quorvel-backup\"}"), true},
   };
   auto writer = new_zip_writer(BufferedOutput(anonymous_file()));

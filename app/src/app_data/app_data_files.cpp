@@ -40,7 +40,8 @@ std::string errno_text(int err) { return store::os_error_text(err); }
 
 // Writes `text` to `folder`/`name` through "<name>.json.tmp"; the system's
 // text on failure (the temporary file is then left in place).
-[[nodiscard]] std::expected<void, std::string> write_file(const fs::path& folder, std::string_view name, const std::string& text) {
+[[nodiscard]] std::expected<void, std::string> write_file(const fs::path& folder, std::string_view name,
+                                                          const std::string& text) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return std::unexpected(errno_text(error.value()));
@@ -112,8 +113,7 @@ std::optional<fs::path> default_app_data_folder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && fs::path(data_home).is_absolute()) return fs::path(data_home) / "org.quorvel.app";
   const char* home = std::getenv("HOME");
-  if (home != nullptr && fs::path(home).is_absolute())
-    return fs::path(home) / ".local" / "share" / "org.quorvel.app";
+  if (home != nullptr && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share" / "org.quorvel.app";
   return std::nullopt;
 }
 
@@ -199,8 +199,7 @@ std::expected<void, std::string> merge_user_preferences(AppDataState& state, con
       merged.insert_or_assign(key, value);
   }
   if (state.data_folder) {
-    if (auto written = write_file(*state.data_folder, user_preferences_file, pretty(merged)); !written)
-      return written;
+    if (auto written = write_file(*state.data_folder, user_preferences_file, pretty(merged)); !written) return written;
   }
   state.user_prefs = std::move(merged);
   return {};

@@ -249,7 +249,8 @@ PruneResult prune_automatic_backups(const fs::path& folder, const fs::path& tree
     parts.push_back(fmt::format("Could not remove old automatic backups: {}", fmt::join(failures, "; ")));
   if (!listing.unverified.empty()) {
     std::vector<std::string> entries;
-    for (const auto& problem : listing.unverified) entries.push_back(fmt::format("{}: {}", problem.path, problem.reason));
+    for (const auto& problem : listing.unverified)
+      entries.push_back(fmt::format("{}: {}", problem.path, problem.reason));
     parts.push_back(fmt::format("Could not verify {} automatic backup(s); they were kept and will be checked again: {}",
                                 listing.unverified.size(), fmt::join(entries, "; ")));
   }

@@ -31,7 +31,9 @@ constexpr std::string_view media_query =
     "h,json_each(h.before_json,'$.media_item') j UNION SELECT json_extract(j.value,'$.file_name') FROM "
     "op_history h,json_each(h.after_json,'$.media_item') j";
 
-std::error_code injected(const BackupFaults& faults, BackupStep step) { return faults ? faults(step) : std::error_code{}; }
+std::error_code injected(const BackupFaults& faults, BackupStep step) {
+  return faults ? faults(step) : std::error_code{};
+}
 
 std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   return fmt::format("Backup failed while writing {}: {}", what, zip::fmt_zip_error(error));
@@ -40,8 +42,8 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
 // The body of create_backup_archive after the temporary archive exists; the
 // caller removes the archive when this fails.
 [[nodiscard]] std::expected<Manifest, std::string> write_archive(store::TreeDocument& tree, const fs::path& tree_path,
-                                                   bool include_media, bool auto_backup, zip::File file,
-                                                   const BackupFaults& faults) {
+                                                                 bool include_media, bool auto_backup, zip::File file,
+                                                                 const BackupFaults& faults) {
   const fs::path tree_folder = parent_or_current(tree_path);
 
   auto writer = zip::new_zip_writer(zip::BufferedOutput(std::move(file)));
@@ -134,7 +136,8 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
 std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer, std::string_view name,
                                                          const fs::path& source) {
   auto file = zip::File::open_read(source);
-  if (!file) return std::unexpected(fmt::format("cannot read {}: {}", path_text(source), system_error_text(file.error())));
+  if (!file)
+    return std::unexpected(fmt::format("cannot read {}: {}", path_text(source), system_error_text(file.error())));
   const std::uint64_t size_hint = file->size().value_or(0);
   HashingReader reader(*file);
   auto added = zip::add_zip_entry(
@@ -192,12 +195,10 @@ std::expected<Manifest, std::string> write_manual_backup(store::TreeDocument& tr
   std::error_code ignored;
   fs::remove(created->temp_archive, ignored);
   switch (outcome.kind) {
-    case PublishOutcome::Kind::Published:
-      return std::move(created->manifest);
+    case PublishOutcome::Kind::Published: return std::move(created->manifest);
     case PublishOutcome::Kind::TargetExists:
       return std::unexpected(fmt::format("Choose a new backup path: {} already exists", path_text(target)));
-    case PublishOutcome::Kind::Failed:
-      break;
+    case PublishOutcome::Kind::Failed: break;
   }
   return std::unexpected(outcome.text);
 }

@@ -25,7 +25,7 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
 // Gives true when this run created the target, false when an identical file
 // was already there; the staged file is gone afterwards.
 [[nodiscard]] std::expected<bool, std::string> restore_media_file(zip::ZipArchive& archive, std::size_t index,
-                                                    const ManifestEntry& entry, const fs::path& target) {
+                                                                  const ManifestEntry& entry, const fs::path& target) {
   const fs::path folder = parent_or_current(target);
   auto token = new_temp_token();
   if (!token) return std::unexpected(token.error());
@@ -69,9 +69,9 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
 
 // Steps 5 to 9 of a restore; `created` collects the media files published.
 [[nodiscard]] std::expected<void, std::string> restore_into(zip::ZipArchive& archive, const Manifest& manifest,
-                                              const ManifestEntry& tree_entry, const fs::path& target_tree,
-                                              bool include_media, fs::path& staged_tree,
-                                              std::vector<fs::path>& created) {
+                                                            const ManifestEntry& tree_entry,
+                                                            const fs::path& target_tree, bool include_media,
+                                                            fs::path& staged_tree, std::vector<fs::path>& created) {
   const fs::path target_folder = parent_or_current(target_tree);
   const auto index = entry_name_index(archive);
   sweep_stale_temp_files(target_folder, is_stale_restore_name);

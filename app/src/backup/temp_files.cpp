@@ -100,8 +100,7 @@ std::vector<fs::path> sweep_stale_temp_files(const fs::path& folder, TempNamePre
   fs::directory_iterator it(folder, error);
   if (error) return removed;
   const auto now = std::chrono::system_clock::now();
-  const std::int64_t now_ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
   for (; it != fs::directory_iterator(); it.increment(error)) {
     if (error) break;
     const fs::path path = it->path();

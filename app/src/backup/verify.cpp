@@ -56,8 +56,7 @@ BackupCheckError check_error_from_store(const store::StoreError& error) {
     case K::FromSqlConversionFailure:
     case K::IntegralValueOutOfRange:
     case K::QueryReturnedNoRows:
-    case K::InvalidColumnType:
-      return BackupCheckError::invalid(std::move(message));
+    case K::InvalidColumnType: return BackupCheckError::invalid(std::move(message));
     case K::SqliteFailure: {
       const int primary = sql.code & 0xFF;
       if (primary == SQLITE_CORRUPT || primary == SQLITE_TOOBIG || primary == SQLITE_CONSTRAINT ||
@@ -65,8 +64,7 @@ BackupCheckError check_error_from_store(const store::StoreError& error) {
         return BackupCheckError::invalid(std::move(message));
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return BackupCheckError::unverifiable(std::move(message));
 }
@@ -79,8 +77,7 @@ std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive&
     return std::unexpected(BackupCheckError::invalid("bad manifest: too large"));
   auto bytes = zip::read_zip_entry_bytes(archive, found->second);
   if (!bytes) return std::unexpected(check_error_from_zip(bytes.error()));
-  auto manifest =
-      read_backup_manifest(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  auto manifest = read_backup_manifest(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (!manifest) return std::unexpected(BackupCheckError::invalid("bad manifest: " + manifest.error()));
 
   if (manifest->format != backup_format && manifest->format != earlier_backup_format)
@@ -109,8 +106,7 @@ std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive&
                                       });
     if (!copied) return std::unexpected(check_error_from_zip(copied.error()));
     if (digest.finish_hex() != entry.sha256)
-      return std::unexpected(
-          BackupCheckError::invalid(fmt::format("entry {} failed integrity check", entry.name)));
+      return std::unexpected(BackupCheckError::invalid(fmt::format("entry {} failed integrity check", entry.name)));
   }
   return std::move(*manifest);
 }
@@ -192,7 +188,8 @@ std::expected<fs::path, BackupCheckError> stage_tree_copy(zip::ZipArchive& archi
 std::expected<Manifest, BackupCheckError> verify_backup_file(zip::File file, const fs::path& temp_folder) {
   auto length = file.size();
   if (!length)
-    return std::unexpected(BackupCheckError::unverifiable("cannot read the backup: " + system_error_text(length.error())));
+    return std::unexpected(
+        BackupCheckError::unverifiable("cannot read the backup: " + system_error_text(length.error())));
   auto archive = zip::read_central_directory(std::move(file), *length);
   if (!archive) return std::unexpected(check_error_from_zip(archive.error()));
   auto manifest = verify_backup_archive(*archive);

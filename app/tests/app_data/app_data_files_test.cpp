@@ -53,8 +53,8 @@ TEST_F(AppDataFiles, WritesThePrettyFormsAndLoadsThemBack) {
 
   const std::string recent = read(folder / "recent-trees.json");
   const std::string opened = std::to_string(*state.recent_list[0].opened_at);
-  EXPECT_EQ(recent, "[\n  {\n    \"path\": \"/trees/a.qvl\",\n    \"name\": \"A\",\n    \"opened_at\": " + opened +
-                        "\n  }\n]");
+  EXPECT_EQ(recent,
+            "[\n  {\n    \"path\": \"/trees/a.qvl\",\n    \"name\": \"A\",\n    \"opened_at\": " + opened + "\n  }\n]");
   EXPECT_EQ(read(folder / "user-preferences.json"), "{\n  \"backup.keep\": 3,\n  \"general.interface\": \"web\"\n}");
   EXPECT_EQ(read(folder / "backup-status.json"),
             "{\n  \"/trees/a.qvl\": {\n    \"last\": {\n      \"time\": 9,\n      \"ok\": true,\n      \"kind\": "

@@ -85,8 +85,9 @@ TEST(AppDataReaders, RecentTreesBackupRecordsAndStatuses) {
       {"[]", "invalid type: sequence, expected a map"},
   };
   for (const auto& [text, start] : bad) {
-    auto error = text.starts_with("[") ? (read_recent_trees(text) ? std::string() : read_recent_trees(text).error())
-                                       : (read_backup_statuses(text) ? std::string() : read_backup_statuses(text).error());
+    auto error = text.starts_with("[")
+                     ? (read_recent_trees(text) ? std::string() : read_recent_trees(text).error())
+                     : (read_backup_statuses(text) ? std::string() : read_backup_statuses(text).error());
     if (text == "[]") error = read_backup_statuses(text) ? std::string() : read_backup_statuses(text).error();
     if (text == "{\"a\":1}") error = read_recent_trees(text) ? std::string() : read_recent_trees(text).error();
     EXPECT_TRUE(error.starts_with(start)) << text << "\n  gave: " << error;

@@ -22,10 +22,14 @@ TEST(AutoBackupNames, FolderStemAndNames) {
   EXPECT_EQ(resolve_backup_folder("/trees/Smith.qvl", prefs), fs::path("/media/usb/Smith"));
 
   const std::pair<const char*, const char*> stems[] = {
-      {"/t/Smith.qvl", "Smith"},           {"/t/Smith.family.qvl", "Smith.family"},
-      {"/t/Smith", "Smith"},               {"/t/.hidden", "hidden"},
-      {"/t/a<b>c:d|e?f*g\x01.qvl", "a_b_c_d_e_f_g_"}, {"/t/  . Jones .  .qvl", "Jones"},
-      {"/t/..qvl", "Tree"},                {"/t/... ....qvl", "Tree"},
+      {"/t/Smith.qvl", "Smith"},
+      {"/t/Smith.family.qvl", "Smith.family"},
+      {"/t/Smith", "Smith"},
+      {"/t/.hidden", "hidden"},
+      {"/t/a<b>c:d|e?f*g\x01.qvl", "a_b_c_d_e_f_g_"},
+      {"/t/  . Jones .  .qvl", "Jones"},
+      {"/t/..qvl", "Tree"},
+      {"/t/... ....qvl", "Tree"},
       {"/t/\"q\".qvl", "_q_"},
   };
   for (const auto& [path, stem] : stems) EXPECT_EQ(backup_name_stem(path), stem) << path;

@@ -48,8 +48,9 @@ class WindowBackups : public ::testing::Test {
     testing::exec(tree->document(), "INSERT INTO change_log (entity, action) VALUES ('edit', 'x')");
   }
   app_data::TreeBackupStatus status_of(const fs::path& tree_path) {
-    return app::testing::with_app_data(
-        state, [&](app_data::AppDataState& data) { return app_data::backup_status_for_tree(data, tree_path.string()); });
+    return app::testing::with_app_data(state, [&](app_data::AppDataState& data) {
+      return app_data::backup_status_for_tree(data, tree_path.string());
+    });
   }
   static std::vector<std::string> backups_beside(const fs::path& tree_path) {
     std::error_code error;
@@ -203,12 +204,15 @@ TEST_F(WindowBackups, AManualBackupIsRecordedForTheCallingWindowsTree) {
   record_manual_backup(state, "/elsewhere/x.qvlb", std::unexpected(std::string("Backup failed while writing tree.db")));
   status = status_of(smith);
   ASSERT_TRUE(status.last);
-  EXPECT_EQ(status.last, (app_data::BackupRecord{status.last->time, false, "manual", "manual", std::nullopt,
-                                                 "Backup failed while writing tree.db", {}}));
+  EXPECT_EQ(
+      status.last,
+      (app_data::BackupRecord{
+          status.last->time, false, "manual", "manual", std::nullopt, "Backup failed while writing tree.db", {}}));
   EXPECT_EQ(status.last_success, success);
 
   // Nothing is recorded without a path, or with a poisoned lock.
-  const auto before = app::testing::with_app_data(state, [](app_data::AppDataState& data) { return data.tree_backups; });
+  const auto before =
+      app::testing::with_app_data(state, [](app_data::AppDataState& data) { return data.tree_backups; });
   {
     WindowScope empty("tree-7");
     record_manual_backup(state, given, std::unexpected(std::string("x")));

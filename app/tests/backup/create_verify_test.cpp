@@ -62,7 +62,8 @@ TEST_F(BackupCreation, ManualBackupHoldsTreeMediaAndDigests) {
   auto tree_bytes = zip::read_zip_entry_bytes(*archive, 0);
   EXPECT_EQ(testing::sha256_hex(std::string(tree_bytes->begin(), tree_bytes->end())), manifest->entries[0].sha256);
   EXPECT_EQ(testing::folder_names(out.path()), std::vector<std::string>{"smith.qvlb"});
-  EXPECT_EQ(testing::folder_names(dir.path()), (std::vector<std::string>{"Smith.qvl", "Smith.qvl-shm", "Smith.qvl-wal", "media"}));
+  EXPECT_EQ(testing::folder_names(dir.path()),
+            (std::vector<std::string>{"Smith.qvl", "Smith.qvl-shm", "Smith.qvl-wal", "media"}));
   EXPECT_EQ(backup_info(out / "smith.qvlb"), *manifest);
 }
 
@@ -136,8 +137,8 @@ TEST_F(BackupCreation, UnreadableMediaAndFailedChecksAreReported) {
   if (::access((dir / "media" / "a.jpg").c_str(), R_OK) == 0) GTEST_SKIP() << "running with permission override";
   auto result = write_manual_backup(*tree, tree_path, out / "b.qvlb", true);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "cannot read " + (dir / "media" / "a.jpg").string() + ": " + std::strerror(EACCES) +
-                                " (os error 13)");
+  EXPECT_EQ(result.error(),
+            "cannot read " + (dir / "media" / "a.jpg").string() + ": " + std::strerror(EACCES) + " (os error 13)");
   EXPECT_TRUE(testing::folder_names(out.path()).empty());
 }
 
@@ -177,7 +178,8 @@ class Verification : public ::testing::Test {
     return path;
   }
   Manifest good() {
-    return testing::manifest_for({testing::entry_for("tree.db", tree_data), testing::entry_for("media/x.jpg", media_data)});
+    return testing::manifest_for(
+        {testing::entry_for("tree.db", tree_data), testing::entry_for("media/x.jpg", media_data)});
   }
   std::string info_error(const fs::path& path) {
     auto info = backup_info(path);
@@ -204,7 +206,9 @@ TEST_F(Verification, RefusesEachManifestFaultWithItsText) {
       {[](Manifest& m) { m.version = 2; }, "Unsupported backup version"},
       {[](Manifest& m) { m.entries.push_back(m.entries[0]); }, "Backup must declare exactly one tree.db"},
       {[](Manifest& m) { m.entries.erase(m.entries.begin()); }, "Backup must declare exactly one tree.db"},
-      {[](Manifest& m) { m.entries.push_back({"media/missing.jpg", std::string(64, '0'), 1}); },
+      {[](Manifest& m) {
+         m.entries.push_back({"media/missing.jpg", std::string(64, '0'), 1});
+       },
        "backup is missing entry media/missing.jpg"},
       // The unsafe name is found before the missing entry listed earlier.
       {[](Manifest& m) {
@@ -228,8 +232,8 @@ TEST_F(Verification, RefusesEachManifestFaultWithItsText) {
 }
 
 TEST_F(Verification, RefusesArchivesWithoutAReadableManifest) {
-  EXPECT_EQ(info_error(archive(good(), {{"tree.db", tree_data}}).replace_extension("none")), "cannot read " +
-            (dir / "a1.none").string() + ": " + std::strerror(ENOENT) + " (os error 2)");
+  EXPECT_EQ(info_error(archive(good(), {{"tree.db", tree_data}}).replace_extension("none")),
+            "cannot read " + (dir / "a1.none").string() + ": " + std::strerror(ENOENT) + " (os error 2)");
   const fs::path no_manifest = dir / "b.qvlb";
   testing::write_archive(no_manifest, {{"tree.db", tree_data}});
   EXPECT_EQ(info_error(no_manifest), "backup has no manifest.json");
@@ -298,7 +302,8 @@ TEST(DeepVerification, TestsTheTreeInsideAndNeedsAWritableTemporaryFolder) {
   ASSERT_TRUE(write_manual_backup(tree, dir / "t.qvl", dir / "good.qvlb", false));
   auto file = zip::File::open_read(dir / "good.qvlb");
   EXPECT_TRUE(verify_backup_file(std::move(*file), dir.path()));
-  EXPECT_EQ(testing::folder_names(dir.path()), (std::vector<std::string>{"good.qvlb", "t.qvl", "t.qvl-shm", "t.qvl-wal"}));
+  EXPECT_EQ(testing::folder_names(dir.path()),
+            (std::vector<std::string>{"good.qvlb", "t.qvl", "t.qvl-shm", "t.qvl-wal"}));
 
   const std::string not_a_tree = "SQLite format 3 but not really";
   Manifest m = testing::manifest_for({testing::entry_for("tree.db", not_a_tree)});

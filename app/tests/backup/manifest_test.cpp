@@ -22,7 +22,8 @@ Manifest sample() {
 TEST(ManifestWriter, WritesMembersInOrderAndOmitsAbsentOnes) {
   EXPECT_EQ(write_backup_manifest(sample()),
             "{\"format\":\"quorvel-backup\",\"version\":1,\"created_at\":\"unix:1710512701\",\"app_version\":\"0.5.0\","
-            "\"tree_file\":\"Smith \\\"A\\\".qvl\",\"includes_media\":false,\"entries\":[{\"name\":\"tree.db\",\"sha256\":\"" +
+            "\"tree_file\":\"Smith "
+            "\\\"A\\\".qvl\",\"includes_media\":false,\"entries\":[{\"name\":\"tree.db\",\"sha256\":\"" +
                 std::string(64, 'a') + "\",\"size\":4096}],\"tree_id\":\"3f0c\"}");
   Manifest automatic = sample();
   automatic.tree_id.reset();
@@ -81,7 +82,8 @@ TEST(ManifestReader, RefusesWithTheReaderTexts) {
     std::string error_start;
   };
   const Case cases[] = {
-      {"{\"format\":\"quorvel-backup\",\"version\":1,\"app_version\":\"0.5.0\",\"tree_file\":\"t\",\"includes_media\":false}",
+      {"{\"format\":\"quorvel-backup\",\"version\":1,\"app_version\":\"0.5.0\",\"tree_file\":\"t\",\"includes_media\":"
+       "false}",
        "missing field `created_at` at line 1 column "},
       {head + "\"version\":\"1\"," + rest, "invalid type: string \"1\", expected u32 at line 1 column "},
       {head + "\"version\":1.0," + rest, "invalid type: floating point `1.0`, expected u32"},

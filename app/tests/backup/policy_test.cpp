@@ -132,8 +132,9 @@ TEST(BackupTick, RecordsAttemptsAndSignaturesInTheStatus) {
   AppState state;
   const fs::path tree_path = dir / "t.qvl";
   auto status_now = [&] {
-    return app::testing::with_app_data(
-        state, [&](app_data::AppDataState& data) { return app_data::backup_status_for_tree(data, tree_path.string()); });
+    return app::testing::with_app_data(state, [&](app_data::AppDataState& data) {
+      return app_data::backup_status_for_tree(data, tree_path.string());
+    });
   };
   auto set_prefs = [&](std::string_view text) {
     app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.user_prefs = prefs_from(text); });
@@ -143,7 +144,8 @@ TEST(BackupTick, RecordsAttemptsAndSignaturesInTheStatus) {
   EXPECT_FALSE(run_backup_tick(state, tree, tree_path, false, "now"));
   app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "appdata"; });
   EXPECT_FALSE(run_backup_tick(state, tree, tree_path, false, std::nullopt));  // nothing due
-  EXPECT_TRUE(app::testing::with_app_data(state, [](app_data::AppDataState& data) { return data.tree_backups.empty(); }));
+  EXPECT_TRUE(
+      app::testing::with_app_data(state, [](app_data::AppDataState& data) { return data.tree_backups.empty(); }));
 
   set_prefs(R"({"backup.auto":false})");
   auto forced = run_backup_tick(state, tree, tree_path, false, "now");
@@ -159,9 +161,8 @@ TEST(BackupTick, RecordsAttemptsAndSignaturesInTheStatus) {
   // A failing backup changes only `last` and is tried again at every tick.
   set_prefs(R"({"backup.intervalMinutes":1})");
   testing::write_file(dir / "blocker", "x");
-  app::testing::with_app_data(state, [&](app_data::AppDataState& data) {
-    data.user_prefs["backup.folder"] = (dir / "blocker").string();
-  });
+  app::testing::with_app_data(
+      state, [&](app_data::AppDataState& data) { data.user_prefs["backup.folder"] = (dir / "blocker").string(); });
   testing::exec(tree, "INSERT INTO change_log (entity, action) VALUES ('edit', 'x')");
   for (int i = 0; i < 2; ++i) {
     auto failed = run_backup_tick(state, tree, tree_path, true, std::nullopt);

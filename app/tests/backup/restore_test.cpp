@@ -59,8 +59,8 @@ TEST_F(Restore, RefusesAnExistingTargetAndBadArchives) {
 
   auto missing = restore_backup(backups / "none.qvlb", target / "New.qvl", true);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "cannot read " + (backups / "none.qvlb").string() + ": " + std::strerror(ENOENT) +
-                                 " (os error 2)");
+  EXPECT_EQ(missing.error(),
+            "cannot read " + (backups / "none.qvlb").string() + ": " + std::strerror(ENOENT) + " (os error 2)");
   const std::string whole = testing::read_file(backups / "smith.qvlb");
   testing::write_file(backups / "cut.qvlb", whole.substr(0, whole.size() / 2));
   auto cut = restore_backup(backups / "cut.qvlb", target / "New.qvl", true);

@@ -54,20 +54,21 @@ std::optional<std::string> target_clause(std::string_view table, std::span<const
   return clause;
 }
 
-[[nodiscard]] std::expected<void, StoreError> point_attachments(TreeDocument& doc, std::string_view verb, const LinkTarget& from,
-                                                  const LinkTarget& to, std::span<const std::string_view> tables) {
+[[nodiscard]] std::expected<void, StoreError> point_attachments(TreeDocument& doc, std::string_view verb,
+                                                                const LinkTarget& from, const LinkTarget& to,
+                                                                std::span<const std::string_view> tables) {
   for (std::string_view table : tables) {
     if (!table_accepts_kind(table, from.kind) || !table_accepts_kind(table, to.kind)) continue;
     std::string sql =
         fmt::format("{} {} SET target_kind=?1, target_id=?2 WHERE target_kind=?3 AND target_id=?4", verb, table);
-    QVL_CHECK(execute_sql(doc, sql,
-                          {core::target_kind_text(to.kind), to.id, core::target_kind_text(from.kind), from.id}));
+    QVL_CHECK(
+        execute_sql(doc, sql, {core::target_kind_text(to.kind), to.id, core::target_kind_text(from.kind), from.id}));
   }
   return {};
 }
 
-[[nodiscard]] std::expected<std::int64_t, StoreError> count_in(TreeDocument& doc, std::string_view table, TargetKind kind,
-                                                 std::int64_t id) {
+[[nodiscard]] std::expected<std::int64_t, StoreError> count_in(TreeDocument& doc, std::string_view table,
+                                                               TargetKind kind, std::int64_t id) {
   return query_integer(doc, fmt::format("SELECT COUNT(*) FROM {} WHERE target_kind=?1 AND target_id=?2", table),
                        {core::target_kind_text(kind), id});
 }
@@ -105,8 +106,7 @@ std::expected<void, StoreError> delete_attachments(TreeDocument& doc, std::span<
   return {};
 }
 
-std::expected<void, StoreError> retarget_attachments(TreeDocument& doc, const LinkTarget& from,
-                                                     const LinkTarget& to,
+std::expected<void, StoreError> retarget_attachments(TreeDocument& doc, const LinkTarget& from, const LinkTarget& to,
                                                      std::span<const std::string_view> tables) {
   return point_attachments(doc, "UPDATE", from, to, tables);
 }
@@ -148,8 +148,7 @@ std::expected<AttachmentCounts, StoreError> count_attachments(TreeDocument& doc,
 
 std::expected<std::vector<LinkTarget>, StoreError> person_targets(TreeDocument& doc, std::int64_t person_id) {
   std::vector<LinkTarget> targets = {{TargetKind::Person, person_id}};
-  QVL_TRY(facts,
-          query_id_column(doc, "SELECT id FROM fact WHERE target_kind='person' AND target_id=?1", {person_id}));
+  QVL_TRY(facts, query_id_column(doc, "SELECT id FROM fact WHERE target_kind='person' AND target_id=?1", {person_id}));
   for (std::int64_t fact : facts) targets.push_back({TargetKind::Fact, fact});
   QVL_TRY(couples,
           query_id_column(doc, "SELECT id FROM relationship WHERE person1_id=?1 OR person2_id=?1", {person_id}));

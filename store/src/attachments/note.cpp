@@ -8,9 +8,8 @@
 
 namespace qvl::store {
 
-std::expected<std::int64_t, StoreError> insert_note(TreeDocument& doc, core::TargetKind kind,
-                                                    std::int64_t target_id, std::string_view category,
-                                                    std::string_view text, bool is_private,
+std::expected<std::int64_t, StoreError> insert_note(TreeDocument& doc, core::TargetKind kind, std::int64_t target_id,
+                                                    std::string_view category, std::string_view text, bool is_private,
                                                     std::string_view format) {
   if (format != "markup" && format != "plain")
     return std::unexpected(StoreError::message("Unknown note format \u201c" + std::string(format) + "\u201d"));

@@ -68,21 +68,21 @@ std::expected<std::optional<std::int64_t>, StoreError> record_note_edit(TreeDocu
   auto scope = [table, id](TreeDocument& d) {
     return snapshot_rows(d, "record_note", "target_kind=?1 AND target_id=?2", {table, id});
   };
-  return run_workspace_edit(doc, "Edit note", scope,
-                            [&](TreeDocument& d) -> std::expected<std::optional<std::int64_t>, StoreError> {
-    if (core::trim_white_space(text).empty()) {
-      QVL_CHECK(execute_cached(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2",
-                               Params{table, id}.span()));
-      return std::optional<std::int64_t>{};
-    }
-    QVL_CHECK(execute_cached(d, note_upsert, Params{table, id, text, is_private, format}.span()));
-    QVL_TRY(statement, d.cached("SELECT id FROM record_note WHERE target_kind=?1 AND target_id=?2"));
-    QVL_CHECK(statement->bind(table, id));
-    QVL_TRY(stored, statement->step());
-    if (!stored) return std::unexpected(StoreError::no_rows());
-    QVL_TRY(note_id, statement->row().get_i64(0));
-    return std::optional<std::int64_t>{note_id};
-  });
+  return run_workspace_edit(
+      doc, "Edit note", scope, [&](TreeDocument& d) -> std::expected<std::optional<std::int64_t>, StoreError> {
+        if (core::trim_white_space(text).empty()) {
+          QVL_CHECK(execute_cached(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2",
+                                   Params{table, id}.span()));
+          return std::optional<std::int64_t>{};
+        }
+        QVL_CHECK(execute_cached(d, note_upsert, Params{table, id, text, is_private, format}.span()));
+        QVL_TRY(statement, d.cached("SELECT id FROM record_note WHERE target_kind=?1 AND target_id=?2"));
+        QVL_CHECK(statement->bind(table, id));
+        QVL_TRY(stored, statement->step());
+        if (!stored) return std::unexpected(StoreError::no_rows());
+        QVL_TRY(note_id, statement->row().get_i64(0));
+        return std::optional<std::int64_t>{note_id};
+      });
 }
 
 }  // namespace qvl::store

@@ -21,8 +21,9 @@ constexpr std::string_view tag_by_name = "SELECT id FROM tag WHERE name=?1";
 
 // Runs `sql` on the one link row of tag and target inside a frame labelled
 // `label`; the parameters are ?1 tag id, ?2 kind text, ?3 target id.
-[[nodiscard]] std::expected<void, StoreError> link_row_edit(TreeDocument& doc, std::string_view label, std::string_view sql,
-                                              std::int64_t tag_id, const LinkTarget& target) {
+[[nodiscard]] std::expected<void, StoreError> link_row_edit(TreeDocument& doc, std::string_view label,
+                                                            std::string_view sql, std::int64_t tag_id,
+                                                            const LinkTarget& target) {
   const std::string_view kind = core::target_kind_text(target.kind);
   const WorkspaceScope scope = [&](TreeDocument& d) {
     return snapshot_rows(d, "tag_link", "tag_id=?1 AND target_kind=?2 AND target_id=?3", {tag_id, kind, target.id});
@@ -48,14 +49,14 @@ std::expected<std::int64_t, StoreError> create_tag_edit(TreeDocument& doc, std::
                                                   [](const Row& row) { return row.get_i64(0); }));
   std::int64_t tag_id = existing.value_or(-1);
   const WorkspaceScope scope = [&tag_id](TreeDocument& d) { return snapshot_rows(d, "tag", "id=?1", {tag_id}); };
-  return run_workspace_edit(doc, "Create research tag", scope,
-                            [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_CHECK(execute_sql(d, "INSERT INTO tag(name,color) VALUES(?1,?2) ON CONFLICT(name) DO NOTHING",
-                          {stored_name, color}));
-    QVL_TRY(id, query_integer(d, tag_by_name, {stored_name}));
-    tag_id = id;
-    return id;
-  });
+  return run_workspace_edit(
+      doc, "Create research tag", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_CHECK(execute_sql(d, "INSERT INTO tag(name,color) VALUES(?1,?2) ON CONFLICT(name) DO NOTHING",
+                              {stored_name, color}));
+        QVL_TRY(id, query_integer(d, tag_by_name, {stored_name}));
+        tag_id = id;
+        return id;
+      });
 }
 
 std::expected<void, StoreError> link_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target) {

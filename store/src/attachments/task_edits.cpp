@@ -50,43 +50,48 @@ std::expected<std::int64_t, StoreError> insert_task_edit(TreeDocument& doc, std:
     if (!trimmed.empty()) due = trimmed;
   }
   std::int64_t stored_priority = priority ? clamp_priority(*priority) : 1;
-  return run_workspace_edit(doc, label, task_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_CHECK(execute_cached(d,
-                             "INSERT INTO task(text, target_kind, target_id, priority, due_date, category) "
-                             "VALUES(?1,?2,?3,?4,?5,?6)",
-                             Params{text, kind_text(target), target_id(target), stored_priority, due, category}.span()));
-    id = d.last_insert_rowid();
-    return id;
-  });
+  return run_workspace_edit(
+      doc, label, task_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_CHECK(
+            execute_cached(d,
+                           "INSERT INTO task(text, target_kind, target_id, priority, due_date, category) "
+                           "VALUES(?1,?2,?3,?4,?5,?6)",
+                           Params{text, kind_text(target), target_id(target), stored_priority, due, category}.span()));
+        id = d.last_insert_rowid();
+        return id;
+      });
 }
 
 std::expected<std::int64_t, StoreError> update_task_edit(TreeDocument& doc, std::string_view label, std::int64_t id,
                                                          const TaskChange& change) {
   std::optional<std::int64_t> priority;
   if (change.priority) priority = clamp_priority(*change.priority);
-  return run_workspace_edit(doc, label, task_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(changed, execute_cached(d,
-                                    "UPDATE task SET text=COALESCE(?1,text),priority=COALESCE(?2,priority),"
-                                    "due_date=CASE WHEN ?3 IS NULL THEN due_date WHEN trim(?3)='' THEN NULL "
-                                    "ELSE trim(?3) END,complete=COALESCE(?4,complete),"
-                                    "category=COALESCE(?5,category),"
-                                    "target_kind=CASE WHEN ?6 THEN ?7 ELSE target_kind END,"
-                                    "target_id=CASE WHEN ?6 THEN ?8 ELSE target_id END,"
-                                    "updated_at=datetime('now') WHERE id=?9",
-                                    Params{change.text, priority, change.due_date, change.complete, change.category,
-                                           change.set_target, kind_text(change.target), target_id(change.target), id}
-                                        .span()));
-    if (changed == 0) return std::unexpected(StoreError::message(std::string(missing_task)));
-    return id;
-  });
+  return run_workspace_edit(
+      doc, label, task_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_TRY(changed,
+                execute_cached(d,
+                               "UPDATE task SET text=COALESCE(?1,text),priority=COALESCE(?2,priority),"
+                               "due_date=CASE WHEN ?3 IS NULL THEN due_date WHEN trim(?3)='' THEN NULL "
+                               "ELSE trim(?3) END,complete=COALESCE(?4,complete),"
+                               "category=COALESCE(?5,category),"
+                               "target_kind=CASE WHEN ?6 THEN ?7 ELSE target_kind END,"
+                               "target_id=CASE WHEN ?6 THEN ?8 ELSE target_id END,"
+                               "updated_at=datetime('now') WHERE id=?9",
+                               Params{change.text, priority, change.due_date, change.complete, change.category,
+                                      change.set_target, kind_text(change.target), target_id(change.target), id}
+                                   .span()));
+        if (changed == 0) return std::unexpected(StoreError::message(std::string(missing_task)));
+        return id;
+      });
 }
 
 std::expected<std::int64_t, StoreError> delete_task_edit(TreeDocument& doc, std::string_view label, std::int64_t id) {
-  return run_workspace_edit(doc, label, task_scope(id), [id](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(deleted, execute_cached(d, "DELETE FROM task WHERE id=?1", Params{id}.span()));
-    if (deleted == 0) return std::unexpected(StoreError::message(std::string(missing_task)));
-    return id;
-  });
+  return run_workspace_edit(doc, label, task_scope(id),
+                            [id](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+                              QVL_TRY(deleted, execute_cached(d, "DELETE FROM task WHERE id=?1", Params{id}.span()));
+                              if (deleted == 0) return std::unexpected(StoreError::message(std::string(missing_task)));
+                              return id;
+                            });
 }
 
 }  // namespace qvl::store

@@ -55,35 +55,37 @@ std::expected<std::int64_t, StoreError> web_link_edit(TreeDocument& doc, std::op
   std::string_view trimmed_title = core::trim_white_space(title);
   if (id) {
     const std::int64_t link_id = *id;
-    return run_workspace_edit(doc, "Edit web link", link_scope(link_id),
-                              [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-      QVL_TRY(changed, execute_cached(d, "UPDATE web_link SET title=?1, url=?2, updated_at=datetime('now') WHERE id=?3",
-                                      Params{trimmed_title, url, link_id}.span()));
-      if (changed == 0) return std::unexpected(StoreError::message(std::string(missing_link)));
-      return link_id;
-    });
+    return run_workspace_edit(
+        doc, "Edit web link", link_scope(link_id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+          QVL_TRY(changed,
+                  execute_cached(d, "UPDATE web_link SET title=?1, url=?2, updated_at=datetime('now') WHERE id=?3",
+                                 Params{trimmed_title, url, link_id}.span()));
+          if (changed == 0) return std::unexpected(StoreError::message(std::string(missing_link)));
+          return link_id;
+        });
   }
   if (!target) return std::unexpected(StoreError::message("Choose the record this web link belongs to"));
   QVL_CHECK(target_exists(doc, *target));
   std::int64_t new_id = -1;
-  return run_workspace_edit(doc, "Add web link", link_scope(new_id),
-                            [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_CHECK(execute_cached(d,
-                             "INSERT INTO web_link(target_kind, target_id, title, url, link_order) "
-                             "VALUES(?1, ?2, ?3, ?4, (SELECT COALESCE(MAX(link_order), 0) + 1 FROM web_link "
-                             "WHERE target_kind=?1 AND target_id=?2))",
-                             Params{core::target_kind_text(target->kind), target->id, trimmed_title, url}.span()));
-    new_id = d.last_insert_rowid();
-    return new_id;
-  });
+  return run_workspace_edit(
+      doc, "Add web link", link_scope(new_id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_CHECK(execute_cached(d,
+                                 "INSERT INTO web_link(target_kind, target_id, title, url, link_order) "
+                                 "VALUES(?1, ?2, ?3, ?4, (SELECT COALESCE(MAX(link_order), 0) + 1 FROM web_link "
+                                 "WHERE target_kind=?1 AND target_id=?2))",
+                                 Params{core::target_kind_text(target->kind), target->id, trimmed_title, url}.span()));
+        new_id = d.last_insert_rowid();
+        return new_id;
+      });
 }
 
 std::expected<void, StoreError> delete_web_link_edit(TreeDocument& doc, std::int64_t id) {
-  return run_workspace_edit(doc, "Delete web link", link_scope(id), [id](TreeDocument& d) -> std::expected<void, StoreError> {
-    QVL_TRY(deleted, execute_cached(d, "DELETE FROM web_link WHERE id=?1", Params{id}.span()));
-    if (deleted == 0) return std::unexpected(StoreError::message(std::string(missing_link)));
-    return {};
-  });
+  return run_workspace_edit(
+      doc, "Delete web link", link_scope(id), [id](TreeDocument& d) -> std::expected<void, StoreError> {
+        QVL_TRY(deleted, execute_cached(d, "DELETE FROM web_link WHERE id=?1", Params{id}.span()));
+        if (deleted == 0) return std::unexpected(StoreError::message(std::string(missing_link)));
+        return {};
+      });
 }
 
 std::expected<std::optional<WebLink>, StoreError> web_link_by_id(TreeDocument& doc, std::int64_t id) {
@@ -96,9 +98,9 @@ std::expected<std::optional<WebLink>, StoreError> web_link_by_id(TreeDocument& d
 }
 
 std::expected<std::vector<WebLink>, StoreError> web_links_of(TreeDocument& doc, const LinkTarget& target) {
-  return collect_rows<WebLink>(doc,
-                               std::string(link_columns) + "WHERE target_kind=?1 AND target_id=?2 ORDER BY link_order, id",
-                               {core::target_kind_text(target.kind), target.id}, map_web_link_row);
+  return collect_rows<WebLink>(
+      doc, std::string(link_columns) + "WHERE target_kind=?1 AND target_id=?2 ORDER BY link_order, id",
+      {core::target_kind_text(target.kind), target.id}, map_web_link_row);
 }
 
 }  // namespace qvl::store

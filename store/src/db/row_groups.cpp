@@ -78,7 +78,8 @@ std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string
 std::expected<std::int64_t, StoreError> next_autoincrement_id(TreeDocument& doc, std::string_view table) {
   return query_integer(doc,
                        "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
-                       "COALESCE((SELECT MAX(id) FROM main." + std::string(table) + "), 0)) + 1",
+                       "COALESCE((SELECT MAX(id) FROM main." +
+                           std::string(table) + "), 0)) + 1",
                        {table});
 }
 

@@ -30,10 +30,9 @@ namespace qvl::store {
 //! read once for the call: the default would work the clock out again for
 //! every row and column, while within one statement it gives every row the
 //! same time anyway. The stamp is one parameter of each statement.
-[[nodiscard]] std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string_view head, std::size_t width,
-                                                  std::span<const SqlParam> values,
-                                                  std::initializer_list<std::string_view> stamp_columns = {},
-                                                  std::string_view tail = {});
+[[nodiscard]] std::expected<void, StoreError> insert_row_groups(
+    TreeDocument& doc, std::string_view head, std::size_t width, std::span<const SqlParam> values,
+    std::initializer_list<std::string_view> stamp_columns = {}, std::string_view tail = {});
 
 //! The next id an AUTOINCREMENT table gives: one above both the largest id
 //! it ever gave and the largest id now in it.

@@ -4,16 +4,14 @@
 
 namespace qvl::store {
 
-std::expected<std::int64_t, StoreError> query_integer(TreeDocument& doc, std::string_view sql,
-                                                      Params params, StatementSource source) {
+std::expected<std::int64_t, StoreError> query_integer(TreeDocument& doc, std::string_view sql, Params params,
+                                                      StatementSource source) {
   return query_row<std::int64_t>(
       doc, sql, params, [](const Row& row) { return row.get_i64(0); }, source);
 }
 
-std::expected<std::optional<std::string>, StoreError> query_optional_text(TreeDocument& doc,
-                                                                          std::string_view sql,
-                                                                          Params params,
-                                                                          StatementSource source) {
+std::expected<std::optional<std::string>, StoreError> query_optional_text(TreeDocument& doc, std::string_view sql,
+                                                                          Params params, StatementSource source) {
   auto first = query_first_row<std::optional<std::string>>(
       doc, sql, params, [](const Row& row) { return row.get_optional_text(0); }, source);
   if (!first) return std::unexpected(first.error());
@@ -21,16 +19,13 @@ std::expected<std::optional<std::string>, StoreError> query_optional_text(TreeDo
   return std::move(**first);
 }
 
-std::expected<std::vector<std::int64_t>, StoreError> query_id_column(TreeDocument& doc,
-                                                                     std::string_view sql,
-                                                                     Params params,
-                                                                     StatementSource source) {
+std::expected<std::vector<std::int64_t>, StoreError> query_id_column(TreeDocument& doc, std::string_view sql,
+                                                                     Params params, StatementSource source) {
   return collect_rows<std::int64_t>(
       doc, sql, params, [](const Row& row) { return row.get_i64(0); }, source);
 }
 
-std::expected<std::int64_t, StoreError> execute_sql(TreeDocument& doc, std::string_view sql,
-                                                    Params params) {
+std::expected<std::int64_t, StoreError> execute_sql(TreeDocument& doc, std::string_view sql, Params params) {
   return execute_cached(doc, sql, params.span());
 }
 

@@ -34,12 +34,12 @@ std::vector<std::string> like_conditions(const std::vector<std::string>& columns
   return out;
 }
 
-std::vector<std::string> target_conditions(
-    const std::vector<std::pair<std::string, std::int64_t>>& targets) {
+std::vector<std::string> target_conditions(const std::vector<std::pair<std::string, std::int64_t>>& targets) {
   std::vector<std::string> out;
   out.reserve(targets.size());
   for (const auto& [kind, id] : targets)
-    out.push_back(std::string("(target_kind='").append(kind).append("' AND target_id=").append(std::to_string(id)).append(")"));
+    out.push_back(
+        std::string("(target_kind='").append(kind).append("' AND target_id=").append(std::to_string(id)).append(")"));
   return out;
 }
 
@@ -54,7 +54,8 @@ std::vector<std::string> gedcom_extra_keys(const std::vector<std::pair<core::Tar
   std::vector<std::string> out;
   out.reserve(records.size());
   for (const auto& [kind, id] : records)
-    out.push_back(std::string("gedcom-extra:").append(core::target_kind_text(kind)).append(":").append(std::to_string(id)));
+    out.push_back(
+        std::string("gedcom-extra:").append(core::target_kind_text(kind)).append(":").append(std::to_string(id)));
   return out;
 }
 

@@ -17,8 +17,7 @@ namespace qvl::store {
 
 nlohmann::json sql_value_to_json(sqlite3_value* value) {
   switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-      return static_cast<std::int64_t>(sqlite3_value_int64(value));
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_value_int64(value));
     case SQLITE_FLOAT: {
       double d = sqlite3_value_double(value);
       if (!std::isfinite(d)) return nullptr;
@@ -41,8 +40,7 @@ nlohmann::json sql_value_to_json(sqlite3_value* value) {
       }
       return out;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -57,10 +55,8 @@ RowObject row_object(const Row& row) {
   return object;
 }
 
-std::expected<std::vector<RowObject>, StoreError> rows_as_json(TreeDocument& doc,
-                                                               std::string_view table,
-                                                               std::string_view clause,
-                                                               Params params) {
+std::expected<std::vector<RowObject>, StoreError> rows_as_json(TreeDocument& doc, std::string_view table,
+                                                               std::string_view clause, Params params) {
   std::string sql = "SELECT * FROM " + quote_identifier(table) + " WHERE " + std::string(clause);
   auto read = [&](Statement& statement) -> std::expected<std::vector<RowObject>, StoreError> {
     if (!statement.bind_all(params.span())) return std::vector<RowObject>{};
@@ -92,8 +88,7 @@ std::optional<std::int64_t> json_row_id(const nlohmann::json& row) {
   if (it->is_number_unsigned()) {
     // nlohmann keeps non-negative integers as unsigned; above INT64_MAX is no id.
     auto value = it->get<std::uint64_t>();
-    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return std::nullopt;
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
     return static_cast<std::int64_t>(value);
   }
   if (it->is_number_integer()) return it->get<std::int64_t>();
@@ -120,8 +115,7 @@ void dedup_json_rows(std::vector<RowObject>& rows) {
   rows = std::move(kept);
 }
 
-std::vector<std::int64_t> retain_new_ids(const std::vector<std::int64_t>& ids,
-                                         const std::vector<std::int64_t>& other) {
+std::vector<std::int64_t> retain_new_ids(const std::vector<std::int64_t>& ids, const std::vector<std::int64_t>& other) {
   std::unordered_set<std::int64_t> seen(other.begin(), other.end());
   std::vector<std::int64_t> out;
   for (std::int64_t id : ids)

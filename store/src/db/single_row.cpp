@@ -36,14 +36,13 @@ KindInfo kind_info(core::TargetKind kind) {
 
 [[nodiscard]] std::expected<bool, StoreError> record_exists(TreeDocument& doc, core::TargetKind kind, std::int64_t id) {
   // The table name comes from the fixed kind table above, never from input.
-  QVL_TRY(found, query_integer(doc, "SELECT EXISTS(SELECT 1 FROM " + std::string(kind_info(kind).table) +
-                                        " WHERE id=?1)",
-                               {id}));
+  QVL_TRY(found, query_integer(
+                     doc, "SELECT EXISTS(SELECT 1 FROM " + std::string(kind_info(kind).table) + " WHERE id=?1)", {id}));
   return found != 0;
 }
 
 [[nodiscard]] std::expected<std::string, StoreError> text_or(TreeDocument& doc, std::string_view sql, std::int64_t id,
-                                               std::string_view fallback) {
+                                                             std::string_view fallback) {
   QVL_TRY(text, query_one_text(doc, sql, id));
   return text ? std::move(*text) : std::string(fallback);
 }
@@ -123,17 +122,17 @@ std::expected<ResolvedTarget, StoreError> describe_record(TreeDocument& doc, std
         std::string tag, owner_kind;
         std::int64_t owner_id;
       };
-      QVL_TRY(parts, query_row<Parts>(
-                         doc,
-                         "SELECT (SELECT t.name FROM fact_type t WHERE t.tag=f.tag), f.tag, f.target_kind, "
-                         "f.target_id FROM fact f WHERE f.id=?1",
-                         {id}, [](const Row& row) -> std::expected<Parts, StoreError> {
-                           QVL_TRY(name, row.get_optional_text(0));
-                           QVL_TRY(tag, row.get_text(1));
-                           QVL_TRY(owner_kind, row.get_text(2));
-                           QVL_TRY(owner_id, row.get_i64(3));
-                           return Parts{std::move(name), std::move(tag), std::move(owner_kind), owner_id};
-                         }));
+      QVL_TRY(parts,
+              query_row<Parts>(doc,
+                               "SELECT (SELECT t.name FROM fact_type t WHERE t.tag=f.tag), f.tag, f.target_kind, "
+                               "f.target_id FROM fact f WHERE f.id=?1",
+                               {id}, [](const Row& row) -> std::expected<Parts, StoreError> {
+                                 QVL_TRY(name, row.get_optional_text(0));
+                                 QVL_TRY(tag, row.get_text(1));
+                                 QVL_TRY(owner_kind, row.get_text(2));
+                                 QVL_TRY(owner_id, row.get_i64(3));
+                                 return Parts{std::move(name), std::move(tag), std::move(owner_kind), owner_id};
+                               }));
       std::string type_label = parts.type_name && !core::trim_white_space(*parts.type_name).empty()
                                    ? *parts.type_name
                                    : core::fact_type_name(parts.tag);
@@ -189,8 +188,7 @@ std::expected<ResolvedTarget, StoreError> describe_record(TreeDocument& doc, std
       out.label = std::move(label);
       break;
     }
-    case core::TargetKind::NoKind:
-      break;
+    case core::TargetKind::NoKind: break;
   }
   return out;
 }

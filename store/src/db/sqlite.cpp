@@ -111,8 +111,7 @@ StoreError Row::wrong_type(int index, StorageClass type) const {
 std::expected<std::int64_t, StoreError> Row::get_i64(int index) const {
   if (index >= 0 && index < column_count()) {
     sqlite3_value* value = sqlite3_column_value(stmt_, index);
-    if (sqlite3_value_type(value) == SQLITE_INTEGER)
-      return static_cast<std::int64_t>(sqlite3_value_int64(value));
+    if (sqlite3_value_type(value) == SQLITE_INTEGER) return static_cast<std::int64_t>(sqlite3_value_int64(value));
   }
   // Only a failed read comes here.
   auto type = checked(index);
@@ -267,8 +266,7 @@ QVL_BY_NAME(std::optional<std::string>, get_optional_text)
 
 // ---- Statement -------------------------------------------------------------
 
-Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), sql_(std::move(other.sql_)) {
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), sql_(std::move(other.sql_)) {
   other.db_ = nullptr;
   other.stmt_ = nullptr;
 }

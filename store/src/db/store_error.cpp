@@ -41,28 +41,20 @@ std::string_view storage_class_name(StorageClass type) {
 
 std::string SqlError::text() const {
   switch (kind) {
-    case Kind::SqliteFailure:
-      return has_message ? message : std::string(sqlite3_errstr(code));
-    case Kind::SqlInputError:
-      return fmt::format("{} in {} at offset {}", message, sql, offset);
-    case Kind::QueryReturnedNoRows:
-      return "Query returned no rows";
-    case Kind::ExecuteReturnedResults:
-      return "Execute returned results - did you mean to call query?";
+    case Kind::SqliteFailure: return has_message ? message : std::string(sqlite3_errstr(code));
+    case Kind::SqlInputError: return fmt::format("{} in {} at offset {}", message, sql, offset);
+    case Kind::QueryReturnedNoRows: return "Query returned no rows";
+    case Kind::ExecuteReturnedResults: return "Execute returned results - did you mean to call query?";
     case Kind::InvalidParameterCount:
       return fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", index, needed);
     case Kind::InvalidColumnType:
       return fmt::format("Invalid column type {} at index: {}, name: {}", storage_class_name(type), index, name);
-    case Kind::IntegralValueOutOfRange:
-      return fmt::format("Integer {} out of range at index {}", value, index);
-    case Kind::InvalidColumnIndex:
-      return fmt::format("Invalid column index: {}", index);
-    case Kind::InvalidColumnName:
-      return fmt::format("Invalid column name: {}", name);
+    case Kind::IntegralValueOutOfRange: return fmt::format("Integer {} out of range at index {}", value, index);
+    case Kind::InvalidColumnIndex: return fmt::format("Invalid column index: {}", index);
+    case Kind::InvalidColumnName: return fmt::format("Invalid column name: {}", name);
     case Kind::FromSqlConversionFailure:
       return fmt::format("Conversion error from type {} at index: {}, {}", storage_class_name(type), index, message);
-    case Kind::MultipleStatement:
-      return "Multiple statements provided";
+    case Kind::MultipleStatement: return "Multiple statements provided";
   }
   return {};
 }
@@ -121,9 +113,7 @@ StoreError StoreError::os_error(std::string_view context, int err) {
   return message(fmt::format("{}{}", context, os_error_text(err)));
 }
 
-bool StoreError::is_no_rows() const {
-  return kind_ == Kind::Sql && sql_.kind == SqlError::Kind::QueryReturnedNoRows;
-}
+bool StoreError::is_no_rows() const { return kind_ == Kind::Sql && sql_.kind == SqlError::Kind::QueryReturnedNoRows; }
 
 std::string StoreError::text() const { return kind_ == Kind::Sql ? sql_.text() : message_; }
 

@@ -39,8 +39,8 @@ Transaction::~Transaction() { roll_back(); }
 
 std::expected<void, StoreError> Transaction::commit() {
   assert(doc_ != nullptr && "commit() on a frame already committed, rolled back or moved from");
-  auto done = savepoint_.empty() ? doc_->execute_batch("COMMIT")
-                                 : doc_->execute_batch(fmt::format("RELEASE {}", savepoint_));
+  auto done =
+      savepoint_.empty() ? doc_->execute_batch("COMMIT") : doc_->execute_batch(fmt::format("RELEASE {}", savepoint_));
   if (!done) {
     roll_back();
     return done;

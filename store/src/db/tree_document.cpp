@@ -58,8 +58,7 @@ void turn_off_memory_statistics() {
 
 // Steps a parameterless statement once and hands its first row to `read`.
 template <class Read>
-auto query_first_row(TreeDocument& doc, std::string_view sql, Read read)
-    -> decltype(read(std::declval<const Row&>())) {
+auto query_first_row(TreeDocument& doc, std::string_view sql, Read read) -> decltype(read(std::declval<const Row&>())) {
   auto stmt = prepare_statement(doc, sql);
   if (!stmt) return std::unexpected(stmt.error());
   auto row = stmt->step();
@@ -96,8 +95,7 @@ CachedStatement::~CachedStatement() {
 
 // ---- StatementText ---------------------------------------------------------
 
-StatementText::StatementText(std::string text)
-    : text_(std::move(text)), hash_(std::hash<std::string_view>{}(text_)) {}
+StatementText::StatementText(std::string text) : text_(std::move(text)), hash_(std::hash<std::string_view>{}(text_)) {}
 
 // ---- TreeDocument ----------------------------------------------------------
 
@@ -281,7 +279,8 @@ namespace {
 // cleared (or finalized) when it is destroyed at the end of that call, on
 // every path, a failed bind's partial bindings included: no borrowed pointer
 // outlives params.
-[[nodiscard]] std::expected<std::int64_t, StoreError> execute_borrowed(CachedStatement& stmt, std::span<const SqlParam> params) {
+[[nodiscard]] std::expected<std::int64_t, StoreError> execute_borrowed(CachedStatement& stmt,
+                                                                       std::span<const SqlParam> params) {
   if (auto bound = stmt->bind_all_borrowed(params); !bound) return std::unexpected(bound.error());
   return statement_execute(stmt.get());
 }
@@ -330,8 +329,10 @@ std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std
   ::close(fd);
   auto doc = open_connection(path);
   if (doc) {
-    if (auto written = init_metadata(*doc, tree_name); written) return doc;
-    else doc = std::unexpected(written.error());
+    if (auto written = init_metadata(*doc, tree_name); written)
+      return doc;
+    else
+      doc = std::unexpected(written.error());
   }
   remove_with_companions(path);
   return doc;
@@ -383,9 +384,9 @@ std::expected<void, StoreError> check_tree_file(const std::string& path) {
   auto version = read_user_version(path);
   if (!version) return std::unexpected(version.error());
   if (*version > schema_version) {
-    return std::unexpected(StoreError::message(fmt::format(
-        "'{}' was created by a newer version of Quorvel (schema version {} > {}). Please update Quorvel.", path,
-        *version, schema_version)));
+    return std::unexpected(StoreError::message(
+        fmt::format("'{}' was created by a newer version of Quorvel (schema version {} > {}). Please update Quorvel.",
+                    path, *version, schema_version)));
   }
   auto doc = TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only);
   if (!doc) return std::unexpected(doc.error());

@@ -20,8 +20,7 @@ std::expected<std::string, StoreError> new_custom_fact_tag(TreeDocument& doc, st
   std::string base;
   for (char c : core::trim_white_space(name)) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80 && std::isalnum(byte) && base.size() < 12)
-      base.push_back(static_cast<char>(std::toupper(byte)));
+    if (byte < 0x80 && std::isalnum(byte) && base.size() < 12) base.push_back(static_cast<char>(std::toupper(byte)));
   }
   if (base.empty()) base = "FACT";
   for (int counter = 0; counter < 1000; ++counter) {

@@ -17,8 +17,8 @@ namespace qvl::store {
 namespace {
 
 [[nodiscard]] std::expected<void, StoreError> make_only_preferred(TreeDocument& doc, std::string_view kind_text,
-                                                    std::int64_t owner_id, std::string_view tag,
-                                                    std::int64_t fact_id) {
+                                                                  std::int64_t owner_id, std::string_view tag,
+                                                                  std::int64_t fact_id) {
   // Only rows whose flag really changes are written.
   QVL_CHECK(execute_sql(doc,
                         "UPDATE fact SET preferred=0 WHERE target_kind=?1 AND target_id=?2 AND tag=?3 "
@@ -29,7 +29,7 @@ namespace {
 }
 
 [[nodiscard]] std::expected<FactView, StoreError> fact_view_from_row(TreeDocument& doc, const LinkTarget& owner,
-                                                       const Row& row) {
+                                                                     const Row& row) {
   FactView view;
   view.owner = owner;
   QVL_TRY(id, row.get_i64("id"));
@@ -108,9 +108,8 @@ std::expected<std::int64_t, StoreError> insert_fact(TreeDocument& doc, const Fac
                         "INSERT INTO fact(target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
                         "place_id, description, status, preferred, private) "
                         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
-                        {kind_text, input.owner.id, input.tag, derived.date_text, derived.sort1,
-                         derived.sort2, derived.place_id, input.description, input.status,
-                         input.preferred, input.is_private}));
+                        {kind_text, input.owner.id, input.tag, derived.date_text, derived.sort1, derived.sort2,
+                         derived.place_id, input.description, input.status, input.preferred, input.is_private}));
   std::int64_t id = doc.last_insert_rowid();
   if (input.preferred) {
     // The new row was inserted preferred; only the others lose the mark.
@@ -129,16 +128,15 @@ std::expected<std::int64_t, StoreError> insert_fact_and_refresh(TreeDocument& do
   return id;
 }
 
-std::expected<void, StoreError> update_fact_row(TreeDocument& doc, std::int64_t fact_id,
-                                                const FactInput& input) {
+std::expected<void, StoreError> update_fact_row(TreeDocument& doc, std::int64_t fact_id, const FactInput& input) {
   QVL_TRY(count, query_integer(doc, "SELECT COUNT(*) FROM fact WHERE id=?1", {fact_id}));
   if (count == 0) return std::unexpected(StoreError::message("fact not found"));
   QVL_TRY(derived, derive_fact_columns(doc, input));
   QVL_CHECK(execute_sql(doc,
                         "UPDATE fact SET tag=?2, date_text=?3, date_sort1=?4, date_sort2=?5, place_id=?6, "
                         "description=?7, status=?8, private=?9, updated_at=datetime('now') WHERE id=?1",
-                        {fact_id, input.tag, derived.date_text, derived.sort1, derived.sort2,
-                         derived.place_id, input.description, input.status, input.is_private}));
+                        {fact_id, input.tag, derived.date_text, derived.sort1, derived.sort2, derived.place_id,
+                         input.description, input.status, input.is_private}));
   return {};
 }
 
@@ -156,14 +154,14 @@ std::expected<void, StoreError> set_preferred_fact_row(TreeDocument& doc, std::i
     std::int64_t owner_id;
     std::string tag;
   };
-  QVL_TRY(identity, query_row_or_message<Identity>(
-                        doc, "SELECT target_kind, target_id, tag FROM fact WHERE id=?1", {fact_id},
-                        "fact not found", [](const Row& row) -> std::expected<Identity, StoreError> {
-                          QVL_TRY(kind, row.get_text(0));
-                          QVL_TRY(owner_id, row.get_i64(1));
-                          QVL_TRY(tag, row.get_text(2));
-                          return Identity{std::move(kind), owner_id, std::move(tag)};
-                        }));
+  QVL_TRY(identity,
+          query_row_or_message<Identity>(doc, "SELECT target_kind, target_id, tag FROM fact WHERE id=?1", {fact_id},
+                                         "fact not found", [](const Row& row) -> std::expected<Identity, StoreError> {
+                                           QVL_TRY(kind, row.get_text(0));
+                                           QVL_TRY(owner_id, row.get_i64(1));
+                                           QVL_TRY(tag, row.get_text(2));
+                                           return Identity{std::move(kind), owner_id, std::move(tag)};
+                                         }));
   QVL_CHECK(make_only_preferred(doc, identity.kind, identity.owner_id, identity.tag, fact_id));
   if (core::parse_target_kind(identity.kind) == core::TargetKind::Person)
     QVL_CHECK(refresh_person_summary(doc, identity.owner_id));
@@ -187,14 +185,13 @@ std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& d
 }
 
 std::expected<std::vector<FactTypeRow>, StoreError> list_fact_type_rows(TreeDocument& doc) {
-  return collect_rows<FactTypeRow>(
-      doc, "SELECT tag, name, class FROM fact_type ORDER BY name COLLATE NOCASE", {},
-      [](const Row& row) -> std::expected<FactTypeRow, StoreError> {
-        QVL_TRY(tag, row.get_text(0));
-        QVL_TRY(name, row.get_text(1));
-        QVL_TRY(fact_class, row.get_text(2));
-        return FactTypeRow{std::move(tag), std::move(name), std::move(fact_class)};
-      });
+  return collect_rows<FactTypeRow>(doc, "SELECT tag, name, class FROM fact_type ORDER BY name COLLATE NOCASE", {},
+                                   [](const Row& row) -> std::expected<FactTypeRow, StoreError> {
+                                     QVL_TRY(tag, row.get_text(0));
+                                     QVL_TRY(name, row.get_text(1));
+                                     QVL_TRY(fact_class, row.get_text(2));
+                                     return FactTypeRow{std::move(tag), std::move(name), std::move(fact_class)};
+                                   });
 }
 
 void write_json(json::Writer& writer, const FactView& view) {

@@ -1,7 +1,6 @@
 // Fact edits with their group snapshots and history steps.
 #include "qvl/store/facts/fact_edits.hpp"
 
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -32,13 +31,12 @@ std::vector<std::int64_t> affected_of(const LinkTarget& owner) {
   return {};
 }
 
-bool blank(const std::optional<std::string>& text) {
-  return !text || core::trim_white_space(*text).empty();
-}
+bool blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
 
 // The group snapshots of both tags when a tag changes, the owner's row once.
 [[nodiscard]] std::expected<RowSnapshot, StoreError> update_snapshot(TreeDocument& doc, const LinkTarget& owner,
-                                                       const std::string& old_tag, const std::string& new_tag) {
+                                                                     const std::string& old_tag,
+                                                                     const std::string& new_tag) {
   QVL_TRY(first, fact_group_snapshot(doc, owner, old_tag));
   if (old_tag == new_tag) return first;
   QVL_TRY(second, fact_group_snapshot(doc, owner, new_tag));
@@ -71,8 +69,8 @@ std::expected<void, StoreError> check_death_not_before_birth(const NewPerson& re
   auto death_upper = core::date_sort_bounds(core::parse_date(death)).second;
   if (!birth_lower || !death_upper) return {};
   if (*death_upper < *birth_lower)
-    return std::unexpected(StoreError::message(
-        fmt::format("death date ({}) cannot be earlier than the birth date ({})", death, birth)));
+    return std::unexpected(
+        StoreError::message(fmt::format("death date ({}) cannot be earlier than the birth date ({})", death, birth)));
   return {};
 }
 
@@ -111,9 +109,9 @@ std::expected<RowSnapshot, StoreError> fact_group_snapshot(TreeDocument& doc, co
   return snapshot;
 }
 
-std::expected<void, StoreError> record_genealogy_edit(TreeDocument& doc, std::string_view kind,
-                                                      std::string_view label, std::span<const std::int64_t> affected,
-                                                      const RowSnapshot& before, const RowSnapshot& after) {
+std::expected<void, StoreError> record_genealogy_edit(TreeDocument& doc, std::string_view kind, std::string_view label,
+                                                      std::span<const std::int64_t> affected, const RowSnapshot& before,
+                                                      const RowSnapshot& after) {
   return record_operation(doc, kind, label, affected, before, after);
 }
 

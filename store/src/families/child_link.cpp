@@ -12,8 +12,8 @@
 
 namespace qvl::store {
 
-std::expected<void, StoreError> add_child_link(TreeDocument& doc, std::int64_t relationship_id,
-                                               std::int64_t child_id, std::string_view nature) {
+std::expected<void, StoreError> add_child_link(TreeDocument& doc, std::int64_t relationship_id, std::int64_t child_id,
+                                               std::string_view nature) {
   QVL_TRY(place, query_integer(doc, "SELECT COALESCE(MAX(child_order),0)+1 FROM child_link WHERE relationship_id=?1",
                                {relationship_id}));
   std::string_view trimmed = core::trim_white_space(nature);
@@ -28,23 +28,23 @@ std::expected<void, StoreError> add_child_link(TreeDocument& doc, std::int64_t r
   return {};
 }
 
-std::expected<std::vector<ChildLinkEntry>, StoreError> child_links_of_relationship(
-    TreeDocument& doc, std::int64_t relationship_id, bool include_private) {
-  return collect_rows<ChildLinkEntry>(
-      doc,
-      "SELECT child_id, father_nature, mother_nature, child_order FROM child_link "
-      "WHERE relationship_id=?1 AND (?2 OR private = 0) ORDER BY child_order, id",
-      {relationship_id, include_private}, [](const Row& row) -> std::expected<ChildLinkEntry, StoreError> {
-        QVL_TRY(child, row.get_i64(0));
-        QVL_TRY(father, row.get_text(1));
-        QVL_TRY(mother, row.get_text(2));
-        QVL_TRY(order, row.get_i64(3));
-        return ChildLinkEntry{child, std::move(father), std::move(mother), order};
-      });
+std::expected<std::vector<ChildLinkEntry>, StoreError> child_links_of_relationship(TreeDocument& doc,
+                                                                                   std::int64_t relationship_id,
+                                                                                   bool include_private) {
+  return collect_rows<ChildLinkEntry>(doc,
+                                      "SELECT child_id, father_nature, mother_nature, child_order FROM child_link "
+                                      "WHERE relationship_id=?1 AND (?2 OR private = 0) ORDER BY child_order, id",
+                                      {relationship_id, include_private},
+                                      [](const Row& row) -> std::expected<ChildLinkEntry, StoreError> {
+                                        QVL_TRY(child, row.get_i64(0));
+                                        QVL_TRY(father, row.get_text(1));
+                                        QVL_TRY(mother, row.get_text(2));
+                                        QVL_TRY(order, row.get_i64(3));
+                                        return ChildLinkEntry{child, std::move(father), std::move(mother), order};
+                                      });
 }
 
-std::expected<std::vector<std::int64_t>, StoreError> preferred_children(TreeDocument& doc,
-                                                                        std::int64_t person_id) {
+std::expected<std::vector<std::int64_t>, StoreError> preferred_children(TreeDocument& doc, std::int64_t person_id) {
   return query_id_column(doc,
                          "SELECT DISTINCT cl.child_id FROM child_link cl JOIN relationship r "
                          "ON r.id=cl.relationship_id WHERE cl.preferred=1 AND "
@@ -76,8 +76,7 @@ std::expected<void, StoreError> apply_child_link_update(TreeDocument& doc, const
                                         "child_id<>?2 ORDER BY child_order, id",
                                         {edit.relationship_id, edit.child_id}));
       std::size_t index = static_cast<std::size_t>(std::max<std::int64_t>(*edit.child_order - 1, 0));
-      children.insert(children.begin() + static_cast<std::ptrdiff_t>(std::min(index, children.size())),
-                      edit.child_id);
+      children.insert(children.begin() + static_cast<std::ptrdiff_t>(std::min(index, children.size())), edit.child_id);
       for (std::size_t i = 0; i < children.size(); ++i) {
         QVL_CHECK(execute_sql(d, "UPDATE child_link SET child_order=?3 WHERE relationship_id=?1 AND child_id=?2",
                               {edit.relationship_id, children[i], static_cast<std::int64_t>(i + 1)}));
@@ -87,9 +86,8 @@ std::expected<void, StoreError> apply_child_link_update(TreeDocument& doc, const
     if (set_list.empty()) return {};
     values.push_back(edit.child_id);
     values.push_back(edit.relationship_id);
-    std::string sql = "UPDATE child_link SET " + set_list + " WHERE child_id = ?" +
-                      std::to_string(values.size() - 1) + " AND relationship_id = ?" +
-                      std::to_string(values.size());
+    std::string sql = "UPDATE child_link SET " + set_list + " WHERE child_id = ?" + std::to_string(values.size() - 1) +
+                      " AND relationship_id = ?" + std::to_string(values.size());
     QVL_TRY(changed, execute_sql(d, sql, values));
     if (changed == 0) return std::unexpected(StoreError::message("child link not found"));
     return {};

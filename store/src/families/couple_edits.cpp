@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 6> couple_attachment_tables = {"note",   
 
 // Adds the rows of one read to the snapshot under the table's name.
 [[nodiscard]] std::expected<void, StoreError> add_rows(RowSnapshot& snapshot, TreeDocument& doc, std::string_view table,
-                                         std::string_view clause, Params params) {
+                                                       std::string_view clause, Params params) {
   QVL_TRY(part, snapshot_rows(doc, table, clause, params));
   merge_snapshot(snapshot, std::move(part));
   return {};
@@ -37,7 +37,7 @@ constexpr std::array<std::string_view, 6> couple_attachment_tables = {"note",   
 // Both partner slots of a couple, 0 for an empty one; no row is the access
 // layer's no-rows error.
 [[nodiscard]] std::expected<std::array<std::int64_t, 2>, StoreError> partner_slots(TreeDocument& doc,
-                                                                     std::int64_t relationship_id) {
+                                                                                   std::int64_t relationship_id) {
   using Slots = std::array<std::int64_t, 2>;
   return query_row<Slots>(doc, "SELECT COALESCE(person1_id,0), COALESCE(person2_id,0) FROM relationship WHERE id=?1",
                           {relationship_id}, [](const Row& row) -> std::expected<Slots, StoreError> {
@@ -47,7 +47,8 @@ constexpr std::array<std::string_view, 6> couple_attachment_tables = {"note",   
                           });
 }
 
-[[nodiscard]] std::expected<RowSnapshot, StoreError> child_rows(TreeDocument& doc, std::string_view clause, Params params) {
+[[nodiscard]] std::expected<RowSnapshot, StoreError> child_rows(TreeDocument& doc, std::string_view clause,
+                                                                Params params) {
   return snapshot_rows(doc, "child_link", clause, params);
 }
 
@@ -101,8 +102,8 @@ std::expected<std::int64_t, StoreError> set_parents_edit(TreeDocument& doc, std:
   });
 }
 
-std::expected<void, StoreError> add_child_edit(TreeDocument& doc, std::int64_t relationship_id,
-                                               std::int64_t child_id, std::string_view nature) {
+std::expected<void, StoreError> add_child_edit(TreeDocument& doc, std::int64_t relationship_id, std::int64_t child_id,
+                                               std::string_view nature) {
   return with_genealogy_edit(doc, [&](TreeDocument& d) -> std::expected<void, StoreError> {
     QVL_TRY(couple, get_relationship_row(d, relationship_id));
     QVL_CHECK(check_parent_set_unique(d, child_id, couple.person1_id, couple.person2_id, std::nullopt));
@@ -115,14 +116,13 @@ std::expected<void, StoreError> add_child_edit(TreeDocument& doc, std::int64_t r
   });
 }
 
-std::expected<void, StoreError> unlink_child(TreeDocument& doc, std::int64_t child_id,
-                                             std::int64_t relationship_id) {
+std::expected<void, StoreError> unlink_child(TreeDocument& doc, std::int64_t child_id, std::int64_t relationship_id) {
   return with_genealogy_edit(doc, [&](TreeDocument& d) -> std::expected<void, StoreError> {
     QVL_TRY(flag, query_first_row<bool>(d, "SELECT preferred FROM child_link WHERE child_id=?1 AND relationship_id=?2",
                                         {child_id, relationship_id}, [](const Row& row) { return row.get_bool(0); }));
     const bool was_preferred = flag.value_or(false);
-    QVL_CHECK(execute_sql(d, "DELETE FROM child_link WHERE child_id=?1 AND relationship_id=?2",
-                          {child_id, relationship_id}));
+    QVL_CHECK(
+        execute_sql(d, "DELETE FROM child_link WHERE child_id=?1 AND relationship_id=?2", {child_id, relationship_id}));
     QVL_CHECK(execute_sql(d,
                           "UPDATE child_link SET preferred=1 WHERE id=(SELECT id FROM child_link WHERE child_id=?1 "
                           "ORDER BY id LIMIT 1) AND ?2 AND NOT EXISTS(SELECT 1 FROM child_link WHERE child_id=?1 "
@@ -152,8 +152,7 @@ std::expected<void, StoreError> update_child_link_edit(TreeDocument& doc, const 
       return std::unexpected(StoreError::message("Child order must be a whole number of 1 or greater."));
     // The edited link, all the child's links when the preferred flag moves
     // here, all the couple's links when its children are renumbered.
-    constexpr std::string_view scope =
-        "(child_id=?1 AND (?3 OR relationship_id=?2)) OR (relationship_id=?2 AND ?4)";
+    constexpr std::string_view scope = "(child_id=?1 AND (?3 OR relationship_id=?2)) OR (relationship_id=?2 AND ?4)";
     const bool moves_flag = edit.preferred == true;
     const bool renumbers = edit.child_order.has_value();
     QVL_TRY(before, child_rows(d, scope, {edit.child_id, edit.relationship_id, moves_flag, renumbers}));
@@ -186,8 +185,8 @@ std::expected<void, StoreError> delete_relationship_edit(TreeDocument& doc, std:
     for (const LinkTarget& target : targets)
       if (target.kind == core::TargetKind::Fact) fact_ids.push_back(target.id);
     QVL_TRY(before, snapshot_relationship(d, relationship_id));
-    QVL_CHECK(add_rows(before, d, "fact", "id IN (SELECT value FROM json_each(?1))",
-                       {nlohmann::json(fact_ids).dump()}));
+    QVL_CHECK(
+        add_rows(before, d, "fact", "id IN (SELECT value FROM json_each(?1))", {nlohmann::json(fact_ids).dump()}));
     QVL_CHECK(snapshot_attachments(before, d, targets, couple_attachment_tables));
     // The couple's own kept lines are already there; the facts' join them.
     for (std::int64_t fact_id : fact_ids) {

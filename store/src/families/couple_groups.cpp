@@ -17,8 +17,9 @@ std::expected<void, StoreError> insert_couple_rows(TreeDocument& doc, std::span<
   values.reserve(rows.size() * 7);
   for (const CoupleRow& row : rows)
     values.insert(values.end(), {row.id, row.person1, row.person2, row.order1, row.order2, row.husb_slot, row.status});
-  return insert_row_groups(doc, "INSERT INTO relationship(id, person1_id, person2_id, order1, order2, husb_slot, status)",
-                           7, values, {"created_at", "updated_at"});
+  return insert_row_groups(doc,
+                           "INSERT INTO relationship(id, person1_id, person2_id, order1, order2, husb_slot, status)", 7,
+                           values, {"created_at", "updated_at"});
 }
 
 }  // namespace qvl::store

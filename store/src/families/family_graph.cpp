@@ -43,11 +43,9 @@ std::vector<std::int64_t> walk(std::int64_t start, std::uint32_t generations, Ne
 
 const ParentLink* chosen_link(const FamilyLinks& graph, std::int64_t person) {
   auto links = graph.parent_links_of(person);
-  if (links.empty())
-    return nullptr;
+  if (links.empty()) return nullptr;
   for (const auto& link : links)
-    if (link.preferred)
-      return &link;
+    if (link.preferred) return &link;
   return &links.front();
 }
 
@@ -55,8 +53,7 @@ const ParentLink* chosen_link(const FamilyLinks& graph, std::int64_t person) {
 // person; id lists keep each id once, at its first place.
 template <class T>
 PersonLists<T> group_by_person(std::vector<std::pair<std::int64_t, T>> entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   PersonLists<T> lists;
   lists.values.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size();) {
@@ -83,8 +80,7 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
   // statements give: a binary search instead of a join per row.
   QVL_TRY(persons, person_ids_in_order(doc));
   auto existing = [&](std::optional<std::int64_t> id) -> std::optional<std::int64_t> {
-    if (id && std::binary_search(persons.begin(), persons.end(), *id))
-      return id;
+    if (id && std::binary_search(persons.begin(), persons.end(), *id)) return id;
     return std::nullopt;
   };
   // Couples in relationship-id order for binary search, their partners
@@ -98,27 +94,28 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
   // (person, order, relationship id, spouse): sorted, they give each
   // person's couple order.
   std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>> entries;
-  QVL_CHECK(for_each_row(doc, "SELECT id, person1_id, person2_id, order1, order2 FROM relationship", {},
-                         [&](const Row& row) -> std::expected<void, StoreError> {
-    QVL_TRY(id, row.get_i64(0));
-    QVL_TRY(first, row.get_optional_i64(1));
-    QVL_TRY(second, row.get_optional_i64(2));
-    QVL_TRY(order1, row.get_i64(3));
-    QVL_TRY(order2, row.get_i64(4));
-    Couple couple{id, existing(first), existing(second)};
-    couples.push_back(couple);
-    if (couple.first && couple.second) {
-      entries.emplace_back(*couple.first, order1, id, *couple.second);
-      entries.emplace_back(*couple.second, order2, id, *couple.first);
-    }
-    return {};
-  }, StatementSource::Plain));
+  QVL_CHECK(for_each_row(
+      doc, "SELECT id, person1_id, person2_id, order1, order2 FROM relationship", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(id, row.get_i64(0));
+        QVL_TRY(first, row.get_optional_i64(1));
+        QVL_TRY(second, row.get_optional_i64(2));
+        QVL_TRY(order1, row.get_i64(3));
+        QVL_TRY(order2, row.get_i64(4));
+        Couple couple{id, existing(first), existing(second)};
+        couples.push_back(couple);
+        if (couple.first && couple.second) {
+          entries.emplace_back(*couple.first, order1, id, *couple.second);
+          entries.emplace_back(*couple.second, order2, id, *couple.first);
+        }
+        return {};
+      },
+      StatementSource::Plain));
   std::sort(couples.begin(), couples.end(), [](const Couple& a, const Couple& b) { return a.id < b.id; });
   std::sort(entries.begin(), entries.end());
   std::vector<std::pair<std::int64_t, std::int64_t>> spouses;
   spouses.reserve(entries.size());
-  for (const auto& [person, order, relationship, spouse] : entries)
-    spouses.emplace_back(person, spouse);
+  for (const auto& [person, order, relationship, spouse] : entries) spouses.emplace_back(person, spouse);
   // The child links of existing children in (relationship, child order,
   // id) order, sorted here: cheaper than a sort inside SQLite.
   struct ChildRow {
@@ -129,18 +126,19 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
     bool preferred;
   };
   std::vector<ChildRow> child_rows;
-  QVL_CHECK(for_each_row(doc, "SELECT child_id, relationship_id, preferred, child_order, id FROM child_link", {},
-                         [&](const Row& row) -> std::expected<void, StoreError> {
-    QVL_TRY(child, row.get_i64(0));
-    if (!existing(child))
-      return {};
-    QVL_TRY(relationship, row.get_i64(1));
-    QVL_TRY(preferred, row.get_i64(2));
-    QVL_TRY(order, row.get_i64(3));
-    QVL_TRY(id, row.get_i64(4));
-    child_rows.push_back({relationship, order, id, child, preferred != 0});
-    return {};
-  }, StatementSource::Plain));
+  QVL_CHECK(for_each_row(
+      doc, "SELECT child_id, relationship_id, preferred, child_order, id FROM child_link", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(child, row.get_i64(0));
+        if (!existing(child)) return {};
+        QVL_TRY(relationship, row.get_i64(1));
+        QVL_TRY(preferred, row.get_i64(2));
+        QVL_TRY(order, row.get_i64(3));
+        QVL_TRY(id, row.get_i64(4));
+        child_rows.push_back({relationship, order, id, child, preferred != 0});
+        return {};
+      },
+      StatementSource::Plain));
   std::sort(child_rows.begin(), child_rows.end(), [](const ChildRow& a, const ChildRow& b) {
     return std::tie(a.relationship, a.order, a.id) < std::tie(b.relationship, b.order, b.id);
   });
@@ -151,13 +149,10 @@ std::expected<FamilyGraph, StoreError> load_family_graph(TreeDocument& doc) {
   for (const ChildRow& row : child_rows) {
     auto couple = std::lower_bound(couples.begin(), couples.end(), row.relationship,
                                    [](const Couple& c, std::int64_t id) { return c.id < id; });
-    if (couple == couples.end() || couple->id != row.relationship)
-      continue;
+    if (couple == couples.end() || couple->id != row.relationship) continue;
     links.emplace_back(row.child, ParentLink{row.relationship, row.preferred, couple->first, couple->second});
-    if (couple->first)
-      children.emplace_back(*couple->first, row.child);
-    if (couple->second)
-      children.emplace_back(*couple->second, row.child);
+    if (couple->first) children.emplace_back(*couple->first, row.child);
+    if (couple->second) children.emplace_back(*couple->second, row.child);
   }
   FamilyGraph graph;
   graph.parent_links = group_by_person(std::move(links));
@@ -172,7 +167,7 @@ namespace {
 // and hands each row to `each`, which may fail.
 template <class Each>
 [[nodiscard]] std::expected<void, StoreError> person_rows(TreeDocument& doc, Statement& statement, const char* sql,
-                                            std::int64_t person, Each each) {
+                                                          std::int64_t person, Each each) {
   if (statement.empty()) {
     QVL_TRY(compiled, prepare_statement(doc, sql));
     statement = std::move(compiled);
@@ -187,8 +182,7 @@ void keep_first(std::vector<std::int64_t>& ids) {
   std::vector<std::int64_t> kept;
   kept.reserve(ids.size());
   for (std::int64_t id : ids)
-    if (std::find(kept.begin(), kept.end(), id) == kept.end())
-      kept.push_back(id);
+    if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
   ids.swap(kept);
 }
 
@@ -221,12 +215,9 @@ constexpr const char* children_sql =
 template <class T, class Read>
 std::span<const T> FamilyGraphOnDemand::list_of(std::int64_t person, Lists<T>& lists,
                                                 const PersonLists<T> FamilyGraph::*whole_lists, Read read) const {
-  if (failure_)
-    return {};
-  if (whole_)
-    return ((*whole_).*whole_lists).of(person);
-  if (auto at = lists.find(person); at != lists.end())
-    return at->second;
+  if (failure_) return {};
+  if (whole_) return ((*whole_).*whole_lists).of(person);
+  if (auto at = lists.find(person); at != lists.end()) return at->second;
   if (reads_left_ == 0) {
     auto graph = load_family_graph(doc_);
     if (!graph) {
@@ -264,70 +255,64 @@ std::span<const ParentLink> FamilyGraphOnDemand::parent_links_of(std::int64_t pe
 }
 
 std::span<const std::int64_t> FamilyGraphOnDemand::spouses_of(std::int64_t person) const {
-  return list_of(person, spouses_, &FamilyGraph::spouses, [&]() -> std::expected<std::vector<std::int64_t>, StoreError> {
-    // (order, relationship id, spouse) per couple, sorted as the whole load
-    // sorts them; a couple of the person with itself counts from both
-    // sides, as there.
-    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> couples;
-    QVL_CHECK(person_rows(doc_, spouses_statement_, spouses_sql, person,
-                          [&](const Row& row) -> std::expected<void, StoreError> {
-                            QVL_TRY(relationship, row.get_i64(0));
-                            QVL_TRY(first, row.get_i64(1));
-                            QVL_TRY(second, row.get_i64(2));
-                            QVL_TRY(order1, row.get_i64(3));
-                            QVL_TRY(order2, row.get_i64(4));
-                            if (first == person)
-                              couples.emplace_back(order1, relationship, second);
-                            if (second == person)
-                              couples.emplace_back(order2, relationship, first);
-                            return {};
-                          }));
-    std::sort(couples.begin(), couples.end());
-    std::vector<std::int64_t> spouses;
-    for (const auto& couple : couples)
-      spouses.push_back(std::get<2>(couple));
-    keep_first(spouses);
-    return spouses;
-  });
+  return list_of(person, spouses_, &FamilyGraph::spouses,
+                 [&]() -> std::expected<std::vector<std::int64_t>, StoreError> {
+                   // (order, relationship id, spouse) per couple, sorted as the whole load
+                   // sorts them; a couple of the person with itself counts from both
+                   // sides, as there.
+                   std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> couples;
+                   QVL_CHECK(person_rows(doc_, spouses_statement_, spouses_sql, person,
+                                         [&](const Row& row) -> std::expected<void, StoreError> {
+                                           QVL_TRY(relationship, row.get_i64(0));
+                                           QVL_TRY(first, row.get_i64(1));
+                                           QVL_TRY(second, row.get_i64(2));
+                                           QVL_TRY(order1, row.get_i64(3));
+                                           QVL_TRY(order2, row.get_i64(4));
+                                           if (first == person) couples.emplace_back(order1, relationship, second);
+                                           if (second == person) couples.emplace_back(order2, relationship, first);
+                                           return {};
+                                         }));
+                   std::sort(couples.begin(), couples.end());
+                   std::vector<std::int64_t> spouses;
+                   for (const auto& couple : couples) spouses.push_back(std::get<2>(couple));
+                   keep_first(spouses);
+                   return spouses;
+                 });
 }
 
 std::span<const std::int64_t> FamilyGraphOnDemand::children_of(std::int64_t person) const {
-  return list_of(person, children_, &FamilyGraph::children, [&]() -> std::expected<std::vector<std::int64_t>, StoreError> {
-    std::vector<std::int64_t> children;
-    QVL_CHECK(person_rows(doc_, children_statement_, children_sql, person,
-                          [&](const Row& row) -> std::expected<void, StoreError> {
-                            QVL_TRY(child, row.get_i64(0));
-                            QVL_CHECK(row.get_i64(1));
-                            QVL_CHECK(row.get_i64(2));
-                            children.push_back(child);
-                            return {};
-                          }));
-    keep_first(children);
-    return children;
-  });
+  return list_of(person, children_, &FamilyGraph::children,
+                 [&]() -> std::expected<std::vector<std::int64_t>, StoreError> {
+                   std::vector<std::int64_t> children;
+                   QVL_CHECK(person_rows(doc_, children_statement_, children_sql, person,
+                                         [&](const Row& row) -> std::expected<void, StoreError> {
+                                           QVL_TRY(child, row.get_i64(0));
+                                           QVL_CHECK(row.get_i64(1));
+                                           QVL_CHECK(row.get_i64(2));
+                                           children.push_back(child);
+                                           return {};
+                                         }));
+                   keep_first(children);
+                   return children;
+                 });
 }
 
 std::expected<void, StoreError> FamilyGraphOnDemand::status() const {
-  if (failure_)
-    return std::unexpected(*failure_);
+  if (failure_) return std::unexpected(*failure_);
   return {};
 }
 
 std::vector<std::int64_t> graph_parents(const FamilyLinks& graph, std::int64_t person, bool preferred_only) {
   std::vector<std::int64_t> parents;
   auto add = [&](const ParentLink& link) {
-    if (link.parent1)
-      parents.push_back(*link.parent1);
-    if (link.parent2)
-      parents.push_back(*link.parent2);
+    if (link.parent1) parents.push_back(*link.parent1);
+    if (link.parent2) parents.push_back(*link.parent2);
   };
   if (preferred_only) {
-    if (const ParentLink* link = chosen_link(graph, person))
-      add(*link);
+    if (const ParentLink* link = chosen_link(graph, person)) add(*link);
     return parents;
   }
-  for (const auto& link : graph.parent_links_of(person))
-    add(link);
+  for (const auto& link : graph.parent_links_of(person)) add(link);
   return parents;
 }
 
@@ -337,16 +322,14 @@ std::span<const std::int64_t> graph_spouses(const FamilyLinks& graph, std::int64
 
 std::optional<std::int64_t> graph_first_link(const FamilyLinks& graph, std::int64_t person) {
   auto spouses = graph_spouses(graph, person);
-  if (spouses.empty())
-    return std::nullopt;
+  if (spouses.empty()) return std::nullopt;
   return spouses.front();
 }
 
 std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> graph_preferred_link(const FamilyLinks& graph,
-                                                                                          std::int64_t person) {
+                                                                                         std::int64_t person) {
   const ParentLink* link = chosen_link(graph, person);
-  if (!link)
-    return {};
+  if (!link) return {};
   return {link->parent1, link->parent2};
 }
 
@@ -354,27 +337,21 @@ std::vector<std::int64_t> graph_ancestors(const FamilyLinks& graph, std::int64_t
                                           bool preferred_only) {
   return walk(person, generations, [&](std::int64_t p, auto&& visit) {
     auto links = graph.parent_links_of(p);
-    if (links.empty())
-      return;
+    if (links.empty()) return;
     auto each = [&](const ParentLink& link) {
-      if (link.parent1)
-        visit(*link.parent1);
-      if (link.parent2)
-        visit(*link.parent2);
+      if (link.parent1) visit(*link.parent1);
+      if (link.parent2) visit(*link.parent2);
     };
     if (preferred_only)
       each(*chosen_link(graph, p));
     else
-      for (const auto& link : links)
-        each(link);
+      for (const auto& link : links) each(link);
   });
 }
 
-std::vector<std::int64_t> graph_descendants(const FamilyLinks& graph, std::int64_t person,
-                                            std::uint32_t generations) {
+std::vector<std::int64_t> graph_descendants(const FamilyLinks& graph, std::int64_t person, std::uint32_t generations) {
   return walk(person, generations, [&](std::int64_t p, auto&& visit) {
-    for (std::int64_t child : graph.children_of(p))
-      visit(child);
+    for (std::int64_t child : graph.children_of(p)) visit(child);
   });
 }
 
@@ -382,11 +359,9 @@ std::vector<std::int64_t> collect_person_set(const FamilyLinks& graph, const std
   std::vector<std::int64_t> result;
   std::unordered_set<std::int64_t> kept;
   for (std::int64_t person : persons) {
-    if (kept.insert(person).second)
-      result.push_back(person);
+    if (kept.insert(person).second) result.push_back(person);
     for (std::int64_t d : graph_descendants(graph, person, all_generations))
-      if (kept.insert(d).second)
-        result.push_back(d);
+      if (kept.insert(d).second) result.push_back(d);
   }
   return result;
 }

@@ -24,7 +24,8 @@ StoreError refusal(std::string text) { return StoreError::message(std::move(text
   return {};
 }
 
-[[nodiscard]] std::expected<bool, StoreError> is_descendant_or_self(TreeDocument& doc, std::int64_t person, std::int64_t parent) {
+[[nodiscard]] std::expected<bool, StoreError> is_descendant_or_self(TreeDocument& doc, std::int64_t person,
+                                                                    std::int64_t parent) {
   QVL_TRY(found, query_integer(doc,
                                "WITH RECURSIVE descendants(id) AS (SELECT ?1 UNION "
                                "SELECT cl.child_id FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id "
@@ -51,8 +52,8 @@ std::expected<void, StoreError> validate_couple_members(TreeDocument& doc, std::
   if (first && second) {
     QVL_CHECK(require_person(doc, *second));
     if (*first == *second)
-      return std::unexpected(refusal(person_name_label(doc, *first) +
-                                     " cannot occupy both places in a couple. Choose another person."));
+      return std::unexpected(
+          refusal(person_name_label(doc, *first) + " cannot occupy both places in a couple. Choose another person."));
   }
   return {};
 }
@@ -62,8 +63,7 @@ std::expected<void, StoreError> check_no_ancestor_cycle(TreeDocument& doc, std::
                                                         std::optional<std::int64_t> second_parent) {
   QVL_TRY(child_exists, person_exists(doc, child_id));
   if (!child_exists)
-    return std::unexpected(
-        refusal("Child #" + std::to_string(child_id) + " no longer exists. Choose another person."));
+    return std::unexpected(refusal("Child #" + std::to_string(child_id) + " no longer exists. Choose another person."));
   for (std::optional<std::int64_t> parent : {first_parent, second_parent}) {
     if (!parent) continue;
     QVL_TRY(cycle, is_descendant_or_self(doc, child_id, *parent));
@@ -107,8 +107,7 @@ std::expected<void, StoreError> validate_child_link_edit(TreeDocument& doc, std:
                                                          const std::optional<std::string>& father_nature,
                                                          const std::optional<std::string>& mother_nature,
                                                          std::optional<std::int64_t> child_order) {
-  QVL_TRY(linked, query_integer(doc,
-                                "SELECT EXISTS(SELECT 1 FROM child_link WHERE child_id=?1 AND relationship_id=?2)",
+  QVL_TRY(linked, query_integer(doc, "SELECT EXISTS(SELECT 1 FROM child_link WHERE child_id=?1 AND relationship_id=?2)",
                                 {child_id, relationship_id}));
   if (!linked)
     return std::unexpected(refusal(person_name_label(doc, child_id) + " has no parent link to couple #" +
@@ -116,7 +115,8 @@ std::expected<void, StoreError> validate_child_link_edit(TreeDocument& doc, std:
                                    ". Reopen Relationships and choose an existing link."));
   for (const std::optional<std::string>* nature : {&father_nature, &mother_nature}) {
     if (*nature && !is_vocabulary_key(child_natures(), **nature))
-      return std::unexpected(refusal("Unknown parent relationship type " + json::quote_text(**nature, json::C1Controls::Kept) +
+      return std::unexpected(refusal("Unknown parent relationship type " +
+                                     json::quote_text(**nature, json::C1Controls::Kept) +
                                      ". Choose a type from the relationship list."));
   }
   if (child_order && *child_order < 0) return std::unexpected(refusal("Child order must be zero or greater."));
@@ -143,8 +143,8 @@ std::expected<std::int64_t, StoreError> set_parents_validated(TreeDocument& doc,
 }
 
 std::expected<void, StoreError> update_child_link_validated(TreeDocument& doc, const ChildLinkEdit& edit) {
-  QVL_CHECK(validate_child_link_edit(doc, edit.child_id, edit.relationship_id, edit.father_nature,
-                                     edit.mother_nature, edit.child_order));
+  QVL_CHECK(validate_child_link_edit(doc, edit.child_id, edit.relationship_id, edit.father_nature, edit.mother_nature,
+                                     edit.child_order));
   return apply_child_link_update(doc, edit);
 }
 

@@ -24,8 +24,8 @@ namespace {
 
 using PersonId = std::optional<std::int64_t>;
 
-[[nodiscard]] std::expected<std::vector<ManagedRelationship>, StoreError> couple_rows(TreeDocument& doc, const std::string& type,
-                                                                        const std::optional<std::string>& status) {
+[[nodiscard]] std::expected<std::vector<ManagedRelationship>, StoreError> couple_rows(
+    TreeDocument& doc, const std::string& type, const std::optional<std::string>& status) {
   QVL_TRY(couples, list_relationship_rows(doc));
   std::vector<ManagedRelationship> rows;
   for (const RelationshipRow& couple : couples) {
@@ -47,7 +47,7 @@ struct LinkRow {
 };
 
 [[nodiscard]] std::expected<std::vector<ManagedRelationship>, StoreError> parent_link_rows(TreeDocument& doc,
-                                                                             const std::string& type) {
+                                                                                           const std::string& type) {
   QVL_TRY(links, collect_rows<LinkRow>(
                      doc,
                      "SELECT cl.child_id, cl.relationship_id, r.person1_id, r.person2_id, cl.father_nature, "
@@ -71,15 +71,15 @@ struct LinkRow {
       PersonId parent;
       const std::string& nature;
     };
-    for (const Side& side : {Side{"father", link.person1, link.father_nature},
-                             Side{"mother", link.person2, link.mother_nature}}) {
+    for (const Side& side :
+         {Side{"father", link.person1, link.father_nature}, Side{"mother", link.person2, link.mother_nature}}) {
       if (!side.parent) continue;
       auto parent = get_person_summary(doc, *side.parent);
       if (!parent) continue;
       std::string key = child_nature_key(side.nature);
       if (key != type) continue;
-      rows.push_back({ParentLinkKey{link.relationship_id, link.child_id, std::string(side.name)},
-                      parent->display_name, child->display_name, std::move(key), std::nullopt});
+      rows.push_back({ParentLinkKey{link.relationship_id, link.child_id, std::string(side.name)}, parent->display_name,
+                      child->display_name, std::move(key), std::nullopt});
     }
   }
   return rows;
@@ -87,16 +87,12 @@ struct LinkRow {
 
 // The one place a link key's side becomes a column name: only these two
 // fixed names ever enter the statement.
-std::string_view nature_column(std::string_view side) {
-  return side == "mother" ? "mother_nature" : "father_nature";
-}
+std::string_view nature_column(std::string_view side) { return side == "mother" ? "mother_nature" : "father_nature"; }
 
-[[nodiscard]] std::expected<std::int64_t, StoreError> relationship_kinds_edit(TreeDocument& doc, std::string_view label,
-                                                                const std::vector<std::int64_t>& couples,
-                                                                const std::vector<ParentLinkKey>& links,
-                                                                const std::optional<std::string>& new_type,
-                                                                const std::optional<std::string>& new_status,
-                                                                const std::string& scope_ids) {
+[[nodiscard]] std::expected<std::int64_t, StoreError> relationship_kinds_edit(
+    TreeDocument& doc, std::string_view label, const std::vector<std::int64_t>& couples,
+    const std::vector<ParentLinkKey>& links, const std::optional<std::string>& new_type,
+    const std::optional<std::string>& new_status, const std::string& scope_ids) {
   // Every link of every couple touched, so undo also restores the sides
   // and children this change left alone.
   WorkspaceScope scope = [&](TreeDocument& d) -> std::expected<nlohmann::json, StoreError> {

@@ -61,14 +61,16 @@ ORDER BY cl.child_id, cl.relationship_id
 
 [[nodiscard]] std::expected<nlohmann::json, StoreError> upgrade_record(TreeDocument& doc) {
   QVL_TRY(highest, query_integer(doc, "SELECT COALESCE(MAX(seq),0) FROM op_history", {}));
-  QVL_TRY(now, query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); }));
-  QVL_TRY(candidates, collect_rows<nlohmann::json>(
-                          doc, candidate_sql, {highest}, [](const Row& row) -> std::expected<nlohmann::json, StoreError> {
-                            QVL_TRY(id, row.get_i64(0));
-                            QVL_TRY(child, row.get_i64(1));
-                            QVL_TRY(couple, row.get_i64(2));
-                            return nlohmann::json{{"child_id", child}, {"id", id}, {"relationship_id", couple}};
-                          }));
+  QVL_TRY(now,
+          query_row<std::string>(doc, "SELECT datetime('now')", {}, [](const Row& row) { return row.get_text(0); }));
+  QVL_TRY(candidates,
+          collect_rows<nlohmann::json>(
+              doc, candidate_sql, {highest}, [](const Row& row) -> std::expected<nlohmann::json, StoreError> {
+                QVL_TRY(id, row.get_i64(0));
+                QVL_TRY(child, row.get_i64(1));
+                QVL_TRY(couple, row.get_i64(2));
+                return nlohmann::json{{"child_id", child}, {"id", id}, {"relationship_id", couple}};
+              }));
   // nlohmann objects keep their members in byte order, the order the record
   // is written in.
   return nlohmann::json{{"candidates", std::move(candidates)}, {"history_seq", highest}, {"opened_at", now}};

@@ -54,15 +54,13 @@ bool is_vocabulary_key(std::span<const VocabularyEntry> vocabulary, std::string_
 
 std::string child_nature_key(std::string_view nature) {
   std::string key = normalised(nature);
-  if (key.empty())
-    return "birth";
+  if (key.empty()) return "birth";
   return is_vocabulary_key(natures, key) ? key : "unknown";
 }
 
 std::string relationship_type_key(std::string_view nature, std::string_view status) {
   std::string key = normalised(nature);
-  if (is_vocabulary_key(types, key))
-    return key;
+  if (is_vocabulary_key(types, key)) return key;
   return normalised(status) == "partnered" ? "partner" : "spouse";
 }
 

@@ -23,7 +23,8 @@ constexpr std::string_view kCoupleSql =
     "SELECT id FROM relationship WHERE (person1_id IS ?1 AND person2_id IS ?2)\n"
     "OR (person1_id IS ?2 AND person2_id IS ?1) LIMIT 1";
 
-[[nodiscard]] std::expected<std::int64_t, StoreError> next_spouse_order(TreeDocument& doc, std::optional<std::int64_t> person) {
+[[nodiscard]] std::expected<std::int64_t, StoreError> next_spouse_order(TreeDocument& doc,
+                                                                        std::optional<std::int64_t> person) {
   if (!person) return 0;
   QVL_TRY(highest, query_integer(doc,
                                  "SELECT COALESCE(MAX(o),0) FROM (SELECT order1 AS o FROM relationship "
@@ -42,8 +43,7 @@ std::expected<std::vector<RelationshipRow>, StoreError> list_relationship_rows(T
 
 std::expected<RelationshipRow, StoreError> get_relationship_row(TreeDocument& doc, std::int64_t relationship_id) {
   return query_row_or_message<RelationshipRow>(doc, std::string(kRelationshipColumns) + " WHERE id=?1",
-                                               {relationship_id}, "relationship not found",
-                                               relationship_from_row);
+                                               {relationship_id}, "relationship not found", relationship_from_row);
 }
 
 std::expected<std::vector<RelationshipRow>, StoreError> relationships_of_person(TreeDocument& doc,
@@ -55,23 +55,19 @@ std::expected<std::vector<RelationshipRow>, StoreError> relationships_of_person(
       {person_id}, relationship_from_row);
 }
 
-std::expected<std::optional<std::int64_t>, StoreError> find_couple(TreeDocument& doc,
-                                                                   std::optional<std::int64_t> first,
+std::expected<std::optional<std::int64_t>, StoreError> find_couple(TreeDocument& doc, std::optional<std::int64_t> first,
                                                                    std::optional<std::int64_t> second) {
-  return query_first_row<std::int64_t>(doc, kCoupleSql, {first, second},
-                                       [](const Row& row) { return row.get_i64(0); });
+  return query_first_row<std::int64_t>(doc, kCoupleSql, {first, second}, [](const Row& row) { return row.get_i64(0); });
 }
 
-std::expected<std::int64_t, StoreError> find_or_create_couple(TreeDocument& doc,
-                                                              std::optional<std::int64_t> first,
+std::expected<std::int64_t, StoreError> find_or_create_couple(TreeDocument& doc, std::optional<std::int64_t> first,
                                                               std::optional<std::int64_t> second) {
   if (first && second && *second < *first) std::swap(first, second);
   QVL_TRY(found, find_couple(doc, first, second));
   if (found) return *found;
   QVL_TRY(order1, next_spouse_order(doc, first));
   QVL_TRY(order2, next_spouse_order(doc, second));
-  QVL_CHECK(execute_sql(doc,
-                        "INSERT INTO relationship(person1_id, person2_id, order1, order2) VALUES(?1,?2,?3,?4)",
+  QVL_CHECK(execute_sql(doc, "INSERT INTO relationship(person1_id, person2_id, order1, order2) VALUES(?1,?2,?3,?4)",
                         {first, second, order1, order2}));
   std::int64_t id = doc.last_insert_rowid();
   log_change(doc, "relationship", id, "create", "");
@@ -163,14 +159,14 @@ struct SlotRow {
 };
 
 [[nodiscard]] std::expected<SlotRow, StoreError> read_slot_row(TreeDocument& doc, std::int64_t relationship_id) {
-  return query_row_or_message<SlotRow>(
-      doc, "SELECT person1_id, person2_id, husb_slot FROM relationship WHERE id=?1", {relationship_id},
-      "relationship not found", [](const Row& row) -> std::expected<SlotRow, StoreError> {
-        QVL_TRY(p1, row.get_optional_i64(0));
-        QVL_TRY(p2, row.get_optional_i64(1));
-        QVL_TRY(slot, row.get_optional_i64(2));
-        return SlotRow{p1, p2, slot};
-      });
+  return query_row_or_message<SlotRow>(doc, "SELECT person1_id, person2_id, husb_slot FROM relationship WHERE id=?1",
+                                       {relationship_id}, "relationship not found",
+                                       [](const Row& row) -> std::expected<SlotRow, StoreError> {
+                                         QVL_TRY(p1, row.get_optional_i64(0));
+                                         QVL_TRY(p2, row.get_optional_i64(1));
+                                         QVL_TRY(slot, row.get_optional_i64(2));
+                                         return SlotRow{p1, p2, slot};
+                                       });
 }
 
 }  // namespace
@@ -222,13 +218,14 @@ std::expected<std::int64_t, StoreError> count_relationship_kinds(TreeDocument& d
   struct KindRow {
     std::optional<std::string> nature, status;
   };
-  QVL_TRY(rows, collect_rows<KindRow>(
-                    doc, "SELECT nature, status FROM relationship WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
-                    {}, [](const Row& row) -> std::expected<KindRow, StoreError> {
-                      QVL_TRY(nature, row.get_optional_text(0));
-                      QVL_TRY(status, row.get_optional_text(1));
-                      return KindRow{std::move(nature), std::move(status)};
-                    }));
+  QVL_TRY(rows,
+          collect_rows<KindRow>(
+              doc, "SELECT nature, status FROM relationship WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
+              {}, [](const Row& row) -> std::expected<KindRow, StoreError> {
+                QVL_TRY(nature, row.get_optional_text(0));
+                QVL_TRY(status, row.get_optional_text(1));
+                return KindRow{std::move(nature), std::move(status)};
+              }));
   std::int64_t spouses = 0;
   for (const KindRow& row : rows)
     if (relationship_type_key(row.nature.value_or(""), row.status.value_or("")) == "spouse") ++spouses;

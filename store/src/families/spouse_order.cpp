@@ -18,8 +18,7 @@
 
 namespace qvl::store {
 
-std::expected<std::vector<SpouseOrderEntry>, StoreError> spouse_order_list(TreeDocument& doc,
-                                                                           std::int64_t person_id) {
+std::expected<std::vector<SpouseOrderEntry>, StoreError> spouse_order_list(TreeDocument& doc, std::int64_t person_id) {
   QVL_TRY(couples, relationships_of_person(doc, person_id));
   std::vector<SpouseOrderEntry> entries;
   for (const RelationshipRow& couple : couples) {

@@ -63,24 +63,22 @@ bool contains(const std::vector<std::string>& list, const std::string& key) {
 
 [[nodiscard]] std::expected<void, StoreError> check_colors(Scheme scheme, const std::vector<std::string>& colors) {
   for (const auto& c : colors)
-    if (!is_color_key(c))
-      return std::unexpected(StoreError::message("Unknown color: " + c));
+    if (!is_color_key(c)) return std::unexpected(StoreError::message("Unknown color: " + c));
   switch (scheme) {
-  case Scheme::Person: {
-    std::set<std::string> distinct(colors.begin(), colors.end());
-    if (distinct.size() != colors.size() || colors.size() > 8)
-      return std::unexpected(StoreError::message("A person can have each of the eight colors once."));
-    break;
-  }
-  case Scheme::Ancestors:
-  case Scheme::Descendants:
-    if (colors.size() > 1)
-      return std::unexpected(StoreError::message("This color code takes one color."));
-    break;
-  case Scheme::FourColor:
-    if (!colors.empty() && colors.size() != 4)
-      return std::unexpected(StoreError::message("Four-color ancestors need one color for each of the four lines."));
-    break;
+    case Scheme::Person: {
+      std::set<std::string> distinct(colors.begin(), colors.end());
+      if (distinct.size() != colors.size() || colors.size() > 8)
+        return std::unexpected(StoreError::message("A person can have each of the eight colors once."));
+      break;
+    }
+    case Scheme::Ancestors:
+    case Scheme::Descendants:
+      if (colors.size() > 1) return std::unexpected(StoreError::message("This color code takes one color."));
+      break;
+    case Scheme::FourColor:
+      if (!colors.empty() && colors.size() != 4)
+        return std::unexpected(StoreError::message("Four-color ancestors need one color for each of the four lines."));
+      break;
   }
   return {};
 }
@@ -91,60 +89,52 @@ std::string one_or_several(std::string_view one, std::string_view several, const
 
 std::string new_label(const ColorCode& code) {
   switch (code.scheme) {
-  case Scheme::Person:
-    return one_or_several("Add {} Color", "Set {} Colors", code.colors);
-  case Scheme::Ancestors:
-    return fmt::format(fmt::runtime(code.include_descendants ? "Set {} Color for Ancestors and Ancestors' Descendants"
-                                                             : "Set {} Color for Ancestors"),
-                       color_names_label(code.colors));
-  case Scheme::FourColor:
-    return fmt::format(fmt::runtime(code.include_descendants
-                                        ? "Set Colors for Ancestors and Ancestors' Descendants To {}"
-                                        : "Set Colors for Ancestors To {}"),
-                       color_names_label(code.colors));
-  case Scheme::Descendants:
-    return fmt::format("Set {} Color for Descendants", color_names_label(code.colors));
+    case Scheme::Person: return one_or_several("Add {} Color", "Set {} Colors", code.colors);
+    case Scheme::Ancestors:
+      return fmt::format(fmt::runtime(code.include_descendants ? "Set {} Color for Ancestors and Ancestors' Descendants"
+                                                               : "Set {} Color for Ancestors"),
+                         color_names_label(code.colors));
+    case Scheme::FourColor:
+      return fmt::format(
+          fmt::runtime(code.include_descendants ? "Set Colors for Ancestors and Ancestors' Descendants To {}"
+                                                : "Set Colors for Ancestors To {}"),
+          color_names_label(code.colors));
+    case Scheme::Descendants: return fmt::format("Set {} Color for Descendants", color_names_label(code.colors));
   }
   return {};
 }
 
 std::string changed_label(const ColorCode& earlier, const ColorCode& code) {
   switch (code.scheme) {
-  case Scheme::Person: {
-    bool addition = code.colors.size() == earlier.colors.size() + 1 &&
-                    std::all_of(earlier.colors.begin(), earlier.colors.end(),
-                                [&](const std::string& c) { return contains(code.colors, c); });
-    if (addition) {
-      std::vector<std::string> added;
-      for (const auto& c : code.colors)
-        if (!contains(earlier.colors, c))
-          added.push_back(c);
-      return fmt::format("Add {} Color", color_names_label(added));
+    case Scheme::Person: {
+      bool addition = code.colors.size() == earlier.colors.size() + 1 &&
+                      std::all_of(earlier.colors.begin(), earlier.colors.end(),
+                                  [&](const std::string& c) { return contains(code.colors, c); });
+      if (addition) {
+        std::vector<std::string> added;
+        for (const auto& c : code.colors)
+          if (!contains(earlier.colors, c)) added.push_back(c);
+        return fmt::format("Add {} Color", color_names_label(added));
+      }
+      return one_or_several("Set {} Color", "Set {} Colors", code.colors);
     }
-    return one_or_several("Set {} Color", "Set {} Colors", code.colors);
-  }
-  case Scheme::Ancestors:
-    return "Change Color for Ancestors";
-  case Scheme::FourColor:
-    return "Change Colors for Ancestors";
-  case Scheme::Descendants:
-    return "Change Color for Descendants";
+    case Scheme::Ancestors: return "Change Color for Ancestors";
+    case Scheme::FourColor: return "Change Colors for Ancestors";
+    case Scheme::Descendants: return "Change Color for Descendants";
   }
   return {};
 }
 
 std::string cleared_label(const ColorCode& earlier) {
   switch (earlier.scheme) {
-  case Scheme::Person:
-    return "Clear Color";
-  case Scheme::Ancestors:
-    return earlier.include_descendants ? "Clear Color for Ancestors and Ancestors' Descendants"
-                                       : "Clear Color for Ancestors";
-  case Scheme::FourColor:
-    return earlier.include_descendants ? "Clear Colors for Ancestors and Ancestors' Descendants"
-                                       : "Clear All Colors for Ancestors";
-  case Scheme::Descendants:
-    return "Clear Color for Descendants";
+    case Scheme::Person: return "Clear Color";
+    case Scheme::Ancestors:
+      return earlier.include_descendants ? "Clear Color for Ancestors and Ancestors' Descendants"
+                                         : "Clear Color for Ancestors";
+    case Scheme::FourColor:
+      return earlier.include_descendants ? "Clear Colors for Ancestors and Ancestors' Descendants"
+                                         : "Clear All Colors for Ancestors";
+    case Scheme::Descendants: return "Clear Color for Descendants";
   }
   return {};
 }
@@ -153,16 +143,14 @@ std::string cleared_label(const ColorCode& earlier) {
 
 std::string_view color_display_name(std::string_view key) {
   for (const auto& [k, name] : colors_and_names)
-    if (k == key)
-      return name;
+    if (k == key) return name;
   return "Unknown";
 }
 
 std::string color_names_label(const std::vector<std::string>& keys) {
   std::string text;
   for (const auto& key : keys) {
-    if (!text.empty())
-      text += ", ";
+    if (!text.empty()) text += ", ";
     text += color_display_name(key);
   }
   return text;
@@ -212,18 +200,15 @@ std::string color_codes_to_json(const std::vector<ColorCode>& codes) {
 
 std::expected<std::vector<ColorCode>, StoreError> read_color_codes(TreeDocument& doc) {
   QVL_TRY(stored, query_setting_value(doc, "color_coding"));
-  if (!stored)
-    return std::vector<ColorCode>{};
+  if (!stored) return std::vector<ColorCode>{};
   auto codes = json::read_text<std::vector<ColorCode>>(*stored);
-  if (!codes)
-    return std::unexpected(StoreError::message("Color coding is unreadable: " + codes.error()));
+  if (!codes) return std::unexpected(StoreError::message("Color coding is unreadable: " + codes.error()));
   return std::move(*codes);
 }
 
 std::expected<void, StoreError> write_color_codes(TreeDocument& doc, std::string_view label,
                                                   const std::vector<ColorCode>& codes) {
-  if (codes.empty())
-    return write_setting_step(doc, "color_coding", label, std::nullopt);
+  if (codes.empty()) return write_setting_step(doc, "color_coding", label, std::nullopt);
   std::string text = color_codes_to_json(codes);
   return write_setting_step(doc, "color_coding", label, std::string_view(text));
 }
@@ -233,8 +218,7 @@ std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& 
                                                                   bool include_descendants) {
   QVL_CHECK(check_colors(scheme, colors));
   auto summary = get_person_summary(doc, person_id);
-  if (!summary)
-    return std::unexpected(std::move(summary.error()));
+  if (!summary) return std::unexpected(std::move(summary.error()));
   QVL_TRY(codes, read_color_codes(doc));
   auto found = std::find_if(codes.begin(), codes.end(),
                             [&](const ColorCode& c) { return c.person_id == person_id && c.scheme == scheme; });
@@ -246,8 +230,7 @@ std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& 
     codes.erase(found);
   }
   if (colors.empty()) {
-    if (!earlier)
-      return codes;
+    if (!earlier) return codes;
     QVL_CHECK(write_color_codes(doc, cleared_label(*earlier), codes));
     return codes;
   }
@@ -265,8 +248,7 @@ std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& 
 
 std::expected<void, StoreError> clear_color_codes(TreeDocument& doc) {
   QVL_TRY(codes, read_color_codes(doc));
-  if (codes.empty())
-    return {};
+  if (codes.empty()) return {};
   return write_color_codes(doc, "Clear All Colors", {});
 }
 

@@ -27,8 +27,7 @@ struct Caches {
 
 // The evaluation's family graph, read as far as its walks reach.
 const FamilyGraphOnDemand& graph_of(TreeDocument& doc, Caches& caches) {
-  if (!caches.graph)
-    caches.graph.emplace(doc);
+  if (!caches.graph) caches.graph.emplace(doc);
   return *caches.graph;
 }
 
@@ -39,8 +38,7 @@ using Gathered = std::vector<std::int64_t>;
 void add_spouses(const FamilyLinks& graph, std::int64_t person, bool first_only, Gathered& into) {
   const auto& spouses = graph_spouses(graph, person);
   if (first_only) {
-    if (!spouses.empty())
-      into.push_back(spouses.front());
+    if (!spouses.empty()) into.push_back(spouses.front());
     return;
   }
   into.insert(into.end(), spouses.begin(), spouses.end());
@@ -76,8 +74,7 @@ void add_ancestors(const FamilyLinks& graph, std::int64_t x, const AncestorsCond
   into.push_back(x);
   into.insert(into.end(), ancestors.begin(), ancestors.end());
   add_spouses(graph, x, c.preferred_spouses, into);
-  for (std::int64_t a : ancestors)
-    add_spouses(graph, a, c.preferred_spouses, into);
+  for (std::int64_t a : ancestors) add_spouses(graph, a, c.preferred_spouses, into);
   if (c.descendant_generations && *c.descendant_generations != 0)
     for (std::int64_t a : ancestors)
       for (std::int64_t d : graph_descendants(graph, a, *c.descendant_generations)) {
@@ -91,8 +88,7 @@ void add_descendants(const FamilyLinks& graph, std::int64_t x, Gathered& into) {
   into.push_back(x);
   into.insert(into.end(), descendants.begin(), descendants.end());
   add_spouses(graph, x, false, into);
-  for (std::int64_t d : descendants)
-    add_spouses(graph, d, false, into);
+  for (std::int64_t d : descendants) add_spouses(graph, d, false, into);
 }
 
 struct Step {
@@ -104,13 +100,11 @@ struct Step {
     auto at = std::lower_bound(set.begin(), set.end(), c.person_id);
     bool present = at != set.end() && *at == c.person_id;
     if (!c.include) {
-      if (present)
-        set.erase(at);
+      if (present) set.erase(at);
       return {};
     }
     QVL_TRY(exists, person_exists(doc, c.person_id));
-    if (exists && !present)
-      set.insert(at, c.person_id);
+    if (exists && !present) set.insert(at, c.person_id);
     return {};
   }
   [[nodiscard]] std::expected<void, StoreError> operator()(const AllCondition& c) {
@@ -124,8 +118,7 @@ struct Step {
   }
   [[nodiscard]] std::expected<void, StoreError> operator()(const AncestorsCondition& c) {
     QVL_TRY(exists, person_exists(doc, c.person_id));
-    if (!exists)
-      return {};
+    if (!exists) return {};
     const auto& graph = graph_of(doc, caches);
     Gathered s;
     add_ancestors(graph, c.person_id, c, s);
@@ -135,8 +128,7 @@ struct Step {
   }
   [[nodiscard]] std::expected<void, StoreError> operator()(const DescendantsCondition& c) {
     QVL_TRY(exists, person_exists(doc, c.person_id));
-    if (!exists)
-      return {};
+    if (!exists) return {};
     const auto& graph = graph_of(doc, caches);
     Gathered s;
     add_descendants(graph, c.person_id, s);
@@ -172,8 +164,7 @@ std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(TreeDocum
     QVL_CHECK(std::visit(Step{doc, caches, set}, static_cast<const FilterCondition::variant&>(condition)));
   FilterEvaluation result;
   result.ids = std::move(set);
-  for (const auto& condition : conditions)
-    result.descriptions.push_back(describe_condition(doc, condition));
+  for (const auto& condition : conditions) result.descriptions.push_back(describe_condition(doc, condition));
   return result;
 }
 
@@ -181,20 +172,16 @@ std::expected<std::vector<SmartFilterMark>, StoreError> smart_filter_marks(TreeD
   QVL_TRY(filters, load_smart_filters(doc));
   std::map<std::int64_t, std::vector<std::string>> colours;
   for (const auto& filter : filters) {
-    if (!filter.color)
-      continue;
+    if (!filter.color) continue;
     auto evaluation = evaluate_filter_conditions(doc, filter.conditions);
-    if (!evaluation)
-      continue;
+    if (!evaluation) continue;
     for (std::int64_t id : evaluation->ids) {
       auto& list = colours[id];
-      if (std::find(list.begin(), list.end(), *filter.color) == list.end())
-        list.push_back(*filter.color);
+      if (std::find(list.begin(), list.end(), *filter.color) == list.end()) list.push_back(*filter.color);
     }
   }
   std::vector<SmartFilterMark> marks;
-  for (auto& [id, list] : colours)
-    marks.push_back({id, std::move(list)});
+  for (auto& [id, list] : colours) marks.push_back({id, std::move(list)});
   return marks;
 }
 

@@ -41,18 +41,14 @@ StoreError enter_a(std::string_view what) { return StoreError::message(fmt::form
 // An optional sign and ASCII digits that fit 64 bits.
 std::optional<std::int64_t> read_number(std::string_view text) {
   std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-    digits.remove_prefix(1);
-  if (digits.empty())
-    return std::nullopt;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
   for (char c : digits)
-    if (c < '0' || c > '9')
-      return std::nullopt;
+    if (c < '0' || c > '9') return std::nullopt;
   std::string normal = text.front() == '-' ? "-" + std::string(digits) : std::string(digits);
   std::int64_t n = 0;
   auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), n);
-  if (ec != std::errc{} || end != normal.data() + normal.size())
-    return std::nullopt;
+  if (ec != std::errc{} || end != normal.data() + normal.size()) return std::nullopt;
   return n;
 }
 
@@ -65,8 +61,7 @@ std::optional<std::int64_t> read_number(std::string_view text) {
 }
 
 [[nodiscard]] std::expected<std::optional<ValueTest>, StoreError> date_test(std::string_view value, int direction) {
-  if (value.empty())
-    return std::unexpected(enter_a("date"));
+  if (value.empty()) return std::unexpected(enter_a("date"));
   auto range = date_filter_range(value);
   if (!range)
     return std::unexpected(StoreError::message("The date is incorrect. Check the format of the date and try again."));
@@ -80,10 +75,19 @@ bool leap(std::int64_t year) {
 
 std::int64_t last_day(std::int64_t year, std::int64_t month) {
   switch (month) {
-  case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
-  case 4: case 6: case 9: case 11: return 30;
-  case 2: return leap(year) ? 29 : 28;
-  default: return 0;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12: return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    case 2: return leap(year) ? 29 : 28;
+    default: return 0;
   }
 }
 
@@ -109,19 +113,15 @@ bool equals_code(std::string_view entry, std::string_view code) {
 }  // namespace
 
 bool is_date_criterion(const Criterion& c) {
-  if (c.subject == "anyFactDate")
-    return true;
+  if (c.subject == "anyFactDate") return true;
   return c.subject.starts_with("fact:") && (!c.field || *c.field == "date");
 }
 
 std::optional<std::string> sex_code(std::string_view text) {
   std::string lower = core::ascii_to_lower(text);
-  if (lower == "m" || lower == "male")
-    return "M";
-  if (lower == "f" || lower == "female")
-    return "F";
-  if (lower == "u" || lower == "unknown")
-    return "U";
+  if (lower == "m" || lower == "male") return "M";
+  if (lower == "f" || lower == "female") return "F";
+  if (lower == "u" || lower == "unknown") return "U";
   return std::nullopt;
 }
 
@@ -129,26 +129,20 @@ std::optional<std::pair<std::int64_t, std::int64_t>> date_filter_range(std::stri
   core::DateValue date = core::parse_date(text);
   using Range = std::optional<std::pair<std::int64_t, std::int64_t>>;
   auto one = [](const core::DatePart& part) -> Range {
-    if (!part.year)
-      return std::nullopt;
+    if (!part.year) return std::nullopt;
     return std::pair{low_bound(part), high_bound(part)};
   };
-  if (auto* d = std::get_if<core::DateExact>(&date.kind))
-    return one(d->part);
-  if (auto* d = std::get_if<core::DateBefore>(&date.kind))
-    return one(d->part);
-  if (auto* d = std::get_if<core::DateAfter>(&date.kind))
-    return one(d->part);
+  if (auto* d = std::get_if<core::DateExact>(&date.kind)) return one(d->part);
+  if (auto* d = std::get_if<core::DateBefore>(&date.kind)) return one(d->part);
+  if (auto* d = std::get_if<core::DateAfter>(&date.kind)) return one(d->part);
   if (auto* d = std::get_if<core::DateBetween>(&date.kind)) {
-    if (!d->start.year || !d->end.year)
-      return std::nullopt;
+    if (!d->start.year || !d->end.year) return std::nullopt;
     return std::pair{low_bound(d->start), high_bound(d->end)};
   }
   if (auto* d = std::get_if<core::DateFromTo>(&date.kind)) {
     bool start = has_year(d->start);
     bool end = has_year(d->end);
-    if (!start && !end)
-      return std::nullopt;
+    if (!start && !end) return std::nullopt;
     return std::pair{start ? low_bound(*d->start) : low_bound(*d->end),
                      end ? high_bound(*d->end) : high_bound(*d->start)};
   }
@@ -161,41 +155,31 @@ std::expected<std::optional<ValueTest>, StoreError> read_value_test(const Criter
   if (cond == "blank" || cond == "notBlank" || cond == "exists" || cond == "notExists")
     return std::optional<ValueTest>{};
   if (cond == "contains" || cond == "notContains") {
-    if (value.empty())
-      return std::unexpected(enter_a("value"));
+    if (value.empty()) return std::unexpected(enter_a("value"));
     WordsTest words{{}, c.match_all};
-    for (auto piece : core::split_white_space(value))
-      words.words.push_back(core::to_lower(piece));
+    for (auto piece : core::split_white_space(value)) words.words.push_back(core::to_lower(piece));
     return test_of(std::move(words));
   }
   if (cond == "equals" || cond == "notEquals") {
-    if (is_numeric(c))
-      return number_test(value, 0);
+    if (is_numeric(c)) return number_test(value, 0);
     if (is_coded(c)) {
-      if (value.empty())
-        return std::unexpected(enter_a("value"));
+      if (value.empty()) return std::unexpected(enter_a("value"));
       std::string code(value);
-      if (c.subject == "sex" || c.subject == "fact:SEX")
-        code = sex_code(value).value_or(code);
+      if (c.subject == "sex" || c.subject == "fact:SEX") code = sex_code(value).value_or(code);
       return test_of(CodeTest{std::move(code)});
     }
-    if (is_date_criterion(c))
-      return date_test(value, 0);
-    if (value.empty())
-      return std::unexpected(enter_a("value"));
+    if (is_date_criterion(c)) return date_test(value, 0);
+    if (value.empty()) return std::unexpected(enter_a("value"));
     return test_of(TextTest{core::to_lower(value)});
   }
   if (cond == "before" || cond == "after") {
     int direction = cond == "before" ? -1 : 1;
-    if (is_numeric(c))
-      return number_test(value, direction);
-    if (is_date_criterion(c))
-      return date_test(value, direction);
+    if (is_numeric(c)) return number_test(value, direction);
+    if (is_date_criterion(c)) return date_test(value, direction);
     return std::unexpected(unknown_condition(c));
   }
   if (cond == "lessThan" || cond == "greaterThan") {
-    if (is_numeric(c))
-      return number_test(value, cond == "lessThan" ? -1 : 1);
+    if (is_numeric(c)) return number_test(value, cond == "lessThan" ? -1 : 1);
     return std::unexpected(unknown_condition(c));
   }
   return std::unexpected(unknown_condition(c));
@@ -209,29 +193,24 @@ bool passes_value_test(std::string_view entry, const ValueTest& test) {
       auto occurs = [&](const std::string& w) { return lower.find(w) != std::string::npos; };
       if (t.match_all) {
         for (const auto& w : t.words)
-          if (!occurs(w))
-            return false;
+          if (!occurs(w)) return false;
         return true;
       }
       for (const auto& w : t.words)
-        if (occurs(w))
-          return true;
+        if (occurs(w)) return true;
       return false;
     }
     bool operator()(const TextTest& t) const { return core::to_lower(entry) == t.text; }
     bool operator()(const DateTest& t) const {
       auto range = date_filter_range(entry);
-      if (!range)
-        return false;
+      if (!range) return false;
       auto [vlow, vhigh] = *range;
-      if (t.direction == 0)
-        return vlow <= t.high && vhigh >= t.low;
+      if (t.direction == 0) return vlow <= t.high && vhigh >= t.low;
       return t.direction > 0 ? vlow > t.high : vhigh < t.low;
     }
     bool operator()(const NumberTest& t) const {
       auto n = read_number(entry);
-      if (!n)
-        return false;
+      if (!n) return false;
       int sign = *n < t.number ? -1 : *n > t.number ? 1 : 0;
       return sign == t.direction;
     }
@@ -241,14 +220,10 @@ bool passes_value_test(std::string_view entry, const ValueTest& test) {
 }
 
 bool matches_value_test(const ValueSummary& values, std::string_view condition, const std::optional<ValueTest>& test) {
-  if (condition == "blank")
-    return values.present == 0;
-  if (condition == "notBlank")
-    return values.present != 0;
-  if (condition == "exists")
-    return values.values != 0;
-  if (condition == "notExists")
-    return values.values == 0;
+  if (condition == "blank") return values.present == 0;
+  if (condition == "notBlank") return values.present != 0;
+  if (condition == "exists") return values.values != 0;
+  if (condition == "notExists") return values.values == 0;
   assert(test && "value test");
   (void)test;
   bool inverted = condition == "notEquals" || condition == "notContains";

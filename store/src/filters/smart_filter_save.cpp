@@ -27,8 +27,7 @@ using Labels = std::initializer_list<std::pair<std::string_view, std::string_vie
 
 std::optional<std::string_view> label_in(Labels labels, std::string_view key) {
   for (const auto& [k, v] : labels)
-    if (k == key)
-      return v;
+    if (k == key) return v;
   return std::nullopt;
 }
 
@@ -54,10 +53,18 @@ const Labels subject_labels = {
 };
 
 const Labels condition_labels = {
-    {"equals", "equals"},          {"notEquals", "does not equal"}, {"before", "is before"},
-    {"after", "is after"},         {"blank", "is blank"},           {"notBlank", "is not blank"},
-    {"contains", "contains"},      {"notContains", "does not contain"}, {"exists", "exists"},
-    {"notExists", "does not exist"}, {"greaterThan", "greater than"}, {"lessThan", "less than"},
+    {"equals", "equals"},
+    {"notEquals", "does not equal"},
+    {"before", "is before"},
+    {"after", "is after"},
+    {"blank", "is blank"},
+    {"notBlank", "is not blank"},
+    {"contains", "contains"},
+    {"notContains", "does not contain"},
+    {"exists", "exists"},
+    {"notExists", "does not exist"},
+    {"greaterThan", "greater than"},
+    {"lessThan", "less than"},
 };
 
 const Labels child_type_labels = {
@@ -67,7 +74,7 @@ const Labels child_type_labels = {
 };
 
 const Labels union_type_labels = {
-    {"spouse", "Spouse"},   {"partner", "Partner"}, {"friend", "Friend"}, {"single", "Single"},
+    {"spouse", "Spouse"},   {"partner", "Partner"}, {"friend", "Friend"},   {"single", "Single"},
     {"private", "Private"}, {"other", "Other"},     {"unknown", "Unknown"},
 };
 
@@ -78,18 +85,15 @@ const Labels union_status_labels = {
 };
 
 std::string subject_label(TreeDocument& doc, const Criterion& c) {
-  if (c.subject == "sex")
-    return "Sex";
-  if (c.subject == "name")
-    return "Name";
+  if (c.subject == "sex") return "Sex";
+  if (c.subject == "name") return "Name";
   if (c.subject == "fact:SEX" || c.subject == "fact:NAME")
     return fact_type_label(doc, std::string_view(c.subject).substr(5));
   if (c.subject.starts_with("fact:")) {
     std::string field = !c.field ? "date" : *c.field == "any" ? "any data" : *c.field;
     return fact_type_label(doc, std::string_view(c.subject).substr(5)) + " " + field;
   }
-  if (auto label = label_in(subject_labels, c.subject))
-    return std::string(*label);
+  if (auto label = label_in(subject_labels, c.subject)) return std::string(*label);
   return c.subject;
 }
 
@@ -98,8 +102,7 @@ std::string value_text(const Criterion& c) {
     return {};
   if (c.subject == "sex" || c.subject == "fact:SEX") {
     auto code = sex_code(c.value);
-    if (!code)
-      return c.value;
+    if (!code) return c.value;
     return *code == "F" ? "Female" : *code == "M" ? "Male" : "Unknown";
   }
   const Labels* table = c.subject == "childType"     ? &child_type_labels
@@ -117,24 +120,19 @@ std::string value_text(const Criterion& c) {
 
 std::string person_label(TreeDocument& doc, std::int64_t person_id) {
   auto summary = get_person_summary(doc, person_id);
-  if (!summary)
-    return "(deleted person)";
-  if (core::trim_white_space(summary->display_name).empty())
-    return "(unnamed)";
+  if (!summary) return "(deleted person)";
+  if (core::trim_white_space(summary->display_name).empty()) return "(unnamed)";
   return summary->display_name;
 }
 
 std::string fact_type_label(TreeDocument& doc, std::string_view tag) {
-  if (tag == "SEX")
-    return "Sex";
-  if (tag == "NAME")
-    return "Name";
+  if (tag == "SEX") return "Sex";
+  if (tag == "NAME") return "Name";
   auto stmt = prepare_statement(doc, "SELECT name FROM fact_type WHERE tag = ?1");
   if (stmt && stmt->bind(tag)) {
     auto more = stmt->step();
     if (more && *more)
-      if (auto name = stmt->row().get_text(0))
-        return std::move(*name);
+      if (auto name = stmt->row().get_text(0)) return std::move(*name);
   }
   return core::fact_type_name(tag);
 }
@@ -163,7 +161,9 @@ std::string describe_condition(TreeDocument& doc, const FilterCondition& conditi
     std::string operator()(const AllCondition& c) const {
       return std::string(c.include ? "Include" : "Exclude") + " all persons";
     }
-    std::string operator()(const AncestorsCondition& c) const { return "Ancestors of " + person_label(doc, c.person_id); }
+    std::string operator()(const AncestorsCondition& c) const {
+      return "Ancestors of " + person_label(doc, c.person_id);
+    }
     std::string operator()(const DescendantsCondition& c) const {
       return "Descendants of " + person_label(doc, c.person_id);
     }
@@ -182,23 +182,19 @@ std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocum
                                                                        std::vector<SmartFilter> filters,
                                                                        std::string_view label) {
   std::int64_t largest = 0;
-  for (const auto& f : filters)
-    largest = std::max(largest, f.id);
+  for (const auto& f : filters) largest = std::max(largest, f.id);
   std::int64_t next_id = largest < 1 ? 1 : largest + 1;
   std::set<std::string> names;
   std::set<std::int64_t> ids;
   for (auto& filter : filters) {
     std::string name(core::trim_white_space(filter.name));
-    if (name.empty())
-      return std::unexpected(StoreError::message("A smart filter needs a name."));
+    if (name.empty()) return std::unexpected(StoreError::message("A smart filter needs a name."));
     if (!names.insert(core::to_lower(name)).second)
       return std::unexpected(StoreError::message(fmt::format("A smart filter with the name {} already exists.", name)));
     filter.name = std::move(name);
-    if (filter.color &&
-        std::find(filter_colors.begin(), filter_colors.end(), *filter.color) == filter_colors.end())
+    if (filter.color && std::find(filter_colors.begin(), filter_colors.end(), *filter.color) == filter_colors.end())
       return std::unexpected(StoreError::message(fmt::format("Unknown filter color: {}", *filter.color)));
-    if (filter.id < 1 || ids.contains(filter.id))
-      filter.id = next_id++;
+    if (filter.id < 1 || ids.contains(filter.id)) filter.id = next_id++;
     ids.insert(filter.id);
     for (const auto& condition : filter.conditions)
       if (const auto* criteria = std::get_if<CriteriaCondition>(&condition)) {
@@ -209,8 +205,7 @@ std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocum
   }
   std::string text = smart_filters_to_json(filters);
   std::string step_label(core::trim_white_space(label));
-  if (step_label.empty())
-    step_label = "Edit Smart Filters";
+  if (step_label.empty()) step_label = "Edit Smart Filters";
   QVL_CHECK(smart_filters_edit(doc, step_label, filters, text));
   return filters;
 }

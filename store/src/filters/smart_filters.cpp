@@ -192,10 +192,8 @@ std::string filter_condition_to_json(const FilterCondition& condition) {
 
 std::expected<std::vector<SmartFilter>, StoreError> load_smart_filters(TreeDocument& doc) {
   auto stored = query_setting_value(doc, "smart_filters");
-  if (!stored)
-    return std::unexpected(std::move(stored.error()));
-  if (!*stored)
-    return std::vector<SmartFilter>{};
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (!*stored) return std::vector<SmartFilter>{};
   auto filters = smart_filters_from_json(**stored);
   if (!filters)
     return std::unexpected(StoreError::message(fmt::format("Saved filters are unreadable: {}", filters.error())));

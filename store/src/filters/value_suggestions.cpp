@@ -26,8 +26,9 @@ std::optional<std::string> inner_statement(std::string_view field) {
   if (field == "given") return grouped("given", "person_name");
   if (field == "surname") return grouped("surname", "person_name");
   if (field == "description")
-    return std::string("SELECT description AS v, COUNT(*) AS c FROM fact WHERE description LIKE ?1 AND "
-                       "(?2 IS NULL OR tag = ?2)\nGROUP BY description");
+    return std::string(
+        "SELECT description AS v, COUNT(*) AS c FROM fact WHERE description LIKE ?1 AND "
+        "(?2 IS NULL OR tag = ?2)\nGROUP BY description");
   if (field == "source_title") return grouped("title", "master_source");
   return std::nullopt;
 }

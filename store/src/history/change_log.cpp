@@ -20,30 +20,29 @@ void log_change(TreeDocument& doc, std::string_view entity, std::int64_t entity_
 }
 
 std::expected<std::vector<ChangeLogEntry>, StoreError> change_log_page(TreeDocument& doc, std::int64_t limit,
-                                                                         std::int64_t offset) {
+                                                                       std::int64_t offset) {
   std::vector<ChangeLogEntry> entries;
-  auto read = for_each_row(
-      doc,
-      "SELECT c.id, c.ts, c.action, COALESCE(c.detail, ''), p.id, COALESCE(p.display_name, '') "
-      "FROM change_log c LEFT JOIN person p ON p.id = c.entity_id "
-      "WHERE c.entity = 'edit' ORDER BY c.id DESC LIMIT ?1 OFFSET ?2",
-      {limit, offset}, [&](const Row& row) -> std::expected<void, StoreError> {
-        auto id = row.get_i64(0);
-        if (!id) return std::unexpected(id.error());
-        auto ts = row.get_text(1);
-        if (!ts) return std::unexpected(ts.error());
-        auto action = row.get_text(2);
-        if (!action) return std::unexpected(action.error());
-        auto label = row.get_text(3);
-        if (!label) return std::unexpected(label.error());
-        auto person_id = row.get_optional_i64(4);
-        if (!person_id) return std::unexpected(person_id.error());
-        auto person_name = row.get_text(5);
-        if (!person_name) return std::unexpected(person_name.error());
-        entries.push_back({*id, std::move(*ts), std::move(*action), std::move(*label), *person_id,
-                           std::move(*person_name)});
-        return {};
-      });
+  auto read = for_each_row(doc,
+                           "SELECT c.id, c.ts, c.action, COALESCE(c.detail, ''), p.id, COALESCE(p.display_name, '') "
+                           "FROM change_log c LEFT JOIN person p ON p.id = c.entity_id "
+                           "WHERE c.entity = 'edit' ORDER BY c.id DESC LIMIT ?1 OFFSET ?2",
+                           {limit, offset}, [&](const Row& row) -> std::expected<void, StoreError> {
+                             auto id = row.get_i64(0);
+                             if (!id) return std::unexpected(id.error());
+                             auto ts = row.get_text(1);
+                             if (!ts) return std::unexpected(ts.error());
+                             auto action = row.get_text(2);
+                             if (!action) return std::unexpected(action.error());
+                             auto label = row.get_text(3);
+                             if (!label) return std::unexpected(label.error());
+                             auto person_id = row.get_optional_i64(4);
+                             if (!person_id) return std::unexpected(person_id.error());
+                             auto person_name = row.get_text(5);
+                             if (!person_name) return std::unexpected(person_name.error());
+                             entries.push_back({*id, std::move(*ts), std::move(*action), std::move(*label), *person_id,
+                                                std::move(*person_name)});
+                             return {};
+                           });
   if (!read) return std::unexpected(read.error());
   return entries;
 }

@@ -24,14 +24,33 @@ namespace qvl::store {
 
 namespace {
 
-constexpr std::array<std::string_view, 27> restore_tables = {
-    "setting",          "historical_event",         "citation_link",            "record_note",
-    "web_link",         "task",                     "tag_link",                 "tag",
-    "media_link",       "media_item",               "note",                     "fact",
-    "child_link",       "relationship",             "person_name",              "person",
-    "fact_type",        "place",                    "citation",                 "source_template_legacy",
-    "source_template_conflict", "source_template_link", "templated_citation",   "master_source",
-    "repository",               "source_template_field",    "source_template"};
+constexpr std::array<std::string_view, 27> restore_tables = {"setting",
+                                                             "historical_event",
+                                                             "citation_link",
+                                                             "record_note",
+                                                             "web_link",
+                                                             "task",
+                                                             "tag_link",
+                                                             "tag",
+                                                             "media_link",
+                                                             "media_item",
+                                                             "note",
+                                                             "fact",
+                                                             "child_link",
+                                                             "relationship",
+                                                             "person_name",
+                                                             "person",
+                                                             "fact_type",
+                                                             "place",
+                                                             "citation",
+                                                             "source_template_legacy",
+                                                             "source_template_conflict",
+                                                             "source_template_link",
+                                                             "templated_citation",
+                                                             "master_source",
+                                                             "repository",
+                                                             "source_template_field",
+                                                             "source_template"};
 
 constexpr std::string_view blob_marker = "__blob_hex__";
 
@@ -39,8 +58,7 @@ std::string_view key_of(std::string_view table) { return table == "setting" ? "n
 
 // The bytes of a string in the binary form, or nothing when it is not one.
 std::optional<Blob> decode_blob(const std::string& text) {
-  if (text.size() < blob_marker.size() || text.compare(0, blob_marker.size(), blob_marker) != 0)
-    return std::nullopt;
+  if (text.size() < blob_marker.size() || text.compare(0, blob_marker.size(), blob_marker) != 0) return std::nullopt;
   std::size_t digits = text.size() - blob_marker.size();
   if (digits % 2 != 0) return std::nullopt;
   Blob bytes;
@@ -80,7 +98,7 @@ StoreError changed_rows_error(std::int64_t count) {
 // a statement of its own at every call; stepping it first re-reads the
 // schema when it changed since the statement was compiled.
 [[nodiscard]] std::expected<std::map<std::string, bool, std::less<>>, StoreError> column_kinds(TreeDocument& doc,
-                                                                                 std::string_view table) {
+                                                                                               std::string_view table) {
   std::map<std::string, bool, std::less<>> out;
   // A table this tree lacks has no columns, as the pragma would say.
   auto statement = doc.cached("SELECT * FROM main." + quote_identifier(table) + " LIMIT 0");
@@ -111,8 +129,8 @@ const nlohmann::json& rows_or_empty(const nlohmann::json* rows) {
   return rows && rows->is_array() ? *rows : empty;
 }
 
-[[nodiscard]] std::expected<void, StoreError> delete_pass(TreeDocument& doc, std::string_view table, const nlohmann::json& target,
-                                            const nlohmann::json& other) {
+[[nodiscard]] std::expected<void, StoreError> delete_pass(TreeDocument& doc, std::string_view table,
+                                                          const nlohmann::json& target, const nlohmann::json& other) {
   if (table == "setting") {
     std::set<std::string> keep;
     for (const auto& row : target)
@@ -142,8 +160,8 @@ const nlohmann::json& rows_or_empty(const nlohmann::json* rows) {
 }
 
 [[nodiscard]] std::expected<void, StoreError> insert_row(TreeDocument& doc, std::string_view table,
-                                           const std::map<std::string, bool, std::less<>>& known,
-                                           const nlohmann::json& row) {
+                                                         const std::map<std::string, bool, std::less<>>& known,
+                                                         const nlohmann::json& row) {
   std::vector<std::string> columns;
   std::vector<bool> binary;
   for (const auto& [name, value] : row.items()) {
@@ -196,18 +214,18 @@ struct StepRow {
             QVL_TRY(affected, row.get_text(3));
             QVL_TRY(before, row.get_text(4));
             QVL_TRY(after, row.get_text(5));
-            return StepRow{seq, std::move(kind), std::move(label), std::move(affected), std::move(before),
-                           std::move(after)};
+            return StepRow{
+                seq, std::move(kind), std::move(label), std::move(affected), std::move(before), std::move(after)};
           }));
   if (!step) return std::optional<OpInfo>{};
   RowSnapshot before = parse_snapshot(step->before);
   RowSnapshot after = parse_snapshot(step->after);
   QVL_TRY(transaction, Transaction::begin(doc));
   QVL_CHECK(undo ? apply_snapshot(doc, before, after) : apply_snapshot(doc, after, before));
-  QVL_CHECK(execute_sql(doc,
-                        undo ? "UPDATE op_history SET applied = 0 WHERE seq = ?1"
-                             : "UPDATE op_history SET applied = 1 WHERE seq = ?1",
-                        {step->seq}));
+  QVL_CHECK(execute_sql(
+      doc,
+      undo ? "UPDATE op_history SET applied = 0 WHERE seq = ?1" : "UPDATE op_history SET applied = 1 WHERE seq = ?1",
+      {step->seq}));
   QVL_CHECK(transaction.commit());
   return OpInfo{std::move(step->kind), std::move(step->label), parse_affected_ids(step->affected)};
 }
@@ -243,24 +261,18 @@ std::vector<std::int64_t> parse_affected_ids(std::string_view text) {
 
 SqlValue json_to_sql_value(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null:
-      return std::monostate{};
-    case nlohmann::json::value_t::boolean:
-      return std::int64_t{value.get<bool>() ? 1 : 0};
-    case nlohmann::json::value_t::number_integer:
-      return value.get<std::int64_t>();
+    case nlohmann::json::value_t::null: return std::monostate{};
+    case nlohmann::json::value_t::boolean: return std::int64_t{value.get<bool>() ? 1 : 0};
+    case nlohmann::json::value_t::number_integer: return value.get<std::int64_t>();
     case nlohmann::json::value_t::number_unsigned: {
       auto unsigned_value = value.get<std::uint64_t>();
       if (unsigned_value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return static_cast<std::int64_t>(unsigned_value);
       return static_cast<double>(unsigned_value);
     }
-    case nlohmann::json::value_t::number_float:
-      return value.get<double>();
-    case nlohmann::json::value_t::string:
-      return value.get<std::string>();
-    default:
-      return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case nlohmann::json::value_t::number_float: return value.get<double>();
+    case nlohmann::json::value_t::string: return value.get<std::string>();
+    default: return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 }
 
@@ -285,8 +297,7 @@ std::vector<SqlValue> json_row_to_sql_values(const std::vector<std::string>& col
   return values;
 }
 
-std::expected<void, StoreError> apply_snapshot(TreeDocument& doc, const RowSnapshot& target,
-                                               const RowSnapshot& other) {
+std::expected<void, StoreError> apply_snapshot(TreeDocument& doc, const RowSnapshot& target, const RowSnapshot& other) {
   for (std::string_view table : restore_tables) {
     const nlohmann::json* target_rows = table_rows(target, table);
     const nlohmann::json* other_rows = table_rows(other, table);

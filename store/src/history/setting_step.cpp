@@ -17,14 +17,13 @@ std::expected<void, StoreError> write_setting_step(TreeDocument& doc, std::strin
     std::expected<std::int64_t, StoreError> done;
     if (text) {
       const SqlParam params[] = {key, *text};
-      done = execute_cached(d, "INSERT INTO setting(name, value) VALUES(?1,?2)\nON CONFLICT(name) DO UPDATE SET value=?2",
-                            params);
+      done = execute_cached(
+          d, "INSERT INTO setting(name, value) VALUES(?1,?2)\nON CONFLICT(name) DO UPDATE SET value=?2", params);
     } else {
       const SqlParam params[] = {key};
       done = execute_cached(d, "DELETE FROM setting WHERE name=?1", params);
     }
-    if (!done)
-      return std::unexpected(std::move(done.error()));
+    if (!done) return std::unexpected(std::move(done.error()));
     return {};
   });
 }

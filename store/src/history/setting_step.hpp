@@ -16,7 +16,8 @@ class TreeDocument;
 //! In the workspace frame with `label`: upserts the row `name` with `text`,
 //! or deletes it when there is no text. One history step when the row
 //! changed; none otherwise. SQLite failures roll the edit back.
-[[nodiscard]] std::expected<void, StoreError> write_setting_step(TreeDocument& doc, std::string_view name, std::string_view label,
-                                                   std::optional<std::string_view> text);
+[[nodiscard]] std::expected<void, StoreError> write_setting_step(TreeDocument& doc, std::string_view name,
+                                                                 std::string_view label,
+                                                                 std::optional<std::string_view> text);
 
 }  // namespace qvl::store

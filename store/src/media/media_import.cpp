@@ -76,7 +76,8 @@ std::string size_message(std::uint64_t size) {
   return fd;
 }
 
-[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> media_item_with_guid(TreeDocument& doc, std::string_view guid) {
+[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> media_item_with_guid(TreeDocument& doc,
+                                                                                          std::string_view guid) {
   QVL_TRY(lookup, doc.cached("SELECT id FROM media_item WHERE guid=?1 LIMIT 1"));
   QVL_CHECK(lookup->bind(guid));
   QVL_TRY(has_row, lookup->step());
@@ -219,7 +220,7 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
   std::int64_t media_id = existing.value_or(-1);
   const std::int64_t person_id = portrait_person.value_or(-1);
   const std::string clause = std::string("media_item_id=?1 OR (target_kind='person' AND target_id=?2)") +
-                           std::string(places::portrait_snapshot_order);
+                             std::string(places::portrait_snapshot_order);
   auto scope = [&media_id, &clause, person_id](TreeDocument& d) -> std::expected<nlohmann::json, StoreError> {
     QVL_TRY(snapshot, snapshot_rows(d, "media_item", "id=?1", {media_id}));
     QVL_TRY(links, snapshot_rows(d, "media_link", clause, {media_id, person_id}));
@@ -234,7 +235,8 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
       media_id = d.last_insert_rowid();
     }
     if (target) {
-      QVL_CHECK(execute_cached(d, "INSERT OR IGNORE INTO media_link(media_item_id,target_kind,target_id) VALUES(?1,?2,?3)",
+      QVL_CHECK(execute_cached(d,
+                               "INSERT OR IGNORE INTO media_link(media_item_id,target_kind,target_id) VALUES(?1,?2,?3)",
                                Params{media_id, core::target_kind_text(target->kind), target->id}.span()));
     }
     if (portrait_person) QVL_CHECK(places::write_portrait_link(d, *portrait_person, media_id));

@@ -38,8 +38,7 @@ bool is_reserved_device_name(std::string_view part) {
   std::string_view stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   std::string upper = core::ascii_to_upper(stem);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
-      upper == "CONOUT$")
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" || upper == "CONOUT$")
     return true;
   return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
          std::isdigit(static_cast<unsigned char>(upper[3]));
@@ -48,8 +47,7 @@ bool is_reserved_device_name(std::string_view part) {
 bool is_portable(std::string_view name) {
   constexpr std::string_view prefix = "media/";
   if (!name.starts_with(prefix)) return false;
-  if (name.find(':') != std::string_view::npos || name.find('\\') != std::string_view::npos)
-    return false;
+  if (name.find(':') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
   for (std::string_view part : split(name.substr(prefix.size()), '/')) {
     if (part.empty() || part == "." || part == "..") return false;
     if (part.back() == ' ' || part.back() == '.') return false;
@@ -73,8 +71,7 @@ bool is_absolute_media(std::string_view name) {
   return false;
 }
 
-std::optional<std::filesystem::path> resolve_portable(const std::filesystem::path& folder,
-                                                      std::string_view name) {
+std::optional<std::filesystem::path> resolve_portable(const std::filesystem::path& folder, std::string_view name) {
   std::vector<std::string_view> parts = split(name, '/');
   core::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return std::nullopt;
@@ -104,11 +101,10 @@ MediaNameClass classify_media_name(std::string_view name) {
   return MediaNameClass::Other;
 }
 
-std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder,
-                                                     std::string_view name, bool allow_absolute) {
+std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder, std::string_view name,
+                                                     bool allow_absolute) {
   switch (classify_media_name(name)) {
-    case MediaNameClass::Portable:
-      return resolve_portable(folder, name);
+    case MediaNameClass::Portable: return resolve_portable(folder, name);
     case MediaNameClass::Absolute: {
       if (!allow_absolute) return std::nullopt;
       struct stat st {};
@@ -117,8 +113,7 @@ std::optional<std::filesystem::path> media_file_path(const std::filesystem::path
       if (!S_ISREG(st.st_mode)) return std::nullopt;
       return std::filesystem::path(path);
     }
-    case MediaNameClass::Other:
-      break;
+    case MediaNameClass::Other: break;
   }
   return std::nullopt;
 }

@@ -34,10 +34,9 @@ struct MimeType {
   std::string_view mime;
 };
 
-constexpr MimeType mime_types[] = {
-    {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"},       {"gif", "image/gif"},
-    {"bmp", "image/bmp"},  {"webp", "image/webp"}, {"pdf", "application/pdf"}, {"txt", "text/plain"},
-    {"md", "text/plain"}};
+constexpr MimeType mime_types[] = {{"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"}, {"png", "image/png"},
+                                   {"gif", "image/gif"},       {"bmp", "image/bmp"},   {"webp", "image/webp"},
+                                   {"pdf", "application/pdf"}, {"txt", "text/plain"},  {"md", "text/plain"}};
 
 std::string lower_extension(const std::filesystem::path& path) {
   return core::to_lower(media_path_extension(path).value_or(""));
@@ -55,7 +54,8 @@ std::string lower_extension(const std::filesystem::path& path) {
   return std::move(*name);
 }
 
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_regular_file(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_regular_file(
+    const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::unexpected(errno == ELOOP ? std::string("File not found") : os_error_text(errno));
   struct Closer {
@@ -153,8 +153,7 @@ ImageEdits parse_image_edits(std::string_view text) {
   if (!parsed.is_object()) return {};
   ImageEdits edits;
   auto rotation = parsed.find("rotation");
-  if (rotation == parsed.end() || !rotation->is_number_unsigned() || rotation->get<std::uint64_t>() > 65'535)
-    return {};
+  if (rotation == parsed.end() || !rotation->is_number_unsigned() || rotation->get<std::uint64_t>() > 65'535) return {};
   edits.rotation = static_cast<std::uint16_t>(rotation->get<std::uint64_t>());
   for (auto [key, member] : {std::pair{"left", &edits.left}, std::pair{"top", &edits.top},
                              std::pair{"right", &edits.right}, std::pair{"bottom", &edits.bottom}}) {
@@ -198,19 +197,19 @@ std::expected<void, StoreError> save_media_presentation(TreeDocument& doc, const
   std::sort(categories.begin(), categories.end());
   categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
   const ImageEdits& e = presentation.edits;
-  nlohmann::ordered_json edits = {{"rotation", e.rotation}, {"left", e.left}, {"top", e.top}, {"right", e.right},
-                                  {"bottom", e.bottom}};
+  nlohmann::ordered_json edits = {
+      {"rotation", e.rotation}, {"left", e.left}, {"top", e.top}, {"right", e.right}, {"bottom", e.bottom}};
   std::string categories_text = nlohmann::json(categories).dump();
   std::string edits_text = edits.dump();
   const std::int64_t id = presentation.id;
   auto scope = [id](TreeDocument& d) { return snapshot_rows(d, "media_item", "id=?1", {id}); };
-  return run_workspace_edit(doc, "Edit media categories and image", scope,
-                            [&](TreeDocument& d) -> std::expected<void, StoreError> {
-    QVL_TRY(changed, execute_cached(d, "UPDATE media_item SET categories_json=?1,edits_json=?2 WHERE id=?3",
-                                    Params{categories_text, edits_text, id}.span()));
-    if (changed == 0) return std::unexpected(StoreError::message("Media no longer exists"));
-    return {};
-  });
+  return run_workspace_edit(
+      doc, "Edit media categories and image", scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
+        QVL_TRY(changed, execute_cached(d, "UPDATE media_item SET categories_json=?1,edits_json=?2 WHERE id=?3",
+                                        Params{categories_text, edits_text, id}.span()));
+        if (changed == 0) return std::unexpected(StoreError::message("Media no longer exists"));
+        return {};
+      });
 }
 
 }  // namespace qvl::store

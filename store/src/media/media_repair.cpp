@@ -140,8 +140,8 @@ std::string_view repair_status_text(RepairStatus status) {
 }
 
 std::expected<std::vector<RepairProposal>, std::string> media_repair_preview(TreeDocument& doc,
-                                                                            const std::filesystem::path& tree_folder,
-                                                                            std::string_view folder) {
+                                                                             const std::filesystem::path& tree_folder,
+                                                                             std::string_view folder) {
   struct stat st {};
   if (folder.empty() || ::stat(std::string(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return std::unexpected(std::string("Choose an existing folder"));
@@ -177,19 +177,20 @@ std::expected<std::int64_t, StoreError> repair_media_paths_edit(TreeDocument& do
   auto scope = [&ids_text](TreeDocument& d) {
     return snapshot_rows(d, "media_item", "id IN (SELECT value FROM json_each(?1))", {ids_text});
   };
-  return run_workspace_edit(doc, "Repair media paths", scope,
-                            [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    for (std::size_t i = 0; i < relinks.size(); ++i) {
-      const MediaRelink& relink = relinks[i];
-      bool repeated = std::any_of(relinks.begin(), relinks.begin() + static_cast<std::ptrdiff_t>(i),
-                                  [&](const MediaRelink& earlier) { return earlier.id == relink.id; });
-      if (repeated) return std::unexpected(StoreError::message(std::string(path_changed)));
-      QVL_TRY(changed, execute_cached(d, "UPDATE media_item SET file_name=?1,guid=?2 WHERE id=?3 AND file_name=?4",
-                                      Params{relink.file_name, relink.guid, relink.id, relink.old_file_name}.span()));
-      if (changed != 1) return std::unexpected(StoreError::message(std::string(path_changed)));
-    }
-    return static_cast<std::int64_t>(relinks.size());
-  });
+  return run_workspace_edit(
+      doc, "Repair media paths", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        for (std::size_t i = 0; i < relinks.size(); ++i) {
+          const MediaRelink& relink = relinks[i];
+          bool repeated = std::any_of(relinks.begin(), relinks.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [&](const MediaRelink& earlier) { return earlier.id == relink.id; });
+          if (repeated) return std::unexpected(StoreError::message(std::string(path_changed)));
+          QVL_TRY(changed,
+                  execute_cached(d, "UPDATE media_item SET file_name=?1,guid=?2 WHERE id=?3 AND file_name=?4",
+                                 Params{relink.file_name, relink.guid, relink.id, relink.old_file_name}.span()));
+          if (changed != 1) return std::unexpected(StoreError::message(std::string(path_changed)));
+        }
+        return static_cast<std::int64_t>(relinks.size());
+      });
 }
 
 std::expected<void, std::string> media_repair(TreeDocument& doc, const std::filesystem::path& tree_folder,
@@ -199,12 +200,13 @@ std::expected<void, std::string> media_repair(TreeDocument& doc, const std::file
   auto scope = [id](TreeDocument& d) { return snapshot_rows(d, "media_item", "id=?1", {id}); };
   // An id that names no item would otherwise answer success for a repair
   // that was dropped and leave an orphan copy behind.
-  auto edited = run_workspace_edit(doc, "Repair media path", scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
-    QVL_TRY(changed, execute_cached(d, "UPDATE media_item SET file_name=?1,guid=?2 WHERE id=?3",
-                                    Params{imported->file_name, imported->sha256, id}.span()));
-    if (changed == 0) return std::unexpected(StoreError::message("Media no longer exists"));
-    return {};
-  });
+  auto edited =
+      run_workspace_edit(doc, "Repair media path", scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
+        QVL_TRY(changed, execute_cached(d, "UPDATE media_item SET file_name=?1,guid=?2 WHERE id=?3",
+                                        Params{imported->file_name, imported->sha256, id}.span()));
+        if (changed == 0) return std::unexpected(StoreError::message("Media no longer exists"));
+        return {};
+      });
   if (!edited) {
     remove_copies(tree_folder, {imported->file_name});
     return std::unexpected(format_store_error(edited.error()));

@@ -84,7 +84,8 @@ std::expected<void, StoreError> write_portrait_link(TreeDocument& doc, std::int6
 
 std::expected<void, StoreError> portrait_edit(TreeDocument& doc, std::string_view label, std::int64_t person_id,
                                               std::optional<std::int64_t> media_id) {
-  const std::string clause = std::string("target_kind='person' AND target_id=?1") + std::string(portrait_snapshot_order);
+  const std::string clause =
+      std::string("target_kind='person' AND target_id=?1") + std::string(portrait_snapshot_order);
   auto scope = [&clause, person_id](TreeDocument& d) { return snapshot_rows(d, "media_link", clause, {person_id}); };
   return run_workspace_frame(doc, label, scope,
                              [&](TreeDocument& d) { return write_portrait_link(d, person_id, media_id); });
@@ -95,10 +96,9 @@ std::expected<void, StoreError> change_person_portrait(TreeDocument& doc, std::i
   QVL_CHECK(target_exists(doc, LinkTarget{core::TargetKind::Person, person_id}));
   std::string_view label = "Remove portrait";
   if (media_id) {
-    QVL_TRY(file_name, query_row_or_message<std::string>(
-                           doc, "SELECT file_name FROM media_item WHERE id = ?1", {*media_id},
-                           fmt::format("media item {} not found", *media_id),
-                           [](const Row& row) { return row.get_text(0); }));
+    QVL_TRY(file_name, query_row_or_message<std::string>(doc, "SELECT file_name FROM media_item WHERE id = ?1",
+                                                         {*media_id}, fmt::format("media item {} not found", *media_id),
+                                                         [](const Row& row) { return row.get_text(0); }));
     if (!is_portrait_image_file(file_name)) return std::unexpected(StoreError::message(portrait_picture_message()));
     label = "Set portrait";
   }
@@ -137,29 +137,29 @@ std::expected<std::vector<PersonPortrait>, StoreError> list_person_portraits(Tre
   for (std::int64_t person_id : person_ids) {
     if (!seen.insert(person_id).second) continue;
     // The portrait index allows one row per person at most.
-    QVL_TRY(found, collect_rows<PersonPortrait>(
-                       doc,
-                       "SELECT m.id, m.file_name, m.guid, m.edits_json, (m.private <> 0 OR l.private <> 0)\n"
-                       "  FROM media_link l\n"
-                       "  JOIN media_item m ON m.id = l.media_item_id\n"
-                       "  WHERE l.target_kind = 'person' AND l.target_id = ?1 AND l.portrait = 1\n"
-                       "  AND (?2 OR (m.private = 0 AND l.private = 0))",
-                       {person_id, include_private},
-                       [person_id](const Row& row) -> std::expected<PersonPortrait, StoreError> {
-                         PersonPortrait portrait;
-                         portrait.person_id = person_id;
-                         QVL_TRY(media_id, row.get_i64(0));
-                         QVL_TRY(file_name, row.get_text(1));
-                         QVL_TRY(guid, row.get_text(2));
-                         QVL_TRY(edits, row.get_text(3));
-                         QVL_TRY(is_private, row.get_bool(4));
-                         portrait.media_id = media_id;
-                         portrait.file_name = std::move(file_name);
-                         portrait.guid = std::move(guid);
-                         portrait.edits = std::move(edits);
-                         portrait.is_private = is_private;
-                         return portrait;
-                       }));
+    QVL_TRY(found,
+            collect_rows<PersonPortrait>(
+                doc,
+                "SELECT m.id, m.file_name, m.guid, m.edits_json, (m.private <> 0 OR l.private <> 0)\n"
+                "  FROM media_link l\n"
+                "  JOIN media_item m ON m.id = l.media_item_id\n"
+                "  WHERE l.target_kind = 'person' AND l.target_id = ?1 AND l.portrait = 1\n"
+                "  AND (?2 OR (m.private = 0 AND l.private = 0))",
+                {person_id, include_private}, [person_id](const Row& row) -> std::expected<PersonPortrait, StoreError> {
+                  PersonPortrait portrait;
+                  portrait.person_id = person_id;
+                  QVL_TRY(media_id, row.get_i64(0));
+                  QVL_TRY(file_name, row.get_text(1));
+                  QVL_TRY(guid, row.get_text(2));
+                  QVL_TRY(edits, row.get_text(3));
+                  QVL_TRY(is_private, row.get_bool(4));
+                  portrait.media_id = media_id;
+                  portrait.file_name = std::move(file_name);
+                  portrait.guid = std::move(guid);
+                  portrait.edits = std::move(edits);
+                  portrait.is_private = is_private;
+                  return portrait;
+                }));
     for (PersonPortrait& portrait : found) portraits.push_back(std::move(portrait));
   }
   return portraits;

@@ -42,8 +42,8 @@ struct Completion {
 
 // The existing person, or a new one made from the typed name (nothing for
 // a blank name). New persons are appended to `created`.
-[[nodiscard]] std::expected<PersonId, StoreError> resolve_relative_person(TreeDocument& doc, std::vector<std::int64_t>& created,
-                                                            const std::optional<RelativePerson>& relative) {
+[[nodiscard]] std::expected<PersonId, StoreError> resolve_relative_person(
+    TreeDocument& doc, std::vector<std::int64_t>& created, const std::optional<RelativePerson>& relative) {
   if (!relative) return PersonId{};
   if (relative->id) {
     QVL_TRY(exists, person_exists(doc, *relative->id));
@@ -76,8 +76,10 @@ struct Completion {
 // Whether the selected person's link to the set has, on the side of its one
 // parent, the requested nature (a blank stored nature reads as "birth").
 // A missing link is the access layer's error.
-[[nodiscard]] std::expected<bool, StoreError> parent_side_nature_matches(TreeDocument& doc, const RelationshipRow& couple,
-                                                           std::int64_t child_id, std::string_view nature) {
+[[nodiscard]] std::expected<bool, StoreError> parent_side_nature_matches(TreeDocument& doc,
+                                                                         const RelationshipRow& couple,
+                                                                         std::int64_t child_id,
+                                                                         std::string_view nature) {
   std::string_view column = couple.person1_id ? "father_nature" : "mother_nature";
   QVL_TRY(stored, query_row<std::optional<std::string>>(
                       doc, fmt::format("SELECT {} FROM child_link WHERE child_id=?1 AND relationship_id=?2", column),
@@ -92,11 +94,12 @@ struct Completion {
 // person's own first set only when the request names its parent and the
 // link on that parent's side has the requested nature.
 [[nodiscard]] std::expected<std::optional<Completion>, StoreError> completion_target(TreeDocument& doc,
-                                                                       const AttachRelative& request,
-                                                                       PersonId first, PersonId second) {
-  QVL_TRY(first_set, query_first_row<std::int64_t>(
-                         doc, "SELECT relationship_id FROM child_link WHERE child_id=?1 ORDER BY preferred DESC, id LIMIT 1",
-                         {request.person_id}, [](const Row& row) { return row.get_i64(0); }));
+                                                                                     const AttachRelative& request,
+                                                                                     PersonId first, PersonId second) {
+  QVL_TRY(first_set,
+          query_first_row<std::int64_t>(
+              doc, "SELECT relationship_id FROM child_link WHERE child_id=?1 ORDER BY preferred DESC, id LIMIT 1",
+              {request.person_id}, [](const Row& row) { return row.get_i64(0); }));
   const bool named = request.relationship_id.has_value();
   PersonId candidate = named ? request.relationship_id : first_set;
   if (!candidate) return std::nullopt;
@@ -128,8 +131,10 @@ struct Completion {
 
 // The couple's child links and, for the parents role, every parent link of
 // the selected person (the edit may move its preferred flag).
-[[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_attach_child_links(TreeDocument& doc, std::string_view role,
-                                                                   std::int64_t person_id, PersonId couple) {
+[[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_attach_child_links(TreeDocument& doc,
+                                                                                 std::string_view role,
+                                                                                 std::int64_t person_id,
+                                                                                 PersonId couple) {
   return snapshot_rows(doc, "child_link", "relationship_id=?1 OR (?2 AND child_id=?3)",
                        {couple, role == "parents", person_id});
 }
@@ -137,7 +142,7 @@ struct Completion {
 // Fills the empty slot of the set with the new parent; the selected person's
 // link gets the nature on that side and becomes its preferred set.
 [[nodiscard]] std::expected<void, StoreError> complete_parent_set(TreeDocument& doc, const AttachRelative& request,
-                                                    const Completion& target) {
+                                                                  const Completion& target) {
   QVL_TRY(children, child_links_of_relationship(doc, target.couple.id, true));
   for (const ChildLinkEntry& child : children)
     QVL_CHECK(check_parent_set_unique(doc, child.child_id, target.first, target.second, target.couple.id));
@@ -157,15 +162,16 @@ struct Attached {
   std::int64_t relative = 0;  //!< the relative's person id
 };
 
-[[nodiscard]] std::expected<Attached, StoreError> attach(TreeDocument& doc, const AttachRelative& request, PersonId first,
-                                           PersonId second, PersonId found, const std::optional<Completion>& target) {
+[[nodiscard]] std::expected<Attached, StoreError> attach(TreeDocument& doc, const AttachRelative& request,
+                                                         PersonId first, PersonId second, PersonId found,
+                                                         const std::optional<Completion>& target) {
   const std::int64_t person = request.person_id;
   if (request.role == "spouse") {
     if (!first) return std::unexpected(refusal("Enter a spouse name or choose an existing person."));
     if (found)
-      return std::unexpected(refusal(fmt::format("{} and {} already have couple #{}. Edit that relationship instead.",
-                                                 person_name_label(doc, person), person_name_label(doc, first),
-                                                 *found)));
+      return std::unexpected(
+          refusal(fmt::format("{} and {} already have couple #{}. Edit that relationship instead.",
+                              person_name_label(doc, person), person_name_label(doc, first), *found)));
     QVL_TRY(couple, link_spouse_relationship(doc, person, first, request.status));
     return Attached{couple, *first};
   }

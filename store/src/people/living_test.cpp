@@ -49,19 +49,19 @@ struct PersonFactRow {
 };
 
 [[nodiscard]] std::expected<void, StoreError> add_fact_evidence(TreeDocument& doc, EvidenceMap& evidence) {
-  QVL_TRY(rows, collect_rows<PersonFactRow>(
-                    doc,
-                    "SELECT target_id, tag, date_sort1, date_sort2, place_id FROM main.fact "
-                    "WHERE target_kind='person' ORDER BY target_id, preferred DESC, id",
-                    {}, [](const Row& row) -> std::expected<PersonFactRow, StoreError> {
-                      QVL_TRY(person, row.get_i64(0));
-                      QVL_TRY(tag, row.get_text(1));
-                      QVL_TRY(sort1, row.get_optional_text(2));
-                      QVL_TRY(sort2, row.get_optional_text(3));
-                      QVL_TRY(place, row.get_optional_i64(4));
-                      return PersonFactRow{person, std::move(tag), std::move(sort1), std::move(sort2),
-                                           place.has_value()};
-                    }));
+  QVL_TRY(rows,
+          collect_rows<PersonFactRow>(
+              doc,
+              "SELECT target_id, tag, date_sort1, date_sort2, place_id FROM main.fact "
+              "WHERE target_kind='person' ORDER BY target_id, preferred DESC, id",
+              {}, [](const Row& row) -> std::expected<PersonFactRow, StoreError> {
+                QVL_TRY(person, row.get_i64(0));
+                QVL_TRY(tag, row.get_text(1));
+                QVL_TRY(sort1, row.get_optional_text(2));
+                QVL_TRY(sort2, row.get_optional_text(3));
+                QVL_TRY(place, row.get_optional_i64(4));
+                return PersonFactRow{person, std::move(tag), std::move(sort1), std::move(sort2), place.has_value()};
+              }));
   // The first row of each (person, tag) is the preferred fact, else the
   // lowest id; rows arrive grouped by person.
   std::unordered_set<std::string> seen_tags;
@@ -164,8 +164,7 @@ bool any_relative_living(const EvidenceMap& evidence, const LivingCutoffs& cutof
   return false;
 }
 
-std::expected<std::unordered_set<std::int64_t>, StoreError> compute_living(TreeDocument& doc,
-                                                                           std::string_view today) {
+std::expected<std::unordered_set<std::int64_t>, StoreError> compute_living(TreeDocument& doc, std::string_view today) {
   const LivingCutoffs cutoffs{living_cutoff(today, 120), living_cutoff(today, 100)};
   QVL_TRY(graph, load_family_graph(doc));
   QVL_TRY(persons, query_id_column(doc, "SELECT id FROM main.person", {}));

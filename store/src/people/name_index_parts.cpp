@@ -117,7 +117,7 @@ void write_json(json::Writer& writer, const NameIndexEntry& entry) {
 }
 
 std::expected<std::vector<NameIndexEntry>, StoreError> name_index_part_rows(TreeDocument& doc,
-                                                                           std::span<const std::int64_t> ids) {
+                                                                            std::span<const std::int64_t> ids) {
   QVL_TRY(sexes, prepare_statement(doc, sex_sql));
   QVL_TRY(names, prepare_statement(doc, names_sql));
   QVL_TRY(facts, prepare_statement(doc, fact_sql));

@@ -12,15 +12,15 @@
 namespace qvl::store {
 namespace {
 
-[[nodiscard]] std::expected<std::optional<std::string>, std::string> parse_optional_date(const std::optional<std::string>& date) {
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> parse_optional_date(
+    const std::optional<std::string>& date) {
   if (!date) return std::nullopt;
   return core::normalize_date_input(*date);
 }
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> parse_optional_place(
-    const std::optional<std::string>& place) {
+std::expected<std::optional<std::string>, std::string> parse_optional_place(const std::optional<std::string>& place) {
   if (!place) return std::nullopt;
   auto parts = core::parse_place_input(*place);
   if (!parts) return std::unexpected(parts.error());
@@ -54,7 +54,8 @@ std::expected<NewPerson, std::string> build_new_person(const NewPersonFields& fi
   request.death_date = std::move(*death_date);
   request.death_place = std::move(*death_place);
   request.note = fields.note;
-  if (auto order = check_death_not_before_birth(request); !order) return std::unexpected(format_store_error(order.error()));
+  if (auto order = check_death_not_before_birth(request); !order)
+    return std::unexpected(format_store_error(order.error()));
   return request;
 }
 

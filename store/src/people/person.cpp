@@ -64,7 +64,7 @@ struct PreferredDate {
 };
 
 [[nodiscard]] std::expected<PreferredDate, StoreError> read_preferred_date(TreeDocument& doc, std::int64_t person_id,
-                                                             std::string_view tag) {
+                                                                           std::string_view tag) {
   auto date = query_first_row<PreferredDate>(
       doc,
       "SELECT date_text, date_sort1 FROM fact WHERE target_kind='person' AND target_id=?1 "
@@ -141,8 +141,8 @@ std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names
 // keeps its id only when it is one of `old_ids`. When none is preferred,
 // the lowest-id primary name (else the lowest-id name) becomes preferred.
 [[nodiscard]] std::expected<void, StoreError> insert_names(TreeDocument& doc, std::int64_t person_id,
-                                             const std::vector<core::PersonName>& names,
-                                             const std::unordered_set<std::int64_t>& old_ids) {
+                                                           const std::vector<core::PersonName>& names,
+                                                           const std::unordered_set<std::int64_t>& old_ids) {
   std::unordered_set<std::int64_t> used_ids;
   bool any_preferred = false;
   for (const PlannedName& stored : stored_names(names)) {
@@ -153,8 +153,8 @@ std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names
         doc,
         "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred)\n"
         "VALUES(?9,?1,?2,?3,?4,?5,?6,?7,?8)",
-        {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix,
-         name.nickname, name.preferred, kept_id}));
+        {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix, name.nickname,
+         name.preferred, kept_id}));
     any_preferred = any_preferred || name.preferred;
   }
   if (!any_preferred) {
@@ -166,7 +166,6 @@ std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names
   }
   return {};
 }
-
 
 // What one new person's rows are made of, worked out before anything is
 // written.
@@ -191,9 +190,10 @@ BestNameParts planned_best_name(const PlannedPerson& plan) {
     if (!best || rank(i) < rank(*best)) best = i;
   if (!best) return {};
   const core::PersonName& name = *plan.names[*best].name;
-  auto text = [](const std::optional<std::string>& part) { return part ? std::string_view(*part) : std::string_view{}; };
-  return BestNameParts{text(name.prefix), text(name.given), text(name.surname), text(name.suffix),
-                       text(name.nickname)};
+  auto text = [](const std::optional<std::string>& part) {
+    return part ? std::string_view(*part) : std::string_view{};
+  };
+  return BestNameParts{text(name.prefix), text(name.given), text(name.surname), text(name.suffix), text(name.nickname)};
 }
 
 // The preferred date of a tag among the planned facts: the lowest-id
@@ -206,7 +206,7 @@ PreferredDate planned_date(const PlannedPerson& plan, const NewPersonRecord& rec
 }
 
 [[nodiscard]] std::expected<PlannedPerson, StoreError> plan_person(PlaceResolver& places, const NewPersonRecord& record,
-                                                    std::string guid) {
+                                                                   std::string guid) {
   PlannedPerson plan;
   plan.guid = std::move(guid);
   plan.names = stored_names(record.person.names);
@@ -233,8 +233,8 @@ PreferredDate planned_date(const PlannedPerson& plan, const NewPersonRecord& rec
       if (record.facts[j].tag == record.facts[i].tag) plan.facts[j].preferred = false;
     plan.facts[i].preferred = true;
   }
-  plan.summary = summary_values(planned_best_name(plan), planned_date(plan, record, "BIRT"),
-                                planned_date(plan, record, "DEAT"));
+  plan.summary =
+      summary_values(planned_best_name(plan), planned_date(plan, record, "BIRT"), planned_date(plan, record, "DEAT"));
   return plan;
 }
 
@@ -353,9 +353,9 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     const SummaryValues& v = plan.summary;
     const std::int64_t id = first_person + static_cast<std::int64_t>(p);
     created[p].id = id;
-    persons.insert(persons.end(), {id, plan.guid, core::sex_letter(record.person.sex), record.person.is_private,
-                                   v.display, v.soundex, v.initial, v.birth_text, v.birth_sort, v.birth_year,
-                                   v.death_text, v.death_sort, v.death_year});
+    persons.insert(persons.end(),
+                   {id, plan.guid, core::sex_letter(record.person.sex), record.person.is_private, v.display, v.soundex,
+                    v.initial, v.birth_text, v.birth_sort, v.birth_year, v.death_text, v.death_sort, v.death_year});
     for (const PlannedName& planned : plan.names) {
       const core::PersonName& name = *planned.name;
       names.insert(names.end(), {id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix,
@@ -366,9 +366,9 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
       const FactInput& input = record.facts[f];
       const DerivedFact& derived = plan.facts[f].derived;
       created[p].fact_ids.push_back(fact_id);
-      facts.insert(facts.end(), {fact_id, "person", id, input.tag, derived.date_text, derived.sort1, derived.sort2,
-                                 derived.place_id, input.description, input.status,
-                                 plan.facts[f].preferred, input.is_private});
+      facts.insert(facts.end(),
+                   {fact_id, "person", id, input.tag, derived.date_text, derived.sort1, derived.sort2, derived.place_id,
+                    input.description, input.status, plan.facts[f].preferred, input.is_private});
       log.push_back({"fact", fact_id, "create", input.tag});
     }
   }

@@ -76,14 +76,14 @@ constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.bir
     std::string guid, sex;
     std::int64_t is_private;
   };
-  QVL_TRY(core_row, query_row_or_message<Core>(doc, "SELECT guid, sex, private FROM person WHERE id=?1",
-                                               {person_id}, "person not found",
-                                               [](const Row& row) -> std::expected<Core, StoreError> {
-                                                 QVL_TRY(guid, row.get_text(0));
-                                                 QVL_TRY(sex, row.get_text(1));
-                                                 QVL_TRY(is_private, row.get_i64(2));
-                                                 return Core{std::move(guid), std::move(sex), is_private};
-                                               }));
+  QVL_TRY(core_row,
+          query_row_or_message<Core>(doc, "SELECT guid, sex, private FROM person WHERE id=?1", {person_id},
+                                     "person not found", [](const Row& row) -> std::expected<Core, StoreError> {
+                                       QVL_TRY(guid, row.get_text(0));
+                                       QVL_TRY(sex, row.get_text(1));
+                                       QVL_TRY(is_private, row.get_i64(2));
+                                       return Core{std::move(guid), std::move(sex), is_private};
+                                     }));
   detail.guid = std::move(core_row.guid);
   detail.sex = core::parse_sex_letter(core_row.sex);
   detail.is_private = core_row.is_private != 0;
@@ -104,9 +104,9 @@ constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.bir
   detail.facts = std::move(facts);
   QVL_TRY(notes, notes_of_target(doc, core::TargetKind::Person, person_id));
   detail.notes = std::move(notes);
-  QVL_TRY(citations, query_integer(doc,
-                                   "SELECT COUNT(*) FROM citation_link WHERE target_kind='person' AND target_id=?1",
-                                   {person_id}));
+  QVL_TRY(citations,
+          query_integer(doc, "SELECT COUNT(*) FROM citation_link WHERE target_kind='person' AND target_id=?1",
+                        {person_id}));
   detail.citation_count = citations;
   return {};
 }
@@ -132,8 +132,8 @@ void add_parents(TreeDocument& doc, const std::vector<ParentSet>& parent_sets, P
       const std::string* nature;
       std::string_view link_side;
     };
-    for (const Slot& slot : {Slot{set.person1, &set.father_nature, "father"},
-                             Slot{set.person2, &set.mother_nature, "mother"}}) {
+    for (const Slot& slot :
+         {Slot{set.person1, &set.father_nature, "father"}, Slot{set.person2, &set.mother_nature, "mother"}}) {
       if (!slot.id) continue;
       std::optional<PersonSummary> parent = related_summary(doc, *slot.id);
       if (!parent) continue;
@@ -158,12 +158,12 @@ void add_parents(TreeDocument& doc, const std::vector<ParentSet>& parent_sets, P
                                                             PersonDetail& detail) {
   std::unordered_set<std::int64_t> seen;
   for (const ParentSet& set : parent_sets) {
-    QVL_TRY(siblings, collect_rows<PersonSummary>(
-                          doc,
-                          "SELECT " + std::string(kSummaryColumns) +
-                              " FROM child_link cl JOIN person p ON p.id = cl.child_id "
-                              "WHERE cl.relationship_id=?1 AND cl.child_id <> ?2 ORDER BY cl.child_order",
-                          {set.relationship_id, person_id}, person_summary_from_row));
+    QVL_TRY(siblings,
+            collect_rows<PersonSummary>(doc,
+                                        "SELECT " + std::string(kSummaryColumns) +
+                                            " FROM child_link cl JOIN person p ON p.id = cl.child_id "
+                                            "WHERE cl.relationship_id=?1 AND cl.child_id <> ?2 ORDER BY cl.child_order",
+                                        {set.relationship_id, person_id}, person_summary_from_row));
     for (PersonSummary& sibling : siblings)
       if (seen.insert(sibling.id).second) detail.siblings.push_back(std::move(sibling));
   }
@@ -250,8 +250,8 @@ std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int6
 }
 
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
-    TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset,
-    bool family_name_order, const std::optional<std::vector<std::int64_t>>& ids) {
+    TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset, bool family_name_order,
+    const std::optional<std::vector<std::int64_t>>& ids) {
   std::string pattern;
   for (char c : core::trim_white_space(search))
     if (c != '%') pattern += c;
@@ -264,8 +264,9 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
   // display-name index.
   std::string sql = "SELECT " + std::string(kSummaryColumns) + " FROM person p";
   if (family_name_order)
-    sql += " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = p.id "
-           "ORDER BY n2.preferred DESC, n2.id LIMIT 1)";
+    sql +=
+        " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = p.id "
+        "ORDER BY n2.preferred DESC, n2.id LIMIT 1)";
   sql += " WHERE p.display_name LIKE ?1 AND (?4 IS NULL OR p.id IN (SELECT value FROM json_each(?4))) ORDER BY ";
   sql += family_name_order ? "COALESCE(NULLIF(n.surname,''), p.display_name) COLLATE NOCASE,"
                              " COALESCE(n.given,'') COLLATE NOCASE, p.id"
@@ -274,8 +275,8 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
   return collect_rows<PersonSummary>(doc, sql, {pattern, limit, offset, id_filter}, person_summary_from_row);
 }
 
-std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::int64_t person_id,
-                                                      int generations, std::optional<std::string> slot) {
+std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::int64_t person_id, int generations,
+                                                      std::optional<std::string> slot) {
   AncestorNode node;
   QVL_TRY(person, get_person_summary(doc, person_id));
   node.person = std::move(person);
@@ -292,15 +293,16 @@ std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::in
     std::int64_t id;
     std::optional<std::int64_t> person1, person2;
   };
-  QVL_TRY(sets, collect_rows<Pair>(doc,
-                                   "SELECT r.id, r.person1_id, r.person2_id FROM child_link cl JOIN relationship r "
-                                   "ON r.id = cl.relationship_id WHERE cl.child_id=?1 ORDER BY cl.preferred DESC, cl.id",
-                                   {person_id}, [](const Row& row) -> std::expected<Pair, StoreError> {
-                                     QVL_TRY(id, row.get_i64(0));
-                                     QVL_TRY(p1, row.get_optional_i64(1));
-                                     QVL_TRY(p2, row.get_optional_i64(2));
-                                     return Pair{id, p1, p2};
-                                   }));
+  QVL_TRY(sets,
+          collect_rows<Pair>(doc,
+                             "SELECT r.id, r.person1_id, r.person2_id FROM child_link cl JOIN relationship r "
+                             "ON r.id = cl.relationship_id WHERE cl.child_id=?1 ORDER BY cl.preferred DESC, cl.id",
+                             {person_id}, [](const Row& row) -> std::expected<Pair, StoreError> {
+                               QVL_TRY(id, row.get_i64(0));
+                               QVL_TRY(p1, row.get_optional_i64(1));
+                               QVL_TRY(p2, row.get_optional_i64(2));
+                               return Pair{id, p1, p2};
+                             }));
   auto exists = [&](std::optional<std::int64_t> id) {
     if (!id) return false;
     auto found = person_exists(doc, *id);
@@ -311,7 +313,8 @@ std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::in
     bool mother = exists(set.person2);
     if (!father && !mother) continue;
     node.parent_relationship_id = set.id;
-    for (auto [present, id, name] : {std::tuple{father, set.person1, "father"}, std::tuple{mother, set.person2, "mother"}}) {
+    for (auto [present, id, name] :
+         {std::tuple{father, set.person1, "father"}, std::tuple{mother, set.person2, "mother"}}) {
       if (!present) continue;
       auto parent = ancestor_rows(doc, *id, generations - 1, std::string(name));
       if (!parent) continue;

@@ -36,8 +36,9 @@ std::string id_list(const std::vector<std::int64_t>& ids) {
 }
 
 // Appends the rows of one read to the table's array.
-[[nodiscard]] std::expected<void, StoreError> append_rows(TreeDocument& doc, RowSnapshot& snapshot, std::string_view table,
-                                            std::string_view clause, Params params) {
+[[nodiscard]] std::expected<void, StoreError> append_rows(TreeDocument& doc, RowSnapshot& snapshot,
+                                                          std::string_view table, std::string_view clause,
+                                                          Params params) {
   QVL_TRY(rows, rows_as_json(doc, table, clause, params));
   nlohmann::json& list = snapshot[std::string(table)];
   if (!list.is_array()) list = nlohmann::json::array();
@@ -52,7 +53,8 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
   return std::string(t);
 }
 
-[[nodiscard]] std::expected<RowSnapshot, StoreError> person_rows(TreeDocument& doc, std::int64_t person_id, bool with_extra) {
+[[nodiscard]] std::expected<RowSnapshot, StoreError> person_rows(TreeDocument& doc, std::int64_t person_id,
+                                                                 bool with_extra) {
   RowSnapshot snapshot = RowSnapshot::object();
   QVL_CHECK(append_rows(doc, snapshot, "person", "id=?1", {person_id}));
   QVL_CHECK(append_rows(doc, snapshot, "person_name", "person_id=?1", {person_id}));
@@ -67,8 +69,8 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
 
 std::expected<RowSnapshot, StoreError> person_snapshot(TreeDocument& doc, std::int64_t person_id) {
   RowSnapshot snapshot = RowSnapshot::object();
-  QVL_TRY(couples, query_id_column(doc, "SELECT id FROM relationship WHERE person1_id=?1 OR person2_id=?1",
-                                   {person_id}));
+  QVL_TRY(couples,
+          query_id_column(doc, "SELECT id FROM relationship WHERE person1_id=?1 OR person2_id=?1", {person_id}));
   std::string couple_ids = id_list(couples);
   QVL_CHECK(append_rows(doc, snapshot, "person", "id = ?1", {person_id}));
   QVL_CHECK(append_rows(doc, snapshot, "person_name", "person_id = ?1", {person_id}));
@@ -78,8 +80,8 @@ std::expected<RowSnapshot, StoreError> person_snapshot(TreeDocument& doc, std::i
     QVL_CHECK(append_rows(doc, snapshot, "child_link", "relationship_id IN (" + couple_ids + ")", {}));
   QVL_CHECK(append_rows(doc, snapshot, "fact", "target_kind='person' AND target_id=?1", {person_id}));
   if (!couples.empty())
-    QVL_CHECK(append_rows(doc, snapshot, "fact", "target_kind='relationship' AND target_id IN (" + couple_ids + ")",
-                          {}));
+    QVL_CHECK(
+        append_rows(doc, snapshot, "fact", "target_kind='relationship' AND target_id IN (" + couple_ids + ")", {}));
   std::vector<LinkTarget> targets = {{core::TargetKind::Person, person_id}};
   for (const auto& row : snapshot["fact"])
     if (auto id = json_row_id(row)) targets.push_back({core::TargetKind::Fact, *id});
@@ -92,14 +94,11 @@ std::expected<RowSnapshot, StoreError> person_snapshot(TreeDocument& doc, std::i
   QVL_CHECK(snapshot_attachments(snapshot, doc, targets, record_attachment_tables));
   std::vector<std::string> terms;
   for (const LinkTarget& target : targets)
-    terms.push_back(
-        fmt::format("(target_kind='{}' AND target_id={})", core::target_kind_text(target.kind), target.id));
-  QVL_TRY(citations, query_id_column(doc,
-                                     "SELECT DISTINCT citation_id FROM citation_link WHERE " +
-                                         join_texts(terms, " OR "),
-                                     {}, StatementSource::Plain));
-  if (!citations.empty())
-    QVL_CHECK(append_rows(doc, snapshot, "citation", "id IN (" + id_list(citations) + ")", {}));
+    terms.push_back(fmt::format("(target_kind='{}' AND target_id={})", core::target_kind_text(target.kind), target.id));
+  QVL_TRY(citations,
+          query_id_column(doc, "SELECT DISTINCT citation_id FROM citation_link WHERE " + join_texts(terms, " OR "), {},
+                          StatementSource::Plain));
+  if (!citations.empty()) QVL_CHECK(append_rows(doc, snapshot, "citation", "id IN (" + id_list(citations) + ")", {}));
   return snapshot;
 }
 

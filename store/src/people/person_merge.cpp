@@ -39,8 +39,9 @@ struct FactPair {
   std::int64_t kept = 0;
 };
 
-[[nodiscard]] std::expected<std::vector<FactPair>, StoreError> identical_fact_pairs(TreeDocument& doc, std::int64_t keep,
-                                                                      std::int64_t dup) {
+[[nodiscard]] std::expected<std::vector<FactPair>, StoreError> identical_fact_pairs(TreeDocument& doc,
+                                                                                    std::int64_t keep,
+                                                                                    std::int64_t dup) {
   std::string sql =
       "SELECT dup_id, keep_id FROM (SELECT d.id AS dup_id, (SELECT MIN(k.id) FROM fact k WHERE " +
       std::string(identical_to_d) +
@@ -70,8 +71,9 @@ struct Repointed {
   std::uint64_t children = 0;
 };
 
-[[nodiscard]] std::expected<Repointed, StoreError> repoint_couples(TreeDocument& doc, std::int64_t keep, std::int64_t dup,
-                                                     std::string_view select_ids, std::string_view update) {
+[[nodiscard]] std::expected<Repointed, StoreError> repoint_couples(TreeDocument& doc, std::int64_t keep,
+                                                                   std::int64_t dup, std::string_view select_ids,
+                                                                   std::string_view update) {
   QVL_TRY(ids, query_id_column(doc, select_ids, {keep, dup}));
   if (ids.empty()) return Repointed{};
   std::string list = nlohmann::json(ids).dump();
@@ -149,8 +151,9 @@ void add_count(MergeResult& result, Count count, std::int64_t changed) {
 }
 
 template <std::size_t N>
-[[nodiscard]] std::expected<void, StoreError> run_statements(TreeDocument& doc, const std::array<MergeStatement, N>& statements,
-                                               std::int64_t keep, std::int64_t dup, MergeResult& result) {
+[[nodiscard]] std::expected<void, StoreError> run_statements(TreeDocument& doc,
+                                                             const std::array<MergeStatement, N>& statements,
+                                                             std::int64_t keep, std::int64_t dup, MergeResult& result) {
   for (const MergeStatement& statement : statements) {
     QVL_TRY(changed, execute_sql(doc, statement.sql, {keep, dup}));
     add_count(result, statement.count, changed);
@@ -164,7 +167,8 @@ template <std::size_t N>
   return {};
 }
 
-[[nodiscard]] std::expected<MergeResult, StoreError> merge_in_frame(TreeDocument& doc, std::int64_t keep, std::int64_t dup) {
+[[nodiscard]] std::expected<MergeResult, StoreError> merge_in_frame(TreeDocument& doc, std::int64_t keep,
+                                                                    std::int64_t dup) {
   QVL_TRY(keep_before, person_snapshot(doc, keep));
   QVL_TRY(dup_before, person_snapshot(doc, dup));
   const RowSnapshot parts[] = {std::move(keep_before), std::move(dup_before)};
@@ -185,10 +189,12 @@ template <std::size_t N>
                                {keep, dup}));
   result.dropped_duplicate_facts = static_cast<std::uint64_t>(dropped);
   QVL_CHECK(run_statements(doc, moves_before_couples, keep, dup, result));
-  QVL_TRY(first, repoint_couples(doc, keep, dup, repoint_first_ids,
-                                 "UPDATE relationship SET person1_id=?1 WHERE id IN (SELECT value FROM json_each(?2))"));
-  QVL_TRY(second, repoint_couples(doc, keep, dup, repoint_second_ids,
-                                  "UPDATE relationship SET person2_id=?1 WHERE id IN (SELECT value FROM json_each(?2))"));
+  QVL_TRY(first,
+          repoint_couples(doc, keep, dup, repoint_first_ids,
+                          "UPDATE relationship SET person1_id=?1 WHERE id IN (SELECT value FROM json_each(?2))"));
+  QVL_TRY(second,
+          repoint_couples(doc, keep, dup, repoint_second_ids,
+                          "UPDATE relationship SET person2_id=?1 WHERE id IN (SELECT value FROM json_each(?2))"));
   result.moved_spouse_links = first.couples + second.couples;
   result.moved_children = first.children + second.children;
   QVL_CHECK(run_statements(doc, moves_after_couples, keep, dup, result));
@@ -217,8 +223,7 @@ template <std::size_t N>
 
 std::expected<MergePreview, StoreError> merge_preview_rows(TreeDocument& doc, std::int64_t keep_id,
                                                            std::int64_t duplicate_id) {
-  if (keep_id == duplicate_id)
-    return std::unexpected(StoreError::message("cannot merge a person with themselves"));
+  if (keep_id == duplicate_id) return std::unexpected(StoreError::message("cannot merge a person with themselves"));
   QVL_TRY(keep, tools::person_usage_counts(doc, keep_id));
   QVL_TRY(dup, tools::person_usage_counts(doc, duplicate_id));
   MergePreview preview;
@@ -252,12 +257,10 @@ std::expected<MergePreview, StoreError> merge_preview_rows(TreeDocument& doc, st
 
 std::expected<MergeResult, StoreError> merge_person_edit(TreeDocument& doc, std::int64_t keep_id,
                                                          std::int64_t duplicate_id) {
-  if (keep_id == duplicate_id)
-    return std::unexpected(StoreError::message("cannot merge a person with themselves"));
+  if (keep_id == duplicate_id) return std::unexpected(StoreError::message("cannot merge a person with themselves"));
   QVL_CHECK(require_person(doc, keep_id));
   QVL_CHECK(require_person(doc, duplicate_id));
-  return with_genealogy_edit(
-      doc, [&](TreeDocument& d) { return merge_in_frame(d, keep_id, duplicate_id); });
+  return with_genealogy_edit(doc, [&](TreeDocument& d) { return merge_in_frame(d, keep_id, duplicate_id); });
 }
 
 }  // namespace qvl::store

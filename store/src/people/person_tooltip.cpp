@@ -21,8 +21,8 @@ std::optional<std::string> unless_blank(std::optional<std::string> text) {
 
 }  // namespace
 
-std::expected<std::pair<std::optional<std::string>, std::optional<std::string>>, StoreError>
-person_fact_date_place(TreeDocument& doc, std::int64_t person_id, std::string_view tag) {
+std::expected<std::pair<std::optional<std::string>, std::optional<std::string>>, StoreError> person_fact_date_place(
+    TreeDocument& doc, std::int64_t person_id, std::string_view tag) {
   QVL_TRY(fact, first_fact(doc, {core::TargetKind::Person, person_id}, tag));
   std::pair<std::optional<std::string>, std::optional<std::string>> out;
   if (!fact) return out;

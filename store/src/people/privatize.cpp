@@ -50,8 +50,8 @@ std::string_view guard_condition(std::string_view table, std::string_view operat
   QVL_TRY(name_columns, table_columns(doc, "person_name"));
   std::vector<std::string> person_list;
   for (const std::string& column : person_columns) person_list.push_back(privatized_person_column(column));
-  std::string script = fmt::format("CREATE TEMP VIEW person AS SELECT {} FROM main.person t;\n",
-                                   join_texts(person_list, ", "));
+  std::string script =
+      fmt::format("CREATE TEMP VIEW person AS SELECT {} FROM main.person t;\n", join_texts(person_list, ", "));
   // A living person shows one name: preferred first, then primary, then the
   // lowest id.
   script += fmt::format(
@@ -66,8 +66,8 @@ std::string_view guard_condition(std::string_view table, std::string_view operat
       living_ids);
   for (std::string_view view : {"person", "person_name", "fact"})
     for (std::string_view operation : operations)
-      script += fmt::format("CREATE TEMP TRIGGER privatized_{}_{} INSTEAD OF {} ON {} {}\n", view, operation,
-                            operation, view, refusal_body);
+      script += fmt::format("CREATE TEMP TRIGGER privatized_{}_{} INSTEAD OF {} ON {} {}\n", view, operation, operation,
+                            view, refusal_body);
   return script;
 }
 
@@ -97,8 +97,9 @@ std::string_view guard_condition(std::string_view table, std::string_view operat
   if (!on) return false;
   QVL_TRY(today, query_row<std::string>(doc, "SELECT date('now')", {}, [](const Row& row) { return row.get_text(0); }));
   QVL_TRY(living, compute_living(doc, today));
-  QVL_CHECK(doc.execute_batch("CREATE TEMP TABLE privatized_living(id INTEGER PRIMARY KEY);\n"
-                              "CREATE TEMP TABLE privatized_relationship(id INTEGER PRIMARY KEY);"));
+  QVL_CHECK(
+      doc.execute_batch("CREATE TEMP TABLE privatized_living(id INTEGER PRIMARY KEY);\n"
+                        "CREATE TEMP TABLE privatized_relationship(id INTEGER PRIMARY KEY);"));
   for (std::int64_t id : living)
     QVL_CHECK(execute_sql(doc, "INSERT INTO temp.privatized_living(id) VALUES (?1)", {id}));
   QVL_CHECK(execute_sql(doc,
@@ -136,7 +137,8 @@ std::expected<void, StoreError> unprivatize(TreeDocument& doc) {
   for (std::string_view type : {"trigger", "view", "table"})
     for (const TempObject& object : objects)
       if (object.type == type)
-        script += fmt::format("DROP {} IF EXISTS temp.{};\n", core::ascii_to_upper(type), quote_identifier(object.name));
+        script +=
+            fmt::format("DROP {} IF EXISTS temp.{};\n", core::ascii_to_upper(type), quote_identifier(object.name));
   if (script.empty()) return {};
   return doc.execute_batch(script);
 }
@@ -161,9 +163,9 @@ bool is_privatized(TreeDocument& doc) {
 }
 
 std::expected<bool, StoreError> privatized_setting(TreeDocument& doc) {
-  QVL_TRY(value, query_first_row<std::optional<std::string>>(doc, "SELECT value FROM setting WHERE name=?1",
-                                                             {"privatized"},
-                                                             [](const Row& row) { return row.get_optional_text(0); }));
+  QVL_TRY(value,
+          query_first_row<std::optional<std::string>>(doc, "SELECT value FROM setting WHERE name=?1", {"privatized"},
+                                                      [](const Row& row) { return row.get_optional_text(0); }));
   return value && *value && **value == "1";
 }
 

@@ -41,16 +41,14 @@ Place place_from_row(const Row& row) {
   return place;
 }
 
-std::expected<std::optional<std::string>, StoreError> place_name(TreeDocument& doc,
-                                                                 std::int64_t place_id) {
+std::expected<std::optional<std::string>, StoreError> place_name(TreeDocument& doc, std::int64_t place_id) {
   auto name = query_first_row<std::string>(doc, "SELECT name FROM place WHERE id=?1", {place_id},
                                            [](const Row& row) { return row.get_text(0); });
   if (!name) return std::unexpected(name.error());
   return std::move(*name);
 }
 
-std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeDocument& doc,
-                                                                           std::string_view text) {
+std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeDocument& doc, std::string_view text) {
   std::string name(core::trim_white_space(text));
   if (name.empty()) return std::optional<std::int64_t>{};
   QVL_TRY(existing, query_first_row<std::int64_t>(doc, "SELECT id FROM place WHERE name=?1", {name},

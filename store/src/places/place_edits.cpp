@@ -85,8 +85,7 @@ std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const
   std::string_view name = core::trim_white_space(place.name);
   if (name.empty()) return std::unexpected(StoreError::message("Place name is required"));
   if (!valid_coordinate(place.latitude, 90) || !valid_coordinate(place.longitude, 180))
-    return std::unexpected(
-        StoreError::message("Latitude must be \u221290\u202690; longitude \u2212180\u2026180"));
+    return std::unexpected(StoreError::message("Latitude must be \u221290\u202690; longitude \u2212180\u2026180"));
   if (place.latitude.has_value() != place.longitude.has_value())
     return std::unexpected(StoreError::message("Enter both coordinates, or leave both blank"));
 
@@ -102,16 +101,17 @@ std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const
     bool hierarchy_changed = flat_parts(stored_hierarchy(stored_text)) != flat_parts(place.hierarchy);
     std::string hierarchy = json_list(place.hierarchy);
     std::string alternates = json_list(place.alternate_names);
-    QVL_TRY(changed, execute_cached(
-        d,
-        "UPDATE place SET standardized_name=CASE WHEN name<>?1 THEN NULL ELSE standardized_name END,"
-        "locality_verified=CASE WHEN name<>?1 OR latitude IS NOT ?3 OR longitude IS NOT ?4 OR ?9 OR "
-        "country_code IS NOT ?6 THEN 0 ELSE locality_verified END,name=?1,display_name=?2,latitude=?3,"
-        "longitude=?4,hierarchy_json=?5,country_code=?6,alternate_names_json=?7,updated_at=datetime('now') "
-        "WHERE id=?8",
-        Params{name, place.display_name, place.latitude, place.longitude, hierarchy, place.country_code, alternates,
-               id, hierarchy_changed}
-            .span()));
+    QVL_TRY(changed,
+            execute_cached(
+                d,
+                "UPDATE place SET standardized_name=CASE WHEN name<>?1 THEN NULL ELSE standardized_name END,"
+                "locality_verified=CASE WHEN name<>?1 OR latitude IS NOT ?3 OR longitude IS NOT ?4 OR ?9 OR "
+                "country_code IS NOT ?6 THEN 0 ELSE locality_verified END,name=?1,display_name=?2,latitude=?3,"
+                "longitude=?4,hierarchy_json=?5,country_code=?6,alternate_names_json=?7,updated_at=datetime('now') "
+                "WHERE id=?8",
+                Params{name, place.display_name, place.latitude, place.longitude, hierarchy, place.country_code,
+                       alternates, id, hierarchy_changed}
+                    .span()));
     if (changed == 0) return std::unexpected(StoreError::message("Place no longer exists"));
     return id;
   });
@@ -124,8 +124,7 @@ std::expected<nlohmann::json, StoreError> snapshot_deleted_place(TreeDocument& d
   return snapshot;
 }
 
-std::expected<std::int64_t, StoreError> delete_place_edit(TreeDocument& doc, std::string_view label,
-                                                          std::int64_t id) {
+std::expected<std::int64_t, StoreError> delete_place_edit(TreeDocument& doc, std::string_view label, std::int64_t id) {
   auto scope = [id](TreeDocument& d) { return snapshot_deleted_place(d, id); };
   return run_workspace_edit(doc, label, scope, [id](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
     QVL_TRY(users, d.cached("SELECT COUNT(*) FROM fact WHERE place_id=?1"));

@@ -139,13 +139,14 @@ std::expected<std::pair<RowSnapshot, RowSnapshot>, StoreError> load_merge_step(T
   struct Texts {
     std::string before, after;
   };
-  QVL_TRY(texts, query_row<Texts>(
-                     doc, "SELECT before_json,after_json FROM op_history WHERE seq=?1 AND applied=1 AND label='Merge places'",
-                     {seq}, [](const Row& row) -> std::expected<Texts, StoreError> {
-                       QVL_TRY(before, row.get_text(0));
-                       QVL_TRY(after, row.get_text(1));
-                       return Texts{std::move(before), std::move(after)};
-                     }));
+  QVL_TRY(texts,
+          query_row<Texts>(
+              doc, "SELECT before_json,after_json FROM op_history WHERE seq=?1 AND applied=1 AND label='Merge places'",
+              {seq}, [](const Row& row) -> std::expected<Texts, StoreError> {
+                QVL_TRY(before, row.get_text(0));
+                QVL_TRY(after, row.get_text(1));
+                return Texts{std::move(before), std::move(after)};
+              }));
   QVL_TRY(before, read_merge_snapshot(texts.before));
   QVL_TRY(after, read_merge_snapshot(texts.after));
   return std::pair{std::move(before), std::move(after)};
@@ -198,8 +199,8 @@ std::expected<std::optional<std::string>, StoreError> unmerge_name_conflict(Tree
 }
 
 std::expected<std::vector<PlaceMerge>, StoreError> list_place_merge_steps(TreeDocument& doc) {
-  QVL_TRY(seqs, query_id_column(doc, "SELECT seq FROM op_history WHERE applied=1 AND label='Merge places' ORDER BY seq DESC",
-                                {}));
+  QVL_TRY(seqs, query_id_column(
+                    doc, "SELECT seq FROM op_history WHERE applied=1 AND label='Merge places' ORDER BY seq DESC", {}));
   std::vector<PlaceMerge> merges;
   for (std::int64_t seq : seqs) {
     QVL_TRY(step, load_merge_step(doc, seq));

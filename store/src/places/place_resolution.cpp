@@ -68,9 +68,7 @@ void fill_from(Resolution& proposal, const core::GazetteerPlace& place, bool ver
   proposal.note = note;
 }
 
-bool has_text(const std::optional<std::string>& text) {
-  return text && !core::trim_white_space(*text).empty();
-}
+bool has_text(const std::optional<std::string>& text) { return text && !core::trim_white_space(*text).empty(); }
 
 bool within(const std::optional<double>& value, double limit) {
   return value && std::isfinite(*value) && std::fabs(*value) <= limit;
@@ -86,8 +84,8 @@ bool plausible_pick(const Resolution& row) {
 }
 
 bool same_proposal(const Resolution& row, const Resolution& fresh) {
-  return row.standardized == fresh.standardized && row.latitude == fresh.latitude &&
-         row.longitude == fresh.longitude && row.country_code == fresh.country_code && row.verified == fresh.verified;
+  return row.standardized == fresh.standardized && row.latitude == fresh.latitude && row.longitude == fresh.longitude &&
+         row.country_code == fresh.country_code && row.verified == fresh.verified;
 }
 
 bool row_passes(const Resolution& row, const ResolutionIndex& fresh, std::unordered_set<std::int64_t>& seen) {
@@ -207,12 +205,12 @@ std::expected<std::int64_t, StoreError> place_resolution_edit(TreeDocument& doc,
       const bool has_pair = row.latitude && row.longitude;
       const bool take_pair = has_pair && (row.replace_location || (!stored.latitude && !stored.longitude));
       const bool take_code = row.country_code && (row.replace_location || !stored.country_code);
-      QVL_CHECK(execute_sql(d,
-                            "UPDATE place SET standardized_name=COALESCE(?1,standardized_name),locality_verified=?2,"
-                            "country_code=?3,latitude=?4,longitude=?5 WHERE id=?6",
-                            {row.standardized, row.verified, take_code ? row.country_code : stored.country_code,
-                             take_pair ? row.latitude : stored.latitude, take_pair ? row.longitude : stored.longitude,
-                             row.id}));
+      QVL_CHECK(execute_sql(
+          d,
+          "UPDATE place SET standardized_name=COALESCE(?1,standardized_name),locality_verified=?2,"
+          "country_code=?3,latitude=?4,longitude=?5 WHERE id=?6",
+          {row.standardized, row.verified, take_code ? row.country_code : stored.country_code,
+           take_pair ? row.latitude : stored.latitude, take_pair ? row.longitude : stored.longitude, row.id}));
     }
     return static_cast<std::int64_t>(rows.size());
   });

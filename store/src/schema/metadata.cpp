@@ -25,8 +25,8 @@ std::expected<void, StoreError> init_metadata(TreeDocument& doc, std::string_vie
   if (!tree_id) return std::unexpected(tree_id.error());
   const std::string now = now_timestamp();
   const std::pair<std::string_view, std::string_view> rows[] = {
-      {"format_version", "1"}, {"tree_id", *tree_id},   {"tree_name", tree_name},
-      {"created_at", now},     {"modified_at", now},    {"app_version", app_version},
+      {"format_version", "1"}, {"tree_id", *tree_id}, {"tree_name", tree_name},
+      {"created_at", now},     {"modified_at", now},  {"app_version", app_version},
   };
   for (const auto& [key, value] : rows) {
     if (auto done = upsert(doc, key, value); !done) return done;

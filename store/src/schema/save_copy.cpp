@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path parent_folder(const fs::path& path) {
-  return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
+fs::path parent_folder(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
 // The absolute, lexically normal form used when a file cannot be compared by
 // identity: links of the existing part resolved, the rest normalised.
@@ -40,7 +38,8 @@ std::optional<fs::path> normalised(const fs::path& path) {
 }
 
 bool same_file(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
@@ -122,7 +121,8 @@ std::string media_extension(const fs::path& found) {
   return extension;
 }
 
-[[nodiscard]] std::expected<void, StoreError> run(TreeDocument& doc, std::string_view sql, std::span<const SqlParam> params = {}) {
+[[nodiscard]] std::expected<void, StoreError> run(TreeDocument& doc, std::string_view sql,
+                                                  std::span<const SqlParam> params = {}) {
   auto done = execute_cached(doc, sql, params);
   if (!done) return std::unexpected(done.error());
   return {};
@@ -151,8 +151,7 @@ std::string save_copy_target_error(const SaveCopyRefusal& refusal) {
       return fmt::format("cannot write to {}: it is the file being exported; choose a new path", refusal.text);
     case SaveCopyRefusal::Kind::Exists:
       return fmt::format("cannot create {}: a file with that name already exists; choose a new path", refusal.text);
-    case SaveCopyRefusal::Kind::Message:
-      return refusal.text;
+    case SaveCopyRefusal::Kind::Message: return refusal.text;
   }
   return refusal.text;
 }
@@ -185,8 +184,7 @@ std::expected<PlaceResult, StoreError> finish_into_place(const fs::path& temp, c
 }
 
 std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocument& copy, const fs::path& source_tree,
-                                                                     const fs::path& destination,
-                                                                     bool allow_absolute) {
+                                                                     const fs::path& destination, bool allow_absolute) {
   const fs::path source_folder = parent_folder(source_tree);
   const fs::path destination_folder = parent_folder(destination);
 
@@ -232,8 +230,7 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
       }
       created.push_back(target);
       if (auto done = rename_row(id, new_name); !done) return undo(done.error());
-    } else if (classify_media_name(stored) == MediaNameClass::Portable &&
-               something_at(destination_folder / stored)) {
+    } else if (classify_media_name(stored) == MediaNameClass::Portable && something_at(destination_folder / stored)) {
       // The copy must not take over an unrelated file that happens to sit
       // where the missing file would be beside the destination.
       auto uuid = new_uuid_v4();
@@ -247,8 +244,8 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
   return created;
 }
 
-std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& current_path,
-                                          const fs::path& destination, bool allow_absolute) {
+std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& current_path, const fs::path& destination,
+                                          bool allow_absolute) {
   auto own_file = tree_file_path(doc);
   if (!own_file) return std::unexpected(own_file.error());
   std::vector<fs::path> forbidden = {current_path};
@@ -256,13 +253,12 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
 
   switch (classify_output_path(destination, forbidden)) {
     case OutputPathState::SameFile:
-      return std::unexpected(StoreError::message(
-          save_copy_target_error({SaveCopyRefusal::Kind::SameFile, destination.string()})));
+      return std::unexpected(
+          StoreError::message(save_copy_target_error({SaveCopyRefusal::Kind::SameFile, destination.string()})));
     case OutputPathState::Exists:
       return std::unexpected(
           StoreError::message(save_copy_target_error({SaveCopyRefusal::Kind::Exists, destination.string()})));
-    case OutputPathState::Free:
-      break;
+    case OutputPathState::Free: break;
   }
   if (auto done = checkpoint_wal(doc); !done) return done;
   if (auto done = check_integrity(doc); !done) return done;

@@ -23,7 +23,8 @@ std::expected<void, StoreError> seed_fact_types(TreeDocument& doc) {
 
 namespace {
 
-[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> template_row_id(TreeDocument& doc, std::string_view text_id) {
+[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> template_row_id(TreeDocument& doc,
+                                                                                     std::string_view text_id) {
   auto stmt = doc.cached("SELECT id FROM source_template WHERE template_id = ?1");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = (*stmt)->bind(text_id); !bound) return std::unexpected(bound.error());
@@ -35,7 +36,8 @@ namespace {
   return std::optional<std::int64_t>(*id);
 }
 
-[[nodiscard]] std::expected<void, StoreError> insert_template(TreeDocument& doc, const core::SourceTemplate& source_template) {
+[[nodiscard]] std::expected<void, StoreError> insert_template(TreeDocument& doc,
+                                                              const core::SourceTemplate& source_template) {
   const SqlParam row_params[] = {source_template.id, source_template.name, source_template.category,
                                  source_template.bibliography_format, source_template.short_format};
   auto inserted = execute_cached(

@@ -7,8 +7,7 @@
 
 namespace qvl::store {
 
-std::expected<void, StoreError> upsert_setting(TreeDocument& doc, std::string_view name,
-                                               std::string_view value) {
+std::expected<void, StoreError> upsert_setting(TreeDocument& doc, std::string_view name, std::string_view value) {
   QVL_CHECK(execute_sql(doc,
                         "INSERT INTO setting(name, value) VALUES(?1,?2)\n"
                         "ON CONFLICT(name) DO UPDATE SET value=?2",
@@ -16,8 +15,7 @@ std::expected<void, StoreError> upsert_setting(TreeDocument& doc, std::string_vi
   return {};
 }
 
-std::expected<std::optional<std::string>, StoreError> query_setting_value(TreeDocument& doc,
-                                                                          std::string_view name) {
+std::expected<std::optional<std::string>, StoreError> query_setting_value(TreeDocument& doc, std::string_view name) {
   return query_first_row<std::string>(doc, "SELECT value FROM setting WHERE name=?1", {name},
                                       [](const Row& row) { return row.get_text(0); });
 }

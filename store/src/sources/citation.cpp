@@ -12,11 +12,11 @@
 namespace qvl::store {
 
 std::expected<std::int64_t, StoreError> insert_citation(TreeDocument& doc, const CitationInput& input) {
-  QVL_CHECK(execute_sql(doc,
-                        "INSERT INTO citation(master_source_id, page_number, comment, include_comment) "
-                        "VALUES(?1,?2,?3,?4)",
-                        {input.master_source_id, input.page_number, input.comment,
-                         input.include_comment.value_or(false)}));
+  QVL_CHECK(
+      execute_sql(doc,
+                  "INSERT INTO citation(master_source_id, page_number, comment, include_comment) "
+                  "VALUES(?1,?2,?3,?4)",
+                  {input.master_source_id, input.page_number, input.comment, input.include_comment.value_or(false)}));
   std::int64_t id = doc.last_insert_rowid();
   if (input.target) {
     std::int64_t certainty = std::clamp<std::int64_t>(input.certainty.value_or(0), 0, 3);
@@ -46,8 +46,14 @@ std::expected<std::vector<Citation>, StoreError> citations_of_target(TreeDocumen
         QVL_TRY(footnote, row.get_optional_text(5));
         QVL_TRY(abbreviated, row.get_optional_text(6));
         QVL_TRY(include_comment, row.get_bool(7));
-        return Citation{id,          source,          std::move(title),       std::move(page), std::move(comment),
-                        std::move(footnote), std::move(abbreviated), include_comment};
+        return Citation{id,
+                        source,
+                        std::move(title),
+                        std::move(page),
+                        std::move(comment),
+                        std::move(footnote),
+                        std::move(abbreviated),
+                        include_comment};
       });
 }
 

@@ -34,7 +34,8 @@ bool is_shared_field(const std::optional<core::SourceTemplate>& source_template,
 
 std::int64_t clamp_certainty(std::int64_t certainty) { return std::clamp<std::int64_t>(certainty, 0, 3); }
 
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_saved_citation(TreeDocument& doc, std::int64_t id, bool link) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_saved_citation(TreeDocument& doc, std::int64_t id,
+                                                                                bool link) {
   QVL_TRY(snapshot, snapshot_rows(doc, "citation", "id=?1", {id}));
   if (link) {
     QVL_TRY(links, snapshot_rows(doc, "citation_link", "citation_id=?1", {id}));
@@ -84,7 +85,8 @@ std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc,
     if (!checked) return std::unexpected(StoreError::message(checked.error()));
     RenderedTexts rendered{core::render_full_citation(*source_template, rendering), std::nullopt};
     if (source_template->short_format)
-      rendered.abbreviated = core::render_template_text(source_template->fields, *source_template->short_format, rendering);
+      rendered.abbreviated =
+          core::render_template_text(source_template->fields, *source_template->short_format, rendering);
     texts = std::move(rendered);
   }
   if (source_template_id && !source_template) return std::unexpected(StoreError::message("Template not found"));
@@ -92,37 +94,39 @@ std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc,
 
   std::int64_t cell = id.value_or(-1);
   auto scope = [&cell, link](TreeDocument& d) { return snapshot_saved_citation(d, cell, link); };
-  return run_workspace_edit(doc, "Save citation", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    if (id) {
-      QVL_TRY(changed, execute_sql(d,
-                                   "UPDATE citation SET master_source_id=?1,page_number=?2,comment=?3,include_comment=?4 "
-                                   "WHERE id=?5",
-                                   {input.master_source_id, input.page_number, input.comment,
-                                    input.include_comment.value_or(false), *id}));
-      if (changed == 0) return std::unexpected(StoreError::message("Citation no longer exists"));
-    } else {
-      CitationInput untargeted = input;
-      untargeted.target.reset();
-      QVL_TRY(new_id, insert_citation(d, untargeted));
-      cell = new_id;
-    }
-    if (texts) {
-      QVL_CHECK(execute_sql(d,
-                            "UPDATE citation SET template_values=?1,footnote=?2,abbreviated=?3,template_generated="
-                            "json_object('template_id',?5,'footnote',?2,'abbreviated',?3) WHERE id=?4",
-                            {values_text, texts->footnote, texts->abbreviated, cell, source_template_id}));
-    } else {
-      QVL_CHECK(execute_sql(d, "UPDATE citation SET template_values=?1 WHERE id=?2", {values_text, cell}));
-    }
-    if (extra) QVL_CHECK(templates::store_citation_extra(d, cell, *extra));
-    if (link && !id && input.target) {
-      QVL_CHECK(execute_sql(d,
-                            "INSERT INTO citation_link(citation_id,target_kind,target_id,certainty) VALUES(?1,?2,?3,?4)",
-                            {cell, core::target_kind_text(input.target->kind), input.target->id,
-                             clamp_certainty(input.certainty.value_or(0))}));
-    }
-    return cell;
-  });
+  return run_workspace_edit(
+      doc, "Save citation", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        if (id) {
+          QVL_TRY(changed,
+                  execute_sql(d,
+                              "UPDATE citation SET master_source_id=?1,page_number=?2,comment=?3,include_comment=?4 "
+                              "WHERE id=?5",
+                              {input.master_source_id, input.page_number, input.comment,
+                               input.include_comment.value_or(false), *id}));
+          if (changed == 0) return std::unexpected(StoreError::message("Citation no longer exists"));
+        } else {
+          CitationInput untargeted = input;
+          untargeted.target.reset();
+          QVL_TRY(new_id, insert_citation(d, untargeted));
+          cell = new_id;
+        }
+        if (texts) {
+          QVL_CHECK(execute_sql(d,
+                                "UPDATE citation SET template_values=?1,footnote=?2,abbreviated=?3,template_generated="
+                                "json_object('template_id',?5,'footnote',?2,'abbreviated',?3) WHERE id=?4",
+                                {values_text, texts->footnote, texts->abbreviated, cell, source_template_id}));
+        } else {
+          QVL_CHECK(execute_sql(d, "UPDATE citation SET template_values=?1 WHERE id=?2", {values_text, cell}));
+        }
+        if (extra) QVL_CHECK(templates::store_citation_extra(d, cell, *extra));
+        if (link && !id && input.target) {
+          QVL_CHECK(execute_sql(
+              d, "INSERT INTO citation_link(citation_id,target_kind,target_id,certainty) VALUES(?1,?2,?3,?4)",
+              {cell, core::target_kind_text(input.target->kind), input.target->id,
+               clamp_certainty(input.certainty.value_or(0))}));
+        }
+        return cell;
+      });
 }
 
 std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
@@ -166,7 +170,8 @@ std::expected<void, StoreError> delete_citation_edit(TreeDocument& doc, std::int
     QVL_TRY(snapshot, snapshot_rows(d, "citation", "id=?1", {citation_id}));
     QVL_TRY(links, snapshot_rows(d, "citation_link", "citation_id=?1", {citation_id}));
     merge_snapshot(snapshot, std::move(links));
-    QVL_TRY(settings, snapshot_rows(d, "setting", "name IN (?1,?2,?3)", {template_setting, extra_setting, gedcom_setting}));
+    QVL_TRY(settings,
+            snapshot_rows(d, "setting", "name IN (?1,?2,?3)", {template_setting, extra_setting, gedcom_setting}));
     merge_snapshot(snapshot, std::move(settings));
     for (std::string_view table : {"record_note", "media_link"}) {
       QVL_TRY(rows, snapshot_rows(d, table, "target_kind=?1 AND target_id=?2", {"citation", citation_id}));
@@ -177,8 +182,10 @@ std::expected<void, StoreError> delete_citation_edit(TreeDocument& doc, std::int
   };
   return run_workspace_frame(doc, "Delete citation", scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
     QVL_CHECK(delete_attachments(d, {&target, 1}, attachment_tables));
-    QVL_CHECK(execute_sql(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2", {"citation", citation_id}));
-    QVL_CHECK(execute_sql(d, "DELETE FROM media_link WHERE target_kind=?1 AND target_id=?2", {"citation", citation_id}));
+    QVL_CHECK(
+        execute_sql(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2", {"citation", citation_id}));
+    QVL_CHECK(
+        execute_sql(d, "DELETE FROM media_link WHERE target_kind=?1 AND target_id=?2", {"citation", citation_id}));
     QVL_CHECK(execute_sql(d, "DELETE FROM setting WHERE name IN (?1,?2,?3)",
                           {template_setting, extra_setting, gedcom_setting}));
     QVL_CHECK(execute_sql(d, "DELETE FROM citation WHERE id=?1", {citation_id}));

@@ -37,8 +37,8 @@ std::expected<std::vector<std::int64_t>, StoreError> insert_citations(TreeDocume
   }
   QVL_CHECK(insert_row_groups(doc, "INSERT INTO citation(id, master_source_id, page_number, comment, include_comment)",
                               5, citations, {"created_at", "updated_at"}));
-  QVL_CHECK(insert_row_groups(doc, "INSERT OR IGNORE INTO citation_link(citation_id, target_kind, target_id, certainty)",
-                              4, links));
+  QVL_CHECK(insert_row_groups(
+      doc, "INSERT OR IGNORE INTO citation_link(citation_id, target_kind, target_id, certainty)", 4, links));
   log_changes(doc, log);
   return ids;
 }

@@ -11,13 +11,12 @@
 namespace qvl::store {
 
 std::expected<std::int64_t, StoreError> insert_master_source(TreeDocument& doc, const MasterSourceInput& input) {
-  if (core::trim_white_space(input.title).empty())
-    return std::unexpected(StoreError::message("source title required"));
+  if (core::trim_white_space(input.title).empty()) return std::unexpected(StoreError::message("source title required"));
   QVL_CHECK(execute_sql(doc,
                         "INSERT INTO master_source(title, author, publisher_name, publisher_location, "
                         "publish_date, repository_id, call_number, comments) VALUES(?1,?2,?3,?4,?5,?6,?7,?8)",
-                        {input.title, input.author, input.publisher_name, input.publisher_location,
-                         input.publish_date, input.repository_id, input.call_number, input.comments}));
+                        {input.title, input.author, input.publisher_name, input.publisher_location, input.publish_date,
+                         input.repository_id, input.call_number, input.comments}));
   std::int64_t id = doc.last_insert_rowid();
   log_change(doc, "master_source", id, "create", input.title);
   return id;

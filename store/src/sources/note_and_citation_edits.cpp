@@ -42,8 +42,8 @@ constexpr std::string_view update_note_sql =
 }  // namespace
 
 std::expected<std::int64_t, StoreError> add_note_edit(TreeDocument& doc, const LinkTarget& target,
-                                                      std::string_view category, std::string_view text,
-                                                      bool is_private, std::string_view format) {
+                                                      std::string_view category, std::string_view text, bool is_private,
+                                                      std::string_view format) {
   return with_genealogy_edit(doc, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
     QVL_TRY(id, insert_note(d, target.kind, target.id, category, text, is_private, format));
     QVL_TRY(after, snapshot_rows(d, "note", "id=?1", {id}));

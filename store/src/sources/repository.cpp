@@ -10,8 +10,8 @@ namespace qvl::store {
 
 std::expected<std::vector<Repository>, StoreError> list_repository_rows(TreeDocument& doc) {
   return collect_rows<Repository>(
-      doc, "SELECT id, name, contact, address, phone, email FROM repository ORDER BY name COLLATE NOCASE",
-      {}, [](const Row& row) -> std::expected<Repository, StoreError> {
+      doc, "SELECT id, name, contact, address, phone, email FROM repository ORDER BY name COLLATE NOCASE", {},
+      [](const Row& row) -> std::expected<Repository, StoreError> {
         Repository out;
         QVL_TRY(id, row.get_i64(0));
         QVL_TRY(name, row.get_text(1));
@@ -19,8 +19,8 @@ std::expected<std::vector<Repository>, StoreError> list_repository_rows(TreeDocu
         QVL_TRY(address, row.get_optional_text(3));
         QVL_TRY(phone, row.get_optional_text(4));
         QVL_TRY(email, row.get_optional_text(5));
-        return Repository{id, std::move(name), std::move(contact), std::move(address), std::move(phone),
-                          std::move(email)};
+        return Repository{
+            id, std::move(name), std::move(contact), std::move(address), std::move(phone), std::move(email)};
       });
 }
 

@@ -30,7 +30,8 @@ using core::TargetKind;
   return snapshot;
 }
 
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_deleted_repository(TreeDocument& doc, std::int64_t id) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_deleted_repository(TreeDocument& doc,
+                                                                                    std::int64_t id) {
   QVL_TRY(snapshot, snapshot_rows(doc, "repository", "id=?1", {id}));
   QVL_TRY(extra, snapshot_gedcom_extra(doc, "repository", id));
   merge_snapshot(snapshot, std::move(extra));
@@ -41,8 +42,9 @@ using core::TargetKind;
   return snapshot;
 }
 
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_replaced_repositories(TreeDocument& doc, std::int64_t gone,
-                                                                         std::int64_t kept) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_replaced_repositories(TreeDocument& doc,
+                                                                                       std::int64_t gone,
+                                                                                       std::int64_t kept) {
   QVL_TRY(snapshot, snapshot_rows(doc, "repository", "id IN (?1,?2)", {gone, kept}));
   QVL_TRY(sources, snapshot_rows(doc, "master_source", "repository_id IN (?1,?2)", {gone, kept}));
   merge_snapshot(snapshot, std::move(sources));
@@ -63,25 +65,27 @@ std::expected<std::int64_t, StoreError> save_repository_edit(TreeDocument& doc, 
     return std::unexpected(StoreError::message("Repository name is required"));
   std::int64_t scope_id = id.value_or(-1);
   auto scope = [&scope_id](TreeDocument& d) { return snapshot_saved_repository(d, scope_id); };
-  return run_workspace_edit(doc, "Save repository", scope,
-                            [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    const auto& r = repository;
-    if (!id) {
-      QVL_CHECK(execute_cached(d, "INSERT INTO repository(name, contact, address, phone, email) VALUES(?1,?2,?3,?4,?5)",
-                               Params{r.name, r.contact, r.address, r.phone, r.email}.span()));
-      scope_id = d.last_insert_rowid();
-      return scope_id;
-    }
-    // An update that finds no row would otherwise answer success for an
-    // edit that was dropped; the source edit refuses the same case.
-    QVL_TRY(changed, execute_cached(d, "UPDATE repository SET name=?1,address=?2,phone=?3,contact=?4,email=?5 WHERE id=?6",
-                                    Params{r.name, r.address, r.phone, r.contact, r.email, *id}.span()));
-    if (changed == 0) return std::unexpected(StoreError::message("Repository no longer exists"));
-    QVL_TRY(sources, list_master_source_rows(d));
-    for (const MasterSource& source : sources)
-      if (source.repository_id == *id) QVL_CHECK(templates::regenerate_citation_texts(d, source.id));
-    return *id;
-  });
+  return run_workspace_edit(
+      doc, "Save repository", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        const auto& r = repository;
+        if (!id) {
+          QVL_CHECK(
+              execute_cached(d, "INSERT INTO repository(name, contact, address, phone, email) VALUES(?1,?2,?3,?4,?5)",
+                             Params{r.name, r.contact, r.address, r.phone, r.email}.span()));
+          scope_id = d.last_insert_rowid();
+          return scope_id;
+        }
+        // An update that finds no row would otherwise answer success for an
+        // edit that was dropped; the source edit refuses the same case.
+        QVL_TRY(changed,
+                execute_cached(d, "UPDATE repository SET name=?1,address=?2,phone=?3,contact=?4,email=?5 WHERE id=?6",
+                               Params{r.name, r.address, r.phone, r.contact, r.email, *id}.span()));
+        if (changed == 0) return std::unexpected(StoreError::message("Repository no longer exists"));
+        QVL_TRY(sources, list_master_source_rows(d));
+        for (const MasterSource& source : sources)
+          if (source.repository_id == *id) QVL_CHECK(templates::regenerate_citation_texts(d, source.id));
+        return *id;
+      });
 }
 
 std::expected<std::int64_t, StoreError> delete_repository_edit(TreeDocument& doc, std::int64_t id) {
@@ -92,15 +96,15 @@ std::expected<std::int64_t, StoreError> delete_repository_edit(TreeDocument& doc
   QVL_TRY(users, statement->row().get_i64(0));
   if (users > 0) return std::unexpected(StoreError::message("Repository is used by a source; detach it there first"));
   auto scope = [id](TreeDocument& d) { return snapshot_deleted_repository(d, id); };
-  return run_workspace_edit(doc, "Delete repository", scope,
-                            [id](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    const LinkTarget target{TargetKind::Repository, id};
-    QVL_CHECK(delete_attachments(d, {&target, 1}, attachment_tables));
-    QVL_CHECK(execute_cached(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2",
-                             Params{"repository", id}.span()));
-    QVL_CHECK(execute_cached(d, "DELETE FROM repository WHERE id=?1", Params{id}.span()));
-    return id;
-  });
+  return run_workspace_edit(
+      doc, "Delete repository", scope, [id](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        const LinkTarget target{TargetKind::Repository, id};
+        QVL_CHECK(delete_attachments(d, {&target, 1}, attachment_tables));
+        QVL_CHECK(execute_cached(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2",
+                                 Params{"repository", id}.span()));
+        QVL_CHECK(execute_cached(d, "DELETE FROM repository WHERE id=?1", Params{id}.span()));
+        return id;
+      });
 }
 
 std::expected<std::int64_t, StoreError> replace_repository_edit(TreeDocument& doc, std::int64_t gone,
@@ -109,16 +113,16 @@ std::expected<std::int64_t, StoreError> replace_repository_edit(TreeDocument& do
   QVL_CHECK(require_record(doc, "repository", gone, "Repository"));
   QVL_CHECK(require_record(doc, "repository", kept, "Replacement repository"));
   auto scope = [gone, kept](TreeDocument& d) { return snapshot_replaced_repositories(d, gone, kept); };
-  return run_workspace_edit(doc, "Replace repository", scope,
-                            [gone, kept](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_CHECK(execute_cached(d, "UPDATE master_source SET repository_id=?1 WHERE repository_id=?2",
-                             Params{kept, gone}.span()));
-    QVL_CHECK(retarget_attachments(d, {TargetKind::Repository, gone}, {TargetKind::Repository, kept},
-                                   attachment_tables));
-    QVL_CHECK(merge_record_notes(d, "repository", gone, kept));
-    QVL_CHECK(execute_cached(d, "DELETE FROM repository WHERE id=?1", Params{gone}.span()));
-    return kept;
-  });
+  return run_workspace_edit(
+      doc, "Replace repository", scope, [gone, kept](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_CHECK(execute_cached(d, "UPDATE master_source SET repository_id=?1 WHERE repository_id=?2",
+                                 Params{kept, gone}.span()));
+        QVL_CHECK(
+            retarget_attachments(d, {TargetKind::Repository, gone}, {TargetKind::Repository, kept}, attachment_tables));
+        QVL_CHECK(merge_record_notes(d, "repository", gone, kept));
+        QVL_CHECK(execute_cached(d, "DELETE FROM repository WHERE id=?1", Params{gone}.span()));
+        return kept;
+      });
 }
 
 }  // namespace qvl::store

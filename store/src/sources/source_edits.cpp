@@ -50,7 +50,7 @@ using core::TargetKind;
 }
 
 [[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_replaced_sources(TreeDocument& doc, std::int64_t gone,
-                                                                    std::int64_t kept) {
+                                                                                  std::int64_t kept) {
   QVL_TRY(snapshot, snapshot_rows(doc, "master_source", "id IN (?1,?2)", {gone, kept}));
   QVL_TRY(extra, snapshot_gedcom_extra(doc, "master_source", gone));
   merge_snapshot(snapshot, std::move(extra));
@@ -81,8 +81,14 @@ std::expected<std::int64_t, StoreError> save_source_edit(TreeDocument& doc, std:
       scope_id = new_id;
       return new_id;
     }
-    const SqlParam params[] = {title,          input.author,        input.publisher_name, input.publisher_location,
-                               input.publish_date, input.repository_id, input.call_number,    input.comments,
+    const SqlParam params[] = {title,
+                               input.author,
+                               input.publisher_name,
+                               input.publisher_location,
+                               input.publish_date,
+                               input.repository_id,
+                               input.call_number,
+                               input.comments,
                                *id};
     QVL_TRY(changed, execute_cached(d,
                                     "UPDATE master_source SET title=?1,author=?2,publisher_name=?3,"
@@ -105,35 +111,39 @@ std::expected<std::int64_t, StoreError> delete_source_edit(TreeDocument& doc, st
     return std::unexpected(
         StoreError::message(fmt::format("Source has {} citations. Remove those citations first.", citations)));
   auto scope = [id](TreeDocument& d) { return snapshot_deleted_source(d, id); };
-  return run_workspace_edit(doc, "Delete source", scope, [id](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    const LinkTarget target{TargetKind::MasterSource, id};
-    QVL_CHECK(delete_attachments(d, {&target, 1}, attachment_tables));
-    QVL_CHECK(execute_cached(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2", Params{"master_source", id}.span()));
-    QVL_CHECK(execute_cached(d, "DELETE FROM media_link WHERE target_kind=?1 AND target_id=?2", Params{"master_source", id}.span()));
-    QVL_CHECK(execute_cached(d, "DELETE FROM master_source WHERE id=?1", Params{id}.span()));
-    return id;
-  });
+  return run_workspace_edit(
+      doc, "Delete source", scope, [id](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        const LinkTarget target{TargetKind::MasterSource, id};
+        QVL_CHECK(delete_attachments(d, {&target, 1}, attachment_tables));
+        QVL_CHECK(execute_cached(d, "DELETE FROM record_note WHERE target_kind=?1 AND target_id=?2",
+                                 Params{"master_source", id}.span()));
+        QVL_CHECK(execute_cached(d, "DELETE FROM media_link WHERE target_kind=?1 AND target_id=?2",
+                                 Params{"master_source", id}.span()));
+        QVL_CHECK(execute_cached(d, "DELETE FROM master_source WHERE id=?1", Params{id}.span()));
+        return id;
+      });
 }
 
-std::expected<std::int64_t, StoreError> replace_source_edit(TreeDocument& doc, std::int64_t gone,
-                                                            std::int64_t kept) {
+std::expected<std::int64_t, StoreError> replace_source_edit(TreeDocument& doc, std::int64_t gone, std::int64_t kept) {
   if (gone == kept) return std::unexpected(StoreError::message("Choose a different source"));
   QVL_CHECK(require_record(doc, "master_source", gone, "Source"));
   QVL_CHECK(require_record(doc, "master_source", kept, "Replacement source"));
   auto scope = [gone, kept](TreeDocument& d) { return snapshot_replaced_sources(d, gone, kept); };
-  return run_workspace_edit(doc, "Replace source", scope,
-                            [gone, kept](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_CHECK(execute_cached(d, "UPDATE citation SET master_source_id=?1,template_generated=NULL WHERE master_source_id=?2",
-                             Params{kept, gone}.span()));
-    QVL_CHECK(execute_cached(d, "UPDATE media_link SET target_id=?1 WHERE target_kind='master_source' AND target_id=?2",
-                             Params{kept, gone}.span()));
-    QVL_CHECK(retarget_attachments(d, {TargetKind::MasterSource, gone}, {TargetKind::MasterSource, kept},
-                                   attachment_tables));
-    QVL_CHECK(merge_record_notes(d, "master_source", gone, kept));
-    QVL_CHECK(execute_cached(d, "DELETE FROM master_source WHERE id=?1", Params{gone}.span()));
-    QVL_CHECK(templates::regenerate_citation_texts(d, kept));
-    return kept;
-  });
+  return run_workspace_edit(
+      doc, "Replace source", scope, [gone, kept](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_CHECK(execute_cached(
+            d, "UPDATE citation SET master_source_id=?1,template_generated=NULL WHERE master_source_id=?2",
+            Params{kept, gone}.span()));
+        QVL_CHECK(
+            execute_cached(d, "UPDATE media_link SET target_id=?1 WHERE target_kind='master_source' AND target_id=?2",
+                           Params{kept, gone}.span()));
+        QVL_CHECK(retarget_attachments(d, {TargetKind::MasterSource, gone}, {TargetKind::MasterSource, kept},
+                                       attachment_tables));
+        QVL_CHECK(merge_record_notes(d, "master_source", gone, kept));
+        QVL_CHECK(execute_cached(d, "DELETE FROM master_source WHERE id=?1", Params{gone}.span()));
+        QVL_CHECK(templates::regenerate_citation_texts(d, kept));
+        return kept;
+      });
 }
 
 std::expected<void, StoreError> merge_record_notes(TreeDocument& doc, std::string_view kind, std::int64_t gone,
@@ -142,8 +152,8 @@ std::expected<void, StoreError> merge_record_notes(TreeDocument& doc, std::strin
   if (!gone_note) return {};
   QVL_TRY(kept_note, record_note_for(doc, kind, kept));
   if (!kept_note) {
-    QVL_CHECK(execute_cached(doc, "UPDATE record_note SET target_id=?1 WHERE id=?2",
-                             Params{kept, gone_note->id}.span()));
+    QVL_CHECK(
+        execute_cached(doc, "UPDATE record_note SET target_id=?1 WHERE id=?2", Params{kept, gone_note->id}.span()));
     return {};
   }
   std::string kept_text = kept_note->text;

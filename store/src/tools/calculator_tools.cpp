@@ -23,8 +23,8 @@ namespace {
   return std::move(*summary);
 }
 
-[[nodiscard]] std::expected<std::vector<PersonSummary>, std::string> summaries_of(TreeDocument& doc,
-                                                                     const std::vector<std::int64_t>& ids) {
+[[nodiscard]] std::expected<std::vector<PersonSummary>, std::string> summaries_of(
+    TreeDocument& doc, const std::vector<std::int64_t>& ids) {
   std::vector<PersonSummary> out;
   out.reserve(ids.size());
   for (std::int64_t id : ids) {
@@ -44,34 +44,43 @@ struct ParentRow {
 };
 
 [[nodiscard]] std::expected<void, StoreError> fill_kinship_graph(TreeDocument& doc, core::KinshipGraph& graph) {
-  QVL_CHECK(for_each_row(doc, "SELECT id, sex FROM person", {}, [&](const Row& row) -> std::expected<void, StoreError> {
-    QVL_TRY(id, row.get_i64(0));
-    QVL_TRY(sex, row.get_text(1));
-    core::kinship_set_sex(graph, id, core::parse_sex_letter(sex));
-    return {};
-  }, StatementSource::Plain));
-  QVL_CHECK(for_each_row(doc,
-                         "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
-                         "  FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id",
-                         {}, [&](const Row& row) -> std::expected<void, StoreError> {
-                           QVL_TRY(child, row.get_i64(0));
-                           QVL_TRY(person1, row.get_optional_i64(1));
-                           QVL_TRY(person2, row.get_optional_i64(2));
-                           QVL_TRY(father_nature, row.get_text(3));
-                           QVL_TRY(mother_nature, row.get_text(4));
-                           if (person1) core::kinship_add_parent(graph, child, *person1, father_nature);
-                           if (person2) core::kinship_add_parent(graph, child, *person2, mother_nature);
-                           return {};
-                         }, StatementSource::Plain));
-  return for_each_row(doc,
-                      "SELECT person1_id, person2_id FROM relationship "
-                      "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
-                      {}, [&](const Row& row) -> std::expected<void, StoreError> {
-                        QVL_TRY(first, row.get_i64(0));
-                        QVL_TRY(second, row.get_i64(1));
-                        core::kinship_add_couple(graph, first, second);
-                        return {};
-                      }, StatementSource::Plain);
+  QVL_CHECK(for_each_row(
+      doc, "SELECT id, sex FROM person", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(id, row.get_i64(0));
+        QVL_TRY(sex, row.get_text(1));
+        core::kinship_set_sex(graph, id, core::parse_sex_letter(sex));
+        return {};
+      },
+      StatementSource::Plain));
+  QVL_CHECK(for_each_row(
+      doc,
+      "SELECT cl.child_id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature\n"
+      "  FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id",
+      {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(child, row.get_i64(0));
+        QVL_TRY(person1, row.get_optional_i64(1));
+        QVL_TRY(person2, row.get_optional_i64(2));
+        QVL_TRY(father_nature, row.get_text(3));
+        QVL_TRY(mother_nature, row.get_text(4));
+        if (person1) core::kinship_add_parent(graph, child, *person1, father_nature);
+        if (person2) core::kinship_add_parent(graph, child, *person2, mother_nature);
+        return {};
+      },
+      StatementSource::Plain));
+  return for_each_row(
+      doc,
+      "SELECT person1_id, person2_id FROM relationship "
+      "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
+      {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(first, row.get_i64(0));
+        QVL_TRY(second, row.get_i64(1));
+        core::kinship_add_couple(graph, first, second);
+        return {};
+      },
+      StatementSource::Plain);
 }
 
 }  // namespace

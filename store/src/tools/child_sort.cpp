@@ -34,8 +34,8 @@ bool born_before(const ChildEntry& a, const ChildEntry& b) {
   return *a.birth_sort < *b.birth_sort;
 }
 
-[[nodiscard]] std::expected<std::optional<ChildOrderPreview>, StoreError> family_row(TreeDocument& doc,
-                                                                       const std::vector<ChildEntry>& current) {
+[[nodiscard]] std::expected<std::optional<ChildOrderPreview>, StoreError> family_row(
+    TreeDocument& doc, const std::vector<ChildEntry>& current) {
   if (current.size() < 2) return std::optional<ChildOrderPreview>{};
   std::vector<ChildEntry> sorted = current;
   std::stable_sort(sorted.begin(), sorted.end(), born_before);
@@ -61,29 +61,27 @@ bool born_before(const ChildEntry& a, const ChildEntry& b) {
 }  // namespace
 
 std::expected<std::vector<ChildOrderPreview>, StoreError> child_sort_preview_rows(TreeDocument& doc) {
-  QVL_TRY(children, collect_rows<ChildEntry>(
-                        doc,
-                        "SELECT cl.relationship_id, cl.id, p.display_name, p.birth_sort\n"
-                        "FROM child_link cl JOIN person p ON p.id=cl.child_id\n"
-                        "ORDER BY cl.relationship_id, cl.child_order, cl.id",
-                        {}, [](const Row& row) -> std::expected<ChildEntry, StoreError> {
-                          ChildEntry out;
-                          QVL_TRY(relationship_id, row.get_i64(0));
-                          QVL_TRY(link_id, row.get_i64(1));
-                          QVL_TRY(name, row.get_optional_text(2));
-                          QVL_TRY(birth_sort, row.get_optional_text(3));
-                          out.relationship_id = relationship_id;
-                          out.link_id = link_id;
-                          out.name = name.value_or("");
-                          out.birth_sort = std::move(birth_sort);
-                          return out;
-                        }));
+  QVL_TRY(children, collect_rows<ChildEntry>(doc,
+                                             "SELECT cl.relationship_id, cl.id, p.display_name, p.birth_sort\n"
+                                             "FROM child_link cl JOIN person p ON p.id=cl.child_id\n"
+                                             "ORDER BY cl.relationship_id, cl.child_order, cl.id",
+                                             {}, [](const Row& row) -> std::expected<ChildEntry, StoreError> {
+                                               ChildEntry out;
+                                               QVL_TRY(relationship_id, row.get_i64(0));
+                                               QVL_TRY(link_id, row.get_i64(1));
+                                               QVL_TRY(name, row.get_optional_text(2));
+                                               QVL_TRY(birth_sort, row.get_optional_text(3));
+                                               out.relationship_id = relationship_id;
+                                               out.link_id = link_id;
+                                               out.name = name.value_or("");
+                                               out.birth_sort = std::move(birth_sort);
+                                               return out;
+                                             }));
   std::vector<ChildOrderPreview> rows;
   auto begin = children.begin();
   while (begin != children.end()) {
-    auto end = std::find_if(begin, children.end(), [&](const ChildEntry& child) {
-      return child.relationship_id != begin->relationship_id;
-    });
+    auto end = std::find_if(begin, children.end(),
+                            [&](const ChildEntry& child) { return child.relationship_id != begin->relationship_id; });
     QVL_TRY(row, family_row(doc, std::vector<ChildEntry>(begin, end)));
     if (row) rows.push_back(std::move(*row));
     begin = end;

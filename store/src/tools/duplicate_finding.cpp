@@ -91,13 +91,12 @@ std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeD
     if (group.size() >= max_group_rows) {
       auto soundex = row.get_text(5);
       auto initial = row.get_text(6);
-      if (soundex && initial && *soundex == group.front().soundex && *initial == group.front().given_initial)
-        continue;
+      if (soundex && initial && *soundex == group.front().soundex && *initial == group.front().given_initial) continue;
     }
     auto person = keyed_person_from_row(row);
     if (!person) continue;
-    if (!group.empty() && (group.front().soundex != person->soundex ||
-                           group.front().given_initial != person->given_initial)) {
+    if (!group.empty() &&
+        (group.front().soundex != person->soundex || group.front().given_initial != person->given_initial)) {
       pair_group(group, wanted, pairs);
       group.clear();
     }
@@ -108,7 +107,7 @@ std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeD
 }
 
 std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(TreeDocument& doc,
-                                                                                     std::string_view property) {
+                                                                                      std::string_view property) {
   QVL_TRY(candidates, collect_rows<IndividualCandidate>(
                           doc, "SELECT id, display_name, birth_display, death_display FROM person", {},
                           [](const Row& row) -> std::expected<IndividualCandidate, StoreError> {

@@ -37,28 +37,29 @@ bool is_individual_class(std::string_view fact_class) { return fact_class.starts
   return snapshot_rows(doc, "fact_type", "id=?1", {id});
 }
 
-[[nodiscard]] std::expected<std::optional<StoredType>, StoreError> read_type_for_edit(TreeDocument& doc, std::string_view tag) {
-  return query_first_row<StoredType>(
-      doc,
-      "SELECT id, name, class, custom, (SELECT COUNT(*) FROM fact f WHERE f.tag=t.tag)\n"
-      "FROM fact_type t WHERE tag=?1",
-      {tag}, [](const Row& row) -> std::expected<StoredType, StoreError> {
-        StoredType out;
-        QVL_TRY(id, row.get_i64(0));
-        QVL_TRY(name, row.get_text(1));
-        QVL_TRY(fact_class, row.get_text(2));
-        QVL_TRY(custom, row.get_bool(3));
-        QVL_TRY(usage, row.get_i64(4));
-        out.id = id;
-        out.name = std::move(name);
-        out.fact_class = std::move(fact_class);
-        out.custom = custom;
-        out.usage = usage;
-        return out;
-      });
+[[nodiscard]] std::expected<std::optional<StoredType>, StoreError> read_type_for_edit(TreeDocument& doc,
+                                                                                      std::string_view tag) {
+  return query_first_row<StoredType>(doc,
+                                     "SELECT id, name, class, custom, (SELECT COUNT(*) FROM fact f WHERE f.tag=t.tag)\n"
+                                     "FROM fact_type t WHERE tag=?1",
+                                     {tag}, [](const Row& row) -> std::expected<StoredType, StoreError> {
+                                       StoredType out;
+                                       QVL_TRY(id, row.get_i64(0));
+                                       QVL_TRY(name, row.get_text(1));
+                                       QVL_TRY(fact_class, row.get_text(2));
+                                       QVL_TRY(custom, row.get_bool(3));
+                                       QVL_TRY(usage, row.get_i64(4));
+                                       out.id = id;
+                                       out.name = std::move(name);
+                                       out.fact_class = std::move(fact_class);
+                                       out.custom = custom;
+                                       out.usage = usage;
+                                       return out;
+                                     });
 }
 
-[[nodiscard]] std::expected<std::optional<StoredType>, StoreError> read_type_for_delete(TreeDocument& doc, std::string_view tag) {
+[[nodiscard]] std::expected<std::optional<StoredType>, StoreError> read_type_for_delete(TreeDocument& doc,
+                                                                                        std::string_view tag) {
   return query_first_row<StoredType>(
       doc, "SELECT id, name, custom, (SELECT COUNT(*) FROM fact f WHERE f.tag=t.tag) FROM fact_type t WHERE tag=?1",
       {tag}, [](const Row& row) -> std::expected<StoredType, StoreError> {
@@ -120,7 +121,8 @@ std::expected<std::string, StoreError> save_fact_type_row(TreeDocument& doc, con
   }
   QVL_TRY(clash, query_optional_text(doc, "SELECT tag FROM fact_type WHERE name=?1 COLLATE NOCASE AND tag IS NOT ?2",
                                      {name, tag}));
-  if (clash) return std::unexpected(StoreError::message(fmt::format("A fact named \u201c{}\u201d already exists", name)));
+  if (clash)
+    return std::unexpected(StoreError::message(fmt::format("A fact named \u201c{}\u201d already exists", name)));
   if (!tag) return insert_fact_type_edit(doc, fmt::format("Add fact {}", name), name, input.fact_class, sentence);
 
   QVL_TRY(stored, read_type_for_edit(doc, *tag));
@@ -129,11 +131,11 @@ std::expected<std::string, StoreError> save_fact_type_row(TreeDocument& doc, con
     return std::unexpected(
         StoreError::message("Built-in facts keep their name and type; only the sentence can change"));
   if (stored->usage > 0 && is_individual_class(stored->fact_class) != is_individual_class(input.fact_class))
-    return std::unexpected(StoreError::message(fmt::format(
-        "{} is used by {} fact(s); it cannot change between individual and shared facts", stored->name,
-        stored->usage)));
-  QVL_CHECK(update_fact_type_edit(doc, fmt::format("Edit fact {}", name), stored->id, name, input.fact_class,
-                                  sentence));
+    return std::unexpected(StoreError::message(
+        fmt::format("{} is used by {} fact(s); it cannot change between individual and shared facts", stored->name,
+                    stored->usage)));
+  QVL_CHECK(
+      update_fact_type_edit(doc, fmt::format("Edit fact {}", name), stored->id, name, input.fact_class, sentence));
   return *tag;
 }
 
@@ -144,8 +146,8 @@ std::expected<void, StoreError> delete_fact_type_row(TreeDocument& doc, std::str
     return std::unexpected(
         StoreError::message(fmt::format("{} is a built-in fact and cannot be deleted", stored->name)));
   if (stored->usage > 0)
-    return std::unexpected(StoreError::message(fmt::format(
-        "{} is used by {} fact(s). Delete or change those facts first.", stored->name, stored->usage)));
+    return std::unexpected(StoreError::message(
+        fmt::format("{} is used by {} fact(s). Delete or change those facts first.", stored->name, stored->usage)));
   return delete_fact_type_edit(doc, fmt::format("Delete fact {}", stored->name), stored->id);
 }
 

@@ -54,16 +54,26 @@ constexpr std::string_view targeted_person = "CASE WHEN t.target_kind='person' T
 
 const std::array<FieldSpec, 6>& field_table() {
   static const std::array<FieldSpec, 6> table = {{
-      {ReplaceField::Given, "given", "person_name", {"given"}, "Given name", name_person_record, "t.person_id",
-       false},
-      {ReplaceField::Surname, "surname", "person_name", {"surname"}, "Surname", name_person_record, "t.person_id",
+      {ReplaceField::Given, "given", "person_name", {"given"}, "Given name", name_person_record, "t.person_id", false},
+      {ReplaceField::Surname,
+       "surname",
+       "person_name",
+       {"surname"},
+       "Surname",
+       name_person_record,
+       "t.person_id",
        false},
       {ReplaceField::Place, "place", "place", {"name", "display_name"}, "Place", "t.name", "NULL", false},
-      {ReplaceField::Description, "description", "fact", {"description"}, "Fact description", fact_record,
-       targeted_person, true},
-      {ReplaceField::Note, "note", "note", {"text"}, "Note", note_record, targeted_person, true},
-      {ReplaceField::SourceTitle, "source_title", "master_source", {"title"}, "Source title", "t.title", "NULL",
+      {ReplaceField::Description,
+       "description",
+       "fact",
+       {"description"},
+       "Fact description",
+       fact_record,
+       targeted_person,
        true},
+      {ReplaceField::Note, "note", "note", {"text"}, "Note", note_record, targeted_person, true},
+      {ReplaceField::SourceTitle, "source_title", "master_source", {"title"}, "Source title", "t.title", "NULL", true},
   }};
   return table;
 }
@@ -96,8 +106,9 @@ bool is_unique_violation(const StoreError& error) {
          error.sql_error().code == SQLITE_CONSTRAINT_UNIQUE;
 }
 
-[[nodiscard]] std::expected<void, StoreError> write_column(TreeDocument& doc, const FieldSpec& spec, std::string_view column,
-                                             std::int64_t id, std::string_view text) {
+[[nodiscard]] std::expected<void, StoreError> write_column(TreeDocument& doc, const FieldSpec& spec,
+                                                           std::string_view column, std::int64_t id,
+                                                           std::string_view text) {
   auto written = execute_sql(doc, fmt::format("UPDATE {} SET {}=?2 WHERE id=?1", spec.table, column), {id, text});
   if (written) return {};
   if (spec.field == ReplaceField::Place && column == "name" && is_unique_violation(written.error()))
@@ -106,19 +117,20 @@ bool is_unique_violation(const StoreError& error) {
   return std::unexpected(std::move(written).error());
 }
 
-[[nodiscard]] std::expected<void, StoreError> write_hit(TreeDocument& doc, const ReplaceHit& hit, const FindReplace& request) {
+[[nodiscard]] std::expected<void, StoreError> write_hit(TreeDocument& doc, const ReplaceHit& hit,
+                                                        const FindReplace& request) {
   const FieldSpec& spec = spec_of(hit.field);
   QVL_CHECK(write_column(doc, spec, spec.columns[0], hit.id, hit.after));
   for (std::size_t i = 1; i < spec.columns.size(); ++i) {
     const std::string& column = spec.columns[i];
-    QVL_TRY(current, query_optional_text(doc, fmt::format("SELECT {} FROM {} WHERE id=?1", column, spec.table),
-                                         {hit.id}));
+    QVL_TRY(current,
+            query_optional_text(doc, fmt::format("SELECT {} FROM {} WHERE id=?1", column, spec.table), {hit.id}));
     if (!current) continue;  // no row, or a NULL value: nothing to replace
     if (auto changed = replaced(*current, request)) QVL_CHECK(write_column(doc, spec, column, hit.id, *changed));
   }
   if (spec.stamps_update)
-    QVL_CHECK(execute_sql(doc, fmt::format("UPDATE {} SET updated_at=datetime('now') WHERE id=?1", spec.table),
-                          {hit.id}));
+    QVL_CHECK(
+        execute_sql(doc, fmt::format("UPDATE {} SET updated_at=datetime('now') WHERE id=?1", spec.table), {hit.id}));
   return {};
 }
 
@@ -131,8 +143,7 @@ bool chosen(const ReplaceHit& hit, const std::vector<ReplaceKey>& keys) {
 
 std::string_view replace_field_name(ReplaceField field) { return spec_of(field).name; }
 
-std::expected<std::vector<ReplaceHit>, StoreError> find_replace_matches(TreeDocument& doc,
-                                                                        const FindReplace& request) {
+std::expected<std::vector<ReplaceHit>, StoreError> find_replace_matches(TreeDocument& doc, const FindReplace& request) {
   std::vector<ReplaceHit> hits;
   if (request.find.empty()) return hits;
   const std::string pattern = like_contains_pattern(request.find);

@@ -62,8 +62,8 @@ std::expected<std::vector<HistoricalEvent>, StoreError> historical_event_rows(Tr
                                        {}, event_from_row);
 }
 
-std::expected<std::vector<HistoricalEvent>, StoreError> historical_events_within(TreeDocument& doc,
-                                                                                 std::int64_t from, std::int64_t to) {
+std::expected<std::vector<HistoricalEvent>, StoreError> historical_events_within(TreeDocument& doc, std::int64_t from,
+                                                                                 std::int64_t to) {
   QVL_TRY(events, historical_event_rows(doc));
   std::erase_if(events, [&](const HistoricalEvent& e) {
     return e.hidden || e.start_year > to || e.end_year.value_or(e.start_year) < from;
@@ -87,37 +87,41 @@ std::expected<std::int64_t, StoreError> save_historical_event_row(TreeDocument& 
 std::expected<std::int64_t, StoreError> insert_historical_event_edit(TreeDocument& doc, std::string_view label,
                                                                      const HistoricalEventInput& input) {
   std::int64_t id = -1;
-  return run_workspace_edit(doc, label, event_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_CHECK(execute_sql(d,
-                          "INSERT INTO historical_event(name, start_year, end_year, place, description, hidden)\n"
-                          "  VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-                          {input.name, input.start_year, input.end_year, input.place, input.description, input.hidden}));
-    id = d.last_insert_rowid();
-    return id;
-  });
+  return run_workspace_edit(
+      doc, label, event_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_CHECK(
+            execute_sql(d,
+                        "INSERT INTO historical_event(name, start_year, end_year, place, description, hidden)\n"
+                        "  VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+                        {input.name, input.start_year, input.end_year, input.place, input.description, input.hidden}));
+        id = d.last_insert_rowid();
+        return id;
+      });
 }
 
 std::expected<std::int64_t, StoreError> update_historical_event_edit(TreeDocument& doc, std::string_view label,
                                                                      std::int64_t id,
                                                                      const HistoricalEventInput& input) {
-  return run_workspace_edit(doc, label, event_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(changed, execute_sql(d,
-                                 "UPDATE historical_event SET name=?1, start_year=?2, end_year=?3, place=?4,\n"
-                                 "  description=?5, hidden=?6 WHERE id=?7",
-                                 {input.name, input.start_year, input.end_year, input.place, input.description,
-                                  input.hidden, id}));
-    if (changed == 0) return std::unexpected(StoreError::message(std::string(missing_event)));
-    return id;
-  });
+  return run_workspace_edit(
+      doc, label, event_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        QVL_TRY(changed, execute_sql(d,
+                                     "UPDATE historical_event SET name=?1, start_year=?2, end_year=?3, place=?4,\n"
+                                     "  description=?5, hidden=?6 WHERE id=?7",
+                                     {input.name, input.start_year, input.end_year, input.place, input.description,
+                                      input.hidden, id}));
+        if (changed == 0) return std::unexpected(StoreError::message(std::string(missing_event)));
+        return id;
+      });
 }
 
 std::expected<std::int64_t, StoreError> delete_historical_event_edit(TreeDocument& doc, std::string_view label,
                                                                      std::int64_t id) {
-  return run_workspace_edit(doc, label, event_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(deleted, execute_sql(d, "DELETE FROM historical_event WHERE id=?1", {id}));
-    if (deleted == 0) return std::unexpected(StoreError::message(std::string(missing_event)));
-    return id;
-  });
+  return run_workspace_edit(doc, label, event_scope(id),
+                            [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+                              QVL_TRY(deleted, execute_sql(d, "DELETE FROM historical_event WHERE id=?1", {id}));
+                              if (deleted == 0) return std::unexpected(StoreError::message(std::string(missing_event)));
+                              return id;
+                            });
 }
 
 void write_json(json::Writer& writer, const HistoricalEvent& event) {

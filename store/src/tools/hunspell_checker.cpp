@@ -75,7 +75,8 @@ std::vector<std::string> read_word_list(const fs::path& file) {
 // Writes the word list through a temporary file in the same folder that is
 // flushed and then renamed over the list, so a crash leaves the old list or
 // the new one. The system's error text on failure.
-[[nodiscard]] std::expected<void, std::string> write_word_list(const fs::path& file, const std::vector<std::string>& words) {
+[[nodiscard]] std::expected<void, std::string> write_word_list(const fs::path& file,
+                                                               const std::vector<std::string>& words) {
   std::error_code made;
   fs::create_directories(file.parent_path(), made);
   if (made) return std::unexpected(os_error_text(made.value()));
@@ -129,7 +130,8 @@ class HunspellService::Language final : public SpellChecker {
     for (std::int32_t end = ubrk_next(words_.get()); end != UBRK_DONE; start = end, end = ubrk_next(words_.get())) {
       const std::int32_t rule = ubrk_getRuleStatus(words_.get());
       if (rule < UBRK_WORD_LETTER || rule >= UBRK_WORD_LETTER_LIMIT) continue;
-      const std::u16string_view word = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+      const std::u16string_view word =
+          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
       if (!is_letter_word(word)) continue;
       auto encoded = encode(word);
       if (!encoded || !hunspell_->spell(*encoded))
@@ -175,7 +177,9 @@ class HunspellService::Language final : public SpellChecker {
   std::optional<std::string> encode(std::u16string_view word) {
     if (!converter_) return core::utf16_to_utf8_lossy(word);
     UErrorCode status = U_ZERO_ERROR;
-    std::string out(static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(word.size(), ucnv_getMaxCharSize(converter_.get()))), '\0');
+    std::string out(
+        static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(word.size(), ucnv_getMaxCharSize(converter_.get()))),
+        '\0');
     ucnv_resetFromUnicode(converter_.get());
     const std::int32_t length = ucnv_fromUChars(converter_.get(), out.data(), static_cast<std::int32_t>(out.size()),
                                                 word.data(), static_cast<std::int32_t>(word.size()), &status);
@@ -201,11 +205,11 @@ class HunspellService::Language final : public SpellChecker {
     return core::utf16_to_utf8_lossy(units);
   }
 
-  std::mutex mutex_;                     //!< guards everything below
-  std::unique_ptr<Hunspell> hunspell_;   //!< the dictionary with the added words
-  Converter converter_;                  //!< to and from its encoding; null for UTF-8
-  BreakIterator words_;                  //!< ICU word boundaries
-  fs::path word_list_;                   //!< where added words are kept
+  std::mutex mutex_;                    //!< guards everything below
+  std::unique_ptr<Hunspell> hunspell_;  //!< the dictionary with the added words
+  Converter converter_;                 //!< to and from its encoding; null for UTF-8
+  BreakIterator words_;                 //!< ICU word boundaries
+  fs::path word_list_;                  //!< where added words are kept
 };
 
 std::optional<std::string> language_tag_of_locale(std::string_view locale) {
@@ -302,8 +306,8 @@ SpellChecker* HunspellService::create_checker(std::string_view tag) {
   BreakIterator words(ubrk_open(UBRK_WORD, locale.c_str(), nullptr, 0, &status));
   if (U_FAILURE(status)) return nullptr;
   fs::path word_list = options_.words_folder / (pair->first + ".txt");
-  auto language = std::make_unique<Language>(std::move(hunspell), std::move(converter), std::move(words),
-                                             std::move(word_list));
+  auto language =
+      std::make_unique<Language>(std::move(hunspell), std::move(converter), std::move(words), std::move(word_list));
   SpellChecker* checker = language.get();
   languages_.emplace(pair->first, std::move(language));
   return checker;

@@ -19,7 +19,8 @@ struct TableIds {
   const std::vector<std::int64_t>* ids;
 };
 
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_of(TreeDocument& doc, std::initializer_list<TableIds> tables) {
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_of(TreeDocument& doc,
+                                                                    std::initializer_list<TableIds> tables) {
   nlohmann::json snapshot = nlohmann::json::object();
   for (const TableIds& entry : tables) {
     QVL_TRY(rows, rows_by_id_list(doc, entry.table, *entry.ids));

@@ -105,7 +105,8 @@ std::expected<std::vector<ImportedPublication>, std::string> list_imported_publi
   if (!rows) return std::unexpected(rows.error().text());
   std::vector<ImportedPublication> publications;
   for (const SettingRow& row : *rows)
-    if (auto publication = parse_publication_setting(row.name, row.value)) publications.push_back(std::move(*publication));
+    if (auto publication = parse_publication_setting(row.name, row.value))
+      publications.push_back(std::move(*publication));
   std::stable_sort(publications.begin(), publications.end(),
                    [](const ImportedPublication& a, const ImportedPublication& b) { return a.ordinal < b.ordinal; });
   return publications;

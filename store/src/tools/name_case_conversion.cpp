@@ -24,23 +24,23 @@ std::string_view name_case_label(core::NameCase name_case) {
 }
 
 std::expected<std::vector<NameCasePreview>, StoreError> surname_rows(TreeDocument& doc, core::NameCase name_case) {
-  QVL_TRY(rows, collect_rows<NameCasePreview>(
-                    doc,
-                    "SELECT n.id, n.person_id, p.display_name, n.surname FROM person_name n\n"
-                    "JOIN person p ON p.id=n.person_id\n"
-                    "WHERE COALESCE(n.surname,'')<>'' ORDER BY n.surname COLLATE NOCASE, n.id",
-                    {}, [](const Row& row) -> std::expected<NameCasePreview, StoreError> {
-                      NameCasePreview out;
-                      QVL_TRY(name_id, row.get_i64(0));
-                      QVL_TRY(person_id, row.get_i64(1));
-                      QVL_TRY(person, row.get_optional_text(2));
-                      QVL_TRY(surname, row.get_text(3));
-                      out.name_id = name_id;
-                      out.person_id = person_id;
-                      out.person = person.value_or("");
-                      out.before = std::move(surname);
-                      return out;
-                    }));
+  QVL_TRY(rows,
+          collect_rows<NameCasePreview>(doc,
+                                        "SELECT n.id, n.person_id, p.display_name, n.surname FROM person_name n\n"
+                                        "JOIN person p ON p.id=n.person_id\n"
+                                        "WHERE COALESCE(n.surname,'')<>'' ORDER BY n.surname COLLATE NOCASE, n.id",
+                                        {}, [](const Row& row) -> std::expected<NameCasePreview, StoreError> {
+                                          NameCasePreview out;
+                                          QVL_TRY(name_id, row.get_i64(0));
+                                          QVL_TRY(person_id, row.get_i64(1));
+                                          QVL_TRY(person, row.get_optional_text(2));
+                                          QVL_TRY(surname, row.get_text(3));
+                                          out.name_id = name_id;
+                                          out.person_id = person_id;
+                                          out.person = person.value_or("");
+                                          out.before = std::move(surname);
+                                          return out;
+                                        }));
   std::vector<NameCasePreview> changed;
   for (NameCasePreview& row : rows) {
     row.after = core::convert_name_case(row.before, name_case);

@@ -40,13 +40,13 @@ std::expected<std::vector<PersonSummary>, StoreError> search_person_rows(TreeDoc
                                                                          std::int64_t limit) {
   const std::string query = person_fts_query(text);
   if (!query.empty() && !is_privatized(doc)) {
-    auto ranked = collect_rows_lenient<PersonSummary>(
-        doc,
-        "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display\n"
-        "    FROM person_fts f JOIN person p ON p.id = f.rowid\n"
-        "    WHERE person_fts MATCH ?1\n"
-        "    ORDER BY bm25(person_fts), p.id LIMIT ?2",
-        {query, limit}, person_summary_from_row, StatementSource::Plain);
+    auto ranked =
+        collect_rows_lenient<PersonSummary>(doc,
+                                            "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display\n"
+                                            "    FROM person_fts f JOIN person p ON p.id = f.rowid\n"
+                                            "    WHERE person_fts MATCH ?1\n"
+                                            "    ORDER BY bm25(person_fts), p.id LIMIT ?2",
+                                            {query, limit}, person_summary_from_row, StatementSource::Plain);
     if (ranked) return ranked;
   }
   return list_person_summaries(doc, text, limit, 0, false, std::nullopt);

@@ -30,8 +30,9 @@ std::expected<std::vector<Place>, StoreError> place_suggestion_rows(TreeDocument
       "SELECT id, name, display_name, latitude, longitude, hierarchy_json, country_code, alternate_names_json "
       "FROM place\n  WHERE " +
       like_condition("name", 1) + " OR " + like_condition("display_name", 1) + " ORDER BY name LIMIT ?2";
-  return collect_rows_lenient<Place>(doc, sql, {pattern, limit},
-                                     [](const Row& row) -> std::expected<Place, StoreError> { return place_from_row(row); });
+  return collect_rows_lenient<Place>(
+      doc, sql, {pattern, limit},
+      [](const Row& row) -> std::expected<Place, StoreError> { return place_from_row(row); });
 }
 
 std::expected<std::vector<MasterSource>, StoreError> search_source_rows(TreeDocument& doc, std::string_view text,

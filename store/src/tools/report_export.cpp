@@ -93,9 +93,7 @@ std::string temporary_name(const std::string& folder, std::string_view file_name
   return name;
 }
 
-std::string failure_text(int err) {
-  return err == EEXIST ? std::string(confirm_overwrite_text) : os_error_text(err);
-}
+std::string failure_text(int err) { return err == EEXIST ? std::string(confirm_overwrite_text) : os_error_text(err); }
 
 // Gives the written temporary file its final name; 0 or the errno.
 int move_into_place(const std::string& temp, const std::string& destination, bool overwrite) {
@@ -118,8 +116,9 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                                                     [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+  return bytes.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                    [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
 bool ends_with(std::span<const std::uint8_t> bytes, std::string_view suffix) {

@@ -16,7 +16,8 @@ namespace qvl::store::tools {
 //! Every row of `sql` (compiled afresh, no parameters) mapped by `map`; the
 //! first failure as the SQLite layer's text.
 template <class T, class Map>
-[[nodiscard]] std::expected<std::vector<T>, std::string> read_report_rows(TreeDocument& doc, std::string_view sql, Map&& map) {
+[[nodiscard]] std::expected<std::vector<T>, std::string> read_report_rows(TreeDocument& doc, std::string_view sql,
+                                                                          Map&& map) {
   auto rows = collect_rows<T>(doc, sql, {}, std::forward<Map>(map), StatementSource::Plain);
   if (!rows) return std::unexpected(rows.error().text());
   return std::move(*rows);

@@ -43,7 +43,7 @@ void mask_summary(PersonSummary& summary, const std::unordered_map<std::int64_t,
 
 std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc) {
   QVL_TRY(person_ids, read_report_rows<std::int64_t>(doc, "SELECT id FROM person ORDER BY id",
-                                              [](const Row& row) { return row.get_i64(0); }));
+                                                     [](const Row& row) { return row.get_i64(0); }));
   QVL_TRY(person_numbers, numbers_of(doc, core::TargetKind::Person));
   QVL_TRY(couple_numbers, numbers_of(doc, core::TargetKind::Relationship));
 
@@ -71,8 +71,8 @@ std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& d
                          QVL_TRY(status, row.get_text(3));
                          QVL_TRY(nature, row.get_text(4));
                          QVL_TRY(is_private, row.get_bool(5));
-                         return SnapshotCouple{id, person1, person2, std::move(status), std::move(nature),
-                                               is_private, {}, std::nullopt};
+                         return SnapshotCouple{id,         person1, person2,     std::move(status), std::move(nature),
+                                               is_private, {},      std::nullopt};
                        }));
   for (SnapshotCouple& couple : couples) {
     auto facts = facts_of_target(doc, LinkTarget{core::TargetKind::Relationship, couple.id});

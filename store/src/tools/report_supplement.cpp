@@ -59,11 +59,11 @@ struct GroupedLink {
 [[nodiscard]] std::expected<std::vector<SourceReportRow>, std::string> source_rows(TreeDocument& doc) {
   using Repository = std::pair<std::int64_t, std::string>;
   QVL_TRY(repositories, read_report_rows<Repository>(doc, "SELECT id, name FROM repository",
-                                              [](const Row& row) -> std::expected<Repository, StoreError> {
-                                                QVL_TRY(id, row.get_i64(0));
-                                                QVL_TRY(name, row.get_text(1));
-                                                return Repository{id, std::move(name)};
-                                              }));
+                                                     [](const Row& row) -> std::expected<Repository, StoreError> {
+                                                       QVL_TRY(id, row.get_i64(0));
+                                                       QVL_TRY(name, row.get_text(1));
+                                                       return Repository{id, std::move(name)};
+                                                     }));
   std::unordered_map<std::int64_t, std::string> repository_names(repositories.begin(), repositories.end());
 
   QVL_TRY(links, read_report_rows<GroupedLink>(
@@ -90,38 +90,46 @@ struct GroupedLink {
     if (source.repository_id)
       if (auto name = repository_names.find(*source.repository_id); name != repository_names.end())
         repository = name->second;
-    rows.push_back({source.id, source.title, source_bibliography(source), std::move(repository),
-                    take_group(groups, source.id)});
+    rows.push_back(
+        {source.id, source.title, source_bibliography(source), std::move(repository), take_group(groups, source.id)});
   }
   return rows;
 }
 
 [[nodiscard]] std::expected<std::vector<MediaReportRow>, std::string> media_rows(TreeDocument& doc) {
-  QVL_TRY(links, read_report_rows<GroupedLink>(
-                     doc, "SELECT media_item_id, target_kind, target_id, private FROM media_link ORDER BY link_order, id",
-                     [](const Row& row) -> std::expected<GroupedLink, StoreError> {
-                       QVL_TRY(item, row.get_i64(0));
-                       QVL_TRY(kind, row.get_text(1));
-                       QVL_TRY(target, row.get_i64(2));
-                       QVL_TRY(is_private, row.get_bool(3));
-                       return GroupedLink{item, {std::move(kind), target, std::nullopt, is_private, std::nullopt}};
-                     }));
+  QVL_TRY(links,
+          read_report_rows<GroupedLink>(
+              doc, "SELECT media_item_id, target_kind, target_id, private FROM media_link ORDER BY link_order, id",
+              [](const Row& row) -> std::expected<GroupedLink, StoreError> {
+                QVL_TRY(item, row.get_i64(0));
+                QVL_TRY(kind, row.get_text(1));
+                QVL_TRY(target, row.get_i64(2));
+                QVL_TRY(is_private, row.get_bool(3));
+                return GroupedLink{item, {std::move(kind), target, std::nullopt, is_private, std::nullopt}};
+              }));
   LinkGroups groups;
   for (GroupedLink& link : links) groups[link.owner].push_back(std::move(link.link));
 
-  QVL_TRY(items, read_report_rows<MediaReportRow>(
-                     doc, "SELECT id, file_name, caption, description, date_text, guid, private FROM media_item ORDER BY id",
-                     [](const Row& row) -> std::expected<MediaReportRow, StoreError> {
-                       QVL_TRY(id, row.get_i64(0));
-                       QVL_TRY(file_name, row.get_text(1));
-                       QVL_TRY(caption, row.get_optional_text(2));
-                       QVL_TRY(description, row.get_optional_text(3));
-                       QVL_TRY(date_text, row.get_optional_text(4));
-                       QVL_TRY(guid, row.get_text(5));
-                       QVL_TRY(is_private, row.get_bool(6));
-                       return MediaReportRow{id,   std::move(file_name), std::move(caption), std::move(description),
-                                             std::move(date_text), std::move(guid), is_private, {}};
-                     }));
+  QVL_TRY(items,
+          read_report_rows<MediaReportRow>(
+              doc, "SELECT id, file_name, caption, description, date_text, guid, private FROM media_item ORDER BY id",
+              [](const Row& row) -> std::expected<MediaReportRow, StoreError> {
+                QVL_TRY(id, row.get_i64(0));
+                QVL_TRY(file_name, row.get_text(1));
+                QVL_TRY(caption, row.get_optional_text(2));
+                QVL_TRY(description, row.get_optional_text(3));
+                QVL_TRY(date_text, row.get_optional_text(4));
+                QVL_TRY(guid, row.get_text(5));
+                QVL_TRY(is_private, row.get_bool(6));
+                return MediaReportRow{id,
+                                      std::move(file_name),
+                                      std::move(caption),
+                                      std::move(description),
+                                      std::move(date_text),
+                                      std::move(guid),
+                                      is_private,
+                                      {}};
+              }));
   for (MediaReportRow& item : items) item.links = take_group(groups, item.id);
   return items;
 }
@@ -134,23 +142,27 @@ struct KindedNote {
 };
 
 [[nodiscard]] std::expected<std::vector<Note>, std::string> note_rows(TreeDocument& doc) {
-  QVL_TRY(rows, read_report_rows<KindedNote>(
-                    doc,
-                    "SELECT id, target_kind, target_id, category, text, private, format FROM note "
-                    "ORDER BY target_kind, target_id, id",
-                    [](const Row& row) -> std::expected<KindedNote, StoreError> {
-                      QVL_TRY(id, row.get_i64(0));
-                      QVL_TRY(kind, row.get_text(1));
-                      QVL_TRY(target, row.get_i64(2));
-                      QVL_TRY(category, row.get_text(3));
-                      QVL_TRY(text, row.get_optional_text(4));
-                      QVL_TRY(is_private, row.get_bool(5));
-                      QVL_TRY(format, row.get_text(6));
-                      const core::TargetKind parsed = core::parse_target_kind(kind);
-                      return KindedNote{parsed,
-                                        {id, {parsed, target}, std::move(category),
-                                         core::note_plain_text(text.value_or(""), format), is_private, "plain"}};
-                    }));
+  QVL_TRY(rows,
+          read_report_rows<KindedNote>(doc,
+                                       "SELECT id, target_kind, target_id, category, text, private, format FROM note "
+                                       "ORDER BY target_kind, target_id, id",
+                                       [](const Row& row) -> std::expected<KindedNote, StoreError> {
+                                         QVL_TRY(id, row.get_i64(0));
+                                         QVL_TRY(kind, row.get_text(1));
+                                         QVL_TRY(target, row.get_i64(2));
+                                         QVL_TRY(category, row.get_text(3));
+                                         QVL_TRY(text, row.get_optional_text(4));
+                                         QVL_TRY(is_private, row.get_bool(5));
+                                         QVL_TRY(format, row.get_text(6));
+                                         const core::TargetKind parsed = core::parse_target_kind(kind);
+                                         return KindedNote{parsed,
+                                                           {id,
+                                                            {parsed, target},
+                                                            std::move(category),
+                                                            core::note_plain_text(text.value_or(""), format),
+                                                            is_private,
+                                                            "plain"}};
+                                       }));
   std::vector<Note> notes;
   notes.reserve(rows.size());
   for (KindedNote& row : rows)
@@ -159,18 +171,19 @@ struct KindedNote {
 }
 
 [[nodiscard]] std::expected<std::vector<NoteReportRow>, std::string> record_note_rows(TreeDocument& doc) {
-  return read_report_rows<NoteReportRow>(doc, record_notes_sql, [](const Row& row) -> std::expected<NoteReportRow, StoreError> {
-    QVL_TRY(id, row.get_i64(0));
-    QVL_TRY(kind, row.get_text(1));
-    QVL_TRY(target, row.get_i64(2));
-    QVL_TRY(text, row.get_text(3));
-    QVL_TRY(is_private, row.get_bool(4));
-    QVL_TRY(format, row.get_text(5));
-    QVL_TRY(label, row.get_text(6));
-    QVL_TRY(record_private, row.get_bool(7));
-    return NoteReportRow{id,          std::move(kind), target, std::move(label), core::note_plain_text(text, format),
-                         is_private, record_private};
-  });
+  return read_report_rows<NoteReportRow>(
+      doc, record_notes_sql, [](const Row& row) -> std::expected<NoteReportRow, StoreError> {
+        QVL_TRY(id, row.get_i64(0));
+        QVL_TRY(kind, row.get_text(1));
+        QVL_TRY(target, row.get_i64(2));
+        QVL_TRY(text, row.get_text(3));
+        QVL_TRY(is_private, row.get_bool(4));
+        QVL_TRY(format, row.get_text(5));
+        QVL_TRY(label, row.get_text(6));
+        QVL_TRY(record_private, row.get_bool(7));
+        return NoteReportRow{id,         std::move(kind), target, std::move(label), core::note_plain_text(text, format),
+                             is_private, record_private};
+      });
 }
 
 [[nodiscard]] std::expected<std::vector<FactTypeRow>, std::string> fact_type_rows(TreeDocument& doc) {
@@ -220,9 +233,9 @@ std::expected<ReportSupplement, std::string> build_report_supplement(TreeDocumen
 std::string source_bibliography(const MasterSource& source) {
   const std::optional<std::string> title = source.title;
   std::string out;
-  for (const std::optional<std::string>* part : {&source.author, &title, &source.publisher_name,
-                                                 &source.publisher_location, &source.publish_date,
-                                                 &source.call_number}) {
+  for (const std::optional<std::string>* part :
+       {&source.author, &title, &source.publisher_name, &source.publisher_location, &source.publish_date,
+        &source.call_number}) {
     if (!*part || core::trim_white_space(**part).empty()) continue;
     if (!out.empty()) out += ". ";
     out += **part;

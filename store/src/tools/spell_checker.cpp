@@ -30,8 +30,7 @@ SpellChecker* create_spell_checker(SpellService& service, std::optional<std::str
 }
 
 std::optional<std::string> default_spell_language(SpellService& service) {
-  if (auto locale = service.user_locale(); locale && !locale->empty() && service.is_supported(*locale))
-    return locale;
+  if (auto locale = service.user_locale(); locale && !locale->empty() && service.is_supported(*locale)) return locale;
   if (service.is_supported(fallback_language)) return std::string(fallback_language);
   auto languages = service.supported_languages();
   if (languages.empty()) return std::nullopt;
@@ -88,8 +87,8 @@ std::vector<SpellHit> spelling_hits(SpellService& service, std::span<const Spell
       if (range.end < range.start || range.end > units.size()) continue;
       std::string word =
           core::utf16_to_utf8_lossy(std::u16string_view(units).substr(range.start, range.end - range.start));
-      hits.push_back({text.field, text.id, range.start, range.end, std::move(word), text.text, text.found_in,
-                      text.person_id});
+      hits.push_back(
+          {text.field, text.id, range.start, range.end, std::move(word), text.text, text.found_in, text.person_id});
     }
   }
   return hits;

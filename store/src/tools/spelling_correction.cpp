@@ -52,9 +52,8 @@ std::expected<std::string, StoreError> apply_spelling_change(TreeDocument& doc, 
   return core::note_masked_text(text, format.value_or(""));
 }
 
-std::expected<void, StoreError> spelling_change_edit(TreeDocument& doc, std::string_view label,
-                                                     std::string_view table, std::string_view column,
-                                                     std::int64_t id, std::string_view text) {
+std::expected<void, StoreError> spelling_change_edit(TreeDocument& doc, std::string_view label, std::string_view table,
+                                                     std::string_view column, std::int64_t id, std::string_view text) {
   WorkspaceScope scope = [&](TreeDocument& d) { return snapshot_rows(d, table, "id=?1", {id}); };
   return run_workspace_frame(doc, label, scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
     QVL_CHECK(execute_sql(d, fmt::format("UPDATE {} SET {}=?2, updated_at=datetime('now') WHERE id=?1", table, column),

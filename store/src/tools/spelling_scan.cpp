@@ -24,8 +24,8 @@ namespace {
 constexpr std::array<std::string_view, 5> area_names = {"facts", "notes", "media", "tasks", "sources"};
 
 constexpr std::array<std::string_view, 8> field_names = {
-    "fact_description", "note", "record_note", "media_caption", "media_description", "task",
-    "citation_detail",  "citation_text"};
+    "fact_description",  "note", "record_note",     "media_caption",
+    "media_description", "task", "citation_detail", "citation_text"};
 
 constexpr std::array<SpellFieldColumn, 8> field_columns = {{
     {"fact", "description", SpellArea::Facts},
@@ -147,8 +147,7 @@ using TextList = std::vector<SpellText>;
 
 // The label of a note on a person, couple or fact: "Research", "Person",
 // "Relationship" or "<fact type> fact".
-std::string note_label(TreeDocument& doc, std::string_view kind, std::string_view category,
-                       std::int64_t target_id) {
+std::string note_label(TreeDocument& doc, std::string_view kind, std::string_view category, std::int64_t target_id) {
   if (kind == "relationship") return "Relationship";
   if (kind == "person") return core::is_research_target(category) ? "Research" : "Person";
   return fmt::format("{} fact", fact_type_name(doc, target_id));
@@ -169,8 +168,8 @@ std::string note_label(TreeDocument& doc, std::string_view kind, std::string_vie
     const std::int64_t target_id = row.number.value_or(0);
     std::string text = core::note_masked_text(row.text, format);
     SpellOwner owner = spell_record_description(doc, kind, target_id);
-    std::string found_in = fmt::format("Found in the {} note for {}", note_label(doc, kind, category, target_id),
-                                       owner.description);
+    std::string found_in =
+        fmt::format("Found in the {} note for {}", note_label(doc, kind, category, target_id), owner.description);
     out.push_back({SpellField::Note, row.id, std::move(text), std::move(found_in), owner.person_id});
   }
 
@@ -202,8 +201,9 @@ std::string note_label(TreeDocument& doc, std::string_view kind, std::string_vie
 }
 
 [[nodiscard]] std::expected<void, StoreError> scan_media(TreeDocument& doc, TextList& out) {
-  QVL_TRY(rows, query_spell_rows(doc, "SELECT id, COALESCE(caption, ''), description, NULL, NULL FROM media_item "
-                                      "ORDER BY id"));
+  QVL_TRY(rows, query_spell_rows(doc,
+                                 "SELECT id, COALESCE(caption, ''), description, NULL, NULL FROM media_item "
+                                 "ORDER BY id"));
   for (SpellRow& row : rows) {
     const std::string name = lookup_or(doc, media_name_sql, row.id, untitled_media);
     if (!is_blank(row.text))
@@ -230,8 +230,9 @@ std::string note_label(TreeDocument& doc, std::string_view kind, std::string_vie
 }
 
 [[nodiscard]] std::expected<void, StoreError> scan_sources(TreeDocument& doc, TextList& out) {
-  QVL_TRY(rows, query_spell_rows(doc, "SELECT id, COALESCE(page_number, ''), comment, NULL, NULL FROM citation "
-                                      "ORDER BY id"));
+  QVL_TRY(rows, query_spell_rows(doc,
+                                 "SELECT id, COALESCE(page_number, ''), comment, NULL, NULL FROM citation "
+                                 "ORDER BY id"));
   for (SpellRow& row : rows) {
     const std::string title = lookup_or(doc, citation_title_sql, row.id, untitled_source);
     if (!is_blank(row.text))
@@ -265,7 +266,7 @@ std::optional<SpellField> parse_spell_field(std::string_view text) {
 SpellFieldColumn spell_field_column(SpellField field) { return field_columns[static_cast<std::size_t>(field)]; }
 
 std::expected<std::vector<SpellText>, StoreError> collect_spell_check_texts(TreeDocument& doc,
-                                                                           std::span<const SpellArea> areas) {
+                                                                            std::span<const SpellArea> areas) {
   std::bitset<area_names.size()> wanted;
   for (SpellArea area : areas) wanted.set(static_cast<std::size_t>(area));
   using Scan = std::expected<void, StoreError> (*)(TreeDocument&, TextList&);

@@ -17,12 +17,12 @@ std::expected<std::int64_t, StoreError> database_size(TreeDocument& doc) {
 }
 
 std::expected<CompactionResult, StoreError> compact_tree(TreeDocument& doc) {
-  QVL_TRY(integrity, query_row<std::string>(doc, "PRAGMA integrity_check", {},
-                                            [](const Row& row) { return row.get_text(0); },
-                                            StatementSource::Plain));
+  QVL_TRY(integrity, query_row<std::string>(
+                         doc, "PRAGMA integrity_check", {}, [](const Row& row) { return row.get_text(0); },
+                         StatementSource::Plain));
   if (integrity != "ok")
-    return std::unexpected(StoreError::message(fmt::format(
-        "The tree failed its integrity check ({}); restore a backup instead of compacting.", integrity)));
+    return std::unexpected(StoreError::message(
+        fmt::format("The tree failed its integrity check ({}); restore a backup instead of compacting.", integrity)));
   CompactionResult result;
   QVL_TRY(before, database_size(doc));
   result.bytes_before = before;

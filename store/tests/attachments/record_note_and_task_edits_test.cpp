@@ -72,9 +72,8 @@ TEST_F(TaskEdits, InsertClampsPriorityAndTrimsTheDueDate) {
     std::optional<std::string_view> due;
     const char* stored;  // "priority|due_date"
   };
-  const Case cases[] = {{std::nullopt, std::nullopt, "1|<null>"},
-                        {7, " \t", "3|<null>"},
-                        {-2, "\u00a0abt 1900 ", "0|abt 1900"}};
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "1|<null>"}, {7, " \t", "3|<null>"}, {-2, "\u00a0abt 1900 ", "0|abt 1900"}};
   for (const Case& c : cases) {
     auto id = insert_task_edit(doc(), "Add research task", "Find the will", std::nullopt, c.priority, c.due, 0);
     ASSERT_TRUE(id.has_value()) << error_of(id);
@@ -90,12 +89,13 @@ TEST_F(TaskEdits, InsertClampsPriorityAndTrimsTheDueDate) {
 
 TEST_F(TaskEdits, UpdateSetsOnlyWhatIsGivenAndTheTargetByItsFlag) {
   exec("INSERT INTO repository(id, name) VALUES(4, 'Archive')");
-  auto id = insert_task_edit(doc(), "Add research task", "Visit", LinkTarget{core::TargetKind::Repository, 4}, 2,
-                             "1901", 5);
+  auto id =
+      insert_task_edit(doc(), "Add research task", "Visit", LinkTarget{core::TargetKind::Repository, 4}, 2, "1901", 5);
   ASSERT_TRUE(id.has_value()) << error_of(id);
   auto row = [&] {
-    return text("SELECT text||'|'||priority||'|'||COALESCE(due_date,'-')||'|'||complete||'|'||category||'|'||"
-                "COALESCE(target_kind,'-')||'|'||COALESCE(target_id,'-') FROM task");
+    return text(
+        "SELECT text||'|'||priority||'|'||COALESCE(due_date,'-')||'|'||complete||'|'||category||'|'||"
+        "COALESCE(target_kind,'-')||'|'||COALESCE(target_id,'-') FROM task");
   };
   TaskChange keep_target;
   keep_target.priority = 9;

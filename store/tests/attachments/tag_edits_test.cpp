@@ -21,8 +21,9 @@ using test_support::WorkspaceTree;
 class TagEdits : public WorkspaceTree {
  protected:
   void SetUp() override {
-    exec("INSERT INTO person(id, guid) VALUES(1, 'g1'), (2, 'g2');"
-         "INSERT INTO master_source(id, title) VALUES(3, 'Census')");
+    exec(
+        "INSERT INTO person(id, guid) VALUES(1, 'g1'), (2, 'g2');"
+        "INSERT INTO master_source(id, title) VALUES(3, 'Census')");
   }
   std::int64_t create(std::string_view name, std::optional<std::int64_t> color) {
     auto id = create_tag_edit(doc(), name, color);

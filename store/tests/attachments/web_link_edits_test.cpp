@@ -46,7 +46,8 @@ TEST_F(WebLinkEdits, RefusalsComeBeforeTheFrameInTheirOrder) {
             "Choose the record this web link belongs to");
   EXPECT_EQ(error_of(web_link_edit(doc(), std::nullopt, LinkTarget{TargetKind::Place, 5}, "t", "example.org")),
             "The selected record no longer exists in this tree");
-  EXPECT_EQ(error_of(web_link_edit(doc(), 9, archive, "t", "example.org")), "The web link no longer exists in this tree");
+  EXPECT_EQ(error_of(web_link_edit(doc(), 9, archive, "t", "example.org")),
+            "The web link no longer exists in this tree");
   EXPECT_EQ(error_of(delete_web_link_edit(doc(), 9)), "The web link no longer exists in this tree");
   EXPECT_EQ(undo_depth(), 0);
 }
@@ -67,7 +68,8 @@ TEST_F(WebLinkEdits, AddEditDeleteWithStepsAndOrderGaps) {
   EXPECT_EQ(text("SELECT group_concat(link_order, ',') FROM (SELECT link_order FROM web_link ORDER BY id)"), "1,2");
 
   exec("INSERT INTO master_source(id, title) VALUES(2, 'S')");
-  ASSERT_TRUE(web_link_edit(doc(), ids[0], LinkTarget{TargetKind::MasterSource, 2}, " Index ", "example.org/x").has_value());
+  ASSERT_TRUE(
+      web_link_edit(doc(), ids[0], LinkTarget{TargetKind::MasterSource, 2}, " Index ", "example.org/x").has_value());
   EXPECT_EQ(last_step(), "workspace|Edit web link");
   auto edited = web_link_by_id(doc(), ids[0]);
   ASSERT_TRUE(edited && *edited);
@@ -86,10 +88,12 @@ TEST_F(WebLinkEdits, AddEditDeleteWithStepsAndOrderGaps) {
 }
 
 TEST_F(WebLinkEdits, ReadersRefuseAStoredKindThatNamesNoKind) {
-  exec("PRAGMA ignore_check_constraints=ON;"
-       "INSERT INTO web_link(id, target_kind, target_id, url) VALUES(4, 'planet', 1, 'https://x.example/');"
-       "PRAGMA ignore_check_constraints=OFF");
-  EXPECT_EQ(error_of(web_link_by_id(doc(), 4)), "Conversion error from type Text at index: 1, unknown web link target planet");
+  exec(
+      "PRAGMA ignore_check_constraints=ON;"
+      "INSERT INTO web_link(id, target_kind, target_id, url) VALUES(4, 'planet', 1, 'https://x.example/');"
+      "PRAGMA ignore_check_constraints=OFF");
+  EXPECT_EQ(error_of(web_link_by_id(doc(), 4)),
+            "Conversion error from type Text at index: 1, unknown web link target planet");
   auto none = web_link_by_id(doc(), 5);
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->has_value());

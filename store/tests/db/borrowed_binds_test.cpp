@@ -53,12 +53,21 @@ TEST(BorrowedBindsTest, OneShotExecutionLeavesNoBorrowedValueBehindOnAnyPath) {
   };
   const Case cases[] = {
       {"stored", insert, {{long_text('a')}, Blob(100, 7), true}, false, ""},
-      {"constraint failure after binding", insert, {{long_text('a')}, Blob(100, 8), true}, false,
+      {"constraint failure after binding",
+       insert,
+       {{long_text('a')}, Blob(100, 8), true},
+       false,
        "UNIQUE constraint failed: t.a"},
-      {"statement answers rows", select, {{long_text('b'), long_text('c')}, {}, false}, false,
+      {"statement answers rows",
+       select,
+       {{long_text('b'), long_text('c')}, {}, false},
+       false,
        "Execute returned results - did you mean to call query?"},
       {"first value bound, second too big", select, {{long_text('d')}, {}, false}, true, "string or blob too big"},
-      {"wrong parameter count", select, {{long_text('e')}, {}, false}, false,
+      {"wrong parameter count",
+       select,
+       {{long_text('e')}, {}, false},
+       false,
        "Wrong number of parameters passed to query. Got 1, needed 2"},
   };
   for (const Case& c : cases) {

@@ -43,9 +43,9 @@ std::string table_dump(TreeDocument& doc, std::initializer_list<const char*> tab
       out += std::string(table) + " " + row.dump() + "\n";
     }
     out += std::string(table) + " rowids";
-    for (std::int64_t rowid : ok(collect_rows<std::int64_t>(
-             doc, std::string("SELECT rowid FROM ") + table + " ORDER BY rowid", {},
-             [](const Row& row) { return row.get_i64(0); })))
+    for (std::int64_t rowid :
+         ok(collect_rows<std::int64_t>(doc, std::string("SELECT rowid FROM ") + table + " ORDER BY rowid", {},
+                                       [](const Row& row) { return row.get_i64(0); })))
       out += " " + std::to_string(rowid);
     out += "\n";
   }
@@ -76,7 +76,8 @@ std::int64_t expect_stamps_between(TreeDocument& doc, std::initializer_list<cons
       const std::string sql = "SELECT COUNT(*) FROM " + std::string(table) + " WHERE NOT (typeof(" + column +
                               ")='text' AND datetime(" + column + ") IS " + column + " AND " + column +
                               " BETWEEN ?1 AND ?2)";
-      EXPECT_EQ(ok(query_integer(doc, sql, {from, to})), 0) << table << "." << column << " from " << from << " to " << to;
+      EXPECT_EQ(ok(query_integer(doc, sql, {from, to})), 0)
+          << table << "." << column << " from " << from << " to " << to;
       stamps += ok(query_integer(doc, "SELECT COUNT(*) FROM " + std::string(table), {}));
     }
   }
@@ -132,7 +133,8 @@ TEST(CitationGroups, WritesExactlyTheRowsOfOneByOneCreation) {
 
   // A later call goes on from the ids left, also past a removed last row;
   // an empty one writes nothing.
-  for (TreeDocument* doc : {&single, &batch}) ok(execute_sql(*doc, "DELETE FROM citation WHERE id=?1", {expected.back()}));
+  for (TreeDocument* doc : {&single, &batch})
+    ok(execute_sql(*doc, "DELETE FROM citation WHERE id=?1", {expected.back()}));
   const std::vector<CitationInput> more(inputs.begin(), inputs.begin() + 3);
   std::vector<std::int64_t> next;
   for (const CitationInput& input : more) next.push_back(ok(insert_citation(single, input)));
@@ -202,7 +204,8 @@ TEST(ChangeLogHold, WritesExactlyTheRowsOfOneByOneLogging) {
   for (TreeDocument* doc : {&single, &held}) log_change(*doc, "person", 1, "create", "first");
   std::vector<ChangeLogRow> rows;
   for (int i = 0; i < 1300; ++i)
-    rows.push_back({i % 2 ? "fact" : "citation", i, i % 3 ? "create" : "add", i % 5 ? "" : "detail " + std::to_string(i)});
+    rows.push_back(
+        {i % 2 ? "fact" : "citation", i, i % 3 ? "create" : "add", i % 5 ? "" : "detail " + std::to_string(i)});
   for (const ChangeLogRow& row : rows) log_change(single, row.entity, row.entity_id, row.action, row.detail);
   {
     ChangeLogHold hold(held);
@@ -227,7 +230,8 @@ TEST(ChangeLogHold, WritesExactlyTheRowsOfOneByOneLogging) {
 
 // Persons 1..count in both trees, for couples and child links to name.
 void add_persons(TreeDocument& doc, int count) {
-  for (int i = 1; i <= count; ++i) ok(execute_sql(doc, "INSERT INTO person(guid) VALUES(?1)", {"guid-" + std::to_string(i)}));
+  for (int i = 1; i <= count; ++i)
+    ok(execute_sql(doc, "INSERT INTO person(guid) VALUES(?1)", {"guid-" + std::to_string(i)}));
 }
 
 // The couples, facts and child links of a run of families, made one
@@ -241,8 +245,8 @@ void write_families_one_by_one(TreeDocument& doc) {
     const std::int64_t b = 1 + (f * 7 + 3) % 41;
     std::optional<std::int64_t> husband = f % 9 == 4 ? std::nullopt : std::optional<std::int64_t>(a);
     std::optional<std::int64_t> wife = f % 11 == 5 ? std::nullopt : std::optional<std::int64_t>(b);
-    const std::int64_t couple = husband || wife ? ok(find_or_create_couple(doc, husband, wife))
-                                                : ok(insert_empty_relationship(doc));
+    const std::int64_t couple =
+        husband || wife ? ok(find_or_create_couple(doc, husband, wife)) : ok(insert_empty_relationship(doc));
     ok(set_husb_slot(doc, couple, husband, wife));
     FactInput fact;
     fact.owner = LinkTarget{core::TargetKind::Relationship, couple};

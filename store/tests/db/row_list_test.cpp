@@ -20,9 +20,10 @@ using test_support::ok;
 class RowListTest : public test_support::PersonTree {
  protected:
   void SetUp() override {
-    ok(doc().execute_batch("CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, r REAL, s TEXT, b BLOB);"
-                           "INSERT INTO t VALUES(1, 10, 1.5, 'a', x'00ff'), (2, 20, NULL, 'b', x''),"
-                           "(3, NULL, 2.0, 'c', NULL), (4, 40, 1e999, 'd', NULL);"));
+    ok(
+        doc().execute_batch("CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, r REAL, s TEXT, b BLOB);"
+                            "INSERT INTO t VALUES(1, 10, 1.5, 'a', x'00ff'), (2, 20, NULL, 'b', x''),"
+                            "(3, NULL, 2.0, 'c', NULL), (4, 40, 1e999, 'd', NULL);"));
   }
   static std::expected<std::int64_t, StoreError> column_n(const Row& row) { return row.get_i64(1); }
 };
@@ -63,7 +64,9 @@ TEST_F(RowListTest, RowsAsJsonKeepEveryStorageClass) {
 
   // Ill-formed UTF-8 in a text becomes U+FFFD.
   ok(execute_sql(doc(), "INSERT INTO t(id, s) VALUES(5, CAST(x'41ff42' AS TEXT))"));
-  EXPECT_EQ(ok(rows_as_json(doc(), "t", "id=5", {}))[0]["s"], "A\xEF\xBF\xBD" "B");
+  EXPECT_EQ(ok(rows_as_json(doc(), "t", "id=5", {}))[0]["s"],
+            "A\xEF\xBF\xBD"
+            "B");
 
   EXPECT_EQ(ok(table_columns(doc(), "t")), (std::vector<std::string>{"id", "n", "r", "s", "b"}));
   EXPECT_TRUE(ok(table_columns(doc(), "t') UNION SELECT name FROM sqlite_master --")).empty());

@@ -24,13 +24,13 @@ TEST_F(SingleRowTest, RecordsAreDescribed) {
   marriage.owner = {K::Relationship, pair};
   marriage.tag = "MARR";
   std::int64_t marr = ok(insert_fact(doc(), marriage));
-  ok(doc().execute_batch(
-      "INSERT INTO master_source(id, title) VALUES(1, 'Parish register'), (2, '  ');"
-      "INSERT INTO citation(id, master_source_id, page_number) VALUES(1, 1, 'p. 4'), (2, 2, NULL);"
-      "INSERT INTO repository(id, name) VALUES(1, 'Archive');"
-      "INSERT INTO media_item(id, file_name, guid, caption) VALUES(1, 'media/a.jpg', 'g', '  ');"
-      "INSERT INTO place(id, name, display_name) VALUES(1, ' ', 'Oslo');"
-      "INSERT INTO fact(id, target_kind, target_id, tag) VALUES(99, 'person', 12345, 'XYZ');"));
+  ok(
+      doc().execute_batch("INSERT INTO master_source(id, title) VALUES(1, 'Parish register'), (2, '  ');"
+                          "INSERT INTO citation(id, master_source_id, page_number) VALUES(1, 1, 'p. 4'), (2, 2, NULL);"
+                          "INSERT INTO repository(id, name) VALUES(1, 'Archive');"
+                          "INSERT INTO media_item(id, file_name, guid, caption) VALUES(1, 'media/a.jpg', 'g', '  ');"
+                          "INSERT INTO place(id, name, display_name) VALUES(1, ' ', 'Oslo');"
+                          "INSERT INTO fact(id, target_kind, target_id, tag) VALUES(99, 'person', 12345, 'XYZ');"));
 
   struct Case {
     LinkTarget target;
@@ -93,9 +93,10 @@ TEST_F(SingleRowTest, TaskAndWebLinkRows) {
   const char* sql = "SELECT id, target_kind, target_id, title, url FROM web_link WHERE id=?1";
   EXPECT_EQ(ok(query_row<WebLink>(doc(), sql, {1}, map_web_link_row)), (WebLink{1, {K::Fact, 3}, "T", "https://x"}));
   // Rows written past the schema's CHECK: an unknown kind, a NULL title.
-  ok(doc().execute_batch("PRAGMA ignore_check_constraints=ON;"
-                         "INSERT INTO web_link(id, target_kind, target_id, title, url) VALUES(2, 'planet', 3, 'T', 'u');"
-                         "PRAGMA ignore_check_constraints=OFF;"));
+  ok(doc().execute_batch(
+      "PRAGMA ignore_check_constraints=ON;"
+      "INSERT INTO web_link(id, target_kind, target_id, title, url) VALUES(2, 'planet', 3, 'T', 'u');"
+      "PRAGMA ignore_check_constraints=OFF;"));
   EXPECT_EQ(error_text(query_row<WebLink>(doc(), sql, {2}, map_web_link_row)),
             "Conversion error from type Text at index: 1, unknown web link target planet");
 }

@@ -8,8 +8,7 @@
 namespace qvl::store {
 namespace {
 
-const std::string privatized =
-    "This tree is privatized. Turn off File \xE2\x86\x92 Privatize File to make changes.";
+const std::string privatized = "This tree is privatized. Turn off File \xE2\x86\x92 Privatize File to make changes.";
 
 TEST(StoreErrorTest, DisplayTextFollowsThePrivatizedRule) {
   struct Case {

@@ -49,7 +49,8 @@ inline TreeDocument memory_document() {
 //! The texts of the statements the connection still holds compiled.
 inline std::multiset<std::string> live_statements(TreeDocument& doc) {
   std::multiset<std::string> texts;
-  for (sqlite3_stmt* s = sqlite3_next_stmt(doc.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(doc.handle(), s)) {
+  for (sqlite3_stmt* s = sqlite3_next_stmt(doc.handle(), nullptr); s != nullptr;
+       s = sqlite3_next_stmt(doc.handle(), s)) {
     texts.insert(sqlite3_sql(s));
   }
   return texts;
@@ -131,8 +132,7 @@ inline void make_document_at_version(const std::string& path, std::uint64_t vers
   auto doc = TreeDocument::open_raw(path, OpenMode::ReadWriteCreate);
   ASSERT_TRUE(doc.has_value());
   build_at_version(*doc, version);
-  exec(*doc, "PRAGMA application_id = " + std::to_string(magic) + "; PRAGMA user_version = " +
-                 std::to_string(version));
+  exec(*doc, "PRAGMA application_id = " + std::to_string(magic) + "; PRAGMA user_version = " + std::to_string(version));
 }
 
 }  // namespace qvl::store::test_support

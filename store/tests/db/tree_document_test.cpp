@@ -84,7 +84,8 @@ TEST(TreeDocumentTest, OpenRefusesFilesThatAreNotTrees) {
       {empty, "'" + empty +
                   "' is not an Quorvel family tree file. It may be a different application's database or an "
                   "unrelated SQLite file."},
-      {newer, "'" + newer + "' was created by a newer version of Quorvel (schema version 21 > 20). Please update Quorvel."},
+      {newer,
+       "'" + newer + "' was created by a newer version of Quorvel (schema version 21 > 20). Please update Quorvel."},
       {text, "database: file is not a database"},
       {missing, "database: unable to open database file: " + missing},
   };
@@ -104,7 +105,8 @@ TEST(TreeDocumentTest, CreateNeverTouchesAnExistingFile) {
   test_support::write_file(path, "precious");
   auto doc = create_tree(path, "New");
   ASSERT_FALSE(doc.has_value());
-  EXPECT_EQ(format_store_error(doc.error()), "cannot create '" + path + "'; choose a new path: File exists (os error 17)");
+  EXPECT_EQ(format_store_error(doc.error()),
+            "cannot create '" + path + "'; choose a new path: File exists (os error 17)");
   EXPECT_EQ(test_support::read_file(path), "precious");
 }
 
@@ -171,13 +173,15 @@ TEST(TreeDocumentTest, ChecksReportOnlyTheFirstIntegrityProblem) {
   {
     auto doc = create_tree(path, "C");
     ASSERT_TRUE(doc.has_value());
-    exec(*doc, "INSERT INTO fact (target_kind, target_id, tag, date_text) VALUES ('person', 1, 'BIRT', 'a'),"
-               " ('person', 2, 'DEAT', 'b')");
+    exec(*doc,
+         "INSERT INTO fact (target_kind, target_id, tag, date_text) VALUES ('person', 1, 'BIRT', 'a'),"
+         " ('person', 2, 'DEAT', 'b')");
     ASSERT_TRUE(checkpoint_and_close(std::move(*doc)).has_value());
   }
   // Declaring the index over another column leaves its entries matching no row.
-  exec_file(path, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
-                  "'CREATE INDEX ix_fact_tag ON fact(date_text)' WHERE name = 'ix_fact_tag'");
+  exec_file(path,
+            "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+            "'CREATE INDEX ix_fact_tag ON fact(date_text)' WHERE name = 'ix_fact_tag'");
   auto doc = open_tree_file(path);
   ASSERT_FALSE(doc.has_value());
   EXPECT_EQ(doc.error().text(), "SQLite integrity check failed: row 1 missing from index ix_fact_tag");
@@ -243,9 +247,7 @@ TEST(TreeDocumentTest, CheckpointBlockedByAReaderStillCloses) {
   EXPECT_EQ(closed.error().text(), "WAL checkpoint is blocked by another connection; close other readers and retry");
 }
 
-TEST(TreeDocumentTest, TimestampIsUtcSecondText) {
-  EXPECT_TRUE(has_shape(now_timestamp(), "9999-99-99T99:99:99"));
-}
+TEST(TreeDocumentTest, TimestampIsUtcSecondText) { EXPECT_TRUE(has_shape(now_timestamp(), "9999-99-99T99:99:99")); }
 
 }  // namespace
 }  // namespace qvl::store

@@ -97,8 +97,8 @@ TEST_F(UuidWithScriptedRandom, TextIsTheBytesInOrderWithVersionAndVariantSet) {
   source_.next = 0xff;
   auto batch = new_uuids_v4(2);
   ASSERT_TRUE(batch.has_value());
-  EXPECT_EQ(*batch, (std::vector<std::string>{"ff000102-0304-4506-8708-090a0b0c0d0e",
-                                              "0f101112-1314-4516-9718-191a1b1c1d1e"}));
+  EXPECT_EQ(*batch,
+            (std::vector<std::string>{"ff000102-0304-4506-8708-090a0b0c0d0e", "0f101112-1314-4516-9718-191a1b1c1d1e"}));
   EXPECT_EQ(source_.requests, (std::vector<int>{16, 32}));
 }
 

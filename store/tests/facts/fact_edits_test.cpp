@@ -29,8 +29,8 @@ class FactEditsTest : public test_support::PersonTree {
     other_birth = fact(anna, "BIRT", "1901", false);
     couple = family(anna, bert);
     ok(insert_note(doc(), core::TargetKind::Fact, old_birth, "", "from the register", false, "plain"));
-    test_support::exec(doc(), "INSERT INTO setting (name, value) VALUES ('gedcom-extra:fact:" + std::to_string(old_birth) +
-                             "', 'x')");
+    test_support::exec(
+        doc(), "INSERT INTO setting (name, value) VALUES ('gedcom-extra:fact:" + std::to_string(old_birth) + "', 'x')");
   }
 
   FactInput input(std::string tag, std::optional<std::string> date, bool preferred = true) {

@@ -16,8 +16,8 @@ using test_support::ok;
 class FactTest : public test_support::PersonTree {
  protected:
   std::string preferred_of(std::int64_t person_id, const std::string& tag) {
-    return scalar("SELECT group_concat(id) FROM fact WHERE target_id=" + std::to_string(person_id) +
-                  " AND tag='" + tag + "' AND preferred=1");
+    return scalar("SELECT group_concat(id) FROM fact WHERE target_id=" + std::to_string(person_id) + " AND tag='" +
+                  tag + "' AND preferred=1");
   }
 };
 
@@ -60,11 +60,16 @@ TEST_F(FactTest, CountsAttachmentsOfEachFact) {
   const std::string f = std::to_string(birth);
   ok(execute_sql(doc(), "INSERT INTO master_source(title) VALUES('Register')"));
   ok(execute_sql(doc(), "INSERT INTO citation(master_source_id) VALUES(1)"));
-  ok(doc().execute_batch(
-      "INSERT INTO citation_link(citation_id, target_kind, target_id) VALUES(1,'fact'," + f + ");"
-      "INSERT INTO note(target_kind, target_id, text) VALUES('fact'," + f + ",'a'),('fact'," + f + ",'b');"
-      "INSERT INTO note(target_kind, target_id, text) VALUES('person'," + f + ",'not the fact');"
-      "INSERT INTO task(target_kind, target_id, text) VALUES('fact'," + f + ",'check');"));
+  ok(doc().execute_batch("INSERT INTO citation_link(citation_id, target_kind, target_id) VALUES(1,'fact'," + f +
+                         ");"
+                         "INSERT INTO note(target_kind, target_id, text) VALUES('fact'," +
+                         f + ",'a'),('fact'," + f +
+                         ",'b');"
+                         "INSERT INTO note(target_kind, target_id, text) VALUES('person'," +
+                         f +
+                         ",'not the fact');"
+                         "INSERT INTO task(target_kind, target_id, text) VALUES('fact'," +
+                         f + ",'check');"));
   auto facts = ok(facts_of_target(doc(), {core::TargetKind::Person, id}));
   ASSERT_EQ(facts.size(), 1u);
   EXPECT_EQ(facts[0].citation_count, 1);
@@ -141,7 +146,8 @@ TEST_F(FactTest, PlacesComeFromTheTrimmedText) {
                    std::to_string(b) + ")"),
             "1");
   EXPECT_EQ(scalar("SELECT name || '|' || display_name || '|' || hierarchy_json || '|' || country_code FROM place "
-                   "WHERE id=(SELECT place_id FROM fact WHERE id=" + std::to_string(a) + ")"),
+                   "WHERE id=(SELECT place_id FROM fact WHERE id=" +
+                   std::to_string(a) + ")"),
             "Copenhagen, Denmark|Copenhagen|[\"Copenhagen\",\"Denmark\"]|DK");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM place"), "2");
 
@@ -171,19 +177,20 @@ TEST_F(FactTest, PlaceTextsBecomePlaceRows) {
     auto id = ok(get_or_create_place(doc(), c.text));
     ASSERT_TRUE(id.has_value()) << c.text;
     EXPECT_EQ(scalar("SELECT name || '|' || display_name || '|' || hierarchy_json || '|' || "
-                     "COALESCE(country_code,'NULL') FROM place WHERE id=" + std::to_string(*id)),
+                     "COALESCE(country_code,'NULL') FROM place WHERE id=" +
+                     std::to_string(*id)),
               c.row);
   }
   EXPECT_EQ(ok(get_or_create_place(doc(), " \t ")), std::nullopt);
 
-  ok(execute_sql(doc(), "INSERT INTO place(name, hierarchy_json, latitude, alternate_names_json) "
-                        "VALUES('Broken', '[\"x\",', 59, '[\"Old\"]')"));
-  auto place = ok(query_row<Place>(doc(),
-                                   "SELECT id,name,display_name,latitude,longitude,hierarchy_json,country_code,"
-                                   "alternate_names_json FROM place WHERE name='Broken'",
-                                   {}, [](const Row& row) -> std::expected<Place, StoreError> {
-                                     return place_from_row(row);
-                                   }));
+  ok(execute_sql(doc(),
+                 "INSERT INTO place(name, hierarchy_json, latitude, alternate_names_json) "
+                 "VALUES('Broken', '[\"x\",', 59, '[\"Old\"]')"));
+  auto place =
+      ok(query_row<Place>(doc(),
+                          "SELECT id,name,display_name,latitude,longitude,hierarchy_json,country_code,"
+                          "alternate_names_json FROM place WHERE name='Broken'",
+                          {}, [](const Row& row) -> std::expected<Place, StoreError> { return place_from_row(row); }));
   EXPECT_TRUE(place.hierarchy.empty());
   EXPECT_EQ(place.latitude, 59.0);
   EXPECT_EQ(place.alternate_names, std::vector<std::string>{"Old"});

@@ -40,13 +40,17 @@ class CoupleEditsTest : public test_support::PersonTree {
     marr = ok(insert_fact(doc(), marriage));
     ok(insert_note(doc(), core::TargetKind::Fact, marr, "", "in church", false, "plain"));
     const std::string c = std::to_string(couple), m = std::to_string(marr);
-    exec(doc(), "INSERT INTO setting (name, value) VALUES ('gedcom-extra:relationship:" + c + "', 'r'), "
-                "('gedcom-extra:fact:" + m + "', 'f')");
+    exec(doc(), "INSERT INTO setting (name, value) VALUES ('gedcom-extra:relationship:" + c +
+                    "', 'r'), "
+                    "('gedcom-extra:fact:" +
+                    m + "', 'f')");
   }
 
   std::string orders() {
-    return scalar("SELECT group_concat(child_id || '=' || child_order, ' ') FROM (SELECT * FROM child_link "
-                  "WHERE relationship_id = " + std::to_string(couple) + " ORDER BY child_order, id)");
+    return scalar(
+        "SELECT group_concat(child_id || '=' || child_order, ' ') FROM (SELECT * FROM child_link "
+        "WHERE relationship_id = " +
+        std::to_string(couple) + " ORDER BY child_order, id)");
   }
 
   std::int64_t anna = 0, bert = 0, cleo = 0, dan = 0, eli = 0, fay = 0, couple = 0, marr = 0;
@@ -72,12 +76,14 @@ TEST_F(CoupleEditsTest, EveryEditRecordsOneStepThatUndoesAndRedoesExactly) {
       {"remove child", [&] { ok(remove_child_edit(doc(), cleo, couple)); }, "remove_child|Remove child link",
        "[" + std::to_string(cleo) + "]"},
       {"edit parent link",
-       [&] { ok(update_child_link_edit(doc(), {eli, couple, "adopted", std::nullopt, 1, false})); },
+       [&] {
+         ok(update_child_link_edit(doc(), {eli, couple, "adopted", std::nullopt, 1, false}));
+       },
        "update_child_link|Edit parent link", "[" + std::to_string(eli) + "]"},
       {"edit couple", [&] { ok(update_relationship_edit(doc(), couple, "divorced", "partner", 3, std::nullopt)); },
        "update_relationship|Edit relationship", "[" + std::to_string(anna) + "," + std::to_string(bert) + "]"},
-      {"remove couple", [&] { ok(delete_relationship_edit(doc(), couple)); },
-       "delete_relationship|Remove spouse link", "[]"},
+      {"remove couple", [&] { ok(delete_relationship_edit(doc(), couple)); }, "delete_relationship|Remove spouse link",
+       "[]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,8 +114,7 @@ TEST_F(CoupleEditsTest, RefusalsLeaveTreeAndHistoryUnchanged) {
     std::string text;
   } cases[] = {
       {"couple exists", [&] { return error_text(link_spouse_edit(doc(), bert, anna, "")); },
-       "Bert Berg and Anna Berg already have couple #" + c +
-           ". Edit that relationship instead of attaching it again."},
+       "Bert Berg and Anna Berg already have couple #" + c + ". Edit that relationship instead of attaching it again."},
       {"one-person couple exists", [&] { return error_text(link_spouse_edit(doc(), fay, std::nullopt, "")); },
        "Fay Ek and [No Spouse Entered] already have couple #" + std::to_string(alone) +
            ". Edit that relationship instead of attaching it again."},
@@ -117,16 +122,23 @@ TEST_F(CoupleEditsTest, RefusalsLeaveTreeAndHistoryUnchanged) {
        "Choose at least one parent or partner."},
       {"missing couple", [&] { return error_text(add_child_edit(doc(), 999, fay, "birth")); },
        "relationship not found"},
-      {"already a child",
-       [&] { return error_text(add_child_edit(doc(), couple, cleo, "birth")); },
+      {"already a child", [&] { return error_text(add_child_edit(doc(), couple, cleo, "birth")); },
        "Cleo Berg is already attached to the parent set Anna Berg and Bert Berg through couple #" + c +
            ". Edit the existing parent set instead."},
-      {"order zero", [&] { return error_text(update_child_link_edit(doc(), {cleo, couple, {}, {}, 0, {}})); },
+      {"order zero",
+       [&] {
+         return error_text(update_child_link_edit(doc(), {cleo, couple, {}, {}, 0, {}}));
+       },
        "Child order must be a whole number of 1 or greater."},
-      {"order negative", [&] { return error_text(update_child_link_edit(doc(), {cleo, couple, {}, {}, -3, {}})); },
+      {"order negative",
+       [&] {
+         return error_text(update_child_link_edit(doc(), {cleo, couple, {}, {}, -3, {}}));
+       },
        "Child order must be a whole number of 1 or greater."},
       {"unknown nature",
-       [&] { return error_text(update_child_link_edit(doc(), {cleo, couple, "Birth", {}, {}, {}})); },
+       [&] {
+         return error_text(update_child_link_edit(doc(), {cleo, couple, "Birth", {}, {}, {}}));
+       },
        "Unknown parent relationship type \"Birth\". Choose a type from the relationship list."},
       {"no link", [&] { return error_text(remove_child_edit(doc(), fay, couple)); },
        "Fay Ek has no parent link to couple #" + c + ". Reopen Relationships and choose an existing link."},

@@ -14,9 +14,9 @@ namespace qvl::store::test_support {
 
 //! The ids of one couple's people and of the couple.
 struct Household {
-  std::int64_t first = 0;               //!< the first partner
-  std::int64_t second = 0;              //!< the second partner
-  std::vector<std::int64_t> children;   //!< in the order given
+  std::int64_t first = 0;              //!< the first partner
+  std::int64_t second = 0;             //!< the second partner
+  std::vector<std::int64_t> children;  //!< in the order given
   std::int64_t couple = 0;
 };
 

@@ -73,15 +73,18 @@ class ManageRelationshipsTest : public test_support::PersonTree {
 TEST_F(ManageRelationshipsTest, CouplesAreListedByTheirKeysAndSortedByName) {
   // person1 holds the lower id: anna (id 1) comes first in both couples.
   // "[No Spouse Entered]" sorts before letters; "anna a" before "Bert".
-  EXPECT_EQ(rows(RelationshipGroup::Couple, "spouse"),
-            "{\"kind\":\"couple\",\"relationship_id\":" + id(with_ghost) + "} anna a|[No Spouse Entered]|spouse|ongoing\n"
-            "{\"kind\":\"couple\",\"relationship_id\":" + id(first) + "} anna a|Bert B|spouse|ongoing\n");
-  EXPECT_EQ(rows(RelationshipGroup::Couple, "partner"),
-            "{\"kind\":\"couple\",\"relationship_id\":" + id(partners) + "} Carl C|Dora D|partner|divorced\n"
-            "{\"kind\":\"couple\",\"relationship_id\":" + id(partnered) + "} Eva E|Finn F|partner|ongoing\n");
+  EXPECT_EQ(rows(RelationshipGroup::Couple, "spouse"), "{\"kind\":\"couple\",\"relationship_id\":" + id(with_ghost) +
+                                                           "} anna a|[No Spouse Entered]|spouse|ongoing\n"
+                                                           "{\"kind\":\"couple\",\"relationship_id\":" +
+                                                           id(first) + "} anna a|Bert B|spouse|ongoing\n");
+  EXPECT_EQ(rows(RelationshipGroup::Couple, "partner"), "{\"kind\":\"couple\",\"relationship_id\":" + id(partners) +
+                                                            "} Carl C|Dora D|partner|divorced\n"
+                                                            "{\"kind\":\"couple\",\"relationship_id\":" +
+                                                            id(partnered) + "} Eva E|Finn F|partner|ongoing\n");
   EXPECT_EQ(rows(RelationshipGroup::Couple, "partner", "divorced"),
             "{\"kind\":\"couple\",\"relationship_id\":" + id(partners) + "} Carl C|Dora D|partner|divorced\n");
-  EXPECT_EQ(rows(RelationshipGroup::Couple, "spouse", "ongoing").size(), rows(RelationshipGroup::Couple, "spouse").size());
+  EXPECT_EQ(rows(RelationshipGroup::Couple, "spouse", "ongoing").size(),
+            rows(RelationshipGroup::Couple, "spouse").size());
   EXPECT_EQ(rows(RelationshipGroup::Couple, "Spouse"), "");
   EXPECT_EQ(rows(RelationshipGroup::Couple, "friend"),
             "{\"kind\":\"couple\",\"relationship_id\":" + id(friends) + "} Bert B|Anna A|friend|ongoing\n");
@@ -90,9 +93,9 @@ TEST_F(ManageRelationshipsTest, CouplesAreListedByTheirKeysAndSortedByName) {
 TEST_F(ManageRelationshipsTest, ParentLinkSidesAreListedByNature) {
   const std::string link = "{\"kind\":\"parent_child\",\"relationship_id\":" + id(first) + ",\"child_id\":";
   EXPECT_EQ(rows(RelationshipGroup::ParentChild, "birth", "divorced"),
-            link + id(ivy) + ",\"side\":\"father\"} anna a|Ivy I|birth|null\n" +
-            link + id(ivy) + ",\"side\":\"mother\"} Bert B|Ivy I|birth|null\n" +  // person2 is Bert
-            link + id(jon) + ",\"side\":\"mother\"} Bert B|Jon J|birth|null\n");
+            link + id(ivy) + ",\"side\":\"father\"} anna a|Ivy I|birth|null\n" + link + id(ivy) +
+                ",\"side\":\"mother\"} Bert B|Ivy I|birth|null\n" +  // person2 is Bert
+                link + id(jon) + ",\"side\":\"mother\"} Bert B|Jon J|birth|null\n");
   EXPECT_EQ(rows(RelationshipGroup::ParentChild, "adopted"),
             link + id(jon) + ",\"side\":\"father\"} anna a|Jon J|adopted|null\n");
 }
@@ -105,15 +108,27 @@ TEST_F(ManageRelationshipsTest, RefusalsComeBeforeAnyWrite) {
     std::optional<std::string> type, status;
     std::string text;
   } cases[] = {
-      {"bad side", {ParentLinkKey{first, ivy, "Father"}}, "step", {},
+      {"bad side",
+       {ParentLinkKey{first, ivy, "Father"}},
+       "step",
+       {},
        "Choose the first or second parent link explicitly."},
-      {"no such link", {ParentLinkKey{partners, ivy, "father"}}, "step", {},
+      {"no such link",
+       {ParentLinkKey{partners, ivy, "father"}},
+       "step",
+       {},
        "Ivy I has no parent link to couple #" + id(partners) + ". Reopen Relationships and choose an existing link."},
-      {"couple type on a link", {CoupleKey{first}, ParentLinkKey{first, ivy, "mother"}}, "spouse", {},
+      {"couple type on a link",
+       {CoupleKey{first}, ParentLinkKey{first, ivy, "mother"}},
+       "spouse",
+       {},
        "Unknown parent relationship type \"spouse\". Choose a type from the relationship list."},
       {"nature on a couple", {CoupleKey{first}}, "birth", {}, "birth is not a couple relationship type"},
       {"bad status", {CoupleKey{first}}, {}, "Married", "Married is not a relationship status"},
-      {"bad key before bad type", {CoupleKey{first}, ParentLinkKey{first, ivy, "x"}}, "nonsense", {},
+      {"bad key before bad type",
+       {CoupleKey{first}, ParentLinkKey{first, ivy, "x"}},
+       "nonsense",
+       {},
        "Choose the first or second parent link explicitly."},
   };
   for (const Case& c : cases) {
@@ -137,9 +152,17 @@ TEST_F(ManageRelationshipsTest, ChangesCountOnlyRealChangesAndRecordOneStep) {
       {"values already held", {CoupleKey{partners}}, "partner", "divorced", 0, ""},
       {"missing couple", {CoupleKey{999}}, "friend", {}, 0, ""},
       {"one couple", {CoupleKey{first}}, "partner", "separated", 1, "workspace|Change relationship"},
-      {"two sides of one couple", {ParentLinkKey{first, jon, "father"}, ParentLinkKey{first, jon, "mother"}},
-       "foster", {}, 2, "workspace|Change relationships"},
-      {"mixed keys with a shared key", {CoupleKey{first}, ParentLinkKey{first, ivy, "mother"}}, "private", {}, 2,
+      {"two sides of one couple",
+       {ParentLinkKey{first, jon, "father"}, ParentLinkKey{first, jon, "mother"}},
+       "foster",
+       {},
+       2,
+       "workspace|Change relationships"},
+      {"mixed keys with a shared key",
+       {CoupleKey{first}, ParentLinkKey{first, ivy, "mother"}},
+       "private",
+       {},
+       2,
        "workspace|Change relationships"},
   };
   for (const Case& c : cases) {

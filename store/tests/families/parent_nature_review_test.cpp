@@ -77,10 +77,10 @@ TEST_F(ParentNatureReviewTest, FindsOnlyOneSidedEditsThatTheOldRuleWouldHaveMade
     bool applied;
     bool candidate;
   } cases[] = {
-      {"father side, man second", Sex::Female, Sex::Male, true, "update_child_link", "Edit parent link",
-       father_adopted, father_adopted, true, true},
-      {"natures equal now", Sex::Female, Sex::Male, true, "update_child_link", "Edit parent link", father_adopted,
-       both, true, false},
+      {"father side, man second", Sex::Female, Sex::Male, true, "update_child_link", "Edit parent link", father_adopted,
+       father_adopted, true, true},
+      {"natures equal now", Sex::Female, Sex::Male, true, "update_child_link", "Edit parent link", father_adopted, both,
+       true, false},
       {"both sides changed", Sex::Female, Sex::Male, true, "update_child_link", "Edit parent link", both,
        father_adopted, true, false},
       {"father side, woman second", Sex::Male, Sex::Female, true, "update_child_link", "Edit parent link",
@@ -91,8 +91,8 @@ TEST_F(ParentNatureReviewTest, FindsOnlyOneSidedEditsThatTheOldRuleWouldHaveMade
        father_adopted, father_adopted, true, false},
       {"mother side, woman first", Sex::Female, Sex::Male, true, "update_child_link", "Edit parent link",
        mother_adopted, mother_adopted, true, true},
-      {"mother side, man first", Sex::Male, Sex::Female, true, "update_child_link", "Edit parent link",
-       mother_adopted, mother_adopted, true, false},
+      {"mother side, man first", Sex::Male, Sex::Female, true, "update_child_link", "Edit parent link", mother_adopted,
+       mother_adopted, true, false},
       {"Change relationships", Sex::Female, Sex::Male, true, "workspace", "Change relationships", father_adopted,
        father_adopted, true, true},
       {"Change relationship", Sex::Female, Sex::Male, true, "workspace", "Change relationship", father_adopted,
@@ -110,8 +110,8 @@ TEST_F(ParentNatureReviewTest, FindsOnlyOneSidedEditsThatTheOldRuleWouldHaveMade
     std::int64_t child = person("Child");
     std::int64_t couple = family(first, c.second_partner ? std::optional(second) : std::nullopt, {child});
     std::int64_t link = std::stoll(scalar("SELECT id FROM child_link"));
-    exec(doc(), fmt::format("UPDATE child_link SET father_nature = '{}', mother_nature = '{}'", c.now.first,
-                            c.now.second));
+    exec(doc(),
+         fmt::format("UPDATE child_link SET father_nature = '{}', mother_nature = '{}'", c.now.first, c.now.second));
     record_step(c.kind, c.label, link, birth, c.after, c.applied);
     rerun_upgrade();
     std::string expected =
@@ -127,9 +127,10 @@ TEST_F(ParentNatureReviewTest, RunsOnceAndPassesOverBadSnapshots) {
   family(mother, father, {child});
   std::int64_t link = std::stoll(scalar("SELECT id FROM child_link"));
   exec(doc(), "UPDATE child_link SET father_nature = 'adopted'");
-  exec(doc(), "INSERT INTO op_history (kind, before_json, after_json) VALUES "
-              "('update_child_link', 'not json', '{}'), ('update_child_link', '{\"child_link\":[\"x\",3]}', "
-              "'{\"child_link\":{\"id\":1}}')");
+  exec(doc(),
+       "INSERT INTO op_history (kind, before_json, after_json) VALUES "
+       "('update_child_link', 'not json', '{}'), ('update_child_link', '{\"child_link\":[\"x\",3]}', "
+       "'{\"child_link\":{\"id\":1}}')");
   record_step("update_child_link", "Edit parent link", link, {"birth", "birth"}, {"adopted", "birth"});
   rerun_upgrade();
   EXPECT_EQ(nlohmann::json::parse(upgrade_value())["history_seq"], 3);
@@ -179,9 +180,9 @@ TEST_F(ParentNatureReviewTest, ListsCandidatesUntilMarkedAndUndoListsThemAgain) 
   ok(undo_step(doc()));
   EXPECT_EQ(ok(list_parent_nature_candidates(doc(), tot)), (std::vector{tot_row}));
 
-  EXPECT_EQ(test_support::error_text(mark_parent_nature_reviewed_edit(doc(), mother, couple)),
-            fmt::format("Ma has no parent link to couple #{}. Reopen Relationships and choose an existing link.",
-                        couple));
+  EXPECT_EQ(
+      test_support::error_text(mark_parent_nature_reviewed_edit(doc(), mother, couple)),
+      fmt::format("Ma has no parent link to couple #{}. Reopen Relationships and choose an existing link.", couple));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(RelationKeysTest, TextsMapToTheirKeys) {
 TEST(RelationKeysTest, VocabulariesHoldTheirKeysAndLabelsInOrder) {
   auto keys = [](std::span<const VocabularyEntry> vocabulary) {
     std::string out;
-    for (const VocabularyEntry& entry : vocabulary) out += std::string(entry.key) + "=" + std::string(entry.label) + " ";
+    for (const VocabularyEntry& entry : vocabulary)
+      out += std::string(entry.key) + "=" + std::string(entry.label) + " ";
     return out;
   };
   EXPECT_EQ(keys(couple_types()),

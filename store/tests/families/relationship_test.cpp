@@ -16,8 +16,10 @@ using test_support::ok;
 class RelationshipTest : public test_support::HouseholdTree {
  protected:
   std::string slots(std::int64_t couple) {
-    return scalar("SELECT COALESCE(person1_id,'NULL') || ',' || COALESCE(person2_id,'NULL') || ',' || order1 || "
-                  "',' || order2 FROM relationship WHERE id=" + std::to_string(couple));
+    return scalar(
+        "SELECT COALESCE(person1_id,'NULL') || ',' || COALESCE(person2_id,'NULL') || ',' || order1 || "
+        "',' || order2 FROM relationship WHERE id=" +
+        std::to_string(couple));
   }
 };
 
@@ -128,12 +130,17 @@ TEST_F(RelationshipTest, DeletingACoupleTakesItsFactsAndAttachments) {
   std::int64_t marr = ok(insert_fact(doc(), marriage));
   std::int64_t kept = fact(a, "BIRT", "1850");
   const std::string m = std::to_string(marr), c = std::to_string(couple), k = std::to_string(kept);
-  ok(doc().execute_batch("INSERT INTO note(target_kind, target_id, text) VALUES('fact'," + m + ",'x'),"
-                         "('relationship'," + c + ",'y'),('fact'," + k + ",'stays');"
-                         "INSERT INTO task(target_kind, target_id, text) VALUES('relationship'," + c + ",'t');"));
+  ok(doc().execute_batch("INSERT INTO note(target_kind, target_id, text) VALUES('fact'," + m +
+                         ",'x'),"
+                         "('relationship'," +
+                         c + ",'y'),('fact'," + k +
+                         ",'stays');"
+                         "INSERT INTO task(target_kind, target_id, text) VALUES('relationship'," +
+                         c + ",'t');"));
 
   auto targets = ok(relationship_fact_ids(doc(), couple));
-  EXPECT_EQ(targets, (std::vector<LinkTarget>{{core::TargetKind::Relationship, couple}, {core::TargetKind::Fact, marr}}));
+  EXPECT_EQ(targets,
+            (std::vector<LinkTarget>{{core::TargetKind::Relationship, couple}, {core::TargetKind::Fact, marr}}));
   ok(delete_relationship_row(doc(), couple));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM relationship"), "0");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM child_link"), "0");
@@ -145,11 +152,11 @@ TEST_F(RelationshipTest, DeletingACoupleTakesItsFactsAndAttachments) {
 
 TEST_F(RelationshipTest, MarriagesCountOnlySpouseCouples) {
   const std::pair<const char*, const char*> couples[] = {
-      {"", ""},                  // spouse by default
+      {"", ""},                   // spouse by default
       {" SPOUSE ", "partnered"},  // a known nature wins over the status
-      {"", " Partnered"},        // partner
-      {"Friend", ""},            // friend
-      {"cousins", "married"},    // unknown nature: spouse
+      {"", " Partnered"},         // partner
+      {"Friend", ""},             // friend
+      {"cousins", "married"},     // unknown nature: spouse
   };
   for (const auto& [nature, status] : couples) {
     std::int64_t couple = family(person("X"), person("Y"));

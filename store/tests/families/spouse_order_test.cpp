@@ -68,11 +68,15 @@ TEST_F(SpouseOrderTest, ListsCouplesWithASecondPartnerInThePersonsOrder) {
   EXPECT_EQ(writer.text(),
             "[{\"relationship_id\":" + std::to_string(with_bert) + ",\"spouse_id\":" + std::to_string(bert) +
                 ",\"name\":\"Bert Ek\",\"marriage_date\":\"1910\",\"marriage_place\":null,\"marriage_sort\":\"" +
-                scalar("SELECT date_sort1 FROM fact WHERE date_text = '1910'") + "\"},"
-                "{\"relationship_id\":" + std::to_string(with_carl) + ",\"spouse_id\":" + std::to_string(carl) +
+                scalar("SELECT date_sort1 FROM fact WHERE date_text = '1910'") +
+                "\"},"
+                "{\"relationship_id\":" +
+                std::to_string(with_carl) + ",\"spouse_id\":" + std::to_string(carl) +
                 ",\"name\":\"Carl Falk\",\"marriage_date\":\"1950\",\"marriage_place\":\"\",\"marriage_sort\":\"" +
-                scalar("SELECT date_sort1 FROM fact WHERE date_text = '1950'") + "\"},"
-                "{\"relationship_id\":" + std::to_string(with_dora) + ",\"spouse_id\":" + std::to_string(dora) +
+                scalar("SELECT date_sort1 FROM fact WHERE date_text = '1950'") +
+                "\"},"
+                "{\"relationship_id\":" +
+                std::to_string(with_dora) + ",\"spouse_id\":" + std::to_string(dora) +
                 ",\"name\":\"[No Spouse Entered]\",\"marriage_date\":null,\"marriage_place\":null,"
                 "\"marriage_sort\":null}]");
 }
@@ -98,8 +102,8 @@ TEST_F(SpouseOrderTest, StoringAnOrderRecordsAStepOnlyWhenPlacesChange) {
 
 TEST_F(SpouseOrderTest, AnOrderThatIsNotTheShownListIsRefused) {
   const std::vector<std::int64_t> requests[] = {
-      {with_bert, with_bert, with_dora},       // one id twice, one missing
-      {with_bert, with_carl},                  // one missing
+      {with_bert, with_bert, with_dora},         // one id twice, one missing
+      {with_bert, with_carl},                    // one missing
       {with_bert, with_carl, with_dora, alone},  // a couple not in the list
       {with_bert, with_carl, with_dora, with_dora},
   };

@@ -32,8 +32,7 @@ class ColorCodes : public FamilyTree {
     std::map<std::string, std::vector<ColorMarkReason>> out;
     for (const auto& p : all)
       if (p.id == person)
-        for (const auto& m : p.marks)
-          out[m.color] = m.reasons;
+        for (const auto& m : p.marks) out[m.color] = m.reasons;
     return out;
   }
 };
@@ -50,7 +49,10 @@ TEST_F(ColorCodes, ValidationComesBeforeTheTree) {
       {bob, Scheme::Person, {"Red"}, "Unknown color: Red"},
       {bob, Scheme::Ancestors, {"red", "mauve"}, "Unknown color: mauve"},
       {bob, Scheme::Descendants, {"red", "blue"}, "This color code takes one color."},
-      {bob, Scheme::FourColor, {"red", "blue", "green"}, "Four-color ancestors need one color for each of the four lines."},
+      {bob,
+       Scheme::FourColor,
+       {"red", "blue", "green"},
+       "Four-color ancestors need one color for each of the four lines."},
       {999, Scheme::Person, {}, "person not found"},
   };
   for (const auto& c : cases)
@@ -140,14 +142,14 @@ TEST_F(ColorCodes, MarksOfEachScheme) {
   save(ned, Scheme::Ancestors, {"orange"}, true);
   auto marks = compute_color_marks(doc());
   ASSERT_TRUE(marks) << test_support::error_text(marks);
-  for (std::size_t i = 1; i < marks->size(); ++i)
-    EXPECT_LT((*marks)[i - 1].id, (*marks)[i].id);
+  for (std::size_t i = 1; i < marks->size(); ++i) EXPECT_LT((*marks)[i - 1].id, (*marks)[i].id);
 
   auto zoes = marks_of(*marks, zoe);
   EXPECT_EQ(zoes["red"], (std::vector<ColorMarkReason>{{"Individual color for ", zoe, "(unnamed)", "", true, 1}}));
   EXPECT_EQ(zoes.size(), 2u);
-  EXPECT_EQ(marks_of(*marks, cat)["green"],
-            (std::vector<ColorMarkReason>{{"", cat, "Cat Smith", " (All ancestors of this person - 1 color)", true, 6}}));
+  EXPECT_EQ(
+      marks_of(*marks, cat)["green"],
+      (std::vector<ColorMarkReason>{{"", cat, "Cat Smith", " (All ancestors of this person - 1 color)", true, 6}}));
   EXPECT_EQ(marks_of(*marks, carl)["green"],
             (std::vector<ColorMarkReason>{{"Ancestors of ", cat, "Cat Smith", "", false, 6}}));
   EXPECT_TRUE(marks_of(*marks, tom).count("green") == 0);
@@ -181,7 +183,8 @@ TEST_F(ColorCodes, AncestorsWithDescendantsAndFourLines) {
             (ColorMarkReason{"", cid, "Cid Smith", " (All ancestors of this person - 4 colors)", true, 6}));
   // Ancestors with their descendants: Cid's sister, aunt and cousin, and Cid himself.
   // S = Bob, Ann, Adam, Eve, Carl, Dora and every descendant of theirs: 11 persons.
-  EXPECT_EQ(reason_of(nia, "pink"), (ColorMarkReason{"Ancestors of ", cid, "Cid Smith", " and their descendants", false, 11}));
+  EXPECT_EQ(reason_of(nia, "pink"),
+            (ColorMarkReason{"Ancestors of ", cid, "Cid Smith", " and their descendants", false, 11}));
   EXPECT_EQ(reason_of(cid, "pink").own, true);
   EXPECT_TRUE(marks_of(*marks, zoe).empty());
 }
@@ -192,8 +195,7 @@ TEST_F(ColorCodes, ReasonsKeepTheLatestThreeOnce) {
     add_color_mark(marks, 9, "red", {"Individual color for ", coded, "n", "", false, 1});
   ASSERT_EQ(marks[9].size(), 1u);
   std::vector<std::int64_t> kept;
-  for (const auto& r : marks[9][0].reasons)
-    kept.push_back(r.person_id);
+  for (const auto& r : marks[9][0].reasons) kept.push_back(r.person_id);
   EXPECT_EQ(kept, (std::vector<std::int64_t>{2, 3, 4}));
 }
 
@@ -206,10 +208,12 @@ namespace {
 TEST(ColorRecords, WrittenFormsAndSchemeNames) {
   json::Writer w;
   w.value(std::vector<PersonColorMarks>{{7, {{"red", {{"Individual color for ", 7, "A", "", true, 1}}}}}});
-  EXPECT_EQ(w.text(),
-            R"([{"id":7,"marks":[{"color":"red","reasons":[{"before":"Individual color for ","personId":7,"name":"A","after":"","own":true,"persons":1}]}]}])");
-  EXPECT_EQ(color_codes_to_json({{12, Scheme::FourColor, {"blue", "green", "red", "yellow"}, false}}),
-            R"([{"personId":12,"scheme":"fourColor","colors":["blue","green","red","yellow"],"includeDescendants":false}])");
+  EXPECT_EQ(
+      w.text(),
+      R"([{"id":7,"marks":[{"color":"red","reasons":[{"before":"Individual color for ","personId":7,"name":"A","after":"","own":true,"persons":1}]}]}])");
+  EXPECT_EQ(
+      color_codes_to_json({{12, Scheme::FourColor, {"blue", "green", "red", "yellow"}, false}}),
+      R"([{"personId":12,"scheme":"fourColor","colors":["blue","green","red","yellow"],"includeDescendants":false}])");
   EXPECT_EQ(json::read_text<Scheme>(R"("fourColor")").value(), Scheme::FourColor);
   EXPECT_EQ(json::read_text<Scheme>(R"("fourcolor")").error(),
             "unknown variant `fourcolor`, expected one of `person`, `ancestors`, `fourColor`, `descendants`"

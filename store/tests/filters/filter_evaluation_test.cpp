@@ -31,8 +31,8 @@ class Evaluation : public FamilyTree {
   }
   static FilterCondition criteria(bool include, std::string subject, std::string condition, std::string value,
                                   bool match_all = true) {
-    return CriteriaCondition{include, Criterion{std::move(subject), std::nullopt, std::move(condition),
-                                                std::move(value), match_all, false}};
+    return CriteriaCondition{
+        include, Criterion{std::move(subject), std::nullopt, std::move(condition), std::move(value), match_all, false}};
   }
 };
 
@@ -58,12 +58,16 @@ TEST_F(Evaluation, GraphReadOnDemandAnswersAsTheWholeGraph) {
   std::int64_t foster = add_couple(ned, zoe, -1, 3);
   add_child(foster, tom, true);  // a second, preferred link
   add_child(foster, nia, false, -1);
-  add_child(add_couple(cid, cid), beth);       // a couple of one person with itself
+  add_child(add_couple(cid, cid), beth);  // a couple of one person with itself
   sql("INSERT INTO relationship(person1_id) VALUES(" + std::to_string(cid) + ")");
   add_child(doc().last_insert_rowid(), nia, false, 5);
   sql("PRAGMA foreign_keys = OFF;"
-      "INSERT INTO relationship(id, person1_id, person2_id) VALUES(900, " + std::to_string(sam) + ", 998);"
-      "INSERT INTO child_link(relationship_id, child_id) VALUES(900, 997), (901, " + std::to_string(tom) + ");"
+      "INSERT INTO relationship(id, person1_id, person2_id) VALUES(900, " +
+      std::to_string(sam) +
+      ", 998);"
+      "INSERT INTO child_link(relationship_id, child_id) VALUES(900, 997), (901, " +
+      std::to_string(tom) +
+      ");"
       "PRAGMA foreign_keys = ON");
   auto whole = load_family_graph(doc());
   ASSERT_TRUE(whole) << test_support::error_text(whole);
@@ -124,28 +128,33 @@ TEST_F(Evaluation, AncestorsWithGenerationsSpousesAndDescendants) {
     Ids expected;
   };
   const Case cases[] = {
-      {"all generations", {tom, 999, false, false, std::nullopt},
+      {"all generations",
+       {tom, 999, false, false, std::nullopt},
        {adam, eve, carl, dora, bob, ann, cat, sam, tom, zoe}},
-      {"only the first spouse", {tom, 999, false, true, std::nullopt}, {adam, eve, carl, dora, bob, ann, cat, sam, tom}},
+      {"only the first spouse",
+       {tom, 999, false, true, std::nullopt},
+       {adam, eve, carl, dora, bob, ann, cat, sam, tom}},
       {"one generation", {tom, 1, false, false, std::nullopt}, {cat, sam, tom}},
       {"no generation: the person and spouses", {cat, 0, false, false, std::nullopt}, {cat, sam}},
-      {"ancestors' children", {tom, 999, false, false, 1u},
+      {"ancestors' children",
+       {tom, 999, false, false, 1u},
        {adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, sam, tom, zoe}},
       {"nobody without a person", {999, 999, false, false, std::nullopt}, {}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(select({c.condition}), sorted(c.expected)) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(select({c.condition}), sorted(c.expected)) << c.what;
 }
 
 TEST_F(Evaluation, AncestorsFollowOnlyThePreferredParentsWhenAsked) {
   std::int64_t foster = add_couple(ned, zoe);
   add_child(foster, tom, true);
   EXPECT_EQ(select({AncestorsCondition{tom, 1, true, false, std::nullopt}}), sorted({tom, ned, zoe, beth, bob}));
-  EXPECT_EQ(select({AncestorsCondition{tom, 1, false, false, std::nullopt}}), sorted({tom, sam, cat, ned, zoe, beth, bob}));
+  EXPECT_EQ(select({AncestorsCondition{tom, 1, false, false, std::nullopt}}),
+            sorted({tom, sam, cat, ned, zoe, beth, bob}));
 }
 
 TEST_F(Evaluation, DescendantsTakeEveryDepthWithSpouses) {
-  EXPECT_EQ(select({DescendantsCondition{adam}}), sorted({adam, eve, bob, ann, zoe, beth, ned, cid, cat, sam, nia, tom}));
+  EXPECT_EQ(select({DescendantsCondition{adam}}),
+            sorted({adam, eve, bob, ann, zoe, beth, ned, cid, cat, sam, nia, tom}));
   EXPECT_EQ(select({DescendantsCondition{tom}}), (Ids{tom}));
 }
 
@@ -162,18 +171,19 @@ TEST_F(Evaluation, CriteriaIncludeAndExclude) {
   const Case cases[] = {
       {"sex word", {criteria(true, "sex", "equals", "female")}, {eve, dora, ann, beth, cat, nia, zoe}},
       {"match all words in one name", {criteria(true, "name", "contains", "smith B")}, {bob, beth}},
-      {"match any word", {criteria(true, "name", "contains", "smith B", false)},
+      {"match any word",
+       {criteria(true, "name", "contains", "smith B", false)},
        {adam, carl, dora, bob, ann, beth, cid, cat}},
       {"date before", {criteria(true, "anyFactDate", "before", "1900")}, {beth}},
       {"preferred fact only", {criteria(true, "fact:BIRT", "before", "1850")}, {}},
       {"date overlaps", {criteria(true, "fact:BIRT", "equals", "1900")}, {bob}},
       {"spouse count", {criteria(true, "spouseCount", "greaterThan", "1")}, {bob}},
-      {"exclude from all", {AllCondition{true}, criteria(false, "sex", "equals", "M")},
+      {"exclude from all",
+       {AllCondition{true}, criteria(false, "sex", "equals", "M")},
        {eve, dora, ann, beth, cat, nia, zoe}},
       {"exclude from nothing", {criteria(false, "sex", "equals", "M")}, {}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
 }
 
 // A criterion's values are counted per person whatever order the rows come
@@ -195,8 +205,7 @@ TEST_F(Evaluation, CriteriaCountValuesInAnyRowOrder) {
   auto all_but = [&](const Ids& gone_ones) {
     Ids rest;
     for (std::int64_t id : everyone)
-      if (std::find(gone_ones.begin(), gone_ones.end(), id) == gone_ones.end())
-        rest.push_back(id);
+      if (std::find(gone_ones.begin(), gone_ones.end(), id) == gone_ones.end()) rest.push_back(id);
     return sorted(rest);
   };
   struct Case {
@@ -213,15 +222,17 @@ TEST_F(Evaluation, CriteriaCountValuesInAnyRowOrder) {
       {"not exists", {criteria(true, "anyFact", "notExists", "")}, all_but({adam, tom, last})},
       {"sex alone", {criteria(true, "sex", "equals", "F")}, {eve, dora, ann, beth, cat, nia, zoe, last}},
       {"sex not equal", {criteria(true, "sex", "notEquals", "F")}, {adam, carl, bob, cid, ned, sam, tom}},
-      {"sex then name", {criteria(true, "sex", "equals", "F"), criteria(true, "name", "contains", "smith")},
+      {"sex then name",
+       {criteria(true, "sex", "equals", "F"), criteria(true, "name", "contains", "smith")},
        {eve, dora, ann, beth, cat, nia, zoe, last, adam, bob, cid}},
-      {"date then sex excluded", {criteria(true, "anyFactDate", "after", "1900"), criteria(false, "sex", "equals", "M")},
+      {"date then sex excluded",
+       {criteria(true, "anyFactDate", "after", "1900"), criteria(false, "sex", "equals", "M")},
        {last}},
-      {"all then sex excluded", {AllCondition{true}, criteria(false, "fact:SEX", "equals", "M")},
+      {"all then sex excluded",
+       {AllCondition{true}, criteria(false, "fact:SEX", "equals", "M")},
        {eve, dora, ann, beth, cat, nia, zoe, last}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(select(c.conditions), sorted(c.expected)) << c.what;
 }
 
 // A sex is compared as its trimmed text, ASCII case ignored, and white
@@ -229,14 +240,28 @@ TEST_F(Evaluation, CriteriaCountValuesInAnyRowOrder) {
 // distinct text, it must come to the same whether the sex pass lists every
 // person or sums for the persons already listed.
 TEST_F(Evaluation, SexIsComparedTrimmed) {
-  sql("UPDATE person SET sex = ' f ' WHERE id = " + std::to_string(adam) + ";"
-      "UPDATE person SET sex = char(9) || 'f' || char(10) WHERE id = " + std::to_string(carl) + ";"
-      "UPDATE person SET sex = char(160) || 'F' || char(12288) WHERE id = " + std::to_string(dora) + ";"
-      "UPDATE person SET sex = '  ' WHERE id = " + std::to_string(bob) + ";"
-      "UPDATE person SET sex = '' WHERE id = " + std::to_string(ann) + ";"
-      "UPDATE person SET sex = 'female' WHERE id = " + std::to_string(beth) + ";"
-      "UPDATE person SET sex = 'FF' WHERE id = " + std::to_string(cid) + ";"
-      "UPDATE person SET sex = 'x F' WHERE id = " + std::to_string(cat));
+  sql("UPDATE person SET sex = ' f ' WHERE id = " + std::to_string(adam) +
+      ";"
+      "UPDATE person SET sex = char(9) || 'f' || char(10) WHERE id = " +
+      std::to_string(carl) +
+      ";"
+      "UPDATE person SET sex = char(160) || 'F' || char(12288) WHERE id = " +
+      std::to_string(dora) +
+      ";"
+      "UPDATE person SET sex = '  ' WHERE id = " +
+      std::to_string(bob) +
+      ";"
+      "UPDATE person SET sex = '' WHERE id = " +
+      std::to_string(ann) +
+      ";"
+      "UPDATE person SET sex = 'female' WHERE id = " +
+      std::to_string(beth) +
+      ";"
+      "UPDATE person SET sex = 'FF' WHERE id = " +
+      std::to_string(cid) +
+      ";"
+      "UPDATE person SET sex = 'x F' WHERE id = " +
+      std::to_string(cat));
   const Ids everyone = sorted({adam, eve, carl, dora, bob, ann, beth, cid, cat, ned, nia, sam, tom, zoe});
   const Ids female = sorted({adam, eve, carl, dora, nia, zoe});
   struct Case {
@@ -270,9 +295,11 @@ TEST_F(Evaluation, SexIsComparedTrimmed) {
 // gone belongs to nobody.
 TEST_F(Evaluation, CoupleFactsCountForBothPartners) {
   sql("INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) SELECT 'relationship', id, 'MARR', "
-      "'1925', 1 FROM relationship WHERE person1_id = " + std::to_string(bob) + " AND person2_id = " +
-      std::to_string(ann) + ";"
-      "INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) VALUES('relationship', 999, 'MARR', '1925', 1)");
+      "'1925', 1 FROM relationship WHERE person1_id = " +
+      std::to_string(bob) + " AND person2_id = " + std::to_string(ann) +
+      ";"
+      "INSERT INTO fact(target_kind, target_id, tag, date_text, preferred) VALUES('relationship', 999, 'MARR', '1925', "
+      "1)");
   const std::vector<FilterCondition> married = {criteria(true, "fact:MARR", "equals", "1925")};
   EXPECT_EQ(select(married), sorted({bob, ann}));
   EXPECT_EQ(select({criteria(true, "anyFactDate", "after", "1924")}), sorted({bob, ann}));
@@ -283,8 +310,11 @@ TEST_F(Evaluation, CoupleFactsCountForBothPartners) {
 // parts is a blank value.
 TEST_F(Evaluation, NameCriterionReadsTheWholeName) {
   sql("INSERT INTO person_name(person_id, kind, prefix, given, surname, suffix) VALUES"
-      "(" + std::to_string(tom) + ", 'primary', ' Dr', ' Jan \t Erik ', NULL, 'Jr  '),"
-      "(" + std::to_string(nia) + ", 'alternate', NULL, 'Jan', 'Erik', 'Jr')");
+      "(" +
+      std::to_string(tom) +
+      ", 'primary', ' Dr', ' Jan \t Erik ', NULL, 'Jr  '),"
+      "(" +
+      std::to_string(nia) + ", 'alternate', NULL, 'Jan', 'Erik', 'Jr')");
   sql("INSERT INTO person(guid) VALUES('nameless')");
   const std::int64_t nameless = doc().last_insert_rowid();
   sql("INSERT INTO person_name(person_id, surname) VALUES(" + std::to_string(nameless) + ", '  ')");
@@ -322,15 +352,15 @@ TEST_F(Evaluation, CriterionFailuresFailTheEvaluation) {
 TEST_F(Evaluation, Descriptions) {
   sql("UPDATE person SET display_name = '   ' WHERE id = " + std::to_string(zoe));
   auto result = evaluate_filter_conditions(
-      doc(), {PersonCondition{true, 999}, AllCondition{false}, AncestorsCondition{bob, 999, false, false, std::nullopt}, DescendantsCondition{zoe},
-              criteria(true, "sex", "equals", "f"),
+      doc(), {PersonCondition{true, 999}, AllCondition{false}, AncestorsCondition{bob, 999, false, false, std::nullopt},
+              DescendantsCondition{zoe}, criteria(true, "sex", "equals", "f"),
               CriteriaCondition{true, Criterion{"fact:BIRT", std::nullopt, "before", " 1900 ", true, false}},
               criteria(false, "notes", "blank", "x"), criteria(true, "unionStatus", "equals", "divorced")});
   ASSERT_TRUE(result) << test_support::error_text(result);
   EXPECT_EQ(result->descriptions,
             (std::vector<std::string>{"Include (deleted person)", "Exclude all persons", "Ancestors of Bob Smith",
-                                      "Descendants of (unnamed)", "In: Sex equals Female", "In: Birth date is before 1900",
-                                      "Out: Any People / Fact Notes is blank",
+                                      "Descendants of (unnamed)", "In: Sex equals Female",
+                                      "In: Birth date is before 1900", "Out: Any People / Fact Notes is blank",
                                       "In: Union Relationship Status equals Divorced"}));
   // A condition outside the vocabulary cannot be evaluated but is still described.
   EXPECT_EQ(describe_criterion(doc(), true, Criterion{"name", std::nullopt, "odd", " Smith ", true, false}),
@@ -365,11 +395,13 @@ TEST_F(FilterTree, SaveNormalisesChecksAndIsOneStep) {
        "A smart filter with the name smith LINE already exists."},
       {{{0, "x", std::string("Red"), {}}}, "Unknown filter color: Red"},
       {{{0, "ok", std::nullopt, {}},
-        {0, "bad", std::nullopt, {CriteriaCondition{true, Criterion{"Notes", std::nullopt, "exists", "", true, false}}}}},
+        {0,
+         "bad",
+         std::nullopt,
+         {CriteriaCondition{true, Criterion{"Notes", std::nullopt, "exists", "", true, false}}}}},
        "Unknown filter subject: Notes"},
   };
-  for (const auto& c : refused)
-    EXPECT_EQ(test_support::error_text(save_smart_filters(doc(), c.list, "x")), c.message);
+  for (const auto& c : refused) EXPECT_EQ(test_support::error_text(save_smart_filters(doc(), c.list, "x")), c.message);
   EXPECT_EQ(load_smart_filters(doc()).value(), *saved);
 
   // The empty list deletes the row; undo brings the list back.
@@ -389,8 +421,9 @@ TEST_F(Evaluation, ColouredFiltersMarkInFilterOrder) {
   ASSERT_TRUE(save_smart_filters(doc(), filters, "Save"));
   // A filter that fails now (the row written elsewhere) marks nobody.
   auto text = scalar("SELECT value FROM setting WHERE name = 'smart_filters'");
-  std::string broken = text.substr(0, text.size() - 1) +
-                       R"(,{"id":9,"name":"Broken","color":"pink","conditions":[{"kind":"criteria","include":true,"criterion":{"subject":"Nope","condition":"exists"}}]}])";
+  std::string broken =
+      text.substr(0, text.size() - 1) +
+      R"(,{"id":9,"name":"Broken","color":"pink","conditions":[{"kind":"criteria","include":true,"criterion":{"subject":"Nope","condition":"exists"}}]}])";
   sql("UPDATE setting SET value = '" + broken + "' WHERE name = 'smart_filters'");
   auto marks = smart_filter_marks(doc());
   ASSERT_TRUE(marks) << test_support::error_text(marks);

@@ -23,16 +23,16 @@ class FilterTree : public PersonTree {
     sql("INSERT INTO person(guid, display_name, sex) VALUES('g" + std::to_string(++serial_) + "', '" + given + " " +
         surname + "', '" + sex + "')");
     std::int64_t id = doc().last_insert_rowid();
-    sql("INSERT INTO person_name(person_id, given, surname, preferred) VALUES(" + std::to_string(id) + ", '" +
-        given + "', '" + surname + "', 1)");
+    sql("INSERT INTO person_name(person_id, given, surname, preferred) VALUES(" + std::to_string(id) + ", '" + given +
+        "', '" + surname + "', 1)");
     return id;
   }
 
   std::int64_t add_couple(std::int64_t first, std::int64_t second, int order1 = 0, int order2 = 0,
                           const std::string& status = "") {
     sql("INSERT INTO relationship(person1_id, person2_id, order1, order2, status) VALUES(" + std::to_string(first) +
-        ", " + std::to_string(second) + ", " + std::to_string(order1) + ", " + std::to_string(order2) + ", '" +
-        status + "')");
+        ", " + std::to_string(second) + ", " + std::to_string(order1) + ", " + std::to_string(order2) + ", '" + status +
+        "')");
     return doc().last_insert_rowid();
   }
 
@@ -86,8 +86,8 @@ class FamilyTree : public FilterTree {
     add_child(sam_cat, tom);
   }
 
-  std::int64_t adam = 0, eve = 0, carl = 0, dora = 0, bob = 0, ann = 0, beth = 0, cid = 0, cat = 0, ned = 0,
-               nia = 0, sam = 0, tom = 0, zoe = 0;
+  std::int64_t adam = 0, eve = 0, carl = 0, dora = 0, bob = 0, ann = 0, beth = 0, cid = 0, cat = 0, ned = 0, nia = 0,
+               sam = 0, tom = 0, zoe = 0;
 };
 
 }  // namespace qvl::store::test_support

@@ -38,7 +38,8 @@ TEST(SmartFilterRecords, DefaultsOfEveryRecord) {
   ASSERT_EQ(conditions.size(), 3u);
   EXPECT_EQ(conditions[0], FilterCondition(AncestorsCondition{7, 999, false, false, std::nullopt}));
   EXPECT_EQ(conditions[1], FilterCondition(DescendantsCondition{3}));  // kind last, foreign member skipped
-  EXPECT_EQ(conditions[2], FilterCondition(CriteriaCondition{true, Criterion{"sex", std::nullopt, "equals", "", true, false}}));
+  EXPECT_EQ(conditions[2],
+            FilterCondition(CriteriaCondition{true, Criterion{"sex", std::nullopt, "equals", "", true, false}}));
 }
 
 TEST(SmartFilterRecords, ArrayFormReadsByPosition) {
@@ -52,8 +53,8 @@ TEST(SmartFilterRecords, ArrayFormReadsByPosition) {
   ASSERT_EQ(f.conditions.size(), 3u);
   EXPECT_EQ(f.conditions[0], FilterCondition(PersonCondition{true, 7}));
   EXPECT_EQ(f.conditions[1], FilterCondition(AncestorsCondition{9, 2, true, false, std::nullopt}));
-  EXPECT_EQ(f.conditions[2],
-            FilterCondition(CriteriaCondition{false, Criterion{"name", std::nullopt, "contains", "x y", false, false}}));
+  EXPECT_EQ(f.conditions[2], FilterCondition(CriteriaCondition{
+                                 false, Criterion{"name", std::nullopt, "contains", "x y", false, false}}));
 }
 
 TEST(SmartFilterRecords, ReaderTexts) {
@@ -87,12 +88,12 @@ TEST(SmartFilterRecords, ReaderTexts) {
        "invalid type: null, expected a string"},
       {R"([{"name":"x","conditions":null}])", "invalid type: null, expected a sequence"},
       {R"([{"name":"x","conditions":[{"kind":"all","include":null}]}])", "invalid type: null, expected a boolean"},
-      {R"([{"name":"x","conditions":[7]}])", "invalid type: integer `7`, expected internally tagged enum FilterCondition"},
+      {R"([{"name":"x","conditions":[7]}])",
+       "invalid type: integer `7`, expected internally tagged enum FilterCondition"},
       {R"([{"name":"x"}] x)", "trailing characters"},
       {R"([{"name":"a"},{"name":"b"},{"name":"c","conditions":[{"kind":"all"}]}])", "missing field `include`"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(message_of(c.text), c.message) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(message_of(c.text), c.message) << c.text;
 }
 
 // A filter in array form with more than its four members: the stored list
@@ -122,20 +123,22 @@ TEST(SmartFilterRecords, ExtremeIntegersAccepted) {
 
 TEST(SmartFilterRecords, StoredFormIsCompactAndReadsBack) {
   std::vector<SmartFilter> filters = {
-      {3, "Smiths \"q\"\t\x01", std::string("red"),
+      {3,
+       "Smiths \"q\"\t\x01",
+       std::string("red"),
        {PersonCondition{true, 12}, AllCondition{false}, AncestorsCondition{12, 999, false, false, std::nullopt},
-        DescendantsCondition{12},
-        CriteriaCondition{true, Criterion{"sex", std::nullopt, "equals", "F", true, false}}}},
+        DescendantsCondition{12}, CriteriaCondition{true, Criterion{"sex", std::nullopt, "equals", "F", true, false}}}},
       {0, "Ünïcode", std::nullopt, {AncestorsCondition{-4, 4294967295u, true, true, 3u}}},
   };
   std::string text = smart_filters_to_json(filters);
-  EXPECT_EQ(text,
-            R"([{"id":3,"name":"Smiths \"q\"\t\u0001","color":"red","conditions":[)"
-            R"({"kind":"person","include":true,"personId":12},{"kind":"all","include":false},)"
-            R"({"kind":"ancestors","personId":12,"generations":999,"preferredParents":false,"preferredSpouses":false,"descendantGenerations":null},)"
-            R"({"kind":"descendants","personId":12},)"
-            R"({"kind":"criteria","include":true,"criterion":{"subject":"sex","field":null,"condition":"equals","value":"F","matchAll":true,"alternate":false}}]},)"
-            R"({"id":0,"name":"Ünïcode","color":null,"conditions":[{"kind":"ancestors","personId":-4,"generations":4294967295,"preferredParents":true,"preferredSpouses":true,"descendantGenerations":3}]}])");
+  EXPECT_EQ(
+      text,
+      R"([{"id":3,"name":"Smiths \"q\"\t\u0001","color":"red","conditions":[)"
+      R"({"kind":"person","include":true,"personId":12},{"kind":"all","include":false},)"
+      R"({"kind":"ancestors","personId":12,"generations":999,"preferredParents":false,"preferredSpouses":false,"descendantGenerations":null},)"
+      R"({"kind":"descendants","personId":12},)"
+      R"({"kind":"criteria","include":true,"criterion":{"subject":"sex","field":null,"condition":"equals","value":"F","matchAll":true,"alternate":false}}]},)"
+      R"({"id":0,"name":"Ünïcode","color":null,"conditions":[{"kind":"ancestors","personId":-4,"generations":4294967295,"preferredParents":true,"preferredSpouses":true,"descendantGenerations":3}]}])");
   auto back = smart_filters_from_json(text);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, filters);
@@ -155,7 +158,8 @@ TEST_F(FilterTree, LoadSmartFiltersFromTheSettingRow) {
   EXPECT_EQ(test_support::error_text(load_smart_filters(doc())),
             "Saved filters are unreadable: EOF while parsing a value at line 1 column 0");
 
-  sql("UPDATE setting SET value = '[{\"name\":\"x\",\n\"conditions\":[{\"kind\":\"Person\"}]}]' WHERE name = 'smart_filters'");
+  sql("UPDATE setting SET value = '[{\"name\":\"x\",\n\"conditions\":[{\"kind\":\"Person\"}]}]' WHERE name = "
+      "'smart_filters'");
   std::string text = test_support::error_text(load_smart_filters(doc()));
   EXPECT_TRUE(text.starts_with("Saved filters are unreadable: unknown variant `Person`, expected one of ")) << text;
   EXPECT_NE(text.find(" at line 2 column "), std::string::npos) << text;

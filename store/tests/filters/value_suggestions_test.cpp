@@ -20,15 +20,16 @@ class ValueSuggestions : public test_support::WorkspaceTree {
   void SetUp() override {
     // Smith 5 times and "Smith " twice: one suggestion. smith (other case)
     // is counted apart.
-    exec("INSERT INTO person(id, guid) VALUES(1, 'g1');"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5)"
-         " INSERT INTO person_name(person_id, given, surname) SELECT 1, 'Ann', 'Smith' FROM n;"
-         "INSERT INTO person_name(person_id, given, surname) VALUES (1, 'Anna', 'Smith '), (1, 'Bo', 'Smith '),"
-         " (1, 'Anna', 'smith'), (1, '  ', 'Smythe'), (1, NULL, '50%_off'), (1, 'x', '50offers');"
-         "INSERT INTO fact(target_kind, target_id, tag, description) VALUES"
-         " ('person', 1, 'OCCU', 'Farmer'), ('person', 1, 'OCCU', 'Farmer'), ('person', 1, 'OCCU', 'Fisher'),"
-         " ('person', 1, 'RELI', 'Faith'), ('person', 1, 'RELI', 'Faith'), ('person', 1, 'RELI', 'Faith');"
-         "INSERT INTO master_source(id, title) VALUES (1, 'Parish book'), (2, 'parish roll')");
+    exec(
+        "INSERT INTO person(id, guid) VALUES(1, 'g1');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5)"
+        " INSERT INTO person_name(person_id, given, surname) SELECT 1, 'Ann', 'Smith' FROM n;"
+        "INSERT INTO person_name(person_id, given, surname) VALUES (1, 'Anna', 'Smith '), (1, 'Bo', 'Smith '),"
+        " (1, 'Anna', 'smith'), (1, '  ', 'Smythe'), (1, NULL, '50%_off'), (1, 'x', '50offers');"
+        "INSERT INTO fact(target_kind, target_id, tag, description) VALUES"
+        " ('person', 1, 'OCCU', 'Farmer'), ('person', 1, 'OCCU', 'Farmer'), ('person', 1, 'OCCU', 'Fisher'),"
+        " ('person', 1, 'RELI', 'Faith'), ('person', 1, 'RELI', 'Faith'), ('person', 1, 'RELI', 'Faith');"
+        "INSERT INTO master_source(id, title) VALUES (1, 'Parish book'), (2, 'parish roll')");
   }
   Values suggest(const char* field, const char* prefix, std::optional<std::string> tag = std::nullopt,
                  std::int64_t limit = 12) {

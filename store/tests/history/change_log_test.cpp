@@ -30,7 +30,7 @@ TEST(ChangeLogTest, HistoryStepsWriteEditRows) {
        "INSERT INTO op_history (kind, label, affected) VALUES ('edit_tags', 'Tags', '[]');"
        "UPDATE op_history SET applied = 0 WHERE seq = 1;"
        "UPDATE op_history SET applied = 1 WHERE seq = 1;"
-       "UPDATE op_history SET applied = 1 WHERE seq = 1;"    // unchanged: nothing written
+       "UPDATE op_history SET applied = 1 WHERE seq = 1;"        // unchanged: nothing written
        "UPDATE op_history SET label = 'Renamed' WHERE seq = 2;"  // other columns: nothing written
        "DELETE FROM op_history WHERE seq = 2;");
   EXPECT_EQ(rows(doc, "SELECT entity, COALESCE(entity_id, 'NULL'), action, detail FROM change_log ORDER BY id"),
@@ -53,8 +53,9 @@ TEST(ChangeLogTest, HistoryStepsWriteEditRows) {
   json::Writer writer;
   writer.value((*page)[0]);
   const std::string ts = (*page)[0].timestamp;
-  EXPECT_EQ(writer.text(), "{\"id\":4,\"timestamp\":\"" + ts +
-                               "\",\"action\":\"redo\",\"label\":\"Add Anna\",\"person_id\":null,\"person_name\":\"\"}");
+  EXPECT_EQ(writer.text(),
+            "{\"id\":4,\"timestamp\":\"" + ts +
+                "\",\"action\":\"redo\",\"label\":\"Add Anna\",\"person_id\":null,\"person_name\":\"\"}");
 }
 
 TEST(ChangeLogTest, PageSkipsRecordRowsAndHonoursLimitAndOffset) {
@@ -68,8 +69,9 @@ TEST(ChangeLogTest, PageSkipsRecordRowsAndHonoursLimitAndOffset) {
   ASSERT_EQ(page->size(), 2u);
   EXPECT_EQ((*page)[0].label, "step 4");
   EXPECT_EQ((*page)[1].label, "step 3");
-  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM change_log WHERE entity = 'person' AND action = 'update' AND detail = ''"),
-            "5");
+  EXPECT_EQ(
+      scalar(doc, "SELECT COUNT(*) FROM change_log WHERE entity = 'person' AND action = 'update' AND detail = ''"),
+      "5");
 }
 
 TEST(ChangeLogTest, AFailedRecordRowIsDropped) {
@@ -101,8 +103,16 @@ TEST(RecordCountsTest, CountsEachKindOfRecord) {
        "INSERT INTO task (text) VALUES ('t');");
   auto counts = count_tree_records(doc);
   ASSERT_TRUE(counts.has_value()) << counts.error().text();
-  EXPECT_EQ(*counts, (TreeCounts{.persons = 3, .relationships = 5, .marriages = 2, .facts = 1, .master_sources = 1,
-                                 .citations = 2, .notes = 1, .media = 1, .places = 2, .tasks = 1}));
+  EXPECT_EQ(*counts, (TreeCounts{.persons = 3,
+                                 .relationships = 5,
+                                 .marriages = 2,
+                                 .facts = 1,
+                                 .master_sources = 1,
+                                 .citations = 2,
+                                 .notes = 1,
+                                 .media = 1,
+                                 .places = 2,
+                                 .tasks = 1}));
   json::Writer writer;
   writer.value(*counts);
   EXPECT_EQ(writer.text(),

@@ -40,8 +40,10 @@ inline std::string dump_tree(TreeDocument& doc) {
 
 //! The newest history step as "kind|label", or "" with none.
 inline std::string newest_step(TreeDocument& doc) {
-  auto row = query_optional_text(doc, "SELECT kind || '|' || label FROM op_history "
-                                      "ORDER BY seq DESC LIMIT 1", {});
+  auto row = query_optional_text(doc,
+                                 "SELECT kind || '|' || label FROM op_history "
+                                 "ORDER BY seq DESC LIMIT 1",
+                                 {});
   return row && *row ? **row : std::string();
 }
 

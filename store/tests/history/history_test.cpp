@@ -157,8 +157,11 @@ TEST_F(HistoryTest, JsonValuesDecodeToSqlValues) {
 }
 
 TEST_F(HistoryTest, BinaryFormBecomesBytesOnlyInBinaryColumns) {
-  nlohmann::json row = {{"a", "__blob_hex__00fF"}, {"b", "__blob_hex__00ff"}, {"c", "__blob_hex__0"},
-                        {"d", "__blob_hex__zz"},   {"e", "__blob_hex__"}};
+  nlohmann::json row = {{"a", "__blob_hex__00fF"},
+                        {"b", "__blob_hex__00ff"},
+                        {"c", "__blob_hex__0"},
+                        {"d", "__blob_hex__zz"},
+                        {"e", "__blob_hex__"}};
   std::vector<std::string> columns = {"a", "b", "c", "d", "e", "missing"};
   auto values = json_row_to_sql_values(columns, row, {true, false, true, true, true, true});
   ASSERT_EQ(values.size(), 6u);
@@ -173,8 +176,9 @@ TEST_F(HistoryTest, BinaryFormBecomesBytesOnlyInBinaryColumns) {
 TEST_F(HistoryTest, ValuesSurviveTheRoundTripThroughAStep) {
   // A binary column and a text that looks like the binary form.
   exec(doc(), "ALTER TABLE setting ADD COLUMN data BLOB");
-  exec(doc(), "INSERT INTO setting (name, value, data) VALUES ('b', '__blob_hex__00ff', x'00ff'), "
-              "('e', 'x', x''), ('r', 'x', 9e999)");
+  exec(doc(),
+       "INSERT INTO setting (name, value, data) VALUES ('b', '__blob_hex__00ff', x'00ff'), "
+       "('e', 'x', x''), ('r', 'x', 9e999)");
   RowSnapshot before = RowSnapshot::object();
   before["setting"] = ok(rows_as_json(doc(), "setting", "name IN ('b', 'e', 'r') ORDER BY name", {}));
   EXPECT_EQ(before["setting"][0]["data"], "__blob_hex__00ff");
@@ -229,8 +233,9 @@ TEST_F(HistoryTest, FailingRestoreLeavesTreeAndStepAsTheyWere) {
   rename(id, "Berta");
   std::string dump = dump_tree(doc());
   std::int64_t log_rows = scalar("SELECT COUNT(*) FROM change_log");
-  exec(doc(), "CREATE TRIGGER refuse BEFORE UPDATE OF display_name ON person WHEN NEW.display_name = 'Anna' "
-              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  exec(doc(),
+       "CREATE TRIGGER refuse BEFORE UPDATE OF display_name ON person WHEN NEW.display_name = 'Anna' "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto failed = undo_step(doc());
     ASSERT_FALSE(failed.has_value());

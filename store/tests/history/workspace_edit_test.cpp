@@ -24,13 +24,13 @@ class WorkspaceFrame : public WorkspaceTree {
 
   std::expected<std::int64_t, StoreError> insert_repository(std::string name) {
     std::int64_t id = -1;
-    return run_workspace_edit(doc(), "Add archive", repository_scope(id),
-                              [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-      auto done = execute_cached(d, "INSERT INTO repository(name) VALUES(?1)", Params{name}.span());
-      if (!done) return std::unexpected(done.error());
-      id = d.last_insert_rowid();
-      return id;
-    });
+    return run_workspace_edit(
+        doc(), "Add archive", repository_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+          auto done = execute_cached(d, "INSERT INTO repository(name) VALUES(?1)", Params{name}.span());
+          if (!done) return std::unexpected(done.error());
+          id = d.last_insert_rowid();
+          return id;
+        });
   }
 };
 
@@ -66,12 +66,12 @@ TEST_F(WorkspaceFrame, FailingBodyLeavesTreeAsBeforeAndReturnsItsError) {
   ASSERT_TRUE(insert_repository("Archive").has_value());
   std::string before = state({"repository", "op_history"});
   std::int64_t id = 1;
-  auto failed = run_workspace_edit(doc(), "Half done", repository_scope(id),
-                                   [](TreeDocument& d) -> std::expected<void, StoreError> {
-    auto renamed = d.execute_batch("UPDATE repository SET name='changed' WHERE id=1");
-    if (!renamed) return renamed;
-    return std::unexpected(StoreError::message("The selected record no longer exists in this tree"));
-  });
+  auto failed = run_workspace_edit(
+      doc(), "Half done", repository_scope(id), [](TreeDocument& d) -> std::expected<void, StoreError> {
+        auto renamed = d.execute_batch("UPDATE repository SET name='changed' WHERE id=1");
+        if (!renamed) return renamed;
+        return std::unexpected(StoreError::message("The selected record no longer exists in this tree"));
+      });
   EXPECT_EQ(error_of(failed), "The selected record no longer exists in this tree");
   EXPECT_EQ(state({"repository", "op_history"}), before);
   EXPECT_TRUE(doc().is_autocommit());
@@ -83,9 +83,8 @@ TEST_F(WorkspaceFrame, SnapshotQueryFailingAtRunTimeFailsTheEditAndRollsBack) {
   WorkspaceScope broken = [](TreeDocument& d) {
     return snapshot_rows(d, "repository", "abs(-9223372036854775807-1) > 0", {});
   };
-  auto failed = run_workspace_edit(doc(), "Rename", broken, [](TreeDocument& d) {
-    return d.execute_batch("UPDATE repository SET name='changed'");
-  });
+  auto failed = run_workspace_edit(
+      doc(), "Rename", broken, [](TreeDocument& d) { return d.execute_batch("UPDATE repository SET name='changed'"); });
   EXPECT_EQ(error_of(failed), "integer overflow");
   EXPECT_EQ(text("SELECT name FROM repository"), "Archive");
   EXPECT_EQ(undo_depth(), 0);
@@ -95,11 +94,11 @@ TEST_F(WorkspaceFrame, FailingOuterEditTakesBackTheInnerEditAndItsStep) {
   std::int64_t none = -1;
   auto failed = run_workspace_edit(doc(), "Outer", repository_scope(none),
                                    [this](TreeDocument&) -> std::expected<void, StoreError> {
-    auto inner = insert_repository("Inner");
-    if (!inner) return std::unexpected(inner.error());
-    EXPECT_EQ(undo_depth(), 1);
-    return std::unexpected(StoreError::message("stop"));
-  });
+                                     auto inner = insert_repository("Inner");
+                                     if (!inner) return std::unexpected(inner.error());
+                                     EXPECT_EQ(undo_depth(), 1);
+                                     return std::unexpected(StoreError::message("stop"));
+                                   });
   EXPECT_EQ(error_of(failed), "stop");
   EXPECT_EQ(count("SELECT COUNT(*) FROM repository"), 0);
   EXPECT_EQ(undo_depth(), 0);
@@ -127,7 +126,9 @@ TEST_F(WorkspaceFrame, TargetExistsQueriesTheTableOfEachKind) {
     SCOPED_TRACE(std::string(core::target_kind_text(kind)));
     EXPECT_EQ(error_of(target_exists(doc(), {kind, 42})), "The selected record no longer exists in this tree");
   }
-  exec("INSERT INTO repository(id, name) VALUES(7, 'A'); INSERT INTO media_item(id, file_name, guid) VALUES(3, 'media/a.jpg', 'g')");
+  exec(
+      "INSERT INTO repository(id, name) VALUES(7, 'A'); INSERT INTO media_item(id, file_name, guid) VALUES(3, "
+      "'media/a.jpg', 'g')");
   EXPECT_TRUE(target_exists(doc(), {core::TargetKind::Repository, 7}).has_value());
   EXPECT_TRUE(target_exists(doc(), {core::TargetKind::MediaItem, 3}).has_value());
   EXPECT_EQ(error_of(target_exists(doc(), {core::TargetKind::NoKind, 7})),

@@ -66,14 +66,18 @@ class MediaImport : public WorkspaceTree {
 TEST_F(MediaImport, ChecksRefuseWithTheirMessages) {
   const std::string allowed =
       "jpg, jpeg, png, gif, bmp, webp, tif, tiff, heic, jp2, pdf, txt, doc, docx, rtf, md, mp3, mp4, wav, ogg";
-  EXPECT_EQ(check_media_extension(sample("ImgFile.PCX")).error(), "unsupported file type '.pcx' (allowed: " + allowed + ")");
-  EXPECT_EQ(check_media_extension(sample("README.txt", "noext")).error(), "unsupported file type '.' (allowed: " + allowed + ")");
-  EXPECT_EQ(check_media_extension(sample("README.txt", ".jpg")).error(), "unsupported file type '.' (allowed: " + allowed + ")");
+  EXPECT_EQ(check_media_extension(sample("ImgFile.PCX")).error(),
+            "unsupported file type '.pcx' (allowed: " + allowed + ")");
+  EXPECT_EQ(check_media_extension(sample("README.txt", "noext")).error(),
+            "unsupported file type '.' (allowed: " + allowed + ")");
+  EXPECT_EQ(check_media_extension(sample("README.txt", ".jpg")).error(),
+            "unsupported file type '.' (allowed: " + allowed + ")");
   EXPECT_EQ(check_media_extension(root_ / "in").error(), "media path is a directory");
   EXPECT_EQ(check_media_extension(root_ / "in" / "gone.jpg").error(),
             "cannot read " + (root_ / "in" / "gone.jpg").string() + ": No such file or directory (os error 2)");
   EXPECT_TRUE(check_media_extension(written("limit.jpg", media_size_limit)).has_value());
-  EXPECT_EQ(check_media_extension(written("over.jpg", media_size_limit + 1)).error(), "file is 64 MiB; limit is 64 MiB");
+  EXPECT_EQ(check_media_extension(written("over.jpg", media_size_limit + 1)).error(),
+            "file is 64 MiB; limit is 64 MiB");
 }
 
 TEST_F(MediaImport, ImportsTheSampleFilesWithTheDigestOfTheCopiedBytes) {
@@ -113,7 +117,8 @@ TEST_F(MediaImport, AFifoIsNeitherHashedNorImported) {
 
 TEST_F(MediaImport, AddMediaReusesEqualContentAndRecordsOneStepPerChange) {
   exec("INSERT INTO person(id, guid) VALUES(1, 'p1'), (2, 'p2')");
-  auto first = add_media_edit(doc(), tree(), sample("ImgFile.JPG"), LinkTarget{core::TargetKind::Person, 1}, "Portrait");
+  auto first =
+      add_media_edit(doc(), tree(), sample("ImgFile.JPG"), LinkTarget{core::TargetKind::Person, 1}, "Portrait");
   ASSERT_TRUE(first.has_value()) << first.error();
   EXPECT_FALSE(first->duplicate_of.has_value());
   EXPECT_TRUE(first->exists);
@@ -127,8 +132,8 @@ TEST_F(MediaImport, AddMediaReusesEqualContentAndRecordsOneStepPerChange) {
   EXPECT_EQ(undo_depth(), 1);
   EXPECT_EQ(media_files(), 1u);
 
-  auto renamed = add_media_edit(doc(), tree(), sample("ImgFile.JPG", "copy.jpeg"), LinkTarget{core::TargetKind::Person, 2},
-                                "Second");
+  auto renamed = add_media_edit(doc(), tree(), sample("ImgFile.JPG", "copy.jpeg"),
+                                LinkTarget{core::TargetKind::Person, 2}, "Second");
   ASSERT_TRUE(renamed.has_value()) << renamed.error();
   EXPECT_EQ(renamed->id, first->id);
   EXPECT_EQ(renamed->caption, "Portrait");
@@ -144,12 +149,13 @@ TEST_F(MediaImport, AddMediaReusesEqualContentAndRecordsOneStepPerChange) {
 }
 
 TEST_F(MediaImport, AddingAPortraitMovesTheFlagInOneUndoableStep) {
-  exec("INSERT INTO person(id, guid) VALUES(1, 'p1');"
-       "INSERT INTO media_item(id, file_name, guid) VALUES(7, 'media/old.jpg', 'g7');"
-       "INSERT INTO media_link(media_item_id, target_kind, target_id, portrait) VALUES(7, 'person', 1, 1)");
+  exec(
+      "INSERT INTO person(id, guid) VALUES(1, 'p1');"
+      "INSERT INTO media_item(id, file_name, guid) VALUES(7, 'media/old.jpg', 'g7');"
+      "INSERT INTO media_link(media_item_id, target_kind, target_id, portrait) VALUES(7, 'person', 1, 1)");
   const std::string before = state({"media_item", "media_link"});
-  auto added = add_media_edit(doc(), tree(), sample("ImgFile.PNG"), LinkTarget{core::TargetKind::Person, 1},
-                              std::nullopt, 1);
+  auto added =
+      add_media_edit(doc(), tree(), sample("ImgFile.PNG"), LinkTarget{core::TargetKind::Person, 1}, std::nullopt, 1);
   ASSERT_TRUE(added.has_value()) << added.error();
   EXPECT_TRUE(added->portrait);
   EXPECT_EQ(last_step(), "workspace|Add portrait");
@@ -162,7 +168,8 @@ TEST_F(MediaImport, AddingAPortraitMovesTheFlagInOneUndoableStep) {
 }
 
 TEST_F(MediaImport, AddMediaRefusesAMissingTargetBeforeCopying) {
-  auto refused = add_media_edit(doc(), tree(), sample("ImgFile.PNG"), LinkTarget{core::TargetKind::Person, 9}, std::nullopt);
+  auto refused =
+      add_media_edit(doc(), tree(), sample("ImgFile.PNG"), LinkTarget{core::TargetKind::Person, 9}, std::nullopt);
   EXPECT_EQ(refused.error(), "The selected record no longer exists in this tree");
   auto unsupported = add_media_edit(doc(), tree(), sample("ImgFile.PSD"), std::nullopt, std::nullopt);
   EXPECT_TRUE(unsupported.error().starts_with("media: unsupported file type '.psd'"));

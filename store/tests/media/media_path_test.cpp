@@ -62,14 +62,14 @@ TEST(MediaPath, ResolvesOnlyRealFilesBelowTheFolder) {
   const std::string pipe = (tree / "media" / "pipe.jpg").string();
 
   EXPECT_EQ(media_file_path(tree, "media/a/photo.jpg", false), tree / "media" / "a" / "photo.jpg");
-  EXPECT_EQ(media_file_path(tree, "media/a", false), std::nullopt);             // a folder
+  EXPECT_EQ(media_file_path(tree, "media/a", false), std::nullopt);  // a folder
   EXPECT_EQ(media_file_path(tree, "media/missing.jpg", false), std::nullopt);
   EXPECT_EQ(media_file_path(tree, "media/link/secret.jpg", false), std::nullopt);  // through a link
-  EXPECT_EQ(media_file_path(tree, "media/file.jpg", false), std::nullopt);      // a link itself
+  EXPECT_EQ(media_file_path(tree, "media/file.jpg", false), std::nullopt);         // a link itself
   EXPECT_EQ(media_file_path(tree, absolute, false), std::nullopt);
   EXPECT_EQ(media_file_path(tree, absolute, true), fs::path(absolute));
   EXPECT_EQ(media_file_path(tree, linked, true), std::nullopt);
-  EXPECT_EQ(media_file_path(tree, "media/pipe.jpg", false), std::nullopt);     // a FIFO
+  EXPECT_EQ(media_file_path(tree, "media/pipe.jpg", false), std::nullopt);  // a FIFO
   EXPECT_EQ(media_file_path(tree, pipe, true), std::nullopt);
 
   // The media folder itself may not be a link either.

@@ -42,7 +42,9 @@ class MediaPreviewTest : public WorkspaceTree {
     return id;
   }
 
-  void write(const fs::path& path, std::size_t size) { std::ofstream(path, std::ios::binary) << std::string(size, 'x'); }
+  void write(const fs::path& path, std::size_t size) {
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+  }
 
   fs::path root_;
   int next_ = 0;
@@ -134,7 +136,8 @@ TEST_F(MediaPreviewTest, PresentationIsCheckedCleanedAndUndoable) {
   ASSERT_TRUE(save_media_presentation(doc(), p).has_value());
   EXPECT_EQ(last_step(), "workspace|Edit media categories and image");
   EXPECT_EQ(text("SELECT categories_json FROM media_item"), R"(["Army","Family","army"])");
-  EXPECT_EQ(text("SELECT edits_json FROM media_item"), R"({"rotation":270,"left":0.25,"top":0.0,"right":0.25,"bottom":0.5})");
+  EXPECT_EQ(text("SELECT edits_json FROM media_item"),
+            R"({"rotation":270,"left":0.25,"top":0.0,"right":0.25,"bottom":0.5})");
   auto rows = media_presentation_rows(doc());
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(*rows, (std::vector<Presentation>{{id, {"Army", "Family", "army"}, {270, 0.25, 0, 0.25, 0.5}}}));

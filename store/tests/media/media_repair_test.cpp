@@ -87,15 +87,37 @@ TEST_F(MediaRepair, ProposesMovedFilesAndReportsTheRest) {
   ASSERT_TRUE(proposals.has_value()) << proposals.error();
   auto p = [&](const fs::path& file) { return std::optional<std::string>(file.string()); };
   const std::vector<RepairProposal> expected = {
-      {verified, "media/Photo.JPG", p(moved() / "PHOTO.jpg"), {(moved() / "PHOTO.jpg").string(), (moved() / "photo.jpg").string()},
-       RepairStatus::Verified, false},
+      {verified,
+       "media/Photo.JPG",
+       p(moved() / "PHOTO.jpg"),
+       {(moved() / "PHOTO.jpg").string(), (moved() / "photo.jpg").string()},
+       RepairStatus::Verified,
+       false},
       {mismatch, "media/sound.wav", std::nullopt, {(moved() / "Sound.WAV").string()}, RepairStatus::Mismatch, false},
-      {unverified, "/old/place/Scan.pdf", p(moved() / "scan.pdf"), {(moved() / "scan.pdf").string()},
-       RepairStatus::Unverified, false},
-      {shared_a, "media/a/letter.rtf", std::nullopt, {(moved() / "Letter.rtf").string()}, RepairStatus::Ambiguous, false},
-      {shared_b, "media/b/letter.rtf", std::nullopt, {(moved() / "Letter.rtf").string()}, RepairStatus::Ambiguous, false},
-      {ambiguous, "media/Map.png", std::nullopt, {(moved() / "Map.png").string(), (moved() / "map.png").string()},
-       RepairStatus::Ambiguous, false},
+      {unverified,
+       "/old/place/Scan.pdf",
+       p(moved() / "scan.pdf"),
+       {(moved() / "scan.pdf").string()},
+       RepairStatus::Unverified,
+       false},
+      {shared_a,
+       "media/a/letter.rtf",
+       std::nullopt,
+       {(moved() / "Letter.rtf").string()},
+       RepairStatus::Ambiguous,
+       false},
+      {shared_b,
+       "media/b/letter.rtf",
+       std::nullopt,
+       {(moved() / "Letter.rtf").string()},
+       RepairStatus::Ambiguous,
+       false},
+      {ambiguous,
+       "media/Map.png",
+       std::nullopt,
+       {(moved() / "Map.png").string(), (moved() / "map.png").string()},
+       RepairStatus::Ambiguous,
+       false},
       {missing, "media/gone.bmp", std::nullopt, {}, RepairStatus::Missing, false},
       {not_media, "media/clip.mpg", std::nullopt, {}, RepairStatus::Missing, false},
       {in_subfolder, "media/deep.tif", std::nullopt, {}, RepairStatus::Missing, false},
@@ -118,7 +140,8 @@ TEST_F(MediaRepair, SingleRepairRelinksOrRemovesItsCopy) {
   EXPECT_TRUE(fs::is_regular_file(tree() / stored));
 
   EXPECT_EQ(media_repair(doc(), tree(), id + 1, moved() / "found.jpg").error(), "Media no longer exists");
-  EXPECT_EQ(media_repair(doc(), tree(), id, samples / "ImgFile.PSD").error().rfind("media: unsupported file type", 0), 0u);
+  EXPECT_EQ(media_repair(doc(), tree(), id, samples / "ImgFile.PSD").error().rfind("media: unsupported file type", 0),
+            0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(tree() / "media"), fs::directory_iterator()), 1);
   undo();
   EXPECT_EQ(text("SELECT file_name FROM media_item"), "media/lost.jpg");
@@ -140,9 +163,7 @@ TEST_F(MediaRepair, BatchAppliesAllOrNothing) {
     p.chosen = chosen;
     return p;
   };
-  auto copies = [&] {
-    return std::distance(fs::directory_iterator(tree() / "media"), fs::directory_iterator());
-  };
+  auto copies = [&] { return std::distance(fs::directory_iterator(tree() / "media"), fs::directory_iterator()); };
   const std::string before = state({"media_item"});
 
   struct Case {
@@ -155,11 +176,16 @@ TEST_F(MediaRepair, BatchAppliesAllOrNothing) {
   const Case refusals[] = {
       {"no source", {row(a, "media/a.jpg", moved() / "a.jpg"), without}, "A replacement file is required"},
       {"stale name", {row(a, "media/old.jpg", moved() / "a.jpg")}, "A media path changed. Preview repairs again."},
-      {"other contents", {row(a, "media/a.jpg", moved() / "other.gif")},
-       (moved() / "other.gif").string() + " does not have the original contents of media/a.jpg. Choose it explicitly to use it anyway."},
-      {"shared unverified", {row(c, "media/c.png", moved() / "c.png"), row(d, "media/d.png", moved() / "C.PNG")},
-       "Several missing items would be relinked to " + (moved() / "c.png").string() + ". Choose the file for each one."},
-      {"same item twice", {row(c, "media/c.png", moved() / "c.png", true), row(c, "media/c.png", moved() / "other.gif", true)},
+      {"other contents",
+       {row(a, "media/a.jpg", moved() / "other.gif")},
+       (moved() / "other.gif").string() +
+           " does not have the original contents of media/a.jpg. Choose it explicitly to use it anyway."},
+      {"shared unverified",
+       {row(c, "media/c.png", moved() / "c.png"), row(d, "media/d.png", moved() / "C.PNG")},
+       "Several missing items would be relinked to " + (moved() / "c.png").string() +
+           ". Choose the file for each one."},
+      {"same item twice",
+       {row(c, "media/c.png", moved() / "c.png", true), row(c, "media/c.png", moved() / "other.gif", true)},
        "A media path changed. Preview repairs again."},
   };
   for (const Case& refusal : refusals) {
@@ -175,9 +201,10 @@ TEST_F(MediaRepair, BatchAppliesAllOrNothing) {
   EXPECT_EQ(*empty, 0);
   EXPECT_EQ(undo_depth(), 0);
 
-  auto done = media_repair_batch(doc(), tree(),
-                                 {row(a, "media/a.jpg", moved() / "a.jpg"), row(b, "media/b.jpg", moved() / "a.jpg"),
-                                  row(c, "media/c.png", moved() / "c.png", true), row(d, "media/d.png", moved() / "c.png", true)});
+  auto done = media_repair_batch(
+      doc(), tree(),
+      {row(a, "media/a.jpg", moved() / "a.jpg"), row(b, "media/b.jpg", moved() / "a.jpg"),
+       row(c, "media/c.png", moved() / "c.png", true), row(d, "media/d.png", moved() / "c.png", true)});
   ASSERT_TRUE(done.has_value()) << done.error();
   EXPECT_EQ(*done, 4);
   EXPECT_EQ(copies(), 4);

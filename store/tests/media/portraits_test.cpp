@@ -22,9 +22,9 @@ TEST(PortraitPictures, OnlyTheSixPictureExtensionsAfterADot) {
     bool picture;
   };
   const Case cases[] = {
-      {"media/a.jpg", true}, {"a.JPG", true},    {"a.Jpeg", true},   {"a.png", true},   {"a.gif", true},
-      {"a.bmp", true},       {"a.WEBP", true},   {".png", true},     {"jpg", false},    {"a.PDF", false},
-      {"a.tif", false},      {"a.jpg.txt", false}, {"ajpg", false},  {"", false},       {"a.jpg ", false},
+      {"media/a.jpg", true}, {"a.JPG", true},      {"a.Jpeg", true}, {"a.png", true}, {"a.gif", true},
+      {"a.bmp", true},       {"a.WEBP", true},     {".png", true},   {"jpg", false},  {"a.PDF", false},
+      {"a.tif", false},      {"a.jpg.txt", false}, {"ajpg", false},  {"", false},     {"a.jpg ", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_portrait_image_file(c.name), c.picture) << c.name;
   EXPECT_EQ(portrait_picture_message(), "A portrait must be a picture (jpg, jpeg, png, gif, bmp, webp).");
@@ -44,17 +44,19 @@ class Portraits : public WorkspaceTree {
   //! Person 1 has the portrait a.jpg (item 1) and the unflagged link b.png
   //! (item 2); c.jpg (item 3) and d.PDF (item 4) are not linked to anyone.
   void SetUp() override {
-    exec("INSERT INTO person(id, guid) VALUES(1, 'p1'), (2, 'p2');"
-         "INSERT INTO media_item(id, file_name, guid) VALUES(1, 'media/a.jpg', 'g1'), (2, 'media/b.png', 'g2'),"
-         " (3, 'media/c.jpg', 'g3'), (4, 'media/d.PDF', 'g4');"
-         "INSERT INTO media_link(id, media_item_id, target_kind, target_id, link_order, portrait) VALUES"
-         " (1, 1, 'person', 1, 0, 1), (2, 2, 'person', 1, 1, 0)");
+    exec(
+        "INSERT INTO person(id, guid) VALUES(1, 'p1'), (2, 'p2');"
+        "INSERT INTO media_item(id, file_name, guid) VALUES(1, 'media/a.jpg', 'g1'), (2, 'media/b.png', 'g2'),"
+        " (3, 'media/c.jpg', 'g3'), (4, 'media/d.PDF', 'g4');"
+        "INSERT INTO media_link(id, media_item_id, target_kind, target_id, link_order, portrait) VALUES"
+        " (1, 1, 'person', 1, 0, 1), (2, 2, 'person', 1, 1, 0)");
   }
 
   //! "item:order:portrait" of each link of person 1, by item.
   std::string links() {
-    return text("SELECT group_concat(media_item_id || ':' || link_order || ':' || portrait, ' ') FROM "
-                "(SELECT * FROM media_link WHERE target_kind='person' AND target_id=1 ORDER BY media_item_id)");
+    return text(
+        "SELECT group_concat(media_item_id || ':' || link_order || ':' || portrait, ' ') FROM "
+        "(SELECT * FROM media_link WHERE target_kind='person' AND target_id=1 ORDER BY media_item_id)");
   }
 };
 
@@ -110,8 +112,9 @@ TEST_F(Portraits, RefusalsChangeNothing) {
 
 TEST_F(Portraits, EnsureChoosesTheFirstLinkedPictureOnce) {
   // Person 2's links in link order: the PDF, then b.png, then c.jpg.
-  exec("INSERT INTO media_link(media_item_id, target_kind, target_id, link_order) VALUES"
-       " (3, 'person', 2, 3), (4, 'person', 2, 1), (2, 'person', 2, 2)");
+  exec(
+      "INSERT INTO media_link(media_item_id, target_kind, target_id, link_order) VALUES"
+      " (3, 'person', 2, 3), (4, 'person', 2, 1), (2, 'person', 2, 2)");
   auto chosen = ensure_person_portrait(doc(), 2);
   ASSERT_TRUE(chosen.has_value()) << error_of(chosen);
   EXPECT_EQ(*chosen, 2);
@@ -122,16 +125,18 @@ TEST_F(Portraits, EnsureChoosesTheFirstLinkedPictureOnce) {
   EXPECT_EQ(*again, std::nullopt);
   // Person 1 already has one; a person without pictures gets none.
   EXPECT_EQ(ensure_person_portrait(doc(), 1).value_or(-1), std::nullopt);
-  exec("INSERT INTO person(id, guid) VALUES(3, 'p3');"
-       "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES(4, 'person', 3)");
+  exec(
+      "INSERT INTO person(id, guid) VALUES(3, 'p3');"
+      "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES(4, 'person', 3)");
   EXPECT_EQ(ensure_person_portrait(doc(), 3).value_or(-1), std::nullopt);
   EXPECT_EQ(undo_depth(), 0);
 }
 
 TEST_F(Portraits, TheListKeepsIdOrderOnceEachAndHidesPrivatePortraits) {
-  exec("INSERT INTO person(id, guid) VALUES(5, 'p5'), (7, 'p7');"
-       "INSERT INTO media_link(media_item_id, target_kind, target_id, portrait) VALUES(3, 'person', 5, 1);"
-       "UPDATE media_item SET edits_json='{\"rotation\":90}' WHERE id=3");
+  exec(
+      "INSERT INTO person(id, guid) VALUES(5, 'p5'), (7, 'p7');"
+      "INSERT INTO media_link(media_item_id, target_kind, target_id, portrait) VALUES(3, 'person', 5, 1);"
+      "UPDATE media_item SET edits_json='{\"rotation\":90}' WHERE id=3");
   const std::int64_t ids[] = {5, 5, 7, 1};
   auto listed = list_person_portraits(doc(), ids, false);
   ASSERT_TRUE(listed.has_value()) << error_of(listed);

@@ -46,15 +46,17 @@ class AttachRelativeTest : public test_support::PersonTree {
   }
 
   std::string name_row(std::int64_t id) {
-    return scalar("SELECT COALESCE(given,'-') || '|' || COALESCE(surname,'-') || '|' || kind || '|' || preferred || "
-                  "'|' || (SELECT sex FROM person WHERE id = " + std::to_string(id) +
-                  ") FROM person_name WHERE person_id = " + std::to_string(id));
+    return scalar(
+        "SELECT COALESCE(given,'-') || '|' || COALESCE(surname,'-') || '|' || kind || '|' || preferred || "
+        "'|' || (SELECT sex FROM person WHERE id = " +
+        std::to_string(id) + ") FROM person_name WHERE person_id = " + std::to_string(id));
   }
 
   std::string links_of(std::int64_t child) {
-    return scalar("SELECT group_concat(relationship_id || ':' || father_nature || '/' || mother_nature || ':' || "
-                  "preferred, ' ') FROM (SELECT * FROM child_link WHERE child_id = " + std::to_string(child) +
-                  " ORDER BY id)");
+    return scalar(
+        "SELECT group_concat(relationship_id || ':' || father_nature || '/' || mother_nature || ':' || "
+        "preferred, ' ') FROM (SELECT * FROM child_link WHERE child_id = " +
+        std::to_string(child) + " ORDER BY id)");
   }
 
   std::int64_t finn = 0, gus = 0, ida = 0, mia = 0, ole = 0, pia = 0, father_set = 0, ole_pia = 0;
@@ -65,13 +67,48 @@ TEST_F(AttachRelativeTest, EveryRoleRecordsOneStepThatUndoesAndRedoesExactly) {
     std::string name;
     std::function<AttachRelative()> make;
   } cases[] = {
-      {"new spouse", [&] { auto r = request(mia, "spouse"); r.first = typed("Ann Lee", "f"); r.status = "married"; return r; }},
-      {"existing spouse", [&] { auto r = request(mia, "spouse"); r.first = existing(ole); return r; }},
-      {"new child, new couple", [&] { auto r = request(mia, "child"); r.first = typed("Kim"); return r; }},
+      {"new spouse",
+       [&] {
+         auto r = request(mia, "spouse");
+         r.first = typed("Ann Lee", "f");
+         r.status = "married";
+         return r;
+       }},
+      {"existing spouse",
+       [&] {
+         auto r = request(mia, "spouse");
+         r.first = existing(ole);
+         return r;
+       }},
+      {"new child, new couple",
+       [&] {
+         auto r = request(mia, "child");
+         r.first = typed("Kim");
+         return r;
+       }},
       {"existing child into a couple",
-       [&] { auto r = request(ole, "child"); r.relationship_id = ole_pia; r.first = existing(mia); r.nature = "step"; return r; }},
-      {"two new parents", [&] { auto r = request(mia, "parents"); r.first = typed("Lars Lund", "m"); r.second = typed("Eva Lund", "F"); return r; }},
-      {"completed set", [&] { auto r = request(gus, "parents"); r.relationship_id = father_set; r.first = existing(finn); r.second = typed("Hel Holm"); return r; }},
+       [&] {
+         auto r = request(ole, "child");
+         r.relationship_id = ole_pia;
+         r.first = existing(mia);
+         r.nature = "step";
+         return r;
+       }},
+      {"two new parents",
+       [&] {
+         auto r = request(mia, "parents");
+         r.first = typed("Lars Lund", "m");
+         r.second = typed("Eva Lund", "F");
+         return r;
+       }},
+      {"completed set",
+       [&] {
+         auto r = request(gus, "parents");
+         r.relationship_id = father_set;
+         r.first = existing(finn);
+         r.second = typed("Hel Holm");
+         return r;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,32 +172,90 @@ TEST_F(AttachRelativeTest, RefusalsLeaveTreeAndHistoryUnchanged) {
     std::function<AttachRelative()> make;
     std::string text;
   } cases[] = {
-      {"selected gone", [&] { auto r = request(999, "spouse"); r.first = existing(ole); return r; },
+      {"selected gone",
+       [&] {
+         auto r = request(999, "spouse");
+         r.first = existing(ole);
+         return r;
+       },
        "The selected person no longer exists. Reopen People."},
-      {"nature case", [&] { auto r = request(mia, "spouse"); r.first = existing(ole); r.nature = "Birth"; return r; },
+      {"nature case",
+       [&] {
+         auto r = request(mia, "spouse");
+         r.first = existing(ole);
+         r.nature = "Birth";
+         return r;
+       },
        "Choose a parent relationship type from the list."},
-      {"relative gone", [&] { auto r = request(mia, "spouse"); r.first = existing(998); return r; },
+      {"relative gone",
+       [&] {
+         auto r = request(mia, "spouse");
+         r.first = existing(998);
+         return r;
+       },
        "Person #998 no longer exists. Choose another person."},
       {"other couple of the pair",
-       [&] { auto r = request(gus, "parents"); r.relationship_id = father_set; r.first = existing(finn); r.second = existing(mia); return r; },
+       [&] {
+         auto r = request(gus, "parents");
+         r.relationship_id = father_set;
+         r.first = existing(finn);
+         r.second = existing(mia);
+         return r;
+       },
        "These parents already have another couple. Review the existing parent sets before completing this one."},
       {"couple without the parent",
-       [&] { auto r = request(mia, "child"); r.relationship_id = ole_pia; r.first = typed("New Kid"); return r; },
+       [&] {
+         auto r = request(mia, "child");
+         r.relationship_id = ole_pia;
+         r.first = typed("New Kid");
+         return r;
+       },
        "Choose a couple containing the selected parent."},
       {"unknown role, persons rolled back",
-       [&] { auto r = request(mia, "father"); r.first = typed("New Dad"); return r; }, "Choose spouse, child or parents."},
+       [&] {
+         auto r = request(mia, "father");
+         r.first = typed("New Dad");
+         return r;
+       },
+       "Choose spouse, child or parents."},
       {"no spouse", [&] { return request(mia, "spouse"); }, "Enter a spouse name or choose an existing person."},
-      {"blank spouse", [&] { auto r = request(mia, "spouse"); r.first = typed("  \t"); return r; },
+      {"blank spouse",
+       [&] {
+         auto r = request(mia, "spouse");
+         r.first = typed("  \t");
+         return r;
+       },
        "Enter a spouse name or choose an existing person."},
-      {"couple exists", [&] { auto r = request(pia, "spouse"); r.first = existing(ole); return r; },
+      {"couple exists",
+       [&] {
+         auto r = request(pia, "spouse");
+         r.first = existing(ole);
+         return r;
+       },
        "Pia Dahl and Ole Dahl already have couple #" + op + ". Edit that relationship instead."},
-      {"no child", [&] { auto r = request(mia, "child"); r.first = typed(""); return r; },
+      {"no child",
+       [&] {
+         auto r = request(mia, "child");
+         r.first = typed("");
+         return r;
+       },
        "Enter a child name or choose an existing person."},
       {"no parent", [&] { return request(mia, "parents"); }, "Choose at least one parent or partner."},
-      {"missing couple", [&] { auto r = request(mia, "child"); r.relationship_id = 997; r.first = typed("K"); return r; },
+      {"missing couple",
+       [&] {
+         auto r = request(mia, "child");
+         r.relationship_id = 997;
+         r.first = typed("K");
+         return r;
+       },
        "relationship not found"},
       {"named set not the person's",
-       [&] { auto r = request(mia, "parents"); r.relationship_id = ole_pia; r.first = typed("Dad"); return r; },
+       [&] {
+         auto r = request(mia, "parents");
+         r.relationship_id = ole_pia;
+         r.first = typed("Dad");
+         return r;
+       },
        "Mia Lund has no parent link to couple #" + op + ". Reopen Relationships and choose an existing link."},
   };
   for (const Case& c : cases) {
@@ -185,16 +280,16 @@ TEST_F(AttachRelativeTest, ChildJoinsTheChosenCoupleOrTheParentsOneSlotCouple) {
   auto alone = request(finn, "child");
   alone.first = typed("Vera Holm");
   std::int64_t vera = ok(attach_relative_edit(doc(), alone));
-  EXPECT_EQ(scalar("SELECT relationship_id || ':' || child_order FROM child_link WHERE child_id = " +
-                   std::to_string(vera)),
-            std::to_string(father_set) + ":3");
+  EXPECT_EQ(
+      scalar("SELECT relationship_id || ':' || child_order FROM child_link WHERE child_id = " + std::to_string(vera)),
+      std::to_string(father_set) + ":3");
   // Mia has no couple: one is made with her in the first slot.
   auto fresh = request(mia, "child");
   fresh.first = existing(pia);
   ok(attach_relative_edit(doc(), fresh));
   EXPECT_EQ(scalar("SELECT person1_id || ',' || COALESCE(person2_id, 'NULL') FROM relationship r JOIN child_link c "
-                   "ON c.relationship_id = r.id WHERE c.child_id = " + std::to_string(pia) +
-                   " AND r.id <> " + std::to_string(ole_pia)),
+                   "ON c.relationship_id = r.id WHERE c.child_id = " +
+                   std::to_string(pia) + " AND r.id <> " + std::to_string(ole_pia)),
             std::to_string(mia) + ",NULL");
 }
 
@@ -206,7 +301,8 @@ TEST_F(AttachRelativeTest, TwoNewParentsMakeACoupleWithTheLowerIdFirst) {
   std::int64_t eva = lars + 1;
   EXPECT_EQ(name_row(eva), "Eva|Lund|primary|1|F");
   EXPECT_EQ(scalar("SELECT person1_id || ',' || person2_id FROM relationship WHERE id = (SELECT relationship_id "
-                   "FROM child_link WHERE child_id = " + std::to_string(mia) + ")"),
+                   "FROM child_link WHERE child_id = " +
+                   std::to_string(mia) + ")"),
             std::to_string(lars) + "," + std::to_string(eva));
   EXPECT_EQ(scalar("SELECT preferred FROM child_link WHERE child_id = " + std::to_string(mia)), "1");
   ok(undo_step(doc()));
@@ -229,7 +325,8 @@ TEST_F(AttachRelativeTest, OneParentSetIsCompletedInPlaceWhenTheRequestFitsIt) {
   std::int64_t hel = ok(attach_relative_edit(doc(), r));
   EXPECT_EQ(scalar("SELECT person1_id || ',' || person2_id FROM relationship WHERE id = " + std::to_string(father_set)),
             std::to_string(finn) + "," + std::to_string(hel));
-  EXPECT_EQ(links_of(gus), std::to_string(father_set) + ":birth/adopted:1 " + std::to_string(other) + ":foster/foster:0");
+  EXPECT_EQ(links_of(gus),
+            std::to_string(father_set) + ":birth/adopted:1 " + std::to_string(other) + ":foster/foster:0");
   EXPECT_EQ(links_of(ida), std::to_string(father_set) + ":birth/birth:0");
 }
 

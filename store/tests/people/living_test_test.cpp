@@ -20,12 +20,8 @@ TEST(LivingCutoff, ReadsTodayAndFallsBackForShortOrOddTexts) {
     std::int64_t years;
     std::string key;
   } cases[] = {
-      {"2026-12-14", 120, "0000019061214"},
-      {"2026-12-14", 100, "0000019261214"},
-      {"2026-12", 120, "0000019061201"},
-      {"2026-1", 120, "0000019060101"},
-      {"20x6-12-14", 120, "0000018801214"},
-      {"+026-12-14", 0, "0000000261214"},
+      {"2026-12-14", 120, "0000019061214"}, {"2026-12-14", 100, "0000019261214"}, {"2026-12", 120, "0000019061201"},
+      {"2026-1", 120, "0000019060101"},     {"20x6-12-14", 120, "0000018801214"}, {"+026-12-14", 0, "0000000261214"},
       {"", 120, "0000018800101"},
   };
   for (const Case& c : cases) EXPECT_EQ(living_cutoff(c.today, c.years), c.key) << c.today;
@@ -66,13 +62,13 @@ TEST(ClassifyLiving, DeathAlwaysWinsAndOldKeysOutrankABurial) {
 class ComputeLivingTest : public test_support::PersonTree {};
 
 TEST_F(ComputeLivingTest, UndeterminedPersonsLiveOnlyThroughALivingSpouseOrParent) {
-  std::int64_t ann = person("Ann");      // born 1950
-  std::int64_t ben = person("Ben");      // born 1950, buried
-  std::int64_t cy = person("Cy");        // born 1890, buried; first spouse Ann
-  std::int64_t dot = person("Dot");      // an occupation only
-  std::int64_t eve = person("Eve");      // no facts; child of Ann and Cy
-  std::int64_t fay = person("Fay");      // born 1950; preferred death without date or place
-  std::int64_t gus = person("Gus");      // born 1950; first couple married 1900
+  std::int64_t ann = person("Ann");  // born 1950
+  std::int64_t ben = person("Ben");  // born 1950, buried
+  std::int64_t cy = person("Cy");    // born 1890, buried; first spouse Ann
+  std::int64_t dot = person("Dot");  // an occupation only
+  std::int64_t eve = person("Eve");  // no facts; child of Ann and Cy
+  std::int64_t fay = person("Fay");  // born 1950; preferred death without date or place
+  std::int64_t gus = person("Gus");  // born 1950; first couple married 1900
   std::int64_t hal = person("Hal");
   std::int64_t ida = person("Ida");
   for (std::int64_t born : {ann, ben, fay, gus}) fact(born, "BIRT", "1950");
@@ -85,9 +81,13 @@ TEST_F(ComputeLivingTest, UndeterminedPersonsLiveOnlyThroughALivingSpouseOrParen
   family(ann, cy, {eve});
   std::int64_t first = family(gus, hal);
   std::int64_t later = family(gus, ida);
-  exec(doc(), "INSERT INTO fact (target_kind, target_id, tag, date_text, date_sort1, date_sort2) VALUES "
-              "('relationship', " + std::to_string(first) + ", 'MARR', '1900', '0000019000101', '0000019001231'), "
-              "('relationship', " + std::to_string(later) + ", 'MARR', '2000', '0000020000101', '0000020001231')");
+  exec(doc(),
+       "INSERT INTO fact (target_kind, target_id, tag, date_text, date_sort1, date_sort2) VALUES "
+       "('relationship', " +
+           std::to_string(first) +
+           ", 'MARR', '1900', '0000019000101', '0000019001231'), "
+           "('relationship', " +
+           std::to_string(later) + ", 'MARR', '2000', '0000020000101', '0000020001231')");
   auto living = ok(compute_living(doc(), "2026-12-14"));
   EXPECT_EQ(living, (std::unordered_set<std::int64_t>{ann, cy, eve, fay}));
 }

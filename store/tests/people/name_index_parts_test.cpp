@@ -21,18 +21,19 @@ class NameIndexParts : public test_support::WorkspaceTree {
   // 2 Karl (M), married to 1 and 3, has a title and an AKA fact.
   // 3 Ida (F) has no names of her own. 4 Nils has no names.
   void SetUp() override {
-    exec("INSERT INTO person(id, guid, sex) VALUES (1, 'g1', 'F'), (2, 'g2', 'M'), (3, 'g3', 'F'), (4, 'g4', 'U');"
-         "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred) VALUES"
-         " (10, 1, 'primary', 'Eva', 'Berg', NULL, NULL, NULL, 0),"
-         " (11, 1, 'alternate', ' Eve ', ' Berg ', ' Dr ', '  ', ' Evi ', 1),"
-         " (12, 1, 'alternate', ' ', NULL, 'X', NULL, NULL, 0),"
-         " (20, 2, 'primary', 'Karl', '  Holm  ', NULL, NULL, NULL, 1);"
-         "INSERT INTO relationship(id, person1_id, person2_id, order1, order2) VALUES"
-         " (1, 2, 1, 1, 2), (2, 1, 4, 1, 1), (3, 3, 2, 1, 2);"
-         "INSERT INTO fact(id, target_kind, target_id, tag, description, preferred) VALUES"
-         " (1, 'person', 1, 'TITL', '   ', 0), (2, 'person', 1, 'TITL', 'Countess', 0),"
-         " (3, 'person', 1, 'TITL', ' Baroness ', 1), (4, 'person', 1, '_AKA', 'Evi', 0),"
-         " (5, 'person', 2, 'AKA', 'Kalle', 0), (6, 'person', 2, 'TITL', 'Count', 0)");
+    exec(
+        "INSERT INTO person(id, guid, sex) VALUES (1, 'g1', 'F'), (2, 'g2', 'M'), (3, 'g3', 'F'), (4, 'g4', 'U');"
+        "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred) VALUES"
+        " (10, 1, 'primary', 'Eva', 'Berg', NULL, NULL, NULL, 0),"
+        " (11, 1, 'alternate', ' Eve ', ' Berg ', ' Dr ', '  ', ' Evi ', 1),"
+        " (12, 1, 'alternate', ' ', NULL, 'X', NULL, NULL, 0),"
+        " (20, 2, 'primary', 'Karl', '  Holm  ', NULL, NULL, NULL, 1);"
+        "INSERT INTO relationship(id, person1_id, person2_id, order1, order2) VALUES"
+        " (1, 2, 1, 1, 2), (2, 1, 4, 1, 1), (3, 3, 2, 1, 2);"
+        "INSERT INTO fact(id, target_kind, target_id, tag, description, preferred) VALUES"
+        " (1, 'person', 1, 'TITL', '   ', 0), (2, 'person', 1, 'TITL', 'Countess', 0),"
+        " (3, 'person', 1, 'TITL', ' Baroness ', 1), (4, 'person', 1, '_AKA', 'Evi', 0),"
+        " (5, 'person', 2, 'AKA', 'Kalle', 0), (6, 'person', 2, 'TITL', 'Count', 0)");
   }
 };
 
@@ -41,7 +42,16 @@ TEST_F(NameIndexParts, PartsOfEachPersonInTheOrderGiven) {
   auto rows = name_index_part_rows(doc(), ids);
   ASSERT_TRUE(rows.has_value()) << error_of(rows);
   const std::vector<NameIndexEntry> expected = {
-      {3, "F", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {},
+      {3,
+       "F",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       {},
        "Holm"},
       {1, "F", "Eve", "Berg", "Dr", std::nullopt, "Evi", "Baroness", "Evi", {{"Eva", "Berg"}}, "Holm"},
       {2, "M", "Karl", "Holm", std::nullopt, std::nullopt, std::nullopt, "Count", "Kalle", {}, std::nullopt},
@@ -60,10 +70,11 @@ TEST_F(NameIndexParts, MarriedSurnameFollowsTheWomansOwnCoupleOrder) {
   // Eva's marriage to Nils comes first in her order; Nils has no name, so
   // Karl's surname is taken. With Karl first, a name without surname text
   // is passed over as well.
-  exec("UPDATE relationship SET order1 = 5 WHERE id = 2;"
-       "INSERT INTO person(id, guid, sex) VALUES (5, 'g5', 'M');"
-       "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (5, 'Per', ' ', 1);"
-       "INSERT INTO relationship(id, person1_id, person2_id, order1, order2) VALUES (4, 5, 1, 1, 0)");
+  exec(
+      "UPDATE relationship SET order1 = 5 WHERE id = 2;"
+      "INSERT INTO person(id, guid, sex) VALUES (5, 'g5', 'M');"
+      "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (5, 'Per', ' ', 1);"
+      "INSERT INTO relationship(id, person1_id, person2_id, order1, order2) VALUES (4, 5, 1, 1, 0)");
   const std::int64_t ids[] = {1};
   auto rows = name_index_part_rows(doc(), ids);
   ASSERT_TRUE(rows.has_value()) << error_of(rows);

@@ -29,8 +29,7 @@ TEST(NewPersonInput, RefusalsComeInCheckOrder) {
   };
   const std::vector<Case> cases = {
       {"blank names", named(" \u00a0", "\t"), "Enter at least a given name or a surname"},
-      {"bad birth date before bad place",
-       with([](NewPersonFields& f) {
+      {"bad birth date before bad place", with([](NewPersonFields& f) {
          f.birth_date = "31 FOO 1870";
          f.birth_place = "";
        }),
@@ -39,8 +38,7 @@ TEST(NewPersonInput, RefusalsComeInCheckOrder) {
        "\"not a date at all\" is not a recognized date."},
       {"empty birth place", with([](NewPersonFields& f) { f.birth_place = "  "; }), "Enter a place. "},
       {"place without letters", with([](NewPersonFields& f) { f.death_place = "1234"; }), "\"1234\" is not a place"},
-      {"death before birth",
-       with([](NewPersonFields& f) {
+      {"death before birth", with([](NewPersonFields& f) {
          f.birth_date = "1900";
          f.death_date = "1850";
        }),

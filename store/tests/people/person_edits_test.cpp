@@ -39,11 +39,14 @@ class PersonEditsTest : public test_support::PersonTree {
     marriage.date_text = "1925";
     ok(insert_fact(doc(), marriage));
     ok(insert_note(doc(), core::TargetKind::Fact, birth, "", "born at home", false, "plain"));
-    exec(doc(), "INSERT INTO master_source (title) VALUES ('Parish book');"
-                "INSERT INTO citation (master_source_id, page_number) VALUES (1, 'p. 4');"
-                "INSERT INTO citation_link (citation_id, target_kind, target_id) VALUES (1, 'fact', " +
-                    std::to_string(birth) + ");"
-                "INSERT INTO setting (name, value) VALUES ('gedcom-extra:person:" + std::to_string(anna) + "', 'x')");
+    exec(doc(),
+         "INSERT INTO master_source (title) VALUES ('Parish book');"
+         "INSERT INTO citation (master_source_id, page_number) VALUES (1, 'p. 4');"
+         "INSERT INTO citation_link (citation_id, target_kind, target_id) VALUES (1, 'fact', " +
+             std::to_string(birth) +
+             ");"
+             "INSERT INTO setting (name, value) VALUES ('gedcom-extra:person:" +
+             std::to_string(anna) + "', 'x')");
   }
 
   std::int64_t anna = 0, bert = 0, cleo = 0, dan = 0, eva = 0, birth = 0, couple = 0, second = 0;
@@ -106,16 +109,18 @@ TEST_F(PersonEditsTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {
   EXPECT_EQ(error_text(update_person_edit(doc(), 99, {})), "person not found");
   EXPECT_EQ(error_text(delete_person_edit(doc(), 99)), "person not found");
   // A statement that fails midway: the names are written after the person row.
-  exec(doc(), "CREATE TRIGGER refuse BEFORE INSERT ON person_name WHEN NEW.given = 'Gus' "
-              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  exec(doc(),
+       "CREATE TRIGGER refuse BEFORE INSERT ON person_name WHEN NEW.given = 'Gus' "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   NewPerson fine;
   fine.person.names.push_back(test_support::name_of("Gus", ""));
   fine.birth_date = "1900";
   EXPECT_EQ(error_text(create_person_standalone(doc(), fine)), "refused");
   EXPECT_EQ(error_text(add_person_edit(doc(), fine.person)), "refused");
   EXPECT_EQ(error_text(update_person_edit(doc(), anna, fine.person)), "refused");
-  exec(doc(), "DROP TRIGGER refuse; CREATE TRIGGER refuse BEFORE DELETE ON relationship "
-              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  exec(doc(),
+       "DROP TRIGGER refuse; CREATE TRIGGER refuse BEFORE DELETE ON relationship "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(error_text(delete_person_edit(doc(), bert)), "refused");
   exec(doc(), "DROP TRIGGER refuse");
   EXPECT_TRUE(doc().is_autocommit());
@@ -126,8 +131,8 @@ TEST_F(PersonEditsTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {
 
 TEST_F(PersonEditsTest, DeleteHandsThePreferredParentSetOverAndUndoTakesItBack) {
   // Cleo's preferred link is to Anna and Bert's couple (her first link).
-  std::string preferred = "SELECT relationship_id FROM child_link WHERE preferred = 1 AND child_id = " +
-                          std::to_string(cleo);
+  std::string preferred =
+      "SELECT relationship_id FROM child_link WHERE preferred = 1 AND child_id = " + std::to_string(cleo);
   EXPECT_EQ(scalar(preferred), std::to_string(couple));
   std::string before = dump_tree(doc());
   ok(delete_person_edit(doc(), anna));

@@ -51,29 +51,29 @@ class PersonMergeTest : public test_support::PersonTree {
     karl_carl = family(karl, carl);
     auto k = std::to_string(karl), c = std::to_string(carl);
     auto kb = std::to_string(karl_birth), cb = std::to_string(carl_birth);
-    exec(doc(), fmt::format(
-                    "INSERT INTO master_source (title) VALUES ('Parish book'), ('Census');"
-                    "INSERT INTO citation (id, master_source_id) VALUES (1, 1), (2, 2);"
-                    "INSERT INTO citation_link (citation_id, target_kind, target_id) VALUES "
-                    "(1, 'fact', {kb}), (1, 'fact', {cb}), (2, 'fact', {cb}), (1, 'person', {k}), "
-                    "(1, 'person', {c}), (2, 'person', {c});"
-                    "INSERT INTO note (target_kind, target_id, text) VALUES ('fact', {cb}, 'at home'), "
-                    "('person', {c}, 'one'), ('person', {c}, 'two');"
-                    "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'k.jpg', 'g1'), (2, 'c.jpg', 'g2');"
-                    "INSERT INTO media_link (media_item_id, target_kind, target_id, portrait, link_order) VALUES "
-                    "(1, 'person', {k}, 1, 0), (2, 'person', {c}, 1, 5);"
-                    "INSERT INTO web_link (target_kind, target_id, url) VALUES ('person', {k}, 'a'), "
-                    "('person', {c}, 'a'), ('person', {c}, 'b');"
-                    "INSERT INTO tag (id, name) VALUES (1, 't1'), (2, 't2');"
-                    "INSERT INTO tag_link (tag_id, target_kind, target_id) VALUES (1, 'person', {k}), "
-                    "(1, 'person', {c}), (2, 'person', {c});"
-                    "INSERT INTO task (target_kind, target_id, text) VALUES ('person', {c}, 'visit');"
-                    "UPDATE fact SET description = 'Farmer' WHERE id = {job};"
-                    "INSERT INTO setting (name, value) VALUES ('gedcom-extra:person:{c}', 'x');"
-                    "INSERT INTO fact (target_kind, target_id, tag, date_text) VALUES ('relationship', {cx}, "
-                    "'MARR', '1925')",
-                    fmt::arg("k", k), fmt::arg("c", c), fmt::arg("kb", kb), fmt::arg("cb", cb),
-                    fmt::arg("job", carl_job), fmt::arg("cx", carl_xena)));
+    exec(doc(),
+         fmt::format("INSERT INTO master_source (title) VALUES ('Parish book'), ('Census');"
+                     "INSERT INTO citation (id, master_source_id) VALUES (1, 1), (2, 2);"
+                     "INSERT INTO citation_link (citation_id, target_kind, target_id) VALUES "
+                     "(1, 'fact', {kb}), (1, 'fact', {cb}), (2, 'fact', {cb}), (1, 'person', {k}), "
+                     "(1, 'person', {c}), (2, 'person', {c});"
+                     "INSERT INTO note (target_kind, target_id, text) VALUES ('fact', {cb}, 'at home'), "
+                     "('person', {c}, 'one'), ('person', {c}, 'two');"
+                     "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'k.jpg', 'g1'), (2, 'c.jpg', 'g2');"
+                     "INSERT INTO media_link (media_item_id, target_kind, target_id, portrait, link_order) VALUES "
+                     "(1, 'person', {k}, 1, 0), (2, 'person', {c}, 1, 5);"
+                     "INSERT INTO web_link (target_kind, target_id, url) VALUES ('person', {k}, 'a'), "
+                     "('person', {c}, 'a'), ('person', {c}, 'b');"
+                     "INSERT INTO tag (id, name) VALUES (1, 't1'), (2, 't2');"
+                     "INSERT INTO tag_link (tag_id, target_kind, target_id) VALUES (1, 'person', {k}), "
+                     "(1, 'person', {c}), (2, 'person', {c});"
+                     "INSERT INTO task (target_kind, target_id, text) VALUES ('person', {c}, 'visit');"
+                     "UPDATE fact SET description = 'Farmer' WHERE id = {job};"
+                     "INSERT INTO setting (name, value) VALUES ('gedcom-extra:person:{c}', 'x');"
+                     "INSERT INTO fact (target_kind, target_id, tag, date_text) VALUES ('relationship', {cx}, "
+                     "'MARR', '1925')",
+                     fmt::arg("k", k), fmt::arg("c", c), fmt::arg("kb", kb), fmt::arg("cb", cb),
+                     fmt::arg("job", carl_job), fmt::arg("cx", carl_xena)));
   }
 
   std::string of(const std::string& sql) { return scalar(sql); }
@@ -95,12 +95,12 @@ TEST_F(PersonMergeTest, MovesCopiesAndDropsAsOneStepThatUndoesAndRedoesExactly) 
   expected.moved_facts = 2;              // the 1901 birth and the occupation
   expected.dropped_duplicate_facts = 1;  // the identical birth
   expected.moved_notes = 2;
-  expected.moved_citations = 1;          // the census; the parish book is already cited
+  expected.moved_citations = 1;  // the census; the parish book is already cited
   expected.moved_media = 1;
   expected.moved_tags = 1;
-  expected.moved_parent_links = 1;       // Oz; Pa and Ma are already Karl's parents
-  expected.moved_spouse_links = 1;       // Yara; Xena already has a couple with Karl
-  expected.moved_children = 1;           // Zed follows the couple
+  expected.moved_parent_links = 1;  // Oz; Pa and Ma are already Karl's parents
+  expected.moved_spouse_links = 1;  // Yara; Xena already has a couple with Karl
+  expected.moved_children = 1;      // Zed follows the couple
   expected.moved_names = 1;
   EXPECT_EQ(result, expected);
   EXPECT_EQ(newest_step(doc()), "merge_person|Merge person");
@@ -114,12 +114,14 @@ TEST_F(PersonMergeTest, MovesCopiesAndDropsAsOneStepThatUndoesAndRedoesExactly) 
       {"its kept GEDCOM lines gone", "SELECT COUNT(*) FROM setting WHERE name LIKE 'gedcom-extra:%'", "0"},
       {"births: lower id preferred",
        "SELECT group_concat(date_text || ':' || preferred, ',') FROM (SELECT * FROM fact WHERE tag = 'BIRT' "
-       "AND target_id = " + k + " ORDER BY id)",
+       "AND target_id = " +
+           k + " ORDER BY id)",
        "1 JAN 1900:1,1901:0"},
       {"occupation moved", "SELECT target_id FROM fact WHERE id = " + std::to_string(carl_job), k},
       {"census link of the dropped birth moved to the kept one",
        "SELECT group_concat(citation_id, ',') FROM (SELECT citation_id FROM citation_link WHERE target_kind = "
-       "'fact' AND target_id = " + std::to_string(karl_birth) + " ORDER BY citation_id)",
+       "'fact' AND target_id = " +
+           std::to_string(karl_birth) + " ORDER BY citation_id)",
        "1,2"},
       {"the dropped birth keeps nothing",
        "SELECT (SELECT COUNT(*) FROM citation_link WHERE target_kind = 'fact' AND target_id = " +
@@ -137,17 +139,18 @@ TEST_F(PersonMergeTest, MovesCopiesAndDropsAsOneStepThatUndoesAndRedoesExactly) 
       {"web links", listed("url", "web_link WHERE target_id = " + k + " ORDER BY url"), "a,b"},
       {"tags", listed("tag_id", "tag_link WHERE target_id = " + k + " ORDER BY tag_id"), "1,2"},
       {"task", "SELECT target_id FROM task", k},
-      {"couples left",
-       listed("id", "relationship WHERE person1_id = " + k + " OR person2_id = " + k + " ORDER BY id"),
+      {"couples left", listed("id", "relationship WHERE person1_id = " + k + " OR person2_id = " + k + " ORDER BY id"),
        fmt::format("{},{}", karl_xena, carl_yara)},
       {"the duplicate's couples with Xena and with Karl are gone",
        fmt::format("SELECT COUNT(*) FROM relationship WHERE id IN ({},{})", carl_xena, karl_carl), "0"},
       {"marriage of the deleted couple gone", "SELECT COUNT(*) FROM fact WHERE target_kind = 'relationship'", "0"},
-      {"Zed still a child of Yara's couple", "SELECT relationship_id FROM child_link WHERE child_id = " +
-                                                 std::to_string(zed), std::to_string(carl_yara)},
-      {"parent links", listed("relationship_id || ':' || preferred", "child_link WHERE child_id = " + k + " ORDER BY relationship_id"),
+      {"Zed still a child of Yara's couple",
+       "SELECT relationship_id FROM child_link WHERE child_id = " + std::to_string(zed), std::to_string(carl_yara)},
+      {"parent links",
+       listed("relationship_id || ':' || preferred", "child_link WHERE child_id = " + k + " ORDER BY relationship_id"),
        fmt::format("{}:1,{}:0", parents, other_parent)},
-      {"names", listed("given || ':' || kind || ':' || preferred", "person_name WHERE person_id = " + k + " ORDER BY id"),
+      {"names",
+       listed("given || ':' || kind || ':' || preferred", "person_name WHERE person_id = " + k + " ORDER BY id"),
        "Karl:primary:1,Carl:alternate:0"},
       {"display name", "SELECT display_name FROM person WHERE id = " + k, "Karl Berg"},
   };
@@ -166,8 +169,8 @@ TEST_F(PersonMergeTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {
   // of all the deletes that follow the copies.
   for (std::string table : {"tag_link", "child_link", "person_name"}) {
     SCOPED_TRACE(table);
-    exec(doc(), "CREATE TRIGGER refuse BEFORE " + std::string(table == "person_name" ? "UPDATE" : "INSERT") +
-                    " ON " + table + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    exec(doc(), "CREATE TRIGGER refuse BEFORE " + std::string(table == "person_name" ? "UPDATE" : "INSERT") + " ON " +
+                    table + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_EQ(error_text(merge_person_edit(doc(), karl, carl)), "refused");
     exec(doc(), "DROP TRIGGER refuse");
     EXPECT_TRUE(doc().is_autocommit());
@@ -181,11 +184,13 @@ TEST_F(PersonMergeTest, PreviewShowsBothPersonsTheirCountsAndTheConflicts) {
   MergePreview preview = ok(merge_preview_rows(doc(), karl, carl));
   EXPECT_EQ(preview.keep, (PersonSummary{karl, "Karl Berg", core::Sex::Male, "1 JAN 1900", std::nullopt}));
   EXPECT_EQ(preview.duplicate.display_name, "Carl Berg");
-  const std::int64_t counts[] = {preview.keep_facts,        preview.duplicate_facts,       preview.keep_notes,
-                                 preview.duplicate_notes,   preview.keep_citations,        preview.duplicate_citations,
-                                 preview.keep_media,        preview.duplicate_media,       preview.keep_parent_links,
-                                 preview.duplicate_parent_links, preview.keep_spouse_links,
-                                 preview.duplicate_spouse_links, preview.duplicate_children};
+  const std::int64_t counts[] = {preview.keep_facts,        preview.duplicate_facts,
+                                 preview.keep_notes,        preview.duplicate_notes,
+                                 preview.keep_citations,    preview.duplicate_citations,
+                                 preview.keep_media,        preview.duplicate_media,
+                                 preview.keep_parent_links, preview.duplicate_parent_links,
+                                 preview.keep_spouse_links, preview.duplicate_spouse_links,
+                                 preview.duplicate_children};
   const std::int64_t expected[] = {1, 3, 0, 2, 1, 2, 1, 1, 1, 2, 2, 3, 1};
   EXPECT_TRUE(std::equal(std::begin(counts), std::end(counts), std::begin(expected)));
   EXPECT_EQ(preview.conflicts,

@@ -21,11 +21,12 @@ using test_support::ok;
 class PersonTest : public test_support::PersonTree {
  protected:
   std::string summary_columns(std::int64_t id) {
-    return scalar("SELECT display_name || '|' || soundex || '|' || given_initial || '|' || "
-                  "COALESCE(birth_display,'NULL') || '|' || COALESCE(birth_sort,'NULL') || '|' || "
-                  "COALESCE(birth_year,'NULL') || '|' || COALESCE(death_display,'NULL') || '|' || "
-                  "COALESCE(death_sort,'NULL') || '|' || COALESCE(death_year,'NULL') FROM person WHERE id=" +
-                  std::to_string(id));
+    return scalar(
+        "SELECT display_name || '|' || soundex || '|' || given_initial || '|' || "
+        "COALESCE(birth_display,'NULL') || '|' || COALESCE(birth_sort,'NULL') || '|' || "
+        "COALESCE(birth_year,'NULL') || '|' || COALESCE(death_display,'NULL') || '|' || "
+        "COALESCE(death_sort,'NULL') || '|' || COALESCE(death_year,'NULL') FROM person WHERE id=" +
+        std::to_string(id));
   }
   std::string fts_match(const std::string& word) {
     return scalar("SELECT group_concat(rowid) FROM person_fts WHERE person_fts MATCH '" + word + "'");
@@ -40,8 +41,7 @@ TEST_F(PersonTest, SummaryColumnsFollowEveryChange) {
   EXPECT_EQ(summary_columns(anna), "Anna Lund|L530|a|ABT 1850|0000018500101|1850|NULL|NULL|NULL");
 
   fact(anna, "DEAT", "  4 Dec 1920 ");
-  EXPECT_EQ(summary_columns(anna),
-            "Anna Lund|L530|a|ABT 1850|0000018500101|1850|4 Dec 1920|0000019201204|1920");
+  EXPECT_EQ(summary_columns(anna), "Anna Lund|L530|a|ABT 1850|0000018500101|1850|4 Dec 1920|0000019201204|1920");
 
   // A rewritten birth date reaches the summary through the fact edit's refresh.
   FactInput edit;
@@ -50,16 +50,14 @@ TEST_F(PersonTest, SummaryColumnsFollowEveryChange) {
   edit.date_text = "44 BC";
   ok(update_fact_row(doc(), birth, edit));
   ok(reassert_preferred_fact(doc(), edit.owner, birth));
-  EXPECT_EQ(summary_columns(anna),
-            "Anna Lund|L530|a|44 BC|1000000440101|44|4 Dec 1920|0000019201204|1920");
+  EXPECT_EQ(summary_columns(anna), "Anna Lund|L530|a|44 BC|1000000440101|44|4 Dec 1920|0000019201204|1920");
 
   // Saving the person with a new name and sex refreshes name, key and initial.
   PersonInput renamed;
   renamed.names.push_back(name_of("Berit", "Strauß"));
   renamed.sex = core::Sex::Female;
   ok(update_person_flags(doc(), anna, renamed));
-  EXPECT_EQ(summary_columns(anna),
-            "Berit Strauß|S362|b|44 BC|1000000440101|44|4 Dec 1920|0000019201204|1920");
+  EXPECT_EQ(summary_columns(anna), "Berit Strauß|S362|b|44 BC|1000000440101|44|4 Dec 1920|0000019201204|1920");
   EXPECT_EQ(ok(get_person_summary(doc(), anna)).sex, core::Sex::Female);
 }
 
@@ -84,8 +82,10 @@ TEST_F(PersonTest, OnlyPreferredBirthAndDeathCount) {
 
   // Two preferred births written past the fact writer: the lower id wins.
   std::int64_t first = fact(id, "BIRT", "1802");
-  ok(execute_sql(doc(), "INSERT INTO fact(target_kind, target_id, tag, date_text, date_sort1, preferred) "
-                        "VALUES('person', ?1, 'BIRT', '1803', '0000018030101', 1)", {id}));
+  ok(execute_sql(doc(),
+                 "INSERT INTO fact(target_kind, target_id, tag, date_text, date_sort1, preferred) "
+                 "VALUES('person', ?1, 'BIRT', '1803', '0000018030101', 1)",
+                 {id}));
   ok(refresh_person_summary(doc(), id));
   EXPECT_EQ(scalar("SELECT birth_display FROM person WHERE id=" + std::to_string(id)), "1802");
 
@@ -134,34 +134,33 @@ TEST_F(PersonTest, DisplayNameAndInitialFromTheBestName) {
   std::int64_t nameless = ok(insert_person(doc(), PersonInput{}));
   ok(refresh_person_summary(doc(), nameless));
   EXPECT_EQ(scalar("SELECT display_name || '|' || soundex || '|' || given_initial || '|' || "
-                   "(SELECT COUNT(*) FROM person_name WHERE person_id=" + std::to_string(nameless) +
-                   ") FROM person WHERE id=" + std::to_string(nameless)),
+                   "(SELECT COUNT(*) FROM person_name WHERE person_id=" +
+                   std::to_string(nameless) + ") FROM person WHERE id=" + std::to_string(nameless)),
             "|||0");
 }
 
 TEST_F(PersonTest, WritingNamesKeepsLimitsIdsAndOnePreferred) {
   std::int64_t id = person("First", "Name");
-  std::string ids_sql = "SELECT group_concat(id || ':' || COALESCE(given,'') || ':' || preferred, ' ') FROM "
-                        "(SELECT * FROM person_name WHERE person_id=" + std::to_string(id) + " ORDER BY id)";
+  std::string ids_sql =
+      "SELECT group_concat(id || ':' || COALESCE(given,'') || ':' || preferred, ' ') FROM "
+      "(SELECT * FROM person_name WHERE person_id=" +
+      std::to_string(id) + " ORDER BY id)";
 
   // 40 names: the first 32 places count, the blank one among them uses one up.
   std::vector<core::PersonName> many;
   for (int i = 0; i < 40; ++i) many.push_back(name_of(i == 3 ? "" : "N" + std::to_string(i), "", false));
   ok(write_person_names(doc(), id, many));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM person_name WHERE person_id=" + std::to_string(id)), "31");
-  EXPECT_EQ(scalar("SELECT given FROM person_name WHERE person_id=" + std::to_string(id) + " ORDER BY id DESC"),
-            "N31");
+  EXPECT_EQ(scalar("SELECT given FROM person_name WHERE person_id=" + std::to_string(id) + " ORDER BY id DESC"), "N31");
 
   // None preferred: the lowest-id primary name is made preferred; with only
   // alternate names, the lowest-id one.
   core::PersonName alt1 = name_of("A1", "", false), alt2 = name_of("A2", "", false);
   alt1.kind = alt2.kind = core::NameKind::Alternate;
   ok(write_person_names(doc(), id, {alt1, name_of("P1", "", false), name_of("P2", "", false)}));
-  EXPECT_EQ(scalar("SELECT given FROM person_name WHERE person_id=" + std::to_string(id) + " AND preferred=1"),
-            "P1");
+  EXPECT_EQ(scalar("SELECT given FROM person_name WHERE person_id=" + std::to_string(id) + " AND preferred=1"), "P1");
   ok(write_person_names(doc(), id, {alt1, alt2}));
-  EXPECT_EQ(scalar("SELECT given FROM person_name WHERE person_id=" + std::to_string(id) + " AND preferred=1"),
-            "A1");
+  EXPECT_EQ(scalar("SELECT given FROM person_name WHERE person_id=" + std::to_string(id) + " AND preferred=1"), "A1");
 
   // An id of this person is kept once; a repeat and a foreign id get new ids.
   std::int64_t kept = std::stoll(scalar("SELECT MIN(id) FROM person_name WHERE person_id=" + std::to_string(id)));
@@ -192,8 +191,9 @@ TEST_F(PersonTest, MissingPersonsAreReported) {
 
 TEST(SortKeyYear, ReadsTheYearField) {
   const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
-      {"0000018500101", 1850}, {"1000000440101", 44}, {"000001850", 1850}, {"00001850", std::nullopt},
-      {"0+00018500101", 1850}, {"0-0001850", -1850}, {"0000x18500101", std::nullopt}, {"", std::nullopt},
+      {"0000018500101", 1850},         {"1000000440101", 44},   {"000001850", 1850},
+      {"00001850", std::nullopt},      {"0+00018500101", 1850}, {"0-0001850", -1850},
+      {"0000x18500101", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [key, year] : cases) EXPECT_EQ(sort_key_year(key), year) << key;
 }
@@ -205,10 +205,8 @@ TEST_F(PersonTest, NewPersonsGetDistinctVersionFourGuids) {
   EXPECT_NE(guid_a, scalar("SELECT guid FROM person WHERE id=" + std::to_string(b)));
   ASSERT_EQ(guid_a.size(), 36u);
   EXPECT_EQ(guid_a[14], '4');
-  EXPECT_EQ(scalar("SELECT detail FROM change_log WHERE entity='person' AND entity_id=" + std::to_string(a)),
-            guid_a);
+  EXPECT_EQ(scalar("SELECT detail FROM change_log WHERE entity='person' AND entity_id=" + std::to_string(a)), guid_a);
 }
-
 
 namespace batch {
 
@@ -235,8 +233,9 @@ std::string creation_dump(TreeDocument& doc) {
   }
   for (RowObject& row : ok(rows_as_json(doc, "sqlite_sequence", "1 ORDER BY name", {})))
     out += "sqlite_sequence " + row.dump() + "\n";
-  EXPECT_TRUE(doc.execute_batch("INSERT INTO person_fts(person_fts, rank) VALUES('integrity-check', 1);"
-                                "CREATE VIRTUAL TABLE temp.fts_terms USING fts5vocab(main, person_fts, instance)"))
+  EXPECT_TRUE(
+      doc.execute_batch("INSERT INTO person_fts(person_fts, rank) VALUES('integrity-check', 1);"
+                        "CREATE VIRTUAL TABLE temp.fts_terms USING fts5vocab(main, person_fts, instance)"))
       << "full-text index";
   for (RowObject& row : ok(rows_as_json(doc, "fts_terms", "1 ORDER BY term, doc, col, offset", {})))
     out += "person_fts " + row.dump() + "\n";
@@ -288,8 +287,7 @@ std::vector<NewPersonRecord> sample_records() {
   records[3].person.is_private = true;
   // More names than are kept, all alternates and none preferred.
   for (int i = 0; i < 33; ++i)
-    records[4].person.names.push_back(
-        named("Given" + std::to_string(i), "Öberg", false, core::NameKind::Alternate));
+    records[4].person.names.push_back(named("Given" + std::to_string(i), "Öberg", false, core::NameKind::Alternate));
   for (int i = 0; i < 255; ++i) {
     NewPersonRecord record;
     record.person.names = {named(i % 3 ? "Eva" : "Åsa", "Holm" + std::to_string(i % 7), true)};

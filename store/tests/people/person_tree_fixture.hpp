@@ -64,8 +64,8 @@ class PersonTree : public ::testing::Test {
   }
 
   //! A fact of the person, summary refreshed.
-  std::int64_t fact(std::int64_t person_id, std::string tag, std::optional<std::string> date,
-                    bool preferred = true, std::optional<std::string> place = std::nullopt) {
+  std::int64_t fact(std::int64_t person_id, std::string tag, std::optional<std::string> date, bool preferred = true,
+                    std::optional<std::string> place = std::nullopt) {
     FactInput input;
     input.owner = {core::TargetKind::Person, person_id};
     input.tag = std::move(tag);
@@ -85,13 +85,16 @@ class PersonTree : public ::testing::Test {
 
   //! Column 0 of the first row as text ("NULL" for NULL, "none" for no row).
   std::string scalar(const std::string& sql) {
-    auto value = query_first_row<std::string>(doc(), sql, {}, [](const Row& row) -> std::expected<std::string, StoreError> {
-      auto text = row.get_optional_text(0);
-      if (text) return text->value_or("NULL");
-      auto number = row.get_i64(0);
-      if (number) return std::to_string(*number);
-      return std::unexpected(number.error());
-    }, StatementSource::Plain);
+    auto value = query_first_row<std::string>(
+        doc(), sql, {},
+        [](const Row& row) -> std::expected<std::string, StoreError> {
+          auto text = row.get_optional_text(0);
+          if (text) return text->value_or("NULL");
+          auto number = row.get_i64(0);
+          if (number) return std::to_string(*number);
+          return std::unexpected(number.error());
+        },
+        StatementSource::Plain);
     if (!value) return "error: " + value.error().text();
     return value->value_or("none");
   }

@@ -16,7 +16,8 @@ namespace {
 using test_support::exec;
 using test_support::ok;
 
-constexpr std::string_view refusal = "This tree is privatized. Turn off File \xE2\x86\x92 Privatize File to make changes.";
+constexpr std::string_view refusal =
+    "This tree is privatized. Turn off File \xE2\x86\x92 Privatize File to make changes.";
 
 class PrivatizeTest : public test_support::PersonTree {
  protected:
@@ -34,9 +35,10 @@ class PrivatizeTest : public test_support::PersonTree {
     fact(gran, "DEAT", "1850");
     fact(pop, "DEAT", "1851");
     std::string l = std::to_string(liv);
-    exec(doc(), "INSERT INTO fact (target_kind, target_id, tag, description) VALUES ('person', " + l + ", 'SEX', 'F');"
-                "INSERT INTO person_name (person_id, kind, given, surname, preferred) VALUES (" + l +
-                    ", 'alternate', 'Olivia', 'Ek', 0)");
+    exec(doc(), "INSERT INTO fact (target_kind, target_id, tag, description) VALUES ('person', " + l +
+                    ", 'SEX', 'F');"
+                    "INSERT INTO person_name (person_id, kind, given, surname, preferred) VALUES (" +
+                    l + ", 'alternate', 'Olivia', 'Ek', 0)");
     std::int64_t couple = family(liv, old);
     std::int64_t elders = family(gran, pop, {old});
     for (std::int64_t c : {couple, elders})
@@ -73,16 +75,22 @@ TEST_F(PrivatizeTest, ViewsMaskTheLivingInEveryUnqualifiedRead) {
   struct Check {
     std::string what, sql, value;
   } checks[] = {
-      {"living birth masked", "SELECT birth_display IS NULL AND birth_sort IS NULL AND birth_year IS NULL "
-                              "FROM person WHERE id = " + l, "1"},
+      {"living birth masked",
+       "SELECT birth_display IS NULL AND birth_sort IS NULL AND birth_year IS NULL "
+       "FROM person WHERE id = " +
+           l,
+       "1"},
       {"name and sex stay", "SELECT display_name || '|' || sex FROM person WHERE id = " + l, "Liv Ek|F"},
       {"the real row keeps it", "SELECT birth_display FROM main.person WHERE id = " + l, "1950"},
       {"the dead keep their dates", "SELECT birth_display || '-' || death_display FROM person WHERE id = " + o,
        "1800-1870"},
       {"one name of the living", "SELECT group_concat(given) FROM person_name WHERE person_id = " + l, "Liv"},
       {"all names of the dead", "SELECT COUNT(*) FROM person_name WHERE person_id = " + o, "1"},
-      {"only the sex fact of the living", "SELECT group_concat(tag) FROM fact WHERE target_kind = 'person' "
-                                          "AND target_id = " + l, "SEX"},
+      {"only the sex fact of the living",
+       "SELECT group_concat(tag) FROM fact WHERE target_kind = 'person' "
+       "AND target_id = " +
+           l,
+       "SEX"},
       {"facts of the dead stay", "SELECT COUNT(*) FROM fact WHERE target_kind = 'person' AND target_id = " + o, "2"},
       {"only the couple without a living partner shows its facts",
        "SELECT COUNT(*) FROM fact WHERE target_kind = 'relationship'", "1"},
@@ -123,8 +131,9 @@ TEST_F(PrivatizeTest, EveryWriteButUiSettingsIsRefusedWithTheInstruction) {
   ASSERT_FALSE(merged.has_value());
   EXPECT_EQ(format_store_error(merged.error()), refusal);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM main.person"), "4");
-  exec(doc(), "INSERT INTO setting (name, value) VALUES ('ui:home_person', '" + l + "');"
-              "UPDATE setting SET value = '2' WHERE name = 'ui:zoom'; DELETE FROM setting WHERE name = 'ui:zoom'");
+  exec(doc(), "INSERT INTO setting (name, value) VALUES ('ui:home_person', '" + l +
+                  "');"
+                  "UPDATE setting SET value = '2' WHERE name = 'ui:zoom'; DELETE FROM setting WHERE name = 'ui:zoom'");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM setting WHERE name LIKE 'ui:%'"), "1");
 }
 

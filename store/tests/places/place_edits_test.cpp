@@ -20,9 +20,10 @@ class PlaceEdits : public WorkspaceTree {
  protected:
   //! A verified, standardised place "Leeds, Yorkshire, England" (id 1).
   void SetUp() override {
-    exec("INSERT INTO place(id, name, display_name, latitude, longitude, hierarchy_json, country_code, "
-         "alternate_names_json, standardized_name, locality_verified) VALUES(1, 'Leeds, Yorkshire, England', 'Leeds', "
-         "53.8, -1.55, '[\"Leeds\",\"Yorkshire, England\"]', 'GB', '[]', 'Leeds, West Yorkshire, England', 1)");
+    exec(
+        "INSERT INTO place(id, name, display_name, latitude, longitude, hierarchy_json, country_code, "
+        "alternate_names_json, standardized_name, locality_verified) VALUES(1, 'Leeds, Yorkshire, England', 'Leeds', "
+        "53.8, -1.55, '[\"Leeds\",\"Yorkshire, England\"]', 'GB', '[]', 'Leeds, West Yorkshire, England', 1)");
   }
 
   Place stored() {
@@ -128,12 +129,14 @@ TEST_F(PlaceEdits, SaveOfAVanishedOrClashingPlaceRollsBack) {
 }
 
 TEST_F(PlaceEdits, DeleteRefusesAPlaceInUseAndTakesAttachmentsOtherwise) {
-  exec("INSERT INTO task(target_kind, target_id, text) VALUES('place', 1, 'a'), ('place', 1, 'b');"
-       "INSERT INTO web_link(target_kind, target_id, url) VALUES('place', 1, 'https://x.example/')");
+  exec(
+      "INSERT INTO task(target_kind, target_id, text) VALUES('place', 1, 'a'), ('place', 1, 'b');"
+      "INSERT INTO web_link(target_kind, target_id, url) VALUES('place', 1, 'https://x.example/')");
   const std::string before = state({"place", "task", "web_link"});
 
-  exec("INSERT INTO person(id, guid) VALUES(1, 'p1');"
-       "INSERT INTO fact(id, target_kind, target_id, tag, place_id) VALUES(1, 'person', 1, 'BIRT', 1)");
+  exec(
+      "INSERT INTO person(id, guid) VALUES(1, 'p1');"
+      "INSERT INTO fact(id, target_kind, target_id, tag, place_id) VALUES(1, 'person', 1, 'BIRT', 1)");
   EXPECT_EQ(error_of(delete_place_edit(doc(), "Delete place", 1)),
             "This place is in use. Move its facts to another place before deleting it.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM task"), 2);
@@ -141,7 +144,8 @@ TEST_F(PlaceEdits, DeleteRefusesAPlaceInUseAndTakesAttachmentsOtherwise) {
 
   ASSERT_TRUE(delete_place_edit(doc(), "Delete place", 1).has_value());
   EXPECT_EQ(last_step(), "workspace|Delete place");
-  EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM place) + (SELECT COUNT(*) FROM task) + (SELECT COUNT(*) FROM web_link)"), 0);
+  EXPECT_EQ(
+      count("SELECT (SELECT COUNT(*) FROM place) + (SELECT COUNT(*) FROM task) + (SELECT COUNT(*) FROM web_link)"), 0);
   undo();
   EXPECT_EQ(state({"place", "task", "web_link"}), before);
   EXPECT_EQ(error_of(delete_place_edit(doc(), "Delete place", 7)), "Place no longer exists");

@@ -27,16 +27,17 @@ class PlaceMerges : public WorkspaceTree {
   //! with the alternate c, used by three facts (one of a couple), a task
   //! and a web link. Fact 4 is the kept place's own.
   void SetUp() override {
-    exec("INSERT INTO person(id, guid, display_name) VALUES(1, 'p1', 'Ann'), (2, 'p2', 'Bob');"
-         "INSERT INTO relationship(id, person1_id, person2_id) VALUES(1, 1, 2);"
-         "INSERT INTO place(id, name, country_code, alternate_names_json) VALUES(1, 'Uppsala', '  ', '[\"b\",\"a\"]');"
-         "INSERT INTO place(id, name, latitude, longitude, country_code, alternate_names_json)"
-         " VALUES(2, 'a', 59.86, 17.64, 'SE', '[\"c\"]');"
-         "INSERT INTO fact(id, target_kind, target_id, tag, place_id, date_text) VALUES"
-         " (1, 'person', 1, 'BIRT', 2, '1900'), (2, 'person', 2, '_ODD', 2, NULL),"
-         " (3, 'relationship', 1, 'MARR', 2, '1925'), (4, 'person', 1, 'RESI', 1, NULL);"
-         "INSERT INTO task(id, target_kind, target_id, text) VALUES(1, 'place', 2, 'visit');"
-         "INSERT INTO web_link(id, target_kind, target_id, url) VALUES(1, 'place', 2, 'https://a.example/')");
+    exec(
+        "INSERT INTO person(id, guid, display_name) VALUES(1, 'p1', 'Ann'), (2, 'p2', 'Bob');"
+        "INSERT INTO relationship(id, person1_id, person2_id) VALUES(1, 1, 2);"
+        "INSERT INTO place(id, name, country_code, alternate_names_json) VALUES(1, 'Uppsala', '  ', '[\"b\",\"a\"]');"
+        "INSERT INTO place(id, name, latitude, longitude, country_code, alternate_names_json)"
+        " VALUES(2, 'a', 59.86, 17.64, 'SE', '[\"c\"]');"
+        "INSERT INTO fact(id, target_kind, target_id, tag, place_id, date_text) VALUES"
+        " (1, 'person', 1, 'BIRT', 2, '1900'), (2, 'person', 2, '_ODD', 2, NULL),"
+        " (3, 'relationship', 1, 'MARR', 2, '1925'), (4, 'person', 1, 'RESI', 1, NULL);"
+        "INSERT INTO task(id, target_kind, target_id, text) VALUES(1, 'place', 2, 'visit');"
+        "INSERT INTO web_link(id, target_kind, target_id, url) VALUES(1, 'place', 2, 'https://a.example/')");
   }
 
   std::string tree() { return state({"place", "fact", "task", "web_link"}); }
@@ -83,9 +84,9 @@ TEST_F(PlaceMerges, MergeMovesTheDuplicatesRecordsAsOneExactStep) {
 
 TEST_F(PlaceMerges, MergeChoosesCoordinatesAndCountry) {
   struct Case {
-    const char* kept;  // SET clause for place 1
+    const char* kept;       // SET clause for place 1
     const char* duplicate;  // SET clause for place 2
-    const char* expected;  // latitude,longitude,country_code of place 1
+    const char* expected;   // latitude,longitude,country_code of place 1
   };
   const Case cases[] = {
       {"latitude=95, longitude=10", "latitude=59.86", "59.86,17.64,SE"},

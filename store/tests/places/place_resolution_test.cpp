@@ -33,13 +33,14 @@ const std::string stale = "Place proposals changed. Preview again before applyin
 class PlaceResolution : public WorkspaceTree {
  protected:
   void SetUp() override {
-    exec("INSERT INTO place(id, name, latitude, longitude, country_code, standardized_name, locality_verified) VALUES"
-         " (1, 'Paris, France', 1.5, 2.5, NULL, NULL, 0),"
-         " (2, 'Springfield, IL', 40.0, NULL, NULL, NULL, 0),"
-         " (3, 'France', NULL, NULL, 'XX', NULL, 0),"
-         " (4, 'Smallville, France', NULL, NULL, NULL, 'Old name', 1),"
-         " (5, 'Paris', NULL, NULL, NULL, NULL, 0),"
-         " (6, 'atlantis', NULL, NULL, NULL, NULL, 0)");
+    exec(
+        "INSERT INTO place(id, name, latitude, longitude, country_code, standardized_name, locality_verified) VALUES"
+        " (1, 'Paris, France', 1.5, 2.5, NULL, NULL, 0),"
+        " (2, 'Springfield, IL', 40.0, NULL, NULL, NULL, 0),"
+        " (3, 'France', NULL, NULL, 'XX', NULL, 0),"
+        " (4, 'Smallville, France', NULL, NULL, NULL, 'Old name', 1),"
+        " (5, 'Paris', NULL, NULL, NULL, NULL, 0),"
+        " (6, 'atlantis', NULL, NULL, NULL, NULL, 0)");
   }
 
   std::vector<Resolution> preview() {
@@ -62,9 +63,10 @@ class PlaceResolution : public WorkspaceTree {
 
   //! "standardized|lat|lon|code|verified" of a place as stored.
   std::string geography(std::int64_t id) {
-    return text("SELECT COALESCE(standardized_name,'-')||'|'||COALESCE(latitude,'-')||'|'||COALESCE(longitude,'-')"
-                "||'|'||COALESCE(country_code,'-')||'|'||locality_verified FROM place WHERE id=" +
-                std::to_string(id));
+    return text(
+        "SELECT COALESCE(standardized_name,'-')||'|'||COALESCE(latitude,'-')||'|'||COALESCE(longitude,'-')"
+        "||'|'||COALESCE(country_code,'-')||'|'||locality_verified FROM place WHERE id=" +
+        std::to_string(id));
   }
 };
 
@@ -184,10 +186,28 @@ TEST_F(PlaceResolution, StaleOrAlteredRowsRefuseTheWholeBatch) {
       {"claimed verification", [](Resolution& r) { r.verified = false; }, ""},
       {"altered original", [](Resolution& r) { r.original = "Paris"; }, ""},
       {"unknown id", [](Resolution& r) { r.id = 99; }, ""},
-      {"online latitude 91", [](Resolution& r) { r.online = true; r.verified = false; r.latitude = 91; }, ""},
-      {"online lower-case code", [](Resolution& r) { r.online = true; r.verified = false; r.country_code = "fr"; }, ""},
+      {"online latitude 91",
+       [](Resolution& r) {
+         r.online = true;
+         r.verified = false;
+         r.latitude = 91;
+       },
+       ""},
+      {"online lower-case code",
+       [](Resolution& r) {
+         r.online = true;
+         r.verified = false;
+         r.country_code = "fr";
+       },
+       ""},
       {"online verified", [](Resolution& r) { r.online = true; }, ""},
-      {"online blank name", [](Resolution& r) { r.online = true; r.verified = false; r.standardized = " "; }, ""},
+      {"online blank name",
+       [](Resolution& r) {
+         r.online = true;
+         r.verified = false;
+         r.standardized = " ";
+       },
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,9 +256,8 @@ TEST(PlaceResolutionJson, WritesTheMembersInOrderAndReadsThemBack) {
   EXPECT_EQ(json::read_text<Resolution>(writer.text()), row);
 
   // The proposed values and the two flags may be left out.
-  auto minimal = json::read_text<Resolution>(
-      R"({"id":3,"original":"France","verified":false,"note":"","version":"",)"
-      R"("current":{"locality_verified":true}})");
+  auto minimal = json::read_text<Resolution>(R"({"id":3,"original":"France","verified":false,"note":"","version":"",)"
+                                             R"("current":{"locality_verified":true}})");
   ASSERT_TRUE(minimal.has_value()) << minimal.error();
   EXPECT_FALSE(minimal->standardized || minimal->latitude || minimal->online || minimal->replace_location);
   EXPECT_TRUE(minimal->current.locality_verified);

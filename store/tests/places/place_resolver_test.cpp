@@ -25,8 +25,9 @@ using test_support::ok;
 // only in case (a different place) or are blank, interleaved so that the
 // order of the created ids matters.
 const std::vector<std::string> place_texts = {
-    "Uppsala",    " Lund ", "Uppsala ", "uppsala", "   ", "Växjö, Småland, Sweden", "Lund",
-    "\tUppsala", "Old Town", "", "Lund", "Växjö, Småland, Sweden ", "Paris, France", "Old Town"};
+    "Uppsala",       " Lund ",    "Uppsala ", "uppsala", "   ",  "Växjö, Småland, Sweden",
+    "Lund",          "\tUppsala", "Old Town", "",        "Lund", "Växjö, Småland, Sweden ",
+    "Paris, France", "Old Town"};
 
 // Every place row and the sequence, without the time stamps.
 std::string place_dump(TreeDocument& doc) {
@@ -51,8 +52,9 @@ class PlaceResolverTest : public ::testing::Test {
       if (!opened) continue;
       doc->emplace(std::move(*opened));
       // Found ones, with a gap in the ids before the created ones.
-      EXPECT_TRUE(doc->value().execute_batch("INSERT INTO place(id, name) VALUES(3, 'Lund');"
-                                        "INSERT INTO place(id, name) VALUES(7, 'Paris, France');"));
+      EXPECT_TRUE(
+          doc->value().execute_batch("INSERT INTO place(id, name) VALUES(3, 'Lund');"
+                                     "INSERT INTO place(id, name) VALUES(7, 'Paris, France');"));
     }
   }
 

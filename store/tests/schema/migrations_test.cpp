@@ -111,11 +111,16 @@ const std::map<std::string, std::string> expected_indexes = {
 };
 
 const std::map<std::string, std::string> expected_triggers = {
-    {"change_log_edit_insert", "op_history"},     {"change_log_edit_undo", "op_history"},
-    {"cleanup_gedcom_fact", "fact"},              {"cleanup_gedcom_master_source", "master_source"},
-    {"cleanup_gedcom_media_item", "media_item"},  {"cleanup_gedcom_person", "person"},
-    {"cleanup_gedcom_relationship", "relationship"}, {"cleanup_gedcom_repository", "repository"},
-    {"person_fts_ad", "person"},                  {"person_fts_ai", "person"},
+    {"change_log_edit_insert", "op_history"},
+    {"change_log_edit_undo", "op_history"},
+    {"cleanup_gedcom_fact", "fact"},
+    {"cleanup_gedcom_master_source", "master_source"},
+    {"cleanup_gedcom_media_item", "media_item"},
+    {"cleanup_gedcom_person", "person"},
+    {"cleanup_gedcom_relationship", "relationship"},
+    {"cleanup_gedcom_repository", "repository"},
+    {"person_fts_ad", "person"},
+    {"person_fts_ai", "person"},
     {"person_fts_au", "person"},
 };
 
@@ -138,16 +143,15 @@ Inventory inventory(TreeDocument& doc) {
       continue;
     }
     if (type == "table") {
-      found.tables[name] = rows(doc, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('" + name +
-                                         "') ORDER BY cid)");
+      found.tables[name] = rows(
+          doc, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('" + name + "') ORDER BY cid)");
     } else if (type == "index") {
-      found.indexes[name] =
-          table + "|" +
-          scalar(doc, "SELECT \"unique\" || '|' || partial FROM pragma_index_list('" + table + "') WHERE name = '" +
-                          name + "'") +
-          "|" +
-          rows(doc, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info('" + name +
-                        "') ORDER BY seqno)");
+      found.indexes[name] = table + "|" +
+                            scalar(doc, "SELECT \"unique\" || '|' || partial FROM pragma_index_list('" + table +
+                                            "') WHERE name = '" + name + "'") +
+                            "|" +
+                            rows(doc, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info('" +
+                                          name + "') ORDER BY seqno)");
     } else if (type == "trigger") {
       found.triggers[name] = table;
     } else {
@@ -199,7 +203,8 @@ TEST(SchemaTest, ConstraintsAcceptAndRefuseAsDefined) {
       {"INSERT INTO fact (target_kind, target_id, tag) VALUES ('citation', 1, 'BIRT')", false},
       {"INSERT INTO fact (target_kind, target_id, tag) VALUES ('relationship', 1, 'MARR')", true},
       {"INSERT INTO tag (name) VALUES ('t'); INSERT INTO tag_link (tag_id, target_kind, target_id) "
-       "VALUES (1, 'master_source', 1)", false},
+       "VALUES (1, 'master_source', 1)",
+       false},
       {"INSERT INTO note (target_kind, target_id, format) VALUES ('person', 1, 'html')", false},
       {"INSERT INTO note (target_kind, target_id) VALUES ('person', 1), ('person', 1)", true},
       {"INSERT INTO record_note (target_kind, target_id, text) VALUES ('citation', 1, 'again')", false},
@@ -207,7 +212,8 @@ TEST(SchemaTest, ConstraintsAcceptAndRefuseAsDefined) {
       {"INSERT INTO media_link (media_item_id, target_kind, target_id) VALUES (1, 'repository', 1)", false},
       {"INSERT INTO media_link (media_item_id, target_kind, target_id) VALUES (1, 'master_source', 1)", true},
       {"INSERT INTO media_item (id, file_name, guid) VALUES (2, 'b', 'g');"
-       "INSERT INTO media_link (media_item_id, target_kind, target_id, portrait) VALUES (2, 'person', 1, 1)", false},
+       "INSERT INTO media_link (media_item_id, target_kind, target_id, portrait) VALUES (2, 'person', 1, 1)",
+       false},
       {"INSERT INTO media_link (media_item_id, target_kind, target_id, portrait) VALUES (1, 'relationship', 1, 1)",
        true},
       {"INSERT INTO task (target_kind, target_id, text) VALUES (NULL, NULL, 'loose')", true},
@@ -219,7 +225,8 @@ TEST(SchemaTest, ConstraintsAcceptAndRefuseAsDefined) {
       {"INSERT INTO place (name) VALUES ('LUND')", true},
       {"INSERT INTO auto_reference VALUES ('person', 1, 2)", false},
       {"INSERT INTO source_template (id, template_id, name, bibliography_format) VALUES (101, 'other', 'O', 'x');"
-       "INSERT INTO source_template_link (master_source_id, template_id) VALUES (1, 101)", false},
+       "INSERT INTO source_template_link (master_source_id, template_id) VALUES (1, 101)",
+       false},
   };
   for (const auto& [sql, accepted] : cases) {
     exec(doc, "SAVEPOINT probe");
@@ -228,8 +235,9 @@ TEST(SchemaTest, ConstraintsAcceptAndRefuseAsDefined) {
   }
   EXPECT_EQ(scalar(doc, "SELECT edits_json || ' ' || categories_json FROM media_item WHERE id = 1"),
             "{\"rotation\":0,\"left\":0,\"top\":0,\"right\":0,\"bottom\":0} []");
-  EXPECT_EQ(scalar(doc, "SELECT display_name || '|' || sex || '|' || soundex || '|' || given_initial FROM person "
-                        "WHERE id = 1"),
+  EXPECT_EQ(scalar(doc,
+                   "SELECT display_name || '|' || sex || '|' || soundex || '|' || given_initial FROM person "
+                   "WHERE id = 1"),
             "|U||");
 }
 
@@ -360,8 +368,9 @@ TEST(MigrationTest, Version17KeepsTheIdHighWaterMark) {
        "INSERT INTO web_link (id, target_kind, target_id, url) VALUES (1, 'person', 1, 'u'), (9, 'person', 1, 'v');"
        "DELETE FROM web_link WHERE id = 9;");
   ASSERT_TRUE(migrate(doc).has_value());
-  exec(doc, "INSERT INTO task (text) VALUES ('c'); INSERT INTO web_link (target_kind, target_id, url) VALUES "
-            "('place', 1, 'w')");
+  exec(doc,
+       "INSERT INTO task (text) VALUES ('c'); INSERT INTO web_link (target_kind, target_id, url) VALUES "
+       "('place', 1, 'w')");
   EXPECT_EQ(scalar(doc, "SELECT MAX(id) FROM task"), "10");
   EXPECT_EQ(scalar(doc, "SELECT MAX(id) FROM web_link"), "10");
   EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM sqlite_sequence WHERE name LIKE '%_v16'"), "0");
@@ -412,8 +421,9 @@ TEST(MigrationTest, Version14MovesLegacyTemplateData) {
   EXPECT_EQ(scalar(doc, "SELECT template_values FROM citation WHERE id = 6"), "{}");
   EXPECT_EQ(scalar(doc, "SELECT template_generated FROM citation WHERE id = 1"),
             "{\"template_id\":\"parish-register\",\"footnote\":\"generated\",\"abbreviated\":null}");
-  EXPECT_EQ(rows(doc, "SELECT master_source_id, page_number, comment, footnote, abbreviated, template_values "
-                      "FROM citation WHERE id > 8"),
+  EXPECT_EQ(rows(doc,
+                 "SELECT master_source_id, page_number, comment, footnote, abbreviated, template_values "
+                 "FROM citation WHERE id > 8"),
             "3|7|quoted|Census 1900|C1900|{\"page\":\"7\",\"text\":\"quoted\"}");
   EXPECT_EQ(rows(doc, "SELECT name, value FROM setting WHERE name LIKE 'citation-extra:%' ORDER BY name"),
             "citation-extra:6|{\"reference_note\":\"See p. 4\"}\n"
@@ -424,8 +434,9 @@ TEST(MigrationTest, Version14MovesLegacyTemplateData) {
             "1|citation-template:1\n1|citation-template:2\n2|citation-template:3\n2|citation-template:4\n"
             "3|citation-template:5\n3|templated_citation:1");
   EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM sqlite_temp_master"), "0");
-  EXPECT_EQ(scalar(doc, "SELECT group_concat(field_key || '=' || citation_specific) FROM source_template_field "
-                        "WHERE template_id = 1"),
+  EXPECT_EQ(scalar(doc,
+                   "SELECT group_concat(field_key || '=' || citation_specific) FROM source_template_field "
+                   "WHERE template_id = 1"),
             "folio=1,parish=0,detail=1");
 }
 
@@ -435,21 +446,24 @@ TEST(SeedingTest, NewTreeHoldsTheBuiltInRows) {
   EXPECT_EQ(rows(doc, "SELECT tag, name, class, category, sentence_format FROM fact_type WHERE tag = 'BIRT'"),
             "BIRT|Birth|person_event|vital|[person] was born< on [date]>< in [place]>.");
   EXPECT_EQ(scalar(doc, "SELECT COUNT(*) || '/' || SUM(hidden) FROM historical_event"), "25/0");
-  EXPECT_EQ(rows(doc, "SELECT id, name, start_year, COALESCE(end_year, 'NULL'), place FROM historical_event "
-                      "WHERE id IN (1, 2, 25) ORDER BY id"),
+  EXPECT_EQ(rows(doc,
+                 "SELECT id, name, start_year, COALESCE(end_year, 'NULL'), place FROM historical_event "
+                 "WHERE id IN (1, 2, 25) ORDER BY id"),
             "1|French Revolution|1789|1799|France\n2|Louisiana Purchase|1803|NULL|United States\n"
             "25|World Wide Web opens to the public|1991|NULL|Worldwide");
-  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM source_template WHERE is_builtin = 1 AND field_definitions = '[]' "
-                        "AND full_format IS NULL"),
+  EXPECT_EQ(scalar(doc,
+                   "SELECT COUNT(*) FROM source_template WHERE is_builtin = 1 AND field_definitions = '[]' "
+                   "AND full_format IS NULL"),
             "14");
   EXPECT_EQ(rows(doc, "SELECT template_id, name, category FROM source_template ORDER BY id LIMIT 1"),
             "birth-certificate|Birth Certificate|vital-records");
   // Each template's fields are numbered 0, 1, 2, ... in order.
-  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM source_template t WHERE (SELECT group_concat(sort_order) FROM "
-                        "(SELECT sort_order FROM source_template_field f WHERE f.template_id = t.id ORDER BY id)) IS "
-                        "NOT (WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
-                        "(SELECT COUNT(*) FROM source_template_field f WHERE f.template_id = t.id)) "
-                        "SELECT group_concat(i) FROM n)"),
+  EXPECT_EQ(scalar(doc,
+                   "SELECT COUNT(*) FROM source_template t WHERE (SELECT group_concat(sort_order) FROM "
+                   "(SELECT sort_order FROM source_template_field f WHERE f.template_id = t.id ORDER BY id)) IS "
+                   "NOT (WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
+                   "(SELECT COUNT(*) FROM source_template_field f WHERE f.template_id = t.id)) "
+                   "SELECT group_concat(i) FROM n)"),
             "0");
   EXPECT_EQ(scalar(doc, "SELECT MIN(sort_order) FROM source_template_field"), "0");
 }
@@ -464,19 +478,23 @@ TEST(SeedingTest, ReopenRestoresDeletedBuiltInsAndKeepsUserChanges) {
          "DELETE FROM fact_type WHERE tag = 'BIRT';"
          "UPDATE fact_type SET name = 'Christening' WHERE tag = 'CHR';"
          "DELETE FROM source_template WHERE template_id = 'birth-certificate';"
-         "INSERT INTO source_template (template_id, name, bibliography_format) VALUES ('birth-certificate', 'Mine', 'x');"
-         "DELETE FROM source_template_field WHERE template_id = (SELECT MAX(id) FROM source_template WHERE is_builtin = 1);"
+         "INSERT INTO source_template (template_id, name, bibliography_format) VALUES ('birth-certificate', 'Mine', "
+         "'x');"
+         "DELETE FROM source_template_field WHERE template_id = (SELECT MAX(id) FROM source_template WHERE is_builtin "
+         "= 1);"
          "DELETE FROM source_template WHERE id = (SELECT MIN(id) FROM source_template WHERE is_builtin = 1);");
   }
   auto doc = open_tree_file(path);
   ASSERT_TRUE(doc.has_value()) << doc.error().text();
   EXPECT_EQ(scalar(*doc, "SELECT name FROM fact_type WHERE tag = 'BIRT'"), "Birth");
   EXPECT_EQ(scalar(*doc, "SELECT name FROM fact_type WHERE tag = 'CHR'"), "Christening");
-  EXPECT_EQ(rows(*doc, "SELECT name, is_builtin FROM source_template WHERE template_id = 'birth-certificate'"), "Mine|0");
+  EXPECT_EQ(rows(*doc, "SELECT name, is_builtin FROM source_template WHERE template_id = 'birth-certificate'"),
+            "Mine|0");
   EXPECT_EQ(scalar(*doc, "SELECT COUNT(*) FROM source_template WHERE is_builtin = 1"), "13");
   // A built-in whose fields were removed keeps its row as it is.
-  EXPECT_EQ(scalar(*doc, "SELECT COUNT(*) FROM source_template t WHERE is_builtin = 1 AND NOT EXISTS "
-                         "(SELECT 1 FROM source_template_field f WHERE f.template_id = t.id)"),
+  EXPECT_EQ(scalar(*doc,
+                   "SELECT COUNT(*) FROM source_template t WHERE is_builtin = 1 AND NOT EXISTS "
+                   "(SELECT 1 FROM source_template_field f WHERE f.template_id = t.id)"),
             "1");
 }
 

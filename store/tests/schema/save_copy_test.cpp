@@ -41,8 +41,9 @@ class SaveCopyTest : public ::testing::Test {
     exec(*doc,
          "INSERT INTO media_item (id, file_name, guid) VALUES (1, 'media/scan', 'g1'), (2, 'media/a/photo.JPG', 'g2'),"
          " (3, 'media/gone.png', 'g3'), (4, 'media/taken.png', 'g4'), (5, '" +
-             (dir.path() / "elsewhere.jpg").string() + "', 'g5');"
-         "INSERT INTO op_history (kind, label) VALUES ('k', 'step');");
+             (dir.path() / "elsewhere.jpg").string() +
+             "', 'g5');"
+             "INSERT INTO op_history (kind, label) VALUES ('k', 'step');");
   }
 
   test_support::TempDir dir;
@@ -64,7 +65,9 @@ TEST_F(SaveCopyTest, CopyIsSelfContainedWithEmptyHistoryAndTheSameIdentity) {
   ASSERT_TRUE(copy.has_value()) << copy.error().text();
   EXPECT_EQ(scalar(*copy, "SELECT COUNT(*) FROM op_history"), "0");
   EXPECT_EQ(read_tree_id(*copy).value(), read_tree_id(*doc).value());
-  auto name_of = [&](int id) { return scalar(*copy, "SELECT file_name FROM media_item WHERE id = " + std::to_string(id)); };
+  auto name_of = [&](int id) {
+    return scalar(*copy, "SELECT file_name FROM media_item WHERE id = " + std::to_string(id));
+  };
   const std::string scan = name_of(1), photo = name_of(2), gone = name_of(3), taken = name_of(4), absolute = name_of(5);
   EXPECT_TRUE(scan.starts_with("media/") && scan.ends_with(".bin") && scan.size() == 6 + 36 + 4) << scan;
   EXPECT_TRUE(photo.starts_with("media/") && photo.ends_with(".JPG") && photo.find('/', 6) == std::string::npos)
@@ -92,9 +95,8 @@ TEST_F(SaveCopyTest, RefusesTheTreeItselfAndExistingFiles) {
   test_support::write_file((dir.path() / "exists.qvl").string(), "keep");
   fs::create_symlink(source, dir.path() / "link.qvl");
   const std::pair<fs::path, std::string> cases[] = {
-      {dir.path() / "exists.qvl",
-       "cannot create " + (dir.path() / "exists.qvl").string() +
-           ": a file with that name already exists; choose a new path"},
+      {dir.path() / "exists.qvl", "cannot create " + (dir.path() / "exists.qvl").string() +
+                                      ": a file with that name already exists; choose a new path"},
       {dir.path() / "src" / "media" / ".." / "tree.qvl",
        "cannot write to " + (dir.path() / "src" / "media" / ".." / "tree.qvl").string() +
            ": it is the file being exported; choose a new path"},
@@ -139,8 +141,8 @@ TEST(MoveIntoPlaceTest, NeverReplacesAndFallsBackToACopy) {
   test_support::write_file(temp.string(), "again");
   auto missing_folder = move_into_place(temp, dir.path() / "no-such-folder" / "x");
   ASSERT_FALSE(missing_folder.has_value());
-  EXPECT_EQ(missing_folder.error().text(),
-            "cannot create " + (dir.path() / "no-such-folder" / "x").string() + ": No such file or directory (os error 2)");
+  EXPECT_EQ(missing_folder.error().text(), "cannot create " + (dir.path() / "no-such-folder" / "x").string() +
+                                               ": No such file or directory (os error 2)");
 }
 
 TEST(ExportTempPathTest, LivesBesideTheDestination) {

@@ -29,16 +29,19 @@ class NoteAndCitationEditsTest : public test_support::PersonTree {
     bert = person("Bert", "Berg", core::Sex::Male);
     couple = family(anna, bert);
     note = ok(insert_note(doc(), TargetKind::Person, anna, "Research", "born at home", true, "markup"));
-    exec(doc(), "INSERT INTO master_source (title) VALUES ('Parish book');"
-                "UPDATE note SET updated_at = '2001-01-01 00:00:00'");
+    exec(doc(),
+         "INSERT INTO master_source (title) VALUES ('Parish book');"
+         "UPDATE note SET updated_at = '2001-01-01 00:00:00'");
     source = 1;
   }
 
   std::string newest_affected() { return scalar("SELECT affected FROM op_history ORDER BY seq DESC LIMIT 1"); }
   std::string step_count() { return scalar("SELECT COUNT(*) FROM op_history WHERE applied = 1"); }
   std::string note_row() {
-    return scalar("SELECT text || '|' || private || '|' || format || '|' || category || '|' || updated_at "
-                  "FROM note WHERE id = " + std::to_string(note));
+    return scalar(
+        "SELECT text || '|' || private || '|' || format || '|' || category || '|' || updated_at "
+        "FROM note WHERE id = " +
+        std::to_string(note));
   }
 
   std::int64_t anna = 0, bert = 0, couple = 0, note = 0, source = 0;
@@ -56,10 +59,15 @@ TEST_F(NoteAndCitationEditsTest, EveryEditRecordsOneStepThatUndoesAndRedoesExact
     std::string step;
     std::string affected;
   } cases[] = {
-      {"add note to a person", [&] { ok(add_note_edit(doc(), {TargetKind::Person, bert}, "", "", false, "plain")); },
+      {"add note to a person",
+       [&] {
+         ok(add_note_edit(doc(), {TargetKind::Person, bert}, "", "", false, "plain"));
+       },
        "add_note|Add note", "[" + std::to_string(bert) + "]"},
       {"add note to a couple",
-       [&] { ok(add_note_edit(doc(), {TargetKind::Relationship, couple}, "c", "wed", false, "plain")); },
+       [&] {
+         ok(add_note_edit(doc(), {TargetKind::Relationship, couple}, "c", "wed", false, "plain"));
+       },
        "add_note|Add note", "[]"},
       {"edit note", [&] { ok(update_note_checked(doc(), note, "born in the barn", false, "plain", "Life")); },
        "workspace|Edit note", "[]"},

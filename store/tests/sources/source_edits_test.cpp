@@ -25,21 +25,37 @@ class SourceEdits : public WorkspaceTree {
   //! link and GEDCOM extras.
   void source_with_everything(int id) {
     std::string s = std::to_string(id);
-    exec("INSERT INTO master_source(id, title) VALUES(" + s + ", 'Register " + s + "');"
-         "INSERT INTO record_note(target_kind, target_id, text) VALUES('master_source', " + s + ", 'note " + s + "');"
-         "INSERT INTO media_item(id, file_name, guid) VALUES(" + s + ", 'media/p" + s + ".jpg', 'g" + s + "');"
-         "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES(" + s + ", 'master_source', " + s + ");"
-         "INSERT INTO task(target_kind, target_id, text) VALUES('master_source', " + s + ", 'find the book');"
-         "INSERT INTO web_link(target_kind, target_id, url) VALUES('master_source', " + s + ", 'https://example.org/');"
-         "INSERT OR IGNORE INTO source_template(id, template_id, name, bibliography_format) VALUES(1, 't', 'T', '{title}');"
-         "INSERT INTO source_template_link(master_source_id, template_id) VALUES(" + s + ", 1);"
-         "INSERT INTO setting(name, value) VALUES('gedcom-extra:master_source:" + s + "', '[]');");
+    exec("INSERT INTO master_source(id, title) VALUES(" + s + ", 'Register " + s +
+         "');"
+         "INSERT INTO record_note(target_kind, target_id, text) VALUES('master_source', " +
+         s + ", 'note " + s +
+         "');"
+         "INSERT INTO media_item(id, file_name, guid) VALUES(" +
+         s + ", 'media/p" + s + ".jpg', 'g" + s +
+         "');"
+         "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES(" +
+         s + ", 'master_source', " + s +
+         ");"
+         "INSERT INTO task(target_kind, target_id, text) VALUES('master_source', " +
+         s +
+         ", 'find the book');"
+         "INSERT INTO web_link(target_kind, target_id, url) VALUES('master_source', " +
+         s +
+         ", 'https://example.org/');"
+         "INSERT OR IGNORE INTO source_template(id, template_id, name, bibliography_format) VALUES(1, 't', 'T', "
+         "'{title}');"
+         "INSERT INTO source_template_link(master_source_id, template_id) VALUES(" +
+         s +
+         ", 1);"
+         "INSERT INTO setting(name, value) VALUES('gedcom-extra:master_source:" +
+         s + "', '[]');");
   }
 };
 
 TEST_F(SourceEdits, RefusalsComeBeforeTheFrameAndChangeNothing) {
-  exec("INSERT INTO master_source(id, title) VALUES(1, 'A'), (2, 'B');"
-       "INSERT INTO citation(master_source_id) VALUES(1), (1)");
+  exec(
+      "INSERT INTO master_source(id, title) VALUES(1, 'A'), (2, 'B');"
+      "INSERT INTO citation(master_source_id) VALUES(1), (1)");
   MasterSourceInput blank;
   blank.title = " \t\u3000";
   const std::string before = everything();
@@ -107,9 +123,10 @@ TEST_F(SourceEdits, DeletingAnAbsentSourceAnswersItsIdWithoutAStep) {
 
 TEST_F(SourceEdits, ReplaceMovesCitationsAndAttachmentsAndUndoRestores) {
   source_with_everything(1);
-  exec("INSERT INTO master_source(id, title) VALUES(2, 'B');"
-       "INSERT INTO citation(id, master_source_id, footnote, template_generated) "
-       "VALUES(10, 1, 'Register 1, p. 4', '{\"template_id\":\"t\"}')");
+  exec(
+      "INSERT INTO master_source(id, title) VALUES(2, 'B');"
+      "INSERT INTO citation(id, master_source_id, footnote, template_generated) "
+      "VALUES(10, 1, 'Register 1, p. 4', '{\"template_id\":\"t\"}')");
   const std::string before = everything();
   auto kept = replace_source_edit(doc(), 1, 2);
   ASSERT_TRUE(kept.has_value()) << error_of(kept);
@@ -120,7 +137,8 @@ TEST_F(SourceEdits, ReplaceMovesCitationsAndAttachmentsAndUndoRestores) {
             "2|Register 1, p. 4|NULL");
   EXPECT_EQ(count("SELECT COUNT(*) FROM master_source"), 1);
   for (const char* table : {"record_note", "media_link", "task", "web_link"})
-    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE target_kind='master_source' AND target_id=2"), 1)
+    EXPECT_EQ(
+        count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE target_kind='master_source' AND target_id=2"), 1)
         << table;
   EXPECT_EQ(count("SELECT COUNT(*) FROM setting WHERE name='gedcom-extra:master_source:1'"), 0);
   undo();
@@ -129,8 +147,9 @@ TEST_F(SourceEdits, ReplaceMovesCitationsAndAttachmentsAndUndoRestores) {
 
 TEST_F(SourceEdits, ReplaceFailsWholeWhenBothSourcesLinkTheSameMedia) {
   source_with_everything(1);
-  exec("INSERT INTO master_source(id, title) VALUES(2, 'B');"
-       "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES(1, 'master_source', 2)");
+  exec(
+      "INSERT INTO master_source(id, title) VALUES(2, 'B');"
+      "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES(1, 'master_source', 2)");
   const std::string before = everything();
   auto failed = replace_source_edit(doc(), 1, 2);
   EXPECT_NE(error_of(failed).find("UNIQUE constraint failed"), std::string::npos) << error_of(failed);
@@ -155,11 +174,14 @@ TEST_F(SourceEdits, ReplaceMergesRecordNotes) {
   };
   for (const NoteMergeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    exec("DELETE FROM record_note; DELETE FROM master_source;"
-         "INSERT INTO master_source(id, title) VALUES(1, 'A'), (2, 'B')");
+    exec(
+        "DELETE FROM record_note; DELETE FROM master_source;"
+        "INSERT INTO master_source(id, title) VALUES(1, 'A'), (2, 'B')");
     auto add = [&](int id, const std::pair<const char*, const char*>& note) {
-      auto done = execute_cached(doc(), "INSERT INTO record_note(id, target_kind, target_id, text, format) VALUES(?1, 'master_source', ?1, ?2, ?3)",
-                                 Params{id, note.first, note.second}.span());
+      auto done = execute_cached(
+          doc(),
+          "INSERT INTO record_note(id, target_kind, target_id, text, format) VALUES(?1, 'master_source', ?1, ?2, ?3)",
+          Params{id, note.first, note.second}.span());
       ASSERT_TRUE(done.has_value()) << error_of(done);
     };
     if (c.gone) add(1, *c.gone);
@@ -176,8 +198,9 @@ TEST_F(SourceEdits, ReplaceMergesRecordNotes) {
 class RepositoryEdits : public SourceEdits {};
 
 TEST_F(RepositoryEdits, RefusalsComeBeforeTheFrame) {
-  exec("INSERT INTO repository(id, name) VALUES(1, 'A'), (2, 'B');"
-       "INSERT INTO master_source(title, repository_id) VALUES('S', 1)");
+  exec(
+      "INSERT INTO repository(id, name) VALUES(1, 'A'), (2, 'B');"
+      "INSERT INTO master_source(title, repository_id) VALUES('S', 1)");
   Repository blank;
   blank.name = "   ";
   EXPECT_EQ(error_of(save_repository_edit(doc(), std::nullopt, blank)), "Repository name is required");
@@ -211,12 +234,16 @@ TEST_F(RepositoryEdits, SaveStoresEachValueInItsColumnAndTheNameUntrimmed) {
 }
 
 TEST_F(RepositoryEdits, DeleteAndReplaceCarryAttachmentsAndUndoRestores) {
-  exec("INSERT INTO repository(id, name) VALUES(1, 'A'), (2, 'B'), (3, 'C');"
-       "INSERT INTO master_source(id, title, repository_id) VALUES(1, 'S', 1);"
-       "INSERT INTO record_note(target_kind, target_id, text) VALUES('repository', 1, 'X'), ('repository', 2, 'Y'), ('repository', 3, 'Z');"
-       "INSERT INTO task(target_kind, target_id, text) VALUES('repository', 1, 'visit'), ('repository', 3, 'call');"
-       "INSERT INTO web_link(target_kind, target_id, url) VALUES('repository', 1, 'https://a.example/'), ('repository', 3, 'https://c.example/');"
-       "INSERT INTO setting(name, value) VALUES('gedcom-extra:repository:1', '[]'), ('gedcom-extra:repository:3', '[]')");
+  exec(
+      "INSERT INTO repository(id, name) VALUES(1, 'A'), (2, 'B'), (3, 'C');"
+      "INSERT INTO master_source(id, title, repository_id) VALUES(1, 'S', 1);"
+      "INSERT INTO record_note(target_kind, target_id, text) VALUES('repository', 1, 'X'), ('repository', 2, 'Y'), "
+      "('repository', 3, 'Z');"
+      "INSERT INTO task(target_kind, target_id, text) VALUES('repository', 1, 'visit'), ('repository', 3, 'call');"
+      "INSERT INTO web_link(target_kind, target_id, url) VALUES('repository', 1, 'https://a.example/'), ('repository', "
+      "3, 'https://c.example/');"
+      "INSERT INTO setting(name, value) VALUES('gedcom-extra:repository:1', '[]'), ('gedcom-extra:repository:3', "
+      "'[]')");
   const std::string start = everything();
 
   ASSERT_TRUE(replace_repository_edit(doc(), 1, 2).has_value());

@@ -88,8 +88,8 @@ TEST_F(CalculatorTools, KinshipGraphFromCouplesAndChildLinks) {
   family(single, std::nullopt, {other});
   // The first partner takes the father side's nature, whatever the sexes.
   exec("UPDATE relationship SET person1_id=" + std::to_string(wife) + ", person2_id=" + std::to_string(husband) +
-       " WHERE id=" + std::to_string(couple) + "; UPDATE child_link SET father_nature='adopted' WHERE child_id=" +
-       std::to_string(child));
+       " WHERE id=" + std::to_string(couple) +
+       "; UPDATE child_link SET father_nature='adopted' WHERE child_id=" + std::to_string(child));
   auto graph = build_kinship_graph(doc());
   ASSERT_TRUE(graph.has_value()) << error_of(graph);
   auto parents_of = [&](std::int64_t id) {
@@ -149,10 +149,12 @@ TEST_F(CalculatorTools, RelationshipNamesThePersonsOfEachFinding) {
   ASSERT_TRUE(same.has_value());
   json::Writer writer;
   writer.value(same->relationships.front());
-  const std::string son_json = "{\"id\":" + std::to_string(son) +
-                               ",\"display_name\":\"Son\",\"sex\":\"Male\",\"birth\":null,\"death\":null}";
-  EXPECT_EQ(writer.text(), "{\"term\":\"same person\",\"kind\":\"self\",\"generations\":[0,0],\"nature\":null,"
-                           "\"common_ancestors\":[],\"path\":[" + son_json + "]}");
+  const std::string son_json =
+      "{\"id\":" + std::to_string(son) + ",\"display_name\":\"Son\",\"sex\":\"Male\",\"birth\":null,\"death\":null}";
+  EXPECT_EQ(writer.text(),
+            "{\"term\":\"same person\",\"kind\":\"self\",\"generations\":[0,0],\"nature\":null,"
+            "\"common_ancestors\":[],\"path\":[" +
+                son_json + "]}");
 }
 
 TEST_F(CalculatorTools, RelationshipRefusesMissingPersons) {

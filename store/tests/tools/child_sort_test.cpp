@@ -30,9 +30,10 @@ class ChildSortTest : public store::test_support::PersonTree {
     return ok(query_integer(doc(), "SELECT id FROM child_link WHERE child_id=?1", {child}));
   }
   std::string orders(std::int64_t couple) {
-    return scalar("SELECT group_concat(child_id || ':' || child_order, ' ') FROM "
-                  "(SELECT child_id, child_order FROM child_link WHERE relationship_id=" +
-                  std::to_string(couple) + " ORDER BY child_order, id)");
+    return scalar(
+        "SELECT group_concat(child_id || ':' || child_order, ' ') FROM "
+        "(SELECT child_id, child_order FROM child_link WHERE relationship_id=" +
+        std::to_string(couple) + " ORDER BY child_order, id)");
   }
 };
 

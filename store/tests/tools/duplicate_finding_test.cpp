@@ -51,8 +51,7 @@ TEST_F(DuplicateFinding, GroupsAndBirthYears) {
   auto id = [](std::int64_t x) { return std::to_string(x); };
   const std::vector<std::string> all = {
       id(f) + "-" + id(g) + ":1",  // B650 sorts before S530; sex plays no part
-      id(a) + "-" + id(b) + ":0",  id(a) + "-" + id(d) + ":n", id(b) + "-" + id(d) + ":n",
-      id(c) + "-" + id(d) + ":n",
+      id(a) + "-" + id(b) + ":0", id(a) + "-" + id(d) + ":n", id(b) + "-" + id(d) + ":n", id(c) + "-" + id(d) + ":n",
   };
   EXPECT_EQ(pairs(100), all);
   for (std::int64_t limit : {-5, 0, 1}) EXPECT_EQ(pairs(limit), std::vector<std::string>{all[0]}) << limit;
@@ -64,7 +63,8 @@ TEST_F(DuplicateFinding, GroupsAndBirthYears) {
   writer.value(*found);
   EXPECT_EQ(writer.text(), "[{\"a\":{\"id\":" + id(f) +
                                ",\"display_name\":\"Ann Brown\",\"sex\":\"Female\",\"birth\":\"1900\",\"death\":null},"
-                               "\"b\":{\"id\":" + id(g) +
+                               "\"b\":{\"id\":" +
+                               id(g) +
                                ",\"display_name\":\"Amy Braun\",\"sex\":\"Male\",\"birth\":\"1900\",\"death\":null},"
                                "\"same_birth_year\":true}]");
 }
@@ -167,9 +167,10 @@ TEST_F(IndividualCandidates, Record) {
   ASSERT_TRUE(found.has_value()) << error_text(found);
   json::Writer writer;
   writer.value(found->front());
-  EXPECT_EQ(writer.text(), "{\"id\":" + std::to_string(john) +
-                               ",\"display_name\":\"Dr John  \\t Henry Smith Jr\",\"birth\":\"1 JAN 1900\",\"death\":null,"
-                               "\"names\":[],\"dates\":[\"1 JAN 1900\"],\"texts\":[\"Leeds\"]}");
+  EXPECT_EQ(writer.text(),
+            "{\"id\":" + std::to_string(john) +
+                ",\"display_name\":\"Dr John  \\t Henry Smith Jr\",\"birth\":\"1 JAN 1900\",\"death\":null,"
+                "\"names\":[],\"dates\":[\"1 JAN 1900\"],\"texts\":[\"Leeds\"]}");
 }
 
 }  // namespace

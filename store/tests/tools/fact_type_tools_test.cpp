@@ -28,8 +28,10 @@ class FactTypeToolsTest : public store::test_support::WorkspaceTree {
     exec("INSERT INTO fact(target_kind, target_id, tag) VALUES ('" + target_kind + "', 1, '" + tag + "')");
   }
   std::string row(const std::string& tag) {
-    return text("SELECT COALESCE((SELECT name || '|' || class || '|' || COALESCE(category,'-') || '|' || "
-                "COALESCE(sentence_format,'-') || '|' || custom FROM fact_type WHERE tag='" + tag + "'),'<none>')");
+    return text(
+        "SELECT COALESCE((SELECT name || '|' || class || '|' || COALESCE(category,'-') || '|' || "
+        "COALESCE(sentence_format,'-') || '|' || custom FROM fact_type WHERE tag='" +
+        tag + "'),'<none>')");
   }
 };
 
@@ -73,10 +75,12 @@ TEST_F(FactTypeToolsTest, RefusesSavesThatBreakTheRules) {
       {unused, {"HARVEST", "person_event", {}}, "A fact named \u201cHARVEST\u201d already exists"},
       {"_GONE", {"Gone", "person_event", {}}, "That fact type no longer exists"},
       {"BIRT", {"Born", "person_event", {}}, "Built-in facts keep their name and type; only the sentence can change"},
-      {"BIRT", {"Birth", "person_attribute", {}},
+      {"BIRT",
+       {"Birth", "person_attribute", {}},
        "Built-in facts keep their name and type; only the sentence can change"},
       {"_LDSX", {"Temple rite", "person_lds", "x"}, "Unknown fact type \u201cperson_lds\u201d"},
-      {custom, {"Harvest", "relationship_event", {}},
+      {custom,
+       {"Harvest", "relationship_event", {}},
        "Harvest is used by 1 fact(s); it cannot change between individual and shared facts"},
   };
   const std::int64_t steps = undo_depth();
@@ -137,8 +141,9 @@ TEST_F(FactTypeToolsTest, DeletesOnlyUnusedCustomTypes) {
 }
 
 TEST_F(FactTypeToolsTest, ListsTypesByNameWithTheirUseButNeverNameOrSex) {
-  exec("INSERT INTO fact_type(tag, name, class, custom) VALUES ('NAME', 'Name', 'person_attribute', 0), "
-       "('SEX', 'Sex', 'person_attribute', 0)");
+  exec(
+      "INSERT INTO fact_type(tag, name, class, custom) VALUES ('NAME', 'Name', 'person_attribute', 0), "
+      "('SEX', 'Sex', 'person_attribute', 0)");
   const std::string custom = add("aardvark watching", "person_event", "[person] watched.");
   use(custom);
   use(custom);
@@ -161,8 +166,9 @@ TEST_F(FactTypeToolsTest, ListsTypesByNameWithTheirUseButNeverNameOrSex) {
 }
 
 TEST_F(FactTypeToolsTest, ImportLookupMatchesTheClassFamilyAndPrefersBuiltInTypes) {
-  exec("INSERT INTO fact_type(tag, name, class, category, custom) "
-       "VALUES ('_MARRP', 'Marriage', 'person_event', 'Custom', 1)");
+  exec(
+      "INSERT INTO fact_type(tag, name, class, category, custom) "
+      "VALUES ('_MARRP', 'Marriage', 'person_event', 'Custom', 1)");
   EXPECT_EQ(find_or_add_custom_fact_type(doc(), " marriage\u00A0", "relationship_attribute"), "MARR");
   EXPECT_EQ(find_or_add_custom_fact_type(doc(), "MARRIAGE", "person_attribute"), "_MARRP");
   EXPECT_EQ(find_or_add_custom_fact_type(doc(), "Sheep count", "relationship_event"), "_SHEEPCOUNT");

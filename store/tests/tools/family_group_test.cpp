@@ -40,7 +40,8 @@ TEST_F(FamilyGroupTest, GathersTheWholeFamilyOfOnePerson) {
   const std::int64_t sister = person("Ingrid", "Lund", core::Sex::Female);
   family(father, mother, {erik, sister});
   fact(erik, "BIRT", "1850");
-  exec(doc(), "INSERT INTO note(target_kind, target_id, text) VALUES ('person', " + std::to_string(erik) + ", 'Farmer')");
+  exec(doc(),
+       "INSERT INTO note(target_kind, target_id, text) VALUES ('person', " + std::to_string(erik) + ", 'Farmer')");
 
   const std::int64_t wife = person("Anna", "Holm", core::Sex::Female);
   const std::int64_t first_child = person("Per", "Lund");

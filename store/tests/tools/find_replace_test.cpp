@@ -23,9 +23,8 @@ using store::test_support::newest_step;
 using store::test_support::ok;
 
 std::vector<ReplaceField> all_fields() {
-  return {ReplaceField::SourceTitle, ReplaceField::Note,    ReplaceField::Description,
-          ReplaceField::Place,       ReplaceField::Surname, ReplaceField::Given,
-          ReplaceField::Given};
+  return {ReplaceField::SourceTitle, ReplaceField::Note,  ReplaceField::Description, ReplaceField::Place,
+          ReplaceField::Surname,     ReplaceField::Given, ReplaceField::Given};
 }
 
 class FindReplaceTest : public store::test_support::PersonTree {
@@ -64,17 +63,18 @@ TEST_F(FindReplaceTest, ListsEveryHitWithItsRecordInFieldOrder) {
   const FindReplace request{"ann", "Y", false, false, all_fields()};
   const std::string fair = "Annual fair at ANN";
   const std::vector<ReplaceHit> expected = {
-      {ReplaceField::Given, "Given name", ok(query_integer(doc(), "SELECT id FROM person_name WHERE given='Ann-Marie'", {})),
-       "Ann-Marie Smith", ann, "Ann-Marie", "Y-Marie"},
-      {ReplaceField::Surname, "Surname", ok(query_integer(doc(), "SELECT id FROM person_name WHERE surname='Annold'", {})),
-       "Bob Annold", bob, "Annold", "Yold"},
+      {ReplaceField::Given, "Given name",
+       ok(query_integer(doc(), "SELECT id FROM person_name WHERE given='Ann-Marie'", {})), "Ann-Marie Smith", ann,
+       "Ann-Marie", "Y-Marie"},
+      {ReplaceField::Surname, "Surname",
+       ok(query_integer(doc(), "SELECT id FROM person_name WHERE surname='Annold'", {})), "Bob Annold", bob, "Annold",
+       "Yold"},
       {ReplaceField::Place, "Place", place, "Annaberg", std::nullopt, "Annaberg", "Yaberg"},
       {ReplaceField::Description, "Fact description", occupation, "Occupation \u2014 Ann-Marie Smith", ann, fair,
        "Yual fair at Y"},
       {ReplaceField::Description, "Fact description", marriage, "Marriage \u2014 Ann-Marie Smith & Bob Annold",
        std::nullopt, fair, "Yual fair at Y"},
-      {ReplaceField::Description, "Fact description", unknown, "_XYZ \u2014 Bob Annold", bob, fair,
-       "Yual fair at Y"},
+      {ReplaceField::Description, "Fact description", unknown, "_XYZ \u2014 Bob Annold", bob, fair, "Yual fair at Y"},
       {ReplaceField::Note, "Note", person_note, "Note \u2014 Ann-Marie Smith", ann, "Ann wrote", "Y wrote"},
       {ReplaceField::Note, "Note", fact_note, "Fact note \u2014 Ann-Marie Smith", std::nullopt, "Ann wrote", "Y wrote"},
       {ReplaceField::Note, "Note", couple_note, "Relationship note", std::nullopt, "Ann wrote", "Y wrote"},
@@ -96,9 +96,9 @@ TEST_F(FindReplaceTest, ListsEveryHitWithItsRecordInFieldOrder) {
 
 TEST(ReplaceHitJson, WritesTheFieldByNameAndAMissingPersonAsNull) {
   json::Writer writer;
-  writer.value(std::vector<ReplaceHit>{{ReplaceField::SourceTitle, "Source title", 7, "Ann book", std::nullopt,
-                                        "Ann book", "Eve book"},
-                                       {ReplaceField::Given, "Given name", 3, "Ann Lund", 2, "Ann", "Eve"}});
+  writer.value(std::vector<ReplaceHit>{
+      {ReplaceField::SourceTitle, "Source title", 7, "Ann book", std::nullopt, "Ann book", "Eve book"},
+      {ReplaceField::Given, "Given name", 3, "Ann Lund", 2, "Ann", "Eve"}});
   EXPECT_EQ(writer.text(),
             "[{\"field\":\"source_title\",\"field_label\":\"Source title\",\"id\":7,\"record\":\"Ann book\","
             "\"person_id\":null,\"before\":\"Ann book\",\"after\":\"Eve book\"},"
@@ -108,10 +108,13 @@ TEST(ReplaceHitJson, WritesTheFieldByNameAndAMissingPersonAsNull) {
 
 TEST_F(FindReplaceTest, ApplyReplacesEveryHitAsOneUndoableStep) {
   const std::int64_t ann = person("Ann", "Annsdottir");
-  exec(doc(), "INSERT INTO place(name, display_name) VALUES ('Annaberg', 'Annaberg, Saxony'), "
-              "('Dresden', 'Dresden near Annaberg')");
-  exec(doc(), "INSERT INTO fact(target_kind, target_id, tag, description, updated_at) VALUES "
-              "('person', " + std::to_string(ann) + ", 'OCCU', 'Ann farm', '2000-01-01 00:00:00')");
+  exec(doc(),
+       "INSERT INTO place(name, display_name) VALUES ('Annaberg', 'Annaberg, Saxony'), "
+       "('Dresden', 'Dresden near Annaberg')");
+  exec(doc(),
+       "INSERT INTO fact(target_kind, target_id, tag, description, updated_at) VALUES "
+       "('person', " +
+           std::to_string(ann) + ", 'OCCU', 'Ann farm', '2000-01-01 00:00:00')");
   exec(doc(), "INSERT INTO note(target_kind, target_id, text) VALUES ('person', " + std::to_string(ann) + ", 'anna')");
   exec(doc(), "INSERT INTO master_source(title) VALUES ('Ann book')");
   const std::string before = dump_tree(doc());
@@ -151,15 +154,16 @@ TEST_F(FindReplaceTest, ApplyReplacesOnlyTheChosenHits) {
   EXPECT_EQ(ok(apply_find_replace(doc(), request, std::vector<ReplaceKey>{})), 0u);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM op_history"), steps);
   // A key that chooses no current hit is ignored.
-  const std::vector<ReplaceKey> keys = {{ReplaceField::Surname, name}, {ReplaceField::Place, name},
-                                        {ReplaceField::Given, name + 100}};
+  const std::vector<ReplaceKey> keys = {
+      {ReplaceField::Surname, name}, {ReplaceField::Place, name}, {ReplaceField::Given, name + 100}};
   EXPECT_EQ(ok(apply_find_replace(doc(), request, keys)), 1u);
   EXPECT_EQ(scalar("SELECT display_name FROM person"), "Ann Eve");
 }
 
 TEST_F(FindReplaceTest, MatchesWildcardsLiterallyAndFoldsNonAsciiCase) {
-  exec(doc(), "INSERT INTO master_source(title) VALUES ('50% done'), ('500 done'), ('a_b'), ('axb'), ('c\\d'), "
-              "('\u00C9vreux register'), ('evreux register')");
+  exec(doc(),
+       "INSERT INTO master_source(title) VALUES ('50% done'), ('500 done'), ('a_b'), ('axb'), ('c\\d'), "
+       "('\u00C9vreux register'), ('evreux register')");
   struct Case {
     FindReplace request;
     std::vector<std::string> befores;
@@ -184,8 +188,8 @@ TEST_F(FindReplaceTest, PlaceNameClashRollsEverythingBack) {
   exec(doc(), "INSERT INTO place(name) VALUES ('Annaberg'), ('Xaberg')");
   const std::string before = dump_tree(doc());
   const std::string steps = scalar("SELECT COUNT(*) FROM op_history");
-  auto applied = apply_find_replace(doc(), {"Ann", "X", true, false, {ReplaceField::Given, ReplaceField::Place}},
-                                    std::nullopt);
+  auto applied =
+      apply_find_replace(doc(), {"Ann", "X", true, false, {ReplaceField::Given, ReplaceField::Place}}, std::nullopt);
   EXPECT_EQ(error_text(applied),
             "A place named \u201cXaberg\u201d already exists. Merge the two places in the Places workspace instead.");
   EXPECT_EQ(dump_tree(doc()), before);

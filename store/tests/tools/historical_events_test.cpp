@@ -18,16 +18,17 @@ class HistoricalEvents : public WorkspaceTree {
  protected:
   // The seeded events are replaced by a small known list.
   void SetUp() override {
-    exec("DELETE FROM historical_event;"
-         "INSERT INTO historical_event(id, name, start_year, end_year, place, description, hidden) VALUES"
-         "(1, 'Great War', 1914, 1918, 'Europe', '', 0),"
-         "(2, 'Assassination', 1914, NULL, 'Sarajevo', '', 0),"
-         "(3, 'Coronation', 1911, NULL, '', '', 0),"
-         "(4, 'boom', 1911, NULL, '', '', 0),"
-         "(5, 'Boer War', 1899, 1902, '', '', 0),"
-         "(6, 'Old feud', 1890, 1899, '', '', 0),"
-         "(7, 'Secret', 1905, NULL, '', '', 1),"
-         "(8, 'Census', 1910, NULL, '', '', 0)");
+    exec(
+        "DELETE FROM historical_event;"
+        "INSERT INTO historical_event(id, name, start_year, end_year, place, description, hidden) VALUES"
+        "(1, 'Great War', 1914, 1918, 'Europe', '', 0),"
+        "(2, 'Assassination', 1914, NULL, 'Sarajevo', '', 0),"
+        "(3, 'Coronation', 1911, NULL, '', '', 0),"
+        "(4, 'boom', 1911, NULL, '', '', 0),"
+        "(5, 'Boer War', 1899, 1902, '', '', 0),"
+        "(6, 'Old feud', 1890, 1899, '', '', 0),"
+        "(7, 'Secret', 1905, NULL, '', '', 1),"
+        "(8, 'Census', 1910, NULL, '', '', 0)");
     exec("DELETE FROM op_history");
   }
 
@@ -46,8 +47,8 @@ class HistoricalEvents : public WorkspaceTree {
 
 TEST_F(HistoricalEvents, ListingOrderAndRecord) {
   EXPECT_EQ(names(historical_event_rows(doc())),
-            (std::vector<std::string>{"Old feud", "Boer War", "Secret", "Census", "boom", "Coronation",
-                                      "Assassination", "Great War"}));
+            (std::vector<std::string>{"Old feud", "Boer War", "Secret", "Census", "boom", "Coronation", "Assassination",
+                                      "Great War"}));
   auto events = historical_event_rows(doc());
   ASSERT_TRUE(events.has_value());
   json::Writer writer;
@@ -93,7 +94,8 @@ TEST_F(HistoricalEvents, AddAcceptsTheLimitsAndTrims) {
     auto id = save_historical_event_row(doc(), std::nullopt, {"  Fair  ", start, end, " Leeds ", " big ", true});
     ASSERT_TRUE(id.has_value()) << error_of(id);
     EXPECT_EQ(text("SELECT name || '|' || place || '|' || description || '|' || hidden || '|' || "
-                   "COALESCE(end_year, 'none') FROM historical_event WHERE id=" + std::to_string(*id)),
+                   "COALESCE(end_year, 'none') FROM historical_event WHERE id=" +
+                   std::to_string(*id)),
               "Fair|Leeds|big|1|" + (end ? std::to_string(*end) : std::string("none")));
   }
   EXPECT_EQ(last_step(), "workspace|Add historical event");

@@ -75,7 +75,9 @@ TEST_F(Hunspell, ErrorsAreWordsCountedInUtf16Units) {
       {"Zo\xC3\xAB and Ann-Lee", {}},
       // Numbers and words with digits are not prose.
       {"born 1850 in 3rd farm 1850s", {}},
-      {"\xE2\x80\x9C" "Famly\xE2\x80\x9D \xE2\x80\x94 the", {{1, 6}}},
+      {"\xE2\x80\x9C"
+       "Famly\xE2\x80\x9D \xE2\x80\x94 the",
+       {{1, 6}}},
   };
   for (const Case& c : cases) EXPECT_EQ(spelling_errors(checker, c.text, "xx-TEST"), c.errors) << c.text;
 }
@@ -116,8 +118,16 @@ TEST_F(Hunspell, LegacyEncodedDictionariesSpeakUtf8) {
   EXPECT_EQ(spelling_errors(checker, "caf\xC5\x92 farm", "la-TN"), (std::vector<ErrorRange>{{0, 4}}));
   const auto suggestions = spelling_suggestions(checker, "cafe", 0, 4, "la-TN");
   EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), "caf\xC3\xA9"), suggestions.end());
-  ASSERT_TRUE(add_spelling_word(checker, "fa\xC3\xA7" "ade", "la-TN").has_value());
-  EXPECT_TRUE(spelling_errors(checker, "fa\xC3\xA7" "ade", "la-TN").empty());
+  ASSERT_TRUE(add_spelling_word(checker,
+                                "fa\xC3\xA7"
+                                "ade",
+                                "la-TN")
+                  .has_value());
+  EXPECT_TRUE(spelling_errors(checker,
+                              "fa\xC3\xA7"
+                              "ade",
+                              "la-TN")
+                  .empty());
 }
 
 // The whole road of a scan on the system's English dictionary: texts

@@ -87,12 +87,13 @@ TEST_F(ImportedPublications, ListsQualifyingRowsByOrdinal) {
   auto none = list_imported_publications(doc());
   ASSERT_TRUE(none.has_value()) << error_of(none);
   EXPECT_TRUE(none->empty());
-  exec("INSERT INTO setting(name, value) VALUES"
-       "('ftm:raw:Publication:10', '{\"Name\":\"Ten\"}'),"
-       "('FTM:RAW:PUBLICATION:2', '{\"Name\":\"Two\"}'),"
-       "('ftm:raw:Publication:x', '{\"Name\":\"Skipped\"}'),"
-       "('ftm:raw:Publication:3', '[]'),"
-       "('ftm:raw:Other:1', '{\"Name\":\"Other\"}')");
+  exec(
+      "INSERT INTO setting(name, value) VALUES"
+      "('ftm:raw:Publication:10', '{\"Name\":\"Ten\"}'),"
+      "('FTM:RAW:PUBLICATION:2', '{\"Name\":\"Two\"}'),"
+      "('ftm:raw:Publication:x', '{\"Name\":\"Skipped\"}'),"
+      "('ftm:raw:Publication:3', '[]'),"
+      "('ftm:raw:Other:1', '{\"Name\":\"Other\"}')");
   auto listed = list_imported_publications(doc());
   ASSERT_TRUE(listed.has_value()) << error_of(listed);
   EXPECT_EQ(as_json(*listed),

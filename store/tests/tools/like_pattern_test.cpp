@@ -18,11 +18,11 @@ TEST_F(LikePatternTest, TypedWildcardsMatchOnlyThemselves) {
     bool matches;
   };
   const Case cases[] = {
-      {"50%", "about 50% of", true},    {"50%", "about 500 of", false},
-      {"a_b", "xa_by", true},           {"a_b", "xacby", false},
-      {"c:\\x", "in c:\\x now", true},  {"c:\\x", "in c:x now", false},
-      {"smith", "Goldsmith", true},     {"SMITH", "smithson", true},  // LIKE folds ASCII case
-      {"", "anything", true},           {"%", "", false},
+      {"50%", "about 50% of", true},   {"50%", "about 500 of", false},
+      {"a_b", "xa_by", true},          {"a_b", "xacby", false},
+      {"c:\\x", "in c:\\x now", true}, {"c:\\x", "in c:x now", false},
+      {"smith", "Goldsmith", true},    {"SMITH", "smithson", true},  // LIKE folds ASCII case
+      {"", "anything", true},          {"%", "", false},
   };
   const std::string sql = "SELECT " + like_condition("?2", 1);
   EXPECT_EQ(sql, "SELECT ?2 LIKE ?1 ESCAPE '\\'");

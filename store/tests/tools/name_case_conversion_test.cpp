@@ -32,7 +32,8 @@ class NameCaseConversionTest : public store::test_support::PersonTree {
     ok(refresh_person_summary(doc(), strasse_));
     // Names without a surname are never listed.
     person("Nobody");
-    exec(doc(), "INSERT INTO person_name(person_id, given, surname) VALUES (" + std::to_string(strasse_) + ", 'x', '')");
+    exec(doc(),
+         "INSERT INTO person_name(person_id, given, surname) VALUES (" + std::to_string(strasse_) + ", 'x', '')");
   }
   std::int64_t name_id(const std::string& surname) {
     return ok(query_integer(doc(), "SELECT id FROM person_name WHERE surname=?1", {surname}));

@@ -108,8 +108,9 @@ TEST_F(PersonSearchTest, FallsBackToTheNameListWithoutWordsOrIndex) {
   EXPECT_EQ(search("ith-j"), std::vector<std::string>{"Bob Smith-Jones"});
   exec(doc(), "DROP TABLE temp.privatized_living");
   // Without the index table the name list answers too.
-  exec(doc(), "DROP TRIGGER person_fts_ai; DROP TRIGGER person_fts_ad; DROP TRIGGER person_fts_au; "
-              "DROP TABLE person_fts");
+  exec(doc(),
+       "DROP TRIGGER person_fts_ai; DROP TRIGGER person_fts_ad; DROP TRIGGER person_fts_au; "
+       "DROP TABLE person_fts");
   EXPECT_EQ(search("ek"), std::vector<std::string>{"Carl Ek"});
 }
 

@@ -32,20 +32,40 @@ TEST_F(PersonUsageTest, CountsEveryKindOfReferenceToThePerson) {
   const std::string o = std::to_string(other);
   // Rows of each kind on the person, and the same kind on someone else.
   exec(doc(), "INSERT INTO fact(target_kind, target_id, tag) VALUES ('person'," + a + ",'OCCU'), ('person'," + a +
-                  ",'RESI'), ('person'," + o + ",'OCCU'), ('relationship'," + a + ",'MARR');"
-              "INSERT INTO note(target_kind, target_id, text) VALUES ('person'," + a + ",'n'), ('fact'," + a + ",'n');"
-              "INSERT INTO master_source(title) VALUES ('S');"
-              "INSERT INTO citation(master_source_id) VALUES (1);"
-              "INSERT INTO citation_link(citation_id, target_kind, target_id) VALUES (1,'person'," + a + "), "
-              "(1,'person'," + o + ");"
-              "INSERT INTO media_item(file_name, guid) VALUES ('a.jpg','g1'), ('b.jpg','g2');"
-              "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES (1,'person'," + a + "), "
-              "(2,'person'," + a + "), (1,'fact'," + a + ");"
-              "INSERT INTO task(target_kind, target_id, text) VALUES ('person'," + a + ",'t'), (NULL,NULL,'t');"
-              "INSERT INTO web_link(target_kind, target_id, url) VALUES ('person'," + a + ",'u'), ('place'," + a +
-                  ",'u'), ('person'," + a + ",'v');");
-  const PersonUsage expected{.facts = 2, .notes = 1, .citations = 1, .media = 2, .parents = 1,
-                             .spouse_links = 2, .children = 2, .tasks = 1, .web_links = 2};
+                  ",'RESI'), ('person'," + o + ",'OCCU'), ('relationship'," + a +
+                  ",'MARR');"
+                  "INSERT INTO note(target_kind, target_id, text) VALUES ('person'," +
+                  a + ",'n'), ('fact'," + a +
+                  ",'n');"
+                  "INSERT INTO master_source(title) VALUES ('S');"
+                  "INSERT INTO citation(master_source_id) VALUES (1);"
+                  "INSERT INTO citation_link(citation_id, target_kind, target_id) VALUES (1,'person'," +
+                  a +
+                  "), "
+                  "(1,'person'," +
+                  o +
+                  ");"
+                  "INSERT INTO media_item(file_name, guid) VALUES ('a.jpg','g1'), ('b.jpg','g2');"
+                  "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES (1,'person'," +
+                  a +
+                  "), "
+                  "(2,'person'," +
+                  a + "), (1,'fact'," + a +
+                  ");"
+                  "INSERT INTO task(target_kind, target_id, text) VALUES ('person'," +
+                  a +
+                  ",'t'), (NULL,NULL,'t');"
+                  "INSERT INTO web_link(target_kind, target_id, url) VALUES ('person'," +
+                  a + ",'u'), ('place'," + a + ",'u'), ('person'," + a + ",'v');");
+  const PersonUsage expected{.facts = 2,
+                             .notes = 1,
+                             .citations = 1,
+                             .media = 2,
+                             .parents = 1,
+                             .spouse_links = 2,
+                             .children = 2,
+                             .tasks = 1,
+                             .web_links = 2};
   EXPECT_EQ(ok(person_usage_counts(doc(), anna)), expected);
   EXPECT_EQ(ok(person_usage_counts(doc(), child)), (PersonUsage{.parents = 2}));
   EXPECT_EQ(ok(person_usage_counts(doc(), 9999)), PersonUsage{});

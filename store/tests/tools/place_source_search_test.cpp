@@ -17,17 +17,19 @@ using store::test_support::WorkspaceTree;
 class PlaceSourceSearch : public WorkspaceTree {
  protected:
   void SetUp() override {
-    exec("INSERT INTO place(id, name, display_name, latitude, longitude, hierarchy_json, country_code, "
-         "alternate_names_json) VALUES"
-         "(1, 'leeds, England', 'leeds', 53.8, -1.55, '[\"leeds\",\"England\"]', 'GB', '[\"Loidis\"]'),"
-         "(2, 'York', NULL, NULL, NULL, NULL, NULL, NULL),"
-         "(3, 'Lee_ds 100%', 'Old Leeds', NULL, NULL, 'not json', NULL, NULL),"
-         "(4, ' Spaced ', 'Back\\slash', NULL, NULL, NULL, NULL, NULL)");
-    exec("INSERT INTO master_source(id, title, author, publisher_name, call_number) VALUES"
-         "(1, 'Parish register', 'Clerk', 'Leeds Press', 'R-1'),"
-         "(2, 'census 1901', NULL, NULL, NULL),"
-         "(3, 'Letters', 'John Register', NULL, NULL),"
-         "(4, 'Diary 50%', NULL, NULL, NULL)");
+    exec(
+        "INSERT INTO place(id, name, display_name, latitude, longitude, hierarchy_json, country_code, "
+        "alternate_names_json) VALUES"
+        "(1, 'leeds, England', 'leeds', 53.8, -1.55, '[\"leeds\",\"England\"]', 'GB', '[\"Loidis\"]'),"
+        "(2, 'York', NULL, NULL, NULL, NULL, NULL, NULL),"
+        "(3, 'Lee_ds 100%', 'Old Leeds', NULL, NULL, 'not json', NULL, NULL),"
+        "(4, ' Spaced ', 'Back\\slash', NULL, NULL, NULL, NULL, NULL)");
+    exec(
+        "INSERT INTO master_source(id, title, author, publisher_name, call_number) VALUES"
+        "(1, 'Parish register', 'Clerk', 'Leeds Press', 'R-1'),"
+        "(2, 'census 1901', NULL, NULL, NULL),"
+        "(3, 'Letters', 'John Register', NULL, NULL),"
+        "(4, 'Diary 50%', NULL, NULL, NULL)");
   }
 
   std::vector<std::int64_t> places(std::string_view text, std::int64_t limit = 10) {
@@ -55,14 +57,11 @@ TEST_F(PlaceSourceSearch, PlacesByNameOrDisplayName) {
     std::vector<std::int64_t> ids;
   };
   const std::vector<Case> cases = {
-      {"", {4, 3, 2, 1}},       // every place, bytes order: " " < "L" < "Y" < "l"
-      {"LEEDS", {3, 1}},        // ASCII case ignored; 3 by its display name
-      {"old lee", {3}},
-      {"%", {3}},               // a typed percent sign is a percent sign
-      {"_", {3}},               // and an underscore an underscore
-      {"e_d", {3}},
-      {"\\", {4}},
-      {" Spaced", {4}},         // spaces are not trimmed
+      {"", {4, 3, 2, 1}},                                 // every place, bytes order: " " < "L" < "Y" < "l"
+      {"LEEDS", {3, 1}},                                  // ASCII case ignored; 3 by its display name
+      {"old lee", {3}},   {"%", {3}},                     // a typed percent sign is a percent sign
+      {"_", {3}},                                         // and an underscore an underscore
+      {"e_d", {3}},       {"\\", {4}}, {" Spaced", {4}},  // spaces are not trimmed
       {"York ", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(places(c.text), c.ids) << "'" << c.text << "'";
@@ -86,12 +85,11 @@ TEST_F(PlaceSourceSearch, SourcesByTitleOrAuthor) {
     std::vector<std::int64_t> ids;
   };
   const std::vector<Case> cases = {
-      {"", {4, 3, 1, 2}},        // by title in byte order
-      {"register", {3, 1}},      // 3 by its author
-      {"leeds press", {}},       // publisher is not searched
-      {"R-1", {}},               // nor the call number
-      {"0%", {4}},
-      {"%", {4}},
+      {"", {4, 3, 1, 2}},    // by title in byte order
+      {"register", {3, 1}},  // 3 by its author
+      {"leeds press", {}},   // publisher is not searched
+      {"R-1", {}},           // nor the call number
+      {"0%", {4}},          {"%", {4}},
   };
   for (const Case& c : cases) EXPECT_EQ(sources(c.text), c.ids) << "'" << c.text << "'";
   EXPECT_EQ(sources("", 1), (std::vector<std::int64_t>{4}));

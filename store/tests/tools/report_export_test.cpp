@@ -157,7 +157,7 @@ TEST_F(ReportExport, BareNameGoesToTheWorkingFolderAndExistenceIsReported) {
     std::optional<bool> exists;  // absent: "Not an export file"
   };
   const std::vector<Case> cases = {
-      {at("list.csv"), true}, {at("LIST.CSV"), false}, {at("missing.pdf"), false},
+      {at("list.csv"), true}, {at("LIST.CSV"), false},         {at("missing.pdf"), false},
       {at("x.png"), false},   {at("notes.txt"), std::nullopt}, {at("list"), std::nullopt},
   };
   write_file(at("notes.txt"), "x");

@@ -48,16 +48,19 @@ class ReportSnapshotTest : public PersonTree {
     marriage.tag = "MARR";
     marriage.date_text = "2015";
     marriage_fact = ok(insert_fact(doc(), marriage));
-    exec("PRAGMA foreign_keys = OFF;"
-         "INSERT INTO master_source(id, title) VALUES (1, 'Parish book');"
-         "INSERT INTO citation(id, master_source_id, page_number) VALUES (1, 1, 'f. 3'), (2, 99, NULL);"
-         "INSERT INTO citation_link(citation_id, target_kind, target_id, certainty) VALUES "
-         "(2, 'fact', " + std::to_string(marriage_fact) + ", 3), (1, 'fact', " + std::to_string(marriage_fact) +
-         ", 1), (1, 'person', 1, 0);"
-         "PRAGMA foreign_keys = ON;"
-         "INSERT INTO child_link(child_id, relationship_id, preferred) VALUES (" + std::to_string(cy) + ", " +
-         std::to_string(single) + ", 1);"
-         "UPDATE child_link SET preferred = 1;");
+    exec(
+        "PRAGMA foreign_keys = OFF;"
+        "INSERT INTO master_source(id, title) VALUES (1, 'Parish book');"
+        "INSERT INTO citation(id, master_source_id, page_number) VALUES (1, 1, 'f. 3'), (2, 99, NULL);"
+        "INSERT INTO citation_link(citation_id, target_kind, target_id, certainty) VALUES "
+        "(2, 'fact', " +
+        std::to_string(marriage_fact) + ", 3), (1, 'fact', " + std::to_string(marriage_fact) +
+        ", 1), (1, 'person', 1, 0);"
+        "PRAGMA foreign_keys = ON;"
+        "INSERT INTO child_link(child_id, relationship_id, preferred) VALUES (" +
+        std::to_string(cy) + ", " + std::to_string(single) +
+        ", 1);"
+        "UPDATE child_link SET preferred = 1;");
   }
 
   std::int64_t ann = 0, bob = 0, cy = 0, couple = 0, single = 0, marriage_fact = 0;
@@ -78,19 +81,25 @@ TEST_F(ReportSnapshotTest, PeopleCouplesCitationsAndPreferredParents) {
   }
 
   ASSERT_EQ(taken.couples.size(), 2u);
-  EXPECT_EQ(json_of(SnapshotCouple{taken.couples[1].id, taken.couples[1].person1_id, taken.couples[1].person2_id,
-                                   taken.couples[1].status, taken.couples[1].nature, taken.couples[1].is_private,
-                                   {}, taken.couples[1].auto_reference}),
+  EXPECT_EQ(json_of(SnapshotCouple{taken.couples[1].id,
+                                   taken.couples[1].person1_id,
+                                   taken.couples[1].person2_id,
+                                   taken.couples[1].status,
+                                   taken.couples[1].nature,
+                                   taken.couples[1].is_private,
+                                   {},
+                                   taken.couples[1].auto_reference}),
             R"({"id":)" + std::to_string(single) + R"(,"person1_id":)" + std::to_string(bob) +
                 R"(,"person2_id":null,"status":"","nature":"","private":false,"facts":[],"auto_reference":null})");
-  EXPECT_EQ(json_of(taken.couples[0].facts), json_of(ok(facts_of_target(doc(), {core::TargetKind::Relationship, couple}))));
+  EXPECT_EQ(json_of(taken.couples[0].facts),
+            json_of(ok(facts_of_target(doc(), {core::TargetKind::Relationship, couple}))));
   ASSERT_EQ(taken.couples[0].facts.size(), 1u);
 
   const std::vector<FactSourceRow> citations = {{marriage_fact, "Parish book", "f. 3", 1},
                                                 {marriage_fact, std::nullopt, std::nullopt, 3}};
   EXPECT_EQ(taken.citations, citations);
-  EXPECT_EQ(json_of(citations[1]), R"({"fact_id":)" + std::to_string(marriage_fact) +
-                                       R"(,"source":null,"page":null,"certainty":3})");
+  EXPECT_EQ(json_of(citations[1]),
+            R"({"fact_id":)" + std::to_string(marriage_fact) + R"(,"source":null,"page":null,"certainty":3})");
 
   const std::vector<SnapshotChildLink> preferred = {{cy, couple}, {cy, single}};
   EXPECT_EQ(taken.preferred_parents, preferred);

@@ -112,11 +112,12 @@ TEST_F(ReportSupplementTest, NotesAsPlainTextWithTheRecordNotesLabelled) {
 }
 
 TEST_F(ReportSupplementTest, ChangesNewestFirst) {
-  EXPECT_EQ(supplement_json({"changes"}),
-            R"({"changes":[)"
-            R"({"id":3,"timestamp":"2024-01-01 10:02:00","action":"undo","label":"","person_id":null,"person_name":""},)"
-            R"({"id":1,"timestamp":"2024-01-01 10:00:00","action":"workspace","label":"Add source","person_id":1,)"
-            R"("person_name":"Ann Lee"}]})");
+  EXPECT_EQ(
+      supplement_json({"changes"}),
+      R"({"changes":[)"
+      R"({"id":3,"timestamp":"2024-01-01 10:02:00","action":"undo","label":"","person_id":null,"person_name":""},)"
+      R"({"id":1,"timestamp":"2024-01-01 10:00:00","action":"workspace","label":"Add source","person_id":1,)"
+      R"("person_name":"Ann Lee"}]})");
 }
 
 TEST_F(ReportSupplementTest, FactTypesLeaveOutNameAndSex) {
@@ -148,8 +149,7 @@ TEST_F(ReportSupplementTest, PartsAreMatchedExactly) {
 
 TEST_F(ReportSupplementTest, FailuresAnswerAloneWithTheirText) {
   exec("UPDATE media_item SET caption = X'00' WHERE id = 2");
-  EXPECT_EQ(supplement_json({"sources", "media"}),
-            "error: Invalid column type Blob at index: 2, name: caption");
+  EXPECT_EQ(supplement_json({"sources", "media"}), "error: Invalid column type Blob at index: 2, name: caption");
   EXPECT_EQ(supplement_json({"sources"}).substr(0, 7), R"({"sourc)");
 
   exec("UPDATE master_source SET title = X'00' WHERE id = 2");

@@ -30,13 +30,14 @@ class ResearchTasks : public WorkspaceTree {
 };
 
 TEST_F(ResearchTasks, ListingOrderAndFilters) {
-  exec("INSERT INTO task(id, target_kind, target_id, category, priority, due_date, complete, text) VALUES"
-       "(1, NULL, NULL, 0, 1, '2024', 0, 'a'),"
-       "(2, 'person', 1, 2, 2, NULL, 1, 'b'),"
-       "(3, 'person', 2, 2, 2, '2023', 0, 'c'),"
-       "(4, 'fact', 1, 0, 2, NULL, 0, 'd'),"
-       "(5, NULL, NULL, 1, 1, NULL, 0, 'e'),"
-       "(6, 'person', 1, 0, 0, NULL, 0, 'f')");
+  exec(
+      "INSERT INTO task(id, target_kind, target_id, category, priority, due_date, complete, text) VALUES"
+      "(1, NULL, NULL, 0, 1, '2024', 0, 'a'),"
+      "(2, 'person', 1, 2, 2, NULL, 1, 'b'),"
+      "(3, 'person', 2, 2, 2, '2023', 0, 'c'),"
+      "(4, 'fact', 1, 0, 2, NULL, 0, 'd'),"
+      "(5, NULL, NULL, 1, 1, NULL, 0, 'e'),"
+      "(6, 'person', 1, 0, 0, NULL, 0, 'f')");
   struct Case {
     const char* what;
     TaskFilter filter;
@@ -46,23 +47,30 @@ TEST_F(ResearchTasks, ListingOrderAndFilters) {
       {"everything: priority down, no due date first, then due date, then id", {}, {2, 4, 3, 5, 1, 6}},
       {"kind", {.target_kind = TargetKind::Person}, {2, 3, 6}},
       {"one record", {.target = LinkTarget{TargetKind::Person, 1}}, {2, 6}},
-      {"record and untargeted exclude each other", {.target = LinkTarget{TargetKind::Person, 1}, .untargeted = true}, {}},
+      {"record and untargeted exclude each other",
+       {.target = LinkTarget{TargetKind::Person, 1}, .untargeted = true},
+       {}},
       {"untargeted", {.untargeted = true}, {5, 1}},
       {"targeted", {.untargeted = false}, {2, 4, 3, 6}},
       {"category", {.category = 2}, {2, 3}},
       {"open ones of priority 2", {.complete = false, .priority = 2}, {4, 3}},
       {"done ones", {.complete = true}, {2}},
       {"all conditions numbered in turn",
-       {.target_kind = TargetKind::Person, .target = LinkTarget{TargetKind::Person, 2}, .untargeted = false,
-        .category = 2, .complete = false, .priority = 2},
+       {.target_kind = TargetKind::Person,
+        .target = LinkTarget{TargetKind::Person, 2},
+        .untargeted = false,
+        .category = 2,
+        .complete = false,
+        .priority = 2},
        {3}},
   };
   for (const Case& c : cases) EXPECT_EQ(ids(c.filter), c.expected) << c.what;
 }
 
 TEST_F(ResearchTasks, RowWithoutTargetIdHasNoTargetAndWritesItsRecord) {
-  exec("INSERT INTO task(id, target_kind, target_id, category, priority, due_date, complete, text) VALUES"
-       "(1, 'person', NULL, 3, 1, 'soon', 5, 'Look for the will'), (2, 'person', 1, 0, 0, NULL, 0, 'x')");
+  exec(
+      "INSERT INTO task(id, target_kind, target_id, category, priority, due_date, complete, text) VALUES"
+      "(1, 'person', NULL, 3, 1, 'soon', 5, 'Look for the will'), (2, 'person', 1, 0, 0, NULL, 0, 'x')");
   auto tasks = task_rows(doc(), {});
   ASSERT_TRUE(tasks.has_value()) << error_of(tasks);
   ASSERT_EQ(tasks->size(), 2u);
@@ -117,8 +125,9 @@ TEST_F(ResearchTasks, AddTrimsClampsAndUndoes) {
 }
 
 TEST_F(ResearchTasks, EditAppliesOnlyWhatIsGiven) {
-  exec("INSERT INTO task(id, target_kind, target_id, category, priority, due_date, complete, text) VALUES"
-       "(1, 'person', 1, 1, 2, '1900', 0, 'Old text')");
+  exec(
+      "INSERT INTO task(id, target_kind, target_id, category, priority, due_date, complete, text) VALUES"
+      "(1, 'person', 1, 1, 2, '1900', 0, 'Old text')");
   struct Case {
     const char* what;
     TaskUpdate update;
@@ -135,8 +144,9 @@ TEST_F(ResearchTasks, EditAppliesOnlyWhatIsGiven) {
        "Old text|2|1900|0|1|person2"},
   };
   for (const Case& c : cases) {
-    exec("UPDATE task SET target_kind='person', target_id=1, category=1, priority=2, due_date='1900', complete=0, "
-         "text='Old text' WHERE id=1");
+    exec(
+        "UPDATE task SET target_kind='person', target_id=1, category=1, priority=2, due_date='1900', complete=0, "
+        "text='Old text' WHERE id=1");
     auto done = update_task_row(doc(), 1, c.update);
     ASSERT_TRUE(done.has_value()) << c.what << ": " << error_of(done);
     EXPECT_EQ(text("SELECT text || '|' || priority || '|' || COALESCE(due_date, '<null>') || '|' || complete || '|' "

@@ -103,8 +103,8 @@ TEST(SpellChecker, HitsCarryTheGatheredTextAndSkipRangesOutsideIt) {
   const std::string text = "Zo\xC3\xAB \xF0\x9F\x98\x80 teh";
   checker.errors[core::to_utf16(text)] = {
       {7, 3, CorrectiveAction::GetSuggestions},
-      {4, 1, CorrectiveAction::GetSuggestions},    // half of the emoji
-      {8, 5, CorrectiveAction::GetSuggestions},    // beyond the end
+      {4, 1, CorrectiveAction::GetSuggestions},     // half of the emoji
+      {8, 5, CorrectiveAction::GetSuggestions},     // beyond the end
       {0xFFFFFFFFu, 2, CorrectiveAction::Replace},  // end wraps below start
   };
   checker.errors[u"fine"] = {};
@@ -159,9 +159,8 @@ TEST(SpellChecker, StatusAndHitRecords) {
 
   json::Writer hit;
   write_json(hit, SpellHit{SpellField::CitationDetail, 4, 6, 9, "teh", "p. 12 teh", "Found in x", std::nullopt});
-  EXPECT_EQ(hit.text(),
-            R"({"field":"citation_detail","id":4,"start":6,"end":9,"word":"teh","text":"p. 12 teh",)"
-            R"("found_in":"Found in x","person_id":null})");
+  EXPECT_EQ(hit.text(), R"({"field":"citation_detail","id":4,"start":6,"end":9,"word":"teh","text":"p. 12 teh",)"
+                        R"("found_in":"Found in x","person_id":null})");
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ class SpellingCorrection : public WorkspaceTree {
         (1, 1, 'p. 12 teh', NULL, '2000-01-01 00:00:00');
       INSERT INTO task(id, text) VALUES (1, 'Find teh will');
     )sql");
-    exec("INSERT INTO fact(id, target_kind, target_id, tag, description) VALUES (1, 'person', 1, 'OCCU', "
-         "'\xF0\x9F\x98\x80 teh')");
+    exec(
+        "INSERT INTO fact(id, target_kind, target_id, tag, description) VALUES (1, 'person', 1, 'OCCU', "
+        "'\xF0\x9F\x98\x80 teh')");
   }
 
   std::expected<std::string, StoreError> change(SpellField field, std::int64_t id, std::uint32_t start,
@@ -61,11 +62,11 @@ TEST_F(SpellingCorrection, StaleRequestsWriteNothing) {
     std::string word;
   };
   const Case cases[] = {
-      {SpellField::Note, 99, 0, 3, "See"},            // row gone
-      {SpellField::CitationText, 1, 0, 0, ""},        // NULL value
-      {SpellField::Note, 1, 7, 4, "teh"},             // end before start
-      {SpellField::Note, 1, 10, 13, "ill"},           // end beyond the text
-      {SpellField::Note, 1, 4, 7, "Teh"},             // another word
+      {SpellField::Note, 99, 0, 3, "See"},                         // row gone
+      {SpellField::CitationText, 1, 0, 0, ""},                     // NULL value
+      {SpellField::Note, 1, 7, 4, "teh"},                          // end before start
+      {SpellField::Note, 1, 10, 13, "ill"},                        // end beyond the text
+      {SpellField::Note, 1, 4, 7, "Teh"},                          // another word
       {SpellField::FactDescription, 1, 1, 6, "\xEF\xBF\xBD teh"},  // starts inside the emoji's pair
       {SpellField::FactDescription, 1, 0, 1, "\xEF\xBF\xBD"},      // ends inside it
   };

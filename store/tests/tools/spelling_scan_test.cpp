@@ -76,7 +76,8 @@ using F = SpellField;
 
 TEST_F(SpellingScan, FactsNameTheFactTypeAndTheOwnerWithYears) {
   const std::vector<SpellText> expected = {
-      {F::FactDescription, 1, "Born in the vilage", "Found in the Birth description field for Ann Lee (1850 - 1920)", 1},
+      {F::FactDescription, 1, "Born in the vilage", "Found in the Birth description field for Ann Lee (1850 - 1920)",
+       1},
       {F::FactDescription, 4, "Farmmer", "Found in the Occupation description field for Bob Ray ( - Aft. 1920)", 2},
       {F::FactDescription, 6, "\t", "Found in the Residence description field for Cy Doe", 4},
       {F::FactDescription, 7, "wed in snow",

@@ -13,10 +13,10 @@
 namespace qvl::store::tools {
 namespace {
 
-using store::test_support::TempDir;
 using store::test_support::exec;
 using store::test_support::exec_file;
 using store::test_support::scalar;
+using store::test_support::TempDir;
 
 class TreeCompactionTest : public ::testing::Test {
  protected:
@@ -69,13 +69,15 @@ TEST_F(TreeCompactionTest, RefusesADamagedTreeAndLeavesItUntouched) {
   {
     TreeDocument doc = open_tree("damaged.qvl");
     fill_and_empty(doc);
-    exec(doc, "CREATE TABLE probe(a, b); CREATE INDEX probe_a ON probe(a); "
-              "INSERT INTO probe VALUES (1, 2), (3, 4); PRAGMA wal_checkpoint(TRUNCATE);");
+    exec(doc,
+         "CREATE TABLE probe(a, b); CREATE INDEX probe_a ON probe(a); "
+         "INSERT INTO probe VALUES (1, 2), (3, 4); PRAGMA wal_checkpoint(TRUNCATE);");
   }
   // The index's definition no longer fits its entries: the integrity check
   // reports the rows as missing from it.
-  exec_file(path, "PRAGMA writable_schema=ON; "
-                  "UPDATE sqlite_master SET sql='CREATE INDEX probe_a ON probe(b)' WHERE name='probe_a';");
+  exec_file(path,
+            "PRAGMA writable_schema=ON; "
+            "UPDATE sqlite_master SET sql='CREATE INDEX probe_a ON probe(b)' WHERE name='probe_a';");
   TreeDocument doc = open_tree("damaged.qvl");
   const std::string free_before = scalar(doc, "PRAGMA freelist_count");
   ASSERT_NE(free_before, "0");
@@ -84,8 +86,8 @@ TEST_F(TreeCompactionTest, RefusesADamagedTreeAndLeavesItUntouched) {
 
   auto refused = compact_tree(doc);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().text(), "The tree failed its integrity check (" + first_problem +
-                                        "); restore a backup instead of compacting.");
+  EXPECT_EQ(refused.error().text(),
+            "The tree failed its integrity check (" + first_problem + "); restore a backup instead of compacting.");
   EXPECT_EQ(scalar(doc, "PRAGMA freelist_count"), free_before);
 }
 

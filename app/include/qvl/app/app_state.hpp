@@ -70,10 +70,10 @@ struct AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  WindowRegistry windows;                                //!< label to slot
-  TreeHandle tree{windows};                              //!< the slots' tree locks
-  TreePathHandle tree_path{windows};                     //!< the slots' path locks
-  PoisoningMutex<app_data::AppDataState> app_data;       //!< recent trees, preferences, backup status
+  WindowRegistry windows;                                    //!< label to slot
+  TreeHandle tree{windows};                                  //!< the slots' tree locks
+  TreePathHandle tree_path{windows};                         //!< the slots' path locks
+  PoisoningMutex<app_data::AppDataState> app_data;           //!< recent trees, preferences, backup status
   PoisoningMutex<std::optional<std::string>> startup_error;  //!< the start-up message, taken once
 };
 

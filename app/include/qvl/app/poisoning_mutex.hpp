@@ -46,10 +46,10 @@ class PoisoningMutex {
           exceptions_at_lock_(std::uncaught_exceptions()),
           poisoned_(owner.poisoned_.load(std::memory_order_relaxed)) {}
 
-    PoisoningMutex* owner_;             //!< the mutex held
-    std::unique_lock<std::mutex> lock_; //!< released last, after the poison mark
-    int exceptions_at_lock_;            //!< exceptions already unwinding when taken
-    bool poisoned_;                     //!< the mark as found
+    PoisoningMutex* owner_;              //!< the mutex held
+    std::unique_lock<std::mutex> lock_;  //!< released last, after the poison mark
+    int exceptions_at_lock_;             //!< exceptions already unwinding when taken
+    bool poisoned_;                      //!< the mark as found
   };
 
   PoisoningMutex() = default;

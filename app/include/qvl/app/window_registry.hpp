@@ -29,8 +29,8 @@ namespace qvl::app {
 //! The holder of one open tree. References may be kept without the
 //! registry lock; each member has its own lock.
 struct TreeSlot {
-  PoisoningMutex<std::optional<std::filesystem::path>> path;      //!< the open tree's file path
-  PoisoningMutex<std::optional<store::TreeDocument>> document;    //!< the open tree
+  PoisoningMutex<std::optional<std::filesystem::path>> path;    //!< the open tree's file path
+  PoisoningMutex<std::optional<store::TreeDocument>> document;  //!< the open tree
 };
 
 class WindowRegistry {
@@ -97,10 +97,10 @@ class WindowRegistry {
   std::vector<Entry> entries();
 
   std::mutex mutex_;  //!< guards every member below; never held while a slot lock is awaited
-  std::vector<std::shared_ptr<TreeSlot>> free_slots_;                     //!< emptied slots; the last one in goes out first
-  std::optional<std::string> last_active_;                                //!< the window that last sent a command
+  std::vector<std::shared_ptr<TreeSlot>> free_slots_;  //!< emptied slots; the last one in goes out first
+  std::optional<std::string> last_active_;             //!< the window that last sent a command
   std::map<std::string, std::shared_ptr<TreeSlot>, std::less<>> slots_;  //!< label to slot; slots may be shared
-  std::uint32_t label_counter_ = 0;                                       //!< behind "tree-N"; the first N is 1
+  std::uint32_t label_counter_ = 0;                                      //!< behind "tree-N"; the first N is 1
 };
 
 }  // namespace qvl::app

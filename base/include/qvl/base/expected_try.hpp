@@ -25,11 +25,10 @@ constexpr Error&& same_error(Error&& error) noexcept {
 
 //! Evaluates `expr` (a std::expected); on error returns `convert(error)`, else
 //! drops the value.
-#define QVL_CHECK_AS(expr, convert)                                                      \
-  do {                                                                                   \
-    auto qvl_check_result = (expr);                                                      \
-    if (!qvl_check_result)                                                               \
-      return std::unexpected(convert(std::move(qvl_check_result).error()));             \
+#define QVL_CHECK_AS(expr, convert)                                                              \
+  do {                                                                                           \
+    auto qvl_check_result = (expr);                                                              \
+    if (!qvl_check_result) return std::unexpected(convert(std::move(qvl_check_result).error())); \
   } while (false)
 
 //! Evaluates `expr` (a std::expected); on error returns it from the

@@ -31,10 +31,10 @@ struct CitationGuidance {
 //! A citation's extra; the default value is the empty extra every citation
 //! without a stored one has.
 struct CitationExtra {
-  std::optional<CitationGuidance> guidance;  //!< the guidance, when recorded
-  std::optional<std::string> web_address;    //!< web address of the cited copy
-  bool include_web = false;                  //!< show the web address in the citation text
-  std::optional<std::string> reference_note; //!< free note kept with the reference
+  std::optional<CitationGuidance> guidance;   //!< the guidance, when recorded
+  std::optional<std::string> web_address;     //!< web address of the cited copy
+  bool include_web = false;                   //!< show the web address in the citation text
+  std::optional<std::string> reference_note;  //!< free note kept with the reference
 
   bool operator==(const CitationExtra&) const = default;
 };

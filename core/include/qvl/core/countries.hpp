@@ -14,15 +14,15 @@ namespace qvl::core {
 
 //! One country of the table.
 struct CountryEntry {
-  std::string_view name;                        //!< English name, as labels write it
-  std::string_view code;                        //!< ISO 3166-1 alpha-2, upper case
+  std::string_view name;                         //!< English name, as labels write it
+  std::string_view code;                         //!< ISO 3166-1 alpha-2, upper case
   std::span<const std::string_view> alternates;  //!< other and historic names, possibly none
 };
 
 //! One built-in first-level division.
 struct RegionEntry {
-  std::string_view name;                           //!< the division's name, as labels write it
-  std::string_view country_code;                   //!< ISO code of its country
+  std::string_view name;                            //!< the division's name, as labels write it
+  std::string_view country_code;                    //!< ISO code of its country
   std::span<const std::string_view> abbreviations;  //!< short forms ("NY", "Calif"), possibly none
 };
 

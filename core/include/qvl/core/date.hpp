@@ -27,10 +27,10 @@ enum class DateModifier : std::uint8_t { None, About, Calculated, Estimated, Int
 
 //! One calendar date as written; any member may be missing, all of them too.
 struct DatePart {
-  std::optional<std::int32_t> year{};     //!< as written; the era does not change it
-  std::optional<std::uint8_t> month{};    //!< 1 to 12, except what the ISO form lets through
-  std::optional<std::uint8_t> day{};      //!< day of the month as written
-  bool bc = false;                        //!< the year is before the common era
+  std::optional<std::int32_t> year{};       //!< as written; the era does not change it
+  std::optional<std::uint8_t> month{};      //!< 1 to 12, except what the ISO form lets through
+  std::optional<std::uint8_t> day{};        //!< day of the month as written
+  bool bc = false;                          //!< the year is before the common era
   std::optional<std::int32_t> dual_year{};  //!< the number written after the slash of a double year
   Calendar calendar = Calendar::Gregorian;  //!< calendar of this part
 
@@ -68,8 +68,8 @@ using DateKind = std::variant<DateExact, DateBefore, DateAfter, DateBetween, Dat
 
 //! A genealogical date read from its text.
 struct DateValue {
-  std::optional<std::string> phrase;  //!< interpretation text of an INT date, else absent
-  DateKind kind = DatePhrase{};       //!< form and parts
+  std::optional<std::string> phrase;           //!< interpretation text of an INT date, else absent
+  DateKind kind = DatePhrase{};                //!< form and parts
   DateModifier modifier = DateModifier::None;  //!< qualifier
 
   bool operator==(const DateValue&) const = default;
@@ -139,8 +139,8 @@ std::optional<std::uint8_t> month_from_name(std::string_view word);
 //! An era suffix at the end of date part text: the text before it (trailing
 //! white space removed) and whether it marks a year before the common era.
 struct EraSplit {
-  std::string_view rest;    //!< the text without the suffix
-  std::optional<bool> bc;   //!< absent when the text has no era suffix
+  std::string_view rest;   //!< the text without the suffix
+  std::optional<bool> bc;  //!< absent when the text has no era suffix
 };
 
 //! Finds an era suffix ("B.C.E.", "BCE", "B.C.", "BC", "A.D.", "AD", "C.E.",

@@ -37,7 +37,7 @@ struct CalendarDate {
 
 //! A date as the calculator understands it: the days it can stand for.
 struct CalculatorDate {
-  std::string display;                  //!< display text of the date as read
+  std::string display;                   //!< display text of the date as read
   std::optional<CalendarDate> earliest;  //!< first possible day; absent when open
   std::optional<CalendarDate> latest;    //!< last possible day; absent when open
   std::optional<CalendarDate> point;     //!< the one day used for nominal spans
@@ -70,15 +70,15 @@ struct DateFromAge {
 
 //! The answer of date_difference.
 struct DateDifference {
-  bool exact = false;              //!< the span is known exactly
-  bool approximate = false;        //!< either date carried a qualifier
-  bool reversed = false;           //!< the second date is the earlier one
+  bool exact = false;               //!< the span is known exactly
+  bool approximate = false;         //!< either date carried a qualifier
+  bool reversed = false;            //!< the second date is the earlier one
   std::optional<AgeParts> nominal;  //!< the span between the dates as written
-  std::optional<AgeParts> min;     //!< the shortest span the dates allow
-  std::optional<AgeParts> max;     //!< the longest span the dates allow
-  std::string from;                //!< display text of the first date
-  std::string to;                  //!< display text of the second date
-  std::string text;                //!< the sentence that states the result
+  std::optional<AgeParts> min;      //!< the shortest span the dates allow
+  std::optional<AgeParts> max;      //!< the longest span the dates allow
+  std::string from;                 //!< display text of the first date
+  std::string to;                   //!< display text of the second date
+  std::string text;                 //!< the sentence that states the result
 
   bool operator==(const DateDifference&) const = default;
 };
@@ -105,14 +105,14 @@ CalendarDate date_of_day_count(std::int64_t count);
 //! Fails when the date cannot be read or is open-ended, when months exceed
 //! 11, or when the answer would leave the years 1 to 9999.
 [[nodiscard]] std::expected<DateFromAge, std::string> date_from_age(std::string_view text, std::uint32_t years,
-                                                      std::optional<std::uint32_t> months,
-                                                      std::optional<std::uint32_t> days, AgeDirection direction,
-                                                      bool month_first);
+                                                                    std::optional<std::uint32_t> months,
+                                                                    std::optional<std::uint32_t> days,
+                                                                    AgeDirection direction, bool month_first);
 
 //! The time between two dates; fails when a date cannot be read (the text
 //! says which) or when both dates are open-ended.
-[[nodiscard]] std::expected<DateDifference, std::string> date_difference(std::string_view first, std::string_view second,
-                                                           bool month_first);
+[[nodiscard]] std::expected<DateDifference, std::string> date_difference(std::string_view first,
+                                                                         std::string_view second, bool month_first);
 
 //! Whole years, months and days from one day to a later one; all zero when
 //! `to` is before `from`.
@@ -122,12 +122,12 @@ AgeParts date_span(const CalendarDate& from, const CalendarDate& to);
 //! new month's length), then by sign × days days. Fails with
 //! calculator_range_error when the year leaves 1 to 9999.
 [[nodiscard]] std::expected<CalendarDate, std::string> move_by_age(const CalendarDate& date, std::int64_t months,
-                                                     std::optional<std::int64_t> days, int sign);
+                                                                   std::optional<std::int64_t> days, int sign);
 
 //! The far end of an age's last unit: the date itself when days were given,
 //! else moved by sign × one month (months given) or one year, then back by
 //! one day. Fails like move_by_age.
 [[nodiscard]] std::expected<CalendarDate, std::string> extend_by_age_unit(const CalendarDate& date, bool months_given,
-                                                            bool days_given, int sign);
+                                                                          bool days_given, int sign);
 
 }  // namespace qvl::core

@@ -26,7 +26,7 @@ inline constexpr std::string_view date_help_text =
 
 //! How check_date_input reads and completes what the user typed.
 struct DateCheckOptions {
-  bool month_first = false;                   //!< numeric input is month-day-year
+  bool month_first = false;                     //!< numeric input is month-day-year
   std::optional<std::int32_t> double_cutoff{};  //!< double-date cut-off year; absent when the rule is off
 };
 
@@ -47,7 +47,7 @@ struct DateCheck {
 //! The display text of accepted input (none for blank text), or the refusal
 //! message. With month_first, numeric day and month are swapped first.
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> normalize_date_input(std::string_view text,
-                                                                            bool month_first = false);
+                                                                                          bool month_first = false);
 
 //! Checks a date as the user types it: the display text or the refusal, and
 //! notes on how a numeric date was read and on an added double year.

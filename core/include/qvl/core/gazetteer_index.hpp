@@ -51,8 +51,7 @@ class GazetteerIndex {
 
   //! The spaced part keys of the divisions of the country that have an
   //! alternate name with the given spaced part key; empty when none.
-  std::span<const std::string> division_alias_targets(std::string_view code,
-                                                      std::string_view alias_key) const;
+  std::span<const std::string> division_alias_targets(std::string_view code, std::string_view alias_key) const;
 
   //! The same across all countries, each key once, in first-seen order.
   std::span<const std::string> division_alias_targets_any(std::string_view alias_key) const;
@@ -66,17 +65,17 @@ class GazetteerIndex {
  private:
   friend class GazetteerIndexBuilder;
 
-  GazetteerKeyTable place_keys_;                  // spaced keys; texts in key_storage_
-  std::vector<Range> place_ranges_;               // by key number, into place_key_records_
-  std::vector<std::uint32_t> place_key_records_;  // all place lists, one after another
-  GazetteerKeyTable area_keys_;                   // spaced part keys; texts in key_storage_
-  std::vector<Range> area_ranges_;                // by key number, into area_key_records_
-  std::vector<std::uint32_t> area_key_records_;   // all area lists, one after another
+  GazetteerKeyTable place_keys_;                                         // spaced keys; texts in key_storage_
+  std::vector<Range> place_ranges_;                                      // by key number, into place_key_records_
+  std::vector<std::uint32_t> place_key_records_;                         // all place lists, one after another
+  GazetteerKeyTable area_keys_;                                          // spaced part keys; texts in key_storage_
+  std::vector<Range> area_ranges_;                                       // by key number, into area_key_records_
+  std::vector<std::uint32_t> area_key_records_;                          // all area lists, one after another
   std::unordered_map<std::string_view, std::uint32_t> country_records_;  // code (table text) to area record
   std::unordered_map<std::string, std::vector<std::string>> division_aliases_;  // code TAB alias key
   std::unordered_map<std::string, std::vector<std::string>> aliases_any_;       // alias key alone
-  std::vector<std::unique_ptr<char[]>> key_storage_;    // texts of the keys, never moved
-  std::vector<std::unique_ptr<char[]>> label_storage_;  // composed labels, never moved
+  std::vector<std::unique_ptr<char[]>> key_storage_;                            // texts of the keys, never moved
+  std::vector<std::unique_ptr<char[]>> label_storage_;                          // composed labels, never moved
 };
 
 //! Builds an index from the seed places and the given texts, read by the

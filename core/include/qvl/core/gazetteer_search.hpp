@@ -38,7 +38,7 @@ struct CandidateScore {
 
 //! A locality that a place text can mean.
 struct GazetteerHit {
-  std::int64_t score = 0;                       //!< confirmed later parts
+  std::int64_t score = 0;                        //!< confirmed later parts
   MatchStatus status = MatchStatus::Compatible;  //!< never rejected in a result
   const GazetteerPlace* place = nullptr;         //!< a record of the index's place records
 };

@@ -42,7 +42,7 @@ struct KinshipResult {
   //! Parent steps from the first and from the second person of the underlying
   //! blood relationship up to the common ancestor; absent for a marriage.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> generations;
-  std::optional<std::string> nature;         //!< non-birth nature colouring the relationship
+  std::optional<std::string> nature;           //!< non-birth nature colouring the relationship
   std::vector<std::int64_t> common_ancestors;  //!< the common ancestor or ancestral couple
   std::vector<std::int64_t> path;              //!< persons from A to B, both included
 

@@ -21,9 +21,9 @@ enum class RefFormat : std::uint8_t { Number, Prefix, Suffix };
 
 //! The numbering of one kind of record.
 struct RefScheme {
-  bool enabled = false;                 //!< numbers are given and shown
-  RefFormat format = RefFormat::Number; //!< where the affix goes
-  std::string affix;                    //!< the prefix or suffix, used as stored
+  bool enabled = false;                  //!< numbers are given and shown
+  RefFormat format = RefFormat::Number;  //!< where the affix goes
+  std::string affix;                     //!< the prefix or suffix, used as stored
 
   bool operator==(const RefScheme&) const = default;
 };

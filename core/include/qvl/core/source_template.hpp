@@ -23,28 +23,27 @@ std::string_view field_type_name(FieldType type);
 std::optional<FieldType> field_type_from_name(std::string_view name);
 
 //! All field types in declaration order.
-inline constexpr FieldType all_field_types[] = {FieldType::Text,   FieldType::Date,   FieldType::Url,
-                                               FieldType::Page,   FieldType::Volume, FieldType::Number,
-                                               FieldType::Place};
+inline constexpr FieldType all_field_types[] = {FieldType::Text,   FieldType::Date,   FieldType::Url,  FieldType::Page,
+                                                FieldType::Volume, FieldType::Number, FieldType::Place};
 
 struct TemplateField {
-  std::string key;                     //!< placeholder name in formats and value maps
-  std::string label;                   //!< shown to the user
-  FieldType field_type = FieldType::Text;  //!< kind of value
-  bool required = false;               //!< must have a value when values are saved
-  bool citation_specific = false;      //!< value belongs to each citation, not the source
+  std::string key;                           //!< placeholder name in formats and value maps
+  std::string label;                         //!< shown to the user
+  FieldType field_type = FieldType::Text;    //!< kind of value
+  bool required = false;                     //!< must have a value when values are saved
+  bool citation_specific = false;            //!< value belongs to each citation, not the source
   std::optional<std::string> default_value;  //!< `default`: used when no value is given
-  std::optional<std::string> hint;     //!< help text beside the input
+  std::optional<std::string> hint;           //!< help text beside the input
 
   bool operator==(const TemplateField&) const = default;
 };
 
 struct SourceTemplate {
-  std::string id;                      //!< unique among a tree's templates
-  std::string name;                    //!< display name
-  std::string category;                //!< grouping label
-  std::vector<TemplateField> fields;   //!< display order = stored sort order
-  std::string bibliography_format;     //!< format of the bibliography entry
+  std::string id;                           //!< unique among a tree's templates
+  std::string name;                         //!< display name
+  std::string category;                     //!< grouping label
+  std::vector<TemplateField> fields;        //!< display order = stored sort order
+  std::string bibliography_format;          //!< format of the bibliography entry
   std::optional<std::string> full_format;   //!< format of the full reference
   std::optional<std::string> short_format;  //!< format of the short reference
 

@@ -20,8 +20,8 @@ using TemplateValues = std::map<std::string, std::string>;
 //! Keys every format may use whether or not its template declares them, in
 //! the order they are filled.
 inline constexpr std::string_view generic_template_keys[] = {
-    "title", "author", "publisher", "publisher_location", "publisher_place",
-    "published_date", "repository", "page", "text"};
+    "title",      "author", "publisher", "publisher_location", "publisher_place", "published_date",
+    "repository", "page",   "text"};
 
 //! Fills one format text: the template's fields first (value, else default,
 //! else empty), then the generic keys (value, else empty); then runs of
@@ -38,6 +38,6 @@ std::string render_full_citation(const SourceTemplate& source_template, const Te
 //! empty" naming the label of the first one whose value (else default) is
 //! missing or only white space.
 [[nodiscard]] std::expected<void, std::string> check_required_fields(const SourceTemplate& source_template,
-                                                      const TemplateValues& values);
+                                                                     const TemplateValues& values);
 
 }  // namespace qvl::core

@@ -16,7 +16,7 @@ namespace qvl::core {
 //! `whole_word` the characters just before and after a match (in the
 //! original value) must not be letters or digits. Nothing when `find` is
 //! empty, longer than the value, or never matches. Never fails.
-std::optional<std::string> find_text_matches(std::string_view value, std::string_view find,
-                                             std::string_view replace, bool match_case, bool whole_word);
+std::optional<std::string> find_text_matches(std::string_view value, std::string_view find, std::string_view replace,
+                                             bool match_case, bool whole_word);
 
 }  // namespace qvl::core

@@ -56,16 +56,16 @@ struct NestedUnknown {
 //! template and the citation guidance are held as the compact JSON text the
 //! program wrote them in (accepted only when it is a JSON object).
 struct CitingDetails {
-  std::optional<std::string> citation_guidance;    //!< _QVL_CITATION_GUIDANCE, JSON object text
-  std::optional<std::string> web_address;          //!< _QVL_CITATION_WWW
-  std::optional<std::string> reference_note;       //!< _QVL_REFERENCE_NOTE
-  std::optional<std::string> full_reference;       //!< _QVL_FULL_REFERENCE
-  std::optional<std::string> short_reference;      //!< _QVL_SHORT_REFERENCE
-  std::optional<std::string> source_template;      //!< _QVL_TEMPLATE, JSON object text
+  std::optional<std::string> citation_guidance;        //!< _QVL_CITATION_GUIDANCE, JSON object text
+  std::optional<std::string> web_address;              //!< _QVL_CITATION_WWW
+  std::optional<std::string> reference_note;           //!< _QVL_REFERENCE_NOTE
+  std::optional<std::string> full_reference;           //!< _QVL_FULL_REFERENCE
+  std::optional<std::string> short_reference;          //!< _QVL_SHORT_REFERENCE
+  std::optional<std::string> source_template;          //!< _QVL_TEMPLATE, JSON object text
   std::map<std::string, std::string> template_values;  //!< _QVL_FIELDS, by key
   std::optional<std::string> native_template_data;     //!< _QVL_NATIVE_TEMPLATE
-  std::optional<bool> include_comment;             //!< _QVL_INCLUDE_TEXT
-  bool include_web = false;                        //!< _QVL_INCLUDE_WEB is "Y"
+  std::optional<bool> include_comment;                 //!< _QVL_INCLUDE_TEXT
+  bool include_web = false;                            //!< _QVL_INCLUDE_WEB is "Y"
   friend bool operator==(const CitingDetails&, const CitingDetails&) = default;
 };
 
@@ -73,16 +73,16 @@ struct CitingDetails {
 //! details are boxed: most records have none, and every record, fact and
 //! citation carries these extras.
 struct ExchangeExtras {
-  std::vector<GWebLink> web_links;                 //!< WWW / _WWW lines
-  std::optional<std::string> record_note;          //!< _QVL_RECORD_NOTE
-  Boxed<CitingDetails> citing;                     //!< citation and source-template lines
-  std::vector<Node> unknown;                       //!< unknown direct sub-lines, whole
-  std::vector<NestedUnknown> nested_unknown;       //!< unknown lines below understood ones
-  std::vector<unsigned> note_positions;            //!< positions of inline notes among NOTE lines
-  std::vector<unsigned> note_ref_positions;        //!< positions of shared-note references
+  std::vector<GWebLink> web_links;                                       //!< WWW / _WWW lines
+  std::optional<std::string> record_note;                                //!< _QVL_RECORD_NOTE
+  Boxed<CitingDetails> citing;                                           //!< citation and source-template lines
+  std::vector<Node> unknown;                                             //!< unknown direct sub-lines, whole
+  std::vector<NestedUnknown> nested_unknown;                             //!< unknown lines below understood ones
+  std::vector<unsigned> note_positions;                                  //!< positions of inline notes among NOTE lines
+  std::vector<unsigned> note_ref_positions;                              //!< positions of shared-note references
   std::map<std::string, std::vector<std::int64_t>> exported_identities;  //!< tag -> row ids written
-  bool note_private = false;                       //!< a NOTE or record note is marked private
-  std::optional<bool> description_private;         //!< set for media objects
+  bool note_private = false;                                             //!< a NOTE or record note is marked private
+  std::optional<bool> description_private;                               //!< set for media objects
   friend bool operator==(const ExchangeExtras&, const ExchangeExtras&) = default;
 };
 
@@ -91,38 +91,38 @@ struct GCitationRecord;
 
 //! A media object: an OBJE record, or an OBJE link under an owner.
 struct GMediaObject {
-  ExchangeExtras extras;              //!< kept details
-  std::vector<GMediaFile> files;      //!< one per FILE line
-  std::vector<Node> link_lines;       //!< for a link: its kept sub-lines
-  std::optional<std::string> id;      //!< record identifier, or a link's target
+  ExchangeExtras extras;                   //!< kept details
+  std::vector<GMediaFile> files;           //!< one per FILE line
+  std::vector<Node> link_lines;            //!< for a link: its kept sub-lines
+  std::optional<std::string> id;           //!< record identifier, or a link's target
   std::optional<std::string> description;  //!< the object's description
   friend bool operator==(const GMediaObject&, const GMediaObject&) = default;
 };
 
 //! One citation of a source, under an owner or stand-alone.
 struct GCitationRecord {
-  std::optional<unsigned> quality;        //!< QUAY, 0 to 3
-  ExchangeExtras extras;                  //!< kept details
-  std::vector<GMediaObject> media;        //!< media links
-  std::optional<std::string> source_xref; //!< the cited source
-  std::optional<std::string> text;        //!< an inline source description
-  std::optional<std::string> page;        //!< PAGE
-  std::optional<std::string> note;        //!< the notes, joined by blank lines
-  std::optional<std::string> data_text;   //!< DATA.TEXT
+  std::optional<unsigned> quality;         //!< QUAY, 0 to 3
+  ExchangeExtras extras;                   //!< kept details
+  std::vector<GMediaObject> media;         //!< media links
+  std::optional<std::string> source_xref;  //!< the cited source
+  std::optional<std::string> text;         //!< an inline source description
+  std::optional<std::string> page;         //!< PAGE
+  std::optional<std::string> note;         //!< the notes, joined by blank lines
+  std::optional<std::string> data_text;    //!< DATA.TEXT
   friend bool operator==(const GCitationRecord&, const GCitationRecord&) = default;
 };
 
 //! One fact line of a person or family.
 struct GEvent {
-  ExchangeExtras extras;                    //!< kept details
-  std::string tag;                          //!< the tag ("REFNU" for a family's REFN)
-  std::vector<GCitationRecord> citations;   //!< the fact's citations
-  std::vector<GMediaObject> media;          //!< the fact's media links
-  std::optional<std::string> date;          //!< DATE text (with its PHRASE joined)
-  std::optional<std::string> place;         //!< PLAC
-  std::optional<std::string> value;         //!< the line's text, else its TEXT
-  std::optional<std::string> note;          //!< the notes, joined by blank lines
-  std::optional<std::string> event_type;    //!< TYPE of EVEN and FACT
+  ExchangeExtras extras;                   //!< kept details
+  std::string tag;                         //!< the tag ("REFNU" for a family's REFN)
+  std::vector<GCitationRecord> citations;  //!< the fact's citations
+  std::vector<GMediaObject> media;         //!< the fact's media links
+  std::optional<std::string> date;         //!< DATE text (with its PHRASE joined)
+  std::optional<std::string> place;        //!< PLAC
+  std::optional<std::string> value;        //!< the line's text, else its TEXT
+  std::optional<std::string> note;         //!< the notes, joined by blank lines
+  std::optional<std::string> event_type;   //!< TYPE of EVEN and FACT
   friend bool operator==(const GEvent&, const GEvent&) = default;
 };
 
@@ -142,22 +142,22 @@ struct GChildRelation {
 
 //! One person (INDI record).
 struct GIndividual {
-  ExchangeExtras extras;                        //!< kept details
-  std::string xref;                             //!< the identifier, empty when none
-  std::vector<core::PersonName> names;          //!< first primary and preferred
-  std::vector<GEvent> events;                   //!< fact lines
-  std::vector<std::string> notes;               //!< inline note texts
-  std::vector<std::string> note_refs;           //!< shared notes referenced
-  std::vector<bool> notes_private;              //!< parallel to notes
-  std::vector<bool> note_refs_private;          //!< parallel to note_refs
-  std::vector<GChildLink> child_of;             //!< FAMC links
-  std::vector<std::string> spouse_of;           //!< FAMS families
+  ExchangeExtras extras;                                    //!< kept details
+  std::string xref;                                         //!< the identifier, empty when none
+  std::vector<core::PersonName> names;                      //!< first primary and preferred
+  std::vector<GEvent> events;                               //!< fact lines
+  std::vector<std::string> notes;                           //!< inline note texts
+  std::vector<std::string> note_refs;                       //!< shared notes referenced
+  std::vector<bool> notes_private;                          //!< parallel to notes
+  std::vector<bool> note_refs_private;                      //!< parallel to note_refs
+  std::vector<GChildLink> child_of;                         //!< FAMC links
+  std::vector<std::string> spouse_of;                       //!< FAMS families
   std::vector<std::optional<std::uint32_t>> spouse_orders;  //!< parallel to spouse_of, or empty
-  std::vector<std::string> media_files;         //!< FILE text of each OBJE that has one
-  std::vector<GMediaObject> media;              //!< media links
-  std::vector<GCitationRecord> citations;       //!< the person's own citations
-  std::optional<std::string> custom_facts_json; //!< [[tag, text], ...] of uncatalogued facts
-  core::Sex sex = core::Sex::Unknown;           //!< from the first SEX line
+  std::vector<std::string> media_files;                     //!< FILE text of each OBJE that has one
+  std::vector<GMediaObject> media;                          //!< media links
+  std::vector<GCitationRecord> citations;                   //!< the person's own citations
+  std::optional<std::string> custom_facts_json;             //!< [[tag, text], ...] of uncatalogued facts
+  core::Sex sex = core::Sex::Unknown;                       //!< from the first SEX line
   friend bool operator==(const GIndividual&, const GIndividual&) = default;
 };
 
@@ -213,17 +213,17 @@ struct GNote {
 
 //! One GEDCOM file.
 struct GedcomDocument {
-  std::vector<Node> header_extensions;          //!< header lines tagged "_..." or SCHMA, whole
-  std::vector<GCitationRecord> citations;       //!< stand-alone citations (_QVL_CITATION)
-  std::vector<Node> unknown_records;            //!< records kept as lines
-  std::vector<GMediaObject> media;              //!< OBJE records
-  std::vector<GIndividual> individuals;         //!< INDI records
-  std::vector<GFamily> families;                //!< FAM records
-  std::vector<GSource> sources;                 //!< SOUR records
-  std::vector<GRepository> repositories;        //!< REPO records
-  std::vector<GNote> notes;                     //!< shared notes with text
-  std::vector<std::string> warnings;            //!< parse problems, then the reader's
-  std::vector<std::string> unknown_record_tags; //!< tag of each record kept for its tag
+  std::vector<Node> header_extensions;           //!< header lines tagged "_..." or SCHMA, whole
+  std::vector<GCitationRecord> citations;        //!< stand-alone citations (_QVL_CITATION)
+  std::vector<Node> unknown_records;             //!< records kept as lines
+  std::vector<GMediaObject> media;               //!< OBJE records
+  std::vector<GIndividual> individuals;          //!< INDI records
+  std::vector<GFamily> families;                 //!< FAM records
+  std::vector<GSource> sources;                  //!< SOUR records
+  std::vector<GRepository> repositories;         //!< REPO records
+  std::vector<GNote> notes;                      //!< shared notes with text
+  std::vector<std::string> warnings;             //!< parse problems, then the reader's
+  std::vector<std::string> unknown_record_tags;  //!< tag of each record kept for its tag
   friend bool operator==(const GedcomDocument&, const GedcomDocument&) = default;
 };
 

@@ -35,9 +35,9 @@ struct WrittenLine {
 //! The lines of a text as they were written, so they can be edited without
 //! reading the text again.
 struct LineLog {
-  std::vector<WrittenLine> lines;   //!< in text order
-  bool reads_as_written = true;     //!< every line's level, identifier and tag would read back unchanged
-  bool extension_tags = false;      //!< a line was written (and perhaps cut again) with a tag beginning with "_"
+  std::vector<WrittenLine> lines;  //!< in text order
+  bool reads_as_written = true;    //!< every line's level, identifier and tag would read back unchanged
+  bool extension_tags = false;     //!< a line was written (and perhaps cut again) with a tag beginning with "_"
 };
 
 //! DATE values already converted for one writer's version, by stored date
@@ -49,10 +49,10 @@ struct ConvertedDates {
 //! The writer's output: the text so far and the target version. A caller may
 //! cut the text back to the start of a line and write on; the log follows.
 struct GedcomLineWriter {
-  std::string text;                  //!< GEDCOM text written so far, LF line ends
-  bool gedcom7 = false;              //!< GEDCOM 7.0 when true, 5.5.1 otherwise
-  LineLog* log = nullptr;            //!< when set, where every line written is recorded
-  ConvertedDates* dates = nullptr;   //!< when set, where converted DATE values are kept for reuse
+  std::string text;                 //!< GEDCOM text written so far, LF line ends
+  bool gedcom7 = false;             //!< GEDCOM 7.0 when true, 5.5.1 otherwise
+  LineLog* log = nullptr;           //!< when set, where every line written is recorded
+  ConvertedDates* dates = nullptr;  //!< when set, where converted DATE values are kept for reuse
 };
 
 //! Appends exactly one line: level, head, and " value" when the value is not
@@ -62,8 +62,7 @@ void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view hea
 //! Appends the value as a first line and its CONT (line breaks) and, for
 //! 5.5.1, CONC (over 200 characters) lines. Unless `verbatim`, a leading "@"
 //! of the first line and of each CONT line is doubled.
-void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value,
-                     bool verbatim);
+void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value, bool verbatim);
 
 //! One line when the value has no line break (however long), else
 //! split_cont_conc without escaping.

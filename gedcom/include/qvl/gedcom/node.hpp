@@ -18,11 +18,11 @@ inline constexpr unsigned max_node_level = 50;
 
 //! One GEDCOM line and its subordinate lines (each node owns its children).
 struct Node {
-  unsigned level = 0;                 //!< depth: 0 for a record, parent's level + 1 otherwise
-  std::optional<std::string> xref;    //!< the identifier as written, "@" signs included
-  std::string tag;                    //!< ASCII upper case unless it begins with "_"
-  std::optional<std::string> value;   //!< never present and empty
-  std::vector<Node> children;         //!< in file order, CONT and CONC lines included
+  unsigned level = 0;                //!< depth: 0 for a record, parent's level + 1 otherwise
+  std::optional<std::string> xref;   //!< the identifier as written, "@" signs included
+  std::string tag;                   //!< ASCII upper case unless it begins with "_"
+  std::optional<std::string> value;  //!< never present and empty
+  std::vector<Node> children;        //!< in file order, CONT and CONC lines included
 
   friend bool operator==(const Node&, const Node&) = default;
 };

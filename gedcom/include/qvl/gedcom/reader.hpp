@@ -31,8 +31,7 @@ ExchangeExtras read_exchange_extras(const Node& node, const std::vector<std::str
 
 //! Unknown lines below the understood sub-lines of `node`, by tag and
 //! occurrence.
-std::vector<NestedUnknown> collect_nested_unknown(const Node& node,
-                                                  const std::vector<std::string_view>& understood);
+std::vector<NestedUnknown> collect_nested_unknown(const Node& node, const std::vector<std::string_view>& understood);
 
 //! The header's lines tagged "_..." or SCHMA, whole, in order.
 std::vector<Node> collect_header_extensions(const std::vector<Node>& header_lines);

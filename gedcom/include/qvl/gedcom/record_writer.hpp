@@ -33,8 +33,8 @@ void write_fact(GedcomLineWriter& w, const GEvent& fact);
 //! The extension details of a record at `level` ("WWW" links when
 //! `standard_www`, else "_WWW"), its kept lines, then its kept nested
 //! structures merged into what was written.
-void write_source_extensions(GedcomLineWriter& w, unsigned level, const ExchangeExtras& extras,
-                             bool standard_www, const IdentityMap& identities);
+void write_source_extensions(GedcomLineWriter& w, unsigned level, const ExchangeExtras& extras, bool standard_www,
+                             const IdentityMap& identities);
 
 //! Rewrites the lines written after the last line above `level` with the
 //! kept nested structures placed under their matching lines.

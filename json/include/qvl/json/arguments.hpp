@@ -29,7 +29,7 @@ namespace qvl::json {
 //! A view of a call's payload: JSON arguments or a raw byte body. The
 //! value must outlive the view.
 class Payload {
-public:
+ public:
   //! A payload of JSON arguments.
   static Payload of_json(const Value& arguments) { return Payload(&arguments); }
   //! A payload that came as a raw byte body.
@@ -39,16 +39,16 @@ public:
   //! True for a raw byte body.
   bool is_bytes() const { return json_ == nullptr; }
 
-private:
+ private:
   explicit Payload(const Value* json) : json_(json) {}
-  const Value* json_; //!< the arguments; null for a byte body
+  const Value* json_;  //!< the arguments; null for a byte body
 };
 
 //! One argument of one call: which command, which key, which payload.
 struct ArgumentRequest {
-  std::string_view command; //!< the command's name
-  std::string_view key;     //!< the argument's key, matched exactly
-  Payload payload;          //!< the call's arguments
+  std::string_view command;  //!< the command's name
+  std::string_view key;      //!< the argument's key, matched exactly
+  Payload payload;           //!< the call's arguments
 };
 
 //! "invalid args `{key}` for command `{command}`: {reason}".
@@ -68,12 +68,10 @@ std::string wrap_argument_error(std::string_view command, std::string_view key, 
 template <class T>
 [[nodiscard]] Result<T> decode_arg(const ArgumentRequest& request) {
   auto found = required_argument(request);
-  if (!found)
-    return std::unexpected(std::move(found.error()));
+  if (!found) return std::unexpected(std::move(found.error()));
   T out{};
   auto ok = Codec<T>::from_value(**found, out);
-  if (!ok)
-    return std::unexpected(wrap_argument_error(request.command, request.key, ok.error()));
+  if (!ok) return std::unexpected(wrap_argument_error(request.command, request.key, ok.error()));
   return out;
 }
 
@@ -81,14 +79,11 @@ template <class T>
 template <class T>
 [[nodiscard]] Result<std::optional<T>> decode_optional_arg(const ArgumentRequest& request) {
   auto found = optional_argument(request);
-  if (!found)
-    return std::unexpected(std::move(found.error()));
-  if (*found == nullptr)
-    return std::optional<T>{};
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (*found == nullptr) return std::optional<T>{};
   T out{};
   auto ok = Codec<T>::from_value(**found, out);
-  if (!ok)
-    return std::unexpected(wrap_argument_error(request.command, request.key, ok.error()));
+  if (!ok) return std::unexpected(wrap_argument_error(request.command, request.key, ok.error()));
   return std::optional<T>(std::move(out));
 }
 
@@ -111,4 +106,4 @@ template <class T>
 //! Reads an array value of integers 0..255 into bytes, unwrapped texts.
 [[nodiscard]] Status bytes_from_value(const Value& value, std::vector<std::uint8_t>& out);
 
-} // namespace qvl::json
+}  // namespace qvl::json

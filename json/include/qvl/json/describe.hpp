@@ -67,4 +67,4 @@ std::string unknown_variant(std::string_view text, std::span<const std::string_v
 //! expectation of a record given in the array form.
 std::string with_elements(std::string_view prefix, std::size_t count);
 
-} // namespace qvl::json
+}  // namespace qvl::json

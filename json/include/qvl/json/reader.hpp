@@ -25,7 +25,7 @@ namespace qvl::json {
 //! A number as the reader found it: one of three classes.
 struct Number {
   enum class Class : std::uint8_t { UnsignedInteger, NegativeInteger, Floating };
-  Class kind = Class::UnsignedInteger; //!< which member below holds it
+  Class kind = Class::UnsignedInteger;  //!< which member below holds it
   std::uint64_t u = 0;                  //!< the value of a non-negative integer
   std::int64_t i = 0;                   //!< the value of a negative integer
   double f = 0;                         //!< the value of a float
@@ -41,7 +41,7 @@ std::string describe_number(const Number& number);
 //! returns false on failure and keeps the failure's text and position.
 //! Single-threaded; the text must outlive the reader.
 class TextReader {
-public:
+ public:
   //! A reader at the start of the text.
   explicit TextReader(std::string_view text);
 
@@ -96,7 +96,7 @@ public:
   //! The failure text with " at line {line} column {column}".
   std::string error() const;
 
-private:
+ private:
   int peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
   int skip_whitespace();
   bool syntax(std::string_view text, bool at_peek);
@@ -118,14 +118,14 @@ private:
     }
   }
 
-  std::string_view text_;   //!< the whole input
-  std::size_t pos_ = 0;     //!< index of the next byte to read
-  int depth_ = 128;         //!< levels of nesting still allowed (fails at 0)
-  std::string fault_;       //!< failure text, empty while all is well
-  std::size_t fault_pos_ = 0; //!< byte index the failure is reported at
-  bool positioned_ = false; //!< fault_pos_ is settled
-  std::string scratch_;     //!< open brackets of a value being skipped
-  std::string firsts_;      //!< per open array or object: '1' until its first entry
+  std::string_view text_;      //!< the whole input
+  std::size_t pos_ = 0;        //!< index of the next byte to read
+  int depth_ = 128;            //!< levels of nesting still allowed (fails at 0)
+  std::string fault_;          //!< failure text, empty while all is well
+  std::size_t fault_pos_ = 0;  //!< byte index the failure is reported at
+  bool positioned_ = false;    //!< fault_pos_ is settled
+  std::string scratch_;        //!< open brackets of a value being skipped
+  std::string firsts_;         //!< per open array or object: '1' until its first entry
 };
 
-} // namespace qvl::json
+}  // namespace qvl::json

@@ -82,26 +82,26 @@ bool read_enum(std::span<const std::string_view> names, TextReader& reader, std:
 
 //! One variant of a record tagged by "kind".
 struct VariantInfo {
-  std::string_view wire;          //!< value of "kind"
-  RecordInfo record;              //!< the variant's members, "struct variant N::V"
-  void* (*select)(void*) = nullptr; //!< makes the object hold this variant; returns it
+  std::string_view wire;             //!< value of "kind"
+  RecordInfo record;                 //!< the variant's members, "struct variant N::V"
+  void* (*select)(void*) = nullptr;  //!< makes the object hold this variant; returns it
 };
 
 //! A record with variants tagged by "kind".
 struct TaggedInfo {
-  std::string description;            //!< "internally tagged enum {Name}"
-  std::vector<std::string_view> names; //!< wire names, declaration order
-  std::vector<VariantInfo> variants;  //!< declaration order
+  std::string description;              //!< "internally tagged enum {Name}"
+  std::vector<std::string_view> names;  //!< wire names, declaration order
+  std::vector<VariantInfo> variants;    //!< declaration order
 };
 
 //! One variant of an enumeration tagged by name.
 struct NamedVariantInfo {
   enum class Content : std::uint8_t { None, Record, Value };
-  std::string_view name;                                  //!< the variant's name, its own capitalisation
-  Content content = Content::None;                        //!< what the variant holds
-  RecordInfo record;                                      //!< members of a record variant, "struct variant N::V"
-  Status (*from_value)(const Value&, void*) = nullptr;    //!< reads the content of a value variant
-  void* (*select)(void*) = nullptr;                       //!< makes the object hold this variant; returns it
+  std::string_view name;                                //!< the variant's name, its own capitalisation
+  Content content = Content::None;                      //!< what the variant holds
+  RecordInfo record;                                    //!< members of a record variant, "struct variant N::V"
+  Status (*from_value)(const Value&, void*) = nullptr;  //!< reads the content of a value variant
+  void* (*select)(void*) = nullptr;                     //!< makes the object hold this variant; returns it
 };
 
 //! An enumeration tagged by name.
@@ -146,12 +146,12 @@ MemberInfo bind_member(std::string_view key, bool defaulted) {
   return info;
 }
 
-} // namespace detail
+}  // namespace detail
 
 //! A member of record T, made by required/optional/defaulted.
 template <class T>
 struct Member {
-  detail::MemberInfo info; //!< the bound member
+  detail::MemberInfo info;  //!< the bound member
 };
 
 //! A member that must be present (in the array form: its element).
@@ -181,26 +181,25 @@ Member<typename detail::MemberPointer<decltype(P)>::Class> defaulted(std::string
 //! The description of record T: its name and members in declaration order.
 template <class T>
 class Record {
-public:
+ public:
   //! A record named `name` ("struct {name}" in error texts).
   Record(std::string_view name, std::initializer_list<Member<T>> members) {
     info_.description = "struct ";
     info_.description += name;
-    for (const auto& m : members)
-      info_.members.push_back(m.info);
+    for (const auto& m : members) info_.members.push_back(m.info);
   }
   //! The type-erased form the engine reads with.
   const detail::RecordInfo& info() const { return info_; }
 
-private:
-  detail::RecordInfo info_; //!< description and bound members
+ private:
+  detail::RecordInfo info_;  //!< description and bound members
 };
 
 //! The description of an enumeration without data: wire names in
 //! declaration order and the C++ value each stands for.
 template <class E>
 class Enumeration {
-public:
+ public:
   Enumeration(std::initializer_list<std::pair<std::string_view, E>> values) {
     for (const auto& [name, value] : values) {
       names_.push_back(name);
@@ -214,21 +213,20 @@ public:
   //! The wire name of a value (the value must be described).
   std::string_view name_of(E value) const {
     for (std::size_t i = 0; i < values_.size(); ++i)
-      if (values_[i] == value)
-        return names_[i];
+      if (values_[i] == value) return names_[i];
     return {};
   }
 
-private:
-  std::vector<std::string_view> names_; //!< wire names
-  std::vector<E> values_;               //!< matching values
+ private:
+  std::vector<std::string_view> names_;  //!< wire names
+  std::vector<E> values_;                //!< matching values
 };
 
 //! One variant of a tagged record V, made by `alternative`.
 template <class V>
 struct Alternative {
-  detail::VariantInfo info;   //!< bound variant (description completed by Tagged)
-  std::string_view name;      //!< the variant's own name for "{Name}::{Variant}"
+  detail::VariantInfo info;  //!< bound variant (description completed by Tagged)
+  std::string_view name;     //!< the variant's own name for "{Name}::{Variant}"
 };
 
 //! A variant of V (a type deriving from std::variant) holding A, named by
@@ -239,8 +237,7 @@ Alternative<V> alternative(std::string_view wire, std::string_view name) {
   Alternative<V> alt;
   alt.info.wire = wire;
   alt.name = name;
-  if constexpr (requires { Describe<A>::record(); })
-    alt.info.record.members = Describe<A>::record().info().members;
+  if constexpr (requires { Describe<A>::record(); }) alt.info.record.members = Describe<A>::record().info().members;
   alt.info.select = [](void* target) -> void* { return &static_cast<V*>(target)->template emplace<A>(); };
   return alt;
 }
@@ -248,7 +245,7 @@ Alternative<V> alternative(std::string_view wire, std::string_view name) {
 //! The description of a record with variants tagged by "kind".
 template <class V>
 class Tagged {
-public:
+ public:
   Tagged(std::string_view name, std::initializer_list<Alternative<V>> alternatives) {
     info_.description = "internally tagged enum ";
     info_.description += name;
@@ -265,15 +262,15 @@ public:
   //! The type-erased form the engine reads with.
   const detail::TaggedInfo& info() const { return info_; }
 
-private:
-  detail::TaggedInfo info_; //!< description and variants
+ private:
+  detail::TaggedInfo info_;  //!< description and variants
 };
 
 //! One variant of an enumeration V tagged by name, made by
 //! unit_variant, record_variant or value_variant.
 template <class V>
 struct NamedAlternative {
-  detail::NamedVariantInfo info; //!< bound variant (description completed by Named)
+  detail::NamedVariantInfo info;  //!< bound variant (description completed by Named)
 };
 
 //! A variant without content, written as the bare string of its name.
@@ -307,7 +304,7 @@ NamedAlternative<V> value_variant(std::string_view name) {
 //! or, for a variant without content, `"Variant"`.
 template <class V>
 class Named {
-public:
+ public:
   Named(std::string_view name, std::initializer_list<NamedAlternative<V>> alternatives) {
     for (const auto& alt : alternatives) {
       detail::NamedVariantInfo v = alt.info;
@@ -322,35 +319,57 @@ public:
   //! The type-erased form the engine reads with.
   const detail::NamedInfo& info() const { return info_; }
 
-private:
-  detail::NamedInfo info_; //!< variants
+ private:
+  detail::NamedInfo info_;  //!< variants
 };
 
 //! The wire name of an enumeration value, for writers.
 template <class E>
-  requires requires { Describe<E>::enumeration(); }
-std::string_view wire_name(E value) {
-  return Describe<E>::enumeration().name_of(value);
-}
+requires requires { Describe<E>::enumeration(); }
+std::string_view wire_name(E value) { return Describe<E>::enumeration().name_of(value); }
 
 namespace detail {
 
 //! Integer widths: name in texts and range.
 template <class I>
 struct IntegerName;
-template <> struct IntegerName<std::int64_t> { static constexpr std::string_view name = "i64"; };
-template <> struct IntegerName<std::int32_t> { static constexpr std::string_view name = "i32"; };
-template <> struct IntegerName<std::int16_t> { static constexpr std::string_view name = "i16"; };
-template <> struct IntegerName<std::int8_t> { static constexpr std::string_view name = "i8"; };
-template <> struct IntegerName<std::uint64_t> { static constexpr std::string_view name = "u64"; };
-template <> struct IntegerName<std::uint32_t> { static constexpr std::string_view name = "u32"; };
-template <> struct IntegerName<std::uint16_t> { static constexpr std::string_view name = "u16"; };
-template <> struct IntegerName<std::uint8_t> { static constexpr std::string_view name = "u8"; };
+template <>
+struct IntegerName<std::int64_t> {
+  static constexpr std::string_view name = "i64";
+};
+template <>
+struct IntegerName<std::int32_t> {
+  static constexpr std::string_view name = "i32";
+};
+template <>
+struct IntegerName<std::int16_t> {
+  static constexpr std::string_view name = "i16";
+};
+template <>
+struct IntegerName<std::int8_t> {
+  static constexpr std::string_view name = "i8";
+};
+template <>
+struct IntegerName<std::uint64_t> {
+  static constexpr std::string_view name = "u64";
+};
+template <>
+struct IntegerName<std::uint32_t> {
+  static constexpr std::string_view name = "u32";
+};
+template <>
+struct IntegerName<std::uint16_t> {
+  static constexpr std::string_view name = "u16";
+};
+template <>
+struct IntegerName<std::uint8_t> {
+  static constexpr std::string_view name = "u8";
+};
 
 //! Converts a number to an integer in [min, max]; the failure is the text
 //! for an integer width called `name`.
 [[nodiscard]] Status number_to_integer(const Number& n, std::int64_t min, std::uint64_t max, std::string_view name,
-                         std::int64_t& out_signed, std::uint64_t& out_unsigned);
+                                       std::int64_t& out_signed, std::uint64_t& out_unsigned);
 
 template <class I>
 [[nodiscard]] Status number_to(const Number& n, I& out) {
@@ -358,8 +377,7 @@ template <class I>
   std::uint64_t u = 0;
   auto ok = number_to_integer(n, static_cast<std::int64_t>(std::numeric_limits<I>::min()),
                               static_cast<std::uint64_t>(std::numeric_limits<I>::max()), IntegerName<I>::name, s, u);
-  if (!ok)
-    return ok;
+  if (!ok) return ok;
   out = n.kind == Number::Class::UnsignedInteger ? static_cast<I>(u) : static_cast<I>(s);
   return {};
 }
@@ -387,7 +405,7 @@ std::string invalid_type_of(const Value& v, std::string_view expected);
 bool for_each_member(const Value& v, void* context, Status (*each)(void*, const std::string&, const Value&),
                      Status& status);
 
-} // namespace detail
+}  // namespace detail
 
 template <>
 struct Codec<std::string> {
@@ -402,18 +420,16 @@ struct Codec<bool> {
 };
 
 template <class I>
-  requires requires { detail::IntegerName<I>::name; }
+requires requires { detail::IntegerName<I>::name; }
 struct Codec<I> {
   [[nodiscard]] static Status from_value(const Value& v, I& out) {
     auto n = detail::number_from_value(v, detail::IntegerName<I>::name);
-    if (!n)
-      return std::unexpected(std::move(n.error()));
+    if (!n) return std::unexpected(std::move(n.error()));
     return detail::number_to(*n, out);
   }
   static bool from_text(TextReader& r, I& out) {
     Number n;
-    if (!r.read_number(n, detail::IntegerName<I>::name))
-      return false;
+    if (!r.read_number(n, detail::IntegerName<I>::name)) return false;
     auto ok = detail::number_to(n, out);
     return ok ? true : r.fail(std::move(ok.error()));
   }
@@ -424,11 +440,10 @@ struct Codec<double> {
   [[nodiscard]] static Status from_value(const Value& v, double& out) { return detail::double_from_value(v, out); }
   static bool from_text(TextReader& r, double& out) {
     Number n;
-    if (!r.read_number(n, "f64"))
-      return false;
-    out = n.kind == Number::Class::Floating ? n.f
+    if (!r.read_number(n, "f64")) return false;
+    out = n.kind == Number::Class::Floating          ? n.f
           : n.kind == Number::Class::NegativeInteger ? static_cast<double>(n.i)
-                                                      : static_cast<double>(n.u);
+                                                     : static_cast<double>(n.u);
     return true;
   }
 };
@@ -451,8 +466,7 @@ struct Codec<std::optional<U>> {
   }
   static bool from_text(TextReader& r, std::optional<U>& out) {
     bool null = false;
-    if (!r.read_null(null))
-      return false;
+    if (!r.read_null(null)) return false;
     if (null) {
       out.reset();
       return true;
@@ -475,8 +489,7 @@ struct Codec<std::vector<U>> {
     return status;
   }
   static bool from_text(TextReader& r, std::vector<U>& out) {
-    if (!r.open_array("a sequence"))
-      return false;
+    if (!r.open_array("a sequence")) return false;
     out.clear();
     bool ok = true;
     for (;;) {
@@ -485,8 +498,7 @@ struct Codec<std::vector<U>> {
         ok = false;
         break;
       }
-      if (!more)
-        break;
+      if (!more) break;
       if (!Codec<U>::from_text(r, out.emplace_back())) {
         ok = false;
         break;
@@ -505,13 +517,11 @@ struct Codec<std::map<std::string, U>> {
       auto& map = *static_cast<std::map<std::string, U>*>(ctx);
       return Codec<U>::from_value(value, map[key]);
     };
-    if (!detail::for_each_member(v, &out, each, status))
-      return std::unexpected(detail::invalid_type_of(v, "a map"));
+    if (!detail::for_each_member(v, &out, each, status)) return std::unexpected(detail::invalid_type_of(v, "a map"));
     return status;
   }
   static bool from_text(TextReader& r, std::map<std::string, U>& out) {
-    if (!r.open_object("a map"))
-      return false;
+    if (!r.open_object("a map")) return false;
     out.clear();
     bool ok = true;
     std::string key;
@@ -521,13 +531,11 @@ struct Codec<std::map<std::string, U>> {
         ok = false;
         break;
       }
-      if (!more)
-        break;
+      if (!more) break;
       // A key given twice keeps its last value, read afresh.
       auto& slot = out[key];
       slot = U{};
-      if (!Codec<U>::from_text(r, slot))
-        ok = false;
+      if (!Codec<U>::from_text(r, slot)) ok = false;
     }
     return r.close(TextReader::Open::Object, ok) && ok;
   }
@@ -545,21 +553,17 @@ struct Codec<std::pair<A, B>> {
     auto each = [](void* ctx, const Value& item) -> Status {
       auto& s = *static_cast<Slots*>(ctx);
       ++s.next;
-      if (s.next == 1)
-        return Codec<A>::from_value(item, s.pair->first);
-      if (s.next == 2)
-        return Codec<B>::from_value(item, s.pair->second);
+      if (s.next == 1) return Codec<A>::from_value(item, s.pair->first);
+      if (s.next == 2) return Codec<B>::from_value(item, s.pair->second);
       return {};
     };
     if (!detail::for_each_element(v, &slots, each, status))
       return std::unexpected(detail::invalid_type_of(v, "a tuple of size 2"));
-    if (!status)
-      return status;
+    if (!status) return status;
     return detail::check_tuple_length(detail::array_size(v), 2);
   }
   static bool from_text(TextReader& r, std::pair<A, B>& out) {
-    if (!r.open_array("a tuple of size 2"))
-      return false;
+    if (!r.open_array("a tuple of size 2")) return false;
     bool more = false;
     bool ok = r.next_element(more) && (more || r.fail_at_close("invalid length 0, expected a tuple of size 2")) &&
               Codec<A>::from_text(r, out.first) && r.next_element(more) &&
@@ -570,44 +574,48 @@ struct Codec<std::pair<A, B>> {
 };
 
 template <class T>
-  requires requires { Describe<T>::record(); }
+requires requires { Describe<T>::record(); }
 struct Codec<T> {
-  [[nodiscard]] static Status from_value(const Value& v, T& out) { return detail::read_record(Describe<T>::record().info(), v, &out); }
+  [[nodiscard]] static Status from_value(const Value& v, T& out) {
+    return detail::read_record(Describe<T>::record().info(), v, &out);
+  }
   static bool from_text(TextReader& r, T& out) { return detail::read_record(Describe<T>::record().info(), r, &out); }
 };
 
 template <class E>
-  requires requires { Describe<E>::enumeration(); }
+requires requires { Describe<E>::enumeration(); }
 struct Codec<E> {
   [[nodiscard]] static Status from_value(const Value& v, E& out) {
     const auto& e = Describe<E>::enumeration();
     auto index = detail::read_enum(e.names(), v);
-    if (!index)
-      return std::unexpected(std::move(index.error()));
+    if (!index) return std::unexpected(std::move(index.error()));
     out = e.value(*index);
     return {};
   }
   static bool from_text(TextReader& r, E& out) {
     const auto& e = Describe<E>::enumeration();
     std::size_t index = 0;
-    if (!detail::read_enum(e.names(), r, index))
-      return false;
+    if (!detail::read_enum(e.names(), r, index)) return false;
     out = e.value(index);
     return true;
   }
 };
 
 template <class V>
-  requires requires { Describe<V>::tagged(); }
+requires requires { Describe<V>::tagged(); }
 struct Codec<V> {
-  [[nodiscard]] static Status from_value(const Value& v, V& out) { return detail::read_tagged(Describe<V>::tagged().info(), v, &out); }
+  [[nodiscard]] static Status from_value(const Value& v, V& out) {
+    return detail::read_tagged(Describe<V>::tagged().info(), v, &out);
+  }
   static bool from_text(TextReader& r, V& out) { return detail::read_tagged(Describe<V>::tagged().info(), r, &out); }
 };
 
 template <class V>
-  requires requires { Describe<V>::named(); }
+requires requires { Describe<V>::named(); }
 struct Codec<V> {
-  [[nodiscard]] static Status from_value(const Value& v, V& out) { return detail::read_named(Describe<V>::named().info(), v, &out); }
+  [[nodiscard]] static Status from_value(const Value& v, V& out) {
+    return detail::read_named(Describe<V>::named().info(), v, &out);
+  }
   static bool from_text(TextReader& r, V& out) { return detail::read_named(Describe<V>::named().info(), r, &out); }
 };
 
@@ -625,8 +633,7 @@ template <class T>
 [[nodiscard]] Result<T> read_value(const Value& value) {
   T out{};
   auto ok = Codec<T>::from_value(value, out);
-  if (!ok)
-    return std::unexpected(std::move(ok.error()));
+  if (!ok) return std::unexpected(std::move(ok.error()));
   return out;
 }
 
@@ -636,9 +643,8 @@ template <class T>
 [[nodiscard]] Result<T> read_text(std::string_view text) {
   T out{};
   TextReader reader(text);
-  if (!Codec<T>::from_text(reader, out) || !reader.finish())
-    return std::unexpected(reader.error());
+  if (!Codec<T>::from_text(reader, out) || !reader.finish()) return std::unexpected(reader.error());
   return out;
 }
 
-} // namespace qvl::json
+}  // namespace qvl::json

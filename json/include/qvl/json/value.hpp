@@ -23,4 +23,4 @@ using Result = std::expected<T, std::string>;
 //! The outcome of a read into an existing object.
 using Status = std::expected<void, std::string>;
 
-} // namespace qvl::json
+}  // namespace qvl::json

@@ -35,16 +35,18 @@ class Writer;
 
 //! A type that has `write_json(Writer&, const T&)` found by ADL.
 template <class T>
-concept WritableRecord = requires(Writer& w, const T& v) { write_json(w, v); };
+concept WritableRecord = requires(Writer& w, const T& v) {
+  write_json(w, v);
+};
 
 //! Layout of the written text.
 enum class Layout {
-  Compact, //!< no whitespace between tokens
-  Pretty,  //!< one member per line, two spaces per nesting level
+  Compact,  //!< no whitespace between tokens
+  Pretty,   //!< one member per line, two spaces per nesting level
 };
 
 class Writer {
-public:
+ public:
   //! A writer with an empty buffer of at least 128 bytes.
   explicit Writer(Layout layout = Layout::Compact);
 
@@ -71,8 +73,8 @@ public:
   void value(std::int64_t number);
   void value(std::uint64_t number);
   template <std::integral I>
-    requires(!std::same_as<I, bool> && !std::same_as<I, std::int64_t> && !std::same_as<I, std::uint64_t>)
-  void value(I number) {
+  requires(!std::same_as<I, bool> && !std::same_as<I, std::int64_t> &&
+           !std::same_as<I, std::uint64_t>) void value(I number) {
     if constexpr (std::is_signed_v<I>)
       value(static_cast<std::int64_t>(number));
     else
@@ -95,15 +97,18 @@ public:
   template <class V>
   void value(const std::vector<V>& list) {
     begin_array();
-    for (const auto& item : list)
-      value(item);
+    for (const auto& item : list) value(item);
     end_array();
   }
   //! Writes a map from text as an object in ascending byte order of keys.
   template <class V>
-  void value(const std::map<std::string, V, std::less<>>& map) { write_map(map); }
+  void value(const std::map<std::string, V, std::less<>>& map) {
+    write_map(map);
+  }
   template <class V>
-  void value(const std::map<std::string, V>& map) { write_map(map); }
+  void value(const std::map<std::string, V>& map) {
+    write_map(map);
+  }
   //! Writes a pair as a two-element array.
   template <class A, class B>
   void value(const std::pair<A, B>& pair) {
@@ -114,7 +119,9 @@ public:
   }
   //! Writes an own record type through its `write_json`.
   template <WritableRecord R>
-  void value(const R& record) { write_json(*this, record); }
+  void value(const R& record) {
+    write_json(*this, record);
+  }
 
   //! Writes raw bytes as an array of integers 0..255.
   void bytes(std::span<const std::uint8_t> data);
@@ -136,7 +143,7 @@ public:
   //! Hands the buffer over; the writer is empty afterwards.
   std::string take() { return std::move(out_); }
 
-private:
+ private:
   template <class M>
   void write_map(const M& map) {
     begin_object();
@@ -166,4 +173,4 @@ std::string encode_string_result(std::string_view text);
 //! A held value as compact text (objects in key order).
 std::string to_text(const Value& value, Layout layout = Layout::Compact);
 
-} // namespace qvl::json
+}  // namespace qvl::json

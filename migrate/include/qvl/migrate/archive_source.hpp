@@ -45,10 +45,9 @@ struct ExtractedArchive {
 //! max_extracted_bytes), or `Io` (free space included);
 //! files written before a failure stay for the caller to remove with the
 //! folder.
-[[nodiscard]] std::expected<ExtractedArchive, MigrateError> extract_archive_source(const std::string& archive_path,
-                                                                     const std::filesystem::path& folder,
-                                                                     const gedcom::GedcomDocument& document,
-                                                                     std::uint64_t byte_limit = max_extracted_bytes);
+[[nodiscard]] std::expected<ExtractedArchive, MigrateError> extract_archive_source(
+    const std::string& archive_path, const std::filesystem::path& folder, const gedcom::GedcomDocument& document,
+    std::uint64_t byte_limit = max_extracted_bytes);
 
 //! Every FILE text of the document's media objects: records, and the links
 //! of people, families, sources, events and citations.

@@ -32,23 +32,23 @@ struct ExportScope {
 
 //! The choices of one export.
 struct ExportOptions {
-  ExportScope scope;                       //!< which persons
-  bool privatize_living = false;           //!< mask persons presumed living
-  bool exclude_private = false;            //!< leave out records, links, notes and media descriptions marked private
-  bool include_notes = true;               //!< false: no notes
-  bool include_sources = true;             //!< false: no citations, sources, repositories
-  bool include_media = true;               //!< false: no media
+  ExportScope scope;                         //!< which persons
+  bool privatize_living = false;             //!< mask persons presumed living
+  bool exclude_private = false;              //!< leave out records, links, notes and media descriptions marked private
+  bool include_notes = true;                 //!< false: no notes
+  bool include_sources = true;               //!< false: no citations, sources, repositories
+  bool include_media = true;                 //!< false: no media
   std::optional<std::int32_t> current_year;  //!< year "living" is judged against; absent: this UTC year
-  bool gedcom7 = true;                     //!< GEDCOM 7.0, else 5.5.1
+  bool gedcom7 = true;                       //!< GEDCOM 7.0, else 5.5.1
 };
 
 //! What an export wrote (or a preview would write).
 struct ExportSummary {
-  std::uint64_t individuals = 0;       //!< INDI records written
-  std::uint64_t families = 0;          //!< FAM records written
-  std::uint64_t sources = 0;           //!< SOUR records written
-  std::string path;                    //!< the file written; empty for a preview
-  std::vector<std::string> warnings;   //!< findings of the collection and the writer
+  std::uint64_t individuals = 0;      //!< INDI records written
+  std::uint64_t families = 0;         //!< FAM records written
+  std::uint64_t sources = 0;          //!< SOUR records written
+  std::string path;                   //!< the file written; empty for a preview
+  std::vector<std::string> warnings;  //!< findings of the collection and the writer
 };
 
 //! A preview: the summary and the text an export with the same options
@@ -81,10 +81,11 @@ bool presumed_living(const std::vector<LivingFact>& facts, std::int32_t current_
 //! header or record list that does not read, or a private-id query's own
 //! text.
 [[nodiscard]] std::expected<gedcom::GedcomDocument, std::string> collect_export_records(store::TreeDocument& doc,
-                                                                          const ExportOptions& options);
+                                                                                        const ExportOptions& options);
 
 //! The text and counts an export with these options would write.
-[[nodiscard]] std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc, const ExportOptions& options);
+[[nodiscard]] std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc,
+                                                                              const ExportOptions& options);
 
 //! Writes the export to `path`, which must not exist: media references are
 //! made relative to the new file's folder where they lie inside it, the
@@ -93,8 +94,9 @@ bool presumed_living(const std::vector<LivingFact>& facts, std::int32_t current_
 //! refusals, the collection's error, a folder's system text, "cannot write
 //! in {folder}: {reason}" or "writing {path} failed: {reason}"; nothing is
 //! left behind then.
-[[nodiscard]] std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
-                                                             const ExportOptions& options);
+[[nodiscard]] std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc,
+                                                                           const std::string& path,
+                                                                           const ExportOptions& options);
 
 //! Rewrites the file references of these media objects for a file written
 //! into the export folder (given canonical and absolute): web addresses,

@@ -39,13 +39,13 @@ void write_json(json::Writer& writer, const GedcomImportStats& stats);
 //! with "cannot read {path}: {reason}", "parse error: {message}", the
 //! duplicate cross-reference message, or the first store failure; the tree
 //! is then unchanged.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path);
+[[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc,
+                                                                               const std::string& path);
 
 //! Imports an already read document; relative media files resolve against
 //! `base_folder`. Fails as import_gedcom_file after its parsing step.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_document(store::TreeDocument& doc,
-                                                                     const gedcom::GedcomDocument& document,
-                                                                     const std::string& base_folder);
+[[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_document(
+    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const std::string& base_folder);
 
 //! The check made before anything is written: two records of one kind
 //! sharing an identifier give "Duplicate GEDCOM cross-reference @{id}@: the

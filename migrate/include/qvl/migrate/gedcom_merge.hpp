@@ -31,14 +31,14 @@ std::string merge_history_label(const std::string& path);
 //! as import_gedcom_file does, or with the failing history step's text;
 //! the tree and its history are then unchanged. A merge that changed no
 //! row records no step.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> merge_gedcom_file(store::TreeDocument& doc, const std::string& path);
+[[nodiscard]] std::expected<GedcomImportStats, std::string> merge_gedcom_file(store::TreeDocument& doc,
+                                                                              const std::string& path);
 
 //! Merges an already read document as one step labelled `label`; relative
 //! media files resolve against `base_folder`. Fails as merge_gedcom_file
 //! after its parsing step.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> merge_gedcom_document(store::TreeDocument& doc,
-                                                                    const gedcom::GedcomDocument& document,
-                                                                    const std::string& base_folder,
-                                                                    const std::string& label);
+[[nodiscard]] std::expected<GedcomImportStats, std::string> merge_gedcom_document(
+    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const std::string& base_folder,
+    const std::string& label);
 
 }  // namespace qvl::migrate

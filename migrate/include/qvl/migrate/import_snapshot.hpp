@@ -73,6 +73,7 @@ struct StepSnapshots {
 //! `after` the current rows whose key is new or whose row changed, each
 //! under its table's name; a table without such rows is left out of that
 //! side. A failing read is answered as its display text.
-[[nodiscard]] std::expected<StepSnapshots, std::string> changes_since(store::TreeDocument& doc, const TreePhotograph& before);
+[[nodiscard]] std::expected<StepSnapshots, std::string> changes_since(store::TreeDocument& doc,
+                                                                      const TreePhotograph& before);
 
 }  // namespace qvl::migrate

@@ -39,10 +39,10 @@ struct ResolvedMediaPath {
     Missing,  //!< nothing usable exists; a fallback name is stored
     Refused,  //!< something exists but is no regular file or is too large; nothing is linked
   };
-  Kind kind = Kind::Missing;     //!< the outcome
-  std::string file_name;         //!< what the media item stores (empty when refused)
-  std::string refusal;           //!< why an existing file was refused
-  bool outside_folder = false;   //!< a found file lies outside the base folder
+  Kind kind = Kind::Missing;    //!< the outcome
+  std::string file_name;        //!< what the media item stores (empty when refused)
+  std::string refusal;          //!< why an existing file was refused
+  bool outside_folder = false;  //!< a found file lies outside the base folder
 };
 
 //! Resolves a non-empty FILE text against the base folder (empty: the

@@ -26,7 +26,7 @@ namespace qvl::migrate {
 //! import's, "No GEDCOM entry", "No records imported", the counts message
 //! (Store), "Source changed during migration", or the store's.
 [[nodiscard]] std::expected<MigrationResult, MigrateError> create_migrated_tree(const std::string& source,
-                                                                  const std::string& destination,
-                                                                  const std::string& expected_sha256);
+                                                                                const std::string& destination,
+                                                                                const std::string& expected_sha256);
 
 }  // namespace qvl::migrate

@@ -24,11 +24,11 @@ namespace qvl::migrate {
 
 //! The outcome of one migration. JSON: the members in this order.
 struct MigrationResult {
-  std::string source_path;                 //!< the source path in display form
-  SourceKind source_format;                //!< what the source was
-  std::string source_sha256;               //!< digest of the source
-  std::optional<GedcomImportStats> import; //!< the import's statistics; none when nothing was imported
-  std::string message;                     //!< one-line summary for the user
+  std::string source_path;                  //!< the source path in display form
+  SourceKind source_format;                 //!< what the source was
+  std::string source_sha256;                //!< digest of the source
+  std::optional<GedcomImportStats> import;  //!< the import's statistics; none when nothing was imported
+  std::string message;                      //!< one-line summary for the user
 };
 
 //! Writes the result as its JSON object (`import` null when absent).
@@ -46,7 +46,7 @@ std::string import_summary(const GedcomImportStats& stats);
 //! cannot migrate" for an unknown source, the import's text (as
 //! UnsupportedFormat for a GEDCOM file, as Store for an archive), or the
 //! failure of reading an archive's GEDCOM entry.
-[[nodiscard]] std::expected<MigrationResult, MigrateError> execute_migration(store::TreeDocument& tree, const std::string& path,
-                                                               std::optional<gedcom::GedcomDocument> document);
+[[nodiscard]] std::expected<MigrationResult, MigrateError> execute_migration(
+    store::TreeDocument& tree, const std::string& path, std::optional<gedcom::GedcomDocument> document);
 
 }  // namespace qvl::migrate

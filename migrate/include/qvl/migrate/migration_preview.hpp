@@ -39,14 +39,14 @@ inline constexpr std::string_view one_gedcom_entry_message =
 
 //! The preview of one source. JSON: the members in this order.
 struct MigrationPreview {
-  std::string source_path;                  //!< the path as given, in display form
-  SourceKind source_format;                 //!< what the source is
-  std::uint64_t file_size = 0;              //!< the file's length in bytes
-  std::string sha256;                       //!< digest of the whole file (a second read)
-  bool readable = false;                    //!< GEDCOM records were read
-  std::vector<std::string> warnings;        //!< problems, in the order found
-  std::vector<std::string> recommendations; //!< what to do next
-  std::optional<GedcomImportStats> records; //!< what the GEDCOM holds; none unless readable
+  std::string source_path;                   //!< the path as given, in display form
+  SourceKind source_format;                  //!< what the source is
+  std::uint64_t file_size = 0;               //!< the file's length in bytes
+  std::string sha256;                        //!< digest of the whole file (a second read)
+  bool readable = false;                     //!< GEDCOM records were read
+  std::vector<std::string> warnings;         //!< problems, in the order found
+  std::vector<std::string> recommendations;  //!< what to do next
+  std::optional<GedcomImportStats> records;  //!< what the GEDCOM holds; none unless readable
 };
 
 //! Writes the preview as its JSON object (`records` null when absent).
@@ -60,7 +60,7 @@ struct PreviewWithDocument {
 
 //! The GEDCOM read from a source, with the reader's problem messages.
 struct GedcomSourceRead {
-  gedcom::GedcomDocument document;  //!< the parsed file
+  gedcom::GedcomDocument document;    //!< the parsed file
   std::vector<std::string> problems;  //!< the reader's messages, in order
 };
 

@@ -28,11 +28,9 @@ using ChildNatures = std::pair<std::string, std::string>;
 //! with the first, then the second when it differs) and answers nothing;
 //! when the child is already linked to it, changes nothing and answers the
 //! link's natures. Fails with the store's or SQLite's text.
-[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> ensure_child_link(store::TreeDocument& doc,
-                                                                          std::int64_t relationship_id,
-                                                                          std::int64_t child_id,
-                                                                          const std::string& first_nature,
-                                                                          const std::string& second_nature);
+[[nodiscard]] std::expected<std::optional<ChildNatures>, std::string> ensure_child_link(
+    store::TreeDocument& doc, std::int64_t relationship_id, std::int64_t child_id, const std::string& first_nature,
+    const std::string& second_nature);
 
 //! "{child}, child of {parents} ({context})": display names, the partners
 //! joined by " and ", "[missing person]" for a person that cannot be read,
@@ -44,9 +42,8 @@ std::string describe_child_link(store::TreeDocument& doc, std::int64_t child_id,
 //! describe_child_link + ": duplicate attachment; kept the first link
 //! (parent type {natures}); {outcome}", the natures as "a / b" when they
 //! differ. Never fails.
-std::string describe_duplicate_attachment(store::TreeDocument& doc, std::int64_t child_id,
-                                          std::int64_t relationship_id, std::string_view context,
-                                          const ChildNatures& kept, std::string_view outcome);
+std::string describe_duplicate_attachment(store::TreeDocument& doc, std::int64_t child_id, std::int64_t relationship_id,
+                                          std::string_view context, const ChildNatures& kept, std::string_view outcome);
 
 //! One child link as the cycle walk sees it: the partners of its
 //! relationship, the child and the relationship.

@@ -39,7 +39,7 @@ std::expected<void, StoreError> store_citation_extra(TreeDocument& doc, std::int
 }
 
 std::expected<std::optional<CitationTemplateValues>, StoreError> citation_template_values(TreeDocument& doc,
-                                                                                         std::int64_t citation_id) {
+                                                                                          std::int64_t citation_id) {
   QVL_TRY(master_source_id, query_integer(doc, "SELECT master_source_id FROM citation WHERE id=?1", {citation_id}));
   QVL_TRY(template_id, source_template_id_of(doc, master_source_id));
   if (!template_id) return std::optional<CitationTemplateValues>{};

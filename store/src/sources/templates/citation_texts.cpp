@@ -86,7 +86,7 @@ std::expected<std::string, StoreError> plain_bibliography(TreeDocument& doc, std
 }
 
 std::expected<BibliographyEntry, StoreError> source_bibliography_entry(TreeDocument& doc,
-                                                                      std::int64_t master_source_id) {
+                                                                       std::int64_t master_source_id) {
   BibliographyEntry entry;
   entry.source_id = master_source_id;
   QVL_TRY(template_id, source_template_id_of(doc, master_source_id));

@@ -63,8 +63,8 @@ std::optional<std::string_view> unknown_placeholder(const std::vector<core::Temp
   std::size_t open = format.find('{');
   while (open != std::string_view::npos) {
     const std::size_t next = format.find('{', open + 1);
-    std::string_view piece = format.substr(open + 1, next == std::string_view::npos ? std::string_view::npos
-                                                                                     : next - open - 1);
+    std::string_view piece =
+        format.substr(open + 1, next == std::string_view::npos ? std::string_view::npos : next - open - 1);
     std::string_view name = piece.substr(0, piece.find('}'));
     if (!is_known_placeholder(fields, name)) return name;
     open = next;
@@ -110,26 +110,28 @@ KindChanges kind_changes(const std::vector<core::TemplateField>& fields, const s
 }
 
 [[nodiscard]] std::expected<std::int64_t, StoreError> write_template_rows(TreeDocument& doc,
-                                                            const core::SourceTemplate& source_template) {
-  QVL_CHECK(execute_sql(doc,
-                        "INSERT INTO source_template(template_id,name,category,bibliography_format,short_format,"
-                        "full_format) VALUES(?1,?2,?3,?4,?5,?6) ON CONFLICT(template_id) DO UPDATE SET "
-                        "name=excluded.name,category=excluded.category,bibliography_format=excluded."
-                        "bibliography_format,short_format=excluded.short_format,full_format=excluded.full_format",
-                        {source_template.id, source_template.name, source_template.category,
-                         source_template.bibliography_format, source_template.short_format,
-                         source_template.full_format}));
+                                                                          const core::SourceTemplate& source_template) {
+  QVL_CHECK(
+      execute_sql(doc,
+                  "INSERT INTO source_template(template_id,name,category,bibliography_format,short_format,"
+                  "full_format) VALUES(?1,?2,?3,?4,?5,?6) ON CONFLICT(template_id) DO UPDATE SET "
+                  "name=excluded.name,category=excluded.category,bibliography_format=excluded."
+                  "bibliography_format,short_format=excluded.short_format,full_format=excluded.full_format",
+                  {source_template.id, source_template.name, source_template.category,
+                   source_template.bibliography_format, source_template.short_format, source_template.full_format}));
   QVL_TRY(row_id, query_integer(doc, "SELECT id FROM source_template WHERE template_id=?1", {source_template.id}));
   return row_id;
 }
 
-[[nodiscard]] std::expected<std::map<std::string, bool>, StoreError> stored_field_kinds(TreeDocument& doc, std::int64_t row_id) {
+[[nodiscard]] std::expected<std::map<std::string, bool>, StoreError> stored_field_kinds(TreeDocument& doc,
+                                                                                        std::int64_t row_id) {
   struct Kind {
     std::string key;
     bool citation_specific;
   };
-  QVL_TRY(kinds, collect_rows<Kind>(doc, "SELECT field_key,citation_specific FROM source_template_field WHERE "
-                                         "template_id=?1",
+  QVL_TRY(kinds, collect_rows<Kind>(doc,
+                                    "SELECT field_key,citation_specific FROM source_template_field WHERE "
+                                    "template_id=?1",
                                     {row_id}, [](const Row& row) -> std::expected<Kind, StoreError> {
                                       QVL_TRY(key, row.get_text(0));
                                       QVL_TRY(flag, row.get_bool(1));
@@ -141,7 +143,7 @@ KindChanges kind_changes(const std::vector<core::TemplateField>& fields, const s
 }
 
 [[nodiscard]] std::expected<void, StoreError> write_field_rows(TreeDocument& doc, std::int64_t row_id,
-                                                 const std::vector<core::TemplateField>& fields) {
+                                                               const std::vector<core::TemplateField>& fields) {
   QVL_CHECK(execute_sql(doc, "DELETE FROM source_template_field WHERE template_id=?1", {row_id}));
   std::int64_t position = 0;
   for (const core::TemplateField& field : fields) {
@@ -169,8 +171,8 @@ bool holds_value(const core::TemplateValues& values, const std::string& key) {
 
 // The template as a tree before schema version 14 keeps it: no full format,
 // and fields without defaults, hints or the per-citation flag.
-[[nodiscard]] std::expected<std::int64_t, StoreError> write_pre_v14_template(TreeDocument& doc,
-                                                               const core::SourceTemplate& source_template) {
+[[nodiscard]] std::expected<std::int64_t, StoreError> write_pre_v14_template(
+    TreeDocument& doc, const core::SourceTemplate& source_template) {
   QVL_CHECK(execute_sql(doc,
                         "INSERT INTO source_template(template_id, name, category, bibliography_format, short_format, "
                         "is_builtin) VALUES(?1, ?2, ?3, ?4, ?5, 0) ON CONFLICT(template_id) DO UPDATE SET name=?2, "
@@ -181,11 +183,11 @@ bool holds_value(const core::TemplateValues& values, const std::string& key) {
   QVL_CHECK(execute_sql(doc, "DELETE FROM source_template_field WHERE template_id = ?1", {row_id}));
   std::int64_t position = 0;
   for (const core::TemplateField& field : source_template.fields) {
-    QVL_CHECK(execute_sql(doc,
-                          "INSERT INTO source_template_field(template_id, field_key, label, field_type, required, "
-                          "sort_order) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-                          {row_id, field.key, field.label, core::field_type_name(field.field_type), field.required,
-                           position}));
+    QVL_CHECK(execute_sql(
+        doc,
+        "INSERT INTO source_template_field(template_id, field_key, label, field_type, required, "
+        "sort_order) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+        {row_id, field.key, field.label, core::field_type_name(field.field_type), field.required, position}));
     ++position;
   }
   return row_id;
@@ -227,8 +229,8 @@ std::expected<std::int64_t, StoreError> write_source_template(TreeDocument& d,
   QVL_TRY(row_id, write_template_rows(d, source_template));
   QVL_TRY(before, stored_field_kinds(d, row_id));
   QVL_CHECK(write_field_rows(d, row_id, source_template.fields));
-  QVL_TRY(sources, query_id_column(d, "SELECT master_source_id FROM source_template_link WHERE template_id=?1",
-                                   {row_id}));
+  QVL_TRY(sources,
+          query_id_column(d, "SELECT master_source_id FROM source_template_link WHERE template_id=?1", {row_id}));
   const KindChanges changes = kind_changes(source_template.fields, before);
   for (std::int64_t source : sources) {
     QVL_CHECK(move_field_values_to_citations(d, source_template.id, source, changes.per_citation, changes.shared));

@@ -54,15 +54,16 @@ const core::RefScheme& scheme_of(const core::ReferenceOptions& options, core::Ta
 }
 
 [[nodiscard]] std::expected<void, StoreError> assign_numbers(TreeDocument& doc, const NumberedKind& kind) {
-  QVL_TRY(highest, query_integer(doc, "SELECT COALESCE(MAX(number), 0) FROM auto_reference WHERE target_kind=?1",
-                                 {kind.text}));
+  QVL_TRY(highest,
+          query_integer(doc, "SELECT COALESCE(MAX(number), 0) FROM auto_reference WHERE target_kind=?1", {kind.text}));
   QVL_CHECK(execute_sql(doc, kind.assign_sql, {kind.text, kind.tag, highest}));
   return {};
 }
 
 // The numbering of one kind as the options set it: numbers handed out while
 // it is on, all of them removed once it is off.
-[[nodiscard]] std::expected<void, StoreError> apply_scheme(TreeDocument& doc, const NumberedKind& kind, const core::RefScheme& scheme) {
+[[nodiscard]] std::expected<void, StoreError> apply_scheme(TreeDocument& doc, const NumberedKind& kind,
+                                                           const core::RefScheme& scheme) {
   if (scheme.enabled) return assign_numbers(doc, kind);
   QVL_CHECK(execute_sql(doc, "DELETE FROM auto_reference WHERE target_kind=?1", {kind.text}));
   return {};
@@ -70,8 +71,9 @@ const core::RefScheme& scheme_of(const core::ReferenceOptions& options, core::Ta
 
 // The scheme of `kind` when its numbers are shown; numbers missing records
 // first, since every read hands them out.
-[[nodiscard]] std::expected<std::optional<core::RefScheme>, StoreError> shown_scheme(TreeDocument& doc, const NumberedKind& kind,
-                                                                       core::TargetKind target) {
+[[nodiscard]] std::expected<std::optional<core::RefScheme>, StoreError> shown_scheme(TreeDocument& doc,
+                                                                                     const NumberedKind& kind,
+                                                                                     core::TargetKind target) {
   QVL_TRY(options, reference_options_of(doc));
   const core::RefScheme& scheme = scheme_of(options, target);
   if (!scheme.enabled) return std::nullopt;
@@ -124,7 +126,7 @@ std::expected<std::optional<std::string>, StoreError> reference_number_of(TreeDo
 }
 
 std::expected<std::map<std::int64_t, std::string>, StoreError> reference_numbers_of_kind(TreeDocument& doc,
-                                                                                       core::TargetKind kind) {
+                                                                                         core::TargetKind kind) {
   std::map<std::int64_t, std::string> numbers;
   const NumberedKind* numbered = numbered_kind(kind);
   if (numbered == nullptr) return numbers;

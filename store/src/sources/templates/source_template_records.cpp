@@ -74,7 +74,7 @@ std::expected<std::vector<core::SourceTemplate>, StoreError> list_source_templat
 }
 
 std::expected<std::optional<core::SourceTemplate>, StoreError> find_source_template(TreeDocument& doc,
-                                                                                   std::string_view template_id) {
+                                                                                    std::string_view template_id) {
   QVL_TRY(templates, list_source_template_rows(doc));
   for (core::SourceTemplate& source_template : templates)
     if (source_template.id == template_id) return std::optional<core::SourceTemplate>(std::move(source_template));
@@ -83,8 +83,8 @@ std::expected<std::optional<core::SourceTemplate>, StoreError> find_source_templ
 
 std::expected<void, StoreError> template_default_values(TreeDocument& doc, core::SourceTemplate& source_template) {
   QVL_TRY(full_format, query_row<std::optional<std::string>>(
-                           doc, "SELECT full_format FROM source_template WHERE template_id=?1",
-                           {source_template.id}, [](const Row& row) { return row.get_optional_text(0); }));
+                           doc, "SELECT full_format FROM source_template WHERE template_id=?1", {source_template.id},
+                           [](const Row& row) { return row.get_optional_text(0); }));
   source_template.full_format = std::move(full_format);
   // Read straight from the statement: g++ 12 warns falsely about a
   // row value holding an optional text inside an optional.

@@ -59,8 +59,9 @@ struct PlannedValues {
   std::vector<std::string> empty_required;
 };
 
-[[nodiscard]] std::expected<PlannedValues, StoreError> plan_template_values(TreeDocument& doc, std::int64_t master_source_id,
-                                                              const core::TemplateValues& values) {
+[[nodiscard]] std::expected<PlannedValues, StoreError> plan_template_values(TreeDocument& doc,
+                                                                            std::int64_t master_source_id,
+                                                                            const core::TemplateValues& values) {
   QVL_TRY(template_id, source_template_id_of(doc, master_source_id));
   if (!template_id) return std::unexpected(StoreError::message("Choose a source template first"));
   QVL_TRY(found, find_source_template(doc, *template_id));
@@ -92,8 +93,9 @@ struct PlannedValues {
       continue;
     }
     if (key == "repository") {
-      QVL_TRY(repository, query_first_row<std::int64_t>(doc, "SELECT id FROM repository WHERE name=?1 ORDER BY id LIMIT 1",
-                                                        {trimmed}, [](const Row& row) { return row.get_i64(0); }));
+      QVL_TRY(repository,
+              query_first_row<std::int64_t>(doc, "SELECT id FROM repository WHERE name=?1 ORDER BY id LIMIT 1",
+                                            {trimmed}, [](const Row& row) { return row.get_i64(0); }));
       if (!repository) {
         unmatched[key] = trimmed;
         continue;
@@ -112,7 +114,7 @@ struct PlannedValues {
 
 // The writes of a plan, inside the caller's frame or transaction.
 [[nodiscard]] std::expected<void, StoreError> apply_template_values(TreeDocument& d, std::int64_t master_source_id,
-                                                      const TemplateValuesPlan& plan) {
+                                                                    const TemplateValuesPlan& plan) {
   for (const ColumnUpdate& update : plan.column_updates) {
     // The column name comes from the fixed canonical table, never from input.
     const std::string sql = fmt::format("UPDATE master_source SET {}=?1 WHERE id=?2", update.column);
@@ -153,9 +155,8 @@ std::expected<std::vector<std::string>, StoreError> edit_source_template_fields_
 std::expected<void, StoreError> template_values_edit(TreeDocument& doc, std::string_view label,
                                                      std::int64_t master_source_id, const TemplateValuesPlan& plan) {
   auto scope = [master_source_id](TreeDocument& d) { return snapshot_source_and_template_rows(d, master_source_id); };
-  return run_workspace_frame(doc, label, scope, [&](TreeDocument& d) {
-    return apply_template_values(d, master_source_id, plan);
-  });
+  return run_workspace_frame(doc, label, scope,
+                             [&](TreeDocument& d) { return apply_template_values(d, master_source_id, plan); });
 }
 
 namespace {
@@ -199,9 +200,9 @@ std::expected<void, StoreError> relink_source_template(TreeDocument& d, const Te
   std::optional<std::int64_t> row_id;
   core::TemplateValues kept;
   if (request.template_id) {
-    QVL_TRY(found_row, query_first_row<std::int64_t>(d, "SELECT id FROM source_template WHERE template_id=?1",
-                                                     {*request.template_id},
-                                                     [](const Row& row) { return row.get_i64(0); }));
+    QVL_TRY(found_row,
+            query_first_row<std::int64_t>(d, "SELECT id FROM source_template WHERE template_id=?1",
+                                          {*request.template_id}, [](const Row& row) { return row.get_i64(0); }));
     if (!found_row) return std::unexpected(StoreError::message("Template not found"));
     row_id = *found_row;
     QVL_TRY(found, find_source_template(d, *request.template_id));

@@ -22,7 +22,7 @@ std::optional<std::string_view> canonical_column_of(std::string_view key) {
 }
 
 std::expected<std::optional<std::string>, StoreError> source_template_id_of(TreeDocument& doc,
-                                                                           std::int64_t master_source_id) {
+                                                                            std::int64_t master_source_id) {
   return query_first_row<std::string>(
       doc,
       "SELECT t.template_id FROM source_template_link l JOIN source_template t ON t.id=l.template_id WHERE "
@@ -40,9 +40,8 @@ std::expected<core::TemplateValues, StoreError> source_link_field_values(TreeDoc
 
 std::expected<std::map<std::string, std::string>, StoreError> source_canonical_columns(TreeDocument& doc,
                                                                                        std::int64_t master_source_id) {
-  static constexpr std::array<std::string_view, 6> columns = {"title",        "author",
-                                                              "publisher_name", "publisher_location",
-                                                              "publish_date", "repository_id"};
+  static constexpr std::array<std::string_view, 6> columns = {
+      "title", "author", "publisher_name", "publisher_location", "publish_date", "repository_id"};
   return query_row<std::map<std::string, std::string>>(
       doc,
       "SELECT m.title,m.author,m.publisher_name,m.publisher_location,m.publish_date,r.name FROM master_source m "
@@ -67,8 +66,7 @@ std::expected<std::set<std::string>, StoreError> per_citation_field_keys(TreeDoc
   return std::set<std::string>(keys.begin(), keys.end());
 }
 
-std::expected<core::TemplateValues, StoreError> source_template_values(TreeDocument& doc,
-                                                                       std::int64_t master_source_id,
+std::expected<core::TemplateValues, StoreError> source_template_values(TreeDocument& doc, std::int64_t master_source_id,
                                                                        const core::TemplateValues& own_values) {
   QVL_TRY(columns, source_canonical_columns(doc, master_source_id));
   core::TemplateValues values;

@@ -17,14 +17,13 @@ namespace {
 constexpr std::string_view native_data_line = "Native template data (unmapped): ";
 
 [[nodiscard]] std::expected<std::vector<std::string>, StoreError> text_rows(TreeDocument& doc, std::string_view sql,
-                                                             std::int64_t master_source_id) {
+                                                                            std::int64_t master_source_id) {
   return collect_rows<std::string>(doc, sql, {master_source_id}, [](const Row& row) { return row.get_text(0); });
 }
 
 }  // namespace
 
-std::expected<SourceTemplateState, StoreError> source_template_state(TreeDocument& doc,
-                                                                     std::int64_t master_source_id) {
+std::expected<SourceTemplateState, StoreError> source_template_state(TreeDocument& doc, std::int64_t master_source_id) {
   SourceTemplateState state;
   QVL_TRY(conflicts,
           text_rows(doc, "SELECT message FROM source_template_conflict WHERE master_source_id=?1 AND resolved=0",
@@ -61,20 +60,20 @@ std::expected<std::unordered_map<std::int64_t, std::string>, StoreError> legacy_
     std::optional<std::int64_t> id;  // none: no usable id
     std::string value;
   };
-  QVL_TRY(settings, collect_rows<Setting>(
-                        doc,
-                        "SELECT json_extract(value,'$.id'),value FROM setting WHERE name>='ftm:master-source:' "
-                        "AND name<'ftm:master-source;' AND json_valid(value) ORDER BY name",
-                        {}, [](const Row& row) -> std::expected<Setting, StoreError> {
-                          QVL_TRY(type, row.type(0));
-                          QVL_TRY(value, row.get_text(1));
-                          // Imported data may name a source by a string or a
-                          // fraction; such a row belongs to no source, and must
-                          // not make every reader (the GEDCOM export) fail.
-                          if (type != StorageClass::Integer) return Setting{std::nullopt, std::move(value)};
-                          QVL_TRY(id, row.get_i64(0));
-                          return Setting{id, std::move(value)};
-                        }));
+  QVL_TRY(settings,
+          collect_rows<Setting>(doc,
+                                "SELECT json_extract(value,'$.id'),value FROM setting WHERE name>='ftm:master-source:' "
+                                "AND name<'ftm:master-source;' AND json_valid(value) ORDER BY name",
+                                {}, [](const Row& row) -> std::expected<Setting, StoreError> {
+                                  QVL_TRY(type, row.type(0));
+                                  QVL_TRY(value, row.get_text(1));
+                                  // Imported data may name a source by a string or a
+                                  // fraction; such a row belongs to no source, and must
+                                  // not make every reader (the GEDCOM export) fail.
+                                  if (type != StorageClass::Integer) return Setting{std::nullopt, std::move(value)};
+                                  QVL_TRY(id, row.get_i64(0));
+                                  return Setting{id, std::move(value)};
+                                }));
   std::unordered_map<std::int64_t, std::string> by_source;
   for (Setting& setting : settings)
     if (setting.id) by_source.try_emplace(*setting.id, std::move(setting.value));

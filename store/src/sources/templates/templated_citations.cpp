@@ -84,10 +84,10 @@ std::expected<std::int64_t, StoreError> templated_citation_edit(TreeDocument& do
     input.comment = value_of(request.given, "text");
     input.include_comment = false;
     input.certainty = 0;
-    QVL_TRY(citation_id, save_citation_checked(d, std::nullopt, input, request.template_id, request.given,
-                                               std::nullopt, false));
-    QVL_CHECK(execute_sql(d, "UPDATE citation SET template_values=?1 WHERE id=?2",
-                          {request.own_values_json, citation_id}));
+    QVL_TRY(citation_id,
+            save_citation_checked(d, std::nullopt, input, request.template_id, request.given, std::nullopt, false));
+    QVL_CHECK(
+        execute_sql(d, "UPDATE citation SET template_values=?1 WHERE id=?2", {request.own_values_json, citation_id}));
     QVL_CHECK(drop_steps_above(d, request.marks));
     return citation_id;
   });

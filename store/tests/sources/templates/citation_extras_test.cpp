@@ -58,9 +58,10 @@ TEST_F(CitationExtras, StoresTheNormalFormOrNoRow) {
 }
 
 TEST_F(CitationExtras, UnreadableRowsReadAsTheEmptyExtraUntilReplaced) {
-  exec("INSERT INTO setting(name, value) VALUES ('citation-extra:1','abc'),('citation-extra:2',NULL),"
-       "('citation-extra:3','{\"include_web\":null}'),('citation-extra:4','{\"reference_note\":\"kept\"}'),"
-       "('citation-extra:40','{\"include_web\":true}')");
+  exec(
+      "INSERT INTO setting(name, value) VALUES ('citation-extra:1','abc'),('citation-extra:2',NULL),"
+      "('citation-extra:3','{\"include_web\":null}'),('citation-extra:4','{\"reference_note\":\"kept\"}'),"
+      "('citation-extra:40','{\"include_web\":true}')");
   for (std::int64_t id : {1, 2, 3, 5}) EXPECT_EQ(load(id), CitationExtra{}) << id;
   EXPECT_EQ(load(4), (CitationExtra{std::nullopt, std::nullopt, false, "kept"}));
   store(1, {std::nullopt, std::nullopt, false, "new"});
@@ -75,13 +76,14 @@ TEST_F(CitationExtras, UnreadableRowsReadAsTheEmptyExtraUntilReplaced) {
 }
 
 TEST_F(CitationExtras, TemplateValuesAreTheCitationsOwnAndOnlyWithATemplate) {
-  exec("INSERT INTO source_template(id, template_id, name, category, bibliography_format) "
-       "VALUES(50, 'census', 'Census', 'C', '{title}');"
-       "INSERT INTO master_source(id, title) VALUES(1, 'Linked'), (2, 'Plain');"
-       "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
-       "VALUES(1, 50, '{\"title\":\"shared\"}');"
-       "INSERT INTO citation(id, master_source_id, template_values) VALUES"
-       "(10, 1, '{\"page\":\"4\",\"line\":\"7\"}'), (11, 1, 'not json'), (12, 2, '{\"page\":\"9\"}')");
+  exec(
+      "INSERT INTO source_template(id, template_id, name, category, bibliography_format) "
+      "VALUES(50, 'census', 'Census', 'C', '{title}');"
+      "INSERT INTO master_source(id, title) VALUES(1, 'Linked'), (2, 'Plain');"
+      "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
+      "VALUES(1, 50, '{\"title\":\"shared\"}');"
+      "INSERT INTO citation(id, master_source_id, template_values) VALUES"
+      "(10, 1, '{\"page\":\"4\",\"line\":\"7\"}'), (11, 1, 'not json'), (12, 2, '{\"page\":\"9\"}')");
   auto own = citation_template_values(doc(), 10);
   ASSERT_TRUE(own.has_value()) << error_of(own);
   EXPECT_EQ(*own, (CitationTemplateValues{"census", {{"line", "7"}, {"page", "4"}}}));

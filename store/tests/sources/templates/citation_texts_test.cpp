@@ -30,8 +30,10 @@ class CitationTexts : public test_support::WorkspaceTree {
          "', json_object('template_id','" + template_id + "','footnote',NULL,'abbreviated',NULL))");
   }
   std::string texts(int citation) {
-    return text("SELECT COALESCE(footnote,'<null>') || ' | ' || COALESCE(abbreviated,'<null>') FROM citation "
-                "WHERE id=" + std::to_string(citation));
+    return text(
+        "SELECT COALESCE(footnote,'<null>') || ' | ' || COALESCE(abbreviated,'<null>') FROM citation "
+        "WHERE id=" +
+        std::to_string(citation));
   }
 };
 
@@ -103,8 +105,7 @@ TEST_F(CitationTexts, EveryBuiltInTemplateRendersItsThreeTexts) {
        "\"<person>, <record_type>, <record_date>, <court> (<court_place>), file <file_number>. <repository>.",
        "<record_type>, <record_date>, <court>"},
       {"dna-test", "genetic", "\"<person>, <test_type> DNA test, <test_company>, <test_date>, kit <kit_number>.",
-       "\"<person>, <test_type> DNA test, <test_company>, <test_date>, kit <kit_number>.",
-       "DNA test, <test_company>"},
+       "\"<person>, <test_type> DNA test, <test_company>, <test_date>, kit <kit_number>.", "DNA test, <test_company>"},
       {"grave-marker", "cemetery",
        "\"<person>, gravestone inscription, <cemetery_name>, <cemetery_place>, <section>. <repository>.",
        "\"<person>, gravestone inscription, <cemetery_name>, <cemetery_place>, <section>. <repository>.",
@@ -173,9 +174,10 @@ TEST_F(CitationTexts, PlainBibliographyJoinsThePartsThatArePresent) {
 }
 
 TEST_F(CitationTexts, BibliographySortsByLowerCaseThenIdAndFallsBackToPlain) {
-  exec("INSERT INTO master_source(id, title) VALUES(1, 'beta'), (7, 'Alpha'), (3, 'alpha'), (4, 'Gone');"
-       "INSERT INTO source_template(id, template_id, name, category, bibliography_format) "
-       "VALUES(70, 'tmp', 'Tmp', '  ', 'Zed {title}');");
+  exec(
+      "INSERT INTO master_source(id, title) VALUES(1, 'beta'), (7, 'Alpha'), (3, 'alpha'), (4, 'Gone');"
+      "INSERT INTO source_template(id, template_id, name, category, bibliography_format) "
+      "VALUES(70, 'tmp', 'Tmp', '  ', 'Zed {title}');");
   link(4, "tmp");
   auto listed = list_source_bibliography(doc());
   ASSERT_TRUE(listed) << error_of(listed);
@@ -184,24 +186,27 @@ TEST_F(CitationTexts, BibliographySortsByLowerCaseThenIdAndFallsBackToPlain) {
                                              {1, std::nullopt, std::nullopt, "beta."},
                                              {4, "tmp", std::nullopt, "Zed Gone"}};
   EXPECT_EQ(*listed, expected);
-  exec("DELETE FROM source_template_link; INSERT INTO source_template_link(master_source_id, template_id) "
-       "VALUES(4, 70); PRAGMA foreign_keys=OFF; DELETE FROM source_template WHERE id=70; PRAGMA foreign_keys=ON");
+  exec(
+      "DELETE FROM source_template_link; INSERT INTO source_template_link(master_source_id, template_id) "
+      "VALUES(4, 70); PRAGMA foreign_keys=OFF; DELETE FROM source_template WHERE id=70; PRAGMA foreign_keys=ON");
   auto entry = source_bibliography_entry(doc(), 4);
   ASSERT_TRUE(entry) << error_of(entry);
   EXPECT_EQ(*entry, (BibliographyEntry{4, std::nullopt, std::nullopt, "Gone."}));
 }
 
 TEST_F(CitationTexts, RegenerationRewritesOnlyGeneratedCitations) {
-  exec("INSERT INTO master_source(id, title) VALUES(1, 'Register');"
-       "INSERT INTO source_template(id, template_id, name, category, bibliography_format, short_format) VALUES"
-       "(70, 'a', 'A', 'c', 'A: {title}, p. {page}', NULL), (71, 'b', 'B', 'c', 'A: {title}, p. {page}', 'S');");
+  exec(
+      "INSERT INTO master_source(id, title) VALUES(1, 'Register');"
+      "INSERT INTO source_template(id, template_id, name, category, bibliography_format, short_format) VALUES"
+      "(70, 'a', 'A', 'c', 'A: {title}, p. {page}', NULL), (71, 'b', 'B', 'c', 'A: {title}, p. {page}', 'S');");
   link(1, "a");
   generated_citation(10, 1, "a", "'1'");
-  generated_citation(11, 1, "a", "'2'");                // edited below
-  generated_citation(12, 1, "b", "'3'");                // rendered under another template
-  exec("INSERT INTO citation(id, master_source_id, footnote) VALUES(13, 1, 'mine');"   // never generated
-       "INSERT INTO citation(id, master_source_id, template_generated) VALUES(14, 1, '{not json');"
-       "UPDATE citation SET footnote='edited' WHERE id=11");
+  generated_citation(11, 1, "a", "'2'");  // edited below
+  generated_citation(12, 1, "b", "'3'");  // rendered under another template
+  exec(
+      "INSERT INTO citation(id, master_source_id, footnote) VALUES(13, 1, 'mine');"  // never generated
+      "INSERT INTO citation(id, master_source_id, template_generated) VALUES(14, 1, '{not json');"
+      "UPDATE citation SET footnote='edited' WHERE id=11");
   ASSERT_TRUE(regenerate_citation_texts(doc(), 1));
   EXPECT_EQ(texts(10), "A: Register, p. 1 | <null>");
   EXPECT_EQ(texts(11), "edited | <null>");

@@ -36,8 +36,9 @@ SourceTemplate custom(std::vector<TemplateField> fields, std::string bibliograph
 }
 
 const std::initializer_list<const char*> template_tables = {
-    "source_template", "source_template_field", "source_template_link", "source_template_legacy",
-    "source_template_conflict", "citation", "master_source"};
+    "source_template",        "source_template_field",    "source_template_link",
+    "source_template_legacy", "source_template_conflict", "citation",
+    "master_source"};
 
 class CustomTemplates : public test_support::WorkspaceTree {
  protected:
@@ -51,8 +52,8 @@ class CustomTemplates : public test_support::WorkspaceTree {
   //! with their own values (JSON texts).
   void link_source(const std::string& link_values, const std::vector<std::string>& citation_values) {
     exec("INSERT INTO master_source(id, title) VALUES (1, 'Census')");
-    exec("INSERT INTO source_template_link(master_source_id, template_id, field_values) SELECT 1, id, '" +
-         link_values + "' FROM source_template WHERE template_id='custom-1'");
+    exec("INSERT INTO source_template_link(master_source_id, template_id, field_values) SELECT 1, id, '" + link_values +
+         "' FROM source_template WHERE template_id='custom-1'");
     std::int64_t id = 10;
     for (const std::string& values : citation_values)
       exec("INSERT INTO citation(id, master_source_id, template_values) VALUES (" + std::to_string(id++) + ", 1, '" +
@@ -64,8 +65,9 @@ class CustomTemplates : public test_support::WorkspaceTree {
   }
   std::string link_values() { return text("SELECT field_values FROM source_template_link WHERE master_source_id=1"); }
   std::string legacy() {
-    return text("SELECT COALESCE(group_concat(origin || ' ' || payload, ' | '), '') FROM "
-                "(SELECT * FROM source_template_legacy ORDER BY id)");
+    return text(
+        "SELECT COALESCE(group_concat(origin || ' ' || payload, ' | '), '') FROM "
+        "(SELECT * FROM source_template_legacy ORDER BY id)");
   }
 };
 
@@ -98,7 +100,11 @@ TEST_F(CustomTemplates, RefusesInvalidTemplatesBeforeWritingAnything) {
       {with([](SourceTemplate& t) { t.bibliography_format = "{place} {x}"; }), "Unknown template field {place}"},
       {with([](SourceTemplate& t) { t.bibliography_format = "a {titl{page}"; }), "Unknown template field {titl}"},
       {with([](SourceTemplate& t) { t.bibliography_format = "{}"; }), "Unknown template field {}"},
-      {with([](SourceTemplate& t) { t.full_format = "{a}"; t.short_format = "{b}"; }), "Unknown template field {a}"},
+      {with([](SourceTemplate& t) {
+         t.full_format = "{a}";
+         t.short_format = "{b}";
+       }),
+       "Unknown template field {a}"},
       {with([](SourceTemplate& t) { t.short_format = "{PAGE}"; }), "Unknown template field {PAGE}"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(save_source_template(doc(), c.given)), c.message) << c.message;
@@ -109,9 +115,16 @@ TEST_F(CustomTemplates, RefusesInvalidTemplatesBeforeWritingAnything) {
   // brace without an opening one, empty full and short formats, keys that
   // differ only in case, and an empty category.
   for (const SourceTemplate& t : {
-           with([](SourceTemplate& t) { t.fields.clear(); t.bibliography_format = "{title}, p. {page}"; }),
+           with([](SourceTemplate& t) {
+             t.fields.clear();
+             t.bibliography_format = "{title}, p. {page}";
+           }),
            with([](SourceTemplate& t) { t.bibliography_format = "x } {vol_2} {title"; }),
-           with([](SourceTemplate& t) { t.full_format = ""; t.short_format = ""; t.category = ""; }),
+           with([](SourceTemplate& t) {
+             t.full_format = "";
+             t.short_format = "";
+             t.category = "";
+           }),
        })
     EXPECT_TRUE(save_source_template(doc(), t).has_value()) << t.bibliography_format;
 }
@@ -130,11 +143,12 @@ TEST_F(CustomTemplates, SavesTheTemplateAndItsFieldsAsOneUndoableStep) {
                  "COALESCE(full_format, '<null>') || '|' || short_format || '|' || is_builtin FROM source_template "
                  "WHERE template_id='custom-1'"),
             std::to_string(id) + "|Parish register|Custom|{title}, {year}|<null>|{title}|0");
-  EXPECT_EQ(text("SELECT group_concat(f, ' ') FROM (SELECT field_key || ',' || label || ',' || field_type || ',' || "
-                 "required || ',' || sort_order || ',' || COALESCE(default_value, '<null>') || ',' || "
-                 "COALESCE(hint, '<null>') || ',' || citation_specific AS f FROM source_template_field WHERE template_id="
-                 "(SELECT id FROM source_template WHERE template_id='custom-1') ORDER BY sort_order)"),
-            "page,Label,text,0,0,<null>,<null>,1 year,Label,date,1,1,n.d.,,0");
+  EXPECT_EQ(
+      text("SELECT group_concat(f, ' ') FROM (SELECT field_key || ',' || label || ',' || field_type || ',' || "
+           "required || ',' || sort_order || ',' || COALESCE(default_value, '<null>') || ',' || "
+           "COALESCE(hint, '<null>') || ',' || citation_specific AS f FROM source_template_field WHERE template_id="
+           "(SELECT id FROM source_template WHERE template_id='custom-1') ORDER BY sort_order)"),
+      "page,Label,text,0,0,<null>,<null>,1 year,Label,date,1,1,n.d.,,0");
   const std::string saved = state(template_tables);
   undo();
   EXPECT_EQ(state(template_tables), empty);
@@ -164,8 +178,10 @@ TEST_F(CustomTemplates, SavesTheTemplateAndItsFieldsAsOneUndoableStep) {
 }
 
 TEST_F(CustomTemplates, SavingABuiltInIdReplacesItAndKeepsItBuiltIn) {
-  exec("DELETE FROM source_template WHERE template_id='custom-1';"
-       "INSERT INTO source_template(template_id, name, bibliography_format, is_builtin) VALUES ('custom-1','B','{title}',1)");
+  exec(
+      "DELETE FROM source_template WHERE template_id='custom-1';"
+      "INSERT INTO source_template(template_id, name, bibliography_format, is_builtin) VALUES "
+      "('custom-1','B','{title}',1)");
   save(custom({field("page")}, "{title} {page}"));
   EXPECT_EQ(text("SELECT name || '|' || bibliography_format || '|' || is_builtin FROM source_template "
                  "WHERE template_id='custom-1'"),
@@ -186,25 +202,54 @@ TEST_F(CustomTemplates, MovesValuesOfFieldsThatChangeKindAndUndoesExactly) {
   const std::string legacy_origin = "shared values before the field became per citation ";
   const std::vector<Case> cases = {
       {"to per citation: filled where missing, kept where a citation disagrees",
-       R"({"volume":"V1","year":"1900"})", {R"({"volume":" "})", R"({"volume":"V2"})"}, false,
-       R"({"year":"1900"})", R"(10={"volume":"V1"} 11={"volume":"V2"})",
+       R"({"volume":"V1","year":"1900"})",
+       {R"({"volume":" "})", R"({"volume":"V2"})"},
+       false,
+       R"({"year":"1900"})",
+       R"(10={"volume":"V1"} 11={"volume":"V2"})",
        legacy_origin + R"({"field_values":{"volume":"V1"},"template_id":"custom-1"})"},
-      {"to per citation: every citation agrees, nothing kept", R"({"volume":"V1"})",
-       {"{}", R"({"volume":"V1"})"}, false, "{}", R"(10={"volume":"V1"} 11={"volume":"V1"})", ""},
-      {"to per citation without citations: kept only as legacy", R"({"volume":"V1","z":"1"})", {}, false,
-       R"({"z":"1"})", "", legacy_origin + R"({"field_values":{"volume":"V1"},"template_id":"custom-1"})"},
+      {"to per citation: every citation agrees, nothing kept",
+       R"({"volume":"V1"})",
+       {"{}", R"({"volume":"V1"})"},
+       false,
+       "{}",
+       R"(10={"volume":"V1"} 11={"volume":"V1"})",
+       ""},
+      {"to per citation without citations: kept only as legacy",
+       R"({"volume":"V1","z":"1"})",
+       {},
+       false,
+       R"({"z":"1"})",
+       "",
+       legacy_origin + R"({"field_values":{"volume":"V1"},"template_id":"custom-1"})"},
       {"to per citation: a blank shared value is dropped", R"({"volume":"  "})", {"{}"}, false, "{}", "10={}", ""},
-      {"to shared: every citation holds the same value", "{}", {R"({"volume":"V3","p":"1"})", R"({"volume":"V3"})"},
-       true, R"({"volume":"V3"})", R"(10={"p":"1"} 11={})", ""},
-      {"to shared: one citation lacks it, nothing moves", "{}", {R"({"volume":"V3"})", R"({"p":"2"})"}, true, "{}",
-       R"(10={"volume":"V3"} 11={"p":"2"})", ""},
-      {"to shared: the link already holds a value", R"({"volume":"L"})", {R"({"volume":"V3"})"}, true,
-       R"({"volume":"L"})", R"(10={"volume":"V3"})", ""},
+      {"to shared: every citation holds the same value",
+       "{}",
+       {R"({"volume":"V3","p":"1"})", R"({"volume":"V3"})"},
+       true,
+       R"({"volume":"V3"})",
+       R"(10={"p":"1"} 11={})",
+       ""},
+      {"to shared: one citation lacks it, nothing moves",
+       "{}",
+       {R"({"volume":"V3"})", R"({"p":"2"})"},
+       true,
+       "{}",
+       R"(10={"volume":"V3"} 11={"p":"2"})",
+       ""},
+      {"to shared: the link already holds a value",
+       R"({"volume":"L"})",
+       {R"({"volume":"V3"})"},
+       true,
+       R"({"volume":"L"})",
+       R"(10={"volume":"V3"})",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    exec("DELETE FROM citation; DELETE FROM source_template_link; DELETE FROM master_source; "
-         "DELETE FROM source_template_legacy; DELETE FROM op_history; DELETE FROM source_template");
+    exec(
+        "DELETE FROM citation; DELETE FROM source_template_link; DELETE FROM master_source; "
+        "DELETE FROM source_template_legacy; DELETE FROM op_history; DELETE FROM source_template");
     save(custom({field("volume", c.was_per_citation), field("year")}));
     link_source(c.link, c.citations);
     const std::string before = state(template_tables);
@@ -223,8 +268,9 @@ TEST_F(CustomTemplates, MovesValuesOfFieldsThatChangeKindAndUndoesExactly) {
 TEST_F(CustomTemplates, RegeneratesTheTextsOfLinkedSourcesAndRollsBackOnFailure) {
   save(custom({field("year")}, "{title} old"));
   link_source("{}", {"{}"});
-  exec("UPDATE citation SET footnote='Census old', template_generated="
-       "json_object('template_id','custom-1','footnote','Census old','abbreviated',NULL) WHERE id=10");
+  exec(
+      "UPDATE citation SET footnote='Census old', template_generated="
+      "json_object('template_id','custom-1','footnote','Census old','abbreviated',NULL) WHERE id=10");
   save(custom({field("year")}, "{title} new"));
   EXPECT_EQ(text("SELECT footnote FROM citation WHERE id=10"), "Census new");
 
@@ -274,9 +320,10 @@ TEST_F(CustomTemplates, DeletesOnlyUnusedCustomTemplates) {
        nullptr},
   };
   for (const auto& c : cases) {
-    exec("DELETE FROM source_template_link; DELETE FROM templated_citation; DELETE FROM source_template_legacy;"
-         "DELETE FROM source_template_conflict; DELETE FROM master_source; DELETE FROM source_template;"
-         "INSERT INTO master_source(id, title) VALUES (1, 'S'), (2, 'T')");
+    exec(
+        "DELETE FROM source_template_link; DELETE FROM templated_citation; DELETE FROM source_template_legacy;"
+        "DELETE FROM source_template_conflict; DELETE FROM master_source; DELETE FROM source_template;"
+        "INSERT INTO master_source(id, title) VALUES (1, 'S'), (2, 'T')");
     save(custom({field("page")}));
     exec(c.arrange);
     const std::int64_t depth = undo_depth();
@@ -305,11 +352,14 @@ TEST_F(CustomTemplates, UpsertChecksOnCurrentTreesAndWritesOlderOnesAsGiven) {
   t.bibliography_format = "{x}";
   auto written = upsert_custom_template(*older, t);
   ASSERT_TRUE(written.has_value()) << error_of(written);
-  EXPECT_EQ(test_support::rows(*older, "SELECT id, template_id, bibliography_format, is_builtin FROM source_template "
-                                  "WHERE template_id='custom-1'"),
+  EXPECT_EQ(test_support::rows(*older,
+                               "SELECT id, template_id, bibliography_format, is_builtin FROM source_template "
+                               "WHERE template_id='custom-1'"),
             std::to_string(*written) + "|custom-1|{x}|0");
-  EXPECT_EQ(test_support::rows(*older, "SELECT field_key, field_type, required, sort_order, hint FROM source_template_field "
-                                  "WHERE template_id=" + std::to_string(*written)),
+  EXPECT_EQ(test_support::rows(*older,
+                               "SELECT field_key, field_type, required, sort_order, hint FROM source_template_field "
+                               "WHERE template_id=" +
+                                   std::to_string(*written)),
             "page|text|0|0|NULL");
   EXPECT_EQ(test_support::scalar(*older, "SELECT COUNT(*) FROM op_history"), "0");
 }

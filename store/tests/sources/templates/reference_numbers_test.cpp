@@ -14,17 +14,18 @@
 namespace qvl::store::templates {
 namespace {
 
+using core::ReferenceOptions;
 using core::RefFormat;
 using core::RefScheme;
-using core::ReferenceOptions;
 using core::TargetKind;
 using test_support::error_of;
 
 class ReferenceNumbers : public test_support::WorkspaceTree {
  protected:
   void SetUp() override {
-    exec("INSERT INTO person(id, guid) VALUES (1,'g1'),(2,'g2'),(5,'g5');"
-         "INSERT INTO relationship(id, person1_id, person2_id) VALUES (3,1,2),(4,1,5);");
+    exec(
+        "INSERT INTO person(id, guid) VALUES (1,'g1'),(2,'g2'),(5,'g5');"
+        "INSERT INTO relationship(id, person1_id, person2_id) VALUES (3,1,2),(4,1,5);");
   }
 
   void save(const ReferenceOptions& options) {
@@ -46,8 +47,9 @@ class ReferenceNumbers : public test_support::WorkspaceTree {
 
   //! "kind:id=number" of every stored row, in key order.
   std::string stored() {
-    return text("SELECT COALESCE(group_concat(target_kind || ':' || target_id || '=' || number, ' '), '') "
-                "FROM (SELECT * FROM auto_reference ORDER BY target_kind, target_id)");
+    return text(
+        "SELECT COALESCE(group_concat(target_kind || ':' || target_id || '=' || number, ' '), '') "
+        "FROM (SELECT * FROM auto_reference ORDER BY target_kind, target_id)");
   }
 };
 
@@ -184,8 +186,9 @@ TEST_F(ReferenceNumbers, OtherKindsHaveNoNumbersAndWriteNothing) {
 TEST_F(ReferenceNumbers, AFailedSaveLeavesOptionsAndNumbersAsTheyWere) {
   save({plain, {}});
   const std::string setting = text("SELECT value FROM setting WHERE name='references'");
-  exec("CREATE TEMP TRIGGER refuse_numbers BEFORE INSERT ON main.auto_reference "
-       "BEGIN SELECT RAISE(ABORT, 'no numbers'); END;");
+  exec(
+      "CREATE TEMP TRIGGER refuse_numbers BEFORE INSERT ON main.auto_reference "
+      "BEGIN SELECT RAISE(ABORT, 'no numbers'); END;");
   auto failed = store_reference_options(doc(), {{}, plain});
   EXPECT_EQ(error_of(failed), "no numbers");
   EXPECT_EQ(text("SELECT value FROM setting WHERE name='references'"), setting);

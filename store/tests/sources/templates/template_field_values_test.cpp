@@ -21,29 +21,31 @@ class TemplateFieldValues : public test_support::WorkspaceTree {
   // "title"; per-citation "page" (required). Template "tb": shared "vol",
   // "other". Source 1 follows "ta".
   TemplateFieldValues() {
-    exec("INSERT INTO repository(id, name) VALUES(5, 'Archive'), (3, 'Archive'), (8, 'Library');"
-         "INSERT INTO source_template(id, template_id, name, category, bibliography_format) VALUES"
-         "(70, 'ta', 'TA', 'c', '{title} v{vol}'), (71, 'tb', 'TB', 'c', '{other}');"
-         "INSERT INTO source_template_field(template_id, field_key, label, sort_order, required, default_value, "
-         "citation_specific) VALUES (70, 'vol', 'Volume', 0, 1, NULL, 0), (70, 'note', 'Note', 1, 0, 'n.d.', 0),"
-         "(70, 'title', 'Title', 2, 0, NULL, 0), (70, 'page', 'Page', 3, 1, NULL, 1),"
-         "(71, 'vol', 'Volume', 0, 0, NULL, 0), (71, 'other', 'Other', 1, 0, NULL, 0);"
-         "INSERT INTO master_source(id, title, author) VALUES(1, 'Register', 'Ann'), (2, 'Plain', NULL);"
-         "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
-         "VALUES(1, 70, '{\"vol\":\"1\",\"note\":\"x\"}');"
-         "INSERT INTO citation(id, master_source_id, page_number, template_generated) VALUES(10, 1, '4', "
-         "json_object('template_id','ta','footnote',NULL,'abbreviated',NULL))");
+    exec(
+        "INSERT INTO repository(id, name) VALUES(5, 'Archive'), (3, 'Archive'), (8, 'Library');"
+        "INSERT INTO source_template(id, template_id, name, category, bibliography_format) VALUES"
+        "(70, 'ta', 'TA', 'c', '{title} v{vol}'), (71, 'tb', 'TB', 'c', '{other}');"
+        "INSERT INTO source_template_field(template_id, field_key, label, sort_order, required, default_value, "
+        "citation_specific) VALUES (70, 'vol', 'Volume', 0, 1, NULL, 0), (70, 'note', 'Note', 1, 0, 'n.d.', 0),"
+        "(70, 'title', 'Title', 2, 0, NULL, 0), (70, 'page', 'Page', 3, 1, NULL, 1),"
+        "(71, 'vol', 'Volume', 0, 0, NULL, 0), (71, 'other', 'Other', 1, 0, NULL, 0);"
+        "INSERT INTO master_source(id, title, author) VALUES(1, 'Register', 'Ann'), (2, 'Plain', NULL);"
+        "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
+        "VALUES(1, 70, '{\"vol\":\"1\",\"note\":\"x\"}');"
+        "INSERT INTO citation(id, master_source_id, page_number, template_generated) VALUES(10, 1, '4', "
+        "json_object('template_id','ta','footnote',NULL,'abbreviated',NULL))");
   }
   std::string everything() {
-    return state({"master_source", "source_template_link", "source_template_legacy", "source_template_conflict",
-                  "citation"});
+    return state(
+        {"master_source", "source_template_link", "source_template_legacy", "source_template_conflict", "citation"});
   }
   std::string link_values(int source = 1) {
     return text("SELECT field_values FROM source_template_link WHERE master_source_id=" + std::to_string(source));
   }
   std::string legacy() {
-    return text("SELECT COALESCE(group_concat(origin || ' ' || payload, ' / '), '') FROM (SELECT * FROM "
-                "source_template_legacy ORDER BY id)");
+    return text(
+        "SELECT COALESCE(group_concat(origin || ' ' || payload, ' / '), '') FROM (SELECT * FROM "
+        "source_template_legacy ORDER BY id)");
   }
 };
 
@@ -83,8 +85,9 @@ TEST_F(TemplateFieldValues, StoresSharedValuesWholeAndFillsOrKeepsCanonicalOnes)
   EXPECT_EQ(link_values(), R"({"vol":" 2 "})");
   EXPECT_EQ(text("SELECT title || '|' || publisher_location || '|' || repository_id FROM master_source WHERE id=1"),
             "Register|Leeds|3");
-  EXPECT_EQ(legacy(),
-            R"(canonical values that differ from the source {"field_values":{"publisher_place":"York","title":"Other title"},"template_id":"ta"})");
+  EXPECT_EQ(
+      legacy(),
+      R"(canonical values that differ from the source {"field_values":{"publisher_place":"York","title":"Other title"},"template_id":"ta"})");
   // The citation was generated, so it was rendered again.
   EXPECT_EQ(text("SELECT footnote FROM citation WHERE id=10"), "Register v 2");
   EXPECT_EQ(last_step(), "workspace|Edit source template fields");
@@ -164,10 +167,11 @@ TEST_F(TemplateFieldValues, UnrecordedFormsWriteTheSameRowsWithoutAStep) {
 }
 
 TEST_F(TemplateFieldValues, SourceAndRepositorySavesRegenerateGeneratedCitations) {
-  exec("INSERT INTO citation(id, master_source_id, page_number, footnote, template_generated) VALUES(11, 1, '5', "
-       "'mine', json_object('template_id','ta','footnote','was','abbreviated',NULL));"
-       "UPDATE master_source SET repository_id=8 WHERE id=1;"
-       "UPDATE source_template SET bibliography_format='{title} v{vol} ({repository})' WHERE id=70");
+  exec(
+      "INSERT INTO citation(id, master_source_id, page_number, footnote, template_generated) VALUES(11, 1, '5', "
+      "'mine', json_object('template_id','ta','footnote','was','abbreviated',NULL));"
+      "UPDATE master_source SET repository_id=8 WHERE id=1;"
+      "UPDATE source_template SET bibliography_format='{title} v{vol} ({repository})' WHERE id=70");
   const std::string before = everything();
   MasterSourceInput input;
   input.title = "New title";
@@ -189,9 +193,10 @@ TEST_F(TemplateFieldValues, SourceAndRepositorySavesRegenerateGeneratedCitations
 
   // The citations moved by a replace lose their generated state; the
   // remaining source's own generated citations are rendered again.
-  exec("INSERT INTO citation(id, master_source_id, template_generated) VALUES(12, 2, "
-       "json_object('template_id','ta','footnote',NULL,'abbreviated',NULL));"
-       "UPDATE master_source SET title='Kept' WHERE id=1");
+  exec(
+      "INSERT INTO citation(id, master_source_id, template_generated) VALUES(12, 2, "
+      "json_object('template_id','ta','footnote',NULL,'abbreviated',NULL));"
+      "UPDATE master_source SET title='Kept' WHERE id=1");
   ASSERT_TRUE(replace_source_edit(doc(), 2, 1));
   EXPECT_EQ(text("SELECT footnote FROM citation WHERE id=10"), "Kept v1 (Library)");
   EXPECT_EQ(text("SELECT COALESCE(footnote,'<null>') FROM citation WHERE id=12"), "<null>");

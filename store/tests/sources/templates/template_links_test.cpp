@@ -20,16 +20,19 @@ class TemplateLinks : public test_support::WorkspaceTree {
   // Template "tl" with a shared field "title" and "vol", a per-citation
   // "page" and "detail"; source 1 is linked to it.
   void linked_source(const std::string& source_columns, const std::string& link_values) {
-    exec("INSERT INTO repository(id, name) VALUES(4, 'County Archive');"
-         "INSERT INTO source_template(id, template_id, name, category, bibliography_format) "
-         "VALUES(50, 'tl', 'TL', 'C', '{title}');"
-         "INSERT INTO source_template_field(template_id, field_key, label, sort_order, citation_specific) VALUES"
-         "(50, 'title', 'Title', 0, 0), (50, 'vol', 'Volume', 1, 0), (50, 'page', 'Page', 2, 1),"
-         "(50, 'detail', 'Detail', 3, 1);"
-         "INSERT INTO master_source(id, title, author, publisher_name, publisher_location, publish_date, "
-         "repository_id) VALUES(1, " + source_columns + ");"
-         "INSERT INTO source_template_link(master_source_id, template_id, field_values) VALUES(1, 50, '" +
-         link_values + "')");
+    exec(
+        "INSERT INTO repository(id, name) VALUES(4, 'County Archive');"
+        "INSERT INTO source_template(id, template_id, name, category, bibliography_format) "
+        "VALUES(50, 'tl', 'TL', 'C', '{title}');"
+        "INSERT INTO source_template_field(template_id, field_key, label, sort_order, citation_specific) VALUES"
+        "(50, 'title', 'Title', 0, 0), (50, 'vol', 'Volume', 1, 0), (50, 'page', 'Page', 2, 1),"
+        "(50, 'detail', 'Detail', 3, 1);"
+        "INSERT INTO master_source(id, title, author, publisher_name, publisher_location, publish_date, "
+        "repository_id) VALUES(1, " +
+        source_columns +
+        ");"
+        "INSERT INTO source_template_link(master_source_id, template_id, field_values) VALUES(1, 50, '" +
+        link_values + "')");
   }
 };
 
@@ -37,16 +40,19 @@ TEST_F(TemplateLinks, ValueMapTakesColumnThenSharedThenOwnValues) {
   linked_source("'   ', 'Ann', NULL, 'Leeds', '', 4",
                 R"({"title":"Shared title","vol":"2","page":"p. shared","detail":"  ","x":null,"n":7})");
   EXPECT_EQ(*source_template_id_of(doc(), 1), std::optional<std::string>("tl"));
-  EXPECT_EQ(*source_link_field_values(doc(), 1),
-            (TemplateValues{{"detail", "  "}, {"n", "7"}, {"page", "p. shared"}, {"title", "Shared title"},
-                            {"vol", "2"}}));
+  EXPECT_EQ(
+      *source_link_field_values(doc(), 1),
+      (TemplateValues{{"detail", "  "}, {"n", "7"}, {"page", "p. shared"}, {"title", "Shared title"}, {"vol", "2"}}));
   struct Case {
     TemplateValues own;
     TemplateValues expected;
   };
-  const TemplateValues base = {{"author", "Ann"},          {"publisher_location", "Leeds"},
-                               {"publisher_place", "Leeds"}, {"repository", "County Archive"},
-                               {"title", "Shared title"},  {"vol", "2"},
+  const TemplateValues base = {{"author", "Ann"},
+                               {"publisher_location", "Leeds"},
+                               {"publisher_place", "Leeds"},
+                               {"repository", "County Archive"},
+                               {"title", "Shared title"},
+                               {"vol", "2"},
                                {"n", "7"}};
   auto with = [&](TemplateValues extra) {
     TemplateValues all = base;
@@ -79,10 +85,9 @@ TEST_F(TemplateLinks, SourceWithoutLinkHasOnlyItsColumnsAndOwnValues) {
   EXPECT_TRUE(per_citation_field_keys(doc(), 2)->empty());
   auto values = source_template_values(doc(), 2, {{"page", "4"}, {"text", " "}, {"title", "Other"}});
   ASSERT_TRUE(values) << error_of(values);
-  EXPECT_EQ(*values, (TemplateValues{{"page", "4"},
-                                     {"publisher_location", "York"},
-                                     {"publisher_place", "York"},
-                                     {"title", " Book "}}));
+  EXPECT_EQ(*values,
+            (TemplateValues{
+                {"page", "4"}, {"publisher_location", "York"}, {"publisher_place", "York"}, {"title", " Book "}}));
   EXPECT_EQ(error_of(source_template_values(doc(), 99, {})), "Query returned no rows");
   EXPECT_EQ(*source_template_id_of(doc(), 99), std::nullopt);
   EXPECT_TRUE(source_link_field_values(doc(), 99)->empty());
@@ -97,10 +102,11 @@ TEST_F(TemplateLinks, UnreadableLinkValuesReadAsNone) {
 
 TEST_F(TemplateLinks, SnapshotHoldsTheSourcesTemplateRowsOnly) {
   linked_source("'T', NULL, NULL, NULL, NULL, NULL", "{}");
-  exec("INSERT INTO master_source(id, title) VALUES(2, 'Other');"
-       "INSERT INTO citation(id, master_source_id) VALUES(10, 1), (11, 2);"
-       "INSERT INTO source_template_conflict(master_source_id, message) VALUES(1, 'm');"
-       "INSERT INTO source_template_legacy(master_source_id, origin, payload) VALUES(1, 'o', '{}'), (2, 'o', '{}')");
+  exec(
+      "INSERT INTO master_source(id, title) VALUES(2, 'Other');"
+      "INSERT INTO citation(id, master_source_id) VALUES(10, 1), (11, 2);"
+      "INSERT INTO source_template_conflict(master_source_id, message) VALUES(1, 'm');"
+      "INSERT INTO source_template_legacy(master_source_id, origin, payload) VALUES(1, 'o', '{}'), (2, 'o', '{}')");
   auto snapshot = snapshot_source_template_rows(doc(), 1);
   ASSERT_TRUE(snapshot) << error_of(snapshot);
   for (const char* table : {"source_template_link", "source_template_conflict", "source_template_legacy", "citation"})
@@ -116,11 +122,12 @@ TEST_F(TemplateLinks, StoredTemplatesReadBackComplete) {
   auto listed = list_source_template_rows(doc());
   ASSERT_TRUE(listed) << error_of(listed);
   EXPECT_EQ(listed->size(), 14u);
-  exec("INSERT INTO source_template(id, template_id, name, category, bibliography_format, short_format, "
-       "full_format) VALUES(60, 'mine', 'Mine', 'AAA', 'B {k}', NULL, 'F {k}');"
-       "INSERT INTO source_template_field(id, template_id, field_key, label, field_type, required, sort_order, "
-       "default_value, hint, citation_specific) VALUES (901, 60, 'k2', 'K2', 'page', 0, 1, NULL, NULL, 1),"
-       "(900, 60, 'k', 'K', 'date', 1, 1, 'n.d.', 'a hint', 0)");
+  exec(
+      "INSERT INTO source_template(id, template_id, name, category, bibliography_format, short_format, "
+      "full_format) VALUES(60, 'mine', 'Mine', 'AAA', 'B {k}', NULL, 'F {k}');"
+      "INSERT INTO source_template_field(id, template_id, field_key, label, field_type, required, sort_order, "
+      "default_value, hint, citation_specific) VALUES (901, 60, 'k2', 'K2', 'page', 0, 1, NULL, NULL, 1),"
+      "(900, 60, 'k', 'K', 'date', 1, 1, 'n.d.', 'a hint', 0)");
   auto mine = find_source_template(doc(), "mine");
   ASSERT_TRUE(mine && *mine) << error_of(mine);
   core::SourceTemplate expected;

@@ -17,10 +17,12 @@ using test_support::error_of;
 class TemplateState : public test_support::WorkspaceTree {
  protected:
   void SetUp() override {
-    exec("INSERT INTO master_source(id, title) VALUES (1,'Census'),(2,'Book'),(3,'Plain');"
-         "INSERT INTO source_template(id, template_id, name, bibliography_format) VALUES (40,'tpl-census','C','{title}');"
-         "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
-         "VALUES (1, 40, '{\"year\":\"1900\",\"no\":null,\"n\":5}');");
+    exec(
+        "INSERT INTO master_source(id, title) VALUES (1,'Census'),(2,'Book'),(3,'Plain');"
+        "INSERT INTO source_template(id, template_id, name, bibliography_format) VALUES "
+        "(40,'tpl-census','C','{title}');"
+        "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
+        "VALUES (1, 40, '{\"year\":\"1900\",\"no\":null,\"n\":5}');");
   }
 
   SourceTemplateState state(std::int64_t id) {
@@ -37,12 +39,13 @@ class TemplateState : public test_support::WorkspaceTree {
 };
 
 TEST_F(TemplateState, ListsOpenConflictsThenLegacyRowsThenNativeData) {
-  exec("INSERT INTO source_template_conflict(id, master_source_id, message, resolved) VALUES "
-       "(1, 1, 'first', 0), (2, 1, 'resolved', 1), (3, 2, 'other source', 0), (4, 1, 'second', 0);"
-       "INSERT INTO source_template_legacy(id, master_source_id, origin, payload) VALUES "
-       "(9, 1, 'removed source template', '{\"template_id\":\"x\"}'), (5, 1, 'citation-template:3', 'not json'),"
-       "(6, 2, 'elsewhere', '{}');"
-       "UPDATE master_source SET template_data='<native/>' WHERE id=1;");
+  exec(
+      "INSERT INTO source_template_conflict(id, master_source_id, message, resolved) VALUES "
+      "(1, 1, 'first', 0), (2, 1, 'resolved', 1), (3, 2, 'other source', 0), (4, 1, 'second', 0);"
+      "INSERT INTO source_template_legacy(id, master_source_id, origin, payload) VALUES "
+      "(9, 1, 'removed source template', '{\"template_id\":\"x\"}'), (5, 1, 'citation-template:3', 'not json'),"
+      "(6, 2, 'elsewhere', '{}');"
+      "UPDATE master_source SET template_data='<native/>' WHERE id=1;");
   const SourceTemplateState expected{
       "tpl-census",
       {{"n", "5"}, {"year", "1900"}},
@@ -72,13 +75,14 @@ TEST_F(TemplateState, ListsOpenConflictsThenLegacyRowsThenNativeData) {
 }
 
 TEST_F(TemplateState, NativeDataComesFromTheColumnElseTheFirstLegacySettingByName) {
-  exec("INSERT INTO setting(name, value) VALUES "
-       "('ftm:master-source:b', '{\"id\":2,\"v\":\"b\"}'), ('ftm:master-source:a', '{\"id\":2,\"v\":\"a\"}'),"
-       "('ftm:master-source', '{\"id\":3}'), ('ftm:master-source;', '{\"id\":3}'), ('ftm:master-sourcex', '{\"id\":3}'),"
-       "('ftm:master-source:bad', 'id 3'), ('ftm:master-source:str', '{\"id\":\"5\"}'),"
-       "('ftm:master-source:frac', '{\"id\":6.0}'), ('ftm:master-source:noid', '{\"x\":1}'),"
-       "('ftm:master-source:', '{\"id\":7}');"
-       "INSERT INTO master_source(id, title, template_data) VALUES (5,'S',NULL),(6,'F',NULL),(7,'E','')");
+  exec(
+      "INSERT INTO setting(name, value) VALUES "
+      "('ftm:master-source:b', '{\"id\":2,\"v\":\"b\"}'), ('ftm:master-source:a', '{\"id\":2,\"v\":\"a\"}'),"
+      "('ftm:master-source', '{\"id\":3}'), ('ftm:master-source;', '{\"id\":3}'), ('ftm:master-sourcex', '{\"id\":3}'),"
+      "('ftm:master-source:bad', 'id 3'), ('ftm:master-source:str', '{\"id\":\"5\"}'),"
+      "('ftm:master-source:frac', '{\"id\":6.0}'), ('ftm:master-source:noid', '{\"x\":1}'),"
+      "('ftm:master-source:', '{\"id\":7}');"
+      "INSERT INTO master_source(id, title, template_data) VALUES (5,'S',NULL),(6,'F',NULL),(7,'E','')");
   struct Case {
     std::int64_t id;
     std::optional<std::string> native;

@@ -20,15 +20,16 @@ class TemplatedCitations : public test_support::WorkspaceTree {
   // and "detail"; full format and short format. Template "other" with a
   // shared "vol". Source 1 follows "other" with stored values.
   TemplatedCitations() {
-    exec("INSERT INTO source_template(id, template_id, name, category, bibliography_format, full_format, "
-         "short_format) VALUES(70, 'tc', 'TC', 'c', '{title}', '{title}, v. {vol} ed. {ed}, p. {page} {detail} "
-         "[{text}]', '{title} {page}'), (71, 'other', 'O', 'c', '{title}', NULL, NULL);"
-         "INSERT INTO source_template_field(template_id, field_key, label, sort_order, required, citation_specific)"
-         " VALUES (70, 'vol', 'Volume', 0, 1, 0), (70, 'ed', 'Edition', 1, 0, 0), (70, 'page', 'Page', 2, 0, 1),"
-         "(70, 'detail', 'Detail', 3, 0, 1), (71, 'vol', 'Volume', 0, 0, 0);"
-         "INSERT INTO master_source(id, title) VALUES(1, 'Register');"
-         "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
-         "VALUES(1, 71, '{\"vol\":\"7\"}')");
+    exec(
+        "INSERT INTO source_template(id, template_id, name, category, bibliography_format, full_format, "
+        "short_format) VALUES(70, 'tc', 'TC', 'c', '{title}', '{title}, v. {vol} ed. {ed}, p. {page} {detail} "
+        "[{text}]', '{title} {page}'), (71, 'other', 'O', 'c', '{title}', NULL, NULL);"
+        "INSERT INTO source_template_field(template_id, field_key, label, sort_order, required, citation_specific)"
+        " VALUES (70, 'vol', 'Volume', 0, 1, 0), (70, 'ed', 'Edition', 1, 0, 0), (70, 'page', 'Page', 2, 0, 1),"
+        "(70, 'detail', 'Detail', 3, 0, 1), (71, 'vol', 'Volume', 0, 0, 0);"
+        "INSERT INTO master_source(id, title) VALUES(1, 'Register');"
+        "INSERT INTO source_template_link(master_source_id, template_id, field_values) "
+        "VALUES(1, 71, '{\"vol\":\"7\"}')");
   }
   std::string everything() {
     return state({"master_source", "source_template_link", "source_template_legacy", "source_template_conflict",
@@ -41,9 +42,9 @@ class TemplatedCitations : public test_support::WorkspaceTree {
 TEST_F(TemplatedCitations, AddIsOneStepAndUndoTakesItAllBack) {
   const std::string before = everything();
   const std::int64_t logs = edit_log_rows();
-  auto id = add_templated_citation(doc(), 1, "tc",
-                                   {{"ed", "2nd"}, {"page", "12"}, {"text", "quoted"}, {"detail", "entry 3"},
-                                    {"blank", "  "}, {"author", "Ann"}});
+  auto id = add_templated_citation(
+      doc(), 1, "tc",
+      {{"ed", "2nd"}, {"page", "12"}, {"text", "quoted"}, {"detail", "entry 3"}, {"blank", "  "}, {"author", "Ann"}});
   ASSERT_TRUE(id) << error_of(id);
   // Linked to "tc"; the stored "vol" survives although it was not resent;
   // the generic "author" fills the empty column.
@@ -59,8 +60,9 @@ TEST_F(TemplatedCitations, AddIsOneStepAndUndoTakesItAllBack) {
   EXPECT_EQ(column("template_values"), R"({"author":"Ann","detail":"entry 3","ed":"2nd"})");
   EXPECT_EQ(column("footnote"), "Register, v. 7 ed. 2nd, p. 12 entry 3 [quoted]");
   EXPECT_EQ(column("abbreviated"), "Register 12");
-  EXPECT_EQ(column("template_generated"),
-            R"({"template_id":"tc","footnote":"Register, v. 7 ed. 2nd, p. 12 entry 3 [quoted]","abbreviated":"Register 12"})");
+  EXPECT_EQ(
+      column("template_generated"),
+      R"({"template_id":"tc","footnote":"Register, v. 7 ed. 2nd, p. 12 entry 3 [quoted]","abbreviated":"Register 12"})");
   EXPECT_EQ(count("SELECT COUNT(*) FROM citation_link"), 0);
   EXPECT_EQ(history_rows(), 1);
   EXPECT_EQ(last_step(), "workspace|Add templated citation");
@@ -86,9 +88,13 @@ TEST_F(TemplatedCitations, RefusedAddsLeaveNoTrace) {
 TEST_F(TemplatedCitations, CitationEditedAndDeletedWithExactUndo) {
   auto id = add_templated_citation(doc(), 1, "tc", {{"vol", "3"}, {"page", "1"}, {"detail", "d"}});
   ASSERT_TRUE(id) << error_of(id);
-  exec("INSERT INTO person(id, guid) VALUES(40, 'g40');"
-       "INSERT INTO record_note(target_kind, target_id, text) VALUES('citation', " + std::to_string(*id) + ", 'n');"
-       "INSERT INTO setting(name, value) VALUES('citation-template:" + std::to_string(*id) + "', '{}')");
+  exec(
+      "INSERT INTO person(id, guid) VALUES(40, 'g40');"
+      "INSERT INTO record_note(target_kind, target_id, text) VALUES('citation', " +
+      std::to_string(*id) +
+      ", 'n');"
+      "INSERT INTO setting(name, value) VALUES('citation-template:" +
+      std::to_string(*id) + "', '{}')");
   const std::string added = everything();
 
   // Edit: a given shared "vol" is not stored (the stored one stays, and the
@@ -96,10 +102,11 @@ TEST_F(TemplatedCitations, CitationEditedAndDeletedWithExactUndo) {
   CitationInput input;
   input.master_source_id = 1;
   input.page_number = "";
-  auto saved = save_citation_checked(doc(), *id, input, std::nullopt, {{"vol", "9"}, {"page", "ignored"}},
-                                     std::nullopt, true);
+  auto saved =
+      save_citation_checked(doc(), *id, input, std::nullopt, {{"vol", "9"}, {"page", "ignored"}}, std::nullopt, true);
   ASSERT_TRUE(saved) << error_of(saved);
-  EXPECT_EQ(text("SELECT template_values FROM citation WHERE id=" + std::to_string(*id)), R"({"page":"ignored","vol":"3"})");
+  EXPECT_EQ(text("SELECT template_values FROM citation WHERE id=" + std::to_string(*id)),
+            R"({"page":"ignored","vol":"3"})");
   EXPECT_EQ(text("SELECT footnote FROM citation WHERE id=" + std::to_string(*id)), "Register, v. 3 ed. , p. []");
   EXPECT_EQ(last_step(), "workspace|Save citation");
   const std::string edited = everything();
@@ -152,8 +159,7 @@ TEST_F(TemplatedCitations, CitationSaveRefusalsComeFirst) {
 
 TEST_F(TemplatedCitations, NewCitationGetsItsFirstLinkWithClampedCertainty) {
   exec("INSERT INTO person(id, guid) VALUES(40, 'g40'), (41, 'g41'), (42, 'g42')");
-  const std::vector<std::pair<std::optional<std::int64_t>, std::int64_t>> cases = {
-      {7, 3}, {-2, 0}, {std::nullopt, 0}};
+  const std::vector<std::pair<std::optional<std::int64_t>, std::int64_t>> cases = {{7, 3}, {-2, 0}, {std::nullopt, 0}};
   std::int64_t person = 40;
   for (const auto& [given, stored] : cases) {
     CitationInput input;
@@ -205,12 +211,13 @@ TEST_F(TemplatedCitations, SourceSavedWithItsTemplateAsOneStep) {
 }
 
 TEST_F(TemplatedCitations, ClipboardAndRegenerationOfOneCitation) {
-  exec("INSERT INTO person(id, guid) VALUES(40, 'g40'), (41, 'g41');"
-       "INSERT INTO citation(id, master_source_id, page_number, include_comment, template_values) "
-       "VALUES(5, 1, 'p', 1, '{\"a\":\"b\"}');"
-       "INSERT INTO citation_link(citation_id, target_kind, target_id, certainty) VALUES(5, 'person', 40, 1),"
-       "(5, 'person', 41, 2);"
-       "INSERT INTO setting(name, value) VALUES('citation-extra:5', '{\"reference_note\":\"note\"}')");
+  exec(
+      "INSERT INTO person(id, guid) VALUES(40, 'g40'), (41, 'g41');"
+      "INSERT INTO citation(id, master_source_id, page_number, include_comment, template_values) "
+      "VALUES(5, 1, 'p', 1, '{\"a\":\"b\"}');"
+      "INSERT INTO citation_link(citation_id, target_kind, target_id, certainty) VALUES(5, 'person', 40, 1),"
+      "(5, 'person', 41, 2);"
+      "INSERT INTO setting(name, value) VALUES('citation-extra:5', '{\"reference_note\":\"note\"}')");
   auto clipboard = read_citation_clipboard(doc(), 5);
   ASSERT_TRUE(clipboard) << error_of(clipboard);
   EXPECT_EQ(clipboard->master_source_id, 1);

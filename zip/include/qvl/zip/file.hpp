@@ -49,10 +49,12 @@ class File {
   [[nodiscard]] std::expected<std::uint64_t, std::error_code> size() const;
   //! Fills `out` from the file at `offset`, retrying interrupted and partial
   //! reads. A read that returns no bytes fails with unexpected_end_of_file().
-  [[nodiscard]] std::expected<void, std::error_code> read_exact_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  [[nodiscard]] std::expected<void, std::error_code> read_exact_at(std::uint64_t offset,
+                                                                   std::span<std::uint8_t> out) const;
   //! One read of at most `out.size()` bytes at `offset`: the count read (0 at
   //! the end of the file), or the system error (interruptions included).
-  [[nodiscard]] std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  [[nodiscard]] std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset,
+                                                                    std::span<std::uint8_t> out) const;
   //! One read of at most `out.size()` bytes at the file position, which it
   //! advances: the count read (0 at the end), or the system error.
   [[nodiscard]] std::expected<std::size_t, std::error_code> read(std::span<std::uint8_t> out);
@@ -60,7 +62,8 @@ class File {
   [[nodiscard]] std::expected<void, std::error_code> write_all(std::span<const std::uint8_t> bytes);
   //! Writes all bytes at `offset` without moving the file position; the
   //! system error on failure.
-  [[nodiscard]] std::expected<void, std::error_code> write_all_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] std::expected<void, std::error_code> write_all_at(std::uint64_t offset,
+                                                                  std::span<const std::uint8_t> bytes);
   //! The file position; the system error on failure.
   [[nodiscard]] std::expected<std::uint64_t, std::error_code> position() const;
   //! Moves the file position to `offset` from the start; the system error on failure.
@@ -96,7 +99,7 @@ class BufferedOutput {
   File into_file() &&;
 
  private:
-  File file_;                       //!< the output file
+  File file_;                         //!< the output file
   std::vector<std::uint8_t> buffer_;  //!< bytes not yet written, at most `capacity`
 };
 

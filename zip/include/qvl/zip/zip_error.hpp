@@ -25,11 +25,11 @@ enum class ZipErrorKind {
 //! A failure of reading or writing an archive.
 struct ZipError {
   ZipErrorKind kind = ZipErrorKind::NotZip;  //!< which failure
-  std::string text;          //!< the message (Corrupt, TooLarge) or the entry name (the others that carry one)
-  std::uint16_t method = 0;  //!< UnsupportedMethod: the compression method
+  std::string text;            //!< the message (Corrupt, TooLarge) or the entry name (the others that carry one)
+  std::uint16_t method = 0;    //!< UnsupportedMethod: the compression method
   std::uint32_t expected = 0;  //!< CrcMismatch: the CRC-32 the directory declares
   std::uint32_t actual = 0;    //!< CrcMismatch: the CRC-32 of the data read
-  std::error_code io;        //!< Io: the system error
+  std::error_code io;          //!< Io: the system error
 
   //! The error of a file without an end-of-central-directory record.
   static ZipError not_zip();

@@ -32,21 +32,21 @@ namespace qvl::zip {
 //! One central-directory record as the reader keeps it. Flags, versions,
 //! times, attributes and comments are not interpreted.
 struct ZipEntry {
-  std::string name;                      //!< UTF-8; invalid sequences replaced by U+FFFD
-  std::uint64_t compressed_size = 0;     //!< the 32-bit field or its ZIP64 value
-  std::uint64_t uncompressed_size = 0;   //!< likewise
-  std::uint64_t local_header_offset = 0; //!< likewise
-  std::uint32_t crc32 = 0;               //!< declared CRC-32 of the uncompressed data
-  std::uint16_t method = 0;              //!< compression method as stored
+  std::string name;                       //!< UTF-8; invalid sequences replaced by U+FFFD
+  std::uint64_t compressed_size = 0;      //!< the 32-bit field or its ZIP64 value
+  std::uint64_t uncompressed_size = 0;    //!< likewise
+  std::uint64_t local_header_offset = 0;  //!< likewise
+  std::uint32_t crc32 = 0;                //!< declared CRC-32 of the uncompressed data
+  std::uint16_t method = 0;               //!< compression method as stored
 };
 
 //! An open archive: its tested entry list and the file it reads from. Used by
 //! one thread at a time; reads name their offsets, so operations share no
 //! file position.
 struct ZipArchive {
-  std::vector<ZipEntry> entries;  //!< central-directory order; duplicate names stay separate
-  File file;                      //!< the archive file, closed with the archive
-  std::uint64_t archive_size = 0; //!< the file's length when it was opened; every bound uses it
+  std::vector<ZipEntry> entries;   //!< central-directory order; duplicate names stay separate
+  File file;                       //!< the archive file, closed with the archive
+  std::uint64_t archive_size = 0;  //!< the file's length when it was opened; every bound uses it
 };
 
 //! Receives an entry's data chunk by chunk; a returned error ends the copy
@@ -75,11 +75,13 @@ inline constexpr std::uint64_t max_entry_bytes_in_memory = 1ULL << 30;
 //! data beyond the declared size never reaches the sink; the CRC-32 is tested
 //! at the end. On failure the sink may have received part of the data; the
 //! archive stays usable.
-[[nodiscard]] std::expected<std::uint64_t, ZipError> copy_zip_entry(ZipArchive& archive, std::size_t index, const EntrySink& sink);
+[[nodiscard]] std::expected<std::uint64_t, ZipError> copy_zip_entry(ZipArchive& archive, std::size_t index,
+                                                                    const EntrySink& sink);
 
 //! Entry `index` read into memory. Fails with `TooLarge` for an entry over
 //! max_entry_bytes_in_memory or when memory runs out, else as copy_zip_entry.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, ZipError> read_zip_entry_bytes(ZipArchive& archive, std::size_t index);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, ZipError> read_zip_entry_bytes(ZipArchive& archive,
+                                                                                      std::size_t index);
 
 //! Writes entry `index` to a file under `folder` (backslashes in the name
 //! taken as "/", missing folders created, an existing file truncated), forces
@@ -87,7 +89,7 @@ inline constexpr std::uint64_t max_entry_bytes_in_memory = 1ULL << 30;
 //! is_safe_entry_name refuses the name; after a failed copy the file is
 //! removed again (folders made for it stay).
 [[nodiscard]] std::expected<std::filesystem::path, ZipError> extract_zip_entry(ZipArchive& archive, std::size_t index,
-                                                                 const std::filesystem::path& folder);
+                                                                               const std::filesystem::path& folder);
 
 //! Whether a name may be written to disk under a folder: not empty, not
 //! starting with "/" or "\", no drive letter (":" second), no ".." component

@@ -33,13 +33,13 @@ using EntrySource = std::function<std::expected<std::size_t, std::error_code>(st
 
 //! One entry as it went into the archive; kept for the central directory.
 struct WrittenEntry {
-  std::string name;                      //!< name bytes, written unchanged
-  std::uint64_t uncompressed_size = 0;   //!< bytes read from the source
-  std::uint64_t compressed_size = 0;     //!< bytes written as entry data
-  std::uint32_t crc32 = 0;               //!< CRC-32 of the source bytes
-  std::uint64_t local_header_offset = 0; //!< relative to the writer's base offset
-  std::uint16_t flags = 0;               //!< 0x0800 when the name has a byte of 0x80 or above
-  std::uint16_t method = 0;              //!< 8 deflate, 0 stored
+  std::string name;                       //!< name bytes, written unchanged
+  std::uint64_t uncompressed_size = 0;    //!< bytes read from the source
+  std::uint64_t compressed_size = 0;      //!< bytes written as entry data
+  std::uint32_t crc32 = 0;                //!< CRC-32 of the source bytes
+  std::uint64_t local_header_offset = 0;  //!< relative to the writer's base offset
+  std::uint16_t flags = 0;                //!< 0x0800 when the name has a byte of 0x80 or above
+  std::uint16_t method = 0;               //!< 8 deflate, 0 stored
 };
 
 //! What add_zip_entry reports of the entry it added.
@@ -55,11 +55,11 @@ inline constexpr std::uint64_t early_zip64_threshold = 0xE0000000;
 
 //! An archive being written.
 struct ZipWriter {
-  BufferedOutput output;               //!< where the archive goes
-  std::uint64_t base_offset = 0;       //!< file position of the archive's first byte
-  std::uint64_t write_offset = 0;      //!< bytes written since base_offset
-  std::vector<WrittenEntry> entries;   //!< in the order added
-  bool failed = false;                 //!< an entry failed; the writer is dead
+  BufferedOutput output;              //!< where the archive goes
+  std::uint64_t base_offset = 0;      //!< file position of the archive's first byte
+  std::uint64_t write_offset = 0;     //!< bytes written since base_offset
+  std::vector<WrittenEntry> entries;  //!< in the order added
+  bool failed = false;                //!< an entry failed; the writer is dead
 };
 
 //! Starts an archive at the output's current file position (after flushing
@@ -75,7 +75,7 @@ struct ZipWriter {
 //! write or reposition; each of these but the first kills the writer. A
 //! failed entry is not listed, though its bytes may stand in the output.
 [[nodiscard]] std::expected<AddedEntry, ZipError> add_zip_entry(ZipWriter& writer, std::string_view name, bool compress,
-                                                  const EntrySource& source, std::uint64_t size_hint);
+                                                                const EntrySource& source, std::uint64_t size_hint);
 
 //! Appends the central directory and the end records and gives the output
 //! back; the caller then flushes it and forces the file to disk. Fails with

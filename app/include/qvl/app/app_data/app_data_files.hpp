@@ -41,8 +41,8 @@ struct AppDataState {
 
 //! The tree's state as the automatic backups compare it.
 struct BackupSignature {
-  std::string modified_at;    //!< the tree's `modified_at` metadata text
-  std::int64_t change_id = 0; //!< the highest change-log id
+  std::string modified_at;     //!< the tree's `modified_at` metadata text
+  std::int64_t change_id = 0;  //!< the highest change-log id
 };
 
 //! One row of the `recent_trees` answer.
@@ -84,14 +84,16 @@ void save_recent_trees(AppDataState& state);
 
 //! Replaces the launch preferences, then writes them. Fails with "no
 //! app-data directory" without a folder, else with the system's text.
-[[nodiscard]] std::expected<void, std::string> save_launch_preferences(AppDataState& state, const LaunchPreferences& preferences);
+[[nodiscard]] std::expected<void, std::string> save_launch_preferences(AppDataState& state,
+                                                                       const LaunchPreferences& preferences);
 
 //! Checks the keys (1 to 128 bytes: "Invalid preference name: {}") and
 //! values (compact JSON at most 4096 bytes: "Preference {} is too large"),
 //! merges them (null removes a key) and writes the file; the memory copy
 //! changes only after a successful write. Fails with the first refusal or
 //! the system's text.
-[[nodiscard]] std::expected<void, std::string> merge_user_preferences(AppDataState& state, const UserPreferences& values);
+[[nodiscard]] std::expected<void, std::string> merge_user_preferences(AppDataState& state,
+                                                                      const UserPreferences& values);
 
 //! A copy of the tree's backup status, or one with nothing recorded.
 TreeBackupStatus backup_status_for_tree(const AppDataState& state, std::string_view tree_path);

@@ -47,13 +47,13 @@ struct LaunchPreferences {
 
 //! One backup attempt of a tree, manual or automatic.
 struct BackupRecord {
-  std::uint64_t time = 0;             //!< seconds since 1970
-  bool ok = false;                    //!< the backup succeeded
-  std::string kind;                   //!< "manual" or "auto"
-  std::string reason;                 //!< "manual", "close", "interval", "edits" or "now"
-  std::optional<std::string> path;    //!< the archive written, when it succeeded
-  std::optional<std::string> error;   //!< the failure, or an automatic backup's warning
-  std::vector<std::string> pruned;    //!< older automatic backups removed after it
+  std::uint64_t time = 0;            //!< seconds since 1970
+  bool ok = false;                   //!< the backup succeeded
+  std::string kind;                  //!< "manual" or "auto"
+  std::string reason;                //!< "manual", "close", "interval", "edits" or "now"
+  std::optional<std::string> path;   //!< the archive written, when it succeeded
+  std::optional<std::string> error;  //!< the failure, or an automatic backup's warning
+  std::vector<std::string> pruned;   //!< older automatic backups removed after it
 
   bool operator==(const BackupRecord&) const = default;
 };

@@ -74,8 +74,8 @@ AutomaticBackupListing list_automatic_backups(const std::filesystem::path& folde
 
 //! What pruning removed and what it could not do.
 struct PruneResult {
-  std::vector<std::string> removed;  //!< removed paths, newest first
-  std::optional<std::string> warning;//!< failed removals and unverified backups
+  std::vector<std::string> removed;    //!< removed paths, newest first
+  std::optional<std::string> warning;  //!< failed removals and unverified backups
 };
 
 //! Keeps the newest `keep` verified backups (at least 1) and `just_written`,

@@ -16,13 +16,13 @@ namespace qvl::app::backup {
 
 //! The automatic-backup preferences in force.
 struct BackupPrefs {
-  bool enabled = true;                //!< "backup.auto"
-  bool on_close = true;               //!< "backup.onClose"
-  std::uint64_t interval_minutes = 0; //!< "backup.intervalMinutes", 0 (off) to 1440
-  std::uint64_t after_edits = 0;      //!< "backup.afterEdits", 0 (off) to 100000
-  std::uint64_t keep = 5;             //!< "backup.keep", 1 to 100
-  std::string folder;                 //!< "backup.folder", trimmed; empty: beside the tree
-  bool include_media = false;         //!< "backup.includeMedia"
+  bool enabled = true;                 //!< "backup.auto"
+  bool on_close = true;                //!< "backup.onClose"
+  std::uint64_t interval_minutes = 0;  //!< "backup.intervalMinutes", 0 (off) to 1440
+  std::uint64_t after_edits = 0;       //!< "backup.afterEdits", 0 (off) to 100000
+  std::uint64_t keep = 5;              //!< "backup.keep", 1 to 100
+  std::string folder;                  //!< "backup.folder", trimmed; empty: beside the tree
+  bool include_media = false;          //!< "backup.includeMedia"
 
   bool operator==(const BackupPrefs&) const = default;
 };

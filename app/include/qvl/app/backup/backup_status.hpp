@@ -20,12 +20,12 @@ namespace qvl::app::backup {
 
 //! The backup status of one tree.
 struct BackupStatus {
-  BackupPrefs prefs;                                //!< the preferences in force
-  std::string folder;                               //!< the automatic-backup folder, existing or not
-  std::optional<app_data::BackupRecord> last;       //!< the latest attempt
+  BackupPrefs prefs;                                   //!< the preferences in force
+  std::string folder;                                  //!< the automatic-backup folder, existing or not
+  std::optional<app_data::BackupRecord> last;          //!< the latest attempt
   std::optional<app_data::BackupRecord> last_success;  //!< the latest successful attempt
-  std::vector<std::string> auto_backups;            //!< verified automatic backups, newest first
-  std::vector<PathProblem> unverified_backups;      //!< those that could not be read or verified
+  std::vector<std::string> auto_backups;               //!< verified automatic backups, newest first
+  std::vector<PathProblem> unverified_backups;         //!< those that could not be read or verified
 };
 
 //! Writes a file problem as {"path","reason"}.

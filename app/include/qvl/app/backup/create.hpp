@@ -44,24 +44,24 @@ using BackupFaults = std::function<std::error_code(BackupStep)>;
 
 //! A finished, verified temporary archive and its manifest.
 struct CreatedBackup {
-  Manifest manifest;                  //!< what was written
-  std::filesystem::path temp_archive; //!< ".quorvel-backup-<token>.partial" in the folder
+  Manifest manifest;                   //!< what was written
+  std::filesystem::path temp_archive;  //!< ".quorvel-backup-<token>.partial" in the folder
 };
 
 //! Writes a verified backup of the open tree (whose file is `tree_path`) to
 //! a temporary archive in `folder`. Fails with the text of the first failed
 //! step; nothing is then left behind. The tree is read, never changed.
 [[nodiscard]] std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocument& tree,
-                                                                const std::filesystem::path& tree_path,
-                                                                bool include_media, bool auto_backup,
-                                                                const std::filesystem::path& folder,
-                                                                const BackupFaults& faults = {});
+                                                                              const std::filesystem::path& tree_path,
+                                                                              bool include_media, bool auto_backup,
+                                                                              const std::filesystem::path& folder,
+                                                                              const BackupFaults& faults = {});
 
 //! Adds the file at `source` as a deflated entry `name` and gives its
 //! manifest entry: "cannot read {}: {}" when the file cannot be opened,
 //! "Backup failed while writing {}: {}" when the entry cannot be written.
 [[nodiscard]] std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer, std::string_view name,
-                                                         const std::filesystem::path& source);
+                                                                       const std::filesystem::path& source);
 
 //! How publishing a backup ended.
 struct PublishOutcome {
@@ -73,14 +73,16 @@ struct PublishOutcome {
 //! Publishes the temporary archive under `target` without replacing
 //! anything. Failed carries "Cannot publish backup {}: {}". The temporary
 //! file is not removed.
-[[nodiscard]] PublishOutcome publish_backup(const std::filesystem::path& temp_archive, const std::filesystem::path& target);
+[[nodiscard]] PublishOutcome publish_backup(const std::filesystem::path& temp_archive,
+                                            const std::filesystem::path& target);
 
 //! Writes a manual backup of the open tree to `target`, which must not
 //! exist ("Choose a new backup path: {} already exists"). Gives the
 //! manifest, or the failure's text; the temporary archive is removed.
 [[nodiscard]] std::expected<Manifest, std::string> write_manual_backup(store::TreeDocument& tree,
-                                                         const std::filesystem::path& tree_path,
-                                                         const std::filesystem::path& target, bool include_media,
-                                                         const BackupFaults& faults = {});
+                                                                       const std::filesystem::path& tree_path,
+                                                                       const std::filesystem::path& target,
+                                                                       bool include_media,
+                                                                       const BackupFaults& faults = {});
 
 }  // namespace qvl::app::backup

@@ -40,8 +40,7 @@ TreeChangeSignature tree_change_signature(store::TreeDocument& tree);
 //! "edits"), or none: off switch, unchanged guard, closing, interval since
 //! the last success, then edits since the last automatic one.
 std::optional<std::string> backup_due_reason(store::TreeDocument& tree, const BackupPrefs& prefs,
-                                             const app_data::TreeBackupStatus& status, bool closing,
-                                             std::uint64_t now);
+                                             const app_data::TreeBackupStatus& status, bool closing, std::uint64_t now);
 
 //! One tick for the open tree at `tree_path`: gives the record of the
 //! backup attempted, or none when none was due, the application has no

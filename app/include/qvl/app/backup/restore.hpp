@@ -20,6 +20,7 @@ namespace qvl::app::backup {
 //! backup's manifest, or the refusal's text, or "Restore failed; original
 //! documents preserved: {}" around the failing step's text.
 [[nodiscard]] std::expected<Manifest, std::string> restore_backup(const std::filesystem::path& backup_path,
-                                                    const std::filesystem::path& target_tree, bool include_media);
+                                                                  const std::filesystem::path& target_tree,
+                                                                  bool include_media);
 
 }  // namespace qvl::app::backup

@@ -55,7 +55,7 @@ void remove_staged_file(const std::filesystem::path& staged);
 //! untouched), else with the system error. After a hard link the source
 //! name remains and the caller removes it.
 [[nodiscard]] std::expected<void, std::error_code> publish_file(const std::filesystem::path& source,
-                                                  const std::filesystem::path& target);
+                                                                const std::filesystem::path& target);
 
 //! A path as text for messages and records: ill-formed UTF-8 bytes become
 //! U+FFFD.

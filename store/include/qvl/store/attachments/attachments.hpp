@@ -51,34 +51,36 @@ bool table_accepts_kind(std::string_view table, core::TargetKind kind);
 //! `targets`, under the table's name. A failing read is returned and
 //! leaves `snapshot` partly filled.
 [[nodiscard]] std::expected<void, StoreError> snapshot_attachments(nlohmann::json& snapshot, TreeDocument& doc,
-                                                     std::span<const LinkTarget> targets,
-                                                     std::span<const std::string_view> tables);
+                                                                   std::span<const LinkTarget> targets,
+                                                                   std::span<const std::string_view> tables);
 
 //! Deletes, per table in order, the rows that point at one of `targets`
 //! (an empty list leaves the tables alone); the first error stops it.
 [[nodiscard]] std::expected<void, StoreError> delete_attachments(TreeDocument& doc, std::span<const LinkTarget> targets,
-                                                   std::span<const std::string_view> tables);
+                                                                 std::span<const std::string_view> tables);
 
 //! Points the rows of each table that point at `from` at `to`; a row that
 //! would then duplicate another fails the whole call. The first error stops
 //! it.
 [[nodiscard]] std::expected<void, StoreError> retarget_attachments(TreeDocument& doc, const LinkTarget& from,
-                                                     const LinkTarget& to,
-                                                     std::span<const std::string_view> tables);
+                                                                   const LinkTarget& to,
+                                                                   std::span<const std::string_view> tables);
 
 //! As retarget_attachments, but a row that would duplicate one `to` already
 //! has stays on `from` instead of failing. The first error stops it.
-[[nodiscard]] std::expected<void, StoreError> move_attachments(TreeDocument& doc, const LinkTarget& from, const LinkTarget& to,
-                                                 std::span<const std::string_view> tables);
+[[nodiscard]] std::expected<void, StoreError> move_attachments(TreeDocument& doc, const LinkTarget& from,
+                                                               const LinkTarget& to,
+                                                               std::span<const std::string_view> tables);
 
 //! Counts what is attached to the record (kind, id); a place has no notes,
 //! citations or media. The first SQLite error is returned.
 [[nodiscard]] std::expected<AttachmentCounts, StoreError> count_attachments(TreeDocument& doc, core::TargetKind kind,
-                                                              std::int64_t id);
+                                                                            std::int64_t id);
 
 //! What belongs to a person, as targets: the person, its facts, then each
 //! of its couples followed by that couple's facts. The first SQLite error
 //! is returned.
-[[nodiscard]] std::expected<std::vector<LinkTarget>, StoreError> person_targets(TreeDocument& doc, std::int64_t person_id);
+[[nodiscard]] std::expected<std::vector<LinkTarget>, StoreError> person_targets(TreeDocument& doc,
+                                                                                std::int64_t person_id);
 
 }  // namespace qvl::store

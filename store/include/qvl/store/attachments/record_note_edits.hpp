@@ -18,12 +18,12 @@ class TreeDocument;
 
 //! One record_note row.
 struct RecordNote {
-  std::int64_t id = 0;       //!< row id
-  std::string target_kind;   //!< kind of the record (also its table)
-  std::int64_t target_id = 0;//!< id of the record
-  std::string text;          //!< the note text
-  bool is_private = false;   //!< column `private` not 0
-  std::string format;        //!< "plain" or "markup"
+  std::int64_t id = 0;         //!< row id
+  std::string target_kind;     //!< kind of the record (also its table)
+  std::int64_t target_id = 0;  //!< id of the record
+  std::string text;            //!< the note text
+  bool is_private = false;     //!< column `private` not 0
+  std::string format;          //!< "plain" or "markup"
 
   bool operator==(const RecordNote&) const = default;
 };
@@ -35,8 +35,9 @@ struct RecordNote {
 
 //! The note of the record (kind, id); nothing when it has none. Fails with
 //! the kind check's message or the SQLite error.
-[[nodiscard]] std::expected<std::optional<RecordNote>, StoreError> record_note_for(TreeDocument& doc, std::string_view kind,
-                                                                     std::int64_t id);
+[[nodiscard]] std::expected<std::optional<RecordNote>, StoreError> record_note_for(TreeDocument& doc,
+                                                                                   std::string_view kind,
+                                                                                   std::int64_t id);
 
 //! Stores `text` (untrimmed) as the note of (kind, id) and answers its id,
 //! or removes the note when `text` is blank and answers nothing. An absent
@@ -44,9 +45,8 @@ struct RecordNote {
 //! Fails before the frame with the kind check's message, "Unknown note
 //! format “{}”" or "The record no longer exists in this tree"; SQLite errors
 //! roll the edit back. History label "Edit note".
-[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> record_note_edit(TreeDocument& doc, std::string_view kind,
-                                                                        std::int64_t id, std::string_view text,
-                                                                        std::optional<bool> is_private,
-                                                                        std::optional<std::string_view> format);
+[[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> record_note_edit(
+    TreeDocument& doc, std::string_view kind, std::int64_t id, std::string_view text, std::optional<bool> is_private,
+    std::optional<std::string_view> format);
 
 }  // namespace qvl::store

@@ -27,18 +27,20 @@ class TreeDocument;
 //! as stored and which records no step; answers the tag's id. Fails with
 //! "Tag name is required" or an SQLite error, rolled back.
 [[nodiscard]] std::expected<std::int64_t, StoreError> create_tag_edit(TreeDocument& doc, std::string_view name,
-                                                        std::optional<std::int64_t> color);
+                                                                      std::optional<std::int64_t> color);
 
 //! Links tag `tag_id` to `target` (label "Link research tag"); a link that
 //! exists, or a kind the link table does not take, stores nothing and
 //! records no step. Fails with "The selected record no longer exists in
 //! this tree" before the frame, or an SQLite error (an unknown tag is the
 //! foreign-key failure), rolled back.
-[[nodiscard]] std::expected<void, StoreError> link_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target);
+[[nodiscard]] std::expected<void, StoreError> link_tag_edit(TreeDocument& doc, std::int64_t tag_id,
+                                                            const LinkTarget& target);
 
 //! Removes the link of tag `tag_id` to `target` (label "Unlink research
 //! tag"); no such link records no step. The target is not checked. Fails
 //! only with an SQLite error, rolled back.
-[[nodiscard]] std::expected<void, StoreError> unlink_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target);
+[[nodiscard]] std::expected<void, StoreError> unlink_tag_edit(TreeDocument& doc, std::int64_t tag_id,
+                                                              const LinkTarget& target);
 
 }  // namespace qvl::store

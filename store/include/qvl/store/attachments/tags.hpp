@@ -22,11 +22,11 @@ class TreeDocument;
 
 //! One research tag.
 struct Tag {
-  std::int64_t id = 0;               //!< row id
-  std::string name;                  //!< unique name, letter case significant
-  std::optional<std::int64_t> color; //!< the number the front end chose, as stored
-  bool emphasize = false;            //!< the column is not 0
-  bool is_system = false;            //!< the column is not 0
+  std::int64_t id = 0;                //!< row id
+  std::string name;                   //!< unique name, letter case significant
+  std::optional<std::int64_t> color;  //!< the number the front end chose, as stored
+  bool emphasize = false;             //!< the column is not 0
+  bool is_system = false;             //!< the column is not 0
 
   bool operator==(const Tag&) const = default;
 };

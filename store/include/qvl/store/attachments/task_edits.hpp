@@ -20,11 +20,9 @@ class TreeDocument;
 //! absent, else clamped into 0..3; the due date trimmed, NULL when absent or
 //! blank; no target makes it free-standing. Answers the new id, or the
 //! SQLite error after rolling back.
-[[nodiscard]] std::expected<std::int64_t, StoreError> insert_task_edit(TreeDocument& doc, std::string_view label,
-                                                         std::string_view text, std::optional<LinkTarget> target,
-                                                         std::optional<std::int64_t> priority,
-                                                         std::optional<std::string_view> due_date,
-                                                         std::int64_t category);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_task_edit(
+    TreeDocument& doc, std::string_view label, std::string_view text, std::optional<LinkTarget> target,
+    std::optional<std::int64_t> priority, std::optional<std::string_view> due_date, std::int64_t category);
 
 //! What an update changes; an absent member keeps the column. With
 //! `set_target` the target becomes `target` (absent: free-standing).
@@ -41,11 +39,12 @@ struct TaskChange {
 //! Applies `change` to task `id` (updated_at always set); answers `id`.
 //! Fails with "The research task no longer exists in this tree" or an
 //! SQLite error, rolled back either way.
-[[nodiscard]] std::expected<std::int64_t, StoreError> update_task_edit(TreeDocument& doc, std::string_view label, std::int64_t id,
-                                                         const TaskChange& change);
+[[nodiscard]] std::expected<std::int64_t, StoreError> update_task_edit(TreeDocument& doc, std::string_view label,
+                                                                       std::int64_t id, const TaskChange& change);
 
 //! Deletes task `id`; answers `id`. Fails with "The research task no longer
 //! exists in this tree" or an SQLite error, rolled back either way.
-[[nodiscard]] std::expected<std::int64_t, StoreError> delete_task_edit(TreeDocument& doc, std::string_view label, std::int64_t id);
+[[nodiscard]] std::expected<std::int64_t, StoreError> delete_task_edit(TreeDocument& doc, std::string_view label,
+                                                                       std::int64_t id);
 
 }  // namespace qvl::store

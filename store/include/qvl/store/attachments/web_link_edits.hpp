@@ -32,8 +32,8 @@ class TreeDocument;
 //! selected record no longer exists in this tree" (all before the frame),
 //! "The web link no longer exists in this tree" or an SQLite error.
 [[nodiscard]] std::expected<std::int64_t, StoreError> web_link_edit(TreeDocument& doc, std::optional<std::int64_t> id,
-                                                      std::optional<LinkTarget> target, std::string_view title,
-                                                      std::string_view address);
+                                                                    std::optional<LinkTarget> target,
+                                                                    std::string_view title, std::string_view address);
 
 //! Deletes link `id` (label "Delete web link"). Fails with "The web link no
 //! longer exists in this tree" or an SQLite error, rolled back.

@@ -53,8 +53,8 @@ namespace detail {
 // Runs `body` on the statement, compiled plain or borrowed from the cache,
 // after binding `params`; the statement is reset whatever happens.
 template <class Body>
-auto with_statement(TreeDocument& doc, std::string_view sql, Params params,
-                    StatementSource source, Body&& body) -> decltype(body(std::declval<Statement&>())) {
+auto with_statement(TreeDocument& doc, std::string_view sql, Params params, StatementSource source, Body&& body)
+    -> decltype(body(std::declval<Statement&>())) {
   auto run = [&](Statement& statement) -> decltype(body(statement)) {
     auto bound = statement.bind_all(params.span());
     if (!bound) {
@@ -109,29 +109,28 @@ template <class Take>
 [[nodiscard]] std::expected<void, StoreError> for_each_row(TreeDocument& doc, std::string_view sql, Params params,
                                                            Take&& take,
                                                            StatementSource source = StatementSource::Cached) {
-  return detail::with_statement(doc, sql, params, source, [&](Statement& statement) {
-    return for_each_row(statement, take);
-  });
+  return detail::with_statement(doc, sql, params, source,
+                                [&](Statement& statement) { return for_each_row(statement, take); });
 }
 
 //! Every row of `sql`, mapped by `map` (Row -> expected<T, StoreError>), in
 //! statement order; strict: the first failing row or step is the result.
 template <class T, class Map>
 [[nodiscard]] std::expected<std::vector<T>, StoreError> collect_rows(TreeDocument& doc, std::string_view sql,
-                                                       Params params, Map&& map,
-                                                       StatementSource source = StatementSource::Cached) {
-  return detail::with_statement(
-      doc, sql, params, source, [&](Statement& statement) -> std::expected<std::vector<T>, StoreError> {
-        std::vector<T> out;
-        while (true) {
-          auto more = statement.step();
-          if (!more) return std::unexpected(more.error());
-          if (!*more) return out;
-          std::expected<T, StoreError> mapped = map(statement.row());
-          if (!mapped) return std::unexpected(mapped.error());
-          out.push_back(std::move(*mapped));
-        }
-      });
+                                                                     Params params, Map&& map,
+                                                                     StatementSource source = StatementSource::Cached) {
+  return detail::with_statement(doc, sql, params, source,
+                                [&](Statement& statement) -> std::expected<std::vector<T>, StoreError> {
+                                  std::vector<T> out;
+                                  while (true) {
+                                    auto more = statement.step();
+                                    if (!more) return std::unexpected(more.error());
+                                    if (!*more) return out;
+                                    std::expected<T, StoreError> mapped = map(statement.row());
+                                    if (!mapped) return std::unexpected(mapped.error());
+                                    out.push_back(std::move(*mapped));
+                                  }
+                                });
 }
 
 //! Like collect_rows, lenient: a row that fails to map is left out and a
@@ -141,41 +140,40 @@ template <class T, class Map>
 [[nodiscard]] std::expected<std::vector<T>, StoreError> collect_rows_lenient(
     TreeDocument& doc, std::string_view sql, Params params, Map&& map,
     StatementSource source = StatementSource::Cached) {
-  return detail::with_statement(
-      doc, sql, params, source, [&](Statement& statement) -> std::expected<std::vector<T>, StoreError> {
-        std::vector<T> out;
-        while (true) {
-          auto more = statement.step();
-          if (!more || !*more) return out;
-          std::expected<T, StoreError> mapped = map(statement.row());
-          if (mapped) out.push_back(std::move(*mapped));
-        }
-      });
+  return detail::with_statement(doc, sql, params, source,
+                                [&](Statement& statement) -> std::expected<std::vector<T>, StoreError> {
+                                  std::vector<T> out;
+                                  while (true) {
+                                    auto more = statement.step();
+                                    if (!more || !*more) return out;
+                                    std::expected<T, StoreError> mapped = map(statement.row());
+                                    if (mapped) out.push_back(std::move(*mapped));
+                                  }
+                                });
 }
 
 //! The first row of `sql` mapped by `map`, or nothing when there is none;
 //! further rows are never read. Errors of compile, bind, step and mapping
 //! are returned.
 template <class T, class Map>
-[[nodiscard]] std::expected<std::optional<T>, StoreError> query_first_row(TreeDocument& doc, std::string_view sql,
-                                                            Params params, Map&& map,
-                                                            StatementSource source = StatementSource::Cached) {
-  return detail::with_statement(
-      doc, sql, params, source, [&](Statement& statement) -> std::expected<std::optional<T>, StoreError> {
-        auto more = statement.step();
-        if (!more) return std::unexpected(more.error());
-        if (!*more) return std::optional<T>{};
-        std::expected<T, StoreError> mapped = map(statement.row());
-        if (!mapped) return std::unexpected(mapped.error());
-        return std::optional<T>(std::move(*mapped));
-      });
+[[nodiscard]] std::expected<std::optional<T>, StoreError> query_first_row(
+    TreeDocument& doc, std::string_view sql, Params params, Map&& map,
+    StatementSource source = StatementSource::Cached) {
+  return detail::with_statement(doc, sql, params, source,
+                                [&](Statement& statement) -> std::expected<std::optional<T>, StoreError> {
+                                  auto more = statement.step();
+                                  if (!more) return std::unexpected(more.error());
+                                  if (!*more) return std::optional<T>{};
+                                  std::expected<T, StoreError> mapped = map(statement.row());
+                                  if (!mapped) return std::unexpected(mapped.error());
+                                  return std::optional<T>(std::move(*mapped));
+                                });
 }
 
 //! As query_first_row, but no row is the error "Query returned no rows".
 template <class T, class Map>
-[[nodiscard]] std::expected<T, StoreError> query_row(TreeDocument& doc, std::string_view sql,
-                                       Params params, Map&& map,
-                                       StatementSource source = StatementSource::Cached) {
+[[nodiscard]] std::expected<T, StoreError> query_row(TreeDocument& doc, std::string_view sql, Params params, Map&& map,
+                                                     StatementSource source = StatementSource::Cached) {
   auto first = query_first_row<T>(doc, sql, params, std::forward<Map>(map), source);
   if (!first) return std::unexpected(first.error());
   if (!*first) return std::unexpected(StoreError::no_rows());
@@ -184,10 +182,9 @@ template <class T, class Map>
 
 //! As query_first_row, but no row is the Message `no_row_message`.
 template <class T, class Map>
-[[nodiscard]] std::expected<T, StoreError> query_row_or_message(TreeDocument& doc, std::string_view sql,
-                                                  Params params,
-                                                  std::string_view no_row_message, Map&& map,
-                                                  StatementSource source = StatementSource::Cached) {
+[[nodiscard]] std::expected<T, StoreError> query_row_or_message(TreeDocument& doc, std::string_view sql, Params params,
+                                                                std::string_view no_row_message, Map&& map,
+                                                                StatementSource source = StatementSource::Cached) {
   auto first = query_first_row<T>(doc, sql, params, std::forward<Map>(map), source);
   if (!first) return std::unexpected(first.error());
   if (!*first) return std::unexpected(StoreError::message(std::string(no_row_message)));
@@ -197,27 +194,26 @@ template <class T, class Map>
 //! Column 0 of the first row as an integer; no row is "Query returned no
 //! rows". For COUNT(*), EXISTS and MAX reads that always give one row.
 [[nodiscard]] std::expected<std::int64_t, StoreError> query_integer(TreeDocument& doc, std::string_view sql,
-                                                      Params params,
-                                                      StatementSource source = StatementSource::Cached);
+                                                                    Params params,
+                                                                    StatementSource source = StatementSource::Cached);
 
 //! Column 0 of the first row as an optional text, or nothing without a row.
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> query_optional_text(
-    TreeDocument& doc, std::string_view sql, Params params,
-    StatementSource source = StatementSource::Cached);
+    TreeDocument& doc, std::string_view sql, Params params, StatementSource source = StatementSource::Cached);
 
 //! Column 0 of every row as an integer (strict).
 [[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> query_id_column(
-    TreeDocument& doc, std::string_view sql, Params params,
-    StatementSource source = StatementSource::Cached);
+    TreeDocument& doc, std::string_view sql, Params params, StatementSource source = StatementSource::Cached);
 
 //! Binds `params` to `sql` (cached) and runs it for its effect; gives the
 //! rows changed.
 [[nodiscard]] std::expected<std::int64_t, StoreError> execute_sql(TreeDocument& doc, std::string_view sql,
-                                                    Params params = {});
+                                                                  Params params = {});
 
 //! The column names of one table of the main schema, in column order; the
 //! name is bound, never spliced into the statement. A table that does not
 //! exist has no columns.
-[[nodiscard]] std::expected<std::vector<std::string>, StoreError> table_columns(TreeDocument& doc, std::string_view table);
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> table_columns(TreeDocument& doc,
+                                                                                std::string_view table);
 
 }  // namespace qvl::store

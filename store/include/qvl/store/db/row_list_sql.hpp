@@ -37,8 +37,7 @@ std::vector<std::string> like_conditions(const std::vector<std::string>& columns
 
 //! For each (kind text, id): "(target_kind='kind' AND target_id=id)". The
 //! kind texts must come from the program's own record-kind table.
-std::vector<std::string> target_conditions(
-    const std::vector<std::pair<std::string, std::int64_t>>& targets);
+std::vector<std::string> target_conditions(const std::vector<std::pair<std::string, std::int64_t>>& targets);
 
 //! For each column name: "t." + quote_identifier(name).
 std::vector<std::string> collect_privatized_columns(const std::vector<std::string>& names);

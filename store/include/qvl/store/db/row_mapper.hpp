@@ -32,10 +32,10 @@ struct Task {
 
 //! One web link of a record.
 struct WebLink {
-  std::int64_t id = 0;   //!< row id
-  LinkTarget target;     //!< the record it belongs to
-  std::string title;     //!< shown text
-  std::string url;       //!< address
+  std::int64_t id = 0;  //!< row id
+  LinkTarget target;    //!< the record it belongs to
+  std::string title;    //!< shown text
+  std::string url;      //!< address
 
   bool operator==(const WebLink&) const = default;
 };

@@ -46,9 +46,8 @@ RowObject row_object(const Row& row);
 //! fixed text. A statement that cannot be compiled or bound (a table this
 //! tree lacks) gives an empty list; a failing step is returned as an error,
 //! so a snapshot is never silently short.
-[[nodiscard]] std::expected<std::vector<RowObject>, StoreError> rows_as_json(
-    TreeDocument& doc, std::string_view table, std::string_view clause,
-    Params params);
+[[nodiscard]] std::expected<std::vector<RowObject>, StoreError> rows_as_json(TreeDocument& doc, std::string_view table,
+                                                                             std::string_view clause, Params params);
 
 //! The member "id" of a row as a 64-bit signed integer, or nothing: the row
 //! is not an object, has no "id", or its "id" is a fraction, a string or an
@@ -63,8 +62,7 @@ void dedup_rows_by_id(std::vector<RowObject>& rows);
 void dedup_json_rows(std::vector<RowObject>& rows);
 
 //! The ids of `ids`, in order and with their repeats, that `other` lacks.
-std::vector<std::int64_t> retain_new_ids(const std::vector<std::int64_t>& ids,
-                                         const std::vector<std::int64_t>& other);
+std::vector<std::int64_t> retain_new_ids(const std::vector<std::int64_t>& ids, const std::vector<std::int64_t>& other);
 
 //! The "name" of each `setting` row that is an object with a string "name".
 std::vector<std::string> setting_row_names(const std::vector<RowObject>& rows);

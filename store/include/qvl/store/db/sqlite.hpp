@@ -31,8 +31,8 @@ using Blob = std::vector<std::uint8_t>;
 //! binding call itself, never in an array or variable that is bound later.
 class SqlParam {
  public:
-  SqlParam() = default;                       //!< NULL
-  SqlParam(std::nullopt_t) {}                 //!< NULL
+  SqlParam() = default;        //!< NULL
+  SqlParam(std::nullopt_t) {}  //!< NULL
   SqlParam(std::int64_t v) : value_(v) {}
   SqlParam(int v) : value_(static_cast<std::int64_t>(v)) {}
   SqlParam(unsigned v) : value_(static_cast<std::int64_t>(v)) {}
@@ -48,8 +48,7 @@ class SqlParam {
     if (v) *this = SqlParam(*v);
   }
 
-  using Value = std::variant<std::monostate, std::int64_t, double, std::string_view,
-                             std::span<const std::uint8_t>>;
+  using Value = std::variant<std::monostate, std::int64_t, double, std::string_view, std::span<const std::uint8_t>>;
   const Value& value() const { return value_; }
 
  private:
@@ -190,9 +189,9 @@ class Statement {
   [[nodiscard]] std::expected<void, StoreError> bound_or_error(int rc) const;
   StoreError last_error(int rc) const;
 
-  sqlite3* db_ = nullptr;          //!< owning connection (for error messages)
-  sqlite3_stmt* stmt_ = nullptr;   //!< null for an empty statement
-  std::string sql_;                //!< text as given; the statement cache's key
+  sqlite3* db_ = nullptr;         //!< owning connection (for error messages)
+  sqlite3_stmt* stmt_ = nullptr;  //!< null for an empty statement
+  std::string sql_;               //!< text as given; the statement cache's key
 };
 
 //! The error of a failed SQLite call on `db`: its extended code with the

@@ -21,29 +21,29 @@ std::string_view storage_class_name(StorageClass type);
 //! depends on kind; text() renders the one display text for each kind.
 struct SqlError {
   enum class Kind : std::uint8_t {
-    SqliteFailure,           //!< SQLite's result code with its message (or none)
-    SqlInputError,           //!< compile error with a reported byte offset
-    QueryReturnedNoRows,     //!< a read that expects one row found none
-    ExecuteReturnedResults,  //!< a statement run for its effect gave a row
-    InvalidParameterCount,   //!< parameters given do not match the statement
-    InvalidColumnType,       //!< column read as a type its value lacks
-    IntegralValueOutOfRange, //!< integer does not fit the requested type
-    InvalidColumnIndex,      //!< column index beyond the result's columns
-    InvalidColumnName,       //!< no result column has the requested name
-    FromSqlConversionFailure,//!< value of the right class failed to convert
-    MultipleStatement,       //!< a single statement text held several
+    SqliteFailure,             //!< SQLite's result code with its message (or none)
+    SqlInputError,             //!< compile error with a reported byte offset
+    QueryReturnedNoRows,       //!< a read that expects one row found none
+    ExecuteReturnedResults,    //!< a statement run for its effect gave a row
+    InvalidParameterCount,     //!< parameters given do not match the statement
+    InvalidColumnType,         //!< column read as a type its value lacks
+    IntegralValueOutOfRange,   //!< integer does not fit the requested type
+    InvalidColumnIndex,        //!< column index beyond the result's columns
+    InvalidColumnName,         //!< no result column has the requested name
+    FromSqlConversionFailure,  //!< value of the right class failed to convert
+    MultipleStatement,         //!< a single statement text held several
   };
 
-  Kind kind = Kind::SqliteFailure;  //!< which failure this is
-  int code = 0;                     //!< SQLite extended result code (SqliteFailure, SqlInputError)
-  std::string message;              //!< SQLite's message, or the conversion detail
-  bool has_message = false;         //!< SqliteFailure: SQLite gave a message
-  std::string sql;                  //!< SqlInputError: the statement text
-  std::int64_t offset = 0;          //!< SqlInputError: byte offset of the fault
-  std::int64_t index = 0;           //!< column index, or parameters given
-  std::int64_t needed = 0;          //!< InvalidParameterCount: parameters needed
-  std::int64_t value = 0;           //!< IntegralValueOutOfRange: the value read
-  std::string name;                 //!< column name (InvalidColumnType, InvalidColumnName)
+  Kind kind = Kind::SqliteFailure;         //!< which failure this is
+  int code = 0;                            //!< SQLite extended result code (SqliteFailure, SqlInputError)
+  std::string message;                     //!< SQLite's message, or the conversion detail
+  bool has_message = false;                //!< SqliteFailure: SQLite gave a message
+  std::string sql;                         //!< SqlInputError: the statement text
+  std::int64_t offset = 0;                 //!< SqlInputError: byte offset of the fault
+  std::int64_t index = 0;                  //!< column index, or parameters given
+  std::int64_t needed = 0;                 //!< InvalidParameterCount: parameters needed
+  std::int64_t value = 0;                  //!< IntegralValueOutOfRange: the value read
+  std::string name;                        //!< column name (InvalidColumnType, InvalidColumnName)
   StorageClass type = StorageClass::Null;  //!< storage class met in the column
 
   //! The access layer's display text of this failure, e.g.

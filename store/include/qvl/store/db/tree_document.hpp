@@ -46,9 +46,9 @@ class CachedStatement {
   CachedStatement(TreeDocument* owner, Statement statement, std::size_t hash)
       : owner_(owner), statement_(std::move(statement)), hash_(hash) {}
 
-  TreeDocument* owner_;   //!< cache to return to; null once moved from
+  TreeDocument* owner_;  //!< cache to return to; null once moved from
   Statement statement_;
-  std::size_t hash_;      //!< the text's hash in the cache, kept for the return
+  std::size_t hash_;  //!< the text's hash in the cache, kept for the return
 };
 
 //! A statement text with the hash the statement cache files it under, worked
@@ -95,7 +95,7 @@ class TreeDocument {
   //! timeout 10000 ms, cache of 256; no pragmas, no migration. A failure to
   //! open the file reads SQLite's message + ": " + path.
   [[nodiscard]] static std::expected<TreeDocument, StoreError> open_raw(const std::string& path, OpenMode mode,
-                                                          OpenOptions options = {});
+                                                                        OpenOptions options = {});
 
   //! Borrows the compiled statement for exactly `sql` from the cache, or
   //! compiles it (errors as Statement::compile).
@@ -177,10 +177,10 @@ class TreeDocument {
 //! place, not copied; the statement goes back to the cache with its bindings
 //! cleared before it returns.
 [[nodiscard]] std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, std::string_view sql,
-                                                       std::span<const SqlParam> params = {});
+                                                                     std::span<const SqlParam> params = {});
 //! execute_cached for a text whose hash is worked out already.
 [[nodiscard]] std::expected<std::int64_t, StoreError> execute_cached(TreeDocument& doc, const StatementText& sql,
-                                                       std::span<const SqlParam> params);
+                                                                     std::span<const SqlParam> params);
 
 //! Current document magic "QVLD" and the earlier product's "VTLO".
 inline constexpr std::int32_t document_magic = 0x51564C44;
@@ -193,7 +193,8 @@ inline constexpr std::int64_t schema_version = 20;
 //! one-time parent-nature examination (parent_nature_review.hpp).
 //! Any failure after the file opened closes the connection and is returned;
 //! nothing is removed. ":memory:" gives a tree held in memory only.
-[[nodiscard]] std::expected<TreeDocument, StoreError> open_connection(const std::string& path, OpenOptions options = {});
+[[nodiscard]] std::expected<TreeDocument, StoreError> open_connection(const std::string& path,
+                                                                      OpenOptions options = {});
 
 //! Sets application_id to the current magic, then user_version to 20.
 [[nodiscard]] std::expected<void, StoreError> stamp_document(TreeDocument& doc);

@@ -34,7 +34,8 @@ std::optional<std::string_view> fact_class_family_pattern(std::string_view fact_
 //! is inserted and its new tag given. Fails with "Enter a fact name" for a
 //! blank name, "Unknown fact type “{class}”" for another class, or the
 //! SQLite error.
-[[nodiscard]] std::expected<std::string, StoreError> find_or_add_custom_fact_type(TreeDocument& doc, std::string_view name,
-                                                                    std::string_view fact_class);
+[[nodiscard]] std::expected<std::string, StoreError> find_or_add_custom_fact_type(TreeDocument& doc,
+                                                                                  std::string_view name,
+                                                                                  std::string_view fact_class);
 
 }  // namespace qvl::store

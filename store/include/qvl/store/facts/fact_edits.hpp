@@ -42,12 +42,14 @@ struct DeathFactResult {
 //! The facts of the owner with the tag, plus the owner's person row when the
 //! owner is a person.
 [[nodiscard]] std::expected<RowSnapshot, StoreError> fact_group_snapshot(TreeDocument& doc, const LinkTarget& owner,
-                                                           std::string_view tag);
+                                                                         std::string_view tag);
 
 //! record_operation under the name the fact and merge edits use.
 [[nodiscard]] std::expected<void, StoreError> record_genealogy_edit(TreeDocument& doc, std::string_view kind,
-                                                      std::string_view label, std::span<const std::int64_t> affected,
-                                                      const RowSnapshot& before, const RowSnapshot& after);
+                                                                    std::string_view label,
+                                                                    std::span<const std::int64_t> affected,
+                                                                    const RowSnapshot& before,
+                                                                    const RowSnapshot& after);
 
 //! Adds the fact as step add_fact "Add fact"; "The selected record no
 //! longer exists in this tree" for a missing owner. Gives the new id.
@@ -55,7 +57,8 @@ struct DeathFactResult {
 
 //! Saves the fact as step update_fact "Edit fact"; the owner cannot change
 //! ("A fact edit cannot move it to a different person or couple.").
-[[nodiscard]] std::expected<void, StoreError> update_fact_edit(TreeDocument& doc, std::int64_t fact_id, const FactInput& input);
+[[nodiscard]] std::expected<void, StoreError> update_fact_edit(TreeDocument& doc, std::int64_t fact_id,
+                                                               const FactInput& input);
 
 //! Deletes the fact with its attachments as step delete_fact "Delete fact".
 [[nodiscard]] std::expected<void, StoreError> delete_fact_edit(TreeDocument& doc, std::int64_t fact_id);
@@ -73,7 +76,8 @@ struct DeathFactResult {
 //! one step. Refusals: "Only a person's Death fact changes relationship
 //! status.", "A fact edit cannot move it to a different person or fact
 //! type.", "The selected record no longer exists in this tree".
-[[nodiscard]] std::expected<DeathFactResult, StoreError> save_death_fact_edit(TreeDocument& doc, std::optional<std::int64_t> fact_id,
-                                                                const FactInput& input);
+[[nodiscard]] std::expected<DeathFactResult, StoreError> save_death_fact_edit(TreeDocument& doc,
+                                                                              std::optional<std::int64_t> fact_id,
+                                                                              const FactInput& input);
 
 }  // namespace qvl::store

@@ -26,6 +26,6 @@ struct FirstFact {
 //! The first fact of `owner` with `tag` in the order above, or nothing when
 //! the record has none; SQLite errors are returned.
 [[nodiscard]] std::expected<std::optional<FirstFact>, StoreError> first_fact(TreeDocument& doc, const LinkTarget& owner,
-                                                               std::string_view tag);
+                                                                             std::string_view tag);
 
 }  // namespace qvl::store

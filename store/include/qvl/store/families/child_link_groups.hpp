@@ -35,6 +35,7 @@ struct ChildLinkRow {
 //! place and mark add_child_link would give. The change-log rows are not
 //! written: the caller logs each link when it counts it as made. Opens no
 //! transaction; fails with the first SQLite error.
-[[nodiscard]] std::expected<void, StoreError> insert_child_link_rows(TreeDocument& doc, std::span<const ChildLinkRow> rows);
+[[nodiscard]] std::expected<void, StoreError> insert_child_link_rows(TreeDocument& doc,
+                                                                     std::span<const ChildLinkRow> rows);
 
 }  // namespace qvl::store

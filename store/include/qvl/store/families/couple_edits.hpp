@@ -21,7 +21,8 @@ class TreeDocument;
 
 //! The couple's row, its child links and its kept GEDCOM lines; a missing
 //! couple gives empty tables. A failing read is returned.
-[[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_relationship(TreeDocument& doc, std::int64_t relationship_id);
+[[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_relationship(TreeDocument& doc,
+                                                                           std::int64_t relationship_id);
 
 //! Step link_spouse "Link spouse": the couple of the person and the spouse
 //! (or of the person alone), created and given the status when it is not
@@ -29,8 +30,8 @@ class TreeDocument;
 //! that relationship instead of attaching it again." when they have one, or
 //! with the store's couple checks. Gives the couple's id.
 [[nodiscard]] std::expected<std::int64_t, StoreError> link_spouse_edit(TreeDocument& doc, std::int64_t person_id,
-                                                         std::optional<std::int64_t> spouse_id,
-                                                         std::string_view status);
+                                                                       std::optional<std::int64_t> spouse_id,
+                                                                       std::string_view status);
 
 //! Step set_parents "Set parents": links the child to the couple of the
 //! parents (created when missing) with the nature on both sides ("birth"
@@ -38,27 +39,27 @@ class TreeDocument;
 //! parent, a second link to the same parents and an ancestor cycle. Gives
 //! the couple's id.
 [[nodiscard]] std::expected<std::int64_t, StoreError> set_parents_edit(TreeDocument& doc, std::int64_t child_id,
-                                                         std::optional<std::int64_t> father_id,
-                                                         std::optional<std::int64_t> mother_id,
-                                                         std::string_view nature);
+                                                                       std::optional<std::int64_t> father_id,
+                                                                       std::optional<std::int64_t> mother_id,
+                                                                       std::string_view nature);
 
 //! Step add_child "Add child": links the child to an existing couple as its
 //! last child. "relationship not found" for a missing couple; the store's
 //! parent-set checks as for set_parents_edit.
 [[nodiscard]] std::expected<void, StoreError> add_child_edit(TreeDocument& doc, std::int64_t relationship_id,
-                                               std::int64_t child_id, std::string_view nature);
+                                                             std::int64_t child_id, std::string_view nature);
 
 //! Without a history step, in a frame of its own: deletes the child's link
 //! to the couple; when it was the preferred one and no other link is, the
 //! child's remaining link with the lowest id becomes preferred. A missing
 //! link deletes nothing. SQLite errors are returned.
 [[nodiscard]] std::expected<void, StoreError> unlink_child(TreeDocument& doc, std::int64_t child_id,
-                                             std::int64_t relationship_id);
+                                                           std::int64_t relationship_id);
 
 //! Step remove_child "Remove child link": unlink_child after checking that
 //! the link exists (the store's missing-link message).
 [[nodiscard]] std::expected<void, StoreError> remove_child_edit(TreeDocument& doc, std::int64_t child_id,
-                                                  std::int64_t relationship_id);
+                                                                std::int64_t relationship_id);
 
 //! Step update_child_link "Edit parent link": the checked apply of `edit`
 //! (natures must be nature keys). A child order below 1 fails with "Child
@@ -72,10 +73,10 @@ class TreeDocument;
 //! couple fails with "Query returned no rows". An edit that gives nothing
 //! on an existing couple still records its step.
 [[nodiscard]] std::expected<void, StoreError> update_relationship_edit(TreeDocument& doc, std::int64_t relationship_id,
-                                                         std::optional<std::string_view> status,
-                                                         std::optional<std::string_view> nature,
-                                                         std::optional<std::int64_t> order1,
-                                                         std::optional<std::int64_t> order2);
+                                                                       std::optional<std::string_view> status,
+                                                                       std::optional<std::string_view> nature,
+                                                                       std::optional<std::int64_t> order1,
+                                                                       std::optional<std::int64_t> order2);
 
 //! Step delete_relationship "Remove spouse link": deletes the couple with
 //! its child links, facts, their attachments and kept GEDCOM lines, all of

@@ -24,10 +24,10 @@ class TreeDocument;
 
 //! One child link seen from the child.
 struct ParentLink {
-  std::int64_t relationship_id = 0;    //!< the couple the child belongs to
-  bool preferred = false;              //!< the link's preferred flag
-  std::optional<std::int64_t> parent1; //!< the couple's first partner, when an existing person
-  std::optional<std::int64_t> parent2; //!< the couple's second partner, likewise
+  std::int64_t relationship_id = 0;     //!< the couple the child belongs to
+  bool preferred = false;               //!< the link's preferred flag
+  std::optional<std::int64_t> parent1;  //!< the couple's first partner, when an existing person
+  std::optional<std::int64_t> parent2;  //!< the couple's second partner, likewise
 
   bool operator==(const ParentLink&) const = default;
 };
@@ -38,15 +38,14 @@ struct ParentLink {
 //! person.
 template <class T>
 struct PersonLists {
-  std::vector<std::int64_t> persons; //!< ascending, each once
-  std::vector<std::size_t> starts;   //!< list i is values[starts[i], starts[i+1])
-  std::vector<T> values;             //!< the lists in person order
+  std::vector<std::int64_t> persons;  //!< ascending, each once
+  std::vector<std::size_t> starts;    //!< list i is values[starts[i], starts[i+1])
+  std::vector<T> values;              //!< the lists in person order
 
   //! The list of `person`; empty when it has none.
   std::span<const T> of(std::int64_t person) const {
     auto at = std::lower_bound(persons.begin(), persons.end(), person);
-    if (at == persons.end() || *at != person)
-      return {};
+    if (at == persons.end() || *at != person) return {};
     std::size_t i = static_cast<std::size_t>(at - persons.begin());
     return std::span<const T>(values).subspan(starts[i], starts[i + 1] - starts[i]);
   }
@@ -68,9 +67,9 @@ class FamilyLinks {
 //! Parent links, spouse lists and child lists of a whole tree. Every list
 //! held is non-empty.
 struct FamilyGraph final : FamilyLinks {
-  PersonLists<ParentLink> parent_links; //!< child → links, statement order
-  PersonLists<std::int64_t> spouses;    //!< person → spouses in couple order, once each
-  PersonLists<std::int64_t> children;   //!< parent → children, once each
+  PersonLists<ParentLink> parent_links;  //!< child → links, statement order
+  PersonLists<std::int64_t> spouses;     //!< person → spouses in couple order, once each
+  PersonLists<std::int64_t> children;    //!< parent → children, once each
 
   std::span<const ParentLink> parent_links_of(std::int64_t person) const override { return parent_links.of(person); }
   std::span<const std::int64_t> spouses_of(std::int64_t person) const override { return spouses.of(person); }
@@ -150,7 +149,7 @@ std::optional<std::int64_t> graph_first_link(const FamilyLinks& graph, std::int6
 //! The partners of the person's first preferred link, else of the first link;
 //! both absent without links.
 std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> graph_preferred_link(const FamilyLinks& graph,
-                                                                                          std::int64_t person);
+                                                                                         std::int64_t person);
 
 //! The person's ancestors up to `generations`, breadth first, each once, the
 //! person never.
@@ -159,8 +158,7 @@ std::vector<std::int64_t> graph_ancestors(const FamilyLinks& graph, std::int64_t
 
 //! The person's descendants up to `generations`, breadth first, each once,
 //! the person never.
-std::vector<std::int64_t> graph_descendants(const FamilyLinks& graph, std::int64_t person,
-                                            std::uint32_t generations);
+std::vector<std::int64_t> graph_descendants(const FamilyLinks& graph, std::int64_t person, std::uint32_t generations);
 
 //! Each given person in order followed by all its descendants, each person
 //! once at its first place.

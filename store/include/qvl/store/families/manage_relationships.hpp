@@ -72,10 +72,9 @@ struct ManagedRelationship {
 //! then for couples: "Choose the first or second parent link explicitly.",
 //! the store's missing-link and unknown-nature messages, "{} is not a
 //! couple relationship type", "{} is not a relationship status".
-[[nodiscard]] std::expected<std::int64_t, StoreError> change_relationships_edit(TreeDocument& doc,
-                                                                  const std::vector<RelationshipKey>& keys,
-                                                                  const std::optional<std::string>& new_type,
-                                                                  const std::optional<std::string>& new_status);
+[[nodiscard]] std::expected<std::int64_t, StoreError> change_relationships_edit(
+    TreeDocument& doc, const std::vector<RelationshipKey>& keys, const std::optional<std::string>& new_type,
+    const std::optional<std::string>& new_status);
 
 //! Writes {"kind":"couple","relationship_id"} or {"kind":"parent_child",
 //! "relationship_id","child_id","side"}.

@@ -30,11 +30,11 @@ inline constexpr std::string_view parent_nature_upgrade_setting = "genealogy:par
 
 //! One link to review.
 struct ParentNatureAmbiguity {
-  std::int64_t child_id = 0;          //!< the child
-  std::int64_t relationship_id = 0;   //!< the couple
-  std::string father_nature;          //!< the link's father_nature as stored
-  std::string mother_nature;          //!< the link's mother_nature as stored
-  bool recorded_nature_edit = true;   //!< always true: found through a recorded edit
+  std::int64_t child_id = 0;         //!< the child
+  std::int64_t relationship_id = 0;  //!< the couple
+  std::string father_nature;         //!< the link's father_nature as stored
+  std::string mother_nature;         //!< the link's mother_nature as stored
+  bool recorded_nature_edit = true;  //!< always true: found through a recorded edit
 
   bool operator==(const ParentNatureAmbiguity&) const = default;
 };
@@ -55,12 +55,12 @@ struct ParentNatureAmbiguity {
 //! Fails with "{} has no parent link to couple #{}. Reopen Relationships
 //! and choose an existing link." when there is no such link.
 [[nodiscard]] std::expected<void, StoreError> mark_parent_nature_reviewed_edit(TreeDocument& doc, std::int64_t child_id,
-                                                                 std::int64_t relationship_id);
+                                                                               std::int64_t relationship_id);
 
 //! Sets the setting `name` to "true" as a workspace step `label`, recording
 //! nothing when it already holds that.
 [[nodiscard]] std::expected<void, StoreError> parent_nature_reviewed_edit(TreeDocument& doc, std::string_view label,
-                                                            std::string_view name);
+                                                                          std::string_view name);
 
 //! Writes {"child_id","relationship_id","father_nature","mother_nature","recorded_nature_edit"}.
 void write_json(json::Writer& writer, const ParentNatureAmbiguity& ambiguity);

@@ -34,7 +34,7 @@ struct SpouseOrderEntry {
 //! The person's couples with a second partner who exists, in the person's
 //! spouse order (then by couple id). The first failing read is returned.
 [[nodiscard]] std::expected<std::vector<SpouseOrderEntry>, StoreError> spouse_order_list(TreeDocument& doc,
-                                                                           std::int64_t person_id);
+                                                                                         std::int64_t person_id);
 
 //! Stores the order as the workspace step "Set spouse order": the listed
 //! couples take the places 1, 2, 3 ..., the person's couples without a
@@ -43,7 +43,7 @@ struct SpouseOrderEntry {
 //! Spouse Order and open it again." and nothing is written. An order that
 //! changes nothing records no step.
 [[nodiscard]] std::expected<void, StoreError> set_spouse_order_edit(TreeDocument& doc, std::int64_t person_id,
-                                                      const std::vector<std::int64_t>& relationship_ids);
+                                                                    const std::vector<std::int64_t>& relationship_ids);
 
 //! Writes {"relationship_id","spouse_id","name","marriage_date",
 //! "marriage_place","marriage_sort"}; absent texts as null.

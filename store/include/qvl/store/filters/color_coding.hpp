@@ -22,10 +22,10 @@ enum class Scheme : std::uint8_t { Person, Ancestors, FourColor, Descendants };
 
 //! One saved colour code.
 struct ColorCode {
-  std::int64_t person_id = 0;       //!< the coded person
-  Scheme scheme = Scheme::Person;   //!< whom it colours
-  std::vector<std::string> colors;  //!< colour keys in the order given
-  bool include_descendants = false; //!< ancestors' descendants too (ancestor schemes only)
+  std::int64_t person_id = 0;        //!< the coded person
+  Scheme scheme = Scheme::Person;    //!< whom it colours
+  std::vector<std::string> colors;   //!< colour keys in the order given
+  bool include_descendants = false;  //!< ancestors' descendants too (ancestor schemes only)
 
   bool operator==(const ColorCode&) const = default;
 };
@@ -51,9 +51,10 @@ std::string color_codes_to_json(const std::vector<ColorCode>& codes);
 //! list clears it); a changed code moves to the end. Answers the list after
 //! the change. Fails with the validation messages, "person not found" or an
 //! SQLite error, leaving the tree unchanged.
-[[nodiscard]] std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& doc, std::int64_t person_id,
-                                                                  Scheme scheme, std::vector<std::string> colors,
-                                                                  bool include_descendants);
+[[nodiscard]] std::expected<std::vector<ColorCode>, StoreError> save_color_code(TreeDocument& doc,
+                                                                                std::int64_t person_id, Scheme scheme,
+                                                                                std::vector<std::string> colors,
+                                                                                bool include_descendants);
 
 //! Removes every code as one step "Clear All Colors"; nothing without codes.
 [[nodiscard]] std::expected<void, StoreError> clear_color_codes(TreeDocument& doc);
@@ -61,6 +62,6 @@ std::string color_codes_to_json(const std::vector<ColorCode>& codes);
 //! Stores the list as one step labelled `label` (the empty list deletes the
 //! row); no step when nothing changed.
 [[nodiscard]] std::expected<void, StoreError> write_color_codes(TreeDocument& doc, std::string_view label,
-                                                  const std::vector<ColorCode>& codes);
+                                                                const std::vector<ColorCode>& codes);
 
 }  // namespace qvl::store

@@ -65,7 +65,7 @@ class GatheredValues {
   // costs more than a look-up.
   bool remembers_;
   core::TextMap<std::uint8_t> remembered_;  // as read → marks
-  std::size_t at_ = 0;  // position of the last candidate marked
+  std::size_t at_ = 0;                      // position of the last candidate marked
   PersonIdSet listed_;
   std::vector<std::uint8_t> sums_;
 };
@@ -83,13 +83,14 @@ struct PersonPair {
 
 //! The persons that couples and facts concern, read once per evaluation.
 struct TargetPersons {
-  std::unordered_map<std::int64_t, PersonPair> relationship_partners; //!< couple → partners
-  std::unordered_map<std::int64_t, PersonPair> fact_owners;           //!< fact → owners
+  std::unordered_map<std::int64_t, PersonPair> relationship_partners;  //!< couple → partners
+  std::unordered_map<std::int64_t, PersonPair> fact_owners;            //!< fact → owners
 };
 
 //! Fills an empty slot from the relationship and fact tables; a filled slot
 //! stays as it is. On an SQLite error the slot stays empty.
-[[nodiscard]] std::expected<void, StoreError> load_target_persons(TreeDocument& doc, std::optional<TargetPersons>& slot);
+[[nodiscard]] std::expected<void, StoreError> load_target_persons(TreeDocument& doc,
+                                                                  std::optional<TargetPersons>& slot);
 
 //! The persons a record concerns: a person itself, a couple's partners, a
 //! fact's owners; empty for anything else or an unknown id.
@@ -101,8 +102,9 @@ std::vector<std::int64_t> persons_of_target(const TargetPersons& targets, std::s
 //! test's messages, "Unknown filter subject: {}", "Unknown fact field: {}"
 //! or an SQLite error; the whole tree is read for the subject even when
 //! there are no candidates.
-[[nodiscard]] std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc, std::optional<TargetPersons>& slot,
-                                                          std::optional<PersonIdSet>& candidates,
-                                                          const Criterion& criterion);
+[[nodiscard]] std::expected<PersonIdSet, StoreError> evaluate_criterion(TreeDocument& doc,
+                                                                        std::optional<TargetPersons>& slot,
+                                                                        std::optional<PersonIdSet>& candidates,
+                                                                        const Criterion& criterion);
 
 }  // namespace qvl::store

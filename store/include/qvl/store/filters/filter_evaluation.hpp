@@ -20,16 +20,16 @@ class TreeDocument;
 
 //! The outcome of one evaluation.
 struct FilterEvaluation {
-  std::vector<std::int64_t> ids;         //!< selected persons, ascending
-  std::vector<std::string> descriptions; //!< one line per condition, in order
+  std::vector<std::int64_t> ids;          //!< selected persons, ascending
+  std::vector<std::string> descriptions;  //!< one line per condition, in order
 
   bool operator==(const FilterEvaluation&) const = default;
 };
 
 //! The colours the coloured smart filters give one person.
 struct SmartFilterMark {
-  std::int64_t id = 0;             //!< person id
-  std::vector<std::string> colors; //!< colour keys in filter order, each once
+  std::int64_t id = 0;              //!< person id
+  std::vector<std::string> colors;  //!< colour keys in filter order, each once
 
   bool operator==(const SmartFilterMark&) const = default;
 };
@@ -37,11 +37,12 @@ struct SmartFilterMark {
 //! Applies the conditions in order to an empty working set and describes
 //! each. The first failure (an SQLite error or a criterion's message) ends
 //! it with no partial result; a missing person selects nobody.
-[[nodiscard]] std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(TreeDocument& doc,
-                                                                       const std::vector<FilterCondition>& conditions);
+[[nodiscard]] std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(
+    TreeDocument& doc, const std::vector<FilterCondition>& conditions);
 
 //! Every person id, read on first use into `cache`; the cache's list.
-[[nodiscard]] std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc, std::optional<PersonIdSet>& cache);
+[[nodiscard]] std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc,
+                                                                           std::optional<PersonIdSet>& cache);
 
 //! Per selected person, the colours of the saved smart filters that have a
 //! colour, ascending by person. A filter whose evaluation fails marks

@@ -21,13 +21,14 @@ class TreeDocument;
 //! name.", the duplicate-name or unknown-colour message, a criterion's
 //! message or an SQLite error, and then writes nothing.
 [[nodiscard]] std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocument& doc,
-                                                                       std::vector<SmartFilter> filters,
-                                                                       std::string_view label);
+                                                                                     std::vector<SmartFilter> filters,
+                                                                                     std::string_view label);
 
 //! Writes the stored form of the list (or deletes the row when it is
 //! empty) as one step labelled `label`; no step when nothing changed.
 [[nodiscard]] std::expected<void, StoreError> smart_filters_edit(TreeDocument& doc, std::string_view label,
-                                                   const std::vector<SmartFilter>& filters, std::string_view text);
+                                                                 const std::vector<SmartFilter>& filters,
+                                                                 std::string_view text);
 
 //! The one-line description of a condition; never fails.
 std::string describe_condition(TreeDocument& doc, const FilterCondition& condition);

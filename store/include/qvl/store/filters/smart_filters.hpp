@@ -48,11 +48,11 @@ struct AllCondition {
 
 //! Adds a person's ancestors with their spouses.
 struct AncestorsCondition {
-  std::int64_t person_id = 0;                          //!< the person whose ancestors are taken
-  std::uint32_t generations = 999;                     //!< generations of ancestors
-  bool preferred_parents = false;                      //!< follow only the preferred parents
-  bool preferred_spouses = false;                      //!< take only each person's first spouse
-  std::optional<std::uint32_t> descendant_generations; //!< the ancestors' descendants, so deep
+  std::int64_t person_id = 0;                           //!< the person whose ancestors are taken
+  std::uint32_t generations = 999;                      //!< generations of ancestors
+  bool preferred_parents = false;                       //!< follow only the preferred parents
+  bool preferred_spouses = false;                       //!< take only each person's first spouse
+  std::optional<std::uint32_t> descendant_generations;  //!< the ancestors' descendants, so deep
 
   bool operator==(const AncestorsCondition&) const = default;
 };
@@ -81,10 +81,10 @@ struct FilterCondition
 
 //! A saved, named list of conditions, optionally with a colour.
 struct SmartFilter {
-  std::int64_t id = 0;                     //!< 0 until stored
-  std::string name;                        //!< listed name
-  std::optional<std::string> color;        //!< colour key of its marks, or none
-  std::vector<FilterCondition> conditions; //!< applied in order
+  std::int64_t id = 0;                      //!< 0 until stored
+  std::string name;                         //!< listed name
+  std::optional<std::string> color;         //!< colour key of its marks, or none
+  std::vector<FilterCondition> conditions;  //!< applied in order
 
   bool operator==(const SmartFilter&) const = default;
 };

@@ -23,9 +23,8 @@ class TreeDocument;
 //! each text once. `tag` narrows descriptions to facts of that tag and is
 //! ignored for the other fields. Fails with "unknown fastfield {field}" or
 //! an SQLite error.
-[[nodiscard]] std::expected<std::vector<std::string>, StoreError> fastfield_suggestions(TreeDocument& doc, std::string_view field,
-                                                                          std::string_view prefix,
-                                                                          const std::optional<std::string>& tag,
-                                                                          std::int64_t limit);
+[[nodiscard]] std::expected<std::vector<std::string>, StoreError> fastfield_suggestions(
+    TreeDocument& doc, std::string_view field, std::string_view prefix, const std::optional<std::string>& tag,
+    std::int64_t limit);
 
 }  // namespace qvl::store

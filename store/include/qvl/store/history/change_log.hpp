@@ -22,12 +22,12 @@ class TreeDocument;
 
 //! One row of the Change Log view.
 struct ChangeLogEntry {
-  std::int64_t id = 0;                   //!< "id": order of writing
-  std::string timestamp;                 //!< "timestamp": UTC time of writing
-  std::string action;                    //!< "action": what happened
-  std::string label;                     //!< "label": the detail, "" when none
-  std::optional<std::int64_t> person_id; //!< "person_id": the named person if it still exists
-  std::string person_name;               //!< "person_name": that person's display name, "" when none
+  std::int64_t id = 0;                    //!< "id": order of writing
+  std::string timestamp;                  //!< "timestamp": UTC time of writing
+  std::string action;                     //!< "action": what happened
+  std::string label;                      //!< "label": the detail, "" when none
+  std::optional<std::int64_t> person_id;  //!< "person_id": the named person if it still exists
+  std::string person_name;                //!< "person_name": that person's display name, "" when none
   bool operator==(const ChangeLogEntry&) const = default;
 };
 
@@ -38,8 +38,9 @@ void log_change(TreeDocument& doc, std::string_view entity, std::int64_t entity_
 
 //! The edit rows, newest first, `limit` rows from `offset` (used unchanged);
 //! the SQLite error on failure.
-[[nodiscard]] std::expected<std::vector<ChangeLogEntry>, StoreError> change_log_page(TreeDocument& doc, std::int64_t limit,
-                                                                         std::int64_t offset);
+[[nodiscard]] std::expected<std::vector<ChangeLogEntry>, StoreError> change_log_page(TreeDocument& doc,
+                                                                                     std::int64_t limit,
+                                                                                     std::int64_t offset);
 
 //! Writes the entry as a JSON object, keys in declared order.
 void write_json(json::Writer& writer, const ChangeLogEntry& entry);

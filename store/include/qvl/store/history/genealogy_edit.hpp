@@ -38,8 +38,8 @@ auto with_genealogy_edit(TreeDocument& doc, Body&& body) -> std::invoke_result_t
 //! parents and links the child to it with the nature on both sides; gives
 //! the couple's id. Records no history step.
 [[nodiscard]] std::expected<std::int64_t, StoreError> link_parents_in_frame(TreeDocument& doc, std::int64_t child_id,
-                                                              std::optional<std::int64_t> first_parent,
-                                                              std::optional<std::int64_t> second_parent,
-                                                              std::string_view nature);
+                                                                            std::optional<std::int64_t> first_parent,
+                                                                            std::optional<std::int64_t> second_parent,
+                                                                            std::string_view nature);
 
 }  // namespace qvl::store

@@ -35,9 +35,9 @@ inline constexpr std::int64_t history_step_limit = 500;
 
 //! What undo and redo report of the step they replayed.
 struct OpInfo {
-  std::string kind;                   //!< snake_case name of the edit
-  std::string label;                  //!< user-facing label
-  std::vector<std::int64_t> affected; //!< persons affected, the main one first
+  std::string kind;                    //!< snake_case name of the edit
+  std::string label;                   //!< user-facing label
+  std::vector<std::int64_t> affected;  //!< persons affected, the main one first
 
   bool operator==(const OpInfo&) const = default;
 };
@@ -79,7 +79,7 @@ std::vector<SqlValue> json_row_to_sql_values(const std::vector<std::string>& col
 //! with "Query changed N rows". The first failure ends it; the caller's
 //! transaction undoes what it did.
 [[nodiscard]] std::expected<void, StoreError> apply_snapshot(TreeDocument& doc, const RowSnapshot& target,
-                                               const RowSnapshot& other);
+                                                             const RowSnapshot& other);
 
 //! For each table of `snapshot`, the rows now in the tree whose key (name
 //! for setting, else id) occurs among that table's rows; a failing read is
@@ -89,9 +89,10 @@ std::vector<SqlValue> json_row_to_sql_values(const std::vector<std::string>& col
 //! Records one applied step as the caller's last write: discards the undone
 //! steps, inserts the step, prunes to the step limit. The first SQLite error
 //! is returned; the caller's savepoint undoes the rest.
-[[nodiscard]] std::expected<void, StoreError> record_operation(TreeDocument& doc, std::string_view kind, std::string_view label,
-                                                 std::span<const std::int64_t> affected, const RowSnapshot& before,
-                                                 const RowSnapshot& after);
+[[nodiscard]] std::expected<void, StoreError> record_operation(TreeDocument& doc, std::string_view kind,
+                                                               std::string_view label,
+                                                               std::span<const std::int64_t> affected,
+                                                               const RowSnapshot& before, const RowSnapshot& after);
 
 //! Undoes the newest applied step in a transaction of its own; nothing when
 //! there is none. On failure the tree and the step are unchanged and the

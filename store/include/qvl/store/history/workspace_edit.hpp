@@ -38,7 +38,7 @@ using WorkspaceBody = std::function<std::expected<void, StoreError>(TreeDocument
 //! lacks gives an empty list; a query that fails while it runs is the error,
 //! so a step is never recorded from a short snapshot.
 [[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_rows(TreeDocument& doc, std::string_view table,
-                                                        std::string_view clause, Params params);
+                                                                      std::string_view clause, Params params);
 
 //! Copies each table of `part` into `into`; a table already there is
 //! replaced. Both must be snapshots (JSON objects).
@@ -49,7 +49,8 @@ void merge_snapshot(nlohmann::json& into, nlohmann::json part);
 //! snapshot, the body, the recording or the RELEASE after rolling the edit
 //! back. Equal snapshots record no step.
 [[nodiscard]] std::expected<void, StoreError> run_workspace_frame(TreeDocument& doc, std::string_view label,
-                                                    const WorkspaceScope& scope, const WorkspaceBody& body);
+                                                                  const WorkspaceScope& scope,
+                                                                  const WorkspaceBody& body);
 
 //! The frame for a body that answers a value (TreeDocument& ->
 //! std::expected<T, StoreError>); answers that value, or the frame's error.
@@ -81,10 +82,10 @@ auto run_workspace_edit(TreeDocument& doc, std::string_view label, const Workspa
 //! Succeeds when `table` (one of the store's own table names) holds a row
 //! with this id; fails with "{label} no longer exists", or the SQLite error.
 [[nodiscard]] std::expected<void, StoreError> require_record(TreeDocument& doc, std::string_view table, std::int64_t id,
-                                               std::string_view label);
+                                                             std::string_view label);
 
 //! The `setting` row "gedcom-extra:<kind>:<id>" of a record, as a snapshot.
 [[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_gedcom_extra(TreeDocument& doc, std::string_view kind,
-                                                                std::int64_t id);
+                                                                              std::int64_t id);
 
 }  // namespace qvl::store

@@ -59,7 +59,7 @@ std::optional<std::string> media_path_extension(const std::filesystem::path& pat
 //! past the limit meanwhile fails with the size message; every failure
 //! removes the partial copy.
 [[nodiscard]] std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem::path& source,
-                                                           const std::filesystem::path& tree_folder);
+                                                                         const std::filesystem::path& tree_folder);
 
 //! The media item an "Add media" edit answers.
 struct MediaItem {
@@ -83,10 +83,9 @@ struct MediaItem {
 //! Fails with "The selected record no longer exists in this tree" before
 //! copying, the import's display text, or the store error of the edit
 //! (copy removed).
-[[nodiscard]] std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const std::filesystem::path& tree_folder,
-                                                     const std::filesystem::path& source,
-                                                     std::optional<LinkTarget> target,
-                                                     std::optional<std::string_view> caption,
-                                                     std::optional<std::int64_t> portrait_person = std::nullopt);
+[[nodiscard]] std::expected<MediaItem, std::string> add_media_edit(
+    TreeDocument& doc, const std::filesystem::path& tree_folder, const std::filesystem::path& source,
+    std::optional<LinkTarget> target, std::optional<std::string_view> caption,
+    std::optional<std::int64_t> portrait_person = std::nullopt);
 
 }  // namespace qvl::store

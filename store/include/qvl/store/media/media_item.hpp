@@ -19,6 +19,6 @@ class TreeDocument;
 //! Fails with the SQLite error, or the Message of a failed random source
 //! (nothing is written then).
 [[nodiscard]] std::expected<std::int64_t, StoreError> insert_media_item(TreeDocument& doc, std::string_view file_name,
-                                                          const std::optional<LinkTarget>& target);
+                                                                        const std::optional<LinkTarget>& target);
 
 }  // namespace qvl::store

@@ -17,8 +17,8 @@ namespace qvl::store {
 //! The media file extensions the tree accepts: for absolute media names and
 //! for imports, in the order messages list them.
 inline constexpr std::array<std::string_view, 20> media_extensions = {
-    "jpg", "jpeg", "png", "gif", "bmp", "webp", "tif", "tiff", "heic", "jp2",
-    "pdf", "txt",  "doc", "docx", "rtf", "md",  "mp3", "mp4", "wav", "ogg"};
+    "jpg", "jpeg", "png", "gif",  "bmp", "webp", "tif", "tiff", "heic", "jp2",
+    "pdf", "txt",  "doc", "docx", "rtf", "md",   "mp3", "mp4",  "wav",  "ogg"};
 
 //! How a stored media file name is to be read.
 enum class MediaNameClass {
@@ -43,7 +43,7 @@ MediaNameClass classify_media_name(std::string_view name);
 //! `allow_absolute` is set and it names an existing regular file that is not
 //! a symbolic link. Folders, pipes, sockets and devices never resolve, so no
 //! later read can block on them. Other names give nothing.
-std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder,
-                                                     std::string_view name, bool allow_absolute);
+std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder, std::string_view name,
+                                                     bool allow_absolute);
 
 }  // namespace qvl::store

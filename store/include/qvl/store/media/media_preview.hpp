@@ -44,9 +44,9 @@ struct Presentation {
 
 //! What a preview answers.
 struct MediaPreview {
-  ImageEdits edits;                  //!< the item's stored edits
-  std::string mime;                  //!< MIME type by extension
-  std::vector<std::uint8_t> bytes;   //!< the whole file
+  ImageEdits edits;                 //!< the item's stored edits
+  std::string mime;                 //!< MIME type by extension
+  std::vector<std::uint8_t> bytes;  //!< the whole file
 };
 
 //! The MIME type of a previewable path (jpg, jpeg, png, gif, bmp, webp, pdf,
@@ -59,21 +59,21 @@ bool is_previewable_file(const std::filesystem::path& path);
 //! The path of a stored name's previewable file in the tree at
 //! `tree_folder`; fails with "File not found", "Preview unavailable for this
 //! format", the I/O error's text or "Preview limit is 16 MiB".
-[[nodiscard]] std::expected<std::filesystem::path, std::string> resolve_preview_file(const std::filesystem::path& tree_folder,
-                                                                       std::string_view file_name);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> resolve_preview_file(
+    const std::filesystem::path& tree_folder, std::string_view file_name);
 
 //! The bytes of the previewable file of media item `id`; fails with the
 //! database's text ("Query returned no rows" for no item) or a message of
 //! resolve_preview_file, or "File not found" when the file is no regular
 //! file when opened.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> media_file_bytes(TreeDocument& doc,
-                                                                       const std::filesystem::path& tree_folder,
-                                                                       std::int64_t id);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> media_file_bytes(
+    TreeDocument& doc, const std::filesystem::path& tree_folder, std::int64_t id);
 
 //! The preview of media item `id`: its edits (all zero when the stored text
 //! is not valid), MIME type and bytes; fails as media_file_bytes does.
-[[nodiscard]] std::expected<MediaPreview, std::string> media_preview(TreeDocument& doc, const std::filesystem::path& tree_folder,
-                                                       std::int64_t id);
+[[nodiscard]] std::expected<MediaPreview, std::string> media_preview(TreeDocument& doc,
+                                                                     const std::filesystem::path& tree_folder,
+                                                                     std::int64_t id);
 
 //! Reads stored edits; all zero unless the text is a JSON object whose five
 //! members have the right types.
@@ -92,6 +92,7 @@ ImageEdits parse_image_edits(std::string_view text);
 //! by bytes, repeats dropped) and writes both with the step "Edit media
 //! categories and image". Fails with the check's message, "Media no longer
 //! exists" or an SQLite error.
-[[nodiscard]] std::expected<void, StoreError> save_media_presentation(TreeDocument& doc, const Presentation& presentation);
+[[nodiscard]] std::expected<void, StoreError> save_media_presentation(TreeDocument& doc,
+                                                                      const Presentation& presentation);
 
 }  // namespace qvl::store

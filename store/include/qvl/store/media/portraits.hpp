@@ -63,38 +63,38 @@ std::string portrait_picture_message();
 //! target is absent or no person, with the picture message when the source
 //! file name is no picture.
 [[nodiscard]] std::expected<std::int64_t, std::string> portrait_request_person(const std::optional<LinkTarget>& target,
-                                                                 std::string_view source_file_name);
+                                                                               std::string_view source_file_name);
 
 //! Makes `media_id` the person's only portrait, linking it first when it is
 //! not linked yet; without an item clears the person's portrait and keeps
 //! the links. Records no history. The first failing statement is returned.
 [[nodiscard]] std::expected<void, StoreError> write_portrait_link(TreeDocument& doc, std::int64_t person_id,
-                                                    std::optional<std::int64_t> media_id);
+                                                                  std::optional<std::int64_t> media_id);
 
 //! The workspace edit around write_portrait_link under `label`, scoped to
 //! every media link of the person, so the old and the new portrait link are
 //! both in the step. Equal snapshots record no step.
-[[nodiscard]] std::expected<void, StoreError> portrait_edit(TreeDocument& doc, std::string_view label, std::int64_t person_id,
-                                              std::optional<std::int64_t> media_id);
+[[nodiscard]] std::expected<void, StoreError> portrait_edit(TreeDocument& doc, std::string_view label,
+                                                            std::int64_t person_id,
+                                                            std::optional<std::int64_t> media_id);
 
 //! Sets ("Set portrait") or, without an item, removes ("Remove portrait")
 //! the person's portrait as one step. Fails with "The selected record no
 //! longer exists in this tree", "media item {id} not found", the picture
 //! message, or an SQLite error (the edit rolled back).
 [[nodiscard]] std::expected<void, StoreError> change_person_portrait(TreeDocument& doc, std::int64_t person_id,
-                                                       std::optional<std::int64_t> media_id);
+                                                                     std::optional<std::int64_t> media_id);
 
 //! When the person has no portrait, makes the first linked picture (by
 //! link order, then link id) the portrait and answers its item id; none
 //! when the person has a portrait or no linked picture. Records no history.
 [[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> ensure_person_portrait(TreeDocument& doc,
-                                                                              std::int64_t person_id);
+                                                                                            std::int64_t person_id);
 
 //! The portraits of the persons, in the order of the ids, each id once;
 //! a person without a portrait, or with a private one while
 //! `include_private` is false, gives no row. The first error is returned.
-[[nodiscard]] std::expected<std::vector<PersonPortrait>, StoreError> list_person_portraits(TreeDocument& doc,
-                                                                             std::span<const std::int64_t> person_ids,
-                                                                             bool include_private);
+[[nodiscard]] std::expected<std::vector<PersonPortrait>, StoreError> list_person_portraits(
+    TreeDocument& doc, std::span<const std::int64_t> person_ids, bool include_private);
 
 }  // namespace qvl::store::places

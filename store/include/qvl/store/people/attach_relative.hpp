@@ -26,13 +26,13 @@ struct RelativePerson {
 
 //! The request of the add-relative dialogs.
 struct AttachRelative {
-  std::int64_t person_id = 0;                    //!< the selected person
-  std::string role;                              //!< "spouse", "child" or "parents"
-  std::optional<std::int64_t> relationship_id;   //!< child: the couple; parents: the set to complete
-  std::optional<RelativePerson> first;           //!< spouse, child, or the first parent
-  std::optional<RelativePerson> second;          //!< parents only: the second parent
-  std::string nature;                            //!< nature of a new parent link (a nature key)
-  std::string status;                            //!< spouse only: status of the couple when not empty
+  std::int64_t person_id = 0;                   //!< the selected person
+  std::string role;                             //!< "spouse", "child" or "parents"
+  std::optional<std::int64_t> relationship_id;  //!< child: the couple; parents: the set to complete
+  std::optional<RelativePerson> first;          //!< spouse, child, or the first parent
+  std::optional<RelativePerson> second;         //!< parents only: the second parent
+  std::string nature;                           //!< nature of a new parent link (a nature key)
+  std::string status;                           //!< spouse only: status of the couple when not empty
 };
 
 //! Runs the request as one step and gives the relative's person id. The
@@ -46,6 +46,7 @@ struct AttachRelative {
 //! that relationship instead.", "Enter a child name or choose an existing
 //! person."; then the store's couple and parent-set checks. On failure
 //! nothing of the request stays, persons it created included.
-[[nodiscard]] std::expected<std::int64_t, StoreError> attach_relative_edit(TreeDocument& doc, const AttachRelative& request);
+[[nodiscard]] std::expected<std::int64_t, StoreError> attach_relative_edit(TreeDocument& doc,
+                                                                           const AttachRelative& request);
 
 }  // namespace qvl::store

@@ -66,7 +66,7 @@ bool any_relative_living(const EvidenceMap& evidence, const LivingCutoffs& cutof
 //! read from the real tables whatever views stand in front of them. The
 //! first SQLite error is returned.
 [[nodiscard]] std::expected<std::unordered_set<std::int64_t>, StoreError> compute_living(TreeDocument& doc,
-                                                                           std::string_view today);
+                                                                                         std::string_view today);
 
 //! The name shown for a living person: preferred given name "Living" with
 //! the surname of the person's preferred name (else its first name), or no

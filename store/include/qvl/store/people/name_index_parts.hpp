@@ -58,7 +58,7 @@ void write_json(json::Writer& writer, const NameIndexEntry& entry);
 //! cannot be read (no such person) is left out, and a fact read that fails
 //! leaves its part absent. Fails with an SQLite error of preparing the
 //! statements or of reading names or spouse surnames.
-[[nodiscard]] std::expected<std::vector<NameIndexEntry>, StoreError> name_index_part_rows(TreeDocument& doc,
-                                                                           std::span<const std::int64_t> ids);
+[[nodiscard]] std::expected<std::vector<NameIndexEntry>, StoreError> name_index_part_rows(
+    TreeDocument& doc, std::span<const std::int64_t> ids);
 
 }  // namespace qvl::store

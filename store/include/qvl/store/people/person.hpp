@@ -48,14 +48,14 @@ inline constexpr std::size_t max_person_names = 32;
 //! Saves sex, private flag and names over an existing person and refreshes
 //! its summary; "person not found" when there is no such row.
 [[nodiscard]] std::expected<void, StoreError> update_person_flags(TreeDocument& doc, std::int64_t person_id,
-                                                    const PersonInput& input);
+                                                                  const PersonInput& input);
 
 //! Replaces all names of a person: at most the first 32 listed (a blank one
 //! uses up a place but is not stored); a name keeps its row id only when the
 //! id was this person's; when none is preferred, the lowest-id primary name
 //! (else the lowest-id name) is made preferred. SQLite errors are returned.
 [[nodiscard]] std::expected<void, StoreError> write_person_names(TreeDocument& doc, std::int64_t person_id,
-                                                   const std::vector<core::PersonName>& names);
+                                                                 const std::vector<core::PersonName>& names);
 
 //! Whether a person row with this id exists; SQLite errors are returned.
 [[nodiscard]] std::expected<bool, StoreError> person_exists(TreeDocument& doc, std::int64_t person_id);

@@ -23,12 +23,12 @@ class TreeDocument;
 //! The Add Person request: the person plus optional birth and death dates
 //! (already in the store's date text) and places, and a note.
 struct NewPerson {
-  PersonInput person;                     //!< names, sex, private flag
-  std::optional<std::string> birth_date;  //!< date text of the BIRT fact
-  std::optional<std::string> birth_place; //!< place text of the BIRT fact
-  std::optional<std::string> death_date;  //!< date text of the DEAT fact
-  std::optional<std::string> death_place; //!< place text of the DEAT fact
-  std::optional<std::string> note;        //!< text of a plain note
+  PersonInput person;                      //!< names, sex, private flag
+  std::optional<std::string> birth_date;   //!< date text of the BIRT fact
+  std::optional<std::string> birth_place;  //!< place text of the BIRT fact
+  std::optional<std::string> death_date;   //!< date text of the DEAT fact
+  std::optional<std::string> death_place;  //!< place text of the DEAT fact
+  std::optional<std::string> note;         //!< text of a plain note
 };
 
 //! Every row that hangs on the person: the person and its names, its
@@ -42,7 +42,8 @@ struct NewPerson {
 //! dates, writes the person, a preferred BIRT and DEAT fact when a date or
 //! place is given, the note, and the step create_person "Add person". Gives
 //! the new id; on failure nothing of the request stays.
-[[nodiscard]] std::expected<std::int64_t, StoreError> create_person_standalone(TreeDocument& doc, const NewPerson& request);
+[[nodiscard]] std::expected<std::int64_t, StoreError> create_person_standalone(TreeDocument& doc,
+                                                                               const NewPerson& request);
 
 //! A person from names, sex and private flag, as step create_person "Add
 //! person" inside the edit frame; gives the new id.
@@ -51,7 +52,7 @@ struct NewPerson {
 //! Saves names, sex and private flag of the person as step update_person
 //! "Edit person"; "person not found" when there is none.
 [[nodiscard]] std::expected<void, StoreError> update_person_edit(TreeDocument& doc, std::int64_t person_id,
-                                                   const PersonInput& input);
+                                                                 const PersonInput& input);
 
 //! Deletes the person with its couples, facts and attachments as step
 //! delete_person "Delete person"; children whose preferred parent set went

@@ -61,13 +61,13 @@ struct MergePreview {
 //! Fails with "cannot merge a person with themselves" for equal ids,
 //! "person not found" when either is missing, or the SQLite error.
 [[nodiscard]] std::expected<MergePreview, StoreError> merge_preview_rows(TreeDocument& doc, std::int64_t keep_id,
-                                                           std::int64_t duplicate_id);
+                                                                         std::int64_t duplicate_id);
 
 //! Merges `duplicate_id` into `keep_id`; gives the counts. Fails with
 //! "cannot merge a person with themselves" for equal ids, "person not
 //! found" when either is missing, or the first error of any statement, in
 //! which case nothing of the merge stays and no step is recorded.
 [[nodiscard]] std::expected<MergeResult, StoreError> merge_person_edit(TreeDocument& doc, std::int64_t keep_id,
-                                                         std::int64_t duplicate_id);
+                                                                       std::int64_t duplicate_id);
 
 }  // namespace qvl::store

@@ -23,26 +23,26 @@ namespace qvl::store {
 
 //! The short form of a person, from the summary columns of its row.
 struct PersonSummary {
-  std::int64_t id = 0;                  //!< person id
-  std::string display_name;             //!< best name's display text; empty when none
-  core::Sex sex = core::Sex::Unknown;   //!< from the stored letter
-  std::optional<std::string> birth;     //!< stored date text of the preferred birth
-  std::optional<std::string> death;     //!< stored date text of the preferred death
+  std::int64_t id = 0;                 //!< person id
+  std::string display_name;            //!< best name's display text; empty when none
+  core::Sex sex = core::Sex::Unknown;  //!< from the stored letter
+  std::optional<std::string> birth;    //!< stored date text of the preferred birth
+  std::optional<std::string> death;    //!< stored date text of the preferred death
 
   bool operator==(const PersonSummary&) const = default;
 };
 
 //! A relationship (couple) row as lists and the editor show it.
 struct RelationshipRow {
-  std::int64_t id = 0;                        //!< relationship id
-  std::optional<std::int64_t> person1_id;     //!< first partner slot ("father" slot)
-  std::optional<std::int64_t> person2_id;     //!< second partner slot ("mother" slot)
-  std::string rel_type;                       //!< "couple" unless imported otherwise
-  std::string status;                         //!< free status text
-  std::string nature;                         //!< free nature text
-  std::int64_t order1 = 0;                    //!< place in person1's spouse order
-  std::int64_t order2 = 0;                    //!< place in person2's spouse order
-  bool is_private = false;                    //!< `private`: true for any non-zero value
+  std::int64_t id = 0;                     //!< relationship id
+  std::optional<std::int64_t> person1_id;  //!< first partner slot ("father" slot)
+  std::optional<std::int64_t> person2_id;  //!< second partner slot ("mother" slot)
+  std::string rel_type;                    //!< "couple" unless imported otherwise
+  std::string status;                      //!< free status text
+  std::string nature;                      //!< free nature text
+  std::int64_t order1 = 0;                 //!< place in person1's spouse order
+  std::int64_t order2 = 0;                 //!< place in person2's spouse order
+  bool is_private = false;                 //!< `private`: true for any non-zero value
 
   bool operator==(const RelationshipRow&) const = default;
 };

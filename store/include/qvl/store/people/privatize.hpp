@@ -43,7 +43,8 @@ bool is_privatized(TreeDocument& doc);
 
 //! The persons the mode treats as living, or nothing when the mode is not
 //! in force; SQLite errors are returned.
-[[nodiscard]] std::expected<std::optional<std::unordered_set<std::int64_t>>, StoreError> living_person_ids(TreeDocument& doc);
+[[nodiscard]] std::expected<std::optional<std::unordered_set<std::int64_t>>, StoreError> living_person_ids(
+    TreeDocument& doc);
 
 //! The select expression of one column of the person view: the birth_ and
 //! death_ columns read NULL for living persons, every other column as it is.

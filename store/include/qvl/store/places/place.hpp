@@ -24,14 +24,14 @@ class TreeDocument;
 
 //! One place row as the place views show it.
 struct Place {
-  std::int64_t id = 0;                        //!< 0 when unreadable
-  std::string name;                           //!< the whole place text; empty when unreadable
-  std::optional<std::string> display_name;    //!< its most local part
-  std::optional<double> latitude;             //!< degrees
-  std::optional<double> longitude;            //!< degrees
-  std::vector<std::string> hierarchy;         //!< parts, most local first
-  std::optional<std::string> country_code;    //!< ISO 3166-1 alpha-2, upper case
-  std::vector<std::string> alternate_names;   //!< other names of the place
+  std::int64_t id = 0;                       //!< 0 when unreadable
+  std::string name;                          //!< the whole place text; empty when unreadable
+  std::optional<std::string> display_name;   //!< its most local part
+  std::optional<double> latitude;            //!< degrees
+  std::optional<double> longitude;           //!< degrees
+  std::vector<std::string> hierarchy;        //!< parts, most local first
+  std::optional<std::string> country_code;   //!< ISO 3166-1 alpha-2, upper case
+  std::vector<std::string> alternate_names;  //!< other names of the place
 
   bool operator==(const Place&) const = default;
 };
@@ -45,13 +45,13 @@ Place place_from_row(const Row& row);
 //! The `name` of the place, or nothing when there is no such row; SQLite
 //! errors are returned.
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> place_name(TreeDocument& doc,
-                                                                 std::int64_t place_id);
+                                                                               std::int64_t place_id);
 
 //! The id of the place whose name is the trimmed text, creating it (with
 //! its display name, hierarchy and country code) when there is none;
 //! nothing for a blank text. SQLite errors are returned.
 [[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeDocument& doc,
-                                                                           std::string_view text);
+                                                                                         std::string_view text);
 
 //! get_or_create_place for one write that names many places, such as
 //! creating a group of persons with their facts: each distinct trimmed

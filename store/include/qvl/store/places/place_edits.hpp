@@ -39,6 +39,6 @@ class TreeDocument;
 //! `id`. Fails with "This place is in use. Move its facts to another place
 //! before deleting it.", "Place no longer exists" or an SQLite error.
 [[nodiscard]] std::expected<std::int64_t, StoreError> delete_place_edit(TreeDocument& doc, std::string_view label,
-                                                          std::int64_t id);
+                                                                        std::int64_t id);
 
 }  // namespace qvl::store

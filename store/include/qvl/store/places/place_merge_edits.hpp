@@ -30,21 +30,24 @@ std::string attachment_ids_json(std::string_view table, const RowSnapshot& snaps
 //! The scope of a merge: both places, and the facts, tasks and web links
 //! of the given JSON id arrays (fixed before the merge starts).
 [[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_merged_places(TreeDocument& doc, std::int64_t kept_id,
-                                                              std::int64_t duplicate_id, std::string_view fact_ids,
-                                                              std::string_view task_ids,
-                                                              std::string_view web_link_ids);
+                                                                            std::int64_t duplicate_id,
+                                                                            std::string_view fact_ids,
+                                                                            std::string_view task_ids,
+                                                                            std::string_view web_link_ids);
 
 //! Merges place `duplicate_id` into `kept_id` as the step "Merge places".
 //! Fails before any change with "Select two different places" or "Both
 //! places must exist"; an SQLite failure (a place gone meanwhile: "Query
 //! returned no rows") rolls the merge back.
-[[nodiscard]] std::expected<void, StoreError> merge_places_edit(TreeDocument& doc, std::int64_t kept_id, std::int64_t duplicate_id);
+[[nodiscard]] std::expected<void, StoreError> merge_places_edit(TreeDocument& doc, std::int64_t kept_id,
+                                                                std::int64_t duplicate_id);
 
 //! Restores a merge step's before snapshot over its after snapshot under
 //! `label`, with `scope` (the rows the step names, as they are now) as the
 //! step's snapshots. A failing restore rolls back and is returned.
 [[nodiscard]] std::expected<void, StoreError> unmerge_places_edit(TreeDocument& doc, std::string_view label,
-                                                    const WorkspaceScope& scope, const RowSnapshot& merge_before,
-                                                    const RowSnapshot& merge_after);
+                                                                  const WorkspaceScope& scope,
+                                                                  const RowSnapshot& merge_before,
+                                                                  const RowSnapshot& merge_after);
 
 }  // namespace qvl::store

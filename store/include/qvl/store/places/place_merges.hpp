@@ -41,15 +41,15 @@ struct PlaceMerge {
 
 //! One fact of the usage scope of places.
 struct PlaceScopeRow {
-  std::string kind = "fact";                   //!< always "fact" here
-  std::int64_t id = 0;                         //!< the fact
-  std::optional<std::int64_t> person_id;       //!< the person, or a partner of the couple
-  std::optional<std::string> person_name;      //!< that person's display name
-  std::optional<std::string> fact_name;        //!< the fact type's name, else the tag
-  std::optional<std::string> fact_date;        //!< the fact's date text
-  std::optional<std::string> fact_place;       //!< the place's name
-  std::optional<std::int64_t> certainty;       //!< none here
-  std::optional<std::string> person_sort_name; //!< none here
+  std::string kind = "fact";                    //!< always "fact" here
+  std::int64_t id = 0;                          //!< the fact
+  std::optional<std::int64_t> person_id;        //!< the person, or a partner of the couple
+  std::optional<std::string> person_name;       //!< that person's display name
+  std::optional<std::string> fact_name;         //!< the fact type's name, else the tag
+  std::optional<std::string> fact_date;         //!< the fact's date text
+  std::optional<std::string> fact_place;        //!< the place's name
+  std::optional<std::int64_t> certainty;        //!< none here
+  std::optional<std::string> person_sort_name;  //!< none here
 
   bool operator==(const PlaceScopeRow&) const = default;
 };
@@ -63,23 +63,24 @@ void write_json(json::Writer& writer, const PlaceScopeRow& row);
 //! No such step (or one undone, or of another label) is "Query returned no
 //! rows"; a snapshot text that does not read is a message with the JSON
 //! reader's text.
-[[nodiscard]] std::expected<std::pair<RowSnapshot, RowSnapshot>, StoreError> load_merge_step(TreeDocument& doc, std::int64_t seq);
+[[nodiscard]] std::expected<std::pair<RowSnapshot, RowSnapshot>, StoreError> load_merge_step(TreeDocument& doc,
+                                                                                             std::int64_t seq);
 
 //! The rows the tree holds now for every table and id that either snapshot
 //! names (an empty list for a table without such rows).
 [[nodiscard]] std::expected<RowSnapshot, StoreError> snapshot_current_rows(TreeDocument& doc, const RowSnapshot& before,
-                                                             const RowSnapshot& after);
+                                                                           const RowSnapshot& after);
 
 //! Whether the current rows of the step still equal its after snapshot:
 //! as many rows per table, each matched by id with every recorded member
 //! present and of the same JSON value (integers and reals differ).
 [[nodiscard]] std::expected<bool, StoreError> merge_rows_unchanged(TreeDocument& doc, const RowSnapshot& before,
-                                                     const RowSnapshot& after);
+                                                                   const RowSnapshot& after);
 
 //! The message that blocks the unmerge when another place now bears the
 //! name of a place in the before snapshot; none otherwise.
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> unmerge_name_conflict(TreeDocument& doc,
-                                                                            const RowSnapshot& before);
+                                                                                          const RowSnapshot& before);
 
 //! The unchanged merges, newest first; the first step that cannot be read
 //! or tested fails the whole list.
@@ -94,7 +95,7 @@ void write_json(json::Writer& writer, const PlaceScopeRow& row);
 //! The facts whose place is one of `place_ids`, one row per person (both
 //! partners for a couple's fact, one row without a person when there is
 //! none), ordered by display name, person, date and fact.
-[[nodiscard]] std::expected<std::vector<PlaceScopeRow>, StoreError> place_usage_rows(TreeDocument& doc,
-                                                                       std::span<const std::int64_t> place_ids);
+[[nodiscard]] std::expected<std::vector<PlaceScopeRow>, StoreError> place_usage_rows(
+    TreeDocument& doc, std::span<const std::int64_t> place_ids);
 
 }  // namespace qvl::store::places

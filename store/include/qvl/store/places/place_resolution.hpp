@@ -99,8 +99,8 @@ Resolution propose_place_resolution(const core::GazetteerIndex& index, const Res
 //! failing read of the places is the error; a failing read of the versions
 //! leaves every version empty. The form without an index uses the
 //! process-wide gazetteer.
-[[nodiscard]] std::expected<std::vector<Resolution>, StoreError> place_resolution_rows(TreeDocument& doc,
-                                                                         const core::GazetteerIndex& index);
+[[nodiscard]] std::expected<std::vector<Resolution>, StoreError> place_resolution_rows(
+    TreeDocument& doc, const core::GazetteerIndex& index);
 [[nodiscard]] std::expected<std::vector<Resolution>, StoreError> place_resolution_rows(TreeDocument& doc);
 
 //! The rows by id (a later row of an id wins).
@@ -113,17 +113,19 @@ ResolutionIndex index_resolution_rows(std::span<const Resolution> rows);
 //! row's id must be in `fresh`. Answers the number of rows; an SQLite
 //! failure rolls the whole edit back.
 [[nodiscard]] std::expected<std::int64_t, StoreError> place_resolution_edit(TreeDocument& doc, std::string_view label,
-                                                              std::string_view ids_json,
-                                                              std::span<const Resolution> rows,
-                                                              const ResolutionIndex& fresh);
+                                                                            std::string_view ids_json,
+                                                                            std::span<const Resolution> rows,
+                                                                            const ResolutionIndex& fresh);
 
 //! Checks the rows against fresh proposals and writes them as one step
 //! "Resolve All Place Names"; answers the number of rows. A stale, altered
 //! or repeated row, or one with nothing to write, fails the whole batch
 //! with "Place proposals changed. Preview again before applying.". The
 //! form without an index uses the process-wide gazetteer.
-[[nodiscard]] std::expected<std::int64_t, StoreError> apply_place_resolution(TreeDocument& doc, std::span<const Resolution> rows,
-                                                               const core::GazetteerIndex& index);
-[[nodiscard]] std::expected<std::int64_t, StoreError> apply_place_resolution(TreeDocument& doc, std::span<const Resolution> rows);
+[[nodiscard]] std::expected<std::int64_t, StoreError> apply_place_resolution(TreeDocument& doc,
+                                                                             std::span<const Resolution> rows,
+                                                                             const core::GazetteerIndex& index);
+[[nodiscard]] std::expected<std::int64_t, StoreError> apply_place_resolution(TreeDocument& doc,
+                                                                             std::span<const Resolution> rows);
 
 }  // namespace qvl::store::places

@@ -26,7 +26,8 @@ inline constexpr std::string_view app_version = "0.5.0";
 [[nodiscard]] std::expected<void, StoreError> touch_metadata(TreeDocument& doc);
 
 //! The value stored under `key`, absent when there is no row.
-[[nodiscard]] std::expected<std::optional<std::string>, StoreError> read_metadata(TreeDocument& doc, std::string_view key);
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> read_metadata(TreeDocument& doc,
+                                                                                  std::string_view key);
 
 //! The tree's UUID, "unknown" when the row is missing.
 [[nodiscard]] std::expected<std::string, StoreError> read_tree_id(TreeDocument& doc);

@@ -27,8 +27,8 @@ enum class OutputPathState {
 //! A refused destination and its text.
 struct SaveCopyRefusal {
   enum class Kind { SameFile, Exists, Message };
-  Kind kind;          //!< which refusal
-  std::string text;   //!< the destination as given, or the message itself
+  Kind kind;         //!< which refusal
+  std::string text;  //!< the destination as given, or the message itself
 };
 
 //! Result of putting a finished file at its destination.
@@ -45,7 +45,8 @@ OutputPathState classify_output_path(const std::filesystem::path& destination,
 //! The destination's folder ("." for a bare name) joined with
 //! ".quorvel-export-" + a new UUID + ".partial"; fails only when no random
 //! UUID can be had.
-[[nodiscard]] std::expected<std::filesystem::path, StoreError> export_temp_path(const std::filesystem::path& destination);
+[[nodiscard]] std::expected<std::filesystem::path, StoreError> export_temp_path(
+    const std::filesystem::path& destination);
 
 //! "cannot write to {}: it is the file being exported; choose a new path",
 //! "cannot create {}: a file with that name already exists; choose a new
@@ -57,11 +58,11 @@ std::string save_copy_target_error(const SaveCopyRefusal& refusal);
 //! disk. Other failures give "cannot create {}: {}" (destination, system
 //! error text).
 [[nodiscard]] std::expected<PlaceResult, StoreError> move_into_place(const std::filesystem::path& temp,
-                                                       const std::filesystem::path& destination);
+                                                                     const std::filesystem::path& destination);
 
 //! move_into_place, then removes the temporary name whatever the result.
 [[nodiscard]] std::expected<PlaceResult, StoreError> finish_into_place(const std::filesystem::path& temp,
-                                                         const std::filesystem::path& destination);
+                                                                       const std::filesystem::path& destination);
 
 //! Copies every media file that the copy's media rows reach (from beside
 //! `source_tree`) into the media folder beside `destination` under a new
@@ -77,6 +78,6 @@ std::string save_copy_target_error(const SaveCopyRefusal& refusal);
 //! The copy has an empty undo history and its own media folder. On failure
 //! nothing is left at the destination and no temporary file remains.
 [[nodiscard]] std::expected<void, StoreError> save_copy(TreeDocument& doc, const std::filesystem::path& current_path,
-                                          const std::filesystem::path& destination, bool allow_absolute);
+                                                        const std::filesystem::path& destination, bool allow_absolute);
 
 }  // namespace qvl::store

@@ -23,6 +23,7 @@ struct SettingWrite {
 //! exactly those of upsert_setting for each value and "DELETE FROM setting
 //! WHERE name=…" for each removal, one after the other. Opens no
 //! transaction; fails with the first SQLite error.
-[[nodiscard]] std::expected<void, StoreError> apply_setting_writes(TreeDocument& doc, std::span<const SettingWrite> writes);
+[[nodiscard]] std::expected<void, StoreError> apply_setting_writes(TreeDocument& doc,
+                                                                   std::span<const SettingWrite> writes);
 
 }  // namespace qvl::store

@@ -21,24 +21,24 @@ class TreeDocument;
 
 //! The input of a new citation.
 struct CitationInput {
-  std::int64_t master_source_id = 0;          //!< the source cited
-  std::optional<std::string> page_number;     //!< where in the source
-  std::optional<std::string> comment;         //!< free comment
-  std::optional<bool> include_comment;        //!< absent stores 0
-  std::optional<LinkTarget> target;           //!< record to link the citation to
-  std::optional<std::int64_t> certainty;      //!< clamped to 0..3; absent is 0
+  std::int64_t master_source_id = 0;       //!< the source cited
+  std::optional<std::string> page_number;  //!< where in the source
+  std::optional<std::string> comment;      //!< free comment
+  std::optional<bool> include_comment;     //!< absent stores 0
+  std::optional<LinkTarget> target;        //!< record to link the citation to
+  std::optional<std::int64_t> certainty;   //!< clamped to 0..3; absent is 0
 };
 
 //! One citation of a record.
 struct Citation {
-  std::int64_t id = 0;                              //!< citation id
-  std::int64_t master_source_id = 0;                //!< source cited
-  std::optional<std::string> master_source_title;   //!< null when the source row is missing
-  std::optional<std::string> page_number;           //!< where in the source
-  std::optional<std::string> comment;               //!< free comment
-  std::optional<std::string> footnote;              //!< generated footnote text
-  std::optional<std::string> abbreviated;           //!< generated short text
-  bool include_comment = false;                     //!< show the comment in footnotes
+  std::int64_t id = 0;                             //!< citation id
+  std::int64_t master_source_id = 0;               //!< source cited
+  std::optional<std::string> master_source_title;  //!< null when the source row is missing
+  std::optional<std::string> page_number;          //!< where in the source
+  std::optional<std::string> comment;              //!< free comment
+  std::optional<std::string> footnote;             //!< generated footnote text
+  std::optional<std::string> abbreviated;          //!< generated short text
+  bool include_comment = false;                    //!< show the comment in footnotes
 
   bool operator==(const Citation&) const = default;
 };
@@ -49,8 +49,9 @@ struct Citation {
 
 //! The citations linked to a record, by citation id; the first unreadable
 //! row is the error.
-[[nodiscard]] std::expected<std::vector<Citation>, StoreError> citations_of_target(TreeDocument& doc, core::TargetKind kind,
-                                                                     std::int64_t target_id);
+[[nodiscard]] std::expected<std::vector<Citation>, StoreError> citations_of_target(TreeDocument& doc,
+                                                                                   core::TargetKind kind,
+                                                                                   std::int64_t target_id);
 
 //! Writes the eight members in declaration order; absent texts as null.
 void write_json(json::Writer& writer, const Citation& citation);

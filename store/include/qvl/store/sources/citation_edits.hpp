@@ -31,12 +31,10 @@ class TreeDocument;
 //! Source first", "required field '{}' is empty" or "Template not found";
 //! in the edit with "Citation no longer exists" or an SQLite error. History
 //! label "Save citation".
-[[nodiscard]] std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc, std::optional<std::int64_t> id,
-                                                              const CitationInput& input,
-                                                              const std::optional<std::string>& template_id,
-                                                              const core::TemplateValues& values,
-                                                              const std::optional<core::CitationExtra>& extra,
-                                                              bool link);
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_citation_checked(
+    TreeDocument& doc, std::optional<std::int64_t> id, const CitationInput& input,
+    const std::optional<std::string>& template_id, const core::TemplateValues& values,
+    const std::optional<core::CitationExtra>& extra, bool link);
 
 //! Links the citation to `target` with the certainty clamped to 0..3; an
 //! existing link only takes the certainty. Fails with "The selected record
@@ -44,12 +42,12 @@ class TreeDocument;
 //! (a missing citation, a kind the schema refuses). History label "Link
 //! citation".
 [[nodiscard]] std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
-                                                   const LinkTarget& target, std::int64_t certainty);
+                                                                 const LinkTarget& target, std::int64_t certainty);
 
 //! Removes the citation's link to `target`; a missing link records no step.
 //! History label "Unlink citation"; SQLite errors are returned.
 [[nodiscard]] std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
-                                                     const LinkTarget& target);
+                                                                   const LinkTarget& target);
 
 //! Deletes the citation with its links, record note, media links, tasks,
 //! web links and its three setting rows; a missing citation changes

@@ -22,7 +22,7 @@ class TreeDocument;
 //! are exactly those of insert_citation called for each input in order: the
 //! same ids (consecutive from next_citation_id), links and change-log rows.
 //! Gives the ids. Opens no transaction; fails with the first SQLite error.
-[[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> insert_citations(TreeDocument& doc,
-                                                                      std::span<const CitationInput> inputs);
+[[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> insert_citations(
+    TreeDocument& doc, std::span<const CitationInput> inputs);
 
 }  // namespace qvl::store

@@ -21,36 +21,37 @@ class TreeDocument;
 
 //! The input of a new master source.
 struct MasterSourceInput {
-  std::string title;                               //!< required (not blank); stored as given
-  std::optional<std::string> author;               //!< author
-  std::optional<std::string> publisher_name;       //!< publisher
-  std::optional<std::string> publisher_location;   //!< place of publication
-  std::optional<std::string> publish_date;         //!< date of publication
-  std::optional<std::int64_t> repository_id;       //!< where the source is kept
-  std::optional<std::string> call_number;          //!< the repository's reference
-  std::optional<std::string> comments;             //!< free comments
+  std::string title;                              //!< required (not blank); stored as given
+  std::optional<std::string> author;              //!< author
+  std::optional<std::string> publisher_name;      //!< publisher
+  std::optional<std::string> publisher_location;  //!< place of publication
+  std::optional<std::string> publish_date;        //!< date of publication
+  std::optional<std::int64_t> repository_id;      //!< where the source is kept
+  std::optional<std::string> call_number;         //!< the repository's reference
+  std::optional<std::string> comments;            //!< free comments
 };
 
 //! One master source row.
 struct MasterSource {
-  std::int64_t id = 0;                             //!< row id
-  std::string title;                               //!< title
-  std::optional<std::string> author;               //!< author
-  std::optional<std::string> publisher_name;       //!< publisher
-  std::optional<std::string> publisher_location;   //!< place of publication
-  std::optional<std::string> publish_date;         //!< date of publication
-  std::optional<std::int64_t> repository_id;       //!< where the source is kept
-  std::optional<std::string> call_number;          //!< the repository's reference
-  std::optional<std::string> comments;             //!< free comments
-  std::int64_t source_type = 0;                    //!< source type code
-  std::optional<std::string> template_data;        //!< stored template data
+  std::int64_t id = 0;                            //!< row id
+  std::string title;                              //!< title
+  std::optional<std::string> author;              //!< author
+  std::optional<std::string> publisher_name;      //!< publisher
+  std::optional<std::string> publisher_location;  //!< place of publication
+  std::optional<std::string> publish_date;        //!< date of publication
+  std::optional<std::int64_t> repository_id;      //!< where the source is kept
+  std::optional<std::string> call_number;         //!< the repository's reference
+  std::optional<std::string> comments;            //!< free comments
+  std::int64_t source_type = 0;                   //!< source type code
+  std::optional<std::string> template_data;       //!< stored template data
 
   bool operator==(const MasterSource&) const = default;
 };
 
 //! Creates a master source; "source title required" when the title is blank
 //! after trimming. Gives the new id; SQLite errors are returned.
-[[nodiscard]] std::expected<std::int64_t, StoreError> insert_master_source(TreeDocument& doc, const MasterSourceInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_master_source(TreeDocument& doc,
+                                                                           const MasterSourceInput& input);
 
 //! Maps a row whose columns 0 to 10 are id, title, author, publisher_name,
 //! publisher_location, publish_date, repository_id, call_number, comments,

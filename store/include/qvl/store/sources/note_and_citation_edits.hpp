@@ -24,26 +24,27 @@ struct CitationInput;
 //! or with the database's error (a kind notes cannot point at included);
 //! nothing stays on failure.
 [[nodiscard]] std::expected<std::int64_t, StoreError> add_note_edit(TreeDocument& doc, const LinkTarget& target,
-                                                      std::string_view category, std::string_view text,
-                                                      bool is_private, std::string_view format);
+                                                                    std::string_view category, std::string_view text,
+                                                                    bool is_private, std::string_view format);
 
 //! Checks an edit of a note and saves it with the label "Edit note": a blank
 //! text fails with "Note text is required", a given format other than
 //! "markup" or "plain" with "Unknown note format “{}”"; else as
 //! update_note_edit.
-[[nodiscard]] std::expected<void, StoreError> update_note_checked(TreeDocument& doc, std::int64_t note_id, std::string_view text,
-                                                    std::optional<bool> is_private,
-                                                    std::optional<std::string_view> format,
-                                                    std::optional<std::string_view> category);
+[[nodiscard]] std::expected<void, StoreError> update_note_checked(TreeDocument& doc, std::int64_t note_id,
+                                                                  std::string_view text, std::optional<bool> is_private,
+                                                                  std::optional<std::string_view> format,
+                                                                  std::optional<std::string_view> category);
 
 //! Saves the note's text and the given flag, format and category (an absent
 //! one keeps the stored value) as a workspace step `label`; an edit that
 //! changes nothing writes nothing and records no step. Fails with "The note
 //! no longer exists in this tree" when there is no such note.
-[[nodiscard]] std::expected<void, StoreError> update_note_edit(TreeDocument& doc, std::string_view label, std::int64_t note_id,
-                                                 std::string_view text, std::optional<bool> is_private,
-                                                 std::optional<std::string_view> format,
-                                                 std::optional<std::string_view> category);
+[[nodiscard]] std::expected<void, StoreError> update_note_edit(TreeDocument& doc, std::string_view label,
+                                                               std::int64_t note_id, std::string_view text,
+                                                               std::optional<bool> is_private,
+                                                               std::optional<std::string_view> format,
+                                                               std::optional<std::string_view> category);
 
 //! Deletes the note as step delete_note "Delete note"; a note that does not
 //! exist still records the step (with nothing to restore).
@@ -53,6 +54,7 @@ struct CitationInput;
 //! (certainty clamped to 0..3), as step create_citation "Add citation" (the
 //! target's id as affected person when it is a person); gives the new id.
 //! On failure nothing of it stays.
-[[nodiscard]] std::expected<std::int64_t, StoreError> create_citation_edit(TreeDocument& doc, const CitationInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> create_citation_edit(TreeDocument& doc,
+                                                                           const CitationInput& input);
 
 }  // namespace qvl::store

@@ -19,12 +19,12 @@ class TreeDocument;
 
 //! One repository row.
 struct Repository {
-  std::int64_t id = 0;                   //!< row id
-  std::string name;                      //!< display name
-  std::optional<std::string> contact;    //!< contact person
-  std::optional<std::string> address;    //!< postal address
-  std::optional<std::string> phone;      //!< telephone
-  std::optional<std::string> email;      //!< e-mail address
+  std::int64_t id = 0;                 //!< row id
+  std::string name;                    //!< display name
+  std::optional<std::string> contact;  //!< contact person
+  std::optional<std::string> address;  //!< postal address
+  std::optional<std::string> phone;    //!< telephone
+  std::optional<std::string> email;    //!< e-mail address
 
   bool operator==(const Repository&) const = default;
 };

@@ -21,8 +21,9 @@ class TreeDocument;
 //! "Repository name is required" for a blank name (before the frame),
 //! "Repository no longer exists" when `id` names no repository (rolled
 //! back), or an SQLite error. History label "Save repository".
-[[nodiscard]] std::expected<std::int64_t, StoreError> save_repository_edit(TreeDocument& doc, std::optional<std::int64_t> id,
-                                                             const Repository& repository);
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_repository_edit(TreeDocument& doc,
+                                                                           std::optional<std::int64_t> id,
+                                                                           const Repository& repository);
 
 //! Deletes a repository with its tasks, web links, record note and GEDCOM
 //! extras; answers `id`. Fails with "Repository is used by a source; detach
@@ -35,6 +36,6 @@ class TreeDocument;
 //! "Replacement repository no longer exists" (before the frame) or an SQLite
 //! error. History label "Replace repository".
 [[nodiscard]] std::expected<std::int64_t, StoreError> replace_repository_edit(TreeDocument& doc, std::int64_t gone,
-                                                                std::int64_t kept);
+                                                                              std::int64_t kept);
 
 }  // namespace qvl::store

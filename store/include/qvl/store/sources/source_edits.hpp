@@ -23,8 +23,9 @@ class TreeDocument;
 //! frame), "Source no longer exists" when `id` names no source (rolled
 //! back), or an SQLite error. An update stores the trimmed title, an insert
 //! the title as given. History label "Save source".
-[[nodiscard]] std::expected<std::int64_t, StoreError> save_source_edit(TreeDocument& doc, std::optional<std::int64_t> id,
-                                                         const MasterSourceInput& input);
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_source_edit(TreeDocument& doc,
+                                                                       std::optional<std::int64_t> id,
+                                                                       const MasterSourceInput& input);
 
 //! Deletes a source with its record note, media links, tasks, web links,
 //! template links, legacy templated citations and GEDCOM extras; answers
@@ -40,13 +41,13 @@ class TreeDocument;
 //! error (e.g. both sources link the same media item). History label
 //! "Replace source".
 [[nodiscard]] std::expected<std::int64_t, StoreError> replace_source_edit(TreeDocument& doc, std::int64_t gone,
-                                                            std::int64_t kept);
+                                                                          std::int64_t kept);
 
 //! Moves the record note of (kind, gone) to (kind, kept), or merges it into
 //! kept's note: kept's text, two line feeds, gone's text (a blank side
 //! yields the other), both made plain when their formats differ. Runs in
 //! the caller's frame; answers the first SQLite error.
-[[nodiscard]] std::expected<void, StoreError> merge_record_notes(TreeDocument& doc, std::string_view kind, std::int64_t gone,
-                                                   std::int64_t kept);
+[[nodiscard]] std::expected<void, StoreError> merge_record_notes(TreeDocument& doc, std::string_view kind,
+                                                                 std::int64_t gone, std::int64_t kept);
 
 }  // namespace qvl::store

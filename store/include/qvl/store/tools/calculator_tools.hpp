@@ -41,20 +41,20 @@ struct SoundexResult {
 //! One way in which the second person is related to the first, with the
 //! persons the finding names.
 struct RelationshipFinding {
-  std::string term;                                                 //!< the second person is the first's term
-  std::string kind;                                                 //!< "self", "blood", "spouse" or "in-law"
+  std::string term;                                                    //!< the second person is the first's term
+  std::string kind;                                                    //!< "self", "blood", "spouse" or "in-law"
   std::optional<std::pair<std::uint32_t, std::uint32_t>> generations;  //!< steps up from each to the common ancestor
-  std::optional<std::string> nature;                                //!< non-birth nature colouring it
-  std::vector<PersonSummary> common_ancestors;                      //!< in the finding's order
-  std::vector<PersonSummary> path;                                  //!< from the first person to the second
+  std::optional<std::string> nature;                                   //!< non-birth nature colouring it
+  std::vector<PersonSummary> common_ancestors;                         //!< in the finding's order
+  std::vector<PersonSummary> path;                                     //!< from the first person to the second
 
   bool operator==(const RelationshipFinding&) const = default;
 };
 
 //! The answer of the relationship calculator.
 struct RelationshipToolResult {
-  PersonSummary first;                          //!< the first person
-  PersonSummary second;                         //!< the second person
+  PersonSummary first;                             //!< the first person
+  PersonSummary second;                            //!< the second person
   std::vector<RelationshipFinding> relationships;  //!< in the order the kinship search finds them
 
   bool operator==(const RelationshipToolResult&) const = default;
@@ -69,8 +69,9 @@ SoundexResult tools_soundex(TreeDocument* doc, std::string_view name);
 //! Up to `limit` persons whose stored key is `key`, by display name without
 //! regard to case; none for an empty key, without a query. Fails with
 //! "person not found", or the database's error text.
-[[nodiscard]] std::expected<std::vector<PersonSummary>, std::string> persons_with_soundex(TreeDocument& doc, std::string_view key,
-                                                                            std::int64_t limit);
+[[nodiscard]] std::expected<std::vector<PersonSummary>, std::string> persons_with_soundex(TreeDocument& doc,
+                                                                                          std::string_view key,
+                                                                                          std::int64_t limit);
 
 //! The kinship picture of the whole tree: every person's sex, a parent link
 //! for each partner of each child's couple (the first partner with the
@@ -83,8 +84,9 @@ SoundexResult tools_soundex(TreeDocument* doc, std::string_view name);
 //! to the first with the summaries of the persons it names. Fails with
 //! "person not found" (either person, or a person of a finding) or the
 //! database's error text.
-[[nodiscard]] std::expected<RelationshipToolResult, std::string> relationship_tool_result(TreeDocument& doc, std::int64_t first,
-                                                                            std::int64_t second);
+[[nodiscard]] std::expected<RelationshipToolResult, std::string> relationship_tool_result(TreeDocument& doc,
+                                                                                          std::int64_t first,
+                                                                                          std::int64_t second);
 
 //! Writes {"code","matches"}.
 void write_json(json::Writer& writer, const SoundexResult& result);

@@ -54,8 +54,8 @@ inline constexpr std::string_view child_sort_label = "Sort all children by birth
 //! `label` whose scope is the child links `link_ids`; gives the number of
 //! rows.
 [[nodiscard]] std::expected<std::uint64_t, StoreError> sort_children_edit(TreeDocument& doc, std::string_view label,
-                                                            const std::vector<std::int64_t>& link_ids,
-                                                            const std::vector<ChildOrderPreview>& rows);
+                                                                          const std::vector<std::int64_t>& link_ids,
+                                                                          const std::vector<ChildOrderPreview>& rows);
 
 //! Writes {"relationship_id","parents","before","after"}; the new orders
 //! stay with the apply.

@@ -44,13 +44,14 @@ std::uint32_t descendant_tree_depth(std::optional<std::uint32_t> requested);
 //! not found" for a root without a row; the first SQLite error ends the
 //! build with nothing partial.
 [[nodiscard]] std::expected<DescendantNode, StoreError> descendant_rows(TreeDocument& doc, std::int64_t root_id,
-                                                          std::uint32_t depth);
+                                                                        std::uint32_t depth);
 
 //! The node of `person_id` with `depth` generations below it, skipping
 //! children already on `path` (the ids from the root down to the parent).
 //! `path` is as given again on return. Errors as descendant_rows.
 [[nodiscard]] std::expected<DescendantNode, StoreError> descendant_node(TreeDocument& doc, std::int64_t person_id,
-                                                          std::uint32_t depth, std::vector<std::int64_t>& path);
+                                                                        std::uint32_t depth,
+                                                                        std::vector<std::int64_t>& path);
 
 //! Writes {"person", "children"}.
 void write_json(json::Writer& writer, const DescendantNode& node);

@@ -29,22 +29,22 @@ inline constexpr std::int64_t default_duplicate_limit = 100;
 
 //! Two persons that may be one.
 struct DuplicatePair {
-  PersonSummary a;                       //!< the person with the lower id
-  PersonSummary b;                       //!< the other person
-  std::optional<bool> same_birth_year;   //!< equal years; false one year apart; absent when either is unknown
+  PersonSummary a;                      //!< the person with the lower id
+  PersonSummary b;                      //!< the other person
+  std::optional<bool> same_birth_year;  //!< equal years; false one year apart; absent when either is unknown
 
   bool operator==(const DuplicatePair&) const = default;
 };
 
 //! One person for the "Find Individual" window.
 struct IndividualCandidate {
-  std::int64_t id = 0;                 //!< person id
-  std::string display_name;            //!< '' when NULL
-  std::optional<std::string> birth;    //!< stored birth date text
-  std::optional<std::string> death;    //!< stored death date text
-  std::vector<std::string> names;      //!< name property: full names and nicknames
-  std::vector<std::string> dates;      //!< fact property: the facts' date texts
-  std::vector<std::string> texts;      //!< fact property: the facts' places and descriptions
+  std::int64_t id = 0;               //!< person id
+  std::string display_name;          //!< '' when NULL
+  std::optional<std::string> birth;  //!< stored birth date text
+  std::optional<std::string> death;  //!< stored death date text
+  std::vector<std::string> names;    //!< name property: full names and nicknames
+  std::vector<std::string> dates;    //!< fact property: the facts' date texts
+  std::vector<std::string> texts;    //!< fact property: the facts' places and descriptions
 
   bool operator==(const IndividualCandidate&) const = default;
 };
@@ -54,15 +54,16 @@ struct IndividualCandidate {
 //! the 100 lowest ids of a group, pairs by lower then higher id, at most
 //! `limit` pairs (a limit below 1 counts as 1). Fails only when the
 //! statement cannot be prepared; unreadable rows are left out.
-[[nodiscard]] std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeDocument& doc, std::int64_t limit);
+[[nodiscard]] std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeDocument& doc,
+                                                                                         std::int64_t limit);
 
 //! Every person in ascending id order with, for the property "name" (any
 //! ASCII case), its full names and nicknames, preferred names first; for
 //! any other property, taken as a fact tag exactly, the date texts, places
 //! and descriptions of the facts of that tag that concern the person. The
 //! first SQLite error is returned; nothing partial.
-[[nodiscard]] std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(TreeDocument& doc,
-                                                                                     std::string_view property);
+[[nodiscard]] std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(
+    TreeDocument& doc, std::string_view property);
 
 //! Writes {"a","b","same_birth_year"}.
 void write_json(json::Writer& writer, const DuplicatePair& pair);

@@ -29,23 +29,23 @@ namespace qvl::store::tools {
 
 //! One fact type with its use count, as the fact-type manager lists it.
 struct FactTypeUsage {
-  std::int64_t id = 0;                          //!< fact_type row id
-  std::string tag;                              //!< tag, never changed once set
-  std::string name;                             //!< display name
-  std::string fact_class;                       //!< `class`
-  std::optional<std::string> category;          //!< category; "Custom" for types added here
-  std::optional<std::string> sentence_format;   //!< sentence template
-  bool custom = false;                          //!< added by a user or an import
-  std::int64_t usage = 0;                       //!< facts whose tag is this type's
+  std::int64_t id = 0;                         //!< fact_type row id
+  std::string tag;                             //!< tag, never changed once set
+  std::string name;                            //!< display name
+  std::string fact_class;                      //!< `class`
+  std::optional<std::string> category;         //!< category; "Custom" for types added here
+  std::optional<std::string> sentence_format;  //!< sentence template
+  bool custom = false;                         //!< added by a user or an import
+  std::int64_t usage = 0;                      //!< facts whose tag is this type's
 
   bool operator==(const FactTypeUsage&) const = default;
 };
 
 //! What the user entered for a fact type.
 struct FactTypeInput {
-  std::string name;                             //!< display name, trimmed before use
-  std::string fact_class;                       //!< `class`: one of the four accepted classes
-  std::optional<std::string> sentence_format;   //!< sentence template; blank means none
+  std::string name;                            //!< display name, trimmed before use
+  std::string fact_class;                      //!< `class`: one of the four accepted classes
+  std::optional<std::string> sentence_format;  //!< sentence template; blank means none
 };
 
 //! Every fact type except NAME and SEX with its use count, ordered by name
@@ -58,8 +58,9 @@ struct FactTypeInput {
 //! exists", "Built-in facts keep their name and type; only the sentence can
 //! change", "{name} is used by {count} fact(s); it cannot change between
 //! individual and shared facts", or an SQLite error (nothing changed then).
-[[nodiscard]] std::expected<std::string, StoreError> save_fact_type_row(TreeDocument& doc, const std::optional<std::string>& tag,
-                                                          const FactTypeInput& input);
+[[nodiscard]] std::expected<std::string, StoreError> save_fact_type_row(TreeDocument& doc,
+                                                                        const std::optional<std::string>& tag,
+                                                                        const FactTypeInput& input);
 
 //! Deletes the custom type with this tag. Fails with "That fact type no
 //! longer exists", "{name} is a built-in fact and cannot be deleted", "{name}
@@ -70,20 +71,22 @@ struct FactTypeInput {
 //! Inserts a custom type with a new tag, category "Custom", as one step
 //! labelled `label`; gives the tag. The name and template must already be
 //! trimmed and checked. SQLite errors roll the edit back.
-[[nodiscard]] std::expected<std::string, StoreError> insert_fact_type_edit(TreeDocument& doc, std::string_view label,
-                                                             std::string_view name, std::string_view fact_class,
-                                                             const std::optional<std::string>& sentence_format);
+[[nodiscard]] std::expected<std::string, StoreError> insert_fact_type_edit(
+    TreeDocument& doc, std::string_view label, std::string_view name, std::string_view fact_class,
+    const std::optional<std::string>& sentence_format);
 
 //! Writes name, class and template of the type `id` (tag and category
 //! stay) as one step labelled `label`; no step when nothing changed. SQLite
 //! errors roll the edit back.
-[[nodiscard]] std::expected<void, StoreError> update_fact_type_edit(TreeDocument& doc, std::string_view label, std::int64_t id,
-                                                      std::string_view name, std::string_view fact_class,
-                                                      const std::optional<std::string>& sentence_format);
+[[nodiscard]] std::expected<void, StoreError> update_fact_type_edit(TreeDocument& doc, std::string_view label,
+                                                                    std::int64_t id, std::string_view name,
+                                                                    std::string_view fact_class,
+                                                                    const std::optional<std::string>& sentence_format);
 
 //! Deletes the type `id` as one step labelled `label`. SQLite errors roll
 //! the edit back.
-[[nodiscard]] std::expected<void, StoreError> delete_fact_type_edit(TreeDocument& doc, std::string_view label, std::int64_t id);
+[[nodiscard]] std::expected<void, StoreError> delete_fact_type_edit(TreeDocument& doc, std::string_view label,
+                                                                    std::int64_t id);
 
 //! Writes the eight members in declaration order ("class" for fact_class);
 //! absent texts as null.

@@ -39,12 +39,12 @@ struct SpouseFamily {
 
 //! Everything a family group sheet shows.
 struct FamilyGroup {
-  PersonSummary person;                //!< the person, read fresh
-  std::vector<RelativeLink> parents;   //!< as the person detail gives them
-  std::vector<PersonSummary> siblings; //!< as the person detail gives them
-  std::vector<SpouseFamily> spouses;   //!< one per spouse link, in the detail's order
-  std::vector<FactView> facts;         //!< the person's facts
-  std::vector<Note> notes;             //!< the person's notes
+  PersonSummary person;                 //!< the person, read fresh
+  std::vector<RelativeLink> parents;    //!< as the person detail gives them
+  std::vector<PersonSummary> siblings;  //!< as the person detail gives them
+  std::vector<SpouseFamily> spouses;    //!< one per spouse link, in the detail's order
+  std::vector<FactView> facts;          //!< the person's facts
+  std::vector<Note> notes;              //!< the person's notes
 };
 
 //! The sheet of the person. Fails with "person not found", "relationship

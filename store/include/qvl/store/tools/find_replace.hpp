@@ -72,22 +72,24 @@ struct ReplaceKey {
 //! Every hit of the request, field by field in field order, by ascending id
 //! within a field; empty for an empty `find`. Reads only; the first SQLite
 //! error is returned.
-[[nodiscard]] std::expected<std::vector<ReplaceHit>, StoreError> find_replace_matches(TreeDocument& doc, const FindReplace& request);
+[[nodiscard]] std::expected<std::vector<ReplaceHit>, StoreError> find_replace_matches(TreeDocument& doc,
+                                                                                      const FindReplace& request);
 
 //! Recomputes the hits and replaces those `only` chooses (all when absent,
 //! none for an empty list) as one step labelled "Replace “{find}” with
 //! “{replace}”"; gives how many hits were replaced (0: no step). Fails, with
 //! everything rolled back, with "A place named “{after}” already exists.
 //! Merge the two places in the Places workspace instead." or an SQLite error.
-[[nodiscard]] std::expected<std::uint64_t, StoreError> apply_find_replace(TreeDocument& doc, const FindReplace& request,
-                                                            const std::optional<std::vector<ReplaceKey>>& only);
+[[nodiscard]] std::expected<std::uint64_t, StoreError> apply_find_replace(
+    TreeDocument& doc, const FindReplace& request, const std::optional<std::vector<ReplaceKey>>& only);
 
 //! Writes `hits` in order inside one workspace edit labelled `label` whose
 //! scope is `ids`, then refreshes the summaries of `ids.persons` in order;
 //! gives the number of hits. Errors as apply_find_replace.
 [[nodiscard]] std::expected<std::uint64_t, StoreError> find_replace_edit(TreeDocument& doc, std::string_view label,
-                                                           const std::vector<ReplaceHit>& hits,
-                                                           const FindReplace& request, const FindReplaceIds& ids);
+                                                                         const std::vector<ReplaceHit>& hits,
+                                                                         const FindReplace& request,
+                                                                         const FindReplaceIds& ids);
 
 //! Writes the seven members in declaration order, the field as its name
 //! and an absent person id as null.

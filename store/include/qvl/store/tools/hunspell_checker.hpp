@@ -74,8 +74,8 @@ class HunspellService final : public SpellService {
   // extension, the first folder's pair winning.
   std::map<std::string, std::filesystem::path, std::less<>> installed() const;
 
-  HunspellOptions options_;                                     //!< fixed after construction
-  std::mutex mutex_;                                            //!< guards languages_
+  HunspellOptions options_;                                                  //!< fixed after construction
+  std::mutex mutex_;                                                         //!< guards languages_
   std::map<std::string, std::unique_ptr<Language>, std::less<>> languages_;  //!< loaded, by tag
 };
 

@@ -36,20 +36,21 @@ std::vector<std::int64_t> sorted_unique_ids(std::vector<std::int64_t> ids);
 //! The rows of `table` (one of the store's own table names) whose id is in
 //! `ids`, each as a RowObject: no query for an empty list; otherwise the ids
 //! go as one JSON array parameter. A failing read is the error.
-[[nodiscard]] std::expected<std::vector<RowObject>, StoreError> rows_by_id_list(TreeDocument& doc, std::string_view table,
-                                                                  const std::vector<std::int64_t>& ids);
+[[nodiscard]] std::expected<std::vector<RowObject>, StoreError> rows_by_id_list(TreeDocument& doc,
+                                                                                std::string_view table,
+                                                                                const std::vector<std::int64_t>& ids);
 
 //! The snapshot of a find-and-replace apply: the keys person_name, person,
 //! place, fact, note and master_source with the rows of their id lists.
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_find_replace_rows(TreeDocument& doc, const FindReplaceIds& ids);
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_find_replace_rows(TreeDocument& doc,
+                                                                                   const FindReplaceIds& ids);
 
 //! The snapshot of a surname conversion: the keys person_name and person.
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_surname_rows(TreeDocument& doc,
-                                                                const std::vector<std::int64_t>& name_ids,
-                                                                const std::vector<std::int64_t>& person_ids);
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_surname_rows(
+    TreeDocument& doc, const std::vector<std::int64_t>& name_ids, const std::vector<std::int64_t>& person_ids);
 
 //! The snapshot of a child sort: the key child_link.
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_child_link_rows(TreeDocument& doc,
-                                                                   const std::vector<std::int64_t>& link_ids);
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_child_link_rows(
+    TreeDocument& doc, const std::vector<std::int64_t>& link_ids);
 
 }  // namespace qvl::store::tools

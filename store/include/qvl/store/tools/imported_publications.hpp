@@ -26,11 +26,11 @@ namespace qvl::store::tools {
 
 //! One imported publication.
 struct ImportedPublication {
-  std::int64_t ordinal = 0;               //!< the number at the end of the setting's name
-  std::optional<std::string> category;    //!< trimmed text, or an integer's decimal text
-  std::optional<std::string> type;        //!< trimmed text, or an integer's decimal text
-  std::optional<std::string> name;        //!< trimmed text
-  std::uint64_t xml_length = 0;           //!< characters of the trimmed layout text
+  std::int64_t ordinal = 0;                //!< the number at the end of the setting's name
+  std::optional<std::string> category;     //!< trimmed text, or an integer's decimal text
+  std::optional<std::string> type;         //!< trimmed text, or an integer's decimal text
+  std::optional<std::string> name;         //!< trimmed text
+  std::uint64_t xml_length = 0;            //!< characters of the trimmed layout text
   std::vector<std::string> other_columns;  //!< other non-empty members, ascending
 
   bool operator==(const ImportedPublication&) const = default;
@@ -39,7 +39,8 @@ struct ImportedPublication {
 //! Every publication row of the tree that can be read, ascending by ordinal
 //! (rows of equal ordinal in the order read). Fails with the database's
 //! error text, also for a NULL value; unreadable rows are left out.
-[[nodiscard]] std::expected<std::vector<ImportedPublication>, std::string> list_imported_publications(TreeDocument& doc);
+[[nodiscard]] std::expected<std::vector<ImportedPublication>, std::string> list_imported_publications(
+    TreeDocument& doc);
 
 //! The publication of one setting row, or nothing when the name does not
 //! end in ":" and a signed 64-bit decimal number, or the value is not a JSON

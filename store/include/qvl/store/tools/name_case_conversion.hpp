@@ -40,7 +40,8 @@ std::string_view name_case_label(core::NameCase name_case);
 //! Every non-empty surname whose conversion differs from the stored text,
 //! ordered by surname (ASCII case ignored), then name id; the first SQLite
 //! error otherwise.
-[[nodiscard]] std::expected<std::vector<NameCasePreview>, StoreError> surname_rows(TreeDocument& doc, core::NameCase name_case);
+[[nodiscard]] std::expected<std::vector<NameCasePreview>, StoreError> surname_rows(TreeDocument& doc,
+                                                                                   core::NameCase name_case);
 
 //! Converts what surname_rows lists now as one step labelled by the case;
 //! gives the number of surnames changed (0: no step). An SQLite error rolls
@@ -50,10 +51,9 @@ std::string_view name_case_label(core::NameCase name_case);
 //! Writes the rows' surnames, then refreshes the summaries of `person_ids`
 //! in order, inside one workspace edit labelled `label` whose scope is the
 //! name and person rows given; gives the number of rows.
-[[nodiscard]] std::expected<std::uint64_t, StoreError> convert_surnames_edit(TreeDocument& doc, std::string_view label,
-                                                               const std::vector<NameCasePreview>& rows,
-                                                               const std::vector<std::int64_t>& name_ids,
-                                                               const std::vector<std::int64_t>& person_ids);
+[[nodiscard]] std::expected<std::uint64_t, StoreError> convert_surnames_edit(
+    TreeDocument& doc, std::string_view label, const std::vector<NameCasePreview>& rows,
+    const std::vector<std::int64_t>& name_ids, const std::vector<std::int64_t>& person_ids);
 
 //! Writes {"name_id","person_id","person","before","after"}.
 void write_json(json::Writer& writer, const NameCasePreview& row);

@@ -35,7 +35,8 @@ std::string person_fts_query(std::string_view text);
 //! cannot be prepared the name list (display names containing the trimmed
 //! text) answers, and a failing step ends the list early. Only the name
 //! list's own SQLite errors are returned.
-[[nodiscard]] std::expected<std::vector<PersonSummary>, StoreError> search_person_rows(TreeDocument& doc, std::string_view text,
-                                                                         std::int64_t limit);
+[[nodiscard]] std::expected<std::vector<PersonSummary>, StoreError> search_person_rows(TreeDocument& doc,
+                                                                                       std::string_view text,
+                                                                                       std::int64_t limit);
 
 }  // namespace qvl::store::tools

@@ -30,13 +30,15 @@ std::int64_t search_limit(std::optional<std::int64_t> requested);
 //! Up to `limit` places whose name or display name contains `text` (ASCII
 //! letters without regard to case), by name in byte order. Fails only when
 //! the statement cannot be prepared or bound; a failing step ends the list.
-[[nodiscard]] std::expected<std::vector<Place>, StoreError> place_suggestion_rows(TreeDocument& doc, std::string_view text,
-                                                                    std::int64_t limit);
+[[nodiscard]] std::expected<std::vector<Place>, StoreError> place_suggestion_rows(TreeDocument& doc,
+                                                                                  std::string_view text,
+                                                                                  std::int64_t limit);
 
 //! Up to `limit` master sources whose title or author contains `text`, by
 //! title in byte order; a row that cannot be read is left out. Fails only
 //! when the statement cannot be prepared or bound.
-[[nodiscard]] std::expected<std::vector<MasterSource>, StoreError> search_source_rows(TreeDocument& doc, std::string_view text,
-                                                                        std::int64_t limit);
+[[nodiscard]] std::expected<std::vector<MasterSource>, StoreError> search_source_rows(TreeDocument& doc,
+                                                                                      std::string_view text,
+                                                                                      std::int64_t limit);
 
 }  // namespace qvl::store::tools

@@ -47,29 +47,32 @@ bool has_export_extension(std::string_view path, std::string_view expected);
 //! "Confirm overwrite: this file already exists" when something is there
 //! and `overwrite` is false, else with the system's error text; the
 //! destination is then as it was.
-[[nodiscard]] std::expected<void, std::string> write_report_export(std::string_view path, std::span<const std::uint8_t> content,
-                                                     bool overwrite);
+[[nodiscard]] std::expected<void, std::string> write_report_export(std::string_view path,
+                                                                   std::span<const std::uint8_t> content,
+                                                                   bool overwrite);
 
 //! Checks and writes a CSV report: "Use a .csv filename", "Report is too
 //! large to export", then the failures of write_report_export.
-[[nodiscard]] std::expected<void, std::string> report_export_csv(std::string_view path, std::string_view csv, bool overwrite);
+[[nodiscard]] std::expected<void, std::string> report_export_csv(std::string_view path, std::string_view csv,
+                                                                 bool overwrite);
 
 //! Checks and writes a PDF report: "Use a .pdf filename", "The report is
 //! not a complete PDF" (it must begin "%PDF-" and end "%%EOF" and a line
 //! feed), "Report is too large to export", then write_report_export's.
-[[nodiscard]] std::expected<void, std::string> report_export_pdf(std::string_view path, std::span<const std::uint8_t> bytes,
-                                                   bool overwrite);
+[[nodiscard]] std::expected<void, std::string> report_export_pdf(std::string_view path,
+                                                                 std::span<const std::uint8_t> bytes, bool overwrite);
 
 //! Checks and writes an SVG chart: "Invalid or oversized SVG chart" unless
 //! the text begins "<svg" and is within its limit, "Use an .svg filename",
 //! then write_report_export's.
-[[nodiscard]] std::expected<void, std::string> chart_export(std::string_view path, std::string_view svg, bool overwrite);
+[[nodiscard]] std::expected<void, std::string> chart_export(std::string_view path, std::string_view svg,
+                                                            bool overwrite);
 
 //! Checks and writes a PNG chart: "Use a .png filename", "The chart is not a
 //! PNG image" without the PNG signature, "Chart image is too large to
 //! export", then write_report_export's.
-[[nodiscard]] std::expected<void, std::string> chart_export_png(std::string_view path, std::span<const std::uint8_t> bytes,
-                                                  bool overwrite);
+[[nodiscard]] std::expected<void, std::string> chart_export_png(std::string_view path,
+                                                                std::span<const std::uint8_t> bytes, bool overwrite);
 
 //! Whether something (a file or a folder) can be found at `path`; "Not an
 //! export file" unless the extension is pdf, csv, svg or png in any ASCII

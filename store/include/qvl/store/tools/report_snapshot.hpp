@@ -30,22 +30,22 @@ namespace qvl::store::tools {
 
 //! One couple of the tree with its facts.
 struct SnapshotCouple {
-  std::int64_t id = 0;                         //!< relationship id
-  std::optional<std::int64_t> person1_id;      //!< first partner
-  std::optional<std::int64_t> person2_id;      //!< second partner
-  std::string status;                          //!< as stored
-  std::string nature;                          //!< as stored
-  bool is_private = false;                     //!< `private`
-  std::vector<FactView> facts;                 //!< facts of the couple
-  std::optional<std::string> auto_reference;   //!< automatic reference number
+  std::int64_t id = 0;                        //!< relationship id
+  std::optional<std::int64_t> person1_id;     //!< first partner
+  std::optional<std::int64_t> person2_id;     //!< second partner
+  std::string status;                         //!< as stored
+  std::string nature;                         //!< as stored
+  bool is_private = false;                    //!< `private`
+  std::vector<FactView> facts;                //!< facts of the couple
+  std::optional<std::string> auto_reference;  //!< automatic reference number
 };
 
 //! One citation of a fact.
 struct FactSourceRow {
-  std::int64_t fact_id = 0;            //!< the cited fact
-  std::optional<std::string> source;   //!< its master source's title, when that source exists
-  std::optional<std::string> page;     //!< the citation's page number
-  std::int64_t certainty = 0;          //!< the link's certainty (NULL reads as 0)
+  std::int64_t fact_id = 0;           //!< the cited fact
+  std::optional<std::string> source;  //!< its master source's title, when that source exists
+  std::optional<std::string> page;    //!< the citation's page number
+  std::int64_t certainty = 0;         //!< the link's certainty (NULL reads as 0)
 
   bool operator==(const FactSourceRow&) const = default;
 };
@@ -60,10 +60,10 @@ struct SnapshotChildLink {
 
 //! The whole picture; every member always written.
 struct ReportSnapshot {
-  std::vector<PersonDetail> people;                   //!< by person id, siblings included
-  std::vector<SnapshotCouple> couples;                //!< rel_type 'couple', by id
-  std::vector<FactSourceRow> citations;               //!< by fact id, then citation id
-  std::vector<SnapshotChildLink> preferred_parents;   //!< by child id, then link id
+  std::vector<PersonDetail> people;                  //!< by person id, siblings included
+  std::vector<SnapshotCouple> couples;               //!< rel_type 'couple', by id
+  std::vector<FactSourceRow> citations;              //!< by fact id, then citation id
+  std::vector<SnapshotChildLink> preferred_parents;  //!< by child id, then link id
 };
 
 //! Reads the picture, giving persons and couples their automatic reference

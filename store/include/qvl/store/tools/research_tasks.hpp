@@ -35,13 +35,13 @@ struct TaskFilter {
 
 //! The changes of a task edit; an absent member keeps the stored value.
 struct TaskUpdate {
-  std::optional<std::string> text = std::nullopt;          //!< new description (trimmed; blank refused)
-  std::optional<std::int64_t> priority = std::nullopt;     //!< clamped into 0..3
-  std::optional<std::string> due_date = std::nullopt;      //!< blank clears the due date
-  std::optional<bool> complete = std::nullopt;             //!< done or not
-  std::optional<std::int64_t> category = std::nullopt;     //!< 0 or greater
-  std::optional<LinkTarget> target = std::nullopt;         //!< new record; wins over clear_target
-  bool clear_target = false;                //!< make the task free-standing
+  std::optional<std::string> text = std::nullopt;       //!< new description (trimmed; blank refused)
+  std::optional<std::int64_t> priority = std::nullopt;  //!< clamped into 0..3
+  std::optional<std::string> due_date = std::nullopt;   //!< blank clears the due date
+  std::optional<bool> complete = std::nullopt;          //!< done or not
+  std::optional<std::int64_t> category = std::nullopt;  //!< 0 or greater
+  std::optional<LinkTarget> target = std::nullopt;      //!< new record; wins over clear_target
+  bool clear_target = false;                            //!< make the task free-standing
 };
 
 //! The tasks matching every condition of `filter`, highest priority first,
@@ -55,15 +55,16 @@ struct TaskUpdate {
 //! one history step "Add research task". Answers the new id, or the error
 //! with the tree unchanged.
 [[nodiscard]] std::expected<std::int64_t, StoreError> insert_task(TreeDocument& doc, std::string_view text,
-                                                    std::optional<LinkTarget> target,
-                                                    std::optional<std::int64_t> priority,
-                                                    std::optional<std::string_view> due_date,
-                                                    std::optional<std::int64_t> category);
+                                                                  std::optional<LinkTarget> target,
+                                                                  std::optional<std::int64_t> priority,
+                                                                  std::optional<std::string_view> due_date,
+                                                                  std::optional<std::int64_t> category);
 
 //! Checks and applies `update` to task `id` as one history step "Edit
 //! research task", with the checks of insert_task on what is given. Fails
 //! with those messages, "The research task no longer exists in this tree",
 //! or an SQLite error, the tree unchanged.
-[[nodiscard]] std::expected<void, StoreError> update_task_row(TreeDocument& doc, std::int64_t id, const TaskUpdate& update);
+[[nodiscard]] std::expected<void, StoreError> update_task_row(TreeDocument& doc, std::int64_t id,
+                                                              const TaskUpdate& update);
 
 }  // namespace qvl::store::tools

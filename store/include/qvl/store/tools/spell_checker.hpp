@@ -38,8 +38,8 @@ enum class CorrectiveAction : std::uint8_t { None, GetSuggestions, Replace, Dele
 
 //! One error as a checker reports it, in UTF-16 units of the checked text.
 struct CheckerError {
-  std::uint32_t start = 0;                                  //!< first unit
-  std::uint32_t length = 0;                                 //!< units
+  std::uint32_t start = 0;                                     //!< first unit
+  std::uint32_t length = 0;                                    //!< units
   CorrectiveAction action = CorrectiveAction::GetSuggestions;  //!< what it proposes
 };
 
@@ -130,7 +130,7 @@ std::vector<std::string> spelling_suggestions(SpellService& service, std::string
 //! spell_checker_unavailable_text when there is no checker for it, or with
 //! the checker's own failure text.
 [[nodiscard]] std::expected<void, std::string> add_spelling_word(SpellService& service, std::string_view word,
-                                                   std::optional<std::string_view> language);
+                                                                 std::optional<std::string_view> language);
 
 //! The answer of the languages command: availability, languages and the
 //! default language; no languages and no default without a service.

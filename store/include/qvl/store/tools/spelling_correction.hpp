@@ -28,16 +28,17 @@ inline constexpr std::string_view stale_spelling_text = "The text changed after 
 //! gather it (masked for notes). The Message stale_spelling_text when the
 //! row is gone, its value NULL, the range outside the text or splitting a
 //! surrogate pair, or the word not there; SQLite errors are returned.
-[[nodiscard]] std::expected<std::string, StoreError> apply_spelling_change(TreeDocument& doc, SpellField field, std::int64_t id,
-                                                             std::uint32_t start, std::uint32_t end,
-                                                             std::string_view word, std::string_view replacement);
+[[nodiscard]] std::expected<std::string, StoreError> apply_spelling_change(TreeDocument& doc, SpellField field,
+                                                                           std::int64_t id, std::uint32_t start,
+                                                                           std::uint32_t end, std::string_view word,
+                                                                           std::string_view replacement);
 
 //! Writes `text` into `column` of row `id` of `table` (fixed names of the
 //! spell-field table) with updated_at set to now, inside the workspace
 //! frame with the history label `label`; a write that changes nothing
 //! records no step. SQLite errors are returned after the rollback.
 [[nodiscard]] std::expected<void, StoreError> spelling_change_edit(TreeDocument& doc, std::string_view label,
-                                                     std::string_view table, std::string_view column,
-                                                     std::int64_t id, std::string_view text);
+                                                                   std::string_view table, std::string_view column,
+                                                                   std::int64_t id, std::string_view text);
 
 }  // namespace qvl::store::tools

@@ -62,11 +62,11 @@ struct SpellText {
 //! an optional text, an optional integer and an optional text whose meaning
 //! differs per statement.
 struct SpellRow {
-  std::int64_t id = 0;                    //!< column 0
-  std::string text;                       //!< column 1
-  std::optional<std::string> second;      //!< column 2
-  std::optional<std::int64_t> number;     //!< column 3
-  std::optional<std::string> fourth;      //!< column 4
+  std::int64_t id = 0;                 //!< column 0
+  std::string text;                    //!< column 1
+  std::optional<std::string> second;   //!< column 2
+  std::optional<std::int64_t> number;  //!< column 3
+  std::optional<std::string> fourth;   //!< column 4
 };
 
 //! A record as the location sentences name it.
@@ -96,12 +96,13 @@ SpellFieldColumn spell_field_column(SpellField field);
 //! order, rows by ascending id). A list statement that fails, or a row that
 //! cannot be read as a spell row, is the error and nothing is returned;
 //! failing name lookups fall back to fixed texts instead.
-[[nodiscard]] std::expected<std::vector<SpellText>, StoreError> collect_spell_check_texts(TreeDocument& doc,
-                                                                           std::span<const SpellArea> areas);
+[[nodiscard]] std::expected<std::vector<SpellText>, StoreError> collect_spell_check_texts(
+    TreeDocument& doc, std::span<const SpellArea> areas);
 
 //! Every row of `sql` (prepared afresh, no parameters) as a spell row; the
 //! first failing step or read is the error.
-[[nodiscard]] std::expected<std::vector<SpellRow>, StoreError> query_spell_rows(TreeDocument& doc, std::string_view sql);
+[[nodiscard]] std::expected<std::vector<SpellRow>, StoreError> query_spell_rows(TreeDocument& doc,
+                                                                                std::string_view sql);
 
 //! How the location sentences name the record of kind `kind` (compared
 //! exactly) and id `id`, and which person it belongs to. Never fails.

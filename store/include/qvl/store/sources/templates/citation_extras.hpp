@@ -31,13 +31,14 @@ std::string citation_extra_setting_name(std::int64_t citation_id);
 //! The citation's extra. No row, a NULL value and a value that does not
 //! read as an extra all give the empty extra, unreported; other SQLite
 //! failures are returned.
-[[nodiscard]] std::expected<core::CitationExtra, StoreError> load_citation_extra(TreeDocument& doc, std::int64_t citation_id);
+[[nodiscard]] std::expected<core::CitationExtra, StoreError> load_citation_extra(TreeDocument& doc,
+                                                                                 std::int64_t citation_id);
 
 //! Stores the citation's extra in its normal form (normalized_citation_extra):
 //! writes the row, or deletes it when the extra is then empty. Runs inside
 //! the caller's savepoint; SQLite failures are returned.
 [[nodiscard]] std::expected<void, StoreError> store_citation_extra(TreeDocument& doc, std::int64_t citation_id,
-                                                     const core::CitationExtra& extra);
+                                                                   const core::CitationExtra& extra);
 
 //! The template of a citation's source and the citation's own field values.
 struct CitationTemplateValues {
@@ -51,7 +52,7 @@ struct CitationTemplateValues {
 //! has no template (whatever the citation's own column holds); a column
 //! that is not a JSON object gives an empty map. A missing citation is
 //! "Query returned no rows"; other SQLite failures are returned.
-[[nodiscard]] std::expected<std::optional<CitationTemplateValues>, StoreError> citation_template_values(TreeDocument& doc,
-                                                                                         std::int64_t citation_id);
+[[nodiscard]] std::expected<std::optional<CitationTemplateValues>, StoreError> citation_template_values(
+    TreeDocument& doc, std::int64_t citation_id);
 
 }  // namespace qvl::store::templates

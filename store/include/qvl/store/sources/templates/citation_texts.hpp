@@ -41,14 +41,15 @@ void write_json(json::Writer& writer, const BibliographyEntry& entry);
 //! leaving out missing parts (each trimmed and stripped of trailing full
 //! stops); the empty text when all are missing. A failing read, or a
 //! missing source ("Query returned no rows"), is the error.
-[[nodiscard]] std::expected<std::string, StoreError> plain_bibliography(TreeDocument& doc, std::int64_t master_source_id);
+[[nodiscard]] std::expected<std::string, StoreError> plain_bibliography(TreeDocument& doc,
+                                                                        std::int64_t master_source_id);
 
 //! The bibliography entry of one source: its linked template's
 //! bibliography format filled from the source's value map, or the plain
 //! bibliography when it has no link or the template is gone. A failing
 //! read is the error.
 [[nodiscard]] std::expected<BibliographyEntry, StoreError> source_bibliography_entry(TreeDocument& doc,
-                                                                      std::int64_t master_source_id);
+                                                                                     std::int64_t master_source_id);
 
 //! Every source's entry, sorted by lower-cased text, then source id. The
 //! first failing entry fails the listing.
@@ -60,7 +61,7 @@ void write_json(json::Writer& writer, const BibliographyEntry& entry);
 //! and records the new texts there. Nothing happens without a linked,
 //! existing template. Runs inside the caller's savepoint; the first failure
 //! is returned and the caller rolls back.
-[[nodiscard]] std::expected<void, StoreError> regenerate_citation_texts(TreeDocument& doc, std::int64_t master_source_id,
-                                                          std::optional<std::int64_t> citation_id = std::nullopt);
+[[nodiscard]] std::expected<void, StoreError> regenerate_citation_texts(
+    TreeDocument& doc, std::int64_t master_source_id, std::optional<std::int64_t> citation_id = std::nullopt);
 
 }  // namespace qvl::store::templates

@@ -34,7 +34,7 @@ namespace qvl::store::templates {
 //! letters/numbers/underscores and have labels" or "Unknown template field
 //! {name}"; store failures roll the step back and are returned.
 [[nodiscard]] std::expected<std::int64_t, StoreError> save_source_template(TreeDocument& doc,
-                                                             const core::SourceTemplate& source_template);
+                                                                           const core::SourceTemplate& source_template);
 
 //! Stores a template coming from outside (the template editor, a GEDCOM
 //! file); gives its row id. On a tree with the template values of schema
@@ -42,39 +42,38 @@ namespace qvl::store::templates {
 //! with its refusals and its step. An older tree gets the template row
 //! (built-in flag kept) and its field rows written as given, without checks
 //! and without a step. Store failures are returned.
-[[nodiscard]] std::expected<std::int64_t, StoreError> upsert_custom_template(TreeDocument& doc,
-                                                               const core::SourceTemplate& source_template);
+[[nodiscard]] std::expected<std::int64_t, StoreError> upsert_custom_template(
+    TreeDocument& doc, const core::SourceTemplate& source_template);
 
 //! As upsert_custom_template, without a history step, for a caller that
 //! records its own (the GEDCOM import): the same refusals on a current
 //! tree, then write_source_template. Runs inside the caller's transaction,
 //! which a failure leaves to be rolled back.
-[[nodiscard]] std::expected<std::int64_t, StoreError> upsert_custom_template_unrecorded(TreeDocument& doc,
-                                                                          const core::SourceTemplate& source_template);
+[[nodiscard]] std::expected<std::int64_t, StoreError> upsert_custom_template_unrecorded(
+    TreeDocument& doc, const core::SourceTemplate& source_template);
 
 //! The writes of a template save: the template row (its built-in flag
 //! kept), its field rows written anew, the value moves and text
 //! regeneration of every linked source. Gives the row id; runs inside the
 //! caller's frame or transaction.
-[[nodiscard]] std::expected<std::int64_t, StoreError> write_source_template(TreeDocument& doc,
-                                                              const core::SourceTemplate& source_template);
+[[nodiscard]] std::expected<std::int64_t, StoreError> write_source_template(
+    TreeDocument& doc, const core::SourceTemplate& source_template);
 
 //! Saves a checked template as one step labelled `label`: the template row
 //! (its built-in flag kept), its field rows written anew, the value moves
 //! and text regeneration of every linked source. Gives the row id; any
 //! failure rolls everything back and is returned.
 [[nodiscard]] std::expected<std::int64_t, StoreError> save_template_edit(TreeDocument& doc, std::string_view label,
-                                                           const core::SourceTemplate& source_template);
+                                                                         const core::SourceTemplate& source_template);
 
 //! For one linked source: moves the shared value of each newly
 //! per-citation key into the citations that lack one (keeping it as legacy
 //! data when a citation disagrees or there is none), and moves the value
 //! of each newly shared key into the link when every citation holds the
 //! same one. Runs inside the caller's savepoint; failures are returned.
-[[nodiscard]] std::expected<void, StoreError> move_field_values_to_citations(TreeDocument& doc, std::string_view template_id,
-                                                               std::int64_t master_source_id,
-                                                               const std::vector<std::string>& per_citation_keys,
-                                                               const std::vector<std::string>& shared_keys);
+[[nodiscard]] std::expected<void, StoreError> move_field_values_to_citations(
+    TreeDocument& doc, std::string_view template_id, std::int64_t master_source_id,
+    const std::vector<std::string>& per_citation_keys, const std::vector<std::string>& shared_keys);
 
 //! Deletes the template as the step "Delete source template". Refuses with
 //! "Template not found" when no template has the id, and with "Only unused
@@ -82,15 +81,17 @@ namespace qvl::store::templates {
 //! source is linked to it, an earlier templated citation names it, or a
 //! legacy record naming it belongs to a source with an unresolved
 //! conflict). Store failures are returned.
-[[nodiscard]] std::expected<void, StoreError> delete_source_template_checked(TreeDocument& doc, std::string_view template_id);
+[[nodiscard]] std::expected<void, StoreError> delete_source_template_checked(TreeDocument& doc,
+                                                                             std::string_view template_id);
 
 //! Deletes the template and its fields as one step labelled `label`; a
 //! missing template records nothing. Failures roll back and are returned.
 [[nodiscard]] std::expected<void, StoreError> delete_template_edit(TreeDocument& doc, std::string_view label,
-                                                     std::string_view template_id);
+                                                                   std::string_view template_id);
 
 //! The rows a template edit may change: the template, its fields, and the
 //! citations, link and legacy rows of every source linked to it.
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_template_rows(TreeDocument& doc, std::string_view template_id);
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_template_rows(TreeDocument& doc,
+                                                                               std::string_view template_id);
 
 }  // namespace qvl::store::templates

@@ -36,7 +36,8 @@ namespace qvl::store::templates {
 //! records that lack a number (kind on) or deletes every number of the kind
 //! (kind off); all inside one savepoint, without a history step. On failure
 //! the setting and the numbers are as before and the error is returned.
-[[nodiscard]] std::expected<void, StoreError> store_reference_options(TreeDocument& doc, const core::ReferenceOptions& options);
+[[nodiscard]] std::expected<void, StoreError> store_reference_options(TreeDocument& doc,
+                                                                      const core::ReferenceOptions& options);
 
 //! Gives every record of the kind without a number and without a manual ID
 //! fact the next numbers above the kind's highest, in ascending id order.
@@ -48,13 +49,14 @@ namespace qvl::store::templates {
 //! (or is neither person nor relationship), when it has no number, or when
 //! a manual ID fact hides it. Numbers missing records of the kind first;
 //! SQLite failures of that or of the reads are returned.
-[[nodiscard]] std::expected<std::optional<std::string>, StoreError> reference_number_of(TreeDocument& doc, std::int64_t record_id,
-                                                                          core::TargetKind kind);
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> reference_number_of(TreeDocument& doc,
+                                                                                        std::int64_t record_id,
+                                                                                        core::TargetKind kind);
 
 //! Every shown number of the kind by record id (rows of deleted records
 //! included); empty when the kind is not numbered. Numbers missing records
 //! first; SQLite failures are returned.
-[[nodiscard]] std::expected<std::map<std::int64_t, std::string>, StoreError> reference_numbers_of_kind(TreeDocument& doc,
-                                                                                       core::TargetKind kind);
+[[nodiscard]] std::expected<std::map<std::int64_t, std::string>, StoreError> reference_numbers_of_kind(
+    TreeDocument& doc, core::TargetKind kind);
 
 }  // namespace qvl::store::templates

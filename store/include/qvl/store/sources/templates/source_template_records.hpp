@@ -24,13 +24,14 @@ namespace qvl::store::templates {
 
 //! The stored template whose id equals `template_id` byte for byte, or none;
 //! a failing read is the error.
-[[nodiscard]] std::expected<std::optional<core::SourceTemplate>, StoreError> find_source_template(TreeDocument& doc,
-                                                                                   std::string_view template_id);
+[[nodiscard]] std::expected<std::optional<core::SourceTemplate>, StoreError> find_source_template(
+    TreeDocument& doc, std::string_view template_id);
 
 //! Completes a template read from the rows with its full format and, per
 //! field, its default and citation-specific flag. A template or field row
 //! that is missing gives "Query returned no rows"; other reads their error.
-[[nodiscard]] std::expected<void, StoreError> template_default_values(TreeDocument& doc, core::SourceTemplate& source_template);
+[[nodiscard]] std::expected<void, StoreError> template_default_values(TreeDocument& doc,
+                                                                      core::SourceTemplate& source_template);
 
 //! True when schema version 14 (template values and legacy template data)
 //! has been applied to the tree; a failing read is the error.

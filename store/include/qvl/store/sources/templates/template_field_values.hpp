@@ -24,8 +24,8 @@ namespace qvl::store::templates {
 
 //! One planned write of a canonical `master_source` column.
 struct ColumnUpdate {
-  std::string_view column;                         //!< one of the canonical columns
-  std::variant<std::string, std::int64_t> value;   //!< a text, or the repository id
+  std::string_view column;                        //!< one of the canonical columns
+  std::variant<std::string, std::int64_t> value;  //!< a text, or the repository id
 };
 
 //! What storing a source's values will write, worked out before any write.
@@ -43,8 +43,9 @@ struct TemplateValuesPlan {
 //! "Choose a source template first", "Template not found", "required field
 //! '{}' is empty" (before any write) or an SQLite error. History label
 //! "Edit source template fields".
-[[nodiscard]] std::expected<void, StoreError> edit_source_template_fields(TreeDocument& doc, std::int64_t master_source_id,
-                                                            const core::TemplateValues& values);
+[[nodiscard]] std::expected<void, StoreError> edit_source_template_fields(TreeDocument& doc,
+                                                                          std::int64_t master_source_id,
+                                                                          const core::TemplateValues& values);
 
 //! As edit_source_template_fields, without a history step and without
 //! refusing blank required fields: gives the labels of the required shared
@@ -57,7 +58,8 @@ struct TemplateValuesPlan {
 //! Writes a plan in one workspace edit labelled `label` (one step when
 //! anything changed); an error rolls everything back.
 [[nodiscard]] std::expected<void, StoreError> template_values_edit(TreeDocument& doc, std::string_view label,
-                                                     std::int64_t master_source_id, const TemplateValuesPlan& plan);
+                                                                   std::int64_t master_source_id,
+                                                                   const TemplateValuesPlan& plan);
 
 //! Links the source to the template `template_id`, or to none; does nothing
 //! when it already follows that template and has no unresolved conflict.
@@ -65,12 +67,12 @@ struct TemplateValuesPlan {
 //! "Template not found" or an SQLite error. History label "Change source
 //! template". Citation texts are not regenerated.
 [[nodiscard]] std::expected<void, StoreError> change_source_template(TreeDocument& doc, std::int64_t master_source_id,
-                                                       const std::optional<std::string>& template_id);
+                                                                     const std::optional<std::string>& template_id);
 
 //! As change_source_template, without a history step; runs inside the
 //! caller's transaction, which a failure leaves to be rolled back.
-[[nodiscard]] std::expected<void, StoreError> change_source_template_unrecorded(TreeDocument& doc, std::int64_t master_source_id,
-                                                                  const std::optional<std::string>& template_id);
+[[nodiscard]] std::expected<void, StoreError> change_source_template_unrecorded(
+    TreeDocument& doc, std::int64_t master_source_id, const std::optional<std::string>& template_id);
 
 //! What relinking a source needs to know.
 struct TemplateLinkRequest {
@@ -86,10 +88,11 @@ struct TemplateLinkRequest {
 //! source's conflicts resolved. "Template not found" or an SQLite error
 //! roll it back.
 [[nodiscard]] std::expected<void, StoreError> source_template_link_edit(TreeDocument& doc, std::string_view label,
-                                                          const TemplateLinkRequest& request);
+                                                                        const TemplateLinkRequest& request);
 
 //! The writes of source_template_link_edit, inside the caller's frame or
 //! transaction.
-[[nodiscard]] std::expected<void, StoreError> relink_source_template(TreeDocument& doc, const TemplateLinkRequest& request);
+[[nodiscard]] std::expected<void, StoreError> relink_source_template(TreeDocument& doc,
+                                                                     const TemplateLinkRequest& request);
 
 }  // namespace qvl::store::templates

@@ -49,42 +49,41 @@ std::optional<std::string_view> canonical_column_of(std::string_view key);
 
 //! The id text of the template the source is linked to; none without a
 //! link (or without such a source). A failing read is the error.
-[[nodiscard]] std::expected<std::optional<std::string>, StoreError> source_template_id_of(TreeDocument& doc,
-                                                                           std::int64_t master_source_id);
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> source_template_id_of(
+    TreeDocument& doc, std::int64_t master_source_id);
 
 //! The link's shared values; empty without a link or with a NULL or
 //! unreadable map. A failing read is the error.
 [[nodiscard]] std::expected<core::TemplateValues, StoreError> source_link_field_values(TreeDocument& doc,
-                                                                         std::int64_t master_source_id);
+                                                                                       std::int64_t master_source_id);
 
 //! The source's canonical columns that hold more than white space, by
 //! column name (title, author, publisher_name, publisher_location,
 //! publish_date, and repository_id holding the repository's name), texts
 //! unchanged. No such source gives "Query returned no rows".
-[[nodiscard]] std::expected<std::map<std::string, std::string>, StoreError> source_canonical_columns(TreeDocument& doc,
-                                                                                       std::int64_t master_source_id);
+[[nodiscard]] std::expected<std::map<std::string, std::string>, StoreError> source_canonical_columns(
+    TreeDocument& doc, std::int64_t master_source_id);
 
 //! Keys of the linked template's per-citation fields (empty without a link).
 [[nodiscard]] std::expected<std::set<std::string>, StoreError> per_citation_field_keys(TreeDocument& doc,
-                                                                         std::int64_t master_source_id);
+                                                                                       std::int64_t master_source_id);
 
 //! The source's value map for one citation: for each key the first
 //! non-blank of the source's own column, the link's shared value (passed
 //! over for a per-citation field the citation fills) and the citation's own
 //! value. Pass an empty map for a bibliography. No such source gives "Query
 //! returned no rows"; other failing reads their error.
-[[nodiscard]] std::expected<core::TemplateValues, StoreError> source_template_values(TreeDocument& doc,
-                                                                       std::int64_t master_source_id,
-                                                                       const core::TemplateValues& own_values);
+[[nodiscard]] std::expected<core::TemplateValues, StoreError> source_template_values(
+    TreeDocument& doc, std::int64_t master_source_id, const core::TemplateValues& own_values);
 
 //! The source's `source_template_link`, `source_template_conflict`,
 //! `source_template_legacy` and `citation` rows as one snapshot.
 [[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_source_template_rows(TreeDocument& doc,
-                                                                        std::int64_t master_source_id);
+                                                                                      std::int64_t master_source_id);
 
 //! The source's `master_source` row (none for an id that matches no
 //! source) together with snapshot_source_template_rows.
-[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_source_and_template_rows(TreeDocument& doc,
-                                                                            std::int64_t master_source_id);
+[[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_source_and_template_rows(
+    TreeDocument& doc, std::int64_t master_source_id);
 
 }  // namespace qvl::store::templates

@@ -35,7 +35,7 @@ struct SourceTemplateState {
   std::optional<std::string> template_id;  //!< id text of the linked template; none without a link
   core::TemplateValues field_values;       //!< the link's shared values (empty without a link)
   std::vector<std::string> conflicts;      //!< messages of the unresolved conflicts
-  std::vector<std::string> legacy;         //!< "origin: payload" per legacy row, oldest first, then the native data line
+  std::vector<std::string> legacy;  //!< "origin: payload" per legacy row, oldest first, then the native data line
 
   bool operator==(const SourceTemplateState&) const = default;
 };
@@ -43,15 +43,15 @@ struct SourceTemplateState {
 //! The state of the source; an id that nothing names gives the empty
 //! state. The first failing read is the error; nothing partial.
 [[nodiscard]] std::expected<SourceTemplateState, StoreError> source_template_state(TreeDocument& doc,
-                                                                     std::int64_t master_source_id);
+                                                                                   std::int64_t master_source_id);
 
 //! The source's native template data: its `template_data` when not NULL
 //! (also when empty), else the value of the first legacy master-source
 //! setting by name whose JSON "id" equals the id by SQL equality (values
 //! that are not JSON never match); none when neither exists. SQLite
 //! failures are returned.
-[[nodiscard]] std::expected<std::optional<std::string>, StoreError> native_template_data_of(TreeDocument& doc,
-                                                                              std::int64_t master_source_id);
+[[nodiscard]] std::expected<std::optional<std::string>, StoreError> native_template_data_of(
+    TreeDocument& doc, std::int64_t master_source_id);
 
 //! Every legacy master-source setting whose value is valid JSON with an
 //! integer "id", as source id to the whole value text; for an id named more

@@ -52,9 +52,10 @@ struct CitationClipboard {
 //! citation's id. Fails before any write with "Template not found" or
 //! "required field '{}' is empty"; a nested edit's refusal or an SQLite
 //! error rolls everything back. History label "Add templated citation".
-[[nodiscard]] std::expected<std::int64_t, StoreError> add_templated_citation(TreeDocument& doc, std::int64_t master_source_id,
-                                                               std::string_view template_id,
-                                                               const core::TemplateValues& values);
+[[nodiscard]] std::expected<std::int64_t, StoreError> add_templated_citation(TreeDocument& doc,
+                                                                             std::int64_t master_source_id,
+                                                                             std::string_view template_id,
+                                                                             const core::TemplateValues& values);
 
 //! The values add_templated_citation prepared before its edit.
 struct TemplatedCitationRequest {
@@ -68,7 +69,7 @@ struct TemplatedCitationRequest {
 
 //! The single-step edit behind add_templated_citation; answers the new id.
 [[nodiscard]] std::expected<std::int64_t, StoreError> templated_citation_edit(TreeDocument& doc, std::string_view label,
-                                                                const TemplatedCitationRequest& request);
+                                                                              const TemplatedCitationRequest& request);
 
 //! Saves (updates, or adds when `id` is absent) a source, links it to
 //! `template_id` or removes its link, and with a template stores `values`
@@ -76,11 +77,9 @@ struct TemplatedCitationRequest {
 //! the source's id. Nested refusals ("Source title is required", "Template
 //! not found", "required field '{}' is empty", …) and SQLite errors roll
 //! everything back. History label "Save source".
-[[nodiscard]] std::expected<std::int64_t, StoreError> save_source_with_template_checked(TreeDocument& doc,
-                                                                          std::optional<std::int64_t> id,
-                                                                          const MasterSourceInput& input,
-                                                                          const std::optional<std::string>& template_id,
-                                                                          const core::TemplateValues& values);
+[[nodiscard]] std::expected<std::int64_t, StoreError> save_source_with_template_checked(
+    TreeDocument& doc, std::optional<std::int64_t> id, const MasterSourceInput& input,
+    const std::optional<std::string>& template_id, const core::TemplateValues& values);
 
 //! The values save_source_with_template_checked hands to its edit.
 struct SourceWithTemplateRequest {
@@ -94,20 +93,21 @@ struct SourceWithTemplateRequest {
 //! The single-step edit behind save_source_with_template_checked; `holder`
 //! starts as the source id (a value matching no row for a new source) and
 //! ends as the saved source's id, which is also the answer.
-[[nodiscard]] std::expected<std::int64_t, StoreError> source_with_template_edit(TreeDocument& doc, std::string_view label,
-                                                                  std::int64_t& holder,
-                                                                  const SourceWithTemplateRequest& request);
+[[nodiscard]] std::expected<std::int64_t, StoreError> source_with_template_edit(
+    TreeDocument& doc, std::string_view label, std::int64_t& holder, const SourceWithTemplateRequest& request);
 
 //! The clipboard record of a citation; a missing citation gives "Query
 //! returned no rows", other failing reads their error.
-[[nodiscard]] std::expected<CitationClipboard, StoreError> read_citation_clipboard(TreeDocument& doc, std::int64_t citation_id);
+[[nodiscard]] std::expected<CitationClipboard, StoreError> read_citation_clipboard(TreeDocument& doc,
+                                                                                   std::int64_t citation_id);
 
 //! The store side of saving a templated citation: add_templated_citation
 //! on every current tree; on a tree without the template columns the older
 //! `templated_citation` row ("template '{}' not found" for an unknown id).
 //! Answers the new row's id.
-[[nodiscard]] std::expected<std::int64_t, StoreError> insert_templated_citation(TreeDocument& doc, std::int64_t master_source_id,
-                                                                  std::string_view template_id,
-                                                                  const core::TemplateValues& values);
+[[nodiscard]] std::expected<std::int64_t, StoreError> insert_templated_citation(TreeDocument& doc,
+                                                                                std::int64_t master_source_id,
+                                                                                std::string_view template_id,
+                                                                                const core::TemplateValues& values);
 
 }  // namespace qvl::store::templates
