@@ -2,6 +2,16 @@
 # project is declared, so each folder's CMakeLists stays a single call.
 
 set(QVL_WARNINGS -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang reports GCC 12's own std::stable_sort for calling the deprecated
+  # std::get_temporary_buffer; g++ builds keep the warning for our code.
+  list(APPEND QVL_WARNINGS -Wno-deprecated-declarations)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # g++ 12 at -O3 warns of overlapping copies inside std::string's own
+  # inlined code that cannot happen (fixed in g++ 13).
+  list(APPEND QVL_WARNINGS -Wno-restrict)
+endif()
 if(QVL_WERROR)
   list(APPEND QVL_WARNINGS -Werror)
 endif()
