@@ -9,8 +9,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # g++ 12 at -O3 warns of overlapping copies inside std::string's own
-  # inlined code that cannot happen (fixed in g++ 13).
-  list(APPEND QVL_WARNINGS -Wno-restrict)
+  # inlined code, and of freeing the inactive member of a std::expected
+  # being destroyed: neither can happen (both fixed in g++ 13).
+  list(APPEND QVL_WARNINGS -Wno-restrict -Wno-free-nonheap-object)
 endif()
 if(QVL_WERROR)
   list(APPEND QVL_WARNINGS -Werror)
