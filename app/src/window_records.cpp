@@ -38,22 +38,10 @@ void write_json(json::Writer& writer, const MenuCommandPayload& payload) {
   writer.end_object();
 }
 
-std::string encode_window_list_result(const std::vector<WindowInfo>& rows) {
-  json::Writer writer;
-  writer.value(rows);
-  return writer.take();
-}
+std::string encode_window_list_result(const std::vector<WindowInfo>& rows) { return json::encode_compact(rows); }
 
-std::string encode_tree_changed_payload(const TreeChangedPayload& payload) {
-  json::Writer writer;
-  write_json(writer, payload);
-  return writer.take();
-}
+std::string encode_tree_changed_payload(const TreeChangedPayload& payload) { return json::encode_compact(payload); }
 
-std::string encode_menu_command_payload(const MenuCommandPayload& payload) {
-  json::Writer writer;
-  write_json(writer, payload);
-  return writer.take();
-}
+std::string encode_menu_command_payload(const MenuCommandPayload& payload) { return json::encode_compact(payload); }
 
 }  // namespace qvl::app

@@ -104,9 +104,7 @@ void write_json(json::Writer& writer, const RecentTreeEntry& entry) {
 }
 
 std::string encode_recent_trees_result(const std::vector<RecentTreeEntry>& entries) {
-  json::Writer writer;
-  writer.value(entries);
-  return writer.take();
+  return json::encode_compact(entries);
 }
 
 std::optional<fs::path> default_app_data_folder() {

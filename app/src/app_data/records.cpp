@@ -131,16 +131,10 @@ void write_json(json::Writer& writer, const TreeBackupStatus& record) {
 }
 
 std::string encode_launch_preferences_result(const LaunchPreferences& preferences) {
-  json::Writer writer;
-  write_json(writer, preferences);
-  return writer.take();
+  return json::encode_compact(preferences);
 }
 
-std::string encode_backup_record_result(BackupRecord record) {
-  json::Writer writer;
-  write_json(writer, record);
-  return writer.take();
-}
+std::string encode_backup_record_result(BackupRecord record) { return json::encode_compact(record); }
 
 std::expected<std::vector<RecentTree>, std::string> read_recent_trees(std::string_view text) {
   return json::read_text<std::vector<RecentTree>>(text);

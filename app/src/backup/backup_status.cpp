@@ -23,10 +23,6 @@ void write_json(json::Writer& writer, const BackupStatus& status) {
   writer.end_object();
 }
 
-std::string encode_backup_status_result(const BackupStatus& status) {
-  json::Writer writer;
-  write_json(writer, status);
-  return writer.take();
-}
+std::string encode_backup_status_result(const BackupStatus& status) { return json::encode_compact(status); }
 
 }  // namespace qvl::app::backup

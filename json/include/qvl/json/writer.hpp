@@ -170,6 +170,15 @@ void append_escaped(std::string& out, std::string_view text);
 //! A command's text result: the text as one compact JSON string.
 std::string encode_string_result(std::string_view text);
 
+//! The compact JSON text of anything the writer can write: the one way a
+//! command result or an event payload becomes its wire text.
+template <class T>
+std::string encode_compact(const T& v) {
+  Writer writer;
+  writer.value(v);
+  return writer.take();
+}
+
 //! A held value as compact text (objects in key order).
 std::string to_text(const Value& value, Layout layout = Layout::Compact);
 
