@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "qvl/app/entry.hpp"
+#include "qvl/app/shell/entry.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);

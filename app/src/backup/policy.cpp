@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "qvl/app/backup/auto_backup.hpp"
-#include "qvl/app/windows.hpp"
+#include "qvl/app/shell/windows.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/store/db/tree_document.hpp"
 

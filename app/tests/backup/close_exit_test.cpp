@@ -6,12 +6,12 @@
 
 #include <thread>
 
-#include "../state_test_support.hpp"
+#include "shell/state_test_support.hpp"
 #include "backup_test_support.hpp"
 #include "qvl/app/backup/manual_record.hpp"
 #include "qvl/app/backup/policy.hpp"
-#include "qvl/app/window_scope.hpp"
-#include "qvl/app/windows.hpp"
+#include "qvl/app/shell/window_scope.hpp"
+#include "qvl/app/shell/windows.hpp"
 #include "qvl/json/reader.hpp"
 
 namespace qvl::app::backup {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_test_support.hpp"
-#include "../state_test_support.hpp"
+#include "shell/state_test_support.hpp"
 #include "qvl/json/reader.hpp"
 
 namespace qvl::app::backup {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "qvl/app/app_state.hpp"
+#include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/backup/manifest.hpp"
 
 namespace qvl::app::backup {

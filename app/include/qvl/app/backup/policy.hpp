@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "qvl/app/app_data/app_data_files.hpp"
-#include "qvl/app/app_state.hpp"
+#include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/backup/backup_prefs.hpp"
 #include "qvl/app/backup/create.hpp"
 

@@ -1,0 +1,17 @@
+// The one road from a window to the program: the command table and the
+// entry every call of the bridge goes through.
+#pragma once
+
+#include "qvl/app/commands/command_call.hpp"
+#include "qvl/app/commands/frame.hpp"
+
+namespace qvl::app::commands {
+
+//! Runs one call on behalf of its window: remembers the window as the last
+//! active one, makes its label the thread's current window label for the
+//! length of the call, and hands the call to its command's handler, which
+//! answers it once. A name the table does not hold (matched exactly, with
+//! case) is answered "Command {name} not found" and gives false.
+bool invoke_handler(CommandCall call, const AppHandle& app);
+
+}  // namespace qvl::app::commands

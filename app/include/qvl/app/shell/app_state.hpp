@@ -1,0 +1,110 @@
+// The application state for the whole process: the window registry with
+// the tree slots, the app-data records and the start-up message, each
+// behind its own lock. Command bodies reach their tree only through the
+// calling window's slot (`lock_window_tree`), holding the tree's lock for
+// their whole body, so commands on one tree run one after the other.
+//
+// Lock order, for every body that needs several locks: the window's tree,
+// then the tree's path (held only to copy it), then the app-data record
+// (held only to read or record, never during a backup). The registry lock
+// is taken only inside registry operations.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "qvl/app/app_data/app_data_files.hpp"
+#include "qvl/app/shell/poisoning_mutex.hpp"
+#include "qvl/app/shell/window_registry.hpp"
+
+namespace qvl::app {
+
+//! The failure of a command whose slot lock is poisoned.
+inline constexpr std::string_view state_poisoned_text = "state poisoned";
+//! The failure of a command whose window has no open tree, or no path.
+inline constexpr std::string_view no_tree_open_text = "no tree is open";
+
+//! Selects the tree lock of the calling window's slot.
+struct TreeHandle {
+  WindowRegistry& windows;  //!< the registry that resolves the calling window
+};
+
+//! Selects the path lock of the calling window's slot.
+struct TreePathHandle {
+  WindowRegistry& windows;  //!< the registry that resolves the calling window
+};
+
+//! A held lock of one slot member; keeps the slot alive while held.
+template <class T>
+class SlotGuard {
+ public:
+  SlotGuard(std::shared_ptr<TreeSlot> slot, typename PoisoningMutex<T>::Guard guard)
+      : slot_(std::move(slot)), guard_(std::move(guard)) {}
+
+  //! Whether the lock was poisoned when taken.
+  bool poisoned() const { return guard_.poisoned(); }
+  T& operator*() const { return *guard_; }
+  T* operator->() const { return guard_.operator->(); }
+
+ private:
+  std::shared_ptr<TreeSlot> slot_;           //!< destroyed after the guard
+  typename PoisoningMutex<T>::Guard guard_;  //!< the held lock
+};
+
+//! The held tree lock: the optional open tree.
+using TreeGuard = SlotGuard<std::optional<store::TreeDocument>>;
+//! The held path lock: the optional file path of the tree.
+using TreePathGuard = SlotGuard<std::optional<std::filesystem::path>>;
+
+//! The state of the process. A new state has no windows, the initial
+//! app-data state (no folder, empty lists, default launch preferences) and
+//! no start-up message.
+struct AppState {
+  AppState();
+  ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  WindowRegistry windows;                                    //!< label to slot
+  TreeHandle tree{windows};                                  //!< the slots' tree locks
+  TreePathHandle tree_path{windows};                         //!< the slots' path locks
+  PoisoningMutex<app_data::AppDataState> app_data;           //!< recent trees, preferences, backup status
+  PoisoningMutex<std::optional<std::string>> startup_error;  //!< the start-up message, taken once
+};
+
+//! Waits for the tree lock of the calling window's slot (registering an
+//! empty slot for a window that has none).
+TreeGuard lock_window_tree(const TreeHandle& handle);
+//! Waits for the path lock of the calling window's slot.
+TreePathGuard lock_window_tree(const TreePathHandle& handle);
+//! The tree lock without waiting: none when another thread holds it.
+std::optional<TreeGuard> try_lock_window_tree(const TreeHandle& handle);
+//! The path lock without waiting: none when another thread holds it.
+std::optional<TreePathGuard> try_lock_window_tree(const TreePathHandle& handle);
+
+//! The calling window's open tree, held.
+class OpenTreeLock {
+ public:
+  explicit OpenTreeLock(TreeGuard guard) : guard_(std::move(guard)) {}
+  //! The open tree; valid while this lock lives.
+  store::TreeDocument& document() const { return **guard_; }
+
+ private:
+  TreeGuard guard_;  //!< holds a present document
+};
+
+//! Holds the calling window's tree. Fails with "state poisoned" when its
+//! lock is poisoned and "no tree is open" when the slot holds no tree; the
+//! lock is then released.
+[[nodiscard]] std::expected<OpenTreeLock, std::string> lock_open_tree(AppState& state);
+
+//! A copy of the calling window's tree path, the path lock released at
+//! once. Fails with "state poisoned" or "no tree is open" (no path).
+[[nodiscard]] std::expected<std::filesystem::path, std::string> copy_window_tree_path(AppState& state);
+
+}  // namespace qvl::app
