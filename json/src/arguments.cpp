@@ -52,6 +52,11 @@ Result<const Value*> optional_argument(const ArgumentRequest& request) {
   return value;
 }
 
+Result<const Value*> defaulted_argument(const ArgumentRequest& request) {
+  if (request.payload.is_bytes()) return rejected(request, bytes_payload_reason(request));
+  return member_of(*request.payload.json(), request.key);
+}
+
 Result<std::string> decode_string_arg(const ArgumentRequest& request) { return decode_arg<std::string>(request); }
 
 Result<std::int64_t> decode_i64_arg(const ArgumentRequest& request) { return decode_arg<std::int64_t>(request); }

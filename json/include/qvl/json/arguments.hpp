@@ -64,6 +64,26 @@ std::string wrap_argument_error(std::string_view command, std::string_view key, 
 //! payload is no object. Fails (wrapped) only for a byte body.
 [[nodiscard]] Result<const Value*> optional_argument(const ArgumentRequest& request);
 
+//! The value of an argument that may be left out: null when absent or the
+//! payload is no object, a null value returned like any other. Fails
+//! (wrapped) only for a byte body.
+[[nodiscard]] Result<const Value*> defaulted_argument(const ArgumentRequest& request);
+
+namespace detail {
+
+// Reads the value a lookup found; none when it found nothing.
+template <class T>
+Result<std::optional<T>> read_found(const ArgumentRequest& request, Result<const Value*> found) {
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (*found == nullptr) return std::optional<T>{};
+  T out{};
+  auto ok = Codec<T>::from_value(**found, out);
+  if (!ok) return std::unexpected(wrap_argument_error(request.command, request.key, ok.error()));
+  return std::optional<T>(std::move(out));
+}
+
+}  // namespace detail
+
 //! Reads a required argument of type T with its value reader.
 template <class T>
 [[nodiscard]] Result<T> decode_arg(const ArgumentRequest& request) {
@@ -78,13 +98,14 @@ template <class T>
 //! Reads an optional argument of type T: absent or null gives none.
 template <class T>
 [[nodiscard]] Result<std::optional<T>> decode_optional_arg(const ArgumentRequest& request) {
-  auto found = optional_argument(request);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (*found == nullptr) return std::optional<T>{};
-  T out{};
-  auto ok = Codec<T>::from_value(**found, out);
-  if (!ok) return std::unexpected(wrap_argument_error(request.command, request.key, ok.error()));
-  return std::optional<T>(std::move(out));
+  return detail::read_found<T>(request, optional_argument(request));
+}
+
+//! Reads an argument that may be left out (absent gives none, the reader
+//! of T decides what null means).
+template <class T>
+[[nodiscard]] Result<std::optional<T>> decode_defaulted_arg(const ArgumentRequest& request) {
+  return detail::read_found<T>(request, defaulted_argument(request));
 }
 
 //! A required text argument.

@@ -58,10 +58,13 @@ class CommandResponder {
 };
 
 //! The arguments as they came: JSON text (an object for every front-end
-//! call) or a raw byte body.
+//! call), and a raw byte body when the call carried one. A byte body is the
+//! value of the command's byte argument, the JSON text then holding the
+//! other arguments; to a command without a byte argument the call is nothing
+//! but bytes, which every argument it reads refuses.
 struct CommandArguments {
-  std::string json = "{}";                       //!< the JSON text; unused for a byte body
-  std::optional<std::vector<std::uint8_t>> bytes; //!< the raw byte body, when the call carried one
+  std::string json = "{}";                         //!< the JSON text (empty: no arguments)
+  std::optional<std::vector<std::uint8_t>> bytes;  //!< the raw byte body, when the call carried one
 };
 
 //! One call of a command, moved, never copied.

@@ -1,0 +1,129 @@
+// What every generated command handler is made of: the call's arguments
+// read once, one decoder call per argument in the command's order (the
+// first failure rejects the call with its text), and the one answer built
+// from whatever the body returned.
+//
+// A body returns its value, or `std::expected<value, std::string>` when it
+// can fail. `void` answers JSON null, `RawBytes` answers the bytes as they
+// are, anything else is written as compact JSON.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "qvl/app/commands/command_call.hpp"
+#include "qvl/app/commands/raw_bytes.hpp"
+#include "qvl/json/arguments.hpp"
+#include "qvl/json/value.hpp"
+#include "qvl/json/writer.hpp"
+
+namespace qvl::app::commands::handler {
+
+//! The arguments of one call, taken out of the call.
+class Arguments {
+ public:
+  //! Reads the call's JSON arguments. A call that carries a byte body gives
+  //! that body to the command's byte argument when `takes_byte_body` and
+  //! reads the other arguments from its JSON; a command without a byte
+  //! argument finds a payload of bytes, which every keyed argument refuses.
+  //! Fails with the reader's text when the JSON does not parse.
+  [[nodiscard]] static std::expected<Arguments, std::string> read(CommandArguments& raw, bool takes_byte_body);
+
+  //! The payload the decoders read.
+  json::Payload payload() const { return bytes_only_ ? json::Payload::of_bytes() : json::Payload::of_json(value_); }
+  //! The call's byte body, while it has not been taken.
+  std::optional<std::vector<std::uint8_t>>& byte_body() { return byte_body_; }
+
+ private:
+  json::Value value_;                                   //!< the parsed JSON arguments
+  bool bytes_only_ = false;                             //!< the call is nothing but bytes
+  std::optional<std::vector<std::uint8_t>> byte_body_;  //!< the body for the byte argument
+};
+
+//! A required argument.
+template <class T>
+[[nodiscard]] json::Result<T> required(std::string_view command, std::string_view key, const Arguments& arguments) {
+  return json::decode_arg<T>({command, key, arguments.payload()});
+}
+
+//! An optional argument: absent or null is none.
+template <class T>
+[[nodiscard]] json::Result<std::optional<T>> optional(std::string_view command, std::string_view key,
+                                                      const Arguments& arguments) {
+  return json::decode_optional_arg<T>({command, key, arguments.payload()});
+}
+
+//! A defaulted argument: absent is none (the body applies the default);
+//! null is read like any value.
+template <class T>
+[[nodiscard]] json::Result<std::optional<T>> defaulted(std::string_view command, std::string_view key,
+                                                       const Arguments& arguments) {
+  return json::decode_defaulted_arg<T>({command, key, arguments.payload()});
+}
+
+//! The byte argument: the call's byte body when it has one, else a JSON
+//! array of byte values.
+[[nodiscard]] json::Result<std::vector<std::uint8_t>> byte_body(std::string_view command, std::string_view key,
+                                                                Arguments& arguments);
+
+//! Answers the call with an argument's (or the reader's) failure.
+void reject(CommandCall& call, std::string text);
+
+namespace detail {
+
+template <class T>
+inline constexpr bool is_expected = false;
+template <class T, class E>
+inline constexpr bool is_expected<std::expected<T, E>> = true;
+
+template <class T>
+CommandAnswer success(T&& value) {
+  if constexpr (std::same_as<std::remove_cvref_t<T>, RawBytes>)
+    return CommandAnswer::raw(std::move(value.data));
+  else
+    return CommandAnswer::json(json::encode_compact(value));
+}
+
+}  // namespace detail
+
+//! Runs the body and answers its result; `announce` runs after a successful
+//! body, before the answer (for the commands whose handler announces).
+template <class Body, class Announce>
+void run(CommandResponder& responder, Body&& body, Announce&& announce) {
+  using Result = std::invoke_result_t<Body&>;
+  if constexpr (std::is_void_v<Result>) {
+    body();
+    announce();
+    responder.answer(CommandAnswer::json("null"));
+  } else if constexpr (detail::is_expected<Result>) {
+    static_assert(std::same_as<typename Result::error_type, std::string>, "a body fails with the user's text");
+    Result result = body();
+    if (!result) return responder.answer(CommandAnswer::error(std::move(result.error())));
+    announce();
+    if constexpr (std::is_void_v<typename Result::value_type>)
+      responder.answer(CommandAnswer::json("null"));
+    else
+      responder.answer(detail::success(std::move(*result)));
+  } else {
+    Result result = body();
+    announce();
+    responder.answer(detail::success(std::move(result)));
+  }
+}
+
+//! Runs the body and answers its result.
+template <class Body>
+void run(CommandResponder& responder, Body&& body) {
+  run(responder, std::forward<Body>(body), [] {});
+}
+
+}  // namespace qvl::app::commands::handler
