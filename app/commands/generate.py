@@ -239,7 +239,8 @@ def variable(arg):
 def handler_body(command, types):
     name = command["name"]
     args = command["args"]
-    lines = [f"void invoke_{name}(::qvl::app::commands::CommandCall& call, const ::qvl::app::commands::AppHandle& app) {{"]
+    lines = [f"void invoke_{name}(::qvl::app::commands::CommandCall& call,",
+             "    [[maybe_unused]] const ::qvl::app::commands::AppHandle& app) {"]
     if args:
         takes_bytes = "true" if any(a["type"] == "bytes" for a in args) else "false"
         lines.append(f"  auto arguments = handler::Arguments::read(call.arguments, {takes_bytes});")
@@ -301,6 +302,9 @@ def cpp_files(manifest, manifest_name, namespace, body_prefix):
         f"std::span<const ::qvl::app::commands::CommandEntry> command_table() {{ return entries; }}\n\n"
         f"}}  // namespace {namespace}\n")
 
+    # Tables of other namespaces (tests, benchmarks) name the frame's helpers
+    # as the program's own handlers do.
+    alias = "" if namespace == "qvl::app::commands" else "namespace handler = ::qvl::app::commands::handler;\n\n"
     shard_size = max(1, -(-len(built) // HANDLER_SHARDS))
     for shard in range(HANDLER_SHARDS):
         part = built[shard * shard_size:(shard + 1) * shard_size]
@@ -317,8 +321,7 @@ def cpp_files(manifest, manifest_name, namespace, body_prefix):
         handlers = "\n\n".join(handler_body(c, types) for c in part)
         files[f"command_handlers_{shard}.cpp"] = (
             f"{note}// Handlers of the built commands, part {shard + 1} of {HANDLER_SHARDS}.\n{includes}\n\n"
-            f"namespace {namespace} {{\n\nnamespace handler = ::qvl::app::commands::handler;\n\n"
-            f"{handlers}\n\n}}  // namespace {namespace}\n")
+            f"namespace {namespace} {{\n\n{alias}{handlers}\n\n}}  // namespace {namespace}\n")
     return files
 
 
