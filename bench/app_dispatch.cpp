@@ -1,0 +1,112 @@
+// The cost of the command road: a call through invoke_handler (the window
+// remembered and scoped, the name looked up, the arguments parsed and
+// decoded, the result written as JSON and answered) against the same body
+// called directly, both on a tree of 100,000 persons on disk. The figure to
+// read is the difference of the two per call.
+//
+// The commands are the benchmark's own (dispatch/dispatch_manifest.json,
+// through the same generator as the program's table).
+#include "qvl/app/commands/dispatcher.hpp"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "dispatch/dispatch_commands.hpp"
+#include "qvl/app/host/fake_host.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/window_scope.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvl;
+using namespace qvl::app::commands;
+
+constexpr int persons = 100'000;
+
+struct Sample {
+  fs::path folder;
+  app::AppState state;
+  app::host::FakeHost host;
+  AppHandle handle{state, host};
+
+  Sample() {
+    std::string pattern = (fs::temp_directory_path() / "qvl-bench-dispatch-XXXXXX").string();
+    folder = ::mkdtemp(pattern.data());
+    const fs::path path = folder / "Bench.qvl";
+    auto tree = store::create_tree(path.string(), "Bench");
+    if (!tree) std::abort();
+    const std::string sql =
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(persons) +
+        ") INSERT INTO person (guid, display_name, sex) SELECT 'p' || i, 'Person ' || i, "
+        "CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END FROM n; COMMIT;";
+    if (!tree->execute_batch(sql)) std::abort();
+    auto slot = state.windows.tree_slot_for_label("main");
+    slot->document.lock()->emplace(std::move(*tree));
+    slot->path.lock()->emplace(path);
+  }
+  ~Sample() {
+    state.windows.tree_slot_for_label("main")->document.lock()->reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+};
+
+Sample& sample() {
+  static Sample made;
+  return made;
+}
+
+void call(benchmark::State& run, const char* command, const char* arguments) {
+  auto& made = sample();
+  std::size_t answered = 0;
+  for (auto _ : run) {
+    CommandCall one{command, "main", {arguments, std::nullopt}, CommandResponder([&answered](CommandAnswer answer) {
+                      if (answer.kind == CommandAnswer::Kind::Error) std::abort();
+                      answered += answer.body.size();
+                    })};
+    benchmark::DoNotOptimize(invoke_handler(std::move(one), made.handle, dispatch::command_table()));
+  }
+  benchmark::DoNotOptimize(answered);
+}
+
+void BM_HistoryDepthThroughTheDispatcher(benchmark::State& run) { call(run, "bench_history_depth", "{}"); }
+
+void BM_HistoryDepthBodyAlone(benchmark::State& run) {
+  auto& made = sample();
+  const app::WindowScope scope("main");
+  for (auto _ : run) {
+    auto depth = dispatch::bench_history_depth(made.state);
+    if (!depth) std::abort();
+    benchmark::DoNotOptimize(depth);
+  }
+}
+
+void BM_PersonTooltipThroughTheDispatcher(benchmark::State& run) {
+  call(run, "bench_person_tooltip", R"({"personId":50000})");
+}
+
+void BM_PersonTooltipBodyAlone(benchmark::State& run) {
+  auto& made = sample();
+  const app::WindowScope scope("main");
+  for (auto _ : run) {
+    auto tooltip = dispatch::bench_person_tooltip(50'000, made.state);
+    if (!tooltip) std::abort();
+    benchmark::DoNotOptimize(tooltip);
+  }
+}
+
+BENCHMARK(BM_HistoryDepthBodyAlone);
+BENCHMARK(BM_HistoryDepthThroughTheDispatcher);
+BENCHMARK(BM_PersonTooltipBodyAlone);
+BENCHMARK(BM_PersonTooltipThroughTheDispatcher);
+
+}  // namespace
