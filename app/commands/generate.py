@@ -96,6 +96,8 @@ def validate(manifest, roots):
     if not isinstance(types, dict):
         faults.append("\"types\" is an object of record name to {cpp, header}")
         types = {}
+    if list(types) != sorted(types):
+        faults.append("the types are sorted by name")
     for name, row in types.items():
         if not RECORD_RE.match(name):
             faults.append(f"type {name}: a record name is CamelCase")

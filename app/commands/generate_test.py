@@ -78,6 +78,9 @@ class ManifestChecks(unittest.TestCase):
         self.assertTrue(any("nowhere.hpp does not exist" in f for f in faults), faults)
         faults = self.faults([entry()], {"LinkTarget": {"cpp": "qvl::store::LinkTarget"}})
         self.assertTrue(any("a row is" in f for f in faults), faults)
+        row = {"cpp": "qvl::store::LinkTarget", "header": "qvl/store/target_json.hpp"}
+        faults = self.faults([entry()], {"Place": row, "LinkTarget": row})
+        self.assertTrue(any("types are sorted" in f for f in faults), faults)
 
     def test_the_real_manifest_is_sound(self):
         here = os.path.dirname(os.path.abspath(__file__))
