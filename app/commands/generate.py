@@ -365,7 +365,7 @@ def ts_client(manifest, manifest_name):
             t = ts_type(a["type"])
             fields.append(f"{a['key']}{'?' if optional else ''}: {t}{' | null' if optional else ''}")
         result = TS_RESULTS.get(c["result"], "unknown")
-        if c["result"] in ("RawBytes", "bytes"):
+        if c["result"] == "RawBytes" or c["result"].startswith("raw bytes"):
             result = "Uint8Array"
         doc = f"/** `{c['name']}` ({c['kind']}): {c['result']}. */"
         out.append(doc)

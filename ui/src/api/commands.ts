@@ -565,8 +565,8 @@ export function mediaAdd(args: { sourcePath: string }): Promise<unknown> {
 }
 
 /** `media_file` (sync): raw bytes (not JSON). */
-export function mediaFile(args: { id: number }): Promise<unknown> {
-  return invoke("media_file", args) as Promise<unknown>;
+export function mediaFile(args: { id: number }): Promise<Uint8Array> {
+  return invoke("media_file", args) as Promise<Uint8Array>;
 }
 
 /** `media_for` (async): [MediaItem]. */
