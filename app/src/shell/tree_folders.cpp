@@ -114,7 +114,8 @@ std::string sanitize_file_name(std::string_view name) {
 }
 
 bool is_tree_file_name(const fs::path& path) {
-  auto extension = extension_of(path.filename().native());
+  const fs::path name = path.filename();
+  auto extension = extension_of(name.native());
   return extension && (core::ascii_iequals(*extension, "qvl") || core::ascii_iequals(*extension, "vtlo"));
 }
 

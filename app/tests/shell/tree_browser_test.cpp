@@ -54,7 +54,10 @@ TEST(TreeBrowserScan, MissingAndUnreadableFolders) {
                                       " cannot be found. If it is on a removable or network drive, connect it and "
                                       "try again."}));
   write_file(dir / "file", "x");
-  EXPECT_TRUE(scan_tree_folder(dir / "file", true).problems.empty());  // a file is no folder: not found
+  // A file where the folder should be is a folder that cannot be found.
+  EXPECT_TRUE(scan_tree_folder(dir / "file", false).problems.empty());
+  ASSERT_EQ(scan_tree_folder(dir / "file", true).problems.size(), 1u);
+  EXPECT_TRUE(scan_tree_folder(dir / "file", true).problems[0].starts_with("The tree folder "));
 
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   const fs::path trees = dir / "trees";

@@ -28,8 +28,8 @@ TEST(TreeFileNames, SafeNamesAndTreeExtensions) {
   const Case names[] = {
       {"Smith: 1850\u20131900", "Smith_ 1850\u20131900"},
       {"a<b>c\"d/e\\f|g?h*i", "a_b_c_d_e_f_g_h_i"},
-      {std::string("tab\there\x7f", 10), "tab_here_"},
-      {"c1\u0085x\u00a0y", "c1_x\u00a0y"},  // a C1 control goes, a no-break space stays
+      {std::string("tab\there\x7f", 10), "tab_here__"},  // the last byte is a NUL
+      {"c1\u0085x\u00a0y", "c1_x\u00a0y"},               // a C1 control goes, a no-break space stays
       {"M\u00fcller", "M\u00fcller"},
   };
   for (const auto& c : names) EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;

@@ -25,6 +25,7 @@ using backup::testing::write_file;
 class TreeFileCommands : public ::testing::Test {
  protected:
   void SetUp() override {
+    fs::create_directories(tree_path.parent_path());
     auto doc = store::create_tree(tree_path.string(), "Smith");
     ASSERT_TRUE(doc);
     testing::open_in_window(state, "main", std::move(*doc), tree_path);
