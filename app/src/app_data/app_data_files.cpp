@@ -1,7 +1,7 @@
 // Loading, migrating and writing the four app-data files. A write goes to
-// "<name>.json.tmp" in the same folder, is forced to disk and renamed over
-// the file, and the folder is then forced to disk, so a crash leaves either
-// the old or the new file whole.
+// a newly created "<name>.json.tmp" in the same folder, is forced to disk and
+// renamed over the file, and the folder is then forced to disk, so a crash
+// leaves either the old or the new file whole.
 #include "qvl/app/app_data/app_data_files.hpp"
 
 #include <fcntl.h>
@@ -48,7 +48,11 @@ std::string errno_text(int err) { return store::os_error_text(err); }
   const fs::path target = folder / name;
   fs::path temp = target;
   temp.replace_extension("json.tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The temporary name is fixed, so a file or link left there (by a failed
+  // write, or planted) is removed first; the new file is then created
+  // exclusively, so the write can never follow a link to another file.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return std::unexpected(errno_text(errno));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return std::unexpected(errno_text(errno));
   std::size_t done = 0;
   while (done < text.size()) {
@@ -244,17 +248,25 @@ std::vector<RecentTreeEntry> tree_file_entries(const std::vector<RecentTree>& re
   return entries;
 }
 
-bool same_tree_path(std::string_view a, std::string_view b) {
-  struct stat first {};
-  struct stat second {};
-  const std::string pa(a);
-  const std::string pb(b);
-  if (::stat(pa.c_str(), &first) == 0 && ::stat(pb.c_str(), &second) == 0)
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+TreePathKey tree_path_key(std::string_view path) {
+  const std::string text(path);
+  TreePathKey key;
+  struct stat info {};
+  if (::stat(text.c_str(), &info) == 0)
+    key.file = std::pair<std::uint64_t, std::uint64_t>(static_cast<std::uint64_t>(info.st_dev),
+                                                       static_cast<std::uint64_t>(info.st_ino));
   std::error_code error;
-  const fs::path na = fs::absolute(fs::path(pa), error).lexically_normal();
-  const fs::path nb = fs::absolute(fs::path(pb), error).lexically_normal();
-  return na.native() == nb.native();
+  key.normalised = fs::absolute(fs::path(text), error).lexically_normal().native();
+  return key;
+}
+
+bool same_tree_path(const TreePathKey& a, const TreePathKey& b) {
+  if (a.file && b.file) return *a.file == *b.file;
+  return a.normalised == b.normalised;
+}
+
+bool same_tree_path(std::string_view a, std::string_view b) {
+  return same_tree_path(tree_path_key(a), tree_path_key(b));
 }
 
 }  // namespace qvl::app::app_data

@@ -14,6 +14,7 @@
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/backup/verify.hpp"
+#include "qvl/app/shell/tree_folders.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/zip/file.hpp"
@@ -42,27 +43,6 @@ constexpr std::size_t cache_limit = 1000;
 VerifiedBackupCache& verified_backup_cache() {
   static VerifiedBackupCache cache;
   return cache;
-}
-
-// Control characters and the characters Windows forbids in file names become
-// underscores, so a stem is a file name on every system a backup folder may
-// be shared with.
-std::string sanitize_file_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == 0x7F || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos) {
-      out.push_back('_');
-    } else if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-      out.push_back('_');  // a C1 control character
-      ++i;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
 }
 
 std::string_view trim_dots(std::string_view text) {
@@ -102,7 +82,7 @@ fs::path resolve_backup_folder(const fs::path& tree_path, const BackupPrefs& pre
 
 std::string backup_name_stem(const fs::path& tree_path) {
   std::string stem = path_text(tree_path.filename().stem());
-  stem = sanitize_file_name(stem);
+  stem = app::sanitize_file_name(stem);
   std::string_view text = core::trim_ascii_space(stem);
   text = core::trim_ascii_space(trim_dots(text));
   return text.empty() ? std::string("Tree") : std::string(text);

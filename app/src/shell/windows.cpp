@@ -1,10 +1,34 @@
 // The window operations around a window's tree.
 #include "qvl/app/shell/windows.hpp"
 
+#include <fmt/format.h>
+
 #include "qvl/app/backup/policy.hpp"
+#include "qvl/app/host/host.hpp"
+#include "qvl/app/shell/window_records.hpp"
 #include "qvl/app/shell/window_scope.hpp"
+#include "qvl/app/shell/window_title.hpp"
 
 namespace qvl::app {
+
+std::expected<void, std::string> open_tree_window(const commands::AppHandle& app, std::string_view label) {
+  std::string title;
+  {
+    // The title is made while the new window's tree is held, and the lock
+    // is let go before the host is asked for the window.
+    WindowScope scope(label);
+    TreeGuard tree = lock_window_tree(app.state.tree);
+    title = tree.poisoned() ? std::string(fallback_window_title) : window_title(*tree ? &**tree : nullptr);
+  }
+  host::WindowRequest request;
+  request.label = std::string(label);
+  request.title = std::move(title);
+  auto created = app.host.create_window(request);
+  if (!created) return std::unexpected(fmt::format("Could not open a new window: {}", created.error()));
+  return {};
+}
+
+void emit_windows_changed(const commands::AppHandle& app) { app.host.emit_all("windows-changed", "null"); }
 
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults) {
   WindowScope scope(label);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qvl/app/app_data/records.hpp"
@@ -106,9 +107,22 @@ void update_backup_status(AppDataState& state, std::string_view tree_path, const
 //! One entry per recent tree, with `exists` looked up on disk.
 std::vector<RecentTreeEntry> tree_file_entries(const std::vector<RecentTree>& recent);
 
-//! Whether two paths name the same tree file: both exist with the same
-//! device and inode, or else their absolute, lexically normalised forms are
-//! equal byte for byte.
+//! What decides whether two paths name the same tree file, worked out once
+//! for a path that is compared with many others.
+struct TreePathKey {
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> file;  //!< device and inode, when something is there
+  std::string normalised;                                       //!< the absolute, lexically normalised path
+};
+
+//! The key of `path`: its file's identity when it exists (links followed),
+//! and its normalised absolute form.
+TreePathKey tree_path_key(std::string_view path);
+
+//! Whether two keys name the same tree: the same device and inode when both
+//! exist, else the same normalised path, byte for byte (case-sensitive).
+bool same_tree_path(const TreePathKey& a, const TreePathKey& b);
+
+//! Whether two paths name the same tree file, as their keys compare.
 bool same_tree_path(std::string_view a, std::string_view b);
 
 }  // namespace qvl::app::app_data

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "qvl/app/app_data/app_data_files.hpp"
+#include "qvl/app/shell/menu_state.hpp"
 #include "qvl/app/shell/poisoning_mutex.hpp"
 #include "qvl/app/shell/window_registry.hpp"
 
@@ -62,8 +63,8 @@ using TreeGuard = SlotGuard<std::optional<store::TreeDocument>>;
 using TreePathGuard = SlotGuard<std::optional<std::filesystem::path>>;
 
 //! The state of the process. A new state has no windows, the initial
-//! app-data state (no folder, empty lists, default launch preferences) and
-//! no start-up message.
+//! app-data state (no folder, empty lists, default launch preferences), no
+//! start-up message and no focused window.
 struct AppState {
   AppState();
   ~AppState();
@@ -75,6 +76,7 @@ struct AppState {
   TreePathHandle tree_path{windows};                         //!< the slots' path locks
   PoisoningMutex<app_data::AppDataState> app_data;           //!< recent trees, preferences, backup status
   PoisoningMutex<std::optional<std::string>> startup_error;  //!< the start-up message, taken once
+  MenuState menus;                                           //!< the last focused window
 };
 
 //! Waits for the tree lock of the calling window's slot (registering an

@@ -1,13 +1,28 @@
-// Operations on the application's windows that run around a window's
-// tree: the backup of a window's tree when the process ends.
+// Operations on the application's windows that run around a window's tree:
+// opening a window with the title of the tree its slot holds, telling every
+// window that the set of windows changed, and the backup of a window's tree
+// when the process ends.
 #pragma once
 
+#include <expected>
+#include <string>
 #include <string_view>
 
-#include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/backup/create.hpp"
+#include "qvl/app/commands/frame.hpp"
+#include "qvl/app/shell/app_state.hpp"
 
 namespace qvl::app {
+
+//! Opens the window `label`, whose slot is prepared (an empty slot is
+//! registered when it has none), titled after the slot's tree ("Quorvel"
+//! without one or when its lock is poisoned), 1440 × 900, at least
+//! 1024 × 640. Fails with "Could not open a new window: {}" and the host's
+//! text.
+[[nodiscard]] std::expected<void, std::string> open_tree_window(const commands::AppHandle& app, std::string_view label);
+
+//! Sends "windows-changed" with the payload null to every window.
+void emit_windows_changed(const commands::AppHandle& app);
 
 //! Makes `label` the calling window, holds its tree and, when a tree is
 //! open, runs the on-close backup for it while holding it. Does nothing
