@@ -37,6 +37,26 @@ TEST(DateJson, WritesEveryKindExternallyTagged) {
       {"BET 1900 AND 1910", "{\"modifier\":\"None\",\"kind\":{\"Between\":{\"start\":" + part_json("1900") +
                                 ",\"end\":" + part_json("1910") +
                                 "}},\"phrase\":null,\"display\":\"BET 1900 AND 1910\"}"},
+      {"BEF Jun 1900",
+       "{\"modifier\":\"None\",\"kind\":{\"Before\":{\"year\":1900,\"month\":6,\"day\":null,\"bc\":false,"
+       "\"dual_year\":null,\"calendar\":\"Gregorian\"}},\"phrase\":null,\"display\":\"BEF Jun 1900\"}"},
+      {"AFT 1900", "{\"modifier\":\"None\",\"kind\":{\"After\":" + part_json("1900") +
+                       "},\"phrase\":null,\"display\":\"AFT 1900\"}"},
+      {"FROM 1900 TO 1910", "{\"modifier\":\"None\",\"kind\":{\"FromTo\":{\"start\":" + part_json("1900") +
+                                ",\"end\":" + part_json("1910") +
+                                "}},\"phrase\":null,\"display\":\"FROM 1900 TO 1910\"}"},
+      {"FROM 1900", "{\"modifier\":\"None\",\"kind\":{\"FromTo\":{\"start\":" + part_json("1900") +
+                        ",\"end\":null}},\"phrase\":null,\"display\":\"FROM 1900\"}"},
+      {"during the war",
+       "{\"modifier\":\"None\",\"kind\":{\"Phrase\":\"during the war\"},\"phrase\":null,\"display\":\"during the "
+       "war\"}"},
+      {"44 BC",
+       "{\"modifier\":\"None\",\"kind\":{\"Exact\":{\"year\":44,\"month\":null,\"day\":null,\"bc\":true,"
+       "\"dual_year\":null,\"calendar\":\"Gregorian\"}},\"phrase\":null,\"display\":\"44 B.C.\"}"},
+      {"@#DHEBREW@ 5660",
+       "{\"modifier\":\"None\",\"kind\":{\"Exact\":{\"year\":5660,\"month\":null,\"day\":null,"
+       "\"bc\":false,\"dual_year\":null,\"calendar\":\"Hebrew\"}},\"phrase\":null,\"display\":"
+       "\"@#DHEBREW@ 5660\"}"},
       {"TO 1910", "{\"modifier\":\"None\",\"kind\":{\"FromTo\":{\"start\":null,\"end\":" + part_json("1910") +
                       "}},\"phrase\":null,\"display\":\"TO 1910\"}"},
       {"INT 1850 (from the census)", "{\"modifier\":\"Interpreted\",\"kind\":{\"Exact\":" + part_json("1850") +
