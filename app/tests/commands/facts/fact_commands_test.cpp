@@ -158,6 +158,19 @@ TEST_F(FactCommands, RefusalsChangeNothingAndAnnounceNothing) {
       privatized_text);
 }
 
+// Every window that shows the tree hears of the change, whichever of them
+// made it, named in byte order ("tree-10" before "tree-2").
+TEST_F(FactCommands, ASharedTreeIsAnnouncedToEveryWindowShowingIt) {
+  state_.windows.share_window_tree("main", "tree-2");
+  state_.windows.share_window_tree("main", "tree-10");
+  WindowScope second("tree-2");
+  auto id = add_fact(input("1850", std::nullopt), state_, app_);
+  ASSERT_TRUE(id.has_value()) << id.error();
+  EXPECT_EQ(events(),
+            (std::vector<host::RecordedEvent>{{"*", "tree-changed", R"({"windows":["main","tree-10","tree-2"]})"}}));
+  EXPECT_EQ(stored(*id), "1850|<none>");
+}
+
 TEST_F(FactCommands, DeleteAndPreferAreOneStepEach) {
   const std::int64_t first = added(input("1850", std::nullopt));
   const std::int64_t second = added(input("1851", std::nullopt));

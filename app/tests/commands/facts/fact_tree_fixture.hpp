@@ -67,11 +67,11 @@ class FactTree : public ::testing::Test {
     });
   }
 
-  //! The single text of a parameterless query; "<null>" for NULL, "<error>"
-  //! when it fails or has no row.
+  //! The one value of a parameterless one-column query as text; "<null>"
+  //! for NULL or no row, "<error>" when it fails.
   std::string text(const std::string& sql) {
     return with_tree([&](store::TreeDocument& doc) -> std::string {
-      auto statement = store::prepare_statement(doc, sql);
+      auto statement = store::prepare_statement(doc, "SELECT CAST((" + sql + ") AS TEXT)");
       if (!statement || !statement->step().value_or(false)) return "<error>";
       auto value = statement->row().get_optional_text(0);
       if (!value) return "<error>";

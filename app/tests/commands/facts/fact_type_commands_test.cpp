@@ -16,9 +16,18 @@ namespace {
 using store::tools::FactTypeInput;
 using testing::wire;
 
-class FactTypeCommands : public testing::FactTree {};
+class FactTypeCommands : public testing::FactTree {
+ protected:
+  // The two name and sex rows that imports of some files leave behind.
+  void add_name_and_sex_types() {
+    exec(
+        "INSERT INTO fact_type(tag, name, class, custom) VALUES('NAME','name','person_attribute',0),"
+        "('SEX','Sex','person_attribute',0)");
+  }
+};
 
 TEST_F(FactTypeCommands, ThePickerListHasEveryTypeInKeyOrder) {
+  add_name_and_sex_types();
   auto list = list_fact_types(state_);
   ASSERT_TRUE(list.has_value()) << list.error();
   ASSERT_TRUE(list->is_array());
@@ -44,6 +53,7 @@ TEST_F(FactTypeCommands, ThePickerListHasEveryTypeInKeyOrder) {
 }
 
 TEST_F(FactTypeCommands, TheManagerListCountsUseAndLeavesOutNameAndSex) {
+  add_name_and_sex_types();
   const std::int64_t ann = add_person("Ann", "Lee");
   exec("INSERT INTO fact(target_kind, target_id, tag) VALUES('person'," + std::to_string(ann) + ",'BIRT'),('person'," +
        std::to_string(ann) + ",'BIRT')");
@@ -84,7 +94,11 @@ TEST_F(FactTypeCommands, SavingAddsOrEditsAndAnnounces) {
 
 TEST_F(FactTypeCommands, RefusalsChangeNothingAndAnnounceNothing) {
   const std::string birth = text("SELECT name FROM fact_type WHERE tag='BIRT'");
-  const std::string identifier = text("SELECT tag FROM fact_type WHERE class='person_identifier' LIMIT 1");
+  // A built-in type of a class that cannot be saved keeps its sentence.
+  exec(
+      "INSERT OR IGNORE INTO fact_type(tag, name, class, custom) VALUES('IDNO','Identity "
+      "number','person_identifier',0)");
+  const std::string identifier = text("SELECT tag FROM fact_type WHERE class='person_identifier' ORDER BY id LIMIT 1");
   auto custom = save_fact_type(std::nullopt, {"Voyage", "person_event", std::nullopt}, state_, app_);
   ASSERT_TRUE(custom.has_value());
   const std::int64_t ann = add_person("Ann", "Lee");
@@ -111,14 +125,12 @@ TEST_F(FactTypeCommands, RefusalsChangeNothingAndAnnounceNothing) {
     SCOPED_TRACE(s.refusal);
     expect_refused([&] { return save_fact_type(s.tag, s.input, state_, app_); }, s.refusal);
   }
-  if (identifier != "<error>") {
-    const std::string name = text("SELECT name FROM fact_type WHERE tag='" + identifier + "'");
-    expect_refused(
-        [&] {
-          return save_fact_type(identifier, {name, "person_identifier", "x"}, state_, app_);
-        },
-        "Unknown fact type \u201cperson_identifier\u201d");
-  }
+  const std::string identifier_name = text("SELECT name FROM fact_type WHERE tag='" + identifier + "'");
+  expect_refused(
+      [&] {
+        return save_fact_type(identifier, {identifier_name, "person_identifier", "x"}, state_, app_);
+      },
+      "Unknown fact type \u201cperson_identifier\u201d");
 
   struct Delete {
     std::string tag;

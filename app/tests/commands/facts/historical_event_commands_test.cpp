@@ -25,7 +25,9 @@ class HistoricalEventCommands : public testing::FactTree {
 
   std::vector<std::string> names_within(std::int32_t from, std::int32_t to) {
     std::vector<std::string> names;
-    for (const auto& event : historical_events_within(from, to, state_).value()) names.push_back(event.name);
+    auto kept = historical_events_within(from, to, state_);
+    EXPECT_TRUE(kept.has_value()) << (kept ? "" : kept.error());
+    for (const auto& event : kept.value_or(std::vector<HistoricalEvent>{})) names.push_back(event.name);
     return names;
   }
 };
