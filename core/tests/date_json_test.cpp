@@ -1,8 +1,14 @@
 #include "qvl/core/date_json.hpp"
 
+#include "qvl/core/age_direction_json.hpp"
+#include "qvl/json/reader.hpp"
+#include "qvl/json/record.hpp"
+
 #include "qvl/json/writer.hpp"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -37,6 +43,26 @@ TEST(DateJson, WritesEveryKindExternallyTagged) {
       {"BET 1900 AND 1910", "{\"modifier\":\"None\",\"kind\":{\"Between\":{\"start\":" + part_json("1900") +
                                 ",\"end\":" + part_json("1910") +
                                 "}},\"phrase\":null,\"display\":\"BET 1900 AND 1910\"}"},
+      {"BEF Jun 1900",
+       "{\"modifier\":\"None\",\"kind\":{\"Before\":{\"year\":1900,\"month\":6,\"day\":null,\"bc\":false,"
+       "\"dual_year\":null,\"calendar\":\"Gregorian\"}},\"phrase\":null,\"display\":\"BEF Jun 1900\"}"},
+      {"AFT 1900", "{\"modifier\":\"None\",\"kind\":{\"After\":" + part_json("1900") +
+                       "},\"phrase\":null,\"display\":\"AFT 1900\"}"},
+      {"FROM 1900 TO 1910", "{\"modifier\":\"None\",\"kind\":{\"FromTo\":{\"start\":" + part_json("1900") +
+                                ",\"end\":" + part_json("1910") +
+                                "}},\"phrase\":null,\"display\":\"FROM 1900 TO 1910\"}"},
+      {"FROM 1900", "{\"modifier\":\"None\",\"kind\":{\"FromTo\":{\"start\":" + part_json("1900") +
+                        ",\"end\":null}},\"phrase\":null,\"display\":\"FROM 1900\"}"},
+      {"during the war",
+       "{\"modifier\":\"None\",\"kind\":{\"Phrase\":\"during the war\"},\"phrase\":null,\"display\":\"during the "
+       "war\"}"},
+      {"44 BC",
+       "{\"modifier\":\"None\",\"kind\":{\"Exact\":{\"year\":44,\"month\":null,\"day\":null,\"bc\":true,"
+       "\"dual_year\":null,\"calendar\":\"Gregorian\"}},\"phrase\":null,\"display\":\"44 B.C.\"}"},
+      {"@#DHEBREW@ 5660",
+       "{\"modifier\":\"None\",\"kind\":{\"Exact\":{\"year\":5660,\"month\":null,\"day\":null,"
+       "\"bc\":false,\"dual_year\":null,\"calendar\":\"Hebrew\"}},\"phrase\":null,\"display\":"
+       "\"@#DHEBREW@ 5660\"}"},
       {"TO 1910", "{\"modifier\":\"None\",\"kind\":{\"FromTo\":{\"start\":null,\"end\":" + part_json("1910") +
                       "}},\"phrase\":null,\"display\":\"TO 1910\"}"},
       {"INT 1850 (from the census)", "{\"modifier\":\"Interpreted\",\"kind\":{\"Exact\":" + part_json("1850") +
@@ -73,6 +99,31 @@ TEST(DateJson, WritesTheDateToolAnswers) {
             "{\"exact\":false,\"approximate\":false,\"reversed\":false,\"nominal\":null,\"min\":{\"years\":30,"
             "\"months\":0,\"days\":1},\"max\":null,\"from\":\"BEF 1850\",\"to\":\"1880\",\"text\":\"At least 30 "
             "years\"}");
+}
+
+// The calculator's direction argument: a name, or an object with the name
+// as its one key and null; anything else is refused with the reader's text.
+TEST(DateJson, ReadsTheAgeDirection) {
+  struct Case {
+    const char* json;
+    const char* read;  // "birth", "event" or the refusal
+  };
+  const Case cases[] = {
+      {R"("birth")", "birth"},
+      {R"({"event":null})", "event"},
+      {R"("Birth")", "unknown variant `Birth`, expected `birth` or `event`"},
+      {R"("")", "unknown variant ``, expected `birth` or `event`"},
+      {R"(1)", "invalid type: integer `1`, expected string or map"},
+      {R"(null)", "invalid type: null, expected string or map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto parsed = qvl::json::parse(c.json);
+    ASSERT_TRUE(parsed.has_value());
+    auto read = qvl::json::read_value<AgeDirection>(*parsed);
+    const std::string got = !read ? read.error() : *read == AgeDirection::Birth ? "birth" : "event";
+    EXPECT_EQ(got, c.read);
+  }
 }
 
 }  // namespace

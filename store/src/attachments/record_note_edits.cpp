@@ -8,6 +8,7 @@
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
+#include "qvl/json/writer.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
 
@@ -83,6 +84,17 @@ std::expected<std::optional<std::int64_t>, StoreError> record_note_edit(TreeDocu
         QVL_TRY(note_id, statement->row().get_i64(0));
         return std::optional<std::int64_t>{note_id};
       });
+}
+
+void write_json(json::Writer& writer, const RecordNote& note) {
+  writer.begin_object();
+  writer.member("id", note.id);
+  writer.member("target_kind", note.target_kind);
+  writer.member("target_id", note.target_id);
+  writer.member("text", note.text);
+  writer.member("private", note.is_private);
+  writer.member("format", note.format);
+  writer.end_object();
 }
 
 }  // namespace qvl::store

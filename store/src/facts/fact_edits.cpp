@@ -7,6 +7,7 @@
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/date.hpp"
 #include "qvl/core/unicode.hpp"
+#include "qvl/json/writer.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
@@ -255,6 +256,13 @@ std::expected<DeathFactResult, StoreError> save_death_fact_edit(TreeDocument& do
     QVL_CHECK(record_genealogy_edit(d, kind, label, affected, before, after));
     return result;
   });
+}
+
+void write_json(json::Writer& writer, const DeathFactResult& result) {
+  writer.begin_object();
+  writer.member("id", result.id);
+  writer.member("relationships", result.relationships);
+  writer.end_object();
 }
 
 }  // namespace qvl::store

@@ -12,6 +12,10 @@
 
 #include "qvl/store/db/store_error.hpp"
 
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
 namespace qvl::store {
 
 class TreeDocument;
@@ -48,5 +52,8 @@ struct RecordNote {
 [[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> record_note_edit(
     TreeDocument& doc, std::string_view kind, std::int64_t id, std::string_view text, std::optional<bool> is_private,
     std::optional<std::string_view> format);
+
+//! Writes {"id","target_kind","target_id","text","private","format"}.
+void write_json(json::Writer& writer, const RecordNote& note);
 
 }  // namespace qvl::store

@@ -17,6 +17,10 @@
 #include "qvl/store/db/row_snapshot.hpp"
 #include "qvl/store/db/store_error.hpp"
 
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
 namespace qvl::store {
 
 class TreeDocument;
@@ -27,6 +31,9 @@ struct DeathFactResult {
   std::int64_t id = 0;                      //!< the death fact
   std::vector<std::int64_t> relationships;  //!< couples changed, in order
 };
+
+//! Writes {"id","relationships"}.
+void write_json(json::Writer& writer, const DeathFactResult& result);
 
 //! Fails with "death date ({}) cannot be earlier than the birth date ({})"
 //! (death text, birth text) when the death's upper sort key lies before the
