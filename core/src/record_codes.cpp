@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "qvl/core/record_codes_json.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 
@@ -70,3 +71,22 @@ std::string_view target_kind_text(TargetKind kind) {
 void write_json(json::Writer& writer, TargetKind kind) { writer.value(target_kind_text(kind)); }
 
 }  // namespace qvl::core
+
+namespace qvl::json {
+
+const Enumeration<core::TargetKind>& Describe<core::TargetKind>::enumeration() {
+  using core::TargetKind;
+  static const Enumeration<TargetKind> e{
+      {"person", TargetKind::Person},
+      {"relationship", TargetKind::Relationship},
+      {"fact", TargetKind::Fact},
+      {"master_source", TargetKind::MasterSource},
+      {"citation", TargetKind::Citation},
+      {"repository", TargetKind::Repository},
+      {"media_item", TargetKind::MediaItem},
+      {"place", TargetKind::Place},
+  };
+  return e;
+}
+
+}  // namespace qvl::json

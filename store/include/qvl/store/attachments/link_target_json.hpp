@@ -1,0 +1,18 @@
+// The reading description of a record reference, for every command
+// argument and nested member that names a record: an object {kind, id} or
+// the array [kind, id]. Kept apart from link_target.hpp so that users of
+// the plain record do not pull in the JSON layer.
+#pragma once
+
+#include "qvl/core/record_codes_json.hpp"
+#include "qvl/json/record.hpp"
+#include "qvl/store/attachments/link_target.hpp"
+
+namespace qvl::json {
+
+template <>
+struct Describe<store::LinkTarget> {
+  static const Record<store::LinkTarget>& record();
+};
+
+}  // namespace qvl::json
