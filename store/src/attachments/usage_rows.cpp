@@ -58,24 +58,6 @@ std::expected<UsageRow, StoreError> link_usage_from_row(const Row& row) {
                   std::move(sort_name)};
 }
 
-std::expected<UsageRow, StoreError> place_usage_from_row(const Row& row) {
-  UsageRow usage;
-  usage.kind = "fact";
-  QVL_TRY(id, row.get_i64(0));
-  QVL_TRY(person_id, row.get_optional_i64(1));
-  QVL_TRY(person_name, row.get_optional_text(2));
-  QVL_TRY(fact_name, row.get_optional_text(3));
-  QVL_TRY(fact_date, row.get_optional_text(4));
-  QVL_TRY(fact_place, row.get_optional_text(5));
-  usage.id = id;
-  usage.person_id = person_id;
-  usage.person_name = std::move(person_name);
-  usage.fact_name = std::move(fact_name);
-  usage.fact_date = std::move(fact_date);
-  usage.fact_place = std::move(fact_place);
-  return usage;
-}
-
 }  // namespace
 
 void write_json(json::Writer& writer, const UsageRow& row) {
@@ -95,17 +77,6 @@ void write_json(json::Writer& writer, const UsageRow& row) {
 std::expected<std::vector<UsageRow>, StoreError> query_usage_rows(TreeDocument& doc, UsageLinks links,
                                                                   std::int64_t item_id) {
   return collect_rows<UsageRow>(doc, usage_sql(links), {item_id}, link_usage_from_row);
-}
-
-std::expected<std::vector<UsageRow>, StoreError> place_usage_rows_of(TreeDocument& doc, std::int64_t place_id) {
-  return collect_rows<UsageRow>(
-      doc,
-      "SELECT f.id,p.id,p.display_name,COALESCE((SELECT name FROM fact_type WHERE tag=f.tag),f.tag),f.date_text,"
-      "(SELECT COALESCE(name,display_name) FROM place WHERE id=f.place_id) FROM fact f LEFT JOIN relationship r ON "
-      "f.target_kind='relationship' AND r.id=f.target_id LEFT JOIN person p ON p.id=CASE WHEN "
-      "f.target_kind='person' THEN f.target_id ELSE COALESCE(r.person1_id,r.person2_id) END WHERE f.place_id=?1 "
-      "ORDER BY p.display_name,f.date_sort1",
-      {place_id}, place_usage_from_row);
 }
 
 }  // namespace qvl::store

@@ -72,7 +72,7 @@ std::expected<PlaceAuthority, std::string> place_authority(std::int64_t id, AppS
 
 std::expected<std::vector<store::UsageRow>, std::string> place_usage(std::int64_t id, AppState& state) {
   return read_open_tree(
-      state, [&](store::TreeDocument& doc) { return store::place_usage_rows_of(doc, id); }, &database_text);
+      state, [&](store::TreeDocument& doc) { return store::places::place_fact_usage(doc, id); }, &database_text);
 }
 
 std::expected<std::vector<store::places::PlaceScopeRow>, std::string> place_usage_scope(std::vector<std::int64_t> ids,

@@ -1,6 +1,7 @@
 // Where a record is used, as the usage lists of the media, citation and
 // place views show it: one row per linking record (or per fact on a
-// place), with the person it belongs to and what the record is.
+// place, places/place_merges.hpp), with the person it belongs to and what
+// the record is.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +51,5 @@ enum class UsageLinks : std::uint8_t {
 //! returned.
 [[nodiscard]] std::expected<std::vector<UsageRow>, StoreError> query_usage_rows(TreeDocument& doc, UsageLinks links,
                                                                                 std::int64_t item_id);
-
-//! The facts on place `place_id`, each once: under its person, or a
-//! couple's first partner (else its second), by that person's display
-//! name (none first), then date. SQLite errors are returned.
-[[nodiscard]] std::expected<std::vector<UsageRow>, StoreError> place_usage_rows_of(TreeDocument& doc,
-                                                                                   std::int64_t place_id);
 
 }  // namespace qvl::store
