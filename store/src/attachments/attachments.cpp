@@ -13,6 +13,7 @@
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
+#include "qvl/json/writer.hpp"
 #include "qvl/store/families/relationship.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -114,6 +115,17 @@ std::expected<void, StoreError> retarget_attachments(TreeDocument& doc, const Li
 std::expected<void, StoreError> move_attachments(TreeDocument& doc, const LinkTarget& from, const LinkTarget& to,
                                                  std::span<const std::string_view> tables) {
   return point_attachments(doc, "UPDATE OR IGNORE", from, to, tables);
+}
+
+void write_json(json::Writer& writer, const AttachmentCounts& counts) {
+  writer.begin_object();
+  writer.member("notes", counts.notes);
+  writer.member("tasks_open", counts.tasks_open);
+  writer.member("tasks_total", counts.tasks_total);
+  writer.member("web_links", counts.web_links);
+  writer.member("media", counts.media);
+  writer.member("citations", counts.citations);
+  writer.end_object();
 }
 
 std::expected<AttachmentCounts, StoreError> count_attachments(TreeDocument& doc, TargetKind kind, std::int64_t id) {

@@ -1,4 +1,4 @@
-// The JSON form of a record reference.
+// The JSON form of a record reference as it is written.
 #include "qvl/store/attachments/link_target.hpp"
 
 #include "qvl/json/writer.hpp"

@@ -38,12 +38,17 @@ WorkspaceScope link_scope(const std::int64_t& id) {
 
 }  // namespace
 
+bool web_address_has_space(std::string_view address) {
+  for (char32_t c : core::to_utf32(address))
+    if (core::is_white_space(c) || is_control(c)) return true;
+  return false;
+}
+
 std::expected<std::string, StoreError> normalize_web_address(std::string_view address) {
   std::string_view trimmed = core::trim_white_space(address);
   if (trimmed.empty()) return std::unexpected(StoreError::message("Web address is required"));
-  for (char32_t c : core::to_utf32(trimmed))
-    if (core::is_white_space(c) || is_control(c))
-      return std::unexpected(StoreError::message("A web address cannot contain spaces"));
+  if (web_address_has_space(trimmed))
+    return std::unexpected(StoreError::message("A web address cannot contain spaces"));
   if (trimmed.find("://") != std::string_view::npos || starts_with_mailto(trimmed)) return std::string(trimmed);
   return "https://" + std::string(trimmed);
 }

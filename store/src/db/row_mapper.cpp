@@ -59,4 +59,13 @@ std::expected<WebLink, StoreError> map_web_link_row(const Row& row) {
   return WebLink{id, {kind, target_id}, std::move(title), std::move(url)};
 }
 
+void write_json(json::Writer& writer, const WebLink& link) {
+  writer.begin_object();
+  writer.member("id", link.id);
+  writer.member("target", link.target);
+  writer.member("title", link.title);
+  writer.member("url", link.url);
+  writer.end_object();
+}
+
 }  // namespace qvl::store

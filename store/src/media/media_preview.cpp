@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "qvl/base/expected_try.hpp"
+#include "qvl/json/writer.hpp"
+#include "qvl/store/media/media_preview_json.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_import.hpp"
@@ -97,6 +99,33 @@ bool valid_fraction(double value) { return std::isfinite(value) && value >= 0 &&
 
 }  // namespace
 
+void write_json(json::Writer& writer, const ImageEdits& edits) {
+  writer.begin_object();
+  writer.member("rotation", edits.rotation);
+  writer.member("left", edits.left);
+  writer.member("top", edits.top);
+  writer.member("right", edits.right);
+  writer.member("bottom", edits.bottom);
+  writer.end_object();
+}
+
+void write_json(json::Writer& writer, const Presentation& presentation) {
+  writer.begin_object();
+  writer.member("id", presentation.id);
+  writer.member("categories", presentation.categories);
+  writer.member("edits", presentation.edits);
+  writer.end_object();
+}
+
+void write_json(json::Writer& writer, const MediaPreview& preview) {
+  writer.begin_object();
+  writer.member("edits", preview.edits);
+  writer.member("mime", preview.mime);
+  writer.key("bytes");
+  writer.bytes(preview.bytes);
+  writer.end_object();
+}
+
 std::optional<std::string_view> preview_mime_type(const std::filesystem::path& path) {
   std::string extension = lower_extension(path);
   for (const MimeType& type : mime_types)
@@ -108,7 +137,10 @@ bool is_previewable_file(const std::filesystem::path& path) { return preview_mim
 
 std::expected<std::filesystem::path, std::string> resolve_preview_file(const std::filesystem::path& tree_folder,
                                                                        std::string_view file_name) {
-  auto path = media_file_path(tree_folder, file_name, true);
+  // Only names below the tree's media folder are served: the stored name
+  // may come from an imported file, and an absolute one could name any
+  // file of the user's.
+  auto path = media_file_path(tree_folder, file_name, false);
   if (!path) return std::unexpected(std::string("File not found"));
   if (!is_previewable_file(*path)) return std::unexpected(std::string("Preview unavailable for this format"));
   struct stat st {};
@@ -149,19 +181,8 @@ std::expected<MediaPreview, std::string> media_preview(TreeDocument& doc, const 
 }
 
 ImageEdits parse_image_edits(std::string_view text) {
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
-  if (!parsed.is_object()) return {};
-  ImageEdits edits;
-  auto rotation = parsed.find("rotation");
-  if (rotation == parsed.end() || !rotation->is_number_unsigned() || rotation->get<std::uint64_t>() > 65'535) return {};
-  edits.rotation = static_cast<std::uint16_t>(rotation->get<std::uint64_t>());
-  for (auto [key, member] : {std::pair{"left", &edits.left}, std::pair{"top", &edits.top},
-                             std::pair{"right", &edits.right}, std::pair{"bottom", &edits.bottom}}) {
-    auto it = parsed.find(key);
-    if (it == parsed.end() || !it->is_number()) return {};
-    *member = it->get<double>();
-  }
-  return edits;
+  // A stored text that does not read shows the item unedited.
+  return json::read_text<ImageEdits>(text).value_or(ImageEdits{});
 }
 
 std::expected<void, std::string> check_image_edits(const ImageEdits& edits) {
@@ -213,3 +234,31 @@ std::expected<void, StoreError> save_media_presentation(TreeDocument& doc, const
 }
 
 }  // namespace qvl::store
+
+namespace qvl::json {
+
+const Record<store::ImageEdits>& Describe<store::ImageEdits>::record() {
+  using store::ImageEdits;
+  static const Record<ImageEdits> r{"ImageEdits",
+                                    {
+                                        required<&ImageEdits::rotation>("rotation"),
+                                        required<&ImageEdits::left>("left"),
+                                        required<&ImageEdits::top>("top"),
+                                        required<&ImageEdits::right>("right"),
+                                        required<&ImageEdits::bottom>("bottom"),
+                                    }};
+  return r;
+}
+
+const Record<store::Presentation>& Describe<store::Presentation>::record() {
+  using store::Presentation;
+  static const Record<Presentation> r{"Presentation",
+                                      {
+                                          required<&Presentation::id>("id"),
+                                          required<&Presentation::categories>("categories"),
+                                          required<&Presentation::edits>("edits"),
+                                      }};
+  return r;
+}
+
+}  // namespace qvl::json

@@ -12,6 +12,8 @@
 #include <unordered_map>
 
 #include "qvl/core/unicode.hpp"
+#include "qvl/json/writer.hpp"
+#include "qvl/store/media/media_repair_json.hpp"
 #include "qvl/store/media/media_import.hpp"
 #include "qvl/store/media/media_path.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -139,6 +141,17 @@ std::string_view repair_status_text(RepairStatus status) {
   return {};
 }
 
+void write_json(json::Writer& writer, const RepairProposal& proposal) {
+  writer.begin_object();
+  writer.member("id", proposal.id);
+  writer.member("expected_path", proposal.expected_path);
+  writer.member("source_path", proposal.source_path);
+  writer.member("candidates", proposal.candidates);
+  writer.member("status", repair_status_text(proposal.status));
+  writer.member("chosen", proposal.chosen);
+  writer.end_object();
+}
+
 std::expected<std::vector<RepairProposal>, std::string> media_repair_preview(TreeDocument& doc,
                                                                              const std::filesystem::path& tree_folder,
                                                                              std::string_view folder) {
@@ -253,3 +266,33 @@ std::expected<std::int64_t, std::string> media_repair_batch(TreeDocument& doc, c
 }
 
 }  // namespace qvl::store
+
+namespace qvl::json {
+
+const Enumeration<store::RepairStatus>& Describe<store::RepairStatus>::enumeration() {
+  using store::RepairStatus;
+  static const Enumeration<RepairStatus> e{
+      {store::repair_status_text(RepairStatus::Verified), RepairStatus::Verified},
+      {store::repair_status_text(RepairStatus::Unverified), RepairStatus::Unverified},
+      {store::repair_status_text(RepairStatus::Mismatch), RepairStatus::Mismatch},
+      {store::repair_status_text(RepairStatus::Ambiguous), RepairStatus::Ambiguous},
+      {store::repair_status_text(RepairStatus::Missing), RepairStatus::Missing},
+  };
+  return e;
+}
+
+const Record<store::RepairProposal>& Describe<store::RepairProposal>::record() {
+  using store::RepairProposal;
+  static const Record<RepairProposal> r{"RepairProposal",
+                                        {
+                                            required<&RepairProposal::id>("id"),
+                                            required<&RepairProposal::expected_path>("expected_path"),
+                                            optional<&RepairProposal::source_path>("source_path"),
+                                            defaulted<&RepairProposal::candidates>("candidates"),
+                                            defaulted<&RepairProposal::status>("status"),
+                                            defaulted<&RepairProposal::chosen>("chosen"),
+                                        }};
+  return r;
+}
+
+}  // namespace qvl::json

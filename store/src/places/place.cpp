@@ -10,6 +10,7 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/places/place_json.hpp"
 
 namespace qvl::store {
 namespace {
@@ -93,3 +94,23 @@ void write_json(json::Writer& writer, const Place& place) {
 }
 
 }  // namespace qvl::store
+
+namespace qvl::json {
+
+const Record<store::Place>& Describe<store::Place>::record() {
+  using store::Place;
+  static const Record<Place> r{"Place",
+                               {
+                                   required<&Place::id>("id"),
+                                   required<&Place::name>("name"),
+                                   optional<&Place::display_name>("display_name"),
+                                   optional<&Place::latitude>("latitude"),
+                                   optional<&Place::longitude>("longitude"),
+                                   defaulted<&Place::hierarchy>("hierarchy"),
+                                   defaulted<&Place::country_code>("country_code"),
+                                   defaulted<&Place::alternate_names>("alternate_names"),
+                               }};
+  return r;
+}
+
+}  // namespace qvl::json

@@ -240,4 +240,26 @@ std::expected<std::vector<PlaceScopeRow>, StoreError> place_usage_rows(TreeDocum
       {ids}, scope_row_from);
 }
 
+std::expected<std::vector<UsageRow>, StoreError> place_fact_usage(TreeDocument& doc, std::int64_t place_id) {
+  return collect_rows<UsageRow>(
+      doc,
+      "SELECT f.id,p.id,p.display_name,COALESCE((SELECT name FROM fact_type WHERE tag=f.tag),f.tag),f.date_text,"
+      "(SELECT COALESCE(name,display_name) FROM place WHERE id=f.place_id) FROM fact f LEFT JOIN relationship r ON "
+      "f.target_kind='relationship' AND r.id=f.target_id LEFT JOIN person p ON p.id=CASE WHEN "
+      "f.target_kind='person' THEN f.target_id ELSE COALESCE(r.person1_id,r.person2_id) END WHERE f.place_id=?1 "
+      "ORDER BY p.display_name,f.date_sort1",
+      {place_id}, [](const Row& row) -> std::expected<UsageRow, StoreError> {
+        QVL_TRY(fact, scope_row_from(row));
+        return UsageRow{std::move(fact.kind),
+                        fact.id,
+                        fact.person_id,
+                        std::move(fact.person_name),
+                        std::move(fact.fact_name),
+                        std::nullopt,
+                        std::move(fact.fact_date),
+                        std::move(fact.fact_place),
+                        std::nullopt};
+      });
+}
+
 }  // namespace qvl::store::places

@@ -3,6 +3,8 @@
 // carries is a bound parameter, numbered in the order the clauses are added.
 #include "qvl/store/tools/research_tasks.hpp"
 
+#include "qvl/store/tools/research_tasks_json.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -93,3 +95,21 @@ std::expected<void, StoreError> update_task_row(TreeDocument& doc, std::int64_t 
 }
 
 }  // namespace qvl::store::tools
+
+namespace qvl::json {
+
+const Record<store::tools::TaskFilter>& Describe<store::tools::TaskFilter>::record() {
+  using store::tools::TaskFilter;
+  static const Record<TaskFilter> r{"TaskFilter",
+                                    {
+                                        defaulted<&TaskFilter::target_kind>("target_kind"),
+                                        defaulted<&TaskFilter::target>("target"),
+                                        defaulted<&TaskFilter::untargeted>("untargeted"),
+                                        defaulted<&TaskFilter::category>("category"),
+                                        defaulted<&TaskFilter::complete>("complete"),
+                                        defaulted<&TaskFilter::priority>("priority"),
+                                    }};
+  return r;
+}
+
+}  // namespace qvl::json

@@ -70,10 +70,12 @@ TEST_F(MediaPreviewTest, PreviewsImportedSamplesWithTheirTypeAndEdits) {
   EXPECT_EQ(text->mime, "text/plain");
   EXPECT_EQ(text->edits, ImageEdits{});
 
+  // The read commands serve only files inside the tree's media folder: an
+  // absolute name, even of an existing picture beside the tree, is not read.
   fs::copy_file(samples / "ImgFile.PNG", root_ / "outside.png");
   auto absolute = media_file_bytes(doc(), root_, item((root_ / "outside.png").string()));
-  ASSERT_TRUE(absolute.has_value()) << absolute.error();
-  EXPECT_EQ(absolute->size(), fs::file_size(samples / "ImgFile.PNG"));
+  ASSERT_FALSE(absolute.has_value());
+  EXPECT_EQ(absolute.error(), "File not found");
 }
 
 TEST_F(MediaPreviewTest, RefusalsOfTheReadCommands) {

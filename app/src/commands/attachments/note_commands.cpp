@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "commands/tree_work.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 #include "qvl/store/sources/note_and_citation_edits.hpp"
 
 namespace qvl::app::commands {
@@ -24,7 +24,7 @@ std::expected<std::int64_t, std::string> add_note(store::LinkTarget target, std:
                                                   std::optional<std::string> category, std::optional<bool> is_private,
                                                   std::optional<std::string> format, AppState& state,
                                                   const AppHandle& app) {
-  return change_open_tree(state, app, [&](store::TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) {
     return store::add_note_edit(doc, target, category.value_or(std::string()), text, is_private.value_or(false),
                                 format ? std::string_view(*format) : default_note_format);
   });
@@ -33,13 +33,13 @@ std::expected<std::int64_t, std::string> add_note(store::LinkTarget target, std:
 std::expected<void, std::string> update_note(std::int64_t id, std::string text, std::optional<bool> is_private,
                                              std::optional<std::string> format, std::optional<std::string> category,
                                              AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [&](store::TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) {
     return store::update_note_checked(doc, id, text, is_private, view_of(format), view_of(category));
   });
 }
 
 std::expected<void, std::string> delete_note(std::int64_t id, AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_note_edit(doc, id); });
+  return edit_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_note_edit(doc, id); });
 }
 
 std::expected<std::vector<store::Note>, std::string> notes_for(store::LinkTarget target, AppState& state) {
@@ -57,7 +57,7 @@ std::expected<std::optional<std::int64_t>, std::string> set_record_note(std::str
                                                                         std::optional<bool> is_private,
                                                                         std::optional<std::string> format,
                                                                         AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [&](store::TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) {
     return store::record_note_edit(doc, kind, id, text, is_private, view_of(format));
   });
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "commands/tree_work.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/filters/value_suggestions.hpp"
 #include "qvl/store/people/new_person_input.hpp"
@@ -61,30 +61,30 @@ std::expected<store::FactInput, store::StoreError> checked_edit_input(store::Tre
 
 std::expected<std::int64_t, std::string> add_fact(store::FactInput input, AppState& state, const AppHandle& app) {
   QVL_TRY(checked, parse_fact_input(std::move(input)));
-  return change_open_tree(state, app, [&](store::TreeDocument& doc) { return store::add_fact_edit(doc, checked); });
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) { return store::add_fact_edit(doc, checked); });
 }
 
 std::expected<void, std::string> update_fact(std::int64_t id, store::FactInput input, std::optional<bool> preserve_date,
                                              AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [&](store::TreeDocument& doc) -> std::expected<void, store::StoreError> {
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) -> std::expected<void, store::StoreError> {
     QVL_TRY(checked, checked_edit_input(doc, id, std::move(input), preserve_date.value_or(false)));
     return store::update_fact_edit(doc, id, checked);
   });
 }
 
 std::expected<void, std::string> delete_fact(std::int64_t id, AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_fact_edit(doc, id); });
+  return edit_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_fact_edit(doc, id); });
 }
 
 std::expected<void, std::string> set_preferred_fact(std::int64_t id, AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [id](store::TreeDocument& doc) { return store::prefer_fact_edit(doc, id); });
+  return edit_open_tree(state, app, [id](store::TreeDocument& doc) { return store::prefer_fact_edit(doc, id); });
 }
 
 std::expected<store::DeathFactResult, std::string> save_death_fact(std::optional<std::int64_t> id,
                                                                    store::FactInput input,
                                                                    std::optional<bool> preserve_date, AppState& state,
                                                                    const AppHandle& app) {
-  return change_open_tree(
+  return edit_open_tree(
       state, app, [&](store::TreeDocument& doc) -> std::expected<store::DeathFactResult, store::StoreError> {
         QVL_TRY(checked, checked_edit_input(doc, id, std::move(input), preserve_date.value_or(false)));
         return store::save_death_fact_edit(doc, id, checked);

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "commands/tree_work.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/facts/fact.hpp"
 

@@ -2,7 +2,7 @@
 // store's event rows and edits under the calling window's tree.
 #include "qvl/app/commands/facts/historical_event_commands.hpp"
 
-#include "commands/tree_work.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 
 namespace qvl::app::commands {
 
@@ -24,12 +24,12 @@ std::expected<std::vector<store::tools::HistoricalEvent>, std::string> historica
 std::expected<std::int64_t, std::string> save_historical_event(std::optional<std::int64_t> id,
                                                                store::tools::HistoricalEventInput input,
                                                                AppState& state, const AppHandle& app) {
-  return change_open_tree(
+  return edit_open_tree(
       state, app, [&](store::TreeDocument& doc) { return store::tools::save_historical_event_row(doc, id, input); });
 }
 
 std::expected<void, std::string> delete_historical_event(std::int64_t id, AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [id](store::TreeDocument& doc) -> std::expected<void, store::StoreError> {
+  return edit_open_tree(state, app, [id](store::TreeDocument& doc) -> std::expected<void, store::StoreError> {
     auto deleted = store::tools::delete_historical_event_edit(doc, delete_label, id);
     if (!deleted) return std::unexpected(std::move(deleted.error()));
     return {};

@@ -18,6 +18,10 @@
 #include "qvl/store/attachments/link_target.hpp"
 #include "qvl/store/db/store_error.hpp"
 
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
 namespace qvl::store {
 
 class TreeDocument;
@@ -42,6 +46,9 @@ struct AttachmentCounts {
 
   bool operator==(const AttachmentCounts&) const = default;
 };
+
+//! Writes {"notes","tasks_open","tasks_total","web_links","media","citations"}.
+void write_json(json::Writer& writer, const AttachmentCounts& counts);
 
 //! Whether rows of the attachment `table` may point at records of `kind`;
 //! false for any table that is not an attachment table.

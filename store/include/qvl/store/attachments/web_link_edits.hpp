@@ -19,6 +19,10 @@ namespace qvl::store {
 
 class TreeDocument;
 
+//! Whether the address holds a White_Space or a control character
+//! (U+0000 to U+001F, U+007F to U+009F) anywhere.
+bool web_address_has_space(std::string_view address);
+
 //! The address to store: trimmed; unchanged when it holds "://" or starts
 //! with "mailto:" (ASCII case ignored), else "https://" in front. Fails with
 //! "Web address is required" or "A web address cannot contain spaces"

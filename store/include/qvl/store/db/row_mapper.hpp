@@ -55,4 +55,7 @@ void write_json(json::Writer& writer, const Task& task);
 //! a column of the wrong storage class is the access layer's error.
 [[nodiscard]] std::expected<WebLink, StoreError> map_web_link_row(const Row& row);
 
+//! Writes {"id","target","title","url"}.
+void write_json(json::Writer& writer, const WebLink& link);
+
 }  // namespace qvl::store

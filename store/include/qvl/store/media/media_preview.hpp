@@ -15,6 +15,10 @@
 
 #include "qvl/store/db/store_error.hpp"
 
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
 namespace qvl::store {
 
 class TreeDocument;
@@ -49,6 +53,13 @@ struct MediaPreview {
   std::vector<std::uint8_t> bytes;  //!< the whole file
 };
 
+//! Writes {"rotation","left","top","right","bottom"}.
+void write_json(json::Writer& writer, const ImageEdits& edits);
+//! Writes {"id","categories","edits"}.
+void write_json(json::Writer& writer, const Presentation& presentation);
+//! Writes {"edits","mime","bytes"}, the bytes as an array of integers.
+void write_json(json::Writer& writer, const MediaPreview& preview);
+
 //! The MIME type of a previewable path (jpg, jpeg, png, gif, bmp, webp, pdf,
 //! txt, md, any case), or nothing.
 std::optional<std::string_view> preview_mime_type(const std::filesystem::path& path);
@@ -56,9 +67,9 @@ std::optional<std::string_view> preview_mime_type(const std::filesystem::path& p
 //! True when the path's extension is previewable.
 bool is_previewable_file(const std::filesystem::path& path);
 
-//! The path of a stored name's previewable file in the tree at
-//! `tree_folder`; fails with "File not found", "Preview unavailable for this
-//! format", the I/O error's text or "Preview limit is 16 MiB".
+//! The path of a stored name's previewable file below the media folder of
+//! the tree at `tree_folder` (an absolute name is never served); fails with "File not found", "Preview unavailable for
+//! this format", the I/O error's text or "Preview limit is 16 MiB".
 [[nodiscard]] std::expected<std::filesystem::path, std::string> resolve_preview_file(
     const std::filesystem::path& tree_folder, std::string_view file_name);
 
@@ -75,8 +86,8 @@ bool is_previewable_file(const std::filesystem::path& path);
                                                                      const std::filesystem::path& tree_folder,
                                                                      std::int64_t id);
 
-//! Reads stored edits; all zero unless the text is a JSON object whose five
-//! members have the right types.
+//! Reads stored edits by the ImageEdits reader; all zero when the text does
+//! not read.
 ImageEdits parse_image_edits(std::string_view text);
 
 //! Fails with "Crop must leave a nonempty image; rotation must be 0, 90, 180

@@ -14,6 +14,10 @@
 
 #include "qvl/store/db/store_error.hpp"
 
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
 namespace qvl::store {
 
 class TreeDocument;
@@ -35,6 +39,10 @@ struct RepairProposal {
 
   bool operator==(const RepairProposal&) const = default;
 };
+
+//! Writes {"id","expected_path","source_path","candidates","status","chosen"},
+//! the status as its text.
+void write_json(json::Writer& writer, const RepairProposal& proposal);
 
 //! The proposals for the tree in `tree_folder`, by ascending item id, from
 //! the regular, accepted media files directly inside `folder`. Fails with

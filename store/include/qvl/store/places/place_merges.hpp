@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "qvl/store/attachments/usage_rows.hpp"
 #include "qvl/store/db/row_snapshot.hpp"
 #include "qvl/store/db/store_error.hpp"
 
@@ -97,5 +98,11 @@ void write_json(json::Writer& writer, const PlaceScopeRow& row);
 //! none), ordered by display name, person, date and fact.
 [[nodiscard]] std::expected<std::vector<PlaceScopeRow>, StoreError> place_usage_rows(
     TreeDocument& doc, std::span<const std::int64_t> place_ids);
+
+//! The facts on place `place_id`, each once: under its person, or a
+//! couple's first partner (else its second), by that person's display
+//! name (none first), then date. SQLite errors are returned.
+[[nodiscard]] std::expected<std::vector<UsageRow>, StoreError> place_fact_usage(TreeDocument& doc,
+                                                                                std::int64_t place_id);
 
 }  // namespace qvl::store::places
