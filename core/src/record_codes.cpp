@@ -6,7 +6,6 @@
 #include <array>
 #include <string>
 
-#include "qvl/core/record_codes_json.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 
