@@ -60,8 +60,8 @@ class CommandResponder {
 //! The arguments as they came: JSON text (an object for every front-end
 //! call) or a raw byte body.
 struct CommandArguments {
-  std::string json = "{}";                       //!< the JSON text; unused for a byte body
-  std::optional<std::vector<std::uint8_t>> bytes; //!< the raw byte body, when the call carried one
+  std::string json = "{}";                         //!< the JSON text; unused for a byte body
+  std::optional<std::vector<std::uint8_t>> bytes;  //!< the raw byte body, when the call carried one
 };
 
 //! One call of a command, moved, never copied.
