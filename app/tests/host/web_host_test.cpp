@@ -337,6 +337,52 @@ TEST_F(WebHostTest, AReloadKeepsItsWindowAndAPageThatStaysAwayIsClosed) {
   EXPECT_EQ(call(main, "echo")->status, 200);
 }
 
+TEST_F(WebHostTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
+  const auto stuck = open_window();
+  const auto other = open_window();
+  // The stuck page: asks for its events and never reads a byte of them.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(host->port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = "GET /events?window=" + stuck.token +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\nCookie: " + cookie +
+                              "\r\n\r\n";
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  auto other_stream = open_stream(other);
+
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    const std::string payload = "\"" + std::string(4096, 'x') + "\"";
+    for (int i = 0; i < 4000 && flooding; ++i) host->emit_all("tree-changed", payload);
+  });
+  constexpr int clients = 16;
+  constexpr int calls = 40;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < clients; ++c) {
+    callers.emplace_back([&, c] {
+      httplib::Client caller("127.0.0.1", host->port());
+      for (int i = 0; i < calls; ++i) {
+        const std::string args = "{\"n\":" + std::to_string(c * 1000 + i) + "}";
+        auto result =
+            caller.Post("/ipc/echo", with_cookie({{"Quorvel-Window", other.token}}), args, "application/json");
+        if (result && result->status == 200 && result->body == R"({"window":"tree-1","args":)" + args + "}") ++answered;
+      }
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  flooding = false;
+  flood.join();
+  EXPECT_EQ(answered, clients * calls) << "every call answered with its own answer";
+  host->emit_to(other.label, "windows-changed", "null");
+  EXPECT_TRUE(eventually([&] { return other_stream->seen().find("windows-changed") != std::string::npos; }));
+  close(fd);
+}
+
 TEST_F(WebHostTest, TheLastWindowsCloseRunsTheCloseBackup) {
   backup::testing::TempDir dir;
   const fs::path tree = dir / "Smith" / "Smith.qvl";
