@@ -39,6 +39,8 @@ struct Bridge {
     main = std::thread([this] { web->main_thread().run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", web->port());
     client->set_keep_alive(true);
+    // As browsers do: without it the body waits for the header's ACK.
+    client->set_tcp_nodelay(true);
     const std::string launch = web->launch_address();
     auto launched = client->Get(launch.substr(launch.find("/launch/")).c_str());
     const std::string set_cookie = launched->get_header_value("Set-Cookie");

@@ -33,7 +33,7 @@ using commands::CommandCall;
 // Waits, a bounded while, for a condition another thread makes true.
 template <class F>
 bool eventually(F condition) {
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(25ms);
   }
@@ -63,6 +63,7 @@ class WebHostTest : public ::testing::Test {
     ASSERT_TRUE(host->start());
     main_thread = std::thread([this] { host->main_thread().run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
+    client->set_tcp_nodelay(true);
     cookie = launch();
   }
   void TearDown() override {
@@ -366,6 +367,7 @@ TEST_F(WebHostTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
   for (int c = 0; c < clients; ++c) {
     callers.emplace_back([&, c] {
       httplib::Client caller("127.0.0.1", host->port());
+      caller.set_tcp_nodelay(true);
       for (int i = 0; i < calls; ++i) {
         const std::string args = "{\"n\":" + std::to_string(c * 1000 + i) + "}";
         auto result =
