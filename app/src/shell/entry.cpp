@@ -1,21 +1,175 @@
-// Process entry: "--smoke" hands over to the self-check; anything else starts
-// the application.
+// Process entry: "--smoke" hands over to the self-check; anything else runs
+// the application on the web host. The process's own main thread becomes
+// the program's main thread: it runs the setup hook, every synchronous
+// command, the menu items and the window events, and at the end the close
+// steps.
 #include "qvl/app/shell/entry.hpp"
 
-#include <algorithm>
+#include <pthread.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "qvl/app/commands/dispatcher.hpp"
+#include "qvl/app/host/web_host.hpp"
+#include "qvl/app/shell/app_config.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/menu_events.hpp"
+#include "qvl/app/shell/startup.hpp"
+#include "qvl/app/shell/window_scope.hpp"
+#include "qvl/app/shell/windows.hpp"
 #include "qvl/app/smoke/smoke.hpp"
 
 namespace qvl::app {
 
-int run_process(std::span<const std::string> arguments) {
-  auto smoke = std::ranges::find(arguments, std::string_view("--smoke"));
-  if (smoke != arguments.end()) {
-    return run_smoke_test(std::span(std::next(smoke), arguments.end()));
+namespace {
+
+constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+
+// Builds the context on a thread of its own with an 8 MiB stack, as every
+// platform's start-up does, whatever the main thread's stack is.
+std::expected<AppContext, std::string> build_context_on_large_stack() {
+  struct Job {
+    std::optional<std::expected<AppContext, std::string>> result;
+  } job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, context_stack_bytes);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attributes,
+      [](void* raw) -> void* {
+        static_cast<Job*>(raw)->result = build_app_context(app_config());
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (rc != 0) return std::unexpected(std::string("unable to create thread with 8MiB stack"));
+  pthread_join(thread, nullptr);
+  if (!*job.result) return std::unexpected("creating the application context failed: " + job.result->error());
+  return std::move(**job.result);
+}
+
+// Waits for SIGINT or SIGTERM (blocked in every thread) and asks the main
+// thread to stop; gives up when `done` is set.
+void watch_signals(host::MainThread& main_thread, const std::atomic<bool>& done) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  const timespec wait{0, 200'000'000};
+  while (!done) {
+    if (sigtimedwait(&signals, nullptr, &wait) > 0) {
+      main_thread.quit();
+      return;
+    }
   }
-  // The desktop application is not built yet; without windows there is
-  // nothing to run.
-  return 0;
+}
+
+int run_application(std::span<const std::string> arguments, const CommandLine& line) {
+  // Blocked before any thread starts, so every thread inherits the mask and
+  // only the watcher takes the two signals.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  auto context = build_context_on_large_stack();
+  if (!context) {
+    std::cerr << context.error() << '\n';
+    return 101;
+  }
+
+  AppState state;
+  host::WebHost* host_ref = nullptr;
+  std::optional<commands::AppHandle> app;
+  host::WebHostHandlers handlers;
+  handlers.invoke = [&](commands::CommandCall call) { return commands::invoke_handler(std::move(call), *app); };
+  handlers.menu = [&](std::string_view label, std::string_view id) {
+    remember_focused_window(*app, label);
+    on_menu_event(*app, id);
+  };
+  handlers.closed = [&](std::string_view label) {
+    window_closed(*app, label);
+    if (host_ref->window_labels().empty()) host_ref->main_thread().quit();
+  };
+  handlers.next_label = [&] { return state.windows.next_tree_window_label(); };
+  host::WebHostOptions options;
+  options.port = line.port;
+  options.open_browser = line.open_browser;
+  host::WebHost host(options, std::move(handlers));
+  host_ref = &host;
+  app.emplace(commands::AppHandle{state, host});
+
+  if (auto started = host.start(); !started) {
+    std::cerr << started.error() << '\n';
+    return 101;
+  }
+  std::cout << host.launch_address() << std::endl;
+
+  int status = 0;
+  host.main_thread().post([&] {
+    StartupInputs inputs{context->config.identifier, arguments, app_data::default_app_data_folder()};
+    if (auto ready = setup_app(*app, inputs); !ready) {
+      std::cerr << ready.error() << '\n';
+      status = 101;
+      host.main_thread().quit();
+      return;
+    }
+    host.open_browser();
+  });
+
+  std::atomic<bool> done{false};
+  std::thread watcher([&] { watch_signals(host.main_thread(), done); });
+  host.main_thread().run();
+  done = true;
+  watcher.join();
+  host.stop();
+  run_close_steps(state);
+  return status;
+}
+
+}  // namespace
+
+std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> arguments) {
+  CommandLine line;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--no-browser") {
+      line.open_browser = false;
+    } else if (arguments[i] == "--port") {
+      unsigned port = 0;
+      const std::string* text = i + 1 < arguments.size() ? &arguments[++i] : nullptr;
+      auto parsed = text ? std::from_chars(text->data(), text->data() + text->size(), port) : std::from_chars_result{};
+      if (!text || parsed.ec != std::errc() || parsed.ptr != text->data() + text->size() || port == 0 || port > 65535) {
+        return std::unexpected(std::string("--port needs a port number from 1 to 65535"));
+      }
+      line.port = static_cast<std::uint16_t>(port);
+    }
+  }
+  return line;
+}
+
+std::optional<std::span<const std::string>> smoke_arguments(std::span<const std::string> arguments) {
+  auto smoke = std::ranges::find(arguments, std::string_view("--smoke"));
+  if (smoke == arguments.end()) return std::nullopt;
+  return std::span(std::next(smoke), arguments.end());
+}
+
+int run_process(std::span<const std::string> arguments) {
+  if (auto smoke = smoke_arguments(arguments)) return run_smoke_test(*smoke);
+  auto line = parse_command_line(arguments);
+  if (!line) {
+    std::cerr << line.error() << '\n';
+    return 2;
+  }
+  return run_application(arguments, *line);
 }
 
 }  // namespace qvl::app

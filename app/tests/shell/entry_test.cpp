@@ -27,8 +27,29 @@ TEST(ProcessEntry, ArgumentsBeforeSmokePlayNoPart) {
 }
 
 TEST(ProcessEntry, SmokeMustMatchWholeAndCaseSensitive) {
-  EXPECT_EQ(qvl::app::run_process(Args{"quorvel", "--SMOKE"}), 0);
-  EXPECT_EQ(qvl::app::run_process(Args{"quorvel", "--smoke-test"}), 0);
+  EXPECT_FALSE(qvl::app::smoke_arguments(Args{"quorvel", "--SMOKE"}));
+  EXPECT_FALSE(qvl::app::smoke_arguments(Args{"quorvel", "--smoke-test"}));
+  const Args given{"quorvel", "a", "--smoke", "b", "c"};
+  auto smoke = qvl::app::smoke_arguments(given);
+  ASSERT_TRUE(smoke);
+  EXPECT_EQ(Args(smoke->begin(), smoke->end()), (Args{"b", "c"}));
+}
+
+TEST(ProcessEntry, TheCommandLineGivesThePortAndTheBrowserChoice) {
+  auto line = qvl::app::parse_command_line(Args{"quorvel", "tree.qvl", "--port", "8123", "--no-browser"});
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->port, 8123);
+  EXPECT_FALSE(line->open_browser);
+  auto plain = qvl::app::parse_command_line(Args{"quorvel"});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->port, 0);
+  EXPECT_TRUE(plain->open_browser);
+  for (const Args& bad : {Args{"quorvel", "--port"}, Args{"quorvel", "--port", "0"}, Args{"quorvel", "--port", "65536"},
+                          Args{"quorvel", "--port", "80x"}}) {
+    auto refused = qvl::app::parse_command_line(bad);
+    ASSERT_FALSE(refused) << bad.back();
+    EXPECT_EQ(refused.error(), "--port needs a port number from 1 to 65535");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qvl/app/host/dialogs.hpp"
 #include "qvl/app/host/host.hpp"
 
 namespace qvl::app::host {
@@ -37,6 +38,8 @@ class FakeHost final : public Host {
   bool close_window(std::string_view label) override;
   [[nodiscard]] std::expected<void, std::string> open_url(std::string_view url) override;
   [[nodiscard]] std::expected<void, std::string> reveal_path(std::string_view path) override;
+  //! The scripted dialogs; tests queue their answers.
+  ScriptedDialogs& dialogs() override { return dialogs_; }
 
   //! Opens a window directly, as the start-up would.
   void add_window(std::string label, std::string title = "Quorvel");
@@ -51,15 +54,16 @@ class FakeHost final : public Host {
 
  private:
   struct Window {
-    std::string title;   //!< present title
-    WindowFlags flags;   //!< frame state
+    std::string title;  //!< present title
+    WindowFlags flags;  //!< frame state
   };
-  mutable std::mutex mutex_;                          //!< guards everything below
+  mutable std::mutex mutex_;                            //!< guards everything below
   std::map<std::string, Window, std::less<>> windows_;  //!< open windows by label
-  std::vector<RecordedEvent> events_;                  //!< events in sending order
-  std::vector<std::string> opened_;                    //!< addresses and paths handed to the desktop
-  std::vector<std::string> closed_;                    //!< close requests in order
-  std::string create_failure_;                         //!< create_window's failure text, if any
+  std::vector<RecordedEvent> events_;                   //!< events in sending order
+  std::vector<std::string> opened_;                     //!< addresses and paths handed to the desktop
+  std::vector<std::string> closed_;                     //!< close requests in order
+  std::string create_failure_;                          //!< create_window's failure text, if any
+  ScriptedDialogs dialogs_;                             //!< answers queued by the test
 };
 
 }  // namespace qvl::app::host

@@ -16,15 +16,17 @@
 
 namespace qvl::app::host {
 
+class DialogService;
+
 //! A new window's page and size hints (hosts that cannot size windows
 //! ignore the hints).
 struct WindowRequest {
-  std::string label;        //!< "main" or "tree-N", chosen by the shell
-  std::string title;        //!< the first title
-  int width = 1440;         //!< inner width in pixels
-  int height = 900;         //!< inner height in pixels
-  int min_width = 1024;     //!< smallest inner width
-  int min_height = 640;     //!< smallest inner height
+  std::string label;     //!< "main" or "tree-N", chosen by the shell
+  std::string title;     //!< the first title
+  int width = 1440;      //!< inner width in pixels
+  int height = 900;      //!< inner height in pixels
+  int min_width = 1024;  //!< smallest inner width
+  int min_height = 640;  //!< smallest inner height
 };
 
 //! What a window's frame can tell about itself.
@@ -72,6 +74,9 @@ class Host {
   //! Shows an existing file in the desktop's file manager; fails with the
   //! platform's text.
   [[nodiscard]] virtual std::expected<void, std::string> reveal_path(std::string_view path) = 0;
+  //! The file, folder and message dialogs. Each dialog waits for the user,
+  //! so only a blocking worker may show one.
+  virtual DialogService& dialogs() = 0;
 };
 
 }  // namespace qvl::app::host

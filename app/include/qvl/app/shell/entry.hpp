@@ -1,15 +1,38 @@
 // The process entry: chooses between the command-line self-check and the
-// desktop application.
+// desktop application, and runs the application on the web host.
 #pragma once
 
+#include <cstdint>
+#include <expected>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace qvl::app {
 
+//! The application's command line: `quorvel [tree.qvl] [--port N]
+//! [--no-browser]`. Arguments that are neither options nor tree files play
+//! no part.
+struct CommandLine {
+  std::uint16_t port = 0;    //!< 0: any free port
+  bool open_browser = true;  //!< false with --no-browser
+};
+
+//! Reads the options after the program's own path. Fails with
+//! "--port needs a port number from 1 to 65535" for a missing or bad port.
+[[nodiscard]] std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> arguments);
+
+//! The arguments after the first one that is exactly "--smoke" (program
+//! path first, arguments before "--smoke" play no part); none when no
+//! argument is.
+std::optional<std::span<const std::string>> smoke_arguments(std::span<const std::string> arguments);
+
 //! Walks the process arguments (program path first). At the first argument
 //! that is exactly "--smoke" the arguments after it go to the self-check and
-//! its status is returned; otherwise the application runs and 0 is returned.
+//! its status is returned. Otherwise the application runs until its last
+//! window closes or the process is asked to stop (SIGINT, SIGTERM), and 0 is
+//! returned after the close steps; a start that fails gives 101 (2 for a
+//! bad command line).
 int run_process(std::span<const std::string> arguments);
 
 }  // namespace qvl::app

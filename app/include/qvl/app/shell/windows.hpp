@@ -1,7 +1,7 @@
 // Operations on the application's windows that run around a window's tree:
 // opening a window with the title of the tree its slot holds, telling every
-// window that the set of windows changed, and the backup of a window's tree
-// when the process ends.
+// window that the set of windows changed, what follows the destruction of a
+// window, and the backup of a window's tree when the process ends.
 #pragma once
 
 #include <expected>
@@ -28,5 +28,10 @@ void emit_windows_changed(const commands::AppHandle& app);
 //! open, runs the on-close backup for it while holding it. Does nothing
 //! when the tree lock is poisoned. `faults` reaches the backup run (tests).
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults = {});
+
+//! A window was destroyed (or failed to open): when no other window shows
+//! its tree, the tree is backed up on close, checkpointed and closed; the
+//! label is unregistered and "windows-changed" (null) goes to every window.
+void window_closed(const commands::AppHandle& app, std::string_view label);
 
 }  // namespace qvl::app

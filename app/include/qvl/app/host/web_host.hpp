@@ -1,0 +1,133 @@
+// The web host: the platform layer as a loopback HTTP server that the
+// system browser shows. It serves the embedded front end and the command
+// bridge on 127.0.0.1 only, to the one browser session that opened the
+// launch address, and turns page sessions into the program's windows.
+//
+// The bridge: GET /launch/<secret> gives the session cookie; POST /window
+// gives a page its window (label and token); POST /ipc/<command> runs a
+// command for the window of the Quorvel-Window token; GET /events streams
+// the window's events; POST /window/close says the page is going away;
+// POST /menu hands an in-page menu item to the program. Every request is
+// checked first: its Host must be this server, a present Origin must be
+// ours, and all but the launch address need the cookie.
+//
+// Commands, menu items and window closings are handed to the main thread
+// (see main_thread.hpp), one after the other; the HTTP worker that brought
+// a command waits for its answer, which may come from any thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "qvl/app/commands/command_call.hpp"
+#include "qvl/app/host/dialogs.hpp"
+#include "qvl/app/host/host.hpp"
+#include "qvl/app/host/main_thread.hpp"
+#include "qvl/app/host/web_windows.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace qvl::app::host {
+
+//! The largest request the bridge accepts (a byte argument: a media file,
+//! an archive to restore).
+inline constexpr std::uint64_t max_request_bytes = 300ull * 1024 * 1024;
+
+//! The content-security policy of every page: our own origin, and only what
+//! the PDF worker, data and blob images and the optional map tiles need.
+std::string content_security_policy();
+
+//! How the host starts.
+struct WebHostOptions {
+  std::uint16_t port = 0;                                     //!< 0: any free port
+  bool open_browser = true;                                   //!< start the system browser on the launch address
+  std::chrono::milliseconds close_grace = host::close_grace;  //!< how long a page that went away keeps its window
+  std::shared_ptr<DialogService> dialogs;                     //!< none: make_dialog_service()
+};
+
+//! What the host hands to the program. `invoke`, `menu` and `closed` run on
+//! the main thread; `next_label` on any thread.
+struct WebHostHandlers {
+  std::function<bool(commands::CommandCall)> invoke;                      //!< runs a call; false for an unknown name
+  std::function<void(std::string_view label, std::string_view id)> menu;  //!< an in-page menu item
+  std::function<void(std::string_view label)> closed;                     //!< a window was destroyed
+  std::function<std::string()> next_label;                                //!< a fresh "tree-N" label
+};
+
+class WebHost final : public Host {
+ public:
+  WebHost(WebHostOptions options, WebHostHandlers handlers);
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  //! Binds 127.0.0.1 on the chosen port and starts serving. Fails with
+  //! "Could not listen on 127.0.0.1:{port}" when the port cannot be bound.
+  [[nodiscard]] std::expected<void, std::string> start();
+  //! Stops serving: ends every event stream, refuses calls still waiting
+  //! and joins the server's threads. Safe to call twice.
+  void stop();
+  //! The port the server listens on (after start).
+  std::uint16_t port() const { return port_; }
+  //! "http://127.0.0.1:<port>/launch/<secret>".
+  std::string launch_address() const;
+  //! Opens the launch address in the system browser, when the options and
+  //! the desktop allow it.
+  void open_browser();
+  //! The program's main thread.
+  MainThread& main_thread() { return main_thread_; }
+
+  void emit_all(std::string_view event, std::string_view payload) override;
+  void emit_to(std::string_view label, std::string_view event, std::string_view payload) override;
+  [[nodiscard]] std::expected<void, std::string> create_window(const WindowRequest& request) override;
+  std::vector<std::string> window_labels() override;
+  bool has_window(std::string_view label) override;
+  std::optional<std::string> window_title(std::string_view label) override;
+  bool set_window_title(std::string_view label, std::string_view title) override;
+  std::optional<WindowFlags> window_flags(std::string_view label) override;
+  bool focus_window(std::string_view label) override;
+  bool set_maximized(std::string_view label, bool maximized) override;
+  bool set_minimized(std::string_view label, bool minimized) override;
+  bool close_window(std::string_view label) override;
+  [[nodiscard]] std::expected<void, std::string> open_url(std::string_view url) override;
+  [[nodiscard]] std::expected<void, std::string> reveal_path(std::string_view path) override;
+  DialogService& dialogs() override { return *dialogs_; }
+
+ private:
+  class Routes;
+  friend class Routes;
+
+  // Destroys the windows whose grace ran out; runs on the housekeeping thread.
+  void housekeep();
+  // Hands the destruction of a window to the main thread.
+  void window_gone(const std::string& label);
+  bool desktop_available() const;
+
+  WebHostOptions options_;                     //!< as started
+  WebHostHandlers handlers_;                   //!< the program's side
+  std::string launch_secret_;                  //!< the path secret of the launch address
+  std::string session_cookie_;                 //!< the cookie value the launch address gives
+  std::uint16_t port_ = 0;                     //!< bound port
+  WebWindows windows_;                         //!< page sessions
+  std::shared_ptr<DialogService> dialogs_;     //!< file and message dialogs
+  MainThread main_thread_;                     //!< runs commands one at a time
+  std::unique_ptr<httplib::Server> server_;    //!< the loopback server
+  std::unique_ptr<Routes> routes_;             //!< request handling
+  std::thread listener_;                       //!< runs the server's accept loop
+  std::thread housekeeper_;                    //!< expires windows
+  std::mutex housekeeping_mutex_;              //!< guards the wake-up of the housekeeper
+  std::condition_variable housekeeping_wake_;  //!< stop and new deadlines
+  std::atomic<bool> stopping_{false};          //!< stop has begun
+};
+
+}  // namespace qvl::app::host

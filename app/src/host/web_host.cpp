@@ -1,0 +1,456 @@
+// The loopback web host: the request checks, the bridge endpoints, the
+// event streams and the asset serving.
+#include "qvl/app/host/web_host.hpp"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <utility>
+
+#include "qvl/app/host/assets.hpp"
+#include "qvl/app/host/spawn.hpp"
+#include "qvl/json/reader.hpp"
+#include "qvl/json/writer.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace qvl::app::host {
+
+namespace {
+
+constexpr std::string_view cookie_name = "quorvel_session";
+constexpr std::string_view window_header = "Quorvel-Window";
+constexpr std::string_view args_header = "Quorvel-Args";
+// Event streams send a comment this often, so a reader that went away is
+// noticed within a few seconds and its window's grace period can start.
+constexpr std::chrono::milliseconds heartbeat{1000};
+// Enough workers for every event stream a session may hold, and as many
+// again for the calls of its windows.
+constexpr std::size_t worker_count = 2 * max_event_streams + 16;
+
+bool equal_secret(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The value of one cookie in a Cookie header, or empty.
+std::string_view cookie_value(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    const auto end = header.find(';');
+    std::string_view part = header.substr(0, end);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=') {
+      return part.substr(name.size() + 1);
+    }
+    if (end == std::string_view::npos) break;
+    header.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+// A body answered as it is: httplib would otherwise compress JSON and text
+// answers itself, costing each call far more than the loopback saves.
+void send_plain(httplib::Response& res, std::string body, std::string_view type) {
+  auto shared = std::make_shared<std::string>(std::move(body));
+  res.set_content_provider(shared->size(), std::string(type),
+                           [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(shared->data() + offset, length);
+                           });
+}
+
+void send_error(httplib::Response& res, int status, std::string_view text) {
+  res.status = status;
+  send_plain(res, json::encode_string_result(text), "application/json");
+}
+
+// The window token of a request: its header, else its "window" parameter
+// (an EventSource and a beacon cannot set headers).
+std::string window_token(const httplib::Request& req) {
+  if (req.has_header(std::string(window_header).c_str()))
+    return req.get_header_value(std::string(window_header).c_str());
+  return req.get_param_value("window");
+}
+
+// One call waiting for its answer and for the dispatcher's word on whether
+// its command exists.
+struct PendingCall {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::optional<commands::CommandAnswer> answer;
+  std::optional<bool> found;
+};
+
+}  // namespace
+
+std::string content_security_policy() {
+  std::string scripts = "script-src 'self'";
+  for (std::string_view hash : embedded_script_hashes()) {
+    scripts += ' ';
+    scripts.append(hash);
+  }
+  return "default-src 'self'; " + scripts +
+         "; worker-src 'self' blob:; img-src 'self' data: blob: https://tile.openstreetmap.org "
+         "https://tiles.maps.eox.at; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
+}
+
+// The request handling, kept apart from the Host members.
+class WebHost::Routes {
+ public:
+  explicit Routes(WebHost& host) : host_(host), policy_(content_security_policy()) {}
+
+  void install(httplib::Server& server) {
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) { return check(req, res); });
+    server.Post("/window", [this](const httplib::Request& req, httplib::Response& res) { open_window(req, res); });
+    server.Post("/window/close",
+                [this](const httplib::Request& req, httplib::Response& res) { close_window(req, res); });
+    server.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { ipc(req, res); });
+    server.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
+    server.Post("/menu", [this](const httplib::Request& req, httplib::Response& res) { menu(req, res); });
+    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { asset(req, res); });
+  }
+
+ private:
+  using Handled = httplib::Server::HandlerResponse;
+
+  // Every request passes here before it is routed and before its body is
+  // read: the Host and Origin checks, the size limit, the launch address
+  // and the session cookie.
+  Handled check(const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Content-Security-Policy", policy_);
+    res.set_header("Cache-Control", "no-store");
+    const std::string host = req.get_header_value("Host");
+    const std::string port = std::to_string(host_.port_);
+    if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+      send_error(res, 403, "Forbidden");
+      return Handled::Handled;
+    }
+    if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + host) {
+      send_error(res, 403, "Forbidden");
+      return Handled::Handled;
+    }
+    if (req.has_header("Content-Length")) {
+      const std::string length = req.get_header_value("Content-Length");
+      char* end = nullptr;
+      const unsigned long long bytes = std::strtoull(length.c_str(), &end, 10);
+      if (end == length.c_str() || bytes > max_request_bytes) {
+        // The body is never read; the connection cannot be used again.
+        res.set_header("Connection", "close");
+        send_error(res, 413, "Payload Too Large");
+        return Handled::Handled;
+      }
+    }
+    if (req.path.starts_with("/launch/")) {
+      if (req.method != "GET" || !equal_secret(std::string_view(req.path).substr(8), host_.launch_secret_)) {
+        send_error(res, 403, "Forbidden");
+        return Handled::Handled;
+      }
+      res.set_header("Set-Cookie",
+                     std::string(cookie_name) + "=" + host_.session_cookie_ + "; HttpOnly; SameSite=Strict; Path=/");
+      res.set_redirect("/", 303);
+      return Handled::Handled;
+    }
+    if (!equal_secret(cookie_value(req.get_header_value("Cookie"), cookie_name), host_.session_cookie_)) {
+      send_error(res, 403, "Forbidden");
+      return Handled::Handled;
+    }
+    return Handled::Unhandled;
+  }
+
+  // The label of the request's window; answers 403 when the token names none.
+  std::optional<std::string> window_of(const httplib::Request& req, httplib::Response& res) {
+    auto label = host_.windows_.label_of(window_token(req));
+    if (!label) send_error(res, 403, "Forbidden");
+    return label;
+  }
+
+  void open_window(const httplib::Request& req, httplib::Response& res) {
+    std::optional<std::string> token;
+    if (!req.body.empty()) {
+      auto body = json::parse(req.body);
+      if (body && body->is_object() && body->contains("token") && (*body)["token"].is_string()) {
+        token = (*body)["token"].get<std::string>();
+      }
+    }
+    auto opened = host_.windows_.open_for_page(token, host_.handlers_.next_label, WebWindows::Clock::now());
+    host_.housekeeping_wake_.notify_all();
+    json::Writer writer;
+    writer.begin_object();
+    writer.key("label");
+    writer.value(opened.label);
+    writer.key("token");
+    writer.value(opened.token);
+    writer.end_object();
+    send_plain(res, writer.take(), "application/json");
+  }
+
+  void close_window(const httplib::Request& req, httplib::Response& res) {
+    if (!host_.windows_.page_leaving(window_token(req), WebWindows::Clock::now())) {
+      send_error(res, 403, "Forbidden");
+      return;
+    }
+    host_.housekeeping_wake_.notify_all();
+    res.status = 204;
+  }
+
+  void ipc(const httplib::Request& req, httplib::Response& res) {
+    auto label = window_of(req, res);
+    if (!label) return;
+    host_.windows_.focus(*label);
+    commands::CommandArguments arguments;
+    if (req.get_header_value("Content-Type") == "application/octet-stream") {
+      arguments.bytes = std::vector<std::uint8_t>(req.body.begin(), req.body.end());
+      const std::string args = req.get_header_value(std::string(args_header).c_str());
+      arguments.json = args.empty() ? "{}" : args;
+    } else if (!req.body.empty()) {
+      arguments.json = req.body;
+    }
+    auto pending = std::make_shared<PendingCall>();
+    auto call = std::make_shared<commands::CommandCall>(
+        commands::CommandCall{req.matches[1].str(), *label, std::move(arguments),
+                              commands::CommandResponder([pending](commands::CommandAnswer answer) {
+                                {
+                                  std::lock_guard lock(pending->mutex);
+                                  pending->answer = std::move(answer);
+                                }
+                                pending->done.notify_all();
+                              })});
+    host_.main_thread_.post([this, call, pending] {
+      const bool found = host_.handlers_.invoke(std::move(*call));
+      {
+        std::lock_guard lock(pending->mutex);
+        pending->found = found;
+      }
+      pending->done.notify_all();
+    });
+    std::unique_lock lock(pending->mutex);
+    while (!(pending->answer && pending->found)) {
+      if (host_.stopping_) {
+        lock.unlock();
+        send_error(res, 503, "Quorvel is closing");
+        return;
+      }
+      pending->done.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    auto answer = std::move(*pending->answer);
+    const bool found = *pending->found;
+    lock.unlock();
+    switch (answer.kind) {
+      case commands::CommandAnswer::Kind::Json: send_plain(res, std::move(answer.body), "application/json"); break;
+      case commands::CommandAnswer::Kind::Bytes:
+        send_plain(res, std::string(answer.bytes.begin(), answer.bytes.end()), "application/octet-stream");
+        break;
+      case commands::CommandAnswer::Kind::Error: send_error(res, found ? 422 : 404, answer.body); break;
+    }
+  }
+
+  void events(const httplib::Request& req, httplib::Response& res) {
+    auto stream = host_.windows_.attach_stream(window_token(req));
+    if (!stream) {
+      if (host_.windows_.label_of(window_token(req))) {
+        send_error(res, 429, "Too many event streams");
+      } else {
+        send_error(res, 403, "Forbidden");
+      }
+      return;
+    }
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [stream](std::size_t, httplib::DataSink& sink) {
+          auto text = stream->take(heartbeat);
+          if (!text) return false;
+          if (text->empty()) *text = ":\n\n";
+          return sink.write(text->data(), text->size());
+        },
+        [this, stream](bool) {
+          host_.windows_.detach_stream(stream, WebWindows::Clock::now());
+          host_.housekeeping_wake_.notify_all();
+        });
+  }
+
+  void menu(const httplib::Request& req, httplib::Response& res) {
+    auto label = window_of(req, res);
+    if (!label) return;
+    auto body = json::parse(req.body);
+    if (!body || !body->is_object() || !body->contains("id") || !(*body)["id"].is_string()) {
+      send_error(res, 422, "missing field `id`");
+      return;
+    }
+    host_.windows_.focus(*label);
+    host_.main_thread_.post(
+        [this, label = *label, id = (*body)["id"].get<std::string>()] { host_.handlers_.menu(label, id); });
+    res.status = 204;
+  }
+
+  void asset(const httplib::Request& req, httplib::Response& res) {
+    const Asset* found = asset_for_request(embedded_assets(), req.path);
+    if (!found) {
+      send_error(res, 404, "Not Found");
+      return;
+    }
+    const std::string type(media_type_for(found->path));
+    const std::string accepted = req.get_header_value("Accept-Encoding");
+    if (accepted.find("br") != std::string::npos) {
+      res.set_header("Content-Encoding", "br");
+      res.set_header("Vary", "Accept-Encoding");
+      send_plain(res, std::string(found->brotli.begin(), found->brotli.end()), type);
+      return;
+    }
+    auto data = decompress_asset(*found);
+    if (!data) {
+      send_error(res, 500, "Internal Server Error");
+      return;
+    }
+    send_plain(res, std::move(*data), type);
+  }
+
+  WebHost& host_;
+  const std::string policy_;  // the content-security policy sent on every answer
+};
+
+WebHost::WebHost(WebHostOptions options, WebHostHandlers handlers)
+    : options_(options),
+      handlers_(std::move(handlers)),
+      launch_secret_(random_hex(32)),
+      session_cookie_(random_hex(32)),
+      windows_(options.close_grace),
+      dialogs_(options.dialogs ? options.dialogs : std::shared_ptr<DialogService>(make_dialog_service())),
+      server_(std::make_unique<httplib::Server>()),
+      routes_(std::make_unique<Routes>(*this)) {}
+
+WebHost::~WebHost() { stop(); }
+
+std::expected<void, std::string> WebHost::start() {
+  // A page that goes away mid-answer must end that answer, not the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  server_->new_task_queue = [] { return new httplib::ThreadPool(worker_count); };
+  server_->set_payload_max_length(max_request_bytes);
+  server_->set_keep_alive_max_count(100000);
+  server_->set_tcp_nodelay(true);
+  routes_->install(*server_);
+  if (options_.port == 0) {
+    const int bound = server_->bind_to_any_port("127.0.0.1");
+    if (bound <= 0) return std::unexpected("Could not listen on 127.0.0.1:0");
+    port_ = static_cast<std::uint16_t>(bound);
+  } else {
+    if (!server_->bind_to_port("127.0.0.1", options_.port)) {
+      return std::unexpected("Could not listen on 127.0.0.1:" + std::to_string(options_.port));
+    }
+    port_ = options_.port;
+  }
+  listener_ = std::thread([this] { server_->listen_after_bind(); });
+  housekeeper_ = std::thread([this] { housekeep(); });
+  return {};
+}
+
+void WebHost::stop() {
+  if (stopping_.exchange(true)) return;
+  housekeeping_wake_.notify_all();
+  windows_.end_all_streams();
+  server_->stop();
+  if (listener_.joinable()) listener_.join();
+  if (housekeeper_.joinable()) housekeeper_.join();
+  main_thread_.quit();
+}
+
+std::string WebHost::launch_address() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/launch/" + launch_secret_;
+}
+
+bool WebHost::desktop_available() const {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return options_.open_browser && ((x11 && *x11) || (wayland && *wayland));
+}
+
+void WebHost::open_browser() {
+  if (!desktop_available()) return;
+  if (auto opened = start_program({"xdg-open", launch_address()}); !opened) std::cerr << opened.error() << '\n';
+}
+
+void WebHost::housekeep() {
+  std::unique_lock lock(housekeeping_mutex_);
+  while (!stopping_) {
+    const auto deadline = windows_.next_deadline();
+    const auto wake = deadline ? *deadline : WebWindows::Clock::now() + std::chrono::seconds(1);
+    housekeeping_wake_.wait_until(lock, std::min(wake, WebWindows::Clock::now() + std::chrono::seconds(1)));
+    if (stopping_) break;
+    for (const auto& label : windows_.expire(WebWindows::Clock::now())) window_gone(label);
+  }
+}
+
+void WebHost::window_gone(const std::string& label) {
+  main_thread_.post([this, label] { handlers_.closed(label); });
+}
+
+void WebHost::emit_all(std::string_view event, std::string_view payload) {
+  windows_.send(std::nullopt, event_wire(event, payload));
+}
+
+void WebHost::emit_to(std::string_view label, std::string_view event, std::string_view payload) {
+  windows_.send(label, event_wire(event, payload));
+}
+
+std::expected<void, std::string> WebHost::create_window(const WindowRequest& request) {
+  const std::string token = windows_.add(request.label, request.title, WebWindows::Clock::now());
+  housekeeping_wake_.notify_all();
+  const std::string address = "http://127.0.0.1:" + std::to_string(port_) + "/?window=" + token;
+  if (!desktop_available()) {
+    // Nobody to show it to: whoever drives the program opens the address.
+    std::cout << address << std::endl;
+    return {};
+  }
+  if (auto opened = start_program({"xdg-open", address}); !opened) {
+    windows_.remove(request.label);
+    return std::unexpected(opened.error());
+  }
+  return {};
+}
+
+std::vector<std::string> WebHost::window_labels() { return windows_.labels(); }
+
+bool WebHost::has_window(std::string_view label) { return windows_.contains(label); }
+
+std::optional<std::string> WebHost::window_title(std::string_view label) { return windows_.title(label); }
+
+bool WebHost::set_window_title(std::string_view label, std::string_view title) {
+  return windows_.set_title(label, title);
+}
+
+std::optional<WindowFlags> WebHost::window_flags(std::string_view label) { return windows_.flags(label); }
+
+bool WebHost::focus_window(std::string_view label) {
+  if (!windows_.change_flags(label, [](WindowFlags& flags) { flags.minimized = false; })) return false;
+  windows_.focus(label);
+  return true;
+}
+
+bool WebHost::set_maximized(std::string_view label, bool maximized) {
+  return windows_.change_flags(label, [&](WindowFlags& flags) { flags.maximized = maximized; });
+}
+
+bool WebHost::set_minimized(std::string_view label, bool minimized) {
+  return windows_.change_flags(label, [&](WindowFlags& flags) { flags.minimized = minimized; });
+}
+
+bool WebHost::close_window(std::string_view label) {
+  if (!windows_.remove(label)) return false;
+  window_gone(std::string(label));
+  return true;
+}
+
+std::expected<void, std::string> WebHost::open_url(std::string_view url) {
+  return start_program({"xdg-open", std::string(url)});
+}
+
+std::expected<void, std::string> WebHost::reveal_path(std::string_view path) {
+  // The folder is opened, never the file itself: opening a file would run
+  // whatever program its type names.
+  return start_program({"xdg-open", std::filesystem::path(path).parent_path().string()});
+}
+
+}  // namespace qvl::app::host

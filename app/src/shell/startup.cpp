@@ -1,0 +1,133 @@
+// The setup hook and the close steps of the application.
+#include "qvl/app/shell/startup.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <utility>
+
+#include "qvl/app/backup/policy.hpp"
+#include "qvl/app/commands/dispatcher.hpp"
+#include "qvl/app/shell/app_config.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/window_labels.hpp"
+#include "qvl/app/shell/window_scope.hpp"
+#include "qvl/json/writer.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace qvl::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_tree_extension(std::string_view argument) {
+  const auto dot = argument.rfind('.');
+  const auto slash = argument.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  std::string extension(argument.substr(dot + 1));
+  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  return extension == "qvl" || extension == "vtlo";
+}
+
+// Opens the tree in the first window through the command road, as a page
+// would; gives the command's error text when it fails.
+std::optional<std::string> open_startup_tree(const commands::AppHandle& app, const std::string& path) {
+  json::Writer args;
+  args.begin_object();
+  args.key("path");
+  args.value(path);
+  args.end_object();
+  std::optional<commands::CommandAnswer> answer;
+  commands::CommandCall call{
+      "open_tree",
+      std::string(main_window_label),
+      {args.take(), std::nullopt},
+      commands::CommandResponder([&](commands::CommandAnswer given) { answer = std::move(given); })};
+  commands::invoke_handler(std::move(call), app);
+  if (answer && answer->kind == commands::CommandAnswer::Kind::Error) return answer->body;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> command_line_tree(std::span<const std::string> arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (is_tree_extension(arguments[i])) return arguments[i];
+  }
+  return std::nullopt;
+}
+
+StartupTreeChoice startup_tree_choice(const std::optional<std::string>& command_line_path,
+                                      const app_data::AppDataState& data) {
+  if (command_line_path) return {StartupTreeChoice::Kind::Open, *command_line_path, {}};
+  if (data.launch_prefs.reopen_last_tree && !data.recent_list.empty()) {
+    const auto& last = data.recent_list.front();
+    std::error_code error;
+    if (fs::is_regular_file(last.path, error)) return {StartupTreeChoice::Kind::Open, last.path, {}};
+    return {StartupTreeChoice::Kind::Missing, last.path, last.name};
+  }
+  return {};
+}
+
+std::expected<void, std::string> setup_app(const commands::AppHandle& app, const StartupInputs& inputs) {
+  if (inputs.identifier != expected_identifier) {
+    return std::unexpected(fmt::format("{} was built with the identifier {}, expected {}", product_name,
+                                       inputs.identifier, expected_identifier));
+  }
+  AppState& state = app.state;
+  if (inputs.data_folder) {
+    app_data::migrate_legacy_app_data(*inputs.data_folder);
+    auto loaded = app_data::load_app_data_files(*inputs.data_folder);
+    auto data = state.app_data.lock();
+    if (data.poisoned()) return std::unexpected(std::string(state_poisoned_text));
+    *data = std::move(loaded);
+  }
+
+  const auto command_line_path = command_line_tree(inputs.arguments);
+  StartupTreeChoice choice;
+  {
+    auto data = state.app_data.lock();
+    if (data.poisoned()) return std::unexpected(std::string(state_poisoned_text));
+    choice = startup_tree_choice(command_line_path, *data);
+  }
+
+  std::optional<std::string> message;
+  switch (choice.kind) {
+    case StartupTreeChoice::Kind::Nothing: break;
+    case StartupTreeChoice::Kind::Open:
+      if (auto failure = open_startup_tree(app, choice.path)) {
+        message = command_line_path ? fmt::format("Could not open {}: {}", choice.path, *failure)
+                                    : fmt::format("The tree you last worked on could not be reopened ({}): {}",
+                                                  choice.path, *failure);
+      }
+      break;
+    case StartupTreeChoice::Kind::Missing:
+      message = fmt::format(
+          "The tree you last worked on, \u201c{}\u201d, could not be found at {}. It may have been moved, renamed or "
+          "deleted. Open it from its new location, or choose another tree.",
+          choice.name.empty() ? choice.path : choice.name, choice.path);
+      break;
+  }
+  auto startup_error = state.startup_error.lock();
+  if (startup_error.poisoned()) return std::unexpected(std::string(state_poisoned_text));
+  *startup_error = std::move(message);
+  return {};
+}
+
+void run_close_steps(AppState& state) {
+  backup::auto_backup_open_trees_at_exit(state);
+  for (const auto& label : state.windows.window_per_open_tree()) {
+    WindowScope scope(label);
+    TreeGuard tree = lock_window_tree(state.tree);
+    if (tree.poisoned() || !tree->has_value()) continue;
+    // A failed checkpoint leaves the log beside the tree; SQLite replays it
+    // at the next open, so nothing is lost.
+    (void)store::checkpoint_wal(**tree);
+  }
+}
+
+}  // namespace qvl::app

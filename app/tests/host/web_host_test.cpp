@@ -1,0 +1,407 @@
+// The web host over real HTTP on loopback: the request checks (cookie, Host,
+// Origin, window token, size limit), the command bridge with JSON, byte and
+// failing answers, events reaching only their window, a reload keeping its
+// window, and the last window's close running the close backup.
+#include "qvl/app/host/web_host.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "backup/backup_test_support.hpp"
+#include "qvl/app/commands/dispatcher.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/windows.hpp"
+#include "shell/state_test_support.hpp"
+
+namespace qvl::app::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using commands::CommandAnswer;
+using commands::CommandCall;
+
+// Waits, a bounded while, for a condition another thread makes true.
+template <class F>
+bool eventually(F condition) {
+  for (int i = 0; i < 1200; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(25ms);
+  }
+  return condition();
+}
+
+class WebHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WebHostHandlers handlers;
+    handlers.invoke = [this](CommandCall call) { return invoke(std::move(call)); };
+    handlers.menu = [this](std::string_view label, std::string_view id) {
+      std::lock_guard lock(mutex);
+      menus.push_back(std::string(label) + " " + std::string(id));
+    };
+    handlers.closed = [this](std::string_view label) {
+      window_closed(*app, label);
+      std::lock_guard lock(mutex);
+      closed.emplace_back(label);
+    };
+    handlers.next_label = [this] { return state.windows.next_tree_window_label(); };
+    WebHostOptions options;
+    options.open_browser = false;
+    options.close_grace = 300ms;
+    host = std::make_unique<WebHost>(options, std::move(handlers));
+    app.emplace(commands::AppHandle{state, *host});
+    ASSERT_TRUE(host->start());
+    main_thread = std::thread([this] { host->main_thread().run(); });
+    client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
+    client->set_tcp_nodelay(true);
+    cookie = launch();
+  }
+  void TearDown() override {
+    host->stop();
+    if (main_thread.joinable()) main_thread.join();
+  }
+
+  // A few commands of the test's own, so the bridge is seen answering each
+  // way; every other name goes to the program's dispatcher.
+  bool invoke(CommandCall call) {
+    if (call.command == "echo") {
+      call.responder.answer(
+          CommandAnswer::json("{\"window\":\"" + call.window + "\",\"args\":" + call.arguments.json + "}"));
+      return true;
+    }
+    if (call.command == "refuse") {
+      call.responder.answer(CommandAnswer::error("no tree is open"));
+      return true;
+    }
+    if (call.command == "reverse") {
+      auto bytes = call.arguments.bytes.value_or(std::vector<std::uint8_t>{});
+      std::ranges::reverse(bytes);
+      bytes.insert(bytes.begin(), call.arguments.json.begin(), call.arguments.json.end());
+      call.responder.answer(CommandAnswer::raw(std::move(bytes)));
+      return true;
+    }
+    if (call.command == "later") {
+      // Answered from another thread, as an asynchronous command is.
+      std::thread([responder = std::move(call.responder)]() mutable {
+        std::this_thread::sleep_for(20ms);
+        responder.answer(CommandAnswer::json("\"done\""));
+      }).detach();
+      return true;
+    }
+    return commands::invoke_handler(std::move(call), *app);
+  }
+
+  std::string launch() {
+    const std::string address = host->launch_address();
+    auto result = client->Get(address.substr(address.find("/launch/")).c_str());
+    EXPECT_TRUE(result);
+    if (!result) return {};
+    EXPECT_EQ(result->status, 303);
+    EXPECT_EQ(result->get_header_value("Location"), "/");
+    const std::string set_cookie = result->get_header_value("Set-Cookie");
+    EXPECT_NE(set_cookie.find("; HttpOnly; SameSite=Strict; Path=/"), std::string::npos) << set_cookie;
+    return set_cookie.substr(0, set_cookie.find(';'));
+  }
+
+  httplib::Headers with_cookie(httplib::Headers headers = {}) {
+    headers.emplace("Cookie", cookie);
+    return headers;
+  }
+
+  OpenedWindow open_window(const std::string& body = "{}") {
+    auto result = client->Post("/window", with_cookie(), body, "application/json");
+    EXPECT_TRUE(result && result->status == 200);
+    if (!result) return {};
+    auto parsed = nlohmann::json::parse(result->body);
+    return {parsed["label"].get<std::string>(), parsed["token"].get<std::string>()};
+  }
+
+  httplib::Result call(const OpenedWindow& window, const std::string& command, const std::string& body = "{}") {
+    return client->Post(("/ipc/" + command).c_str(), with_cookie({{"Quorvel-Window", window.token}}), body,
+                        "application/json");
+  }
+
+  // An event stream read on a thread of its own until the test ends it.
+  struct Stream {
+    std::thread reader;
+    std::mutex mutex;
+    std::string text;
+    std::atomic<bool> stop{false};
+
+    std::string seen() {
+      std::lock_guard lock(mutex);
+      return text;
+    }
+    void end() {
+      stop = true;
+      if (reader.joinable()) reader.join();
+    }
+    ~Stream() { end(); }
+  };
+
+  std::unique_ptr<Stream> open_stream(const OpenedWindow& window) {
+    auto stream = std::make_unique<Stream>();
+    stream->reader = std::thread([this, token = window.token, raw = stream.get()] {
+      httplib::Client reader("127.0.0.1", host->port());
+      reader.set_read_timeout(10s);
+      reader.Get(("/events?window=" + token).c_str(), with_cookie(), [raw](const char* data, std::size_t length) {
+        std::lock_guard lock(raw->mutex);
+        raw->text.append(data, length);
+        return !raw->stop;
+      });
+    });
+    // Connected once an event sent now arrives.
+    EXPECT_TRUE(eventually([&] {
+      host->emit_to(window.label, "ping", "null");
+      return stream->seen().find("event: ping") != std::string::npos;
+    }));
+    return stream;
+  }
+
+  std::vector<std::string> closed_windows() {
+    std::lock_guard lock(mutex);
+    return closed;
+  }
+
+  AppState state;
+  std::unique_ptr<WebHost> host;
+  std::optional<commands::AppHandle> app;
+  std::thread main_thread;
+  std::unique_ptr<httplib::Client> client;
+  std::string cookie;
+  std::mutex mutex;
+  std::vector<std::string> menus;
+  std::vector<std::string> closed;
+};
+
+TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
+  const auto window = open_window();
+  const std::string port = std::to_string(host->port());
+  struct Case {
+    const char* name;
+    const char* method;
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"page without cookie", "GET", "/", {}, 403},
+      {"launch with a wrong secret", "GET", "/launch/00", {}, 403},
+      {"command without cookie", "POST", "/ipc/echo", {{"Quorvel-Window", window.token}}, 403},
+      {"wrong cookie", "GET", "/", {{"Cookie", "quorvel_session=00"}}, 403},
+      {"foreign Host", "GET", "/", with_cookie({{"Host", "evil.example:" + port}}), 403},
+      {"Host of another port", "GET", "/", with_cookie({{"Host", "127.0.0.1:1"}}), 403},
+      {"foreign Origin", "POST", "/ipc/echo",
+       with_cookie({{"Origin", "http://evil.example"}, {"Quorvel-Window", window.token}}), 403},
+      {"forged window token", "POST", "/ipc/echo", with_cookie({{"Quorvel-Window", std::string(32, 'a')}}), 403},
+      {"no window token", "POST", "/ipc/echo", with_cookie(), 403},
+      {"events of a forged token", "GET", "/events?window=" + std::string(32, 'b'), with_cookie(), 403},
+      {"menu of a forged token", "POST", "/menu", with_cookie({{"Quorvel-Window", "x"}}), 403},
+      {"own Origin", "POST", "/ipc/echo",
+       with_cookie({{"Origin", "http://127.0.0.1:" + port}, {"Quorvel-Window", window.token}}), 200},
+      {"localhost as Host", "GET", "/", with_cookie({{"Host", "localhost:" + port}}), 200},
+  };
+  for (const auto& c : cases) {
+    auto result = std::string_view(c.method) == "GET"
+                      ? client->Get(c.path.c_str(), c.headers)
+                      : client->Post(c.path.c_str(), c.headers, "{}", "application/json");
+    ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(result->status, c.status) << c.name;
+    EXPECT_FALSE(result->has_header("Access-Control-Allow-Origin")) << c.name;
+    EXPECT_EQ(result->get_header_value("Content-Security-Policy"), content_security_policy()) << c.name;
+  }
+}
+
+TEST_F(WebHostTest, AnOversizedRequestIsRefusedBeforeItsBodyIsSent) {
+  // A raw socket: the header promises 400 MiB that never come, so only an
+  // answer given before reading the body arrives at all.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(host->port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) +
+                              "\r\nCookie: " + cookie + "\r\nContent-Length: 419430400\r\n\r\n";
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  timeval timeout{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  char buffer[256] = {};
+  const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  ASSERT_GT(got, 0);
+  EXPECT_TRUE(std::string_view(buffer).starts_with("HTTP/1.1 413")) << buffer;
+}
+
+TEST_F(WebHostTest, CommandsAnswerWithJsonBytesOrTheirErrorText) {
+  const auto main = open_window();
+  EXPECT_EQ(main.label, "main");
+  EXPECT_EQ(main.token.size(), 32u);
+  const auto second = open_window();
+  EXPECT_EQ(second.label, "tree-1");
+
+  // The window is the token's, whatever the page claims.
+  auto echoed = call(second, "echo", R"({"window":"main"})");
+  ASSERT_TRUE(echoed);
+  EXPECT_EQ(echoed->status, 200);
+  EXPECT_EQ(echoed->body, R"({"window":"tree-1","args":{"window":"main"}})");
+  EXPECT_EQ(echoed->get_header_value("Content-Type"), "application/json");
+
+  auto refused = call(main, "refuse");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 422);
+  EXPECT_EQ(refused->body, "\"no tree is open\"");
+
+  auto unknown = call(main, "no_such_command");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+  EXPECT_EQ(unknown->body, "\"Command no_such_command not found\"");
+
+  auto later = call(main, "later");
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->status, 200);
+  EXPECT_EQ(later->body, "\"done\"");
+
+  const std::string bytes("\x00\x01\xff", 3);
+  auto reversed =
+      client->Post("/ipc/reverse", with_cookie({{"Quorvel-Window", main.token}, {"Quorvel-Args", R"({"n":1})"}}), bytes,
+                   "application/octet-stream");
+  ASSERT_TRUE(reversed);
+  EXPECT_EQ(reversed->status, 200);
+  EXPECT_EQ(reversed->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(reversed->body, std::string(R"({"n":1})") + std::string("\xff\x01\x00", 3));
+}
+
+TEST_F(WebHostTest, EventsReachOnlyTheWindowsTheyAreFor) {
+  const auto main = open_window();
+  const auto other = open_window();
+  auto main_stream = open_stream(main);
+  auto other_stream = open_stream(other);
+
+  host->emit_to(other.label, "menu-command", R"({"window":"tree-1","id":"x"})");
+  host->emit_to(main.label, "tree-changed", R"({"windows":["main"]})");
+  host->emit_all("windows-changed", "null");
+  ASSERT_TRUE(eventually([&] { return main_stream->seen().find("windows-changed") != std::string::npos; }));
+  ASSERT_TRUE(eventually([&] { return other_stream->seen().find("windows-changed") != std::string::npos; }));
+
+  const std::string main_seen = main_stream->seen();
+  EXPECT_NE(main_seen.find("event: tree-changed\ndata: {\"windows\":[\"main\"]}\n\n"), std::string::npos) << main_seen;
+  EXPECT_EQ(main_seen.find("menu-command"), std::string::npos) << main_seen;
+  EXPECT_EQ(other_stream->seen().find("tree-changed"), std::string::npos);
+
+  // An in-page menu item reaches the program with the posting window.
+  auto posted = client->Post("/menu", with_cookie({{"Quorvel-Window", other.token}}), R"({"id":"view-people"})",
+                             "application/json");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 204);
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return !menus.empty();
+  }));
+  EXPECT_EQ(menus, std::vector<std::string>{"tree-1 view-people"});
+}
+
+TEST_F(WebHostTest, AReloadKeepsItsWindowAndAPageThatStaysAwayIsClosed) {
+  const auto main = open_window();
+  const auto other = open_window();
+  auto old_stream = open_stream(main);
+  auto other_stream = open_stream(other);
+
+  // A reload: the leaving page's beacon, the new page presenting the same
+  // token and connecting, then the old stream going.
+  auto beacon = client->Post(("/window/close?window=" + main.token).c_str(), with_cookie(), "", "text/plain");
+  ASSERT_TRUE(beacon);
+  EXPECT_EQ(beacon->status, 204);
+  const auto reloaded = open_window(R"({"token":")" + main.token + "\"}");
+  EXPECT_EQ(reloaded.label, "main");
+  EXPECT_EQ(reloaded.token, main.token);
+  auto new_stream = open_stream(reloaded);
+  old_stream->end();
+
+  // The other page goes away for good.
+  other_stream->end();
+  ASSERT_TRUE(eventually([&] { return closed_windows() == std::vector<std::string>{"tree-1"}; }));
+  EXPECT_TRUE(host->has_window("main"));
+  EXPECT_FALSE(host->has_window("tree-1"));
+  EXPECT_EQ(call(other, "echo")->status, 403);
+  EXPECT_EQ(call(main, "echo")->status, 200);
+}
+
+TEST_F(WebHostTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
+  const auto stuck = open_window();
+  const auto other = open_window();
+  // The stuck page: asks for its events and never reads a byte of them.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(host->port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = "GET /events?window=" + stuck.token +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\nCookie: " + cookie +
+                              "\r\n\r\n";
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  auto other_stream = open_stream(other);
+
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    const std::string payload = "\"" + std::string(4096, 'x') + "\"";
+    for (int i = 0; i < 4000 && flooding; ++i) host->emit_all("tree-changed", payload);
+  });
+  constexpr int clients = 16;
+  constexpr int calls = 40;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < clients; ++c) {
+    callers.emplace_back([&, c] {
+      httplib::Client caller("127.0.0.1", host->port());
+      caller.set_tcp_nodelay(true);
+      for (int i = 0; i < calls; ++i) {
+        const std::string args = "{\"n\":" + std::to_string(c * 1000 + i) + "}";
+        auto result =
+            caller.Post("/ipc/echo", with_cookie({{"Quorvel-Window", other.token}}), args, "application/json");
+        if (result && result->status == 200 && result->body == R"({"window":"tree-1","args":)" + args + "}") ++answered;
+      }
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  flooding = false;
+  flood.join();
+  EXPECT_EQ(answered, clients * calls) << "every call answered with its own answer";
+  host->emit_to(other.label, "windows-changed", "null");
+  EXPECT_TRUE(eventually([&] { return other_stream->seen().find("windows-changed") != std::string::npos; }));
+  close(fd);
+}
+
+TEST_F(WebHostTest, TheLastWindowsCloseRunsTheCloseBackup) {
+  backup::testing::TempDir dir;
+  const fs::path tree = dir / "Smith" / "Smith.qvl";
+  fs::create_directories(tree.parent_path());
+  app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "appdata"; });
+  app::testing::open_in_window(state, "main", backup::testing::make_tree(tree), tree);
+
+  const auto main = open_window();
+  ASSERT_EQ(main.label, "main");
+  auto stream = open_stream(main);
+  ASSERT_TRUE(client->Post(("/window/close?window=" + main.token).c_str(), with_cookie(), "", "text/plain"));
+  stream->end();
+  ASSERT_TRUE(eventually([&] { return closed_windows() == std::vector<std::string>{"main"}; }));
+  EXPECT_TRUE(host->window_labels().empty());
+  EXPECT_EQ(backup::testing::folder_names(tree.parent_path() / "backups").size(), 1u);
+  EXPECT_TRUE(state.windows.registered_window_labels().empty());
+}
+
+}  // namespace
+}  // namespace qvl::app::host

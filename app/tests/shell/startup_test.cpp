@@ -1,0 +1,133 @@
+// The start-up: the identifier check, the command-line tree, the choice of
+// the start-up tree, the app-data files it loads, the start-up message, and
+// the close steps at the end.
+#include "qvl/app/shell/startup.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "backup/backup_test_support.hpp"
+#include "qvl/app/host/fake_host.hpp"
+#include "qvl/app/shell/app_config.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "shell/state_test_support.hpp"
+
+namespace qvl::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using Kind = StartupTreeChoice::Kind;
+using backup::testing::TempDir;
+using backup::testing::write_file;
+
+TEST(Startup, TheFirstArgumentNamingATreeFileIsTheCommandLineTree) {
+  struct Case {
+    Args arguments;
+    std::optional<std::string> tree;
+  };
+  const Case cases[] = {
+      {{"quorvel"}, std::nullopt},
+      {{"quorvel", "notes.txt", "--port", "9000"}, std::nullopt},
+      {{"quorvel", "a.txt", "/t/Family.QVL", "/t/second.qvl"}, "/t/Family.QVL"},
+      {{"quorvel", "old.vtlo"}, "old.vtlo"},
+      {{"quorvel.qvl"}, std::nullopt},
+      {{"quorvel", "folder.qvl/readme"}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_line_tree(c.arguments), c.tree) << c.arguments.back();
+}
+
+TEST(Startup, TheStartupTreeIsTheCommandLineOneElseTheLastOneWhenItIsToBeReopened) {
+  TempDir dir;
+  const fs::path file = dir / "Smith.qvl";
+  write_file(file, "x");
+  const auto with_recent = [&](std::vector<app_data::RecentTree> recent, bool reopen) {
+    app_data::AppDataState data;
+    data.recent_list = std::move(recent);
+    data.launch_prefs.reopen_last_tree = reopen;
+    return data;
+  };
+  const auto existing = with_recent({{file.string(), "Smith", 1}, {"/gone.qvl", "Gone", 0}}, true);
+  EXPECT_EQ(startup_tree_choice("/cli.qvl", existing), (StartupTreeChoice{Kind::Open, "/cli.qvl", ""}));
+  EXPECT_EQ(startup_tree_choice(std::nullopt, existing), (StartupTreeChoice{Kind::Open, file.string(), ""}));
+  EXPECT_EQ(startup_tree_choice(std::nullopt, with_recent({{file.string(), "Smith", 1}}, false)), StartupTreeChoice{});
+  EXPECT_EQ(startup_tree_choice(std::nullopt, with_recent({}, true)), StartupTreeChoice{});
+  EXPECT_EQ(startup_tree_choice(std::nullopt, with_recent({{"/gone.qvl", "Gone", 0}}, true)),
+            (StartupTreeChoice{Kind::Missing, "/gone.qvl", "Gone"}));
+  EXPECT_EQ(startup_tree_choice(std::nullopt, with_recent({{dir.path().string(), "", 0}}, true)),
+            (StartupTreeChoice{Kind::Missing, dir.path().string(), ""}));
+}
+
+class SetupApp : public ::testing::Test {
+ protected:
+  std::expected<void, std::string> setup(std::string_view identifier, const Args& arguments) {
+    return setup_app(app, StartupInputs{identifier, arguments, dir / "org.quorvel.app"});
+  }
+  std::optional<std::string> startup_message() { return *state.startup_error.lock(); }
+
+  TempDir dir;
+  AppState state;
+  host::FakeHost host;
+  commands::AppHandle app{state, host};
+};
+
+TEST_F(SetupApp, AForeignIdentifierStopsTheStart) {
+  for (std::string_view identifier : {"org.Quorvel.app", "org.vantrelo.app", ""}) {
+    auto refused = setup(identifier, {"quorvel"});
+    ASSERT_FALSE(refused) << identifier;
+    EXPECT_EQ(refused.error(),
+              "Quorvel was built with the identifier " + std::string(identifier) + ", expected org.quorvel.app");
+  }
+  EXPECT_FALSE(fs::exists(dir / "org.quorvel.app"));
+  EXPECT_TRUE(setup(app_config().identifier, {"quorvel"}));
+}
+
+TEST_F(SetupApp, TheAppDataFilesAreTakenOverAndAMissingLastTreeIsExplained) {
+  write_file(dir / "org.vantrelo.app" / "recent-trees.json", R"([{"path":"/moved/Smith.qvl","name":"Smith"}])");
+  ASSERT_TRUE(setup(expected_identifier, {"quorvel"}));
+  EXPECT_TRUE(fs::exists(dir / "org.quorvel.app" / "recent-trees.json"));
+  auto data = state.app_data.lock();
+  ASSERT_EQ(data->recent_list.size(), 1u);
+  EXPECT_EQ(data->data_folder, dir / "org.quorvel.app");
+  EXPECT_EQ(startup_message(),
+            "The tree you last worked on, \u201cSmith\u201d, could not be found at /moved/Smith.qvl. It may have been "
+            "moved, renamed or deleted. Open it from its new location, or choose another tree.");
+}
+
+TEST_F(SetupApp, ATreeThatCannotBeOpenedLeavesTheWindowEmptyWithAMessage) {
+  write_file(dir / "org.quorvel.app" / "recent-trees.json", R"([{"path":"/moved/Smith.qvl","name":""}])");
+  const std::string missing = (dir / "none.qvl").string();
+  ASSERT_TRUE(setup(expected_identifier, {"quorvel", missing}));
+  const auto message = startup_message();
+  ASSERT_TRUE(message);
+  EXPECT_TRUE(message->starts_with("Could not open " + missing + ": ")) << *message;
+  EXPECT_FALSE(lock_open_tree(state)) << "the first window starts without a tree";
+
+  // Without a command-line tree the recorded name is quoted, or the path.
+  ASSERT_TRUE(setup(expected_identifier, {"quorvel"}));
+  EXPECT_NE(startup_message()->find("\u201c/moved/Smith.qvl\u201d"), std::string::npos);
+}
+
+TEST(CloseSteps, EveryOpenTreeIsBackedUpAndCheckpointed) {
+  TempDir dir;
+  AppState state;
+  app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "appdata"; });
+  std::vector<fs::path> trees;
+  for (const char* name : {"Smith", "Jones"}) {
+    const fs::path path = dir / name / (std::string(name) + ".qvl");
+    fs::create_directories(path.parent_path());
+    app::testing::open_in_window(state, name == std::string("Smith") ? "main" : "tree-1",
+                                 backup::testing::make_tree(path), path);
+    trees.push_back(path);
+  }
+  state.windows.share_window_tree("main", "tree-2");
+  run_close_steps(state);
+  for (const auto& path : trees) {
+    EXPECT_EQ(backup::testing::folder_names(path.parent_path() / "backups").size(), 1u) << path;
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(path.string() + "-wal", error), 0u) << path;
+  }
+}
+
+}  // namespace
+}  // namespace qvl::app
