@@ -22,7 +22,6 @@
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
-#include "qvl/app/shell/window_scope.hpp"
 #include "qvl/app/shell/windows.hpp"
 #include "qvl/app/smoke/smoke.hpp"
 
