@@ -26,14 +26,12 @@ using store::TreeDocument;
 
 namespace {
 
-json::Value optional_text(const std::optional<std::string>& text) { return text ? json::Value(*text) : json::Value(); }
-
 json::Value field_value(const core::TemplateField& field) {
   json::Value out = json::Value::object();
   out["citation_specific"] = field.citation_specific;
-  out["default"] = optional_text(field.default_value);
+  out["default"] = json::text_value(field.default_value);
   out["field_type"] = std::string(core::field_type_name(field.field_type));
-  out["hint"] = optional_text(field.hint);
+  out["hint"] = json::text_value(field.hint);
   out["key"] = field.key;
   out["label"] = field.label;
   out["required"] = field.required;
@@ -47,10 +45,10 @@ json::Value template_value(const core::SourceTemplate& source_template) {
   out["bibliography_format"] = source_template.bibliography_format;
   out["category"] = source_template.category;
   out["fields"] = std::move(fields);
-  out["full_format"] = optional_text(source_template.full_format);
+  out["full_format"] = json::text_value(source_template.full_format);
   out["id"] = source_template.id;
   out["name"] = source_template.name;
-  out["short_format"] = optional_text(source_template.short_format);
+  out["short_format"] = json::text_value(source_template.short_format);
   return out;
 }
 

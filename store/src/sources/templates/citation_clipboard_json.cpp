@@ -10,8 +10,6 @@ namespace qvl::store::templates {
 
 namespace {
 
-json::Value optional_text(const std::optional<std::string>& text) { return text ? json::Value(*text) : json::Value(); }
-
 json::Value extra_value(const core::CitationExtra& extra) {
   json::Value out = json::Value::object();
   if (extra.guidance) {
@@ -22,8 +20,8 @@ json::Value extra_value(const core::CitationExtra& extra) {
     out["guidance"] = nullptr;
   }
   out["include_web"] = extra.include_web;
-  out["reference_note"] = optional_text(extra.reference_note);
-  out["web_address"] = optional_text(extra.web_address);
+  out["reference_note"] = json::text_value(extra.reference_note);
+  out["web_address"] = json::text_value(extra.web_address);
   return out;
 }
 
@@ -31,15 +29,15 @@ json::Value extra_value(const core::CitationExtra& extra) {
 
 json::Value citation_clipboard_value(const CitationClipboard& clipboard) {
   json::Value out = json::Value::object();
-  out["abbreviated"] = optional_text(clipboard.abbreviated);
+  out["abbreviated"] = json::text_value(clipboard.abbreviated);
   out["certainty"] = clipboard.certainty;
-  out["comment"] = optional_text(clipboard.comment);
+  out["comment"] = json::text_value(clipboard.comment);
   out["extra"] = extra_value(clipboard.extra);
-  out["footnote"] = optional_text(clipboard.footnote);
+  out["footnote"] = json::text_value(clipboard.footnote);
   out["include_comment"] = clipboard.include_comment;
   out["master_source_id"] = clipboard.master_source_id;
-  out["page_number"] = optional_text(clipboard.page_number);
-  out["template_generated"] = optional_text(clipboard.template_generated);
+  out["page_number"] = json::text_value(clipboard.page_number);
+  out["template_generated"] = json::text_value(clipboard.template_generated);
   out["template_values"] = clipboard.template_values;
   return out;
 }
