@@ -25,10 +25,10 @@ const Record<core::CitationGuidance>& Describe<core::CitationGuidance>::record()
 const Record<core::CitationExtra>& Describe<core::CitationExtra>::record() {
   static const Record<core::CitationExtra> r{"CitationExtra",
                                              {
-                                                 optional<&core::CitationExtra::guidance>("guidance"),
-                                                 optional<&core::CitationExtra::web_address>("web_address"),
+                                                 defaulted<&core::CitationExtra::guidance>("guidance"),
+                                                 defaulted<&core::CitationExtra::web_address>("web_address"),
                                                  defaulted<&core::CitationExtra::include_web>("include_web"),
-                                                 optional<&core::CitationExtra::reference_note>("reference_note"),
+                                                 defaulted<&core::CitationExtra::reference_note>("reference_note"),
                                              }};
   return r;
 }

@@ -28,8 +28,8 @@ const Record<TemplateField>& Describe<TemplateField>::record() {
                                            required<&TemplateField::field_type>("field_type"),
                                            defaulted<&TemplateField::required>("required"),
                                            defaulted<&TemplateField::citation_specific>("citation_specific"),
-                                           optional<&TemplateField::default_value>("default"),
-                                           optional<&TemplateField::hint>("hint"),
+                                           defaulted<&TemplateField::default_value>("default"),
+                                           defaulted<&TemplateField::hint>("hint"),
                                        }};
   return r;
 }
@@ -42,8 +42,8 @@ const Record<SourceTemplate>& Describe<SourceTemplate>::record() {
                                             required<&SourceTemplate::category>("category"),
                                             required<&SourceTemplate::fields>("fields"),
                                             required<&SourceTemplate::bibliography_format>("bibliography_format"),
-                                            optional<&SourceTemplate::full_format>("full_format"),
-                                            optional<&SourceTemplate::short_format>("short_format"),
+                                            defaulted<&SourceTemplate::full_format>("full_format"),
+                                            defaulted<&SourceTemplate::short_format>("short_format"),
                                         }};
   return r;
 }

@@ -1,5 +1,10 @@
 #include "qvl/core/citation_guidance.hpp"
 
+#include "qvl/core/citation_guidance_json.hpp"
+#include <nlohmann/json.hpp>
+
+#include "qvl/json/reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -97,6 +102,22 @@ TEST(CitationGuidance, NormalizesTheStoredFormAndKnowsTheEmptyExtra) {
     EXPECT_EQ(stored, c.stored) << serialize_citation_extra(c.given);
     EXPECT_EQ(is_empty_citation_extra(stored), c.empty) << serialize_citation_extra(c.given);
   }
+}
+
+TEST(CitationGuidance, ArrayFormsMayEndAfterAnyMember) {
+  auto read = [](std::string_view text) -> qvl::json::Result<CitationExtra> {
+    auto value = qvl::json::parse(text);
+    if (!value) return std::unexpected(std::string("unparsed"));
+    return qvl::json::read_value<CitationExtra>(*value);
+  };
+  EXPECT_EQ(read("[]").value_or(CitationExtra{guidance("x"), std::nullopt, false, std::nullopt}), CitationExtra{});
+  EXPECT_EQ(read("[null,null,true]").value_or(CitationExtra{}),
+            (CitationExtra{std::nullopt, std::nullopt, true, std::nullopt}));
+  EXPECT_EQ(read(R"([["image"]])").value_or(CitationExtra{}),
+            (CitationExtra{guidance("image"), std::nullopt, false, std::nullopt}));
+  EXPECT_EQ(read("[null,null,false,null,null]").error(), "invalid length 5, expected fewer elements in array");
+  EXPECT_EQ(read(R"({"guidance":{"website":null}})").error(), "invalid type: null, expected a string");
+  EXPECT_EQ(read(R"({"include_web":null})").error(), "invalid type: null, expected a boolean");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "qvl/core/source_template_catalog.hpp"
+#include <nlohmann/json.hpp>
+
+#include "qvl/json/reader.hpp"
 
 namespace {
 
@@ -124,6 +127,39 @@ TEST(SourceTemplateJson, EqualityTellsOrderAndEmptyDefaultsApart) {
   c.fields[0].default_value = "";
   EXPECT_FALSE(source_templates_equal(a, c));
   EXPECT_TRUE(source_templates_equal(a, SourceTemplate(a)));
+}
+
+TEST(SourceTemplateJson, ArrayFormsCutOffTheDefaultedTail) {
+  auto read = [](std::string_view text) -> std::string {
+    auto value = qvl::json::parse(text);
+    if (!value) return "unparsed";
+    auto read_back = qvl::json::read_value<SourceTemplate>(*value);
+    return read_back ? std::string() : read_back.error();
+  };
+  struct Case {
+    const char* text;
+    const char* error;  // "" when it reads
+  };
+  const Case cases[] = {
+      {R"(["x","N","C",[],"B"])", ""},
+      {R"(["x","N","C",[["k","L","date"]],"B",null,null])", ""},
+      {R"(["x","N","C",[]])", "invalid length 4, expected struct SourceTemplate with 7 elements"},
+      {R"(["x","N","C",[],"B",null,null,null])", "invalid length 8, expected fewer elements in array"},
+      {R"(["x","N","C",[["k","L"]],"B"])", "invalid length 2, expected struct TemplateField with 7 elements"},
+      {R"(["x","N","C",[["k","L","text",false,false,null,null,null]],"B"])",
+       "invalid length 8, expected fewer elements in array"},
+      {R"(["x","N","C",[{"key":"k","label":"L","field_type":{"date":1}}],"B"])",
+       "invalid type: integer `1`, expected unit"},
+      {"null", "invalid type: null, expected struct SourceTemplate"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.text), c.error) << c.text;
+  auto value = qvl::json::parse(R"(["x","N","C",[["k","L",{"date":null}]],"B"])");
+  ASSERT_TRUE(value);
+  auto short_form = qvl::json::read_value<SourceTemplate>(*value);
+  ASSERT_TRUE(short_form) << short_form.error();
+  EXPECT_FALSE(short_form->full_format || short_form->short_format);
+  EXPECT_EQ(short_form->fields.at(0).field_type, FieldType::Date);
+  EXPECT_FALSE(short_form->fields[0].required || short_form->fields[0].default_value || short_form->fields[0].hint);
 }
 
 }  // namespace

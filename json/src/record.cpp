@@ -341,6 +341,8 @@ Result<std::string> value_to_string(const Value& value) {
   return out;
 }
 
+Value text_value(const std::optional<std::string>& text) { return text ? Value(*text) : Value(); }
+
 Result<bool> value_to_bool(const Value& value) {
   bool out = false;
   auto ok = detail::bool_from_value(value, out);

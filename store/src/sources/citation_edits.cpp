@@ -14,6 +14,7 @@
 #include "qvl/store/sources/templates/citation_extras.hpp"
 #include "qvl/store/sources/templates/source_template_records.hpp"
 #include "qvl/store/sources/templates/template_links.hpp"
+#include "qvl/store/sources/templates/templated_citations.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
 
 namespace qvl::store {
@@ -191,6 +192,44 @@ std::expected<void, StoreError> delete_citation_edit(TreeDocument& doc, std::int
     QVL_CHECK(execute_sql(d, "DELETE FROM citation WHERE id=?1", {citation_id}));
     return {};
   });
+}
+
+std::expected<void, StoreError> citation_extra_edit(TreeDocument& doc, std::int64_t citation_id,
+                                                    const core::CitationExtra& extra) {
+  const std::string name = templates::citation_extra_setting_name(citation_id);
+  auto scope = [&name](TreeDocument& d) { return snapshot_rows(d, "setting", "name=?1", {name}); };
+  return run_workspace_edit(doc, "Edit citation", scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
+    return templates::store_citation_extra(d, citation_id, extra);
+  });
+}
+
+std::expected<std::int64_t, StoreError> paste_citation_edit(TreeDocument& doc,
+                                                            const templates::CitationClipboard& clipboard,
+                                                            const std::optional<LinkTarget>& target,
+                                                            std::optional<std::int64_t> certainty) {
+  QVL_CHECK(target_exists(doc, {core::TargetKind::MasterSource, clipboard.master_source_id}));
+  if (target) QVL_CHECK(target_exists(doc, *target));
+  const std::int64_t link_certainty = clamp_certainty(certainty.value_or(clipboard.certainty));
+  // Before the insert no citation has id -1, so the first snapshot is empty.
+  std::int64_t cell = -1;
+  auto scope = [&cell](TreeDocument& d) { return snapshot_saved_citation(d, cell, true); };
+  return run_workspace_edit(
+      doc, "Paste citation", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+        const auto& c = clipboard;
+        QVL_CHECK(execute_sql(d,
+                              "INSERT INTO citation(master_source_id,page_number,comment,footnote,abbreviated,"
+                              "include_comment,template_values,template_generated) VALUES(?1,?2,?3,?4,?5,?6,?7,?8)",
+                              {c.master_source_id, c.page_number, c.comment, c.footnote, c.abbreviated,
+                               c.include_comment, c.template_values, c.template_generated}));
+        cell = d.last_insert_rowid();
+        QVL_CHECK(templates::store_citation_extra(d, cell, c.extra));
+        if (target)
+          QVL_CHECK(execute_sql(
+              d, "INSERT INTO citation_link(citation_id,target_kind,target_id,certainty) VALUES(?1,?2,?3,?4)",
+              {cell, core::target_kind_text(target->kind), target->id, link_certainty}));
+        QVL_CHECK(templates::regenerate_citation_of(d, cell));
+        return cell;
+      });
 }
 
 }  // namespace qvl::store

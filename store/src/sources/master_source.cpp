@@ -1,5 +1,6 @@
 // Master sources.
 #include "qvl/store/sources/master_source.hpp"
+#include "qvl/store/sources/master_source_json.hpp"
 #include "qvl/json/writer.hpp"
 
 #include "qvl/base/expected_try.hpp"
@@ -74,3 +75,23 @@ void write_json(json::Writer& writer, const MasterSource& source) {
 }
 
 }  // namespace qvl::store
+
+namespace qvl::json {
+
+const Record<store::MasterSourceInput>& Describe<store::MasterSourceInput>::record() {
+  using store::MasterSourceInput;
+  static const Record<MasterSourceInput> r{"MasterSourceInput",
+                                           {
+                                               required<&MasterSourceInput::title>("title"),
+                                               optional<&MasterSourceInput::author>("author"),
+                                               optional<&MasterSourceInput::publisher_name>("publisher_name"),
+                                               optional<&MasterSourceInput::publisher_location>("publisher_location"),
+                                               optional<&MasterSourceInput::publish_date>("publish_date"),
+                                               optional<&MasterSourceInput::repository_id>("repository_id"),
+                                               optional<&MasterSourceInput::call_number>("call_number"),
+                                               optional<&MasterSourceInput::comments>("comments"),
+                                           }};
+  return r;
+}
+
+}  // namespace qvl::json

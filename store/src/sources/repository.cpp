@@ -1,5 +1,6 @@
 // Reading repository rows.
 #include "qvl/store/sources/repository.hpp"
+#include "qvl/store/sources/repository_json.hpp"
 #include "qvl/json/writer.hpp"
 
 #include "qvl/base/expected_try.hpp"
@@ -36,3 +37,21 @@ void write_json(json::Writer& writer, const Repository& repository) {
 }
 
 }  // namespace qvl::store
+
+namespace qvl::json {
+
+const Record<store::Repository>& Describe<store::Repository>::record() {
+  using store::Repository;
+  static const Record<Repository> r{"Repository",
+                                    {
+                                        required<&Repository::id>("id"),
+                                        required<&Repository::name>("name"),
+                                        optional<&Repository::contact>("contact"),
+                                        optional<&Repository::address>("address"),
+                                        optional<&Repository::phone>("phone"),
+                                        optional<&Repository::email>("email"),
+                                    }};
+  return r;
+}
+
+}  // namespace qvl::json

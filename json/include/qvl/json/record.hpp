@@ -623,6 +623,10 @@ struct Codec<V> {
 //! "invalid type: {found}, expected a string".
 [[nodiscard]] Result<std::string> value_to_string(const Value& value);
 
+//! A text as a value for a record built as a value: the string, or null
+//! when absent.
+Value text_value(const std::optional<std::string>& text);
+
 //! A boolean from a parsed value; anything but true or false fails with
 //! "invalid type: {found}, expected a boolean".
 [[nodiscard]] Result<bool> value_to_bool(const Value& value);

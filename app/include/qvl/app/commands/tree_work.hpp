@@ -29,7 +29,13 @@ auto read_open_tree(AppState& state, Work&& work, TextOf text_of = &store_error_
   auto tree = lock_open_tree(state);
   if (!tree) return std::unexpected(std::move(tree.error()));
   auto result = std::forward<Work>(work)(tree->document());
-  if (!result) return std::unexpected(text_of(result.error()));
+  if (!result) {
+    // Work that already speaks the user's text passes it on unchanged.
+    if constexpr (std::is_convertible_v<decltype(result.error()), std::string>)
+      return std::unexpected(std::string(std::move(result.error())));
+    else
+      return std::unexpected(text_of(result.error()));
+  }
   if constexpr (std::is_void_v<typename decltype(result)::value_type>)
     return {};
   else

@@ -17,6 +17,7 @@ class Writer;
 
 namespace qvl::store {
 
+class Row;
 class TreeDocument;
 
 //! The input of a new citation.
@@ -53,7 +54,16 @@ struct Citation {
                                                                                    core::TargetKind kind,
                                                                                    std::int64_t target_id);
 
+//! Maps a row whose columns 0 to 7 are the citation's id, source id, source
+//! title, page number, comment, footnote, abbreviated text and include
+//! flag; a value of the wrong type is the access layer's error.
+[[nodiscard]] std::expected<Citation, StoreError> citation_from_row(const Row& row);
+
 //! Writes the eight members in declaration order; absent texts as null.
 void write_json(json::Writer& writer, const Citation& citation);
+
+//! Writes the eight members into the object being written, for records
+//! that carry a citation's members inline.
+void write_citation_members(json::Writer& writer, const Citation& citation);
 
 }  // namespace qvl::store

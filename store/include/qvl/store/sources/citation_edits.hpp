@@ -1,8 +1,8 @@
 // The workspace edits of citations: the checked save (template resolved,
 // the citation's own values worked out, reference texts rendered), linking
-// and unlinking a record, and deleting a citation with everything that
-// hangs off it. Each is one history step; the save's checks run before its
-// frame opens and change nothing.
+// and unlinking a record, deleting a citation with everything that hangs
+// off it, saving its extra, and pasting a copied citation. Each is one
+// history step; the checks run before the frame opens and change nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "qvl/store/sources/citation.hpp"
 #include "qvl/store/attachments/link_target.hpp"
 #include "qvl/store/db/store_error.hpp"
+#include "qvl/store/sources/templates/templated_citations.hpp"
 
 namespace qvl::store {
 
@@ -53,5 +54,25 @@ class TreeDocument;
 //! web links and its three setting rows; a missing citation changes
 //! nothing. History label "Delete citation"; SQLite errors are returned.
 [[nodiscard]] std::expected<void, StoreError> delete_citation_edit(TreeDocument& doc, std::int64_t citation_id);
+
+//! Stores the citation's extra in its normal form as the edit "Edit
+//! citation" over its setting row: an extra that normalises to nothing
+//! removes the row, and writing the stored extra again records no step.
+//! Does not look the citation up (the caller does); SQLite errors are
+//! returned.
+[[nodiscard]] std::expected<void, StoreError> citation_extra_edit(TreeDocument& doc, std::int64_t citation_id,
+                                                                  const core::CitationExtra& extra);
+
+//! Creates a new citation from a copy, with the copy's extra, linked to
+//! `target` when one is given (certainty: the given one, else the copy's,
+//! clamped to 0..3), and renders its texts again while they are the
+//! generated ones; answers the new id. Fails with "The selected record no
+//! longer exists in this tree" when the copy's source or the target is
+//! missing (before the frame); any failure inside rolls the whole paste
+//! back. History label "Paste citation".
+[[nodiscard]] std::expected<std::int64_t, StoreError> paste_citation_edit(TreeDocument& doc,
+                                                                          const templates::CitationClipboard& clipboard,
+                                                                          const std::optional<LinkTarget>& target,
+                                                                          std::optional<std::int64_t> certainty);
 
 }  // namespace qvl::store
