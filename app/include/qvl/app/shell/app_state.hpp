@@ -10,6 +10,7 @@
 // is taken only inside registry operations.
 #pragma once
 
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -75,6 +76,8 @@ struct AppState {
   TreePathHandle tree_path{windows};                         //!< the slots' path locks
   PoisoningMutex<app_data::AppDataState> app_data;           //!< recent trees, preferences, backup status
   PoisoningMutex<std::optional<std::string>> startup_error;  //!< the start-up message, taken once
+  std::atomic<bool> usage_prompt_offered{false};             //!< the usage question was offered this run
+  std::atomic<bool> update_prompt_offered{false};            //!< the update question was offered this run
 };
 
 //! Waits for the tree lock of the calling window's slot (registering an
