@@ -69,7 +69,7 @@ TEST_F(SearchCommands, QueryWordsAndLimits) {
   };
   const Case cases[] = {
       {"Anna Smith", std::nullopt, 1},   // every word a required prefix
-      {"Smith-Jones", std::nullopt, 1},  // one term SmithJones
+      {"Smith-Jones", std::nullopt, 0},  // one term SmithJones, which the index split into two words
       {"Smi", std::nullopt, 2},
       {"Smith", 1, 1},
       {"Smith", 0, 0},

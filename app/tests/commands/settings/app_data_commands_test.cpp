@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/command_test_support.hpp"
 #include "qvl/app/app_data/records_json.hpp"
 #include "qvl/app/updates/usage_events.hpp"
@@ -113,7 +115,8 @@ TEST(LaunchPreferencesArgument, ReaderForms) {
       {"7", "invalid type: integer `7`, expected struct LaunchPreferences", {}},
   };
   for (const auto& c : cases) {
-    auto read = json::read_text<app_data::LaunchPreferences>(c.json);
+    // The argument arrives parsed, as the bridge hands it on.
+    auto read = json::read_value<app_data::LaunchPreferences>(json::Value::parse(c.json));
     if (*c.error) {
       ASSERT_FALSE(read) << c.json;
       EXPECT_TRUE(read.error().starts_with(c.error)) << c.json << ": " << read.error();
