@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "backup/backup_test_support.hpp"
+#include "qvl/json/record.hpp"
 #include "qvl/app/commands/frame.hpp"
 #include "qvl/app/host/fake_host.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -27,6 +31,30 @@ namespace fs = std::filesystem;
 // The "tree-changed" payload naming these windows.
 inline std::string tree_changed(std::string_view windows) {
   return std::string("{\"windows\":[") + std::string(windows) + "]}";
+}
+
+// One reading of a command argument record: its JSON, and either the
+// record it gives or the start of its error text.
+template <class T>
+struct ReaderCase {
+  const char* json;
+  const char* error;  // "" when it reads
+  T expected;
+};
+
+// Reads each case's JSON parsed, as the bridge hands an argument on.
+template <class T>
+void expect_reads(std::span<const ReaderCase<T>> cases) {
+  for (const auto& c : cases) {
+    auto read = json::read_value<T>(json::Value::parse(c.json));
+    if (*c.error) {
+      ASSERT_FALSE(read) << c.json;
+      EXPECT_TRUE(read.error().starts_with(c.error)) << c.json << ": " << read.error();
+    } else {
+      ASSERT_TRUE(read) << c.json << ": " << read.error();
+      EXPECT_EQ(*read, c.expected) << c.json;
+    }
+  }
 }
 
 class CommandTest : public ::testing::Test {

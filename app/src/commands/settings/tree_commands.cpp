@@ -67,6 +67,16 @@ std::string name_from_path(const std::filesystem::path& path) {
   return backup::path_text(path.stem());
 }
 
+// The steps before a window lets go of its own tree: the log checkpointed
+// and the file checked (either failure keeps the tree), then the backup on
+// close, whose outcome only the backup status records.
+std::expected<void, std::string> prepare_to_close(AppState& state, store::TreeDocument& tree) {
+  QVL_CHECK_AS(store::checkpoint_wal(tree), store_error_to_string);
+  QVL_CHECK_AS(store::check_integrity(tree), store_error_to_string);
+  backup::auto_backup_on_close(state, tree);
+  return {};
+}
+
 }  // namespace
 
 std::expected<TreeInfo, std::string> open_tree(std::string path, AppState& state, const AppHandle& app) {
@@ -116,11 +126,7 @@ std::expected<void, std::string> close_tree(AppState& state) {
 
   TreeGuard tree = lock_window_tree(state.tree);
   if (tree.poisoned()) return std::unexpected(std::string(state_poisoned_text));
-  if (*tree) {
-    QVL_CHECK_AS(store::checkpoint_wal(**tree), store_error_to_string);
-    QVL_CHECK_AS(store::check_integrity(**tree), store_error_to_string);
-    backup::auto_backup_on_close(state, **tree);
-  }
+  if (*tree) QVL_CHECK(prepare_to_close(state, **tree));
   {
     TreePathGuard held = lock_window_tree(state.tree_path);
     if (held.poisoned()) return std::unexpected(std::string(state_poisoned_text));
@@ -171,9 +177,7 @@ std::expected<void, std::string> install_open_tree(AppState& state, store::TreeD
   TreeGuard tree = lock_window_tree(state.tree);
   if (tree.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   if (*tree) {
-    QVL_CHECK_AS(store::checkpoint_wal(**tree), store_error_to_string);
-    QVL_CHECK_AS(store::check_integrity(**tree), store_error_to_string);
-    backup::auto_backup_on_close(state, **tree);
+    QVL_CHECK(prepare_to_close(state, **tree));
     tree->reset();
   }
   tree->emplace(std::move(document));

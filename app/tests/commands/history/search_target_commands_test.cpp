@@ -118,12 +118,7 @@ TEST_F(SearchCommands, WithoutATree) {
 }
 
 TEST(LinkTargetReader, ObjectAndArrayForms) {
-  struct Case {
-    const char* json;
-    const char* error;  // "" when it reads
-    store::LinkTarget expected;
-  };
-  const Case cases[] = {
+  const testing::ReaderCase<store::LinkTarget> cases[] = {
       {"{\"kind\":\"fact\",\"id\":12,\"extra\":true}", "", {core::TargetKind::Fact, 12}},
       {"[\"media_item\",-3]", "", {core::TargetKind::MediaItem, -3}},
       {"{\"kind\":{\"place\":null},\"id\":1}", "", {core::TargetKind::Place, 1}},
@@ -141,16 +136,8 @@ TEST(LinkTargetReader, ObjectAndArrayForms) {
       {"[\"fact\"]", "invalid length 1, expected struct LinkTarget with 2 elements", {}},
       {"null", "invalid type: null, expected struct LinkTarget", {}},
   };
-  for (const auto& c : cases) {
-    auto read = json::read_text<store::LinkTarget>(c.json);
-    if (*c.error) {
-      ASSERT_FALSE(read) << c.json;
-      EXPECT_TRUE(read.error().starts_with(c.error)) << c.json << ": " << read.error();
-    } else {
-      QVL_ASSERT_OK(read);
-      EXPECT_EQ(*read, c.expected) << c.json;
-    }
-  }
+  testing::expect_reads<store::LinkTarget>(cases);
+
   auto list = json::read_text<std::vector<store::LinkTarget>>("[[\"person\",1],{\"kind\":\"bad\",\"id\":2}]");
   ASSERT_FALSE(list);
   EXPECT_TRUE(list.error().starts_with("unknown variant `bad`")) << list.error();

@@ -100,12 +100,7 @@ TEST_F(AppDataCommands, SetLaunchPreferencesSwitchesConsentFirst) {
 }
 
 TEST(LaunchPreferencesArgument, ReaderForms) {
-  struct Case {
-    const char* json;
-    const char* error;  // "" when it reads
-    app_data::LaunchPreferences expected;
-  };
-  const Case cases[] = {
+  const testing::ReaderCase<app_data::LaunchPreferences> cases[] = {
       {"{}", "", {true, false, false, false, false, false}},
       {"[false]", "", {false, false, false, false, false, false}},
       {"[true,true,true,true,true,true]", "", {true, true, true, true, true, true}},
@@ -114,17 +109,7 @@ TEST(LaunchPreferencesArgument, ReaderForms) {
       {"[true,true,true,true,true,true,true]", "invalid length 7, expected fewer elements in array", {}},
       {"7", "invalid type: integer `7`, expected struct LaunchPreferences", {}},
   };
-  for (const auto& c : cases) {
-    // The argument arrives parsed, as the bridge hands it on.
-    auto read = json::read_value<app_data::LaunchPreferences>(json::Value::parse(c.json));
-    if (*c.error) {
-      ASSERT_FALSE(read) << c.json;
-      EXPECT_TRUE(read.error().starts_with(c.error)) << c.json << ": " << read.error();
-    } else {
-      QVL_ASSERT_OK(read);
-      EXPECT_EQ(*read, c.expected) << c.json;
-    }
-  }
+  testing::expect_reads<app_data::LaunchPreferences>(cases);
 }
 
 TEST_F(AppDataCommands, StartupErrorIsTakenOnce) {
