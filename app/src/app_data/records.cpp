@@ -2,6 +2,7 @@
 // the declaration order everywhere; absent optional members are written as
 // null except `opened_at`, which the recent list leaves out.
 #include "qvl/app/app_data/records.hpp"
+#include "qvl/app/app_data/records_json.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -30,22 +31,19 @@ struct Describe<RecentTree> {
   }
 };
 
-template <>
-struct Describe<LaunchPreferences> {
-  static const Record<LaunchPreferences>& record() {
-    using L = LaunchPreferences;
-    static const Record<L> r{"LaunchPreferences",
-                             {
-                                 defaulted<&L::reopen_last_tree>("reopen_last_tree"),
-                                 defaulted<&L::check_for_updates>("check_for_updates"),
-                                 defaulted<&L::share_usage_statistics>("share_usage_statistics"),
-                                 defaulted<&L::send_crash_reports>("send_crash_reports"),
-                                 defaulted<&L::privacy_prompted>("privacy_prompted"),
-                                 defaulted<&L::updates_prompted>("updates_prompted"),
-                             }};
-    return r;
-  }
-};
+const Record<LaunchPreferences>& Describe<LaunchPreferences>::record() {
+  using L = LaunchPreferences;
+  static const Record<L> r{"LaunchPreferences",
+                           {
+                               defaulted<&L::reopen_last_tree>("reopen_last_tree"),
+                               defaulted<&L::check_for_updates>("check_for_updates"),
+                               defaulted<&L::share_usage_statistics>("share_usage_statistics"),
+                               defaulted<&L::send_crash_reports>("send_crash_reports"),
+                               defaulted<&L::privacy_prompted>("privacy_prompted"),
+                               defaulted<&L::updates_prompted>("updates_prompted"),
+                           }};
+  return r;
+}
 
 template <>
 struct Describe<BackupRecord> {

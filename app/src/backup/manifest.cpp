@@ -58,8 +58,7 @@ void write_manifest_entries(json::Writer& writer, const std::vector<ManifestEntr
   writer.end_array();
 }
 
-std::string write_backup_manifest(const Manifest& manifest) {
-  json::Writer writer;
+void write_json(json::Writer& writer, const Manifest& manifest) {
   writer.begin_object();
   writer.member("format", manifest.format);
   writer.member("version", manifest.version);
@@ -72,8 +71,9 @@ std::string write_backup_manifest(const Manifest& manifest) {
   if (manifest.tree_id) writer.member("tree_id", *manifest.tree_id);
   if (manifest.auto_backup) writer.member("auto_backup", true);
   writer.end_object();
-  return writer.take();
 }
+
+std::string write_backup_manifest(const Manifest& manifest) { return json::encode_compact(manifest); }
 
 std::expected<Manifest, std::string> read_backup_manifest(std::string_view text) {
   return json::read_text<Manifest>(text);

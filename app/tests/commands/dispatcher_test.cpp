@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/command_test_support.hpp"
+#include "commands/call_test_support.hpp"
 #include "commands/probe/probe_commands.hpp"
 #include "qvl/app/commands/async_runner.hpp"
 #include "qvl/app/commands/command_table.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_test_support.hpp"
+#include "commands/call_test_support.hpp"
 #include "commands/probe/probe_commands.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 

@@ -15,6 +15,11 @@ std::expected<void, StoreError> upsert_setting(TreeDocument& doc, std::string_vi
   return {};
 }
 
+std::expected<void, StoreError> delete_setting(TreeDocument& doc, std::string_view name) {
+  QVL_CHECK(execute_sql(doc, "DELETE FROM setting WHERE name=?1", {name}));
+  return {};
+}
+
 std::expected<std::optional<std::string>, StoreError> query_setting_value(TreeDocument& doc, std::string_view name) {
   return query_first_row<std::string>(doc, "SELECT value FROM setting WHERE name=?1", {name},
                                       [](const Row& row) { return row.get_text(0); });

@@ -42,7 +42,7 @@ std::expected<void, StoreError> apply_setting_writes(TreeDocument& doc, std::spa
       if (write.value)
         QVL_CHECK(upsert_setting(doc, write.name, *write.value));
       else
-        QVL_CHECK(execute_sql(doc, "DELETE FROM setting WHERE name=?1", {write.name}));
+        QVL_CHECK(delete_setting(doc, write.name));
     }
     return {};
   }

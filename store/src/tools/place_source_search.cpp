@@ -20,7 +20,10 @@ constexpr std::int64_t max_search_limit = 500;
 }  // namespace
 
 std::int64_t search_limit(std::optional<std::int64_t> requested) {
-  return std::min(requested.value_or(default_search_limit), max_search_limit);
+  // SQLite reads a negative LIMIT as no limit at all, so a negative request
+  // takes the default instead of listing the whole tree.
+  if (!requested || *requested < 0) return default_search_limit;
+  return std::min(*requested, max_search_limit);
 }
 
 std::expected<std::vector<Place>, StoreError> place_suggestion_rows(TreeDocument& doc, std::string_view text,

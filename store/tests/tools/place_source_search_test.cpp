@@ -112,6 +112,8 @@ TEST(SearchLimit, DefaultAndCap) {
   EXPECT_EQ(search_limit(20), 20);
   EXPECT_EQ(search_limit(500), 500);
   EXPECT_EQ(search_limit(5000), 500);
+  EXPECT_EQ(search_limit(0), 0);
+  EXPECT_EQ(search_limit(-1), 100);
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ std::expected<void, StoreError> store_citation_extra(TreeDocument& doc, std::int
   const std::string name = citation_extra_setting_name(citation_id);
   const core::CitationExtra stored = core::normalized_citation_extra(extra);
   if (core::is_empty_citation_extra(stored)) {
-    QVL_CHECK(execute_sql(doc, "DELETE FROM setting WHERE name=?1", {name}));
-    return {};
+    return delete_setting(doc, name);
   }
   return upsert_setting(doc, name, core::serialize_citation_extra(stored));
 }

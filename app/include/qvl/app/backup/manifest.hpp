@@ -47,8 +47,11 @@ struct Manifest {
   bool operator==(const Manifest&) const = default;
 };
 
-//! The manifest as compact JSON: members in declaration order, `tree_id`
-//! left out when none, `auto_backup` only when true.
+//! Writes the manifest: members in declaration order, `tree_id` left out
+//! when none, `auto_backup` only when true.
+void write_json(json::Writer& writer, const Manifest& manifest);
+
+//! The manifest as compact JSON, as write_json writes it.
 std::string write_backup_manifest(const Manifest& manifest);
 
 //! Writes the member value of `entries`: an array of entry objects with

@@ -10,6 +10,7 @@
 // is taken only inside registry operations.
 #pragma once
 
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -77,6 +78,8 @@ struct AppState {
   PoisoningMutex<app_data::AppDataState> app_data;           //!< recent trees, preferences, backup status
   PoisoningMutex<std::optional<std::string>> startup_error;  //!< the start-up message, taken once
   MenuState menus;                                           //!< the last focused window
+  std::atomic<bool> usage_prompt_offered{false};             //!< the usage question was offered this run
+  std::atomic<bool> update_prompt_offered{false};            //!< the update question was offered this run
 };
 
 //! Waits for the tree lock of the calling window's slot (registering an

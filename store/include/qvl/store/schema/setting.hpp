@@ -22,4 +22,8 @@ class TreeDocument;
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> query_setting_value(TreeDocument& doc,
                                                                                         std::string_view name);
 
+//! Removes the setting's row; a setting without one is no failure. SQLite
+//! errors are returned.
+[[nodiscard]] std::expected<void, StoreError> delete_setting(TreeDocument& doc, std::string_view name);
+
 }  // namespace qvl::store

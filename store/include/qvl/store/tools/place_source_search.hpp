@@ -23,8 +23,8 @@ namespace qvl::store::tools {
 //! Places the place-suggestion command lists before the gazetteer's.
 inline constexpr std::int64_t place_suggestion_limit = 10;
 
-//! The limit the global search uses: 100 when none is asked for, never
-//! more than 500.
+//! The limit the global search uses: 100 when none or a negative one is
+//! asked for, never more than 500.
 std::int64_t search_limit(std::optional<std::int64_t> requested);
 
 //! Up to `limit` places whose name or display name contains `text` (ASCII
