@@ -3,11 +3,25 @@
 // deliberately strict (kind texts are only ever written by this program).
 #include "qvl/core/record_codes.hpp"
 
+#include "qvl/core/record_codes_json.hpp"
+
 #include <array>
 #include <string>
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
+
+namespace qvl::json {
+
+const Enumeration<core::Sex>& Describe<core::Sex>::enumeration() {
+  static const Enumeration<core::Sex> e{{"Unknown", core::Sex::Unknown},
+                                        {"Male", core::Sex::Male},
+                                        {"Female", core::Sex::Female},
+                                        {"Other", core::Sex::Other}};
+  return e;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::core {
 

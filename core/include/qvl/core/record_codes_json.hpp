@@ -1,0 +1,16 @@
+// The reading description of a person's sex, for the readers of command
+// arguments. Kept apart from record_codes.hpp so that users of the plain
+// codes do not pull in the JSON layer.
+#pragma once
+
+#include "qvl/core/record_codes.hpp"
+#include "qvl/json/record.hpp"
+
+namespace qvl::json {
+
+template <>
+struct Describe<core::Sex> {
+  static const Enumeration<core::Sex>& enumeration();
+};
+
+}  // namespace qvl::json
