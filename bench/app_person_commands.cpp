@@ -5,15 +5,14 @@
 // same rows, so the figures show what the commands add to the database.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "person_records.hpp"
 #include "qvl/app/commands/people/person_read_commands.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/json/writer.hpp"
@@ -28,25 +27,9 @@ using namespace qvl;
 
 constexpr int kPersons = 100000;
 
-const char* const kGiven[] = {"Anna", "Nils", "Eva", "Olaf", "Ida", "Per", "Kari", "Joan"};
-const char* const kSurnames[] = {"Berg", "Lund", "Holm", "Dahl", "Strand", "Lindqvist", "Ek", "Falk"};
-
-// The i-th person: one preferred name and a dated birth.
-store::NewPersonRecord person_record(int i) {
-  store::NewPersonRecord record;
-  core::PersonName name;
-  name.given = kGiven[i % std::size(kGiven)];
-  name.surname = kSurnames[(i / 7) % std::size(kSurnames)];
-  name.preferred = true;
-  record.person.names.push_back(std::move(name));
-  record.person.sex = i % 2 ? core::Sex::Female : core::Sex::Male;
-  store::FactInput birth;
-  birth.tag = "BIRT";
-  birth.date_text = std::to_string(1 + i % 28) + " Mar " + std::to_string(1700 + i % 300);
-  birth.preferred = true;
-  record.facts.push_back(std::move(birth));
-  return record;
-}
+using bench::person_record;
+using bench::remove_tree;
+using bench::temp_tree_path;
 
 // The shared tree: couple f is persons 2f and 2f+1, with the four persons
 // of couples 2f+1 and 2f+2 as its children, so the last persons have about
@@ -57,9 +40,8 @@ struct Fixture {
   std::string path;
 
   Fixture() {
-    path =
-        (std::filesystem::temp_directory_path() / ("qvl-bench-people-" + std::to_string(::getpid()) + ".qvl")).string();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    path = temp_tree_path("qvl-bench-people");
+    remove_tree(path);
     auto doc = store::create_tree(path, "Bench");
     if (!doc || !doc->execute_batch("BEGIN")) std::abort();
     std::vector<store::NewPersonRecord> records;
@@ -83,7 +65,7 @@ struct Fixture {
   }
   ~Fixture() {
     state.windows.tree_slot_for_label("main")->document.lock()->reset();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    remove_tree(path);
   }
   sqlite3* handle() { return (*state.windows.tree_slot_for_label("main")->document.lock())->handle(); }
 };

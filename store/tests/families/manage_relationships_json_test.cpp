@@ -5,21 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "qvl/json/reader.hpp"
+#include "json_input_fixture.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::store {
 namespace {
 
-template <class T>
-json::Result<T> read(std::string_view text) {
-  auto value = json::parse(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  if (!value) return std::unexpected(value.error());
-  return json::read_value<T>(*value);
-}
+using test_support::input_error;
+using test_support::read_input;
 
 TEST(RelationshipKeyJson, BothFormsAndEveryReaderText) {
   struct Case {
@@ -51,7 +44,7 @@ TEST(RelationshipKeyJson, BothFormsAndEveryReaderText) {
       {R"(["couple",1,2])", std::nullopt, "invalid length 2, expected 1 element in sequence"},
   };
   for (const auto& c : cases) {
-    auto key = read<RelationshipKey>(c.text);
+    auto key = read_input<RelationshipKey>(c.text);
     if (c.key) {
       ASSERT_TRUE(key.has_value()) << c.text << ": " << key.error();
       EXPECT_EQ(*key, *c.key) << c.text;
@@ -62,7 +55,7 @@ TEST(RelationshipKeyJson, BothFormsAndEveryReaderText) {
 }
 
 TEST(RelationshipKeyJson, AListFailsAtItsFirstBadKey) {
-  auto keys = read<std::vector<RelationshipKey>>(R"([["couple",1],{"kind":"x"},{"kind":1}])");
+  auto keys = read_input<std::vector<RelationshipKey>>(R"([["couple",1],{"kind":"x"},{"kind":1}])");
   ASSERT_FALSE(keys.has_value());
   EXPECT_EQ(keys.error(), "unknown variant `x`, expected `couple` or `parent_child`");
 }
@@ -75,11 +68,11 @@ TEST(RelationshipKeyJson, WrittenKeysCarryTheirKindFirst) {
 }
 
 TEST(RelationshipGroupJson, StringOrSingleNullMember) {
-  EXPECT_EQ(read<RelationshipGroup>(R"("couple")"), RelationshipGroup::Couple);
-  EXPECT_EQ(read<RelationshipGroup>(R"({"parent_child":null})"), RelationshipGroup::ParentChild);
-  EXPECT_EQ(read<RelationshipGroup>(R"("Couple")").error(),
+  EXPECT_EQ(read_input<RelationshipGroup>(R"("couple")"), RelationshipGroup::Couple);
+  EXPECT_EQ(read_input<RelationshipGroup>(R"({"parent_child":null})"), RelationshipGroup::ParentChild);
+  EXPECT_EQ(read_input<RelationshipGroup>(R"("Couple")").error(),
             "unknown variant `Couple`, expected `couple` or `parent_child`");
-  EXPECT_EQ(read<RelationshipGroup>(R"(1)").error(), "invalid type: integer `1`, expected string or map");
+  EXPECT_EQ(read_input<RelationshipGroup>(R"(1)").error(), "invalid type: integer `1`, expected string or map");
 }
 
 }  // namespace

@@ -5,27 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "qvl/json/reader.hpp"
+#include "json_input_fixture.hpp"
 #include "qvl/store/people/attach_relative_json.hpp"
 
 namespace qvl::store {
 namespace {
 
-template <class T>
-json::Result<T> read(std::string_view text) {
-  auto value = json::parse(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  if (!value) return std::unexpected(value.error());
-  return json::read_value<T>(*value);
-}
-
-template <class T>
-std::string error_of(std::string_view text) {
-  auto read_back = read<T>(text);
-  return read_back ? std::string() : read_back.error();
-}
+using test_support::input_error;
+using test_support::read_input;
 
 TEST(PersonInputJson, ReaderTextsInOrder) {
   struct Case {
@@ -53,16 +40,16 @@ TEST(PersonInputJson, ReaderTextsInOrder) {
       {R"(["x"])", "invalid type: string \"x\", expected a sequence"},
       {R"(5)", "invalid type: integer `5`, expected struct PersonInput"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of<PersonInput>(c.text), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(input_error<PersonInput>(c.text), c.error) << c.text;
 }
 
 TEST(PersonInputJson, DefaultsOfBothForms) {
-  auto plain = read<PersonInput>(R"({"names":[],"sex":"Male"})");
+  auto plain = read_input<PersonInput>(R"({"names":[],"sex":"Male"})");
   ASSERT_TRUE(plain.has_value()) << plain.error();
   EXPECT_TRUE(plain->names.empty());
   EXPECT_EQ(plain->sex, core::Sex::Male);
   EXPECT_FALSE(plain->is_private);
-  auto named = read<PersonInput>(
+  auto named = read_input<PersonInput>(
       R"({"names":[{"given":"Ann","kind":"alternate","id":null},[7,"primary","Bo",null,null,null,null]],)"
       R"("sex":{"Female":null},"private":true,"extra":1})");
   ASSERT_TRUE(named.has_value()) << named.error();
@@ -96,15 +83,15 @@ TEST(AttachRelativeJson, ReaderTextsInOrder) {
       {R"("x")", "invalid type: string \"x\", expected struct AttachRelative"},
       {R"({"person_id":"1","role":"child","nature":"","status":""})", "invalid type: string \"1\", expected i64"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of<AttachRelative>(c.text), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(input_error<AttachRelative>(c.text), c.error) << c.text;
 }
 
 TEST(AttachRelativeJson, NullAndEmptyRelatives) {
-  auto bare = read<AttachRelative>(R"({"person_id":4,"role":"spouse","nature":"birth","status":"married"})");
+  auto bare = read_input<AttachRelative>(R"({"person_id":4,"role":"spouse","nature":"birth","status":"married"})");
   ASSERT_TRUE(bare.has_value()) << bare.error();
   EXPECT_EQ(bare->person_id, 4);
   EXPECT_FALSE(bare->relationship_id || bare->first || bare->second);
-  auto given = read<AttachRelative>(R"([4,"parents",9,{},[null,"Ola Berg"],"birth",""])");
+  auto given = read_input<AttachRelative>(R"([4,"parents",9,{},[null,"Ola Berg"],"birth",""])");
   ASSERT_TRUE(given.has_value()) << given.error();
   EXPECT_EQ(given->relationship_id, 9);
   ASSERT_TRUE(given->first && given->second);
@@ -112,7 +99,7 @@ TEST(AttachRelativeJson, NullAndEmptyRelatives) {
   EXPECT_EQ(given->first->name, "");
   EXPECT_EQ(given->second->name, "Ola Berg");
   EXPECT_EQ(given->second->sex, "");
-  auto nulls = read<AttachRelative>(R"({"person_id":4,"role":"child","nature":"","status":"","first":null})");
+  auto nulls = read_input<AttachRelative>(R"({"person_id":4,"role":"child","nature":"","status":"","first":null})");
   ASSERT_TRUE(nulls.has_value());
   EXPECT_FALSE(nulls->first);
 }
