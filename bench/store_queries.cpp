@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "person_records.hpp"
 #include "qvl/store/facts/fact.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
@@ -26,37 +27,9 @@ using namespace qvl;
 
 constexpr int kPersons = 100000;
 
-const char* const kGiven[] = {"Anna", "Nils", "Eva",  "Olaf", "Ida",   "Per",  "Kari", "Joan",
-                              "Erik", "Sara", "Lars", "Maja", "Johan", "Elin", "Karl", "Emma"};
-const char* const kSurnames[] = {"Berg",     "Lund",   "Holm",  "Dahl",   "Strand", "Lindqvist", "Ek",
-                                 "Sandberg", "Nyberg", "Öberg", "Åström", "Falk",   "Hedlund",   "Wikström"};
-
-std::string temp_tree_path(const char* stem) {
-  return (std::filesystem::temp_directory_path() / (std::string(stem) + "-" + std::to_string(::getpid()) + ".qvl"))
-      .string();
-}
-
-void remove_tree(const std::string& path) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix);
-}
-
-// The input of the i-th benchmark person: one preferred name and a
-// preferred birth fact.
-store::NewPersonRecord person_record(int i) {
-  store::NewPersonRecord record;
-  core::PersonName name;
-  name.given = kGiven[i % std::size(kGiven)];
-  name.surname = kSurnames[(i / 7) % std::size(kSurnames)];
-  name.preferred = true;
-  record.person.names.push_back(std::move(name));
-  record.person.sex = i % 2 ? core::Sex::Male : core::Sex::Female;
-  store::FactInput birth;
-  birth.tag = "BIRT";
-  birth.date_text = std::to_string(1 + i % 28) + " Mar " + std::to_string(1700 + i % 300);
-  birth.preferred = true;
-  record.facts.push_back(std::move(birth));
-  return record;
-}
+using bench::person_record;
+using bench::remove_tree;
+using bench::temp_tree_path;
 
 // Adds `count` persons in one transaction, 1,000 to a call of the batch
 // creation; aborts on any error (a benchmark has no one to tell).

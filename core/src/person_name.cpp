@@ -3,8 +3,37 @@
 // trimmed, since leading blanks of a given name mean nothing there.
 #include "qvl/core/person_name.hpp"
 
+#include "qvl/core/person_name_json.hpp"
+
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
+
+namespace qvl::json {
+
+const Enumeration<core::NameKind>& Describe<core::NameKind>::enumeration() {
+  static const Enumeration<core::NameKind> e{{"primary", core::NameKind::Primary},
+                                             {"alternate", core::NameKind::Alternate}};
+  return e;
+}
+
+// Every member may be left out of the object form; in the array form only
+// the leading id and kind and the trailing flag may be cut off.
+const Record<core::PersonName>& Describe<core::PersonName>::record() {
+  static const Record<core::PersonName> r{"PersonName",
+                                          {
+                                              defaulted<&core::PersonName::id>("id"),
+                                              defaulted<&core::PersonName::kind>("kind"),
+                                              optional<&core::PersonName::given>("given"),
+                                              optional<&core::PersonName::surname>("surname"),
+                                              optional<&core::PersonName::prefix>("prefix"),
+                                              optional<&core::PersonName::suffix>("suffix"),
+                                              optional<&core::PersonName::nickname>("nickname"),
+                                              defaulted<&core::PersonName::preferred>("preferred"),
+                                          }};
+  return r;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::core {
 

@@ -20,4 +20,12 @@ const Enumeration<TargetKind>& Describe<TargetKind>::enumeration() {
   return e;
 }
 
+const Enumeration<core::Sex>& Describe<core::Sex>::enumeration() {
+  static const Enumeration<core::Sex> e{{"Unknown", core::Sex::Unknown},
+                                        {"Male", core::Sex::Male},
+                                        {"Female", core::Sex::Female},
+                                        {"Other", core::Sex::Other}};
+  return e;
+}
+
 }  // namespace qvl::json

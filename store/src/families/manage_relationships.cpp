@@ -1,6 +1,8 @@
 // The Manage Relationships view and its change.
 #include "qvl/store/families/manage_relationships.hpp"
 
+#include "qvl/store/families/manage_relationships_json.hpp"
+
 #include <algorithm>
 #include <string_view>
 
@@ -17,6 +19,43 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
+
+namespace qvl::json {
+
+const Enumeration<store::RelationshipGroup>& Describe<store::RelationshipGroup>::enumeration() {
+  static const Enumeration<store::RelationshipGroup> e{{"couple", store::RelationshipGroup::Couple},
+                                                       {"parent_child", store::RelationshipGroup::ParentChild}};
+  return e;
+}
+
+const Record<store::CoupleKey>& Describe<store::CoupleKey>::record() {
+  static const Record<store::CoupleKey> r{"CoupleKey",
+                                          {required<&store::CoupleKey::relationship_id>("relationship_id")}};
+  return r;
+}
+
+// The side text is taken as sent; the change refuses one it does not know.
+const Record<store::ParentLinkKey>& Describe<store::ParentLinkKey>::record() {
+  static const Record<store::ParentLinkKey> r{"ParentLinkKey",
+                                              {
+                                                  required<&store::ParentLinkKey::relationship_id>("relationship_id"),
+                                                  required<&store::ParentLinkKey::child_id>("child_id"),
+                                                  required<&store::ParentLinkKey::side>("side"),
+                                              }};
+  return r;
+}
+
+const Tagged<store::RelationshipKey>& Describe<store::RelationshipKey>::tagged() {
+  static const Tagged<store::RelationshipKey> t{
+      "RelationshipKey",
+      {
+          alternative<store::RelationshipKey, store::CoupleKey>("couple", "Couple"),
+          alternative<store::RelationshipKey, store::ParentLinkKey>("parent_child", "ParentChild"),
+      }};
+  return t;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::store {
 

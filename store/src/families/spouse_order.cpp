@@ -42,8 +42,8 @@ std::expected<std::vector<SpouseOrderEntry>, StoreError> spouse_order_list(TreeD
   return entries;
 }
 
-std::expected<void, StoreError> set_spouse_order_edit(TreeDocument& doc, std::int64_t person_id,
-                                                      const std::vector<std::int64_t>& relationship_ids) {
+std::expected<std::int64_t, StoreError> set_spouse_order_edit(TreeDocument& doc, std::int64_t person_id,
+                                                              const std::vector<std::int64_t>& relationship_ids) {
   QVL_TRY(current, spouse_order_list(doc, person_id));
   std::vector<std::int64_t> shown;
   for (const SpouseOrderEntry& entry : current) shown.push_back(entry.relationship_id);
@@ -64,10 +64,8 @@ std::expected<void, StoreError> set_spouse_order_edit(TreeDocument& doc, std::in
   WorkspaceScope scope = [&](TreeDocument& d) {
     return snapshot_rows(d, "relationship", "id IN (SELECT value FROM json_each(?1))", {scope_ids});
   };
-  return run_workspace_frame(doc, "Set spouse order", scope, [&](TreeDocument& d) -> std::expected<void, StoreError> {
-    QVL_CHECK(renumber_spouse_order(d, person_id, relationship_ids));
-    return {};
-  });
+  return run_workspace_edit(doc, "Set spouse order", scope,
+                            [&](TreeDocument& d) { return renumber_spouse_order(d, person_id, relationship_ids); });
 }
 
 void write_json(json::Writer& writer, const SpouseOrderEntry& entry) {

@@ -2,6 +2,8 @@
 // from, completing a one-parent set, and the step.
 #include "qvl/store/people/attach_relative.hpp"
 
+#include "qvl/store/people/attach_relative_json.hpp"
+
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,34 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
+
+namespace qvl::json {
+
+const Record<store::RelativePerson>& Describe<store::RelativePerson>::record() {
+  static const Record<store::RelativePerson> r{"RelativePerson",
+                                               {
+                                                   optional<&store::RelativePerson::id>("id"),
+                                                   defaulted<&store::RelativePerson::name>("name"),
+                                                   defaulted<&store::RelativePerson::sex>("sex"),
+                                               }};
+  return r;
+}
+
+const Record<store::AttachRelative>& Describe<store::AttachRelative>::record() {
+  static const Record<store::AttachRelative> r{"AttachRelative",
+                                               {
+                                                   required<&store::AttachRelative::person_id>("person_id"),
+                                                   required<&store::AttachRelative::role>("role"),
+                                                   optional<&store::AttachRelative::relationship_id>("relationship_id"),
+                                                   optional<&store::AttachRelative::first>("first"),
+                                                   optional<&store::AttachRelative::second>("second"),
+                                                   required<&store::AttachRelative::nature>("nature"),
+                                                   required<&store::AttachRelative::status>("status"),
+                                               }};
+  return r;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::store {
 

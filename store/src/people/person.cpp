@@ -1,6 +1,8 @@
 // Persons, their names and the person summary columns.
 #include "qvl/store/people/person.hpp"
 
+#include "qvl/store/people/person_input_json.hpp"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -15,6 +17,20 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/db/uuid.hpp"
+
+namespace qvl::json {
+
+const Record<store::PersonInput>& Describe<store::PersonInput>::record() {
+  static const Record<store::PersonInput> r{"PersonInput",
+                                            {
+                                                required<&store::PersonInput::names>("names"),
+                                                required<&store::PersonInput::sex>("sex"),
+                                                defaulted<&store::PersonInput::is_private>("private"),
+                                            }};
+  return r;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::store {
 namespace {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "qvl/base/expected_try.hpp"
+#include "qvl/store/tools/like_pattern.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/families/relationship.hpp"
@@ -252,10 +253,12 @@ std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int6
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset, bool family_name_order,
     const std::optional<std::vector<std::int64_t>>& ids) {
-  std::string pattern;
+  // Every "%" is dropped from the typed text; "_" and the escape character
+  // are then matched as themselves, like every other typed search.
+  std::string typed;
   for (char c : core::trim_white_space(search))
-    if (c != '%') pattern += c;
-  pattern = "%" + pattern + "%";
+    if (c != '%') typed += c;
+  const std::string pattern = tools::like_contains_pattern(typed);
   std::optional<std::string> id_filter;
   if (ids) id_filter = nlohmann::json(*ids).dump();
 
@@ -267,7 +270,8 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     sql +=
         " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = p.id "
         "ORDER BY n2.preferred DESC, n2.id LIMIT 1)";
-  sql += " WHERE p.display_name LIKE ?1 AND (?4 IS NULL OR p.id IN (SELECT value FROM json_each(?4))) ORDER BY ";
+  sql += " WHERE " + tools::like_condition("p.display_name", 1) +
+         " AND (?4 IS NULL OR p.id IN (SELECT value FROM json_each(?4))) ORDER BY ";
   sql += family_name_order ? "COALESCE(NULLIF(n.surname,''), p.display_name) COLLATE NOCASE,"
                              " COALESCE(n.given,'') COLLATE NOCASE, p.id"
                            : "p.display_name COLLATE NOCASE, p.id";

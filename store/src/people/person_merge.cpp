@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "qvl/base/expected_try.hpp"
+#include "qvl/json/writer.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/facts/fact_edits.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
@@ -261,6 +262,42 @@ std::expected<MergeResult, StoreError> merge_person_edit(TreeDocument& doc, std:
   QVL_CHECK(require_person(doc, keep_id));
   QVL_CHECK(require_person(doc, duplicate_id));
   return with_genealogy_edit(doc, [&](TreeDocument& d) { return merge_in_frame(d, keep_id, duplicate_id); });
+}
+
+void write_json(json::Writer& writer, const MergeResult& result) {
+  writer.begin_object();
+  writer.member("moved_facts", result.moved_facts);
+  writer.member("dropped_duplicate_facts", result.dropped_duplicate_facts);
+  writer.member("moved_notes", result.moved_notes);
+  writer.member("moved_citations", result.moved_citations);
+  writer.member("moved_media", result.moved_media);
+  writer.member("moved_tags", result.moved_tags);
+  writer.member("moved_parent_links", result.moved_parent_links);
+  writer.member("moved_spouse_links", result.moved_spouse_links);
+  writer.member("moved_children", result.moved_children);
+  writer.member("moved_names", result.moved_names);
+  writer.end_object();
+}
+
+void write_json(json::Writer& writer, const MergePreview& preview) {
+  writer.begin_object();
+  writer.member("keep", preview.keep);
+  writer.member("duplicate", preview.duplicate);
+  writer.member("keep_facts", preview.keep_facts);
+  writer.member("duplicate_facts", preview.duplicate_facts);
+  writer.member("keep_notes", preview.keep_notes);
+  writer.member("duplicate_notes", preview.duplicate_notes);
+  writer.member("keep_citations", preview.keep_citations);
+  writer.member("duplicate_citations", preview.duplicate_citations);
+  writer.member("keep_media", preview.keep_media);
+  writer.member("duplicate_media", preview.duplicate_media);
+  writer.member("keep_parent_links", preview.keep_parent_links);
+  writer.member("duplicate_parent_links", preview.duplicate_parent_links);
+  writer.member("keep_spouse_links", preview.keep_spouse_links);
+  writer.member("duplicate_spouse_links", preview.duplicate_spouse_links);
+  writer.member("duplicate_children", preview.duplicate_children);
+  writer.member("conflicts", preview.conflicts);
+  writer.end_object();
 }
 
 }  // namespace qvl::store

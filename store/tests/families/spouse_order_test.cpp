@@ -83,12 +83,13 @@ TEST_F(SpouseOrderTest, ListsCouplesWithASecondPartnerInThePersonsOrder) {
 
 TEST_F(SpouseOrderTest, StoringAnOrderRecordsAStepOnlyWhenPlacesChange) {
   // Creation gave the places 1..4 already: the same order changes nothing.
-  ok(set_spouse_order_edit(doc(), anna, {with_bert, with_carl, with_dora}));
+  EXPECT_EQ(ok(set_spouse_order_edit(doc(), anna, {with_bert, with_carl, with_dora})), 0);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM op_history"), "0");
   // All places still 0, as an import may leave them: the same order writes.
   exec(doc(), "UPDATE relationship SET order1 = 0, order2 = 0");
   std::string before = dump_tree(doc());
-  ok(set_spouse_order_edit(doc(), anna, {with_dora, with_bert, with_carl}));
+  // Every couple moves, the unlisted one without a second partner too.
+  EXPECT_EQ(ok(set_spouse_order_edit(doc(), anna, {with_dora, with_bert, with_carl})), 4);
   EXPECT_EQ(newest_step(doc()), "workspace|Set spouse order");
   EXPECT_EQ(listed(), (std::vector<std::int64_t>{with_dora, with_bert, with_carl}));
   // The couple without a second partner follows the listed ones.

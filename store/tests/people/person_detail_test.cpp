@@ -104,7 +104,9 @@ TEST_F(PersonDetailTest, DetailListsParentsSiblingsSpousesAndChildren) {
 TEST_F(PersonDetailTest, PeopleListSearchesFiltersOrdersAndPages) {
   EXPECT_EQ(ids(ok(list_person_summaries(doc(), " %an% ", 500, 0, false, std::nullopt))),
             (std::vector<std::int64_t>{kid, half}));  // Anna Berg, Joan Berg
-  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "N_ls", 500, 0, false, std::nullopt))), std::vector<std::int64_t>{dad});
+  // A typed "_" is a plain character, not a wildcard.
+  EXPECT_TRUE(ok(list_person_summaries(doc(), "N_ls", 500, 0, false, std::nullopt)).empty());
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "nIls", 500, 0, false, std::nullopt))), std::vector<std::int64_t>{dad});
   EXPECT_EQ(ok(list_person_summaries(doc(), "", 500, 0, false, std::nullopt)).size(), 7u);
   EXPECT_TRUE(ok(list_person_summaries(doc(), "", 500, 0, false, std::vector<std::int64_t>{})).empty());
   EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 500, 0, false, std::vector<std::int64_t>{mum, 999}))),

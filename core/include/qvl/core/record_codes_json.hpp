@@ -1,5 +1,5 @@
-// The reading description of the record kind, for the readers of record
-// references in command arguments. Kept apart from record_codes.hpp so that
+// The reading descriptions of the record kind and of a person's sex, for
+// the readers of command arguments. Kept apart from record_codes.hpp so that
 // users of the plain codes do not pull in the JSON layer.
 #pragma once
 
@@ -12,6 +12,11 @@ namespace qvl::json {
 template <>
 struct Describe<core::TargetKind> {
   static const Enumeration<core::TargetKind>& enumeration();
+};
+
+template <>
+struct Describe<core::Sex> {
+  static const Enumeration<core::Sex>& enumeration();
 };
 
 }  // namespace qvl::json

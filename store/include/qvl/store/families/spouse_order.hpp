@@ -41,9 +41,10 @@ struct SpouseOrderEntry {
 //! second partner follow. `relationship_ids` must be exactly the current
 //! spouse list (each id once), else "The spouse list has changed. Close Set
 //! Spouse Order and open it again." and nothing is written. An order that
-//! changes nothing records no step.
-[[nodiscard]] std::expected<void, StoreError> set_spouse_order_edit(TreeDocument& doc, std::int64_t person_id,
-                                                                    const std::vector<std::int64_t>& relationship_ids);
+//! changes nothing records no step. Answers the number of couples whose
+//! place for the person changed (0 for the order already stored).
+[[nodiscard]] std::expected<std::int64_t, StoreError> set_spouse_order_edit(
+    TreeDocument& doc, std::int64_t person_id, const std::vector<std::int64_t>& relationship_ids);
 
 //! Writes {"relationship_id","spouse_id","name","marriage_date",
 //! "marriage_place","marriage_sort"}; absent texts as null.

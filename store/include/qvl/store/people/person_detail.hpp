@@ -83,8 +83,9 @@ std::string_view parent_role_label(core::Sex sex);
 [[nodiscard]] std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int64_t person_id);
 
 //! A page of the people list: display names containing the trimmed search
-//! (its "%" removed), limited to `ids` when given, in display-name order or
-//! family-name order, then `limit` rows from `offset`.
+//! (its "%" removed; "_" and the backslash match only themselves), limited
+//! to `ids` when given, in display-name order or family-name order, then
+//! `limit` rows from `offset`.
 [[nodiscard]] std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset, bool family_name_order,
     const std::optional<std::vector<std::int64_t>>& ids);

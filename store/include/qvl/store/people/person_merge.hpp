@@ -14,6 +14,10 @@
 #include "qvl/store/people/person_summary.hpp"
 #include "qvl/store/db/store_error.hpp"
 
+namespace qvl::json {
+class Writer;
+}  // namespace qvl::json
+
 namespace qvl::store {
 
 class TreeDocument;
@@ -69,5 +73,12 @@ struct MergePreview {
 //! which case nothing of the merge stays and no step is recorded.
 [[nodiscard]] std::expected<MergeResult, StoreError> merge_person_edit(TreeDocument& doc, std::int64_t keep_id,
                                                                        std::int64_t duplicate_id);
+
+//! Writes the ten counts in declaration order.
+void write_json(json::Writer& writer, const MergeResult& result);
+
+//! Writes the sixteen members in declaration order; `conflicts` is `[]`
+//! when there is nothing to warn about.
+void write_json(json::Writer& writer, const MergePreview& preview);
 
 }  // namespace qvl::store
