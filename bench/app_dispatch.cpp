@@ -69,10 +69,14 @@ void call(benchmark::State& run, const char* command, const char* arguments) {
   auto& made = sample();
   std::size_t answered = 0;
   for (auto _ : run) {
-    CommandCall one{command, "main", {arguments, std::nullopt}, CommandResponder([&answered](CommandAnswer answer) {
-                      if (answer.kind == CommandAnswer::Kind::Error) std::abort();
-                      answered += answer.body.size();
-                    })};
+    CommandCall one;
+    one.command = command;
+    one.window = "main";
+    one.arguments.json = arguments;
+    one.responder = CommandResponder([&answered](CommandAnswer answer) {
+      if (answer.kind == CommandAnswer::Kind::Error) std::abort();
+      answered += answer.body.size();
+    });
     benchmark::DoNotOptimize(invoke_handler(std::move(one), made.handle, dispatch::command_table()));
   }
   benchmark::DoNotOptimize(answered);
