@@ -38,6 +38,7 @@ export type SmartFilter = JsonValue;
 export type SpellArea = JsonValue;
 export type SpellField = JsonValue;
 export type TaskFilter = JsonValue;
+export type UserPreferences = JsonValue;
 
 /** `add_child_to_relationship` (sync): null. */
 export function addChildToRelationship(args: { relationshipId: number; childId: number; nature?: string | null }): Promise<null> {
@@ -479,7 +480,7 @@ export function linkTag(args: { tagId: number; target: LinkTarget }): Promise<nu
   return invoke("link_tag", args) as Promise<null>;
 }
 
-/** `list_fact_types` (sync): [{class,name,tag}]. */
+/** `list_fact_types` (sync): [{class,name,tag}] (keys sorted). */
 export function listFactTypes(): Promise<unknown> {
   return invoke("list_fact_types", {}) as Promise<unknown>;
 }
@@ -514,7 +515,7 @@ export function listRepositories(): Promise<unknown> {
   return invoke("list_repositories", {}) as Promise<unknown>;
 }
 
-/** `list_source_templates` (sync): [template obj, keys sorted]. */
+/** `list_source_templates` (sync): [template object {bibliography_format,category,fields,full_format,id,name,short_format}] (keys sorted). */
 export function listSourceTemplates(): Promise<unknown> {
   return invoke("list_source_templates", {}) as Promise<unknown>;
 }
@@ -534,7 +535,7 @@ export function listWebLinks(args: { target: LinkTarget }): Promise<unknown> {
   return invoke("list_web_links", args) as Promise<unknown>;
 }
 
-/** `list_windows` (sync): [WindowInfo]. */
+/** `list_windows` (sync): [WindowInfo] (never fails). */
 export function listWindows(): Promise<unknown> {
   return invoke("list_windows", {}) as Promise<unknown>;
 }
@@ -564,7 +565,7 @@ export function mediaAdd(args: { sourcePath: string }): Promise<unknown> {
   return invoke("media_add", args) as Promise<unknown>;
 }
 
-/** `media_file` (sync): raw bytes (not JSON). */
+/** `media_file` (sync): RawBytes. */
 export function mediaFile(args: { id: number }): Promise<Uint8Array> {
   return invoke("media_file", args) as Promise<Uint8Array>;
 }
@@ -690,8 +691,8 @@ export function openWebSearch(args: { url: string }): Promise<null> {
 }
 
 /** `open_window` (async): str (new label). */
-export function openWindow(): Promise<unknown> {
-  return invoke("open_window", {}) as Promise<unknown>;
+export function openWindow(args: { path?: string | null; sameTree: boolean }): Promise<unknown> {
+  return invoke("open_window", args) as Promise<unknown>;
 }
 
 /** `parent_nature_ambiguities` (sync): [ParentNatureAmbiguity]. */
@@ -849,7 +850,7 @@ export function saveDeathFact(args: { id?: number | null; input: FactInput; pres
   return invoke("save_death_fact", args) as Promise<unknown>;
 }
 
-/** `save_fact_type` (sync): str (tag). */
+/** `save_fact_type` (sync): str (the tag). */
 export function saveFactType(args: { tag?: string | null; input: FactTypeInput }): Promise<unknown> {
   return invoke("save_fact_type", args) as Promise<unknown>;
 }
@@ -929,7 +930,7 @@ export function setLaunchPreferences(args: { preferences: LaunchPreferences }): 
   return invoke("set_launch_preferences", args) as Promise<null>;
 }
 
-/** `set_native_menu` (sync): false. */
+/** `set_native_menu` (sync): bool (always false). */
 export function setNativeMenu(args: { menus: MenuModel[] }): Promise<unknown> {
   return invoke("set_native_menu", args) as Promise<unknown>;
 }
@@ -980,7 +981,7 @@ export function setSpouseOrder(args: { personId: number; relationshipIds: number
 }
 
 /** `set_user_preferences` (sync): null. */
-export function setUserPreferences(args: { values: { [key: string]: JsonValue } }): Promise<null> {
+export function setUserPreferences(args: { values: UserPreferences }): Promise<null> {
   return invoke("set_user_preferences", args) as Promise<null>;
 }
 
@@ -1179,7 +1180,7 @@ export function usagePromptNeeded(): Promise<boolean> {
   return invoke("usage_prompt_needed", {}) as Promise<boolean>;
 }
 
-/** `user_preferences` (sync): object (keys sorted). */
+/** `user_preferences` (sync): UserPreferences (keys in byte order). */
 export function userPreferences(): Promise<unknown> {
   return invoke("user_preferences", {}) as Promise<unknown>;
 }
