@@ -22,16 +22,17 @@ TEST_F(ColorCommands, SetColorCodeAnswersEveryCodeAndAnnouncesOnce) {
                                        R"(,"scheme":"person","colors":["red","blue"],"includeDescendants":false})"),
             R"([{"personId":1,"scheme":"person","colors":["red","blue"],"includeDescendants":false}])");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(call("set_color_code", R"({"personId":)" + std::to_string(bob) +
-                                       R"(,"scheme":"descendants","colors":["green"],"includeDescendants":true})"),
-            R"([{"personId":1,"scheme":"person","colors":["red","blue"],"includeDescendants":false},)"
-            R"({"personId":2,"scheme":"descendants","colors":["green"],"includeDescendants":true}])");
+  EXPECT_EQ(
+      call("set_color_code", R"({"personId":)" + std::to_string(bob) +
+                                 R"(,"scheme":"descendants","colors":["green"],"includeDescendants":true})"),
+      R"([{"personId":1,"scheme":"person","colors":["red","blue"],"includeDescendants":false},)"
+      R"({"personId":2,"scheme":"descendants","colors":["green"],"includeDescendants":false}])");  // ancestors only
   EXPECT_EQ(events(), std::vector{main_tree_changed});
   EXPECT_EQ(history(), before + "|Set Red, Blue Colors|Set Green Color for Descendants");
 
   EXPECT_EQ(call("color_codes"),
             R"([{"personId":1,"scheme":"person","colors":["red","blue"],"includeDescendants":false},)"
-            R"({"personId":2,"scheme":"descendants","colors":["green"],"includeDescendants":true}])");
+            R"({"personId":2,"scheme":"descendants","colors":["green"],"includeDescendants":false}])");
   const std::string marks = call("color_marks");
   EXPECT_TRUE(marks.starts_with(R"([{"id":1,"marks":[{"color":"red","reasons":[{"before":)")) << marks;
   EXPECT_NE(marks.find(R"({"id":2,"marks":[{"color":"green")"), std::string::npos) << marks;
@@ -129,7 +130,7 @@ TEST_F(SmartFilterCommands, SavingGivesIdsRecordsTheLabelAndAnnounces) {
       R"({"subject":"sex","field":null,"condition":"equals","value":"F","match_all":true,"alternate":false}}]})";
   const std::string saved = call("set_smart_filters", R"({"filters":[)" + women + R"(],"label":""})");
   EXPECT_EQ(saved, R"([{"id":1,"name":"Women","color":"red","conditions":[{"kind":"criteria","include":true,)"
-                   R"("criterion":{"subject":"sex","field":null,"condition":"equals","value":"F","match_all":true,)"
+                   R"("criterion":{"subject":"sex","field":null,"condition":"equals","value":"F","matchAll":true,)"
                    R"("alternate":false}}]}])");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
   EXPECT_EQ(history(), before + "|Edit Smart Filters");

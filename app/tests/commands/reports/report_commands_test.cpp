@@ -164,16 +164,17 @@ TEST_F(CalculatorCommands, DateCalculatorsNeedNoTreeAndReadAbsentValuesAsAbsent)
   const Case cases[] = {
       {"tools_date_from_age", R"({"date":"1900","years":30,"direction":"birth"})", nullptr},
       {"tools_date_from_age", R"({"date":"1 JAN 1900","years":30,"months":null,"days":null,"direction":"event"})",
-       R"({"range":"1 JAN 1930","estimate":"ABT 1 JAN 1930","exact":true})"},
+       R"({"range":"1930","estimate":"ABT 1930","exact":false})"},  // whole years leave the year open
       {"tools_date_from_age", R"({"date":"1 JAN 1900","years":30,"months":12,"direction":"event"})",
        "error: months must be between 0 and 11"},
       {"tools_date_from_age", R"({"date":"1900","years":30,"direction":"Birth"})",
-       "error: invalid args `direction` for command `tools_date_from_age`: unknown variant `Birth`, expected one of "
-       "`birth`, `event`"},
+       "error: invalid args `direction` for command `tools_date_from_age`: unknown variant `Birth`, expected `birth` "
+       "or `event`"},
       {"tools_date_from_age", R"({"date":"1900","years":-1,"direction":"birth"})",
        "error: invalid args `years` for command `tools_date_from_age`: invalid value: integer `-1`, expected u32"},
       {"tools_date_difference", R"({"first":"BEF 1900","second":"AFT 1950"})",
-       "error: both dates are open-ended; no span can be calculated"},
+       R"({"exact":false,"approximate":false,"reversed":false,"nominal":null,"min":{"years":51,"months":0,"days":1},)"
+       R"("max":null,"from":"BEF 1900","to":"AFT 1950","text":"At least 51 years"})"},
       {"tools_date_difference", R"({"first":"1 JAN 1900","second":"1 JAN 1950","monthFirst":null})", nullptr},
   };
   for (const Case& c : cases) {

@@ -28,7 +28,7 @@ TEST_F(TreeToolCommands, SortingChildrenIsAnnouncedByTheHandlerAlsoWhenNothingMo
   const std::string before = history();
 
   EXPECT_EQ(call("sort_children_preview"),
-            R"([{"relationship_id":1,"parents":"Bob Lee & Ann Lee","before":["Cid Lee","Dan Lee"],)"
+            R"([{"relationship_id":1,"parents":"Ann Lee & Bob Lee","before":["Cid Lee","Dan Lee"],)"
             R"("after":["Dan Lee","Cid Lee"]}])");
   EXPECT_EQ(events(), no_events);
   EXPECT_EQ(call("sort_children_apply"), "1");
@@ -73,7 +73,7 @@ TEST_F(TreeToolCommands, ConvertingSurnamesPreviewsThenAppliesAsOneStep) {
 TEST_F(TreeToolCommands, FindAndReplaceAnnouncesEveryApplyAndReplacesOnlyTheChosenHits) {
   add_person("Ann", "Lee", "F");
   add_person("Ann", "Ray", "F");
-  const std::string request = R"({"request":{"find":"Ann","replace":"Anne","fields":["given"]})";
+  const std::string request = R"({"request":{"find":"Ann","replace":"Anne","whole_word":true,"fields":["given"]})";
   const std::string before = history();
 
   const std::string hits = call("find_replace_preview", request + "}");
