@@ -127,3 +127,13 @@ void write_json(json::Writer& writer, const DateDifference& answer) {
 }
 
 }  // namespace qvl::core
+
+namespace qvl::json {
+
+const Enumeration<core::AgeDirection>& Describe<core::AgeDirection>::enumeration() {
+  static const Enumeration<core::AgeDirection> e{{"birth", core::AgeDirection::Birth},
+                                                 {"event", core::AgeDirection::Event}};
+  return e;
+}
+
+}  // namespace qvl::json

@@ -1,7 +1,18 @@
 // Case conversion of family names.
 #include "qvl/core/name_case.hpp"
 
+#include "qvl/core/name_case_json.hpp"
 #include "qvl/core/unicode.hpp"
+
+namespace qvl::json {
+
+const Enumeration<core::NameCase>& Describe<core::NameCase>::enumeration() {
+  static const Enumeration<core::NameCase> e{
+      {"upper", core::NameCase::Upper}, {"title", core::NameCase::Title}, {"lower", core::NameCase::Lower}};
+  return e;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::core {
 

@@ -18,9 +18,46 @@
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/row_list_sql.hpp"
+#include "qvl/store/tools/find_replace_json.hpp"
 #include "qvl/store/tools/like_pattern.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
+
+namespace qvl::json {
+
+using store::tools::FindReplace;
+using store::tools::ReplaceField;
+using store::tools::ReplaceKey;
+
+const Enumeration<ReplaceField>& Describe<ReplaceField>::enumeration() {
+  static const Enumeration<ReplaceField> e{{"given", ReplaceField::Given}, {"surname", ReplaceField::Surname},
+                                           {"place", ReplaceField::Place}, {"description", ReplaceField::Description},
+                                           {"note", ReplaceField::Note},   {"source_title", ReplaceField::SourceTitle}};
+  return e;
+}
+
+const Record<FindReplace>& Describe<FindReplace>::record() {
+  static const Record<FindReplace> r{"FindReplace",
+                                     {
+                                         required<&FindReplace::find>("find"),
+                                         defaulted<&FindReplace::replace>("replace"),
+                                         defaulted<&FindReplace::match_case>("match_case"),
+                                         defaulted<&FindReplace::whole_word>("whole_word"),
+                                         required<&FindReplace::fields>("fields"),
+                                     }};
+  return r;
+}
+
+const Record<ReplaceKey>& Describe<ReplaceKey>::record() {
+  static const Record<ReplaceKey> r{"ReplaceKey",
+                                    {
+                                        required<&ReplaceKey::field>("field"),
+                                        required<&ReplaceKey::id>("id"),
+                                    }};
+  return r;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::store::tools {
 

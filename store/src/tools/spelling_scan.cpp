@@ -16,6 +16,35 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/tools/spelling_json.hpp"
+
+namespace qvl::json {
+
+using store::tools::SpellArea;
+using store::tools::SpellField;
+
+const Enumeration<SpellArea>& Describe<SpellArea>::enumeration() {
+  static const Enumeration<SpellArea> e{{"facts", SpellArea::Facts},
+                                        {"notes", SpellArea::Notes},
+                                        {"media", SpellArea::Media},
+                                        {"tasks", SpellArea::Tasks},
+                                        {"sources", SpellArea::Sources}};
+  return e;
+}
+
+const Enumeration<SpellField>& Describe<SpellField>::enumeration() {
+  static const Enumeration<SpellField> e{{"fact_description", SpellField::FactDescription},
+                                         {"note", SpellField::Note},
+                                         {"record_note", SpellField::RecordNote},
+                                         {"media_caption", SpellField::MediaCaption},
+                                         {"media_description", SpellField::MediaDescription},
+                                         {"task", SpellField::Task},
+                                         {"citation_detail", SpellField::CitationDetail},
+                                         {"citation_text", SpellField::CitationText}};
+  return e;
+}
+
+}  // namespace qvl::json
 
 namespace qvl::store::tools {
 

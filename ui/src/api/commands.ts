@@ -1020,9 +1020,9 @@ export function sourceTemplateCategories(): Promise<unknown> {
   return invoke("source_template_categories", {}) as Promise<unknown>;
 }
 
-/** `spell_check_change` (sync): str (new text). */
-export function spellCheckChange(args: { field: SpellField; id: number; start: number; end: number; word: string; replacement: string }): Promise<unknown> {
-  return invoke("spell_check_change", args) as Promise<unknown>;
+/** `spell_check_change` (sync): string. */
+export function spellCheckChange(args: { field: SpellField; id: number; start: number; end: number; word: string; replacement: string }): Promise<string> {
+  return invoke("spell_check_change", args) as Promise<string>;
 }
 
 /** `spell_check_scan` (inline): [SpellHit]. */
@@ -1040,7 +1040,7 @@ export function spellLearn(args: { word: string; language?: string | null }): Pr
   return invoke("spell_learn", args) as Promise<null>;
 }
 
-/** `spell_suggestions` (sync): [str]. */
+/** `spell_suggestions` (sync): [string]. */
 export function spellSuggestions(args: { text: string; start: number; end: number; language?: string | null }): Promise<unknown> {
   return invoke("spell_suggestions", args) as Promise<unknown>;
 }

@@ -1,7 +1,8 @@
 // The JSON forms of dates and of the date tools' answers, as command results
 // carry them. A DateValue travels with its structure and its ready-made
 // display text; its kind is externally tagged ({"Exact": part}, …). These
-// forms are only written: dates come back from the front end as text.
+// forms are only written: dates come back from the front end as text, and
+// only the calculator's direction is read.
 //
 // Each writer is `write_json`, found by argument-dependent lookup, so the
 // values can be handed straight to qvl::json::Writer::value or member.
@@ -10,6 +11,7 @@
 #include "qvl/core/date.hpp"
 #include "qvl/core/date_calc.hpp"
 #include "qvl/core/date_entry.hpp"
+#include "qvl/json/record.hpp"
 
 #include <string_view>
 
@@ -51,3 +53,13 @@ void write_json(json::Writer& writer, const DateFromAge& answer);
 void write_json(json::Writer& writer, const DateDifference& answer);
 
 }  // namespace qvl::core
+
+namespace qvl::json {
+
+//! "birth", "event".
+template <>
+struct Describe<core::AgeDirection> {
+  static const Enumeration<core::AgeDirection>& enumeration();
+};
+
+}  // namespace qvl::json

@@ -1,0 +1,246 @@
+// What the user waits for when the front end hands the back end a large
+// file or asks for the report data of a large tree:
+//
+// - a 64 MiB byte argument (a rendered PDF) read into bytes, from the
+//   bridge's binary body and from the JSON array of numbers, beside a
+//   plain floor (the same digits turned into bytes by a bare loop); the
+//   bytes per second and the peak memory over the payload size;
+// - the report snapshot of a tree of 100,000 persons on disk written as
+//   JSON, beside a plain floor (copying the same number of bytes), and the
+//   whole report_snapshot command through the command table.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qvl/app/commands/dispatcher.hpp"
+#include "qvl/app/commands/handler_frame.hpp"
+#include "qvl/app/host/fake_host.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/window_scope.hpp"
+#include "qvl/json/writer.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/tools/report_snapshot.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvl;
+using namespace qvl::app::commands;
+
+constexpr std::size_t payload_size = 64u << 20;
+constexpr int persons = 100'000;
+
+// Resident memory in bytes: the current size, or the peak since the last
+// reset of the peak.
+std::int64_t memory_kb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(field)) return std::atoll(line.c_str() + std::char_traits<char>::length(field));
+  return 0;
+}
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The payload: bytes of every value, and the same as the JSON arguments of
+// report_export_pdf.
+const std::vector<std::uint8_t>& payload() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<std::uint8_t> out(payload_size);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>((i * 131) >> 3);
+    return out;
+  }();
+  return bytes;
+}
+const std::string& payload_json() {
+  static const std::string text = [] {
+    std::string out = R"({"path":"/tmp/report.pdf","bytes":[)";
+    out.reserve(payload_size * 4 + 64);
+    for (std::size_t i = 0; i < payload().size(); ++i) {
+      if (i != 0) out += ',';
+      out += std::to_string(payload()[i]);
+    }
+    return out + "]}";
+  }();
+  return text;
+}
+
+// Reads the byte argument the way the generated handler does.
+std::vector<std::uint8_t> read_bytes(CommandArguments raw) {
+  auto arguments = handler::Arguments::read(raw, true);
+  if (!arguments) std::abort();
+  auto bytes = handler::byte_body("report_export_pdf", "bytes", *arguments);
+  if (!bytes || bytes->size() != payload_size) std::abort();
+  return std::move(*bytes);
+}
+
+void measure_memory(benchmark::State& run, std::int64_t baseline_kb) {
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * payload_size));
+  run.counters["peak_over_payload"] = static_cast<double>((memory_kb("VmHWM:") - baseline_kb) * 1024) / payload_size;
+}
+
+void BM_BytesFromBinaryBody(benchmark::State& run) {
+  payload();
+  std::int64_t baseline = 0;
+  for (auto _ : run) {
+    run.PauseTiming();
+    std::vector<std::uint8_t> body = payload();  // the bridge hands over its own buffer
+    reset_peak_memory();
+    baseline = memory_kb("VmRSS:");
+    run.ResumeTiming();
+    benchmark::DoNotOptimize(read_bytes({R"({"path":"/tmp/report.pdf"})", std::move(body)}));
+  }
+  measure_memory(run, baseline);
+}
+BENCHMARK(BM_BytesFromBinaryBody)->Unit(benchmark::kMillisecond);
+
+void BM_BytesFromJsonArray(benchmark::State& run) {
+  payload_json();
+  std::int64_t baseline = 0;
+  for (auto _ : run) {
+    run.PauseTiming();
+    std::string text = payload_json();
+    reset_peak_memory();
+    baseline = memory_kb("VmRSS:");
+    run.ResumeTiming();
+    benchmark::DoNotOptimize(read_bytes({std::move(text), std::nullopt}));
+  }
+  measure_memory(run, baseline);
+}
+BENCHMARK(BM_BytesFromJsonArray)->Unit(benchmark::kMillisecond);
+
+// The floor: the array's digits turned into bytes by a bare loop.
+void BM_BytesFromJsonArrayFloor(benchmark::State& run) {
+  const std::string& text = payload_json();
+  for (auto _ : run) {
+    std::vector<std::uint8_t> out;
+    out.reserve(payload_size);
+    const char* at = text.data() + text.find('[') + 1;
+    const char* end = text.data() + text.size();
+    while (at < end && *at != ']') {
+      unsigned value = 0;
+      at = std::from_chars(at, end, value).ptr;
+      out.push_back(static_cast<std::uint8_t>(value));
+      if (*at == ',') ++at;
+    }
+    if (out.size() != payload_size) std::abort();
+    benchmark::DoNotOptimize(out.data());
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * payload_size));
+}
+BENCHMARK(BM_BytesFromJsonArrayFloor)->Unit(benchmark::kMillisecond);
+
+// A tree of 100,000 persons with a name and a dated birth each, in couples
+// of two with one child link per couple, on disk.
+struct Sample {
+  fs::path folder;
+  app::AppState state;
+  app::host::FakeHost host;
+  AppHandle handle{state, host};
+
+  Sample() {
+    std::string pattern = (fs::temp_directory_path() / "qvl-bench-report-XXXXXX").string();
+    folder = ::mkdtemp(pattern.data());
+    const fs::path path = folder / "Bench.qvl";
+    auto tree = store::create_tree(path.string(), "Bench");
+    if (!tree) std::abort();
+    const std::string n = std::to_string(persons);
+    const std::string sql =
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        n +
+        ") "
+        "INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) SELECT 'p' || i, "
+        "'Given' || i || ' Surname' || (i % 977), CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END, "
+        "(1700 + i % 300), (1700 + i % 300) FROM n;"
+        "INSERT INTO person_name (person_id, kind, given, surname, preferred) SELECT id, 'primary', "
+        "'Given' || id, 'Surname' || (id % 977), 1 FROM person;"
+        "INSERT INTO fact (target_kind, target_id, tag, date_text, preferred) SELECT 'person', id, 'BIRT', "
+        "(1700 + id % 300), 1 FROM person;"
+        "INSERT INTO relationship (person1_id, person2_id) SELECT id, id + 1 FROM person WHERE id % 2 = 1 AND id < " +
+        n +
+        ";"
+        "INSERT INTO child_link (child_id, relationship_id, preferred) SELECT r.person1_id + 2, r.id, 1 "
+        "FROM relationship r WHERE r.person1_id + 2 <= " +
+        n +
+        ";"
+        "COMMIT;";
+    if (!tree->execute_batch(sql)) std::abort();
+    auto slot = state.windows.tree_slot_for_label("main");
+    slot->document.lock()->emplace(std::move(*tree));
+    slot->path.lock()->emplace(path);
+  }
+  ~Sample() {
+    state.windows.tree_slot_for_label("main")->document.lock()->reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  const store::tools::ReportSnapshot& snapshot() {
+    static const store::tools::ReportSnapshot made = [this] {
+      auto tree = app::lock_open_tree(state);
+      if (!tree) std::abort();
+      auto built = store::tools::build_report_snapshot(tree->document());
+      if (!built) std::abort();
+      return std::move(*built);
+    }();
+    return made;
+  }
+};
+
+Sample& sample() {
+  static Sample made;
+  return made;
+}
+
+void BM_WriteReportSnapshot(benchmark::State& run) {
+  const auto& snapshot = sample().snapshot();
+  std::size_t written = 0;
+  for (auto _ : run) {
+    std::string text = json::encode_compact(snapshot);
+    written = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * written));
+  run.counters["json_bytes"] = static_cast<double>(written);
+}
+BENCHMARK(BM_WriteReportSnapshot)->Unit(benchmark::kMillisecond);
+
+// The floor: the same number of bytes appended to a string in pieces of the
+// size of one person's record.
+void BM_WriteReportSnapshotFloor(benchmark::State& run) {
+  const std::string text = json::encode_compact(sample().snapshot());
+  constexpr std::size_t piece = 512;
+  for (auto _ : run) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += piece) out.append(text, at, piece);
+    benchmark::DoNotOptimize(out.data());
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * text.size()));
+}
+BENCHMARK(BM_WriteReportSnapshotFloor)->Unit(benchmark::kMillisecond);
+
+// The whole command: the tree read, numbered and written, answered as JSON.
+void BM_ReportSnapshotCommand(benchmark::State& run) {
+  auto& made = sample();
+  app::WindowScope scope("main");
+  std::size_t answered = 0;
+  for (auto _ : run) {
+    CommandCall one{
+        "report_snapshot", "main", {"{}", std::nullopt}, CommandResponder([&answered](CommandAnswer answer) {
+          if (answer.kind == CommandAnswer::Kind::Error) std::abort();
+          answered = answer.body.size();
+        })};
+    benchmark::DoNotOptimize(invoke_handler(std::move(one), made.handle));
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * answered));
+}
+BENCHMARK(BM_ReportSnapshotCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
