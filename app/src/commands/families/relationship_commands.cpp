@@ -100,8 +100,8 @@ std::expected<void, std::string> add_child_to_relationship(std::int64_t relation
 
 std::expected<void, std::string> remove_child_link(std::int64_t child_id, std::int64_t relationship_id, AppState& state,
                                                    const AppHandle& app) {
-  return edit_open_tree(state, app,
-                   [&](store::TreeDocument& doc) { return store::remove_child_edit(doc, child_id, relationship_id); });
+  return edit_open_tree(
+      state, app, [&](store::TreeDocument& doc) { return store::remove_child_edit(doc, child_id, relationship_id); });
 }
 
 std::expected<void, std::string> update_child_link(std::int64_t child_id, std::int64_t relationship_id,
@@ -131,7 +131,8 @@ std::expected<std::uint64_t, std::string> set_spouse_order(std::int64_t person_i
 
 std::expected<std::int64_t, std::string> attach_relative(store::AttachRelative request, AppState& state,
                                                          const AppHandle& app) {
-  return edit_open_tree(state, app, [&](store::TreeDocument& doc) { return store::attach_relative_edit(doc, request); });
+  return edit_open_tree(state, app,
+                        [&](store::TreeDocument& doc) { return store::attach_relative_edit(doc, request); });
 }
 
 }  // namespace qvl::app::commands

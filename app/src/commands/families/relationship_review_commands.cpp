@@ -27,7 +27,7 @@ std::expected<std::uint64_t, std::string> manage_relationships_apply(std::vector
 std::expected<std::vector<store::ParentNatureAmbiguity>, std::string> parent_nature_ambiguities(
     std::optional<std::int64_t> child_id, AppState& state) {
   return read_open_tree(state,
-                   [&](store::TreeDocument& doc) { return store::list_parent_nature_candidates(doc, child_id); });
+                        [&](store::TreeDocument& doc) { return store::list_parent_nature_candidates(doc, child_id); });
 }
 
 std::expected<void, std::string> mark_parent_nature_reviewed(std::int64_t child_id, std::int64_t relationship_id,

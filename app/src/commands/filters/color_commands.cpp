@@ -3,23 +3,23 @@
 
 #include <utility>
 
-#include "commands/open_tree_call.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 
 namespace qvl::app::commands {
 
 std::expected<std::vector<store::ColorCode>, std::string> color_codes(AppState& state) {
-  return on_open_tree(state, [](store::TreeDocument& doc) { return store::read_color_codes(doc); });
+  return read_open_tree(state, [](store::TreeDocument& doc) { return store::read_color_codes(doc); });
 }
 
 std::expected<std::vector<store::PersonColorMarks>, std::string> color_marks(AppState& state) {
-  return on_open_tree(state, [](store::TreeDocument& doc) { return store::compute_color_marks(doc); });
+  return read_open_tree(state, [](store::TreeDocument& doc) { return store::compute_color_marks(doc); });
 }
 
 std::expected<std::vector<store::ColorCode>, std::string> set_color_code(std::int64_t person_id, store::Scheme scheme,
                                                                          std::vector<std::string> colors,
                                                                          bool include_descendants, AppState& state,
                                                                          const AppHandle& app) {
-  auto codes = on_open_tree(state, [&](store::TreeDocument& doc) {
+  auto codes = read_open_tree(state, [&](store::TreeDocument& doc) {
     return store::save_color_code(doc, person_id, scheme, std::move(colors), include_descendants);
   });
   if (codes) emit_tree_changed(app);
@@ -27,7 +27,7 @@ std::expected<std::vector<store::ColorCode>, std::string> set_color_code(std::in
 }
 
 std::expected<void, std::string> clear_all_colors(AppState& state) {
-  return on_open_tree(state, [](store::TreeDocument& doc) { return store::clear_color_codes(doc); });
+  return read_open_tree(state, [](store::TreeDocument& doc) { return store::clear_color_codes(doc); });
 }
 
 }  // namespace qvl::app::commands

@@ -15,19 +15,20 @@ std::expected<std::vector<store::tools::DuplicatePair>, std::string> find_duplic
 
 std::expected<std::vector<store::tools::IndividualCandidate>, std::string> find_individual_candidates(
     std::string property, AppState& state) {
-  return read_open_tree(state,
-                   [&](store::TreeDocument& doc) { return store::tools::individual_candidate_rows(doc, property); });
+  return read_open_tree(
+      state, [&](store::TreeDocument& doc) { return store::tools::individual_candidate_rows(doc, property); });
 }
 
 std::expected<store::MergePreview, std::string> merge_preview(std::int64_t keep, std::int64_t duplicate,
                                                               AppState& state) {
-  return read_open_tree(state, [&](store::TreeDocument& doc) { return store::merge_preview_rows(doc, keep, duplicate); });
+  return read_open_tree(state,
+                        [&](store::TreeDocument& doc) { return store::merge_preview_rows(doc, keep, duplicate); });
 }
 
 std::expected<store::MergeResult, std::string> merge_persons(std::int64_t keep, std::int64_t duplicate, AppState& state,
                                                              const AppHandle& app) {
   return edit_open_tree(state, app,
-                   [&](store::TreeDocument& doc) { return store::merge_person_edit(doc, keep, duplicate); });
+                        [&](store::TreeDocument& doc) { return store::merge_person_edit(doc, keep, duplicate); });
 }
 
 }  // namespace qvl::app::commands

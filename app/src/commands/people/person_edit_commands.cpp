@@ -31,7 +31,8 @@ std::expected<std::int64_t, std::string> create_person(
   QVL_TRY(request, store::build_new_person({std::move(given), std::move(surname), std::move(sex), std::move(birth_date),
                                             std::move(birth_place), std::move(death_date), std::move(death_place),
                                             std::move(note)}));
-  return edit_open_tree(state, app, [&](store::TreeDocument& doc) { return store::create_person_standalone(doc, request); });
+  return edit_open_tree(state, app,
+                        [&](store::TreeDocument& doc) { return store::create_person_standalone(doc, request); });
 }
 
 std::expected<std::int64_t, std::string> create_person_quick(std::string given, std::string surname, std::string sex,

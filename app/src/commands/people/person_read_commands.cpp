@@ -61,21 +61,23 @@ std::expected<store::PersonTooltip, std::string> person_tooltip(std::int64_t per
 }
 
 std::expected<std::vector<std::int64_t>, std::string> existing_persons(std::vector<std::int64_t> ids, AppState& state) {
-  return read_open_tree(state, [&](store::TreeDocument& doc) -> std::expected<std::vector<std::int64_t>, store::StoreError> {
-    std::vector<std::int64_t> found;
-    std::unordered_set<std::int64_t> seen;
-    for (std::int64_t id : ids) {
-      if (seen.contains(id)) continue;
-      QVL_TRY(exists, store::person_exists(doc, id));
-      seen.insert(id);
-      if (exists) found.push_back(id);
-    }
-    return found;
-  });
+  return read_open_tree(state,
+                        [&](store::TreeDocument& doc) -> std::expected<std::vector<std::int64_t>, store::StoreError> {
+                          std::vector<std::int64_t> found;
+                          std::unordered_set<std::int64_t> seen;
+                          for (std::int64_t id : ids) {
+                            if (seen.contains(id)) continue;
+                            QVL_TRY(exists, store::person_exists(doc, id));
+                            seen.insert(id);
+                            if (exists) found.push_back(id);
+                          }
+                          return found;
+                        });
 }
 
 std::expected<store::tools::FamilyGroup, std::string> family_group(std::int64_t person_id, AppState& state) {
-  return read_open_tree(state, [&](store::TreeDocument& doc) { return store::tools::family_group_sheet(doc, person_id); });
+  return read_open_tree(state,
+                        [&](store::TreeDocument& doc) { return store::tools::family_group_sheet(doc, person_id); });
 }
 
 std::expected<store::AncestorNode, std::string> ancestor_tree(std::int64_t person_id,

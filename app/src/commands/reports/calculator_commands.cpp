@@ -2,14 +2,14 @@
 // date calculator.
 #include "qvl/app/commands/reports/calculator_commands.hpp"
 
-#include "commands/open_tree_call.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 
 namespace qvl::app::commands {
 
 std::expected<store::tools::RelationshipToolResult, std::string> tools_relationship(std::int64_t first,
                                                                                     std::int64_t second,
                                                                                     AppState& state) {
-  return on_open_tree(
+  return read_open_tree(
       state, [&](store::TreeDocument& doc) { return store::tools::relationship_tool_result(doc, first, second); });
 }
 

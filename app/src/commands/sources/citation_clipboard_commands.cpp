@@ -14,8 +14,6 @@
 
 namespace qvl::app::commands {
 
-using edit_open_tree;
-using read_open_tree;
 using store::StoreError;
 using store::TreeDocument;
 
@@ -26,7 +24,7 @@ constexpr std::string_view unknown_tree_id = "unknown";
 }  // namespace
 
 std::expected<json::Value, std::string> copy_citation_data(std::int64_t id, AppState& state) {
-  return on_open_tree(state, [id](TreeDocument& doc) -> std::expected<json::Value, StoreError> {
+  return read_open_tree(state, [id](TreeDocument& doc) -> std::expected<json::Value, StoreError> {
     QVL_TRY(tree_id, store::read_tree_id(doc));
     QVL_TRY(clipboard, store::templates::read_citation_clipboard(doc, id));
     json::Value out = json::Value::object();
@@ -42,7 +40,7 @@ std::expected<std::int64_t, std::string> paste_citation(std::int64_t id,
                                                         std::optional<store::LinkTarget> target,
                                                         std::optional<std::int64_t> certainty, AppState& state,
                                                         const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) -> std::expected<std::int64_t, StoreError> {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) -> std::expected<std::int64_t, StoreError> {
     QVL_TRY(tree_id, store::read_tree_id(doc));
     if (tree_id == unknown_tree_id || tree_id != expected_tree_id)
       return std::unexpected(StoreError::message("Copy a citation from the current tree first"));

@@ -11,12 +11,11 @@
 
 namespace qvl::app::commands {
 
-using edit_open_tree;
 using store::TreeDocument;
 
 std::expected<std::int64_t, std::string> create_citation(store::CitationInput input, AppState& state,
                                                          const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) { return store::create_citation_edit(doc, input); });
+  return edit_open_tree(state, app, [&](TreeDocument& doc) { return store::create_citation_edit(doc, input); });
 }
 
 std::expected<std::int64_t, std::string> save_citation(std::optional<std::int64_t> id, store::CitationInput input,
@@ -24,25 +23,25 @@ std::expected<std::int64_t, std::string> save_citation(std::optional<std::int64_
                                                        std::optional<std::map<std::string, std::string>> field_values,
                                                        std::optional<core::CitationExtra> extra, AppState& state,
                                                        const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) {
     return store::save_citation_checked(doc, id, input, template_id, field_values.value_or(core::TemplateValues{}),
                                         extra, true);
   });
 }
 
 std::expected<void, std::string> delete_citation(std::int64_t id, AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [id](TreeDocument& doc) { return store::delete_citation_edit(doc, id); });
+  return edit_open_tree(state, app, [id](TreeDocument& doc) { return store::delete_citation_edit(doc, id); });
 }
 
 std::expected<void, std::string> link_citation(std::int64_t id, store::LinkTarget target, std::int64_t certainty,
                                                AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app,
-                          [&](TreeDocument& doc) { return store::link_citation_edit(doc, id, target, certainty); });
+  return edit_open_tree(state, app,
+                        [&](TreeDocument& doc) { return store::link_citation_edit(doc, id, target, certainty); });
 }
 
 std::expected<void, std::string> unlink_citation(std::int64_t id, store::LinkTarget target, AppState& state,
                                                  const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) { return store::unlink_citation_edit(doc, id, target); });
+  return edit_open_tree(state, app, [&](TreeDocument& doc) { return store::unlink_citation_edit(doc, id, target); });
 }
 
 std::expected<void, std::string> save_citation_extra(std::int64_t id, core::CitationExtra extra, AppState& state,
@@ -65,7 +64,7 @@ std::expected<void, std::string> save_citation_extra(std::int64_t id, core::Cita
 std::expected<std::int64_t, std::string> save_templated_citation(std::int64_t master_source_id, std::string template_id,
                                                                  std::map<std::string, std::string> field_values,
                                                                  AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) {
     return store::templates::insert_templated_citation(doc, master_source_id, template_id, field_values);
   });
 }

@@ -6,8 +6,7 @@
 namespace qvl::app::commands {
 
 std::expected<std::vector<store::tools::ImportedPublication>, std::string> imported_publications(AppState& state) {
-  return read_open_tree(
-      state, [](store::TreeDocument& doc) { return store::tools::list_imported_publications(doc); });
+  return read_open_tree(state, [](store::TreeDocument& doc) { return store::tools::list_imported_publications(doc); });
 }
 
 }  // namespace qvl::app::commands

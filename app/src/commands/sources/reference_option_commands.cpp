@@ -8,14 +8,12 @@
 
 namespace qvl::app::commands {
 
-using read_open_tree;
-
 std::expected<core::ReferenceOptions, std::string> reference_options(AppState& state) {
-  return on_open_tree(state, [](store::TreeDocument& doc) { return store::templates::reference_options_of(doc); });
+  return read_open_tree(state, [](store::TreeDocument& doc) { return store::templates::reference_options_of(doc); });
 }
 
 std::expected<void, std::string> set_reference_options_locked(const core::ReferenceOptions& options, AppState& state) {
-  return on_open_tree(
+  return read_open_tree(
       state, [&options](store::TreeDocument& doc) { return store::templates::store_reference_options(doc, options); });
 }
 

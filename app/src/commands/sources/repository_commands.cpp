@@ -7,29 +7,26 @@
 
 namespace qvl::app::commands {
 
-using edit_open_tree;
-using read_open_tree;
-
 std::expected<std::vector<store::Repository>, std::string> list_repositories(AppState& state) {
-  return on_open_tree(state, [](store::TreeDocument& doc) { return store::list_repository_rows(doc); });
+  return read_open_tree(state, [](store::TreeDocument& doc) { return store::list_repository_rows(doc); });
 }
 
 std::expected<std::int64_t, std::string> save_repository(std::optional<std::int64_t> id, store::Repository input,
                                                          AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app,
-                          [&](store::TreeDocument& doc) { return store::save_repository_edit(doc, id, input); });
+  return edit_open_tree(state, app,
+                        [&](store::TreeDocument& doc) { return store::save_repository_edit(doc, id, input); });
 }
 
 std::expected<void, std::string> delete_repository(std::int64_t id, AppState& state, const AppHandle& app) {
   auto deleted =
-      change_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_repository_edit(doc, id); });
+      edit_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_repository_edit(doc, id); });
   if (!deleted) return std::unexpected(std::move(deleted.error()));
   return {};
 }
 
 std::expected<void, std::string> replace_repository(std::int64_t id, std::int64_t with, AppState& state,
                                                     const AppHandle& app) {
-  auto replaced = change_open_tree(
+  auto replaced = edit_open_tree(
       state, app, [id, with](store::TreeDocument& doc) { return store::replace_repository_edit(doc, id, with); });
   if (!replaced) return std::unexpected(std::move(replaced.error()));
   return {};

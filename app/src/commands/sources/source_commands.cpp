@@ -7,17 +7,13 @@
 
 namespace qvl::app::commands {
 
-using edit_open_tree;
-using read_open_tree;
-
 std::expected<std::vector<store::MasterSource>, std::string> list_master_sources(AppState& state) {
-  return on_open_tree(state, [](store::TreeDocument& doc) { return store::list_master_source_rows(doc); });
+  return read_open_tree(state, [](store::TreeDocument& doc) { return store::list_master_source_rows(doc); });
 }
 
 std::expected<std::int64_t, std::string> save_source(std::optional<std::int64_t> id, store::MasterSourceInput input,
                                                      AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app,
-                          [&](store::TreeDocument& doc) { return store::save_source_edit(doc, id, input); });
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) { return store::save_source_edit(doc, id, input); });
 }
 
 std::expected<std::int64_t, std::string> create_master_source(store::MasterSourceInput input, AppState& state,
@@ -27,14 +23,14 @@ std::expected<std::int64_t, std::string> create_master_source(store::MasterSourc
 
 std::expected<void, std::string> delete_source(std::int64_t id, AppState& state, const AppHandle& app) {
   auto deleted =
-      change_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_source_edit(doc, id); });
+      edit_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_source_edit(doc, id); });
   if (!deleted) return std::unexpected(std::move(deleted.error()));
   return {};
 }
 
 std::expected<void, std::string> replace_source(std::int64_t id, std::int64_t with, AppState& state,
                                                 const AppHandle& app) {
-  auto replaced = change_open_tree(
+  auto replaced = edit_open_tree(
       state, app, [id, with](store::TreeDocument& doc) { return store::replace_source_edit(doc, id, with); });
   if (!replaced) return std::unexpected(std::move(replaced.error()));
   return {};

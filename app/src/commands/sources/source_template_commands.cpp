@@ -19,8 +19,6 @@
 
 namespace qvl::app::commands {
 
-using edit_open_tree;
-using read_open_tree;
 using store::StoreError;
 using store::TreeDocument;
 
@@ -56,19 +54,19 @@ json::Value template_value(const core::SourceTemplate& source_template) {
 
 std::expected<store::templates::SourceTemplateState, std::string> get_source_template(std::int64_t source_id,
                                                                                       AppState& state) {
-  return on_open_tree(
+  return read_open_tree(
       state, [source_id](TreeDocument& doc) { return store::templates::source_template_state(doc, source_id); });
 }
 
 std::expected<void, std::string> set_source_template(std::int64_t source_id, std::optional<std::string> template_id,
                                                      AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) {
     return store::templates::change_source_template(doc, source_id, template_id);
   });
 }
 
 std::expected<json::Value, std::string> list_source_templates(AppState& state) {
-  return on_open_tree(state, [](TreeDocument& doc) -> std::expected<json::Value, StoreError> {
+  return read_open_tree(state, [](TreeDocument& doc) -> std::expected<json::Value, StoreError> {
     auto templates = store::templates::list_source_template_rows(doc);
     if (!templates) return std::unexpected(std::move(templates.error()));
     json::Value out = json::Value::array();
@@ -78,7 +76,7 @@ std::expected<json::Value, std::string> list_source_templates(AppState& state) {
 }
 
 std::expected<std::vector<std::string>, std::string> source_template_categories(AppState& state) {
-  return on_open_tree(state, [](TreeDocument& doc) -> std::expected<std::vector<std::string>, StoreError> {
+  return read_open_tree(state, [](TreeDocument& doc) -> std::expected<std::vector<std::string>, StoreError> {
     auto templates = store::templates::list_source_template_rows(doc);
     if (!templates) return std::unexpected(std::move(templates.error()));
     std::vector<std::string> categories;
@@ -94,7 +92,7 @@ std::expected<std::string, std::string> create_custom_template(json::Value raw_t
                                                                const AppHandle& app) {
   auto source_template = json::read_value<core::SourceTemplate>(raw_template);
   if (!source_template) return std::unexpected("bad template: " + source_template.error());
-  return change_open_tree(state, app, [&](TreeDocument& doc) -> std::expected<std::string, StoreError> {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) -> std::expected<std::string, StoreError> {
     auto saved = store::templates::upsert_custom_template(doc, *source_template);
     if (!saved) return std::unexpected(std::move(saved.error()));
     return source_template->id;
@@ -103,7 +101,7 @@ std::expected<std::string, std::string> create_custom_template(json::Value raw_t
 
 std::expected<void, std::string> delete_source_template(std::string template_id, AppState& state,
                                                         const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) {
     return store::templates::delete_source_template_checked(doc, template_id);
   });
 }
@@ -113,7 +111,7 @@ std::expected<std::int64_t, std::string> save_source_with_template(std::optional
                                                                    std::optional<std::string> template_id,
                                                                    std::map<std::string, std::string> field_values,
                                                                    AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) {
     return store::templates::save_source_with_template_checked(doc, id, input, template_id, field_values);
   });
 }
@@ -121,15 +119,15 @@ std::expected<std::int64_t, std::string> save_source_with_template(std::optional
 std::expected<void, std::string> save_source_template_values(std::int64_t source_id,
                                                              std::map<std::string, std::string> field_values,
                                                              AppState& state, const AppHandle& app) {
-  return change_open_tree(state, app, [&](TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](TreeDocument& doc) {
     return store::templates::edit_source_template_fields(doc, source_id, field_values);
   });
 }
 
 std::expected<std::map<std::string, std::string>, std::string> format_citation(
     std::string template_id, std::map<std::string, std::string> field_values, AppState& state) {
-  auto found =
-      on_open_tree(state, [&](TreeDocument& doc) { return store::templates::find_source_template(doc, template_id); });
+  auto found = read_open_tree(
+      state, [&](TreeDocument& doc) { return store::templates::find_source_template(doc, template_id); });
   if (!found) return std::unexpected(std::move(found.error()));
   if (!*found) return std::unexpected(fmt::format("template '{}' not found", template_id));
   const core::SourceTemplate& source_template = **found;
@@ -146,7 +144,7 @@ std::expected<std::map<std::string, std::string>, std::string> format_citation(
 }
 
 std::expected<std::vector<store::templates::BibliographyEntry>, std::string> source_bibliography(AppState& state) {
-  return on_open_tree(state, [](TreeDocument& doc) { return store::templates::list_source_bibliography(doc); });
+  return read_open_tree(state, [](TreeDocument& doc) { return store::templates::list_source_bibliography(doc); });
 }
 
 }  // namespace qvl::app::commands

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "commands/open_tree_call.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 #include "qvl/app/commands/tools/spelling_service.hpp"
 #include "qvl/store/tools/spelling_correction.hpp"
 
@@ -43,7 +43,7 @@ std::expected<std::vector<store::tools::SpellHit>, std::string> spell_check_scan
     return std::unexpected(std::string(store::tools::spell_checker_unavailable_text));
   // The texts are copied out under the lock; the slow checking runs after
   // the tree is let go, so other commands on it need not wait.
-  auto texts = on_open_tree(
+  auto texts = read_open_tree(
       state, [&](store::TreeDocument& doc) { return store::tools::collect_spell_check_texts(doc, areas); });
   if (!texts) return std::unexpected(std::move(texts.error()));
   return store::tools::spelling_hits(service, *texts, language_view(language));
@@ -53,7 +53,7 @@ std::expected<std::string, std::string> spell_check_change(store::tools::SpellFi
                                                            std::uint64_t start, std::uint64_t end, std::string word,
                                                            std::string replacement, AppState& state,
                                                            const AppHandle& app) {
-  auto text = on_open_tree(state, [&](store::TreeDocument& doc) -> std::expected<std::string, std::string> {
+  auto text = read_open_tree(state, [&](store::TreeDocument& doc) -> std::expected<std::string, std::string> {
     // A position past 2^32 lies beyond any stored text: the text is not as
     // it was checked.
     if (start > max_position || end > max_position)
