@@ -1,6 +1,5 @@
 #include "qvl/core/date_json.hpp"
 
-#include "qvl/core/age_direction_json.hpp"
 #include "qvl/json/reader.hpp"
 #include "qvl/json/record.hpp"
 
