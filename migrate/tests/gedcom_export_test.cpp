@@ -390,9 +390,10 @@ store::TreeDocument imported_without_lost_pointers(const std::string& file) {
   store::TreeDocument doc = memory_tree();
   auto stats = import_text(doc, file);
   EXPECT_TRUE(stats.has_value()) << stats.error();
-  if (stats)
-    for (const auto& line : stats->errors)
-      EXPECT_EQ(line.find("points at a record that is not in the file"), std::string::npos) << line;
+  if (!stats) return doc;
+  for (const auto& line : stats->errors) {
+    EXPECT_EQ(line.find("points at a record that is not in the file"), std::string::npos) << line;
+  }
   return doc;
 }
 
