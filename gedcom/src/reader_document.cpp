@@ -29,11 +29,18 @@ SharedNoteTable collect_shared_notes(const std::vector<Node>& records) {
   return table;
 }
 
-void collect_referenced_notes(const Node& node, std::unordered_set<std::string>& out) {
+// The note records NOTE lines point at, and those other lines point at (a
+// note record pointed at by a kept line stays a record for it to point at).
+void collect_referenced_notes(const Node& node, const SharedNoteTable& table, std::unordered_set<std::string>& notes,
+                              std::unordered_set<std::string>& others) {
   for (const Node& s : node.children) {
-    if (is_note_tag(s.tag))
-      if (auto target = pointer_target(raw_value(s))) out.insert(std::move(*target));
-    collect_referenced_notes(s, out);
+    if (auto target = pointer_target(raw_value(s))) {
+      if (is_note_tag(s.tag))
+        notes.insert(std::move(*target));
+      else if (table.contains(*target))
+        others.insert(std::move(*target));
+    }
+    collect_referenced_notes(s, table, notes, others);
   }
 }
 
@@ -150,6 +157,7 @@ GRepository read_repository(const Node& record) {
 struct FileContext {
   SharedNoteTable table;
   std::unordered_set<std::string> referenced;
+  std::unordered_set<std::string> pointed_at;
   std::size_t unattached = 0;
 };
 
@@ -157,11 +165,12 @@ struct FileContext {
 GedcomDocument begin_document(const ParsedGedcom& parsed, FileContext& context) {
   GedcomDocument doc;
   context.table = collect_shared_notes(parsed.records);
-  // The references only decide whether a note record is kept as unattached;
+  // The references only decide whether a note record is kept as a record;
   // a file without note records is spared the walk over every line.
   if (std::ranges::any_of(parsed.records, [](const Node& r) { return is_note_tag(r.tag); })) {
-    collect_referenced_notes(parsed.header, context.referenced);
-    for (const Node& r : parsed.records) collect_referenced_notes(r, context.referenced);
+    collect_referenced_notes(parsed.header, context.table, context.referenced, context.pointed_at);
+    for (const Node& r : parsed.records)
+      collect_referenced_notes(r, context.table, context.referenced, context.pointed_at);
   }
   std::size_t indi = 0, fam = 0;
   for (const Node& r : parsed.records) {
@@ -199,6 +208,8 @@ void read_record(const Node& record, Node* owned, FileContext& context, GedcomDo
     std::string xref = record.xref ? strip_at_signs(*record.xref) : std::string();
     if (!context.referenced.contains(xref)) {
       ++context.unattached;
+      keep();
+    } else if (context.pointed_at.contains(xref)) {
       keep();
     }
     doc.notes.push_back(GNote{std::move(xref), std::move(*text)});

@@ -86,6 +86,26 @@ std::optional<std::string> part_or(const Node* line, std::string_view part) {
 
 std::optional<std::string> text_of(const Node* line) { return line ? node_value_text(*line) : std::nullopt; }
 
+// GIVN lists the given names separated by commas ("Louis, XIII"); the person
+// is shown by the names joined with single spaces, as the NAME line has them.
+std::optional<std::string> given_names_or(const Node* givn, std::string_view part) {
+  std::optional<std::string> listed = part_or(givn, part);
+  if (!givn || !listed || listed->find(',') == std::string::npos) return listed;
+  std::string joined;
+  std::string_view rest = *listed;
+  while (!rest.empty()) {
+    std::size_t comma = rest.find(',');
+    std::string_view one = text::trim(rest.substr(0, comma));
+    if (!one.empty()) {
+      if (!joined.empty()) joined += ' ';
+      joined += one;
+    }
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  if (joined.empty()) return part_or(nullptr, part);
+  return joined;
+}
+
 // The first line of a tag among the lines: keeps the first one seen.
 void note_first(const Node*& first, const Node& line) {
   if (!first) first = &line;
@@ -124,7 +144,7 @@ core::PersonName read_name(const Node& line, std::size_t index) {
   core::PersonName n;
   n.kind = index == 0 ? core::NameKind::Primary : core::NameKind::Alternate;
   n.preferred = index == 0;
-  n.given = part_or(givn, given);
+  n.given = given_names_or(givn, given);
   n.surname = part_or(surn, surname);
   n.suffix = part_or(nsfx, suffix);
   n.prefix = text_of(spfx);

@@ -40,6 +40,18 @@ TEST(ReaderTest, NameRule) {
     EXPECT_EQ(n.suffix, c.suffix);
     EXPECT_TRUE(n.preferred);
   }
+  // GIVN lists given names separated by commas; without commas it wins as written.
+  for (const auto& [givn, given] : std::initializer_list<std::pair<std::string, std::optional<std::string>>>{
+           {"Louis, XIII", "Louis XIII"},
+           {"Anne ,Marie,  Louise", "Anne Marie Louise"},
+           {"Jean,", "Jean"},
+           {",", "Louis XIII"},
+           {"Jean Paul", "Jean Paul"}}) {
+    SCOPED_TRACE(givn);
+    auto doc = read("0 @I1@ INDI\n1 NAME Louis XIII /Capet/\n2 GIVN " + givn + "\n");
+    EXPECT_EQ(doc.individuals.at(0).names.at(0).given, given);
+    EXPECT_EQ(doc.individuals.at(0).names.at(0).surname, "Capet");
+  }
   auto doc = read("0 @I1@ INDI\n1 NAME John /Smith/\n2 GIVN Johann\n2 TYPE birth\n1 NAME Jack\n");
   const auto& p = doc.individuals.at(0);
   EXPECT_EQ(p.names[0].given, "Johann");
@@ -229,14 +241,18 @@ TEST(ReaderTest, NodeValueViewReadsAsNodeValueText) {
 TEST(ReaderTest, SharedNotesAndKeptRecords) {
   auto doc = read(
       "0 @N1@ NOTE Private story\n1 _QVL_PRIVATE Y\n0 @N2@ NOTE Lonely\n0 @N3@ NOTE Also lonely\n"
-      "0 @F1@ FAM\n1 NOTE @N1@\n0 @U1@ SUBM\n1 NAME x\n0 @P1@ _PLAC\n1 NAME y\n"
+      "0 @N4@ NOTE Pinned\n0 @F1@ FAM\n1 NOTE @N1@\n1 NOTE @N4@\n1 _MEMO @N4@\n0 @U1@ SUBM\n1 NAME x\n0 @P1@ _PLAC\n1 "
+      "NAME y\n"
       "0 @R1@ REPO\n1 NAME Archive\n1 NOTE Open Mondays\n1 NOTE Closed in August\n"
       "0 _QVL_CITATION\n1 SOUR @S1@\n1 SOUR @S2@\n1 SOUR @S3@\n");
-  EXPECT_EQ(doc.families.at(0).notes, (std::vector<std::string>{"Private story"}));
-  EXPECT_EQ(doc.families[0].notes_private, (std::vector<bool>{true}));
-  EXPECT_EQ(doc.notes.size(), 3u);
+  EXPECT_EQ(doc.families.at(0).notes, (std::vector<std::string>{"Private story", "Pinned"}));
+  EXPECT_EQ(doc.families[0].notes_private, (std::vector<bool>{true, false}));
+  EXPECT_EQ(doc.notes.size(), 4u);
   EXPECT_EQ(doc.unknown_record_tags, (std::vector<std::string>{"_PLAC"}));
-  EXPECT_EQ(doc.unknown_records.size(), 3u);  // two lonely notes and _PLAC
+  // The two lonely notes, the note a kept line points at (it is inlined
+  // under the NOTE line too) and _PLAC.
+  ASSERT_EQ(doc.unknown_records.size(), 4u);
+  EXPECT_EQ(doc.unknown_records[2].xref, "@N4@");
   EXPECT_EQ(doc.repositories.at(0).extras.record_note, "Open Mondays\n\nClosed in August");
   EXPECT_EQ(doc.citations.size(), 3u);
   ASSERT_EQ(doc.warnings.size(), 1u);

@@ -1,5 +1,5 @@
-// The closing phases of a GEDCOM import: media objects nothing linked, the
-// review of the tree's parentage, identifiers shared by records of
+// The closing phases of a GEDCOM import: media objects nothing linked and
+// the pointers of media records, the review of the tree's parentage, identifiers shared by records of
 // different kinds, facts whose value points at a record, the rewriting of
 // record pointers inside the kept details this pass stored, and the kept
 // header lines and custom records.
@@ -58,7 +58,7 @@ std::string json_error_text(const json::exception& error) { return error.what();
   const gedcom::GedcomDocument& document = context.document;
   std::unordered_map<std::string_view, unsigned> counts;
   counts.reserve(document.individuals.size() + document.families.size() + document.sources.size() +
-                 document.repositories.size() + document.unknown_records.size());
+                 document.repositories.size() + document.media.size() + document.unknown_records.size());
   // Reserved up front: the counts keep views of these texts.
   std::vector<std::string> custom_xrefs;
   custom_xrefs.reserve(document.unknown_records.size());
@@ -69,6 +69,8 @@ std::string json_error_text(const json::exception& error) { return error.what();
   for (const auto& record : document.families) count(record.xref);
   for (const auto& record : document.sources) count(record.xref);
   for (const auto& record : document.repositories) count(record.xref);
+  for (const auto& record : document.media)
+    if (record.id) count(*record.id);
   for (const auto& record : document.unknown_records)
     if (record.xref) count(custom_xrefs.emplace_back(gedcom::strip_at_signs(*record.xref)));
   unsigned shared = 0;

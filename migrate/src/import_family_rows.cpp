@@ -148,6 +148,39 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   rows.held_links.push_back({rows.next_link++, child, couple, std::move(stored), std::move(mother), place, preferred});
 }
 
+// The couple one FAM record stands for. Within a file each FAM record is its
+// own union: a record naming one partner never takes a couple another
+// record of the pass reached (the children of two unknown mothers are not
+// full siblings), only one that was in the tree before, else a new one.
+[[nodiscard]] std::expected<std::int64_t, std::string> reach_couple(ImportContext& context,
+                                                                    std::optional<std::int64_t> husband,
+                                                                    std::optional<std::int64_t> wife) {
+  FamilyRows& rows = context.family_rows;
+  if (!rows.in_memory) {
+    if (!husband && !wife) {
+      QVL_TRY_AS(empty, store::insert_empty_relationship(context.doc), store::format_store_error);
+      return empty;
+    }
+    if (husband && wife) {
+      QVL_TRY_AS(couple, store::find_or_create_couple(context.doc, husband, wife), store::format_store_error);
+      return couple;
+    }
+    const std::int64_t partner = husband ? *husband : *wife;
+    QVL_TRY_AS(older, store::relationships_of_person(context.doc, partner), store::format_store_error);
+    for (const auto& row : older)
+      if ((!row.person1_id || !row.person2_id) && !rows.reached.contains(row.id)) return row.id;
+    QVL_TRY_AS(made, store::create_couple(context.doc, husband, wife), store::format_store_error);
+    return made;
+  }
+  // Every couple in memory was reached by a record of the pass.
+  if (!husband || !wife) return new_couple(context, husband, wife);
+  std::optional<std::int64_t> first = husband;
+  std::optional<std::int64_t> second = wife;
+  if (*second < *first) std::swap(first, second);
+  if (auto made = find_made_couple(rows, first, second)) return *made;
+  return new_couple(context, first, second);
+}
+
 }  // namespace
 
 [[nodiscard]] FamilyOutcome start_family_rows(ImportContext& context) {
@@ -194,20 +227,9 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
                                                                      std::optional<std::int64_t> husband,
                                                                      std::optional<std::int64_t> wife) {
   FamilyRows& rows = context.family_rows;
-  if (!rows.in_memory) {
-    if (!husband && !wife) {
-      QVL_TRY_AS(empty, store::insert_empty_relationship(context.doc), store::format_store_error);
-      return empty;
-    }
-    QVL_TRY_AS(couple, store::find_or_create_couple(context.doc, husband, wife), store::format_store_error);
-    return couple;
-  }
-  if (!husband && !wife) return new_couple(context, std::nullopt, std::nullopt);
-  std::optional<std::int64_t> first = husband;
-  std::optional<std::int64_t> second = wife;
-  if (first && second && *second < *first) std::swap(first, second);
-  if (auto made = find_made_couple(rows, first, second)) return *made;
-  return new_couple(context, first, second);
+  QVL_TRY(couple, reach_couple(context, husband, wife));
+  rows.reached.insert(couple);
+  return couple;
 }
 
 [[nodiscard]] std::expected<store::HusbSlotOutcome, std::string> family_husb_slot(ImportContext& context,

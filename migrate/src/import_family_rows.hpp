@@ -11,6 +11,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "qvl/migrate/parentage_checks.hpp"
@@ -50,13 +51,14 @@ struct FamilyRows {
 
   std::int64_t first_person = 0;
   std::int64_t first_couple = 0;
-  std::vector<MadeCouple> couples;          //!< by id from first_couple
-  std::vector<std::int64_t> spouse_places;  //!< by person: last spouse place
-  std::vector<std::int32_t> couples_of;     //!< by person: first couple entry as its larger partner
-  std::vector<std::int32_t> links_of;       //!< by person: first link entry as the child
-  std::vector<PersonEntry> entries;         //!< the lists' entries
-  std::vector<std::string> natures;         //!< the natures links were given
-  KnownChildLinks links;                    //!< every link the phase made, for the cycle walk
+  std::vector<MadeCouple> couples;           //!< by id from first_couple
+  std::vector<std::int64_t> spouse_places;   //!< by person: last spouse place
+  std::vector<std::int32_t> couples_of;      //!< by person: first couple entry as its larger partner
+  std::vector<std::int32_t> links_of;        //!< by person: first link entry as the child
+  std::vector<PersonEntry> entries;          //!< the lists' entries
+  std::vector<std::string> natures;          //!< the natures links were given
+  KnownChildLinks links;                     //!< every link the phase made, for the cycle walk
+  std::unordered_set<std::int64_t> reached;  //!< the couples the pass's FAM records stand for
 
   std::vector<store::CoupleRow> held_couples;   //!< in id order
   std::vector<store::FactRow> held_facts;       //!< in id order
@@ -73,8 +75,9 @@ using FamilyOutcome = std::expected<void, std::string>;
 //! Writes the held rows: couples, then facts, then child links.
 [[nodiscard]] FamilyOutcome flush_family_rows(ImportContext& context);
 
-//! find_or_create_couple of the partners, or a new empty couple when
-//! neither is given.
+//! The couple of one FAM record: find_or_create_couple of both partners, a
+//! new empty couple when neither is given, and for one partner a one-sided
+//! couple no other FAM record of the pass stands for, else a new one.
 [[nodiscard]] std::expected<std::int64_t, std::string> family_couple(ImportContext& context,
                                                                      std::optional<std::int64_t> husband,
                                                                      std::optional<std::int64_t> wife);

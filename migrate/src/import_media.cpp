@@ -208,6 +208,15 @@ Outcome import_unlinked_media(ImportContext& context) {
     if (object.id && context.imported_objects.count(*object.id)) continue;
     QVL_CHECK(import_gedcom_media(context, {object}, core::TargetKind::NoKind, 0));
   }
+  // Every media record now has its items; kept lines pointing at one are
+  // pointed at the item of its first file, which the export writes as the
+  // record.
+  for (const auto& object : context.document.media) {
+    if (!object.id || object.id->empty() || object.files.empty()) continue;
+    auto item = context.media_items.find(media_key_of(object, 0));
+    if (item != context.media_items.end())
+      context.pointers.try_emplace("@" + *object.id + "@", "@M" + std::to_string(item->second) + "@");
+  }
   return {};
 }
 

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 using testing::count;
 using testing::memory_tree;
+using testing::text_of;
 
 using testing::import_text;
 
@@ -35,16 +36,43 @@ std::string read_file(const fs::path& path) {
   return out.str();
 }
 
-// Every (tag path, value) of the records, pointers reduced to a mark (their
-// identifiers change on the way through the tree); CONT and CONC are joined
-// into their line's value.
-void collect_pairs(const gedcom::Node& node, const std::string& path, std::multiset<std::string>& out) {
+// The shared notes and media records of a file, by identifier, and those
+// some line points at: they are read where they are pointed at.
+struct SharedRecords {
+  std::map<std::string, const gedcom::Node*> by_xref;
+  std::set<std::string> pointed_at;
+};
+
+bool is_shared_tag(std::string_view tag) { return tag == "NOTE" || tag == "SNOTE" || tag == "OBJE"; }
+
+void collect_pointed_at(const gedcom::Node& node, const SharedRecords& shared, std::set<std::string>& out) {
+  for (const auto& child : node.children) {
+    if (child.value && shared.by_xref.count(*child.value)) out.insert(*child.value);
+    collect_pointed_at(child, shared, out);
+  }
+}
+
+// Every (tag path, value) of the records, other pointers reduced to a mark
+// (their identifiers change on the way through the tree); CONT and CONC are
+// joined into their line's value. A pointer at a shared note stands for the
+// note's text, one at a media record for the record's lines below the link.
+void collect_pairs(const gedcom::Node& node, const std::string& path, const SharedRecords& shared, bool expand,
+                   std::multiset<std::string>& out) {
   std::string here = path.empty() ? node.tag : path + "." + node.tag;
   std::string value = gedcom::node_value_text(node).value_or("");
-  if (gedcom::is_pointer_value(value)) value = "@ptr@";
+  const gedcom::Node* inlined = nullptr;
+  if (gedcom::is_pointer_value(value)) {
+    auto found = shared.by_xref.find(value);
+    if (expand && found != shared.by_xref.end()) inlined = found->second;
+    value = "@ptr@";
+    if (inlined) value = inlined->tag == "OBJE" ? "" : gedcom::node_value_text(*inlined).value_or("");
+  }
   out.insert(here + "=" + value);
   for (const auto& child : node.children)
-    if (child.tag != "CONT" && child.tag != "CONC") collect_pairs(child, here, out);
+    if (child.tag != "CONT" && child.tag != "CONC") collect_pairs(child, here, shared, expand, out);
+  if (inlined && inlined->tag == "OBJE")
+    for (const auto& child : inlined->children)
+      if (child.tag != "CONT" && child.tag != "CONC") collect_pairs(child, here, shared, false, out);
 }
 
 std::multiset<std::string> record_pairs(const std::string& text) {
@@ -52,23 +80,42 @@ std::multiset<std::string> record_pairs(const std::string& text) {
   auto parsed = gedcom::parse_gedcom_nodes(text);
   EXPECT_TRUE(parsed.has_value());
   if (!parsed) return out;
+  SharedRecords shared;
   for (const auto& record : parsed->records)
-    if (record.tag != "SUBM") collect_pairs(record, "", out);
+    if (record.xref && is_shared_tag(record.tag)) shared.by_xref[*record.xref] = &record;
+  for (const auto& record : parsed->records) collect_pointed_at(record, shared, shared.pointed_at);
+  for (const auto& record : parsed->records) {
+    if (record.tag == "SUBM") continue;
+    if (record.xref && is_shared_tag(record.tag) && shared.pointed_at.count(*record.xref)) continue;
+    collect_pairs(record, "", shared, true, out);
+  }
   return out;
 }
 
-double kept_fraction(const std::string& original, const std::string& exported) {
+// The share of the original's (tag path, value) lines found in the export,
+// and the lines not found, counted by path.
+struct Kept {
+  double fraction = 1.0;
+  std::map<std::string, std::size_t> missing;
+};
+
+Kept kept_lines(const std::string& original, const std::string& exported) {
   std::multiset<std::string> before = record_pairs(original);
   std::multiset<std::string> after = record_pairs(exported);
-  if (before.empty()) return 1.0;
+  Kept out;
+  if (before.empty()) return out;
   std::size_t kept = 0;
   for (const auto& pair : before) {
     auto found = after.find(pair);
-    if (found == after.end()) continue;
+    if (found == after.end()) {
+      ++out.missing[pair.substr(0, pair.find('='))];
+      continue;
+    }
     after.erase(found);
     ++kept;
   }
-  return static_cast<double>(kept) / static_cast<double>(before.size());
+  out.fraction = static_cast<double>(kept) / static_cast<double>(before.size());
+  return out;
 }
 
 std::vector<fs::path> sample_files() {
@@ -139,9 +186,11 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
                     static_cast<long long>(after.kept_details), static_cast<long long>(before.kept_details),
                     file.filename().c_str());
       EXPECT_EQ(after.kept_records, before.kept_records);
-      double fraction = kept_fraction(original, text);
+      const Kept kept = kept_lines(original, text);
+      const double fraction = kept.fraction;
       std::printf("  kept %5.1f%% of the (tag path, value) lines: %s (%s)\n", fraction * 100.0, file.filename().c_str(),
                   gedcom7 ? "7.0" : "5.5.1");
+      for (const auto& [path, lines] : kept.missing) std::printf("    not kept: %zu x %s\n", lines, path.c_str());
       // Version changes rename lines (5.5.1 has no SNOTE, no PHRASE, other FORM
       // words), so only the 7.0 round trip has a floor.
       // Referenced shared notes are inlined on import, so notes-1 changes shape by design.
@@ -333,6 +382,125 @@ TEST(GedcomExport, ThePrimaryPhotoMarkMovesToThePortrait) {
       {"I4", "1 OBJE @M4@\n1 OBJE @M1@\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(media_lines_of(text, c.xref), c.lines) << c.xref;
+}
+
+// The file imported into a fresh tree; no line of it may be reported as
+// pointing nowhere.
+store::TreeDocument imported_without_lost_pointers(const std::string& file) {
+  store::TreeDocument doc = memory_tree();
+  auto stats = import_text(doc, file);
+  EXPECT_TRUE(stats.has_value()) << stats.error();
+  if (!stats) return doc;
+  for (const auto& line : stats->errors) {
+    EXPECT_EQ(line.find("points at a record that is not in the file"), std::string::npos) << line;
+  }
+  return doc;
+}
+
+// One version's export of a tree, read back: its records by identifier and
+// its first person.
+struct ExportedRecords {
+  gedcom::ParsedGedcom parsed;
+  std::map<std::string, const gedcom::Node*> by_xref;
+  const gedcom::Node* person = nullptr;
+
+  //! The record the line points at, or null.
+  const gedcom::Node* pointed(const gedcom::Node* line) const {
+    if (!line || !line->value) return nullptr;
+    auto found = by_xref.find(*line->value);
+    return found == by_xref.end() ? nullptr : found->second;
+  }
+};
+
+ExportedRecords exported_records(store::TreeDocument& doc, bool gedcom7) {
+  ExportOptions options;
+  options.gedcom7 = gedcom7;
+  ExportedRecords out;
+  auto parsed = gedcom::parse_gedcom_nodes(preview_text(doc, options));
+  EXPECT_TRUE(parsed.has_value());
+  if (!parsed) return out;
+  out.parsed = std::move(*parsed);
+  for (const auto& record : out.parsed.records) {
+    if (record.xref) out.by_xref[*record.xref] = &record;
+    if (!out.person && record.tag == "INDI") out.person = &record;
+  }
+  return out;
+}
+
+const gedcom::Node* child(const gedcom::Node* node, std::string_view tag) {
+  return node ? gedcom::first_child(*node, tag) : nullptr;
+}
+
+// A file of another program: comma-separated given names, a primary-photo
+// line pointing at a media record, and media under the citations of a name
+// and of a fact.
+TEST(GedcomExport, PointersAndCitationMediaOfAnotherProgramSurvive) {
+  const std::string lines[] = {"0 HEAD",
+                               "1 GEDC",
+                               "2 VERS 5.5.1",
+                               "1 CHAR UTF-8",
+                               "0 @I1@ INDI",
+                               "1 NAME Louis XIII /Capet/",
+                               "2 GIVN Louis, XIII",
+                               "2 SURN Capet",
+                               "2 SOUR @S1@",
+                               "3 PAGE p. 4",
+                               "3 OBJE @M1@",
+                               "1 _PHOTO @M1@",
+                               "1 OBJE @M1@",
+                               "1 BIRT",
+                               "2 DATE 1601",
+                               "2 SOUR @S1@",
+                               "3 OBJE @M2@",
+                               "0 @S1@ SOUR",
+                               "1 TITL Register",
+                               "0 @M1@ OBJE",
+                               "1 FILE portrait.jpg",
+                               "2 FORM jpg",
+                               "2 TITL Portrait",
+                               "0 @M2@ OBJE",
+                               "1 FILE scan.jpg",
+                               "2 FORM jpg",
+                               "0 TRLR"};
+  std::string file;
+  for (const auto& line : lines) file += line + "\r\n";
+  store::TreeDocument doc = imported_without_lost_pointers(file);
+  EXPECT_EQ(text_of(doc, "SELECT display_name FROM person"), "Louis XIII Capet");
+  for (bool gedcom7 : {false, true}) {
+    SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
+    const ExportedRecords out = exported_records(doc, gedcom7);
+    // The file of the media record a line points at ("" when it leads nowhere).
+    auto file_of = [&](const gedcom::Node* line) -> std::string {
+      const gedcom::Node* record = out.pointed(line);
+      if (!record || record->tag != "OBJE") return "";
+      auto name = gedcom::child_text(*record, "FILE");
+      return name ? fs::path(*name).filename().string() : "";
+    };
+    const gedcom::Node* name = child(out.person, "NAME");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->value, "Louis XIII /Capet/");
+    EXPECT_EQ(file_of(child(out.person, "_PHOTO")), "portrait.jpg");
+    EXPECT_EQ(file_of(child(out.person, "OBJE")), "portrait.jpg");
+    ASSERT_NE(child(name, "SOUR"), nullptr);
+    EXPECT_EQ(gedcom::child_text(*child(name, "SOUR"), "PAGE"), "p. 4");
+    EXPECT_EQ(file_of(child(child(name, "SOUR"), "OBJE")), "portrait.jpg");
+    EXPECT_EQ(file_of(child(child(child(out.person, "BIRT"), "SOUR"), "OBJE")), "scan.jpg");
+  }
+}
+
+// A kept line pointing at a shared note that NOTE lines use too: the note
+// stays a record for the line to point at.
+TEST(GedcomExport, KeptLinesPointAtTheirSharedNote) {
+  store::TreeDocument doc = imported_without_lost_pointers(
+      "0 HEAD\n0 @N1@ NOTE Shared text\n0 @I1@ INDI\n1 NAME Ann /Lane/\n1 NOTE @N1@\n1 _MEMO @N1@\n0 TRLR\n");
+  for (bool gedcom7 : {false, true}) {
+    SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
+    const ExportedRecords out = exported_records(doc, gedcom7);
+    const gedcom::Node* note = out.pointed(child(out.person, "_MEMO"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->tag, gedcom7 ? "SNOTE" : "NOTE");
+    EXPECT_EQ(gedcom::node_value_text(*note), "Shared text");
+  }
 }
 
 }  // namespace

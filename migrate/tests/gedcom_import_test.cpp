@@ -9,6 +9,7 @@
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/migrate/gedcom_merge.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -260,6 +261,64 @@ TEST(GedcomImport, AFailureHalfwayLeavesTheTreeAsItWas) {
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM master_source"), 0);
   EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM setting WHERE name LIKE 'gedcom-extra:%'"), 1);
   EXPECT_TRUE(doc.is_autocommit());
+}
+
+// Within one file every FAM record is its own union: two records naming the
+// same lone parent stay two relationships, each with its own children; two
+// naming the same two partners are one.
+TEST(GedcomImport, FamiliesOfOneKnownParentStayApart) {
+  const std::string file =
+      "0 HEAD\n"
+      "0 @D@ INDI\n1 NAME Dan /Lane/\n0 @M@ INDI\n1 NAME May /Lane/\n"
+      "0 @A@ INDI\n1 NAME Al /Lane/\n0 @B@ INDI\n1 NAME Bo /Lane/\n0 @C@ INDI\n1 NAME Cy /Lane/\n"
+      "0 @E@ INDI\n1 NAME Ed /Lane/\n0 @G@ INDI\n1 NAME Gus /Lane/\n"
+      "0 @F1@ FAM\n1 HUSB @D@\n1 CHIL @A@\n"
+      "0 @F2@ FAM\n1 HUSB @D@\n1 CHIL @B@\n1 CHIL @C@\n"
+      "0 @F3@ FAM\n1 WIFE @M@\n1 CHIL @E@\n"
+      "0 @F4@ FAM\n1 WIFE @M@\n"
+      "0 @F5@ FAM\n1 HUSB @D@\n1 WIFE @M@\n1 CHIL @G@\n"
+      "0 @F6@ FAM\n1 HUSB @D@\n1 WIFE @M@\n"
+      "0 TRLR\n";
+  // Each relationship of the persons from the given id on: its partners and
+  // its children.
+  auto unions = [](store::TreeDocument& doc, std::int64_t first_person) {
+    const std::string from = std::to_string(first_person);
+    return text_of(doc,
+                   "SELECT group_concat(partners || ' : ' || children, '; ') FROM (SELECT "
+                   "(SELECT COALESCE(group_concat(n, ','), '') FROM (SELECT display_name n FROM person "
+                   "WHERE id IN (r.person1_id, r.person2_id) ORDER BY n)) AS partners, "
+                   "(SELECT COALESCE(group_concat(n, ','), '') FROM (SELECT p.display_name n FROM child_link c "
+                   "JOIN person p ON p.id = c.child_id WHERE c.relationship_id = r.id ORDER BY n)) AS children "
+                   "FROM relationship r WHERE r.person1_id >= " +
+                       from + " OR r.person2_id >= " + from + " ORDER BY r.id)");
+  };
+  const std::string expected =
+      "Dan Lane : Al Lane; Dan Lane : Bo Lane,Cy Lane; May Lane : Ed Lane; May Lane : ; Dan Lane,May Lane : Gus Lane";
+
+  store::TreeDocument doc = memory_tree();
+  auto parsed = gedcom::parse_gedcom_nodes(file);
+  ASSERT_TRUE(parsed.has_value());
+  const gedcom::GedcomDocument document = gedcom::read_gedcom_document(*parsed);
+  auto stats = import_gedcom_document(doc, document, ".");
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  EXPECT_EQ(stats->families, 5u);
+  EXPECT_EQ(combined_lines(*stats), 1u);
+  EXPECT_EQ(unions(doc, 1), expected);
+
+  // Merged again, the file's persons are new rows with their own five
+  // relationships; none of the tree's relationships is reached again.
+  const std::int64_t first_new = count(doc, "SELECT MAX(id) FROM person") + 1;
+  auto merged = merge_gedcom_document(doc, document, ".", "Merge lane.ged");
+  ASSERT_TRUE(merged.has_value()) << merged.error();
+  EXPECT_EQ(merged->families, 5u);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM relationship"), 10);
+  EXPECT_EQ(unions(doc, first_new), expected);
+  EXPECT_EQ(count(doc,
+                  "SELECT COUNT(*) FROM relationship WHERE id IN (SELECT relationship_id FROM child_link "
+                  "WHERE child_id >= " +
+                      std::to_string(first_new) + ") AND (person1_id < " + std::to_string(first_new) +
+                      " OR person2_id < " + std::to_string(first_new) + ")"),
+            0);
 }
 
 TEST(GedcomImport, FindingsAreReportedAndTheImportGoesOn) {

@@ -22,7 +22,7 @@ namespace qvl::migrate {
 namespace {
 
 // Couples written twice (once with the slots the other way round), one
-// partner or none, a person with two families, children listed twice with
+// partner or none (a lone mother of two families), a person with two families, children listed twice with
 // other natures, in two families, with PEDI, _FREL and _MREL, an unknown
 // child, asserted and denied events, a custom event type, notes and
 // citations on some families and not on others, spouse orders; then enough
@@ -46,7 +46,8 @@ std::string families_file() {
       "0 @F4@ FAM\n1 WIFE @I2@\n1 ANUL\n1 CHIL @I6@\n1 CHIL @I3@\n"
       "0 @F5@ FAM\n1 WIFE @I7@\n1 EVEN\n2 TYPE Handfasting\n2 DATE 1810\n"
       "0 @F7@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n2 _FREL Adopted\n1 CHIL @I6@\n1 _UNKNOWN second\n"
-      "0 @F8@ FAM\n1 HUSB @I6@\n1 WIFE @I2@\n";
+      "0 @F8@ FAM\n1 HUSB @I6@\n1 WIFE @I2@\n"
+      "0 @F9@ FAM\n1 WIFE @I2@\n1 CHIL @I7@\n";
   for (int i = 10; i < 640; ++i) {
     text += "0 @P" + std::to_string(i) + "@ INDI\n1 NAME Given" + std::to_string(i) + " /Plain/\n";
     if (i % 3 == 0) text += "1 FAMS @G" + std::to_string(i / 2) + "@\n2 _ORDER " + std::to_string(i % 2 + 1) + "\n";
@@ -177,6 +178,7 @@ TEST(ImportFamilyRows, InMemoryAndRowByRowGiveTheSameTree) {
   EXPECT_EQ(stats_text(import_gedcom_document(in_memory, document, ".")), imported);
   EXPECT_NE(imported.find("duplicate attachment"), std::string::npos);
   EXPECT_NE(imported.find("were combined into one relationship"), std::string::npos);
+  EXPECT_EQ(imported.find("Family @F9@ names the same parents"), std::string::npos);
   // A merge of the same file adds new persons and families beside them.
   const std::string merged = stats_text(merge_gedcom_document(by_rows, document, ".", "Merge"));
   EXPECT_EQ(stats_text(merge_gedcom_document(in_memory, document, ".", "Merge")), merged);

@@ -15,8 +15,8 @@
 namespace qvl::migrate {
 namespace {
 
-// Ann and Bo are each other's parent (a cycle), Self is his own parent in a
-// couple written as two FAM records, Cy is listed twice with other natures
+// Ann and Bo are each other's parent (a cycle), Self is his own parent (and
+// the lone parent of a second family, which stays apart), Cy is listed twice with other natures
 // the second time and Bo twice with the same ones.
 const char* const cycle_gedcom =
     "0 HEAD\n"
@@ -43,9 +43,8 @@ TEST(ImportParentage, DuplicatesAndCyclesAreReportedAndKept) {
       "metadata",
       "Bo Berg, child of Ann Berg (@B@ in @F1@): duplicate attachment; kept the first link (parent type adopted); "
       "the duplicate's PEDI adopted (parent type adopted) matched it, so nothing was lost",
-      "Family @F4@ names the same parents as family @F3@; the two records were combined into one relationship.",
       "Ann Berg, child of Bo Berg (@A@ in @F2@): ancestor cycle detected; source link retained for review",
-      "Self Own, child of Self Own (@S@ in @F3@, @F4@): ancestor cycle detected; source link retained for review",
+      "Self Own, child of Self Own (@S@ in @F3@): ancestor cycle detected; source link retained for review",
   };
   EXPECT_EQ(stats->errors, expected);
   // Every link stays; only the differing duplicate is kept aside.
@@ -68,7 +67,7 @@ TEST(ImportParentage, DuplicatesAndCyclesAreReportedAndKept) {
   EXPECT_EQ(cycles[1],
             "Self Own, child of Self Own (unknown INDI in ): ancestor cycle detected; source link "
             "retained for review");
-  EXPECT_EQ(cycles[2], expected[3]);
+  EXPECT_EQ(cycles[2], expected[2]);
 }
 
 }  // namespace

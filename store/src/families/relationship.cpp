@@ -62,9 +62,14 @@ std::expected<std::optional<std::int64_t>, StoreError> find_couple(TreeDocument&
 
 std::expected<std::int64_t, StoreError> find_or_create_couple(TreeDocument& doc, std::optional<std::int64_t> first,
                                                               std::optional<std::int64_t> second) {
-  if (first && second && *second < *first) std::swap(first, second);
   QVL_TRY(found, find_couple(doc, first, second));
   if (found) return *found;
+  return create_couple(doc, first, second);
+}
+
+std::expected<std::int64_t, StoreError> create_couple(TreeDocument& doc, std::optional<std::int64_t> first,
+                                                      std::optional<std::int64_t> second) {
+  if (first && second && *second < *first) std::swap(first, second);
   QVL_TRY(order1, next_spouse_order(doc, first));
   QVL_TRY(order2, next_spouse_order(doc, second));
   QVL_CHECK(execute_sql(doc, "INSERT INTO relationship(person1_id, person2_id, order1, order2) VALUES(?1,?2,?3,?4)",

@@ -58,6 +58,12 @@ enum class HusbSlotOutcome : std::uint8_t {
                                                                             std::optional<std::int64_t> first,
                                                                             std::optional<std::int64_t> second);
 
+//! A new couple of the two even when they have one already (the lower id as
+//! person1, each partner one place after its last in the spouse order).
+[[nodiscard]] std::expected<std::int64_t, StoreError> create_couple(TreeDocument& doc,
+                                                                    std::optional<std::int64_t> first,
+                                                                    std::optional<std::int64_t> second);
+
 //! A new relationship with both slots empty; gives its id.
 [[nodiscard]] std::expected<std::int64_t, StoreError> insert_empty_relationship(TreeDocument& doc);
 
