@@ -194,8 +194,10 @@ void TreeDocument::leave_frame() {
 std::expected<void, StoreError> TreeDocument::check_frame() {
   if (lost_frame_) return std::unexpected(*lost_frame_);
   if (open_frames_ == 0 || db_ == nullptr || sqlite3_get_autocommit(db_) == 0) return {};
-  // The connection still holds the failure that ended the transaction: only
-  // resets, which repeat it, have run on it since.
+  // An outer frame's rollback also ends the frames inside it, with no
+  // failure; SQLite's own rollback leaves the connection holding the failure
+  // that caused it (only resets, which repeat it, have run on it since).
+  if (sqlite3_extended_errcode(db_) == SQLITE_OK) return {};
   lost_frame_ = StoreError::sqlite(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
   return std::unexpected(*lost_frame_);
 }

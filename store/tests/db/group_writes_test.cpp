@@ -127,7 +127,8 @@ TEST(NextIds, FollowTheCounterAndTheRowsAndStopAtTheLargestId) {
     TreeDocument doc = new_tree();
     const std::string table = t.table;
     EXPECT_EQ(ok(t.next(doc)), 1) << table;
-    ASSERT_TRUE(doc.execute_batch("INSERT INTO sqlite_sequence (name, seq) VALUES ('" + table + "', 40)"));
+    ASSERT_TRUE(doc.execute_batch("DELETE FROM sqlite_sequence WHERE name = '" + table +
+                                  "'; INSERT INTO sqlite_sequence (name, seq) VALUES ('" + table + "', 40)"));
     EXPECT_EQ(ok(t.next(doc)), 41) << table;
     ASSERT_TRUE(doc.execute_batch("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = '" + table + "'"));
     EXPECT_EQ(test_support::error_text(t.next(doc)),

@@ -162,8 +162,9 @@ TEST_P(TransactionTest, AFrameSqliteRolledBackRefusesEveryWriteUntilItEnds) {
     ChangeLogHold held(doc());
     log_changes(doc(), std::vector<ChangeLogRow>{{"person", 1, "insert", "held"}});
     std::expected<std::int64_t, StoreError> filled = 0;
+    const std::string text(500, 'x');
+    const SqlParam value = text;
     for (int i = 0; i < 10000 && filled; ++i) {
-      const SqlParam value = std::string(500, 'x');
       filled = execute_cached(doc(), "INSERT INTO filler (x) VALUES (?1)", std::span(&value, 1));
     }
     ASSERT_FALSE(filled.has_value());
