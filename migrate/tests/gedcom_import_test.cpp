@@ -340,7 +340,7 @@ TEST(GedcomImport, AFullFileLeavesTheTreeAndItsLogAsTheyWere) {
   ASSERT_TRUE(doc.execute_batch("PRAGMA max_page_count = " + std::to_string(pages + 40)).has_value());
   auto failed = import_text(doc, big);
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error(), "database or disk is full");
+  EXPECT_EQ(failed.error(), "database: database or disk is full");
   EXPECT_TRUE(doc.is_autocommit());
   EXPECT_EQ(text_of(doc, dump_sql), before);
   ASSERT_TRUE(doc.execute_batch("PRAGMA max_page_count = 1073741823").has_value());
