@@ -239,6 +239,18 @@ struct PendingNode {
   std::string_view stored_value() const { return value_unescaped ? std::string_view(unescaped_value) : value; }
 };
 
+// A NUL byte ends the text for much of what reads a value later (the
+// display name stopped at it, and both exports wrote it), so it is left out
+// of the value and the line reported.
+void drop_nul_bytes(PendingNode& node, Counter& with_nul, std::size_t line) {
+  if (node.stored_value().find('\0') == std::string_view::npos) return;
+  std::string kept(node.stored_value());
+  std::erase(kept, '\0');
+  node.unescaped_value = std::move(kept);
+  node.value_unescaped = true;
+  with_nul.add(line);
+}
+
 // The forest under construction. The lines of the current record wait, in
 // file order, with the stack of open ones, innermost last; when the record
 // is complete its nodes are built top-down, each where it stays and every
@@ -333,7 +345,7 @@ class ForestBuilder {
 
   ParsedGedcom result;
   ForestBuilder forest(result);
-  Counter no_level, invalid, outside, too_deep;
+  Counter no_level, invalid, outside, too_deep, with_nul;
   bool gedcom7 = false;
   bool own_file = false;
   bool in_header = false;   // the open record is a HEAD
@@ -355,6 +367,7 @@ class ForestBuilder {
     PendingNode& node = forest.open_child();
     node.tag = "CONT"sv;
     node.value = text_value;
+    if (!raw) drop_nul_bytes(node, with_nul, number);
   };
 
   // One pass over the lines, kept in one loop (it runs once a line) with
@@ -410,6 +423,7 @@ class ForestBuilder {
         node.unescaped_value = unescape_at_signs(value);
         node.value_unescaped = true;
       }
+      if (!raw) drop_nul_bytes(node, with_nul, number);
     };
 
     // A level-0 line ends every open record and starts the next one.
@@ -463,6 +477,8 @@ class ForestBuilder {
          "do not belong to any record and were skipped");
   report(result.problems, too_deep, fmt::format("is nested more than {} levels deep and was skipped.", max_node_level),
          fmt::format("are nested more than {} levels deep and were skipped", max_node_level));
+  report(result.problems, with_nul, "holds NUL bytes, which were left out of its value.",
+         "hold NUL bytes, which were left out of their values");
   if (!forest.have_header()) {
     result.problems.emplace_back("This file has no header (0 HEAD); its records were read all the same.");
     result.header = Node{};

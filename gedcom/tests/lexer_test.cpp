@@ -215,6 +215,32 @@ TEST(LexerTest, RepairsAreCountedOncePerKind) {
             "This file does not end with 0 TRLR, so it may be incomplete; everything in it was read.");
 }
 
+TEST(LexerTest, NulBytesAreLeftOutOfValuesAndReported) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::vector<std::string> values;  // of the record's lines, in order
+    std::string problem;
+  } cases[] = {
+      {"0 HEAD\n0 @I1@ INDI\n1 NAME Jo\0hn /Sm\0ith/\n0 TRLR\n"s,
+       {"John /Smith/"},
+       "Line 3 holds NUL bytes, which were left out of its value."},
+      {"0 HEAD\n1 SOUR OTHER\n0 @N1@ NOTE 50@@\0 each\n1 CONT a\0\0b\n0 TRLR\n"s,
+       {"a"s + "b"},
+       "2 lines hold NUL bytes, which were left out of their values (the first is line 3)."},
+  };
+  for (const auto& c : cases) {
+    auto p = lex(c.text);
+    const Node& r = first_record(p);
+    ASSERT_EQ(r.children.size(), c.values.size());
+    for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(r.children[i].value, c.values[i]);
+    EXPECT_EQ(p.problems, std::vector<std::string>{c.problem});
+  }
+  EXPECT_EQ(first_record(lex("0 HEAD\n1 SOUR OTHER\n0 @N1@ NOTE 50@@\0 each\n0 TRLR\n"s)).value, "50@ each");
+  // Raw values stay exactly as written.
+  EXPECT_EQ(first_record(lex("0 HEAD\n0 @N1@ NOTE a\0b\n0 TRLR\n"s, true)).value, "a\0b"s);
+}
+
 TEST(LexerTest, LevelJumpsNestByWrittenLevel) {
   auto p = lex("0 HEAD\n0 @I1@ INDI\n2 X\n2 Y\n1 BIRT\n3 DATE x\n2 PLAC y\n0 TRLR\n");
   const Node& r = first_record(p);

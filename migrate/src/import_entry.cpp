@@ -1,14 +1,22 @@
-// The front door of GEDCOM import: reading the file, the cross-reference
-// check made before anything is written, the page cache and sync settings of
-// the bulk write, and the one transaction around the import pass.
+// The front door of GEDCOM import: reading the file (a regular file of a
+// size the machine can hold), the cross-reference check made before
+// anything is written, the page cache of the bulk write, and the one
+// transaction around the import pass.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
+
+#include <fmt/format.h>
 
 #include "import_transaction.hpp"
+#include "qvl/core/file_descriptor.hpp"
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
@@ -84,6 +92,43 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
 
 namespace {
 
+[[nodiscard]] std::uint64_t gedcom_size_limit() {
+  // The parsed nodes take a few times the file's size, so a file beyond the
+  // machine's memory cannot be imported whatever happens later.
+  constexpr std::uint64_t largest = std::uint64_t{4} << 30;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return largest;
+  return std::min(largest, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size));
+}
+
+[[nodiscard]] std::expected<std::string, std::string> read_gedcom_bytes(const std::string& path) {
+  // Not blocking on the open: a FIFO would otherwise wait for a writer that
+  // never comes. What kind of file it is can only be trusted after the open.
+  const core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int fd = file.get();
+  if (fd < 0) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(path + " is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) return std::unexpected("cannot read " + path + ": not a regular file");
+  const std::uint64_t limit = gedcom_size_limit();
+  if (static_cast<std::uint64_t>(st.st_size) > limit)
+    return std::unexpected(
+        fmt::format("cannot read {}: the file is larger than the {} bytes an import can hold", path, limit));
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+    if (got == 0) break;  // shortened while being read: what is there is the file
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
 // The write lock is taken up front: an import that finds the file busy
 // halfway through would have done its parsing and mapping for nothing.
 [[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(
@@ -131,16 +176,14 @@ std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::
                                                                          const ImportBody& body) {
   QVL_CHECK(check_gedcom_xrefs(document));
   auto cache = store::query_count(doc, "PRAGMA cache_size");
-  auto sync = store::query_count(doc, "PRAGMA synchronous");
   if (!cache) return std::unexpected(cache.error().text());
-  if (!sync) return std::unexpected(sync.error().text());
-  // The whole import is one transaction; without a sync per page write and
-  // with a large page cache it is written once, at COMMIT.
-  if (auto set = doc.execute_batch("PRAGMA cache_size=-262144; PRAGMA synchronous=OFF"); !set)
-    return std::unexpected(set.error().text());
+  // The whole import is one transaction, written once at COMMIT with a large
+  // page cache. The sync setting stays as the tree has it: the checkpoint
+  // that a large commit sets off copies pages into the user's own file, and
+  // without its syncs a power loss soon after could leave that file corrupt.
+  if (auto set = doc.execute_batch("PRAGMA cache_size=-262144"); !set) return std::unexpected(set.error().text());
   auto result = run_import_transaction(doc, document, body);
-  (void)doc.execute_batch("PRAGMA cache_size=" + std::to_string(*cache) +
-                          "; PRAGMA synchronous=" + std::to_string(*sync));
+  (void)doc.execute_batch("PRAGMA cache_size=" + std::to_string(*cache));
   return result;
 }
 
@@ -152,13 +195,9 @@ std::expected<GedcomImportStats, std::string> import_gedcom_document(store::Tree
 }
 
 std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  QVL_TRY(bytes, read_gedcom_bytes(path));
   // Parsed in place: a copy of the file's text would only add to the peak.
-  auto parsed = gedcom::parse_gedcom_nodes(bytes.view());
+  auto parsed = gedcom::parse_gedcom_nodes(bytes);
   if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
   return gedcom::read_gedcom_document(std::move(*parsed));
 }

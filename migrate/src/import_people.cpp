@@ -241,6 +241,12 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
   };
   std::optional<std::int64_t> husband = resolve(record.husband);
   std::optional<std::int64_t> wife = resolve(record.wife);
+  // A couple of one person with itself is no relationship.
+  if (husband && husband == wife) {
+    context.tally.report.push_back("Family @" + record.xref + "@ names @" + *record.wife +
+                                   "@ as both husband and wife; the wife was left out.");
+    wife.reset();
+  }
   QVL_TRY(relationship, family_couple(context, husband, wife));
   QVL_TRY(slot, family_husb_slot(context, relationship, husband, wife));
   if (slot == store::HusbSlotOutcome::Conflict)

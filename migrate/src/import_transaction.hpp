@@ -19,7 +19,9 @@ class TreeDocument;
 namespace qvl::migrate::detail {
 
 //! The document of the file at `path`; fails with "cannot read {path}:
-//! {reason}" or "parse error: {message}".
+//! {reason}" (also for anything but a regular file, and for a file larger
+//! than 4 GiB or than the machine's memory, before reading it), "{path} is
+//! a folder, not a file" or "parse error: {message}".
 [[nodiscard]] std::expected<gedcom::GedcomDocument, std::string> read_gedcom_file(const std::string& path);
 
 //! The import pass: every record of the document becomes new rows. Runs
@@ -32,7 +34,7 @@ namespace qvl::migrate::detail {
 using ImportBody = std::function<std::expected<ImportTally, std::string>()>;
 
 //! Checks the cross-references, then runs `body` inside BEGIN IMMEDIATE ...
-//! COMMIT with the page cache raised and syncing off, and answers the
+//! COMMIT with the page cache raised (the sync setting stays), and answers the
 //! statistics with the reader's warnings last. Any failure rolls back and
 //! is answered as its text.
 [[nodiscard]] std::expected<GedcomImportStats, std::string> run_checked_import(store::TreeDocument& doc,

@@ -1,7 +1,10 @@
 // GEDCOM import: the public sample files, kept structures, families and
 // parentage, and the all-or-nothing transaction.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -319,6 +322,89 @@ TEST(GedcomImport, FamiliesOfOneKnownParentStayApart) {
                       std::to_string(first_new) + ") AND (person1_id < " + std::to_string(first_new) +
                       " OR person2_id < " + std::to_string(first_new) + ")"),
             0);
+
+// Only a regular file is read, without waiting on what is not one, and only
+// when it fits the size an import can hold; nothing is written otherwise.
+TEST(GedcomImport, OnlyARegularFileOfAnImportableSizeIsRead) {
+  const fs::path dir = fs::temp_directory_path() / ("qvl-import-paths-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.ged");
+  const std::string fifo = (dir / "pipe.ged").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = (dir / "huge.ged").string();
+  { std::ofstream(huge) << "0 HEAD\n"; }
+  fs::resize_file(huge, std::uintmax_t{5} << 30);  // sparse: nothing of it is ever read
+  const std::string folder = (dir / "folder.ged").string();
+  const std::string missing = (dir / "missing.ged").string();
+  const struct {
+    std::string path;
+    std::string error_start;
+  } cases[] = {
+      {folder, folder + " is a folder, not a file"},
+      {fifo, "cannot read " + fifo + ": not a regular file"},
+      {huge, "cannot read " + huge + ": the file is larger than the "},
+      {missing, "cannot read " + missing + ": No such file or directory"},
+  };
+  store::TreeDocument doc = memory_tree();
+  for (const auto& c : cases) {
+    auto refused = import_gedcom_file(doc, c.path);
+    ASSERT_FALSE(refused.has_value()) << c.path;
+    EXPECT_TRUE(refused.error().starts_with(c.error_start)) << refused.error();
+  }
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), 0);
+  fs::remove_all(dir);
+}
+
+// A value with a NUL byte and a family with one person in both partner
+// slots are repaired on the way in, and the report says so.
+TEST(GedcomImport, NulBytesAndAPersonMarriedToItselfAreRepairedAndReported) {
+  using namespace std::string_literals;
+  store::TreeDocument doc = memory_tree();
+  auto stats = import_text(doc,
+                           "0 HEAD\n0 @I1@ INDI\n1 NAME Jo\0hn /Smith/\n0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I1@\n"
+                           "0 TRLR\n"s);
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  EXPECT_EQ(text_of(doc, "SELECT display_name FROM person"), "John Smith");
+  EXPECT_EQ(text_of(doc,
+                    "SELECT COUNT(*) || ' ' || IFNULL(person2_id, 'none') FROM relationship"
+                    " WHERE person1_id = (SELECT id FROM person)"),
+            "1 none");
+  for (const char* line : {"Family @F1@ names @I1@ as both husband and wife; the wife was left out.",
+                           "Line 3 holds NUL bytes, which were left out of its value."})
+    EXPECT_NE(std::find(stats->errors.begin(), stats->errors.end(), line), stats->errors.end()) << line;
+}
+
+// A file that fills up halfway: SQLite may roll the transaction back by
+// itself, and then nothing of the import (held change-log rows included)
+// may be written after it; the failure shown is the full file's.
+TEST(GedcomImport, AFullFileLeavesTheTreeAndItsLogAsTheyWere) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc, "0 HEAD\n0 @P@ INDI\n1 NAME Old /Tree/\n0 TRLR\n").has_value());
+  const std::string dump_sql =
+      "SELECT (SELECT COUNT(*) FROM person) || ' ' || (SELECT COUNT(*) FROM relationship) || ' ' || "
+      "(SELECT COUNT(*) FROM fact) || ' ' || (SELECT COUNT(*) FROM change_log) || ' ' || "
+      "(SELECT IFNULL(MAX(id), 0) FROM change_log)";
+  const std::string before = text_of(doc, dump_sql);
+  std::string big = "0 HEAD\n";
+  for (int i = 0; i < 3000; ++i) {
+    big += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME Person" + std::to_string(i) +
+           " /Family/\n1 BIRT\n2 DATE 1 JAN 1900\n";
+    if (i % 2)
+      big += "0 @F" + std::to_string(i) + "@ FAM\n1 HUSB @I" + std::to_string(i - 1) + "@\n1 WIFE @I" +
+             std::to_string(i) + "@\n";
+  }
+  big += "0 TRLR\n";
+  const std::int64_t pages = count(doc, "PRAGMA page_count");
+  ASSERT_TRUE(doc.execute_batch("PRAGMA max_page_count = " + std::to_string(pages + 40)).has_value());
+  auto failed = import_text(doc, big);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "database: database or disk is full");
+  EXPECT_TRUE(doc.is_autocommit());
+  EXPECT_EQ(text_of(doc, dump_sql), before);
+  ASSERT_TRUE(doc.execute_batch("PRAGMA max_page_count = 1073741823").has_value());
+  auto again = import_text(doc, big);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(again->individuals, 3000u);
 }
 
 TEST(GedcomImport, FindingsAreReportedAndTheImportGoesOn) {

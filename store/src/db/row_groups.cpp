@@ -1,6 +1,9 @@
 // Writing many rows of one table in few statements.
 #include "db/row_groups.hpp"
 
+#include <fmt/format.h>
+
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,11 +79,17 @@ std::expected<void, StoreError> insert_row_groups(TreeDocument& doc, std::string
 }
 
 std::expected<std::int64_t, StoreError> next_autoincrement_id(TreeDocument& doc, std::string_view table) {
-  return query_integer(doc,
-                       "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
-                       "COALESCE((SELECT MAX(id) FROM main." +
-                           std::string(table) + "), 0)) + 1",
-                       {table});
+  // Worked out here, not in SQL: there one past the largest 64-bit value
+  // turns into a floating-point number that reads back as that value again.
+  QVL_TRY(largest, query_integer(doc,
+                                 "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name=?1), 0), "
+                                 "COALESCE((SELECT MAX(id) FROM main." +
+                                     std::string(table) + "), 0))",
+                                 {table}));
+  if (largest == std::numeric_limits<std::int64_t>::max())
+    return std::unexpected(
+        StoreError::message(fmt::format("No {} id is left: the largest id in use is {}.", table, largest)));
+  return largest + 1;
 }
 
 }  // namespace qvl::store

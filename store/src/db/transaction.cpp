@@ -13,6 +13,7 @@ namespace qvl::store {
 std::expected<Transaction, StoreError> Transaction::begin(TreeDocument& doc, BeginMode mode) {
   auto begun = doc.execute_batch(mode == BeginMode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
   if (!begun) return std::unexpected(std::move(begun).error());
+  doc.enter_frame();
   return Transaction(doc, {});
 }
 
@@ -20,6 +21,7 @@ std::expected<Transaction, StoreError> Transaction::savepoint(TreeDocument& doc,
   assert(!name.empty());
   auto opened = doc.execute_batch(fmt::format("SAVEPOINT {}", name));
   if (!opened) return std::unexpected(std::move(opened).error());
+  doc.enter_frame();
   return Transaction(doc, std::string(name));
 }
 
@@ -45,7 +47,7 @@ std::expected<void, StoreError> Transaction::commit() {
     roll_back();
     return done;
   }
-  doc_ = nullptr;
+  std::exchange(doc_, nullptr)->leave_frame();
   return {};
 }
 
@@ -54,9 +56,10 @@ void Transaction::roll_back() {
   if (doc == nullptr) return;
   if (savepoint_.empty()) {
     if (!doc->is_autocommit()) (void)doc->execute_batch("ROLLBACK");
-    return;
+  } else {
+    (void)doc->execute_batch(fmt::format("ROLLBACK TO {0}; RELEASE {0}", savepoint_));
   }
-  (void)doc->execute_batch(fmt::format("ROLLBACK TO {0}; RELEASE {0}", savepoint_));
+  doc->leave_frame();
 }
 
 }  // namespace qvl::store

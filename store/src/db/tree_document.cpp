@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <utility>
 #include <fmt/format.h>
 
 #include "qvl/store/db/row_list.hpp"
@@ -28,6 +30,15 @@ constexpr int busy_timeout_ms = 10000;
 std::string literal_file_name(const std::string& path) {
   if (path.starts_with("file:")) return "./" + path;
   return path;
+}
+
+// A tree is always a file: the name SQLite keeps for a database in memory
+// names a file of that name in the current folder.
+std::string tree_file_name(const std::string& path) { return path == ":memory:" ? "./" + path : path; }
+
+// The failure of a read-only open that finds a hot rollback journal.
+bool is_stray_journal(const StoreError& error) {
+  return error.is_sql() && error.sql_error().code == SQLITE_READONLY_ROLLBACK;
 }
 
 // SQLite counts every allocation for its memory statistics by default, which
@@ -104,7 +115,9 @@ TreeDocument::TreeDocument(TreeDocument&& other) noexcept
       capacity_(other.capacity_),
       lru_(std::move(other.lru_)),
       index_(std::move(other.index_)),
-      change_log_hold_(other.change_log_hold_) {
+      change_log_hold_(other.change_log_hold_),
+      open_frames_(std::exchange(other.open_frames_, 0)),
+      lost_frame_(std::exchange(other.lost_frame_, std::nullopt)) {
   other.db_ = nullptr;
   other.change_log_hold_ = nullptr;
   other.lru_.clear();
@@ -119,6 +132,8 @@ TreeDocument& TreeDocument::operator=(TreeDocument&& other) noexcept {
     lru_ = std::move(other.lru_);
     index_ = std::move(other.index_);
     change_log_hold_ = other.change_log_hold_;
+    open_frames_ = std::exchange(other.open_frames_, 0);
+    lost_frame_ = std::exchange(other.lost_frame_, std::nullopt);
     other.db_ = nullptr;
     other.change_log_hold_ = nullptr;
     other.lru_.clear();
@@ -172,7 +187,23 @@ std::expected<CachedStatement, StoreError> TreeDocument::cached(const StatementT
   return borrow(sql.text(), sql.hash());
 }
 
+void TreeDocument::leave_frame() {
+  if (open_frames_ > 0 && --open_frames_ == 0) lost_frame_.reset();
+}
+
+std::expected<void, StoreError> TreeDocument::check_frame() {
+  if (lost_frame_) return std::unexpected(*lost_frame_);
+  if (open_frames_ == 0 || db_ == nullptr || sqlite3_get_autocommit(db_) == 0) return {};
+  // An outer frame's rollback also ends the frames inside it, with no
+  // failure; SQLite's own rollback leaves the connection holding the failure
+  // that caused it (only resets, which repeat it, have run on it since).
+  if (sqlite3_extended_errcode(db_) == SQLITE_OK) return {};
+  lost_frame_ = StoreError::sqlite(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+  return std::unexpected(*lost_frame_);
+}
+
 std::expected<CachedStatement, StoreError> TreeDocument::borrow(std::string_view sql, std::size_t hash) {
+  if (auto intact = check_frame(); !intact) return std::unexpected(std::move(intact).error());
   if (auto found = index_.find(CacheKey{hash, sql}); found != index_.end()) {
     auto node = found->second;
     index_.erase(found);
@@ -221,6 +252,7 @@ void TreeDocument::flush_cache() {
 
 std::expected<void, StoreError> TreeDocument::execute_batch(std::string_view sql) {
   if (db_ == nullptr) return std::unexpected(StoreError::sqlite(SQLITE_MISUSE, "connection is closed"));
+  if (auto intact = check_frame(); !intact) return std::unexpected(std::move(intact).error());
   const std::string text(sql);
   char* message = nullptr;
   const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
@@ -258,6 +290,7 @@ std::expected<std::int64_t, StoreError> statement_execute(Statement& statement) 
 }
 
 std::expected<Statement, StoreError> prepare_statement(TreeDocument& doc, std::string_view sql) {
+  if (auto intact = doc.check_frame(); !intact) return std::unexpected(std::move(intact).error());
   return Statement::compile(doc.handle(), sql);
 }
 
@@ -327,7 +360,7 @@ std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std
         StoreError::message(fmt::format("cannot create '{}'; choose a new path: {}", path, os_error_text(errno))));
   }
   ::close(fd);
-  auto doc = open_connection(path);
+  auto doc = open_connection(tree_file_name(path));
   if (doc) {
     if (auto written = init_metadata(*doc, tree_name); written)
       return doc;
@@ -372,8 +405,25 @@ std::expected<void, StoreError> check_integrity(TreeDocument& doc) {
   return {};
 }
 
-std::expected<void, StoreError> check_tree_file(const std::string& path) {
+std::expected<void, StoreError> check_tree_file(const std::string& given) {
+  const std::string path = tree_file_name(given);
+  // Asked before SQLite opens it: opening a FIFO would wait for a writer.
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode))
+      return std::unexpected(StoreError::message(fmt::format("'{}' is a folder, not a file", given)));
+    return std::unexpected(StoreError::message(fmt::format("cannot open '{}': not a regular file", given)));
+  }
   auto recognised = read_application_id(path);
+  if (!recognised && is_stray_journal(recognised.error())) {
+    // A rollback journal left beside the file, which only a read-write
+    // connection may roll back (or, when it is no journal at all, throw
+    // away). The tree's own open would do that first; the check lets SQLite
+    // do just that, on a connection that runs nothing of the file, and then
+    // looks at what the recovery left.
+    if (auto recovering = TreeDocument::open_raw(path, OpenMode::ReadWriteCreate, checking_only); recovering)
+      (void)query_count(*recovering, "PRAGMA application_id");
+    recognised = read_application_id(path);
+  }
   if (!recognised) return std::unexpected(recognised.error());
   if (!*recognised) {
     if (!TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only)) {
@@ -395,7 +445,7 @@ std::expected<void, StoreError> check_tree_file(const std::string& path) {
 
 std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options) {
   if (auto checked = check_tree_file(path); !checked) return std::unexpected(checked.error());
-  auto doc = open_connection(path, options);
+  auto doc = open_connection(tree_file_name(path), options);
   if (!doc) return doc;
   if (auto touched = touch_metadata(*doc); !touched) return std::unexpected(touched.error());
   return doc;

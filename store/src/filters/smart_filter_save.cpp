@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -183,7 +184,12 @@ std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocum
                                                                        std::string_view label) {
   std::int64_t largest = 0;
   for (const auto& f : filters) largest = std::max(largest, f.id);
-  std::int64_t next_id = largest < 1 ? 1 : largest + 1;
+  // New ids follow the largest; past the largest 64-bit value there is none.
+  auto after = [](std::int64_t id) -> std::optional<std::int64_t> {
+    if (id == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+    return std::max<std::int64_t>(id, 0) + 1;
+  };
+  std::optional<std::int64_t> next_id = after(largest);
   std::set<std::string> names;
   std::set<std::int64_t> ids;
   for (auto& filter : filters) {
@@ -194,7 +200,13 @@ std::expected<std::vector<SmartFilter>, StoreError> save_smart_filters(TreeDocum
     filter.name = std::move(name);
     if (filter.color && std::find(filter_colors.begin(), filter_colors.end(), *filter.color) == filter_colors.end())
       return std::unexpected(StoreError::message(fmt::format("Unknown filter color: {}", *filter.color)));
-    if (filter.id < 1 || ids.contains(filter.id)) filter.id = next_id++;
+    if (filter.id < 1 || ids.contains(filter.id)) {
+      if (!next_id)
+        return std::unexpected(StoreError::message(
+            fmt::format("The smart filter {} cannot be saved: no filter id is left after {}.", filter.name, largest)));
+      filter.id = *next_id;
+      next_id = after(*next_id);
+    }
     ids.insert(filter.id);
     for (const auto& condition : filter.conditions)
       if (const auto* criteria = std::get_if<CriteriaCondition>(&condition)) {

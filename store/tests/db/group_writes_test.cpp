@@ -113,6 +113,29 @@ std::vector<CitationInput> sample_citations(std::int64_t source) {
   return inputs;
 }
 
+// The next id of each group writer follows both the counter and the rows,
+// and at the largest 64-bit id there is no next one to overflow into.
+TEST(NextIds, FollowTheCounterAndTheRowsAndStopAtTheLargestId) {
+  const struct {
+    const char* table;
+    std::expected<std::int64_t, StoreError> (*next)(TreeDocument&);
+  } tables[] = {{"fact", next_fact_id},
+                {"citation", next_citation_id},
+                {"relationship", next_relationship_id},
+                {"child_link", next_child_link_id}};
+  for (const auto& t : tables) {
+    TreeDocument doc = new_tree();
+    const std::string table = t.table;
+    EXPECT_EQ(ok(t.next(doc)), 1) << table;
+    ASSERT_TRUE(doc.execute_batch("DELETE FROM sqlite_sequence WHERE name = '" + table +
+                                  "'; INSERT INTO sqlite_sequence (name, seq) VALUES ('" + table + "', 40)"));
+    EXPECT_EQ(ok(t.next(doc)), 41) << table;
+    ASSERT_TRUE(doc.execute_batch("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = '" + table + "'"));
+    EXPECT_EQ(test_support::error_text(t.next(doc)),
+              "No " + table + " id is left: the largest id in use is 9223372036854775807.");
+  }
+}
+
 TEST(CitationGroups, WritesExactlyTheRowsOfOneByOneCreation) {
   TreeDocument single = new_tree();
   TreeDocument batch = new_tree();

@@ -1,6 +1,7 @@
 // The transaction guard: what commit keeps, what leaving the scope undoes,
 // savepoints inside each other, and a commit that fails at the end (a
-// deferred foreign key) leaving nothing open behind it.
+// deferred foreign key) leaving nothing open behind it, and a frame SQLite
+// rolled back by itself refusing what would be written after it.
 #include "qvl/store/db/transaction.hpp"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/tree_document_fixture.hpp"
+#include "qvl/store/history/change_log_groups.hpp"
 
 namespace qvl::store {
 namespace {
@@ -145,6 +148,44 @@ TEST_P(TransactionTest, ACommitCalledTwiceIsAProgrammingError) {
   Transaction frame = open();
   ASSERT_TRUE(frame.commit().has_value());
   EXPECT_DEBUG_DEATH((void)frame.commit(), "commit");
+}
+
+// A full file makes SQLite roll the whole transaction back by itself; what
+// runs after that must not land in autocommit, and the failure every later
+// statement reports is that first one, not a follow-up of the lost frame.
+TEST_P(TransactionTest, AFrameSqliteRolledBackRefusesEveryWriteUntilItEnds) {
+  exec(doc(),
+       "CREATE TABLE change_log (entity TEXT, entity_id INTEGER, action TEXT, detail TEXT, ts TEXT);"
+       "CREATE TABLE filler (x TEXT); PRAGMA cache_size = 10; PRAGMA max_page_count = 60");
+  {
+    Transaction frame = open();
+    ChangeLogHold held(doc());
+    log_changes(doc(), std::vector<ChangeLogRow>{{"person", 1, "insert", "held"}});
+    std::expected<std::int64_t, StoreError> filled = 0;
+    const std::string text(500, 'x');
+    const SqlParam value = text;
+    for (int i = 0; i < 10000 && filled; ++i) {
+      filled = execute_cached(doc(), "INSERT INTO filler (x) VALUES (?1)", std::span(&value, 1));
+    }
+    ASSERT_FALSE(filled.has_value());
+    EXPECT_EQ(filled.error().text(), "database or disk is full");
+    ASSERT_TRUE(doc().is_autocommit());
+    for (const char* sql : {"INSERT INTO parent (id) VALUES (7)", "SELECT 1"}) {
+      auto refused = execute_cached(doc(), sql);
+      ASSERT_FALSE(refused.has_value()) << sql;
+      EXPECT_EQ(refused.error().text(), "database or disk is full") << sql;
+      EXPECT_EQ(scalar(sql), "error: database or disk is full") << sql;
+    }
+    held.write_held();
+    auto committed = frame.commit();
+    ASSERT_FALSE(committed.has_value());
+    EXPECT_EQ(committed.error().text(), "database or disk is full");
+  }
+  EXPECT_EQ(scalar("SELECT (SELECT COUNT(*) FROM change_log) + (SELECT COUNT(*) FROM filler)"
+                   " + (SELECT COUNT(*) FROM parent)"),
+            "0");
+  exec(doc(), "PRAGMA max_page_count = 100000; INSERT INTO parent (id) VALUES (1)");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM parent"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, TransactionTest, ::testing::ValuesIn(frame_kinds),

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "qvl/store/schema/metadata.hpp"
@@ -97,6 +99,46 @@ TEST(TreeDocumentTest, OpenRefusesFilesThatAreNotTrees) {
     EXPECT_EQ(test_support::read_file(path), before) << "the check wrote to " << path;
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A folder or a FIFO is refused from what it is, before SQLite would open
+// it (a FIFO would block the open for ever).
+TEST(TreeDocumentTest, OpenRefusesWhatIsNotARegularFile) {
+  test_support::TempDir dir;
+  const std::string folder = dir.file("folder.qvl");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = dir.file("pipe.qvl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {folder, "'" + folder + "' is a folder, not a file"},
+      {fifo, "cannot open '" + fifo + "': not a regular file"},
+  };
+  for (const auto& [path, shown] : cases) {
+    auto doc = open_tree_file(path);
+    ASSERT_FALSE(doc.has_value()) << path;
+    EXPECT_EQ(format_store_error(doc.error()), shown);
+  }
+}
+
+// A garbage rollback journal beside a good tree is what the read-write open
+// throws away; the check before it must not refuse the tree for it.
+TEST(TreeDocumentTest, AStrayRollbackJournalDoesNotKeepTheTreeShut) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("tree.qvl");
+  {
+    auto made = create_tree(path, "Kept");
+    ASSERT_TRUE(made.has_value()) << made.error().text();
+    exec(*made, "INSERT INTO person (guid, display_name) VALUES ('g', 'Anna Lund')");
+    ASSERT_TRUE(checkpoint_and_close(std::move(*made)).has_value());
+  }
+  std::string garbage(4096, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+  test_support::write_file(path + "-journal", garbage);
+  auto doc = open_tree_file(path);
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  EXPECT_EQ(scalar(*doc, "SELECT display_name FROM person"), "Anna Lund");
+  EXPECT_EQ(scalar(*doc, "PRAGMA integrity_check"), "ok");
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 
 TEST(TreeDocumentTest, CreateNeverTouchesAnExistingFile) {
@@ -197,6 +239,16 @@ TEST(TreeDocumentTest, FileNamesAreNeverReadAsUris) {
   // The document is the literal file, not an in-memory database.
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "file:tree.qvl?mode=memory&cache=shared"));
   EXPECT_TRUE(tree_file_path(*doc).value().has_value());
+
+  // Nor as the name of a database in memory: the tree is kept in a file.
+  std::filesystem::current_path(dir.path());
+  auto named = create_tree(":memory:", "M");
+  std::expected<TreeDocument, StoreError> reopened = std::unexpected(StoreError::message("not created"));
+  if (named) reopened = open_tree_file(":memory:");
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(named.has_value()) << named.error().text();
+  ASSERT_TRUE(reopened.has_value()) << reopened.error().text();
+  EXPECT_EQ(tree_file_path(*named).value(), (dir.path() / ":memory:").string());
 }
 
 TEST(TreeDocumentTest, UntrustedDocumentsRunWithoutSchemaTrust) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "filters/filter_tree_fixture.hpp"
 #include "qvl/store/families/family_graph.hpp"
 #include "qvl/store/history/history.hpp"
@@ -400,6 +402,12 @@ TEST_F(FilterTree, SaveNormalisesChecksAndIsOneStep) {
          std::nullopt,
          {CriteriaCondition{true, Criterion{"Notes", std::nullopt, "exists", "", true, false}}}}},
        "Unknown filter subject: Notes"},
+      {{{std::numeric_limits<std::int64_t>::max(), "top", std::nullopt, {}}, {0, "new", std::nullopt, {}}},
+       "The smart filter new cannot be saved: no filter id is left after 9223372036854775807."},
+      {{{std::numeric_limits<std::int64_t>::max() - 1, "near", std::nullopt, {}},
+        {0, "last", std::nullopt, {}},
+        {0, "beyond", std::nullopt, {}}},
+       "The smart filter beyond cannot be saved: no filter id is left after 9223372036854775806."},
   };
   for (const auto& c : refused) EXPECT_EQ(test_support::error_text(save_smart_filters(doc(), c.list, "x")), c.message);
   EXPECT_EQ(load_smart_filters(doc()).value(), *saved);

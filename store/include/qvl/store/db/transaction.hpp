@@ -1,7 +1,8 @@
 // The write frames of the store: a guard that holds either a transaction
 // (BEGIN ... COMMIT) or a named savepoint (SAVEPOINT ... RELEASE) open for
 // as long as it lives, and rolls it back when it goes out of scope without
-// having been committed.
+// having been committed. The document counts the open guards, so that once
+// SQLite has rolled one back by itself nothing more is written until it ends.
 #pragma once
 
 #include <cstdint>

@@ -130,6 +130,16 @@ class TreeDocument {
   ChangeLogHold* change_log_hold() const { return change_log_hold_; }
   void set_change_log_hold(ChangeLogHold* hold) { change_log_hold_ = hold; }
 
+  //! Counts the write frames (transaction and savepoint guards) open on the
+  //! connection; the guards call these.
+  void enter_frame() { ++open_frames_; }
+  void leave_frame();
+  //! Refuses once SQLite has rolled an open frame back by itself (a full
+  //! disk, an I/O error): what would be written then would land outside the
+  //! frame, in autocommit. Gives the failure that rolled it back, the same
+  //! for every refusal until the frame has been left.
+  [[nodiscard]] std::expected<void, StoreError> check_frame();
+
  private:
   friend class CachedStatement;
   explicit TreeDocument(sqlite3* db) : db_(db) {}
@@ -158,6 +168,8 @@ class TreeDocument {
   std::list<CacheEntry> lru_;
   std::unordered_map<CacheKey, std::list<CacheEntry>::iterator, CacheKeyHash> index_;
   ChangeLogHold* change_log_hold_ = nullptr;
+  int open_frames_ = 0;
+  std::optional<StoreError> lost_frame_;  //!< the failure that rolled the frame back
 };
 
 //! Runs a compiled, bound statement for its effect: steps once and resets,
@@ -202,11 +214,15 @@ inline constexpr std::int64_t schema_version = 20;
 //! Creates a new tree file at `path` named `tree_name`; fails with "cannot
 //! create '{}'; choose a new path: {}" when anything is there (left
 //! untouched). A later failure removes the new file and its companions.
+//! The path always names a file, ":memory:" one in the current folder.
 [[nodiscard]] std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std::string_view tree_name);
 
-//! Decides, without writing, whether `path` may be opened as a tree: the
+//! Decides whether `path` may be opened as a tree: a regular file ("'{}' is
+//! a folder, not a file", "cannot open '{}': not a regular file"), the
 //! magic, the schema version, integrity and foreign keys. Gives the reason
-//! as a StoreError when it may not.
+//! as a StoreError when it may not. Writes nothing of its own; a rollback
+//! journal left beside the file is first recovered as the read-write open
+//! would recover it. ":memory:" names a file, as in create_tree.
 [[nodiscard]] std::expected<void, StoreError> check_tree_file(const std::string& path);
 
 //! True when the file's application_id is the current or the earlier magic.
