@@ -322,6 +322,7 @@ TEST(GedcomImport, FamiliesOfOneKnownParentStayApart) {
                       std::to_string(first_new) + ") AND (person1_id < " + std::to_string(first_new) +
                       " OR person2_id < " + std::to_string(first_new) + ")"),
             0);
+}
 
 // Only a regular file is read, without waiting on what is not one, and only
 // when it fits the size an import can hold; nothing is written otherwise.
