@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "backup/backup_test_support.hpp"
-#include "commands/command_test_support.hpp"
+#include "commands/call_test_support.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/shell/window_scope.hpp"
 #include "qvl/store/db/tree_document.hpp"

@@ -27,15 +27,6 @@ std::optional<std::string> stamp(store::TreeDocument& tree, std::string_view key
 
 }  // namespace
 
-void write_json(json::Writer& writer, const TreeFileInfo& info) {
-  writer.begin_object();
-  writer.member("path", info.path);
-  writer.member("size", info.size);
-  writer.member("created_at", info.created_at);
-  writer.member("modified_at", info.modified_at);
-  writer.end_object();
-}
-
 std::expected<TreeFileInfo, std::string> tree_file_info(AppState& state) {
   QVL_TRY(tree, lock_open_tree(state));
   QVL_TRY(path, copy_window_tree_path(state));

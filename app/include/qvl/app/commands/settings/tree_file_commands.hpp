@@ -9,26 +9,10 @@
 #include <string>
 
 #include "qvl/app/commands/frame.hpp"
+#include "qvl/app/commands/settings/tree_records.hpp"
 #include "qvl/app/shell/tree_folders.hpp"
 
-namespace qvl::json {
-class Writer;
-}
-
 namespace qvl::app::commands {
-
-//! The answer of `tree_file_info`.
-struct TreeFileInfo {
-  std::string path;                        //!< the window's tree file
-  std::uint64_t size = 0;                  //!< the file and its "-wal" companion, each 0 when unreadable
-  std::optional<std::string> created_at;   //!< the tree's stored creation stamp
-  std::optional<std::string> modified_at;  //!< the tree's stored modification stamp
-
-  bool operator==(const TreeFileInfo&) const = default;
-};
-
-//! Writes {"path","size","created_at","modified_at"}, absent stamps as null.
-void write_json(json::Writer& writer, const TreeFileInfo& info);
 
 //! The calling window's tree file: its path, its size with the "-wal" file
 //! and the stamps "created_at" and "modified_at" (null when missing or
