@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "app_bench_tree.hpp"
 #include "dispatch/dispatch_commands.hpp"
 #include "qvl/app/host/fake_host.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -30,34 +31,16 @@ using namespace qvl::app::commands;
 
 constexpr int persons = 100'000;
 
-struct Sample {
-  fs::path folder;
-  app::AppState state;
-  app::host::FakeHost host;
-  AppHandle handle{state, host};
+std::string seed_sql() {
+  return "BEGIN;"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(persons) +
+         ") INSERT INTO person (guid, display_name, sex) SELECT 'p' || i, 'Person ' || i, "
+         "CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END FROM n; COMMIT;";
+}
 
-  Sample() {
-    std::string pattern = (fs::temp_directory_path() / "qvl-bench-dispatch-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
-    const fs::path path = folder / "Bench.qvl";
-    auto tree = store::create_tree(path.string(), "Bench");
-    if (!tree) std::abort();
-    const std::string sql =
-        "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        std::to_string(persons) +
-        ") INSERT INTO person (guid, display_name, sex) SELECT 'p' || i, 'Person ' || i, "
-        "CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END FROM n; COMMIT;";
-    if (!tree->execute_batch(sql)) std::abort();
-    auto slot = state.windows.tree_slot_for_label("main");
-    slot->document.lock()->emplace(std::move(*tree));
-    slot->path.lock()->emplace(path);
-  }
-  ~Sample() {
-    state.windows.tree_slot_for_label("main")->document.lock()->reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
+struct Sample : bench::BenchApp {
+  Sample() : BenchApp("qvl-bench-dispatch", seed_sql()) {}
 };
 
 Sample& sample() {

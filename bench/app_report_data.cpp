@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_bench_tree.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/commands/handler_frame.hpp"
 #include "qvl/app/host/fake_host.hpp"
@@ -138,49 +139,31 @@ BENCHMARK(BM_BytesFromJsonArrayFloor)->Unit(benchmark::kMillisecond);
 
 // A tree of 100,000 persons with a name and a dated birth each, in couples
 // of two with one child link per couple, on disk.
-struct Sample {
-  fs::path folder;
-  app::AppState state;
-  app::host::FakeHost host;
-  AppHandle handle{state, host};
+std::string seed_sql() {
+  const std::string n = std::to_string(persons);
+  return "BEGIN;"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         n +
+         ") "
+         "INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) SELECT 'p' || i, "
+         "'Given' || i || ' Surname' || (i % 977), CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END, "
+         "(1700 + i % 300), (1700 + i % 300) FROM n;"
+         "INSERT INTO person_name (person_id, kind, given, surname, preferred) SELECT id, 'primary', "
+         "'Given' || id, 'Surname' || (id % 977), 1 FROM person;"
+         "INSERT INTO fact (target_kind, target_id, tag, date_text, preferred) SELECT 'person', id, 'BIRT', "
+         "(1700 + id % 300), 1 FROM person;"
+         "INSERT INTO relationship (person1_id, person2_id) SELECT id, id + 1 FROM person WHERE id % 2 = 1 AND id < " +
+         n +
+         ";"
+         "INSERT INTO child_link (child_id, relationship_id, preferred) SELECT r.person1_id + 2, r.id, 1 "
+         "FROM relationship r WHERE r.person1_id + 2 <= " +
+         n +
+         ";"
+         "COMMIT;";
+}
 
-  Sample() {
-    std::string pattern = (fs::temp_directory_path() / "qvl-bench-report-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
-    const fs::path path = folder / "Bench.qvl";
-    auto tree = store::create_tree(path.string(), "Bench");
-    if (!tree) std::abort();
-    const std::string n = std::to_string(persons);
-    const std::string sql =
-        "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        n +
-        ") "
-        "INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) SELECT 'p' || i, "
-        "'Given' || i || ' Surname' || (i % 977), CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END, "
-        "(1700 + i % 300), (1700 + i % 300) FROM n;"
-        "INSERT INTO person_name (person_id, kind, given, surname, preferred) SELECT id, 'primary', "
-        "'Given' || id, 'Surname' || (id % 977), 1 FROM person;"
-        "INSERT INTO fact (target_kind, target_id, tag, date_text, preferred) SELECT 'person', id, 'BIRT', "
-        "(1700 + id % 300), 1 FROM person;"
-        "INSERT INTO relationship (person1_id, person2_id) SELECT id, id + 1 FROM person WHERE id % 2 = 1 AND id < " +
-        n +
-        ";"
-        "INSERT INTO child_link (child_id, relationship_id, preferred) SELECT r.person1_id + 2, r.id, 1 "
-        "FROM relationship r WHERE r.person1_id + 2 <= " +
-        n +
-        ";"
-        "COMMIT;";
-    if (!tree->execute_batch(sql)) std::abort();
-    auto slot = state.windows.tree_slot_for_label("main");
-    slot->document.lock()->emplace(std::move(*tree));
-    slot->path.lock()->emplace(path);
-  }
-  ~Sample() {
-    state.windows.tree_slot_for_label("main")->document.lock()->reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
+struct Sample : bench::BenchApp {
+  Sample() : BenchApp("qvl-bench-report", seed_sql()) {}
 
   const store::tools::ReportSnapshot& snapshot() {
     static const store::tools::ReportSnapshot made = [this] {
