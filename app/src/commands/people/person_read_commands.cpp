@@ -30,10 +30,6 @@ std::optional<std::int64_t> parse_stored_id(std::string_view text) {
   return value;
 }
 
-// The statements of home_person are the body's own: their failures read
-// as SQLite's text, without the store's "database: " prefix.
-std::string own_statement_error(const store::StoreError& error) { return error.text(); }
-
 }  // namespace
 
 std::expected<store::PersonDetail, std::string> get_person(std::int64_t id, AppState& state) {
@@ -109,18 +105,18 @@ std::expected<std::vector<store::NameIndexEntry>, std::string> name_index_parts(
 std::expected<std::optional<std::int64_t>, std::string> home_person(AppState& state) {
   QVL_TRY(lock, lock_open_tree(state));
   store::TreeDocument& doc = lock.document();
-  QVL_TRY_AS(stored, store::query_setting_value(doc, "ui:home_person"), own_statement_error);
+  QVL_TRY_AS(stored, store::query_setting_value(doc, "ui:home_person"), database_text);
   if (stored) {
     if (const auto id = parse_stored_id(*stored)) {
       QVL_TRY_AS(exists, store::query_integer(doc, "SELECT EXISTS(SELECT 1 FROM person WHERE id=?1)", {*id}),
-                 own_statement_error);
+                 database_text);
       if (exists != 0) return *id;
     }
   }
   QVL_TRY_AS(lowest,
              store::query_first_row<std::optional<std::int64_t>>(
                  doc, "SELECT MIN(id) FROM person", {}, [](const store::Row& row) { return row.get_optional_i64(0); }),
-             own_statement_error);
+             database_text);
   return lowest ? *lowest : std::nullopt;
 }
 

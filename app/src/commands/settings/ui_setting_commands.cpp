@@ -1,5 +1,6 @@
 // Reading and writing the interface settings of the open tree.
 #include "qvl/app/commands/settings/ui_setting_commands.hpp"
+#include "qvl/app/commands/tree_work.hpp"
 
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/base/expected_try.hpp"
@@ -12,24 +13,20 @@ namespace {
 
 std::string setting_name(const std::string& key) { return "ui:" + key; }
 
-// These bodies run their own statements, whose failures read as SQLite's
-// text without the store's "database: " prefix.
-std::string bare_text(const store::StoreError& error) { return error.text(); }
-
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> ui_setting_get(std::string name, AppState& state) {
   QVL_TRY(held, lock_open_tree(state));
-  QVL_TRY_AS(value, store::query_setting_value(held.document(), setting_name(name)), bare_text);
+  QVL_TRY_AS(value, store::query_setting_value(held.document(), setting_name(name)), database_text);
   return value;
 }
 
 std::expected<void, std::string> ui_setting_set(std::string name, std::optional<std::string> value, AppState& state) {
   QVL_TRY(held, lock_open_tree(state));
   if (!value) {
-    QVL_CHECK_AS(store::delete_setting(held.document(), setting_name(name)), bare_text);
+    QVL_CHECK_AS(store::delete_setting(held.document(), setting_name(name)), database_text);
   } else {
-    QVL_CHECK_AS(store::upsert_setting(held.document(), setting_name(name), *value), bare_text);
+    QVL_CHECK_AS(store::upsert_setting(held.document(), setting_name(name), *value), database_text);
   }
   return {};
 }
