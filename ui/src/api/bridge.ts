@@ -61,7 +61,7 @@ export async function invoke(command: string, args: Record<string, unknown> = {}
     delete rest[byteKey];
     headers["Content-Type"] = "application/octet-stream";
     headers["Quorvel-Args"] = asciiJson(rest);
-    body = args[byteKey] as Uint8Array;
+    body = args[byteKey] as Uint8Array<ArrayBuffer>;
   }
   const response = await fetch(`/ipc/${encodeURIComponent(command)}`, { method: "POST", headers, body });
   if (!response.ok) throw await refusal(response);
