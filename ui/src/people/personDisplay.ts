@@ -1,0 +1,93 @@
+// Small texts about a person shared by the tree boxes, the profile and the
+// people index: initials for monograms, the death suffix, the name and the
+// one-line vital summary, and the cutting of names to fit a box.
+
+/** First letters of the first and last word, in capitals; "?" for no name. */
+export function initialsOf(name: string | null | undefined): string {
+  const words = (name ?? "")
+    .replace(/[()[\]"“”]/g, " ")
+    .split(/\s+/)
+    .filter((word) => word !== "");
+  const first = words[0];
+  const last = words[words.length - 1];
+  if (first === undefined || last === undefined) return "?";
+  const letters = words.length === 1 ? [...first][0] : `${[...first][0]}${[...last][0]}`;
+  return (letters ?? "?").toUpperCase();
+}
+
+export function deathSuffix(birthYear: number | null | undefined, deathYear: number | null | undefined): string {
+  if (deathYear === null || deathYear === undefined) return "";
+  if (birthYear === null || birthYear === undefined) return `d. ${deathYear}`;
+  return ` – ${deathYear}`;
+}
+
+export interface NameParts {
+  given?: string | null;
+  surname?: string | null;
+  preferred?: boolean;
+}
+
+/** The preferred (else first) name as given name and surname. */
+export function givenAndSurname(person: { names?: readonly NameParts[] }): string {
+  const names = person.names ?? [];
+  const name = names.find((entry) => entry.preferred) ?? names[0];
+  if (name === undefined) return "";
+  return [name.given ?? "", name.surname ?? ""].filter((part) => part !== "").join(" ");
+}
+
+export interface FactBrief {
+  tag: string;
+  date?: string | null;
+  place?: string | null;
+  preferred?: boolean | null;
+}
+
+const VITAL_GROUPS: readonly (readonly [string, string])[][] = [
+  [
+    ["BIRT", "b."],
+    ["CHR", "bap."],
+    ["BAPM", "bap."],
+  ],
+  [
+    ["DEAT", "d."],
+    ["BURI", "bur."],
+  ],
+];
+
+// The fact of a tag that was not marked as non-preferred, else any of it.
+function factOfTag(facts: readonly FactBrief[], tag: string): FactBrief | undefined {
+  const ofTag = facts.filter((fact) => fact.tag === tag);
+  return ofTag.find((fact) => fact.preferred !== false) ?? ofTag[0];
+}
+
+/** For example "b. 12 Mar 1870, Oakford · d. 1930". */
+export function vitalSummary(facts: readonly FactBrief[], formatDate: (text: string) => string): string {
+  const parts: string[] = [];
+  for (const group of VITAL_GROUPS) {
+    for (const [tag, prefix] of group) {
+      const fact = factOfTag(facts, tag);
+      if (fact === undefined) continue;
+      const date = fact.date ? formatDate(fact.date) : "";
+      const place = (fact.place ?? "").split(",")[0]?.trim() ?? "";
+      const detail = [date, place].filter((text) => text !== "").join(", ");
+      if (detail !== "") parts.push(`${prefix} ${detail}`);
+      break;
+    }
+  }
+  return parts.join(" · ");
+}
+
+export function truncateText(text: string, n: number): string {
+  return text.length <= n ? text : `${text.slice(0, Math.max(0, n - 1))}…`;
+}
+
+/** The name on one line when it fits, else on two, each line cut to n. */
+export function twoLineName(text: string, n: number): string[] {
+  if (text.length <= n) return [text];
+  const words = text.split(/\s+/).filter((word) => word !== "");
+  let taken = 1;
+  while (taken < words.length && words.slice(0, taken + 1).join(" ").length <= n) taken += 1;
+  const first = words.slice(0, taken).join(" ");
+  const rest = words.slice(taken).join(" ");
+  return rest === "" ? [truncateText(first, n)] : [truncateText(first, n), truncateText(rest, n)];
+}

@@ -1,0 +1,36 @@
+// The shapes of persons and their relatives as the back end's people reads
+// send them (`ancestor_tree`, `descendant_tree`, `get_person`). Only the
+// members the people screens read are named here.
+
+/** One person as lists and trees carry it. */
+export interface PersonSummary {
+  id: number;
+  display_name: string;
+  sex: string;
+  birth?: string | null;
+  death?: string | null;
+}
+
+/** A parent of a person: the parent, the couple and the role its link fixes. */
+export interface ParentEntry {
+  person: PersonSummary;
+  relationship_id: number;
+  preferred?: boolean;
+  slot?: string | null;
+  side?: string | null;
+}
+
+/** A person of the ancestor tree with the parent set that was followed. */
+export interface AncestorNode {
+  person: PersonSummary;
+  spouses?: PersonSummary[];
+  parents: AncestorNode[];
+  parent_relationship_id?: number | null;
+  slot?: string | null;
+}
+
+/** A person of the descendant tree with the children, couple by couple. */
+export interface DescendantNode {
+  person: PersonSummary;
+  children: DescendantNode[];
+}

@@ -1,0 +1,13 @@
+// Small persons and trees shared by the people and chart tests.
+import type { AncestorNode, PersonSummary } from "../../../src/people/personTypes";
+
+let nextId = 100;
+
+export function person(name: string, sex = "Unknown", birth?: string, death?: string): PersonSummary {
+  nextId += 1;
+  return { id: nextId, display_name: name, sex, birth: birth ?? null, death: death ?? null };
+}
+
+export function ancestor(who: PersonSummary, parents: AncestorNode[] = [], slot?: string): AncestorNode {
+  return { person: who, parents, slot: slot ?? null };
+}

@@ -1,0 +1,48 @@
+import { describe, expect, it } from "vitest";
+import { deathSuffix, initialsOf, truncateText, twoLineName, vitalSummary } from "../../../src/people/personDisplay";
+import { lifeSpan, yearOf } from "../../../src/people/lifeYears";
+
+describe("person display texts", () => {
+  it.each([
+    ["John Smith", "JS"],
+    ["Mary Ann (Polly) O'Neil", "MO"],
+    ["“Bess”", "B"],
+    ["  ", "?"],
+    ["[John] de la Rue", "JR"],
+  ])("initials of %j are %s", (name, initials) => {
+    expect(initialsOf(name)).toBe(initials);
+  });
+
+  it("writes the death suffix by what is known", () => {
+    expect(deathSuffix(1870, 1932)).toBe(" – 1932");
+    expect(deathSuffix(null, 1932)).toBe("d. 1932");
+    expect(deathSuffix(1870, null)).toBe("");
+  });
+
+  it("cuts names to fit and splits them over two lines at word ends", () => {
+    expect(truncateText("Elizabeth", 6)).toBe("Eliza…");
+    expect(truncateText("Anne", 4)).toBe("Anne");
+    expect(twoLineName("John Smith", 17)).toEqual(["John Smith"]);
+    expect(twoLineName("Johann Sebastian Bach", 17)).toEqual(["Johann Sebastian", "Bach"]);
+    expect(twoLineName("Maximiliankowalski Braun", 10)).toEqual(["Maximilia…", "Braun"]);
+  });
+
+  it("summarises birth and death from the preferred fact of the first tag present", () => {
+    const facts = [
+      { tag: "BIRT", date: "1 JAN 1800", place: "Elsewhere", preferred: false },
+      { tag: "BIRT", date: "12 MAR 1870", place: "Oakford, Kent, England" },
+      { tag: "BURI", place: "Oakford" },
+    ];
+    expect(vitalSummary(facts, (text) => text.toLowerCase())).toBe("b. 12 mar 1870, Oakford · bur. Oakford");
+    expect(vitalSummary([{ tag: "CHR", date: "1870" }, { tag: "DEAT" }], String)).toBe("bap. 1870");
+  });
+
+  it("reads years and life spans of stored dates", () => {
+    expect(yearOf("ABT 1930")).toBe(1930);
+    expect(yearOf("12 MAR 870")).toBe(870);
+    expect(yearOf("12 3")).toBeUndefined();
+    expect(lifeSpan("1870", "BEF 1932")).toBe("1870 – 1932");
+    expect(lifeSpan("1870", null)).toBe("1870 – ");
+    expect(lifeSpan(null, "")).toBe("");
+  });
+});
