@@ -1,0 +1,164 @@
+// Masking the names of private and living persons inside free text (notes,
+// descriptions) that the user typed: every way the name of a masked person
+// may be written is replaced by the person's label, unless the words are an
+// exception, such as an unmasked person of the same name written out in full.
+
+import { allNameForms, nameVariants, personNameForms, type NamedPerson } from "./nameForms";
+import { NameIndex, type NameEntry, type NameMatch } from "./nameFinder";
+import { looseWords, matchWords, strictKey } from "./nameText";
+import { runText, type Run } from "./richText";
+
+export type LabelOf<P> = (person: P) => string | null | undefined;
+
+const PRIVATE_LABEL = "Private";
+
+// Every variant of every name, labelled by its person's label; a variant
+// text labelled "Private" for anyone is "Private" wherever it is labelled.
+function labelledEntries<P extends NamedPerson>(persons: readonly P[], labelOf: LabelOf<P>): NameEntry<P>[] {
+  const entries: NameEntry<P>[] = [];
+  const privateTexts = new Set<string>();
+  for (const person of persons) {
+    const label = labelOf(person) || null;
+    for (const name of person.names) {
+      for (const words of nameVariants(name)) {
+        entries.push({ words, label, owner: person });
+        if (label === PRIVATE_LABEL) privateTexts.add(words.join(" "));
+      }
+    }
+  }
+  for (const entry of entries) if (entry.label !== null && privateTexts.has(entry.words.join(" "))) entry.label = PRIVATE_LABEL;
+  return entries;
+}
+
+export interface NameMasker {
+  (text: string): string;
+  spans: (runs: readonly Run[]) => Run[];
+}
+
+interface Replacement {
+  start: number;
+  end: number;
+  label: string;
+}
+
+/**
+ * The masker of the given persons. Exceptions are plain texts, or ids of
+ * unmasked persons whose preferred name forms are then never masked.
+ */
+export function nameMasker<P extends NamedPerson>(
+  persons: readonly P[],
+  labelOf: LabelOf<P>,
+  exceptions: readonly (string | number)[] = [],
+): NameMasker {
+  const entries = labelledEntries(persons, labelOf);
+  const anyLabel = entries.some((entry) => entry.label !== null);
+  const index = new NameIndex(entries);
+  const byId = new Map(persons.map((person) => [person.id, person]));
+  const excepted = new Set<string>();
+  for (const exception of exceptions) {
+    if (typeof exception === "string") {
+      excepted.add(strictKey(exception));
+      continue;
+    }
+    const person = byId.get(exception);
+    if (person && !labelOf(person)) for (const form of personNameForms(person)) excepted.add(strictKey(form));
+  }
+
+  const replacements = (text: string): Replacement[] =>
+    index
+      .find(text)
+      .filter((match) => match.entry.label !== null && !excepted.has(match.words.map((word) => word.strict).join(" ")))
+      .map((match) => ({ start: match.start, end: match.end, label: match.entry.label! }));
+
+  const mask = ((text: string) => {
+    if (!anyLabel) return text;
+    let masked = "";
+    let at = 0;
+    for (const replacement of replacements(text)) {
+      masked += text.slice(at, replacement.start) + replacement.label;
+      at = replacement.end;
+    }
+    return masked + text.slice(at);
+  }) as NameMasker;
+
+  mask.spans = (runs) => {
+    if (!anyLabel) return [...runs];
+    const found = replacements(runs.map(runText).join(""));
+    let offset = 0;
+    return runs.map((run) => {
+      const text = runText(run);
+      const runStart = offset;
+      offset += text.length;
+      let masked = "";
+      let at = runStart;
+      for (const replacement of found) {
+        if (replacement.end <= runStart || replacement.start >= offset) continue;
+        const from = Math.max(replacement.start, runStart);
+        masked += text.slice(at - runStart, from - runStart);
+        if (replacement.start >= runStart) masked += replacement.label;
+        at = Math.min(replacement.end, offset);
+      }
+      masked += text.slice(at - runStart);
+      return typeof run === "string" ? masked : { ...run, text: masked };
+    });
+  };
+  return mask;
+}
+
+/** The names (full, preferred) of labelled persons mentioned in a text. */
+export function mentionedMaskedNames<P extends NamedPerson>(persons: readonly P[], labelOf: LabelOf<P>): (text: string) => string[] {
+  const index = new NameIndex(labelledEntries(persons, labelOf));
+  return (text) => {
+    const names = new Set<string>();
+    for (const match of index.find(text))
+      if (match.entry.label !== null) names.add(personNameForms(match.entry.owner)[0] ?? "");
+    names.delete("");
+    return [...names];
+  };
+}
+
+/**
+ * The name forms of unmasked eligible persons that the texts write out
+ * exactly where a masked person's name would also match, with those
+ * persons' ids; the report builders pass the forms to the masker as
+ * exceptions.
+ */
+export function unmaskedNamesMentioned<P extends NamedPerson>(
+  persons: readonly P[],
+  labelOf: LabelOf<P>,
+  eligible: ReadonlySet<number>,
+  texts: readonly string[],
+): { ids: number[]; names: string[] } {
+  const maskedVariants = new Set<string>();
+  for (const person of persons)
+    if (labelOf(person)) for (const name of person.names) for (const words of nameVariants(name)) maskedVariants.add(words.join(" "));
+
+  const candidates = new Set(
+    persons
+      .filter((person) => eligible.has(person.id) && !labelOf(person))
+      .filter((person) => allNameForms(person).some((form) => maskedVariants.has(looseWords(form).join(" ")))),
+  );
+  const entries: NameEntry<{ person: P; form: string; nameIndex: number }>[] = [];
+  for (const person of persons) {
+    person.names.forEach((name, nameIndex) => {
+      for (const form of allNameForms({ id: person.id, names: [name] })) {
+        const label = candidates.has(person) ? "candidate" : null;
+        entries.push({ words: looseWords(form), label, owner: { person, form, nameIndex } });
+      }
+    });
+  }
+  const index = new NameIndex(entries);
+  const ids = new Set<number>();
+  const names = new Set<string>();
+  for (const text of texts) {
+    const prepared = matchWords(text);
+    for (const match of index.find(prepared) as NameMatch<{ person: P; form: string; nameIndex: number }>[]) {
+      if (match.entry.label === null) continue;
+      const { person, form, nameIndex } = match.entry.owner;
+      ids.add(person.id);
+      if (strictKey(form) === match.words.map((word) => word.strict).join(" "))
+        for (const each of allNameForms({ id: person.id, names: [person.names[nameIndex]!] })) names.add(each);
+    }
+  }
+  return { ids: [...ids], names: [...names] };
+}
