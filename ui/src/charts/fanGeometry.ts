@@ -6,7 +6,7 @@
 import type { AncestorNode } from "../people/personTypes";
 import { pickFatherMother } from "../people/relationshipLabels";
 import { truncateText } from "../people/personDisplay";
-import { yearOf } from "../people/lifeYears";
+import { yearOf } from "../kit/dates";
 
 export const FAN_SIZE = 600;
 export const FAN_CENTRE = 300;

@@ -3,7 +3,7 @@
 // with the bounding box the view fits and pans.
 
 import type { PersonSummary } from "../people/personTypes";
-import { lifeSpan } from "../people/lifeYears";
+import { lifeSpan } from "../kit/dates";
 
 export type SlotRole = "father" | "mother" | "spouse" | "child";
 

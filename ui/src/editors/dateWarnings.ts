@@ -4,7 +4,7 @@
 // or after a death. "Unlikely" checks concern the person alone; "related"
 // ones compare with relatives and can be turned off on their own.
 
-import { yearOf } from "../people/lifeYears";
+import { yearOf } from "../kit/dates";
 import type { PersonSummary } from "../people/personTypes";
 
 export interface WarningLimits {

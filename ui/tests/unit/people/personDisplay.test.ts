@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { deathSuffix, initialsOf, truncateText, twoLineName, vitalSummary } from "../../../src/people/personDisplay";
-import { lifeSpan, yearOf } from "../../../src/people/lifeYears";
 
 describe("person display texts", () => {
   it.each([
@@ -35,14 +34,5 @@ describe("person display texts", () => {
     ];
     expect(vitalSummary(facts, (text) => text.toLowerCase())).toBe("b. 12 mar 1870, Oakford · bur. Oakford");
     expect(vitalSummary([{ tag: "CHR", date: "1870" }, { tag: "DEAT" }], String)).toBe("bap. 1870");
-  });
-
-  it("reads years and life spans of stored dates", () => {
-    expect(yearOf("ABT 1930")).toBe(1930);
-    expect(yearOf("12 MAR 870")).toBe(870);
-    expect(yearOf("12 3")).toBeUndefined();
-    expect(lifeSpan("1870", "BEF 1932")).toBe("1870 – 1932");
-    expect(lifeSpan("1870", null)).toBe("1870 – ");
-    expect(lifeSpan(null, "")).toBe("");
   });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { datePhrase, factSentence, generalTemplate } from "../../../src/records/factSentences";
+import { formatDate } from "../../../src/kit/dates";
 import { fillTemplate, isValidTemplate, templateProblems } from "../../../src/records/sentenceTemplates";
 
 const john = { sex: "Male", given: "John", name: "John Smith" };
@@ -11,6 +12,12 @@ describe("fact sentences", () => {
     expect(factSentence(john, { tag: "BIRT", date: "12 Mar 1870" }, true)).toBe("John Smith was born on 12 Mar 1870.");
     expect(factSentence(john, { tag: "DEAT", date: "Abt. 1930", place: "Oakford" }, false)).toBe("He died about 1930 in Oakford.");
     expect(factSentence(john, { tag: "DEAT", date: "ABT 1930", place: "Oakford" }, false)).toBe("He died about 1930 in Oakford.");
+  });
+
+  it("reads the stored dates through the date display", () => {
+    expect(factSentence(john, { tag: "BIRT", date: formatDate("12 MAR 1870") }, true)).toBe("John Smith was born on 12 Mar 1870.");
+    expect(factSentence(john, { tag: "DEAT", date: formatDate("ABT 1930"), place: "Oakford" }, false)).toBe("He died about 1930 in Oakford.");
+    expect(factSentence(john, { tag: "RESI", date: formatDate("BET 1870 AND 1880") }, false)).toBe("He resided between 1870 and 1880.");
   });
 
   it.each([
