@@ -70,6 +70,15 @@ describe("applyAvoidance", () => {
     expect(view).toEqual({ z: 1, x: 38, y: 100 });
   });
 
+  it("zooms out around the layout's centre when no shift at the proposed zoom clears the panel", () => {
+    const layout = layoutOf([box("p0:0", 0, 0, 520, 210)]);
+    const view = applyAvoidance(layout, { z: 1.15, x: 24, y: 24 }, context);
+    expect(view.z).toBeCloseTo(1.15 * 0.94);
+    const rect = screenRect(layout, layout.nodes[0]!, view);
+    expect(rect.bottom).toBeCloseTo(258);
+    expect(rect.x + rect.right).toBeCloseTo(2 * (24 + 260 * 1.15));
+  });
+
   it("keeps the proposed view outside the modern interface or without a panel", () => {
     const layout = layoutOf([box("p0:0", 0, 0)]);
     const proposed: View = { z: 1, x: 700, y: 400 };
