@@ -137,3 +137,21 @@ export function shownSpouseAndChildren(
     .map((child) => child.person);
   return { spouse: entry?.person ?? null, children };
 }
+
+/** What the tree view loads for a mode; nothing in fan mode or without a person. */
+export function treeLoadRequest(
+  mode: TreeViewMode,
+  personId: number | null,
+  generations: number,
+): { command: "ancestor_tree" | "descendant_tree"; args: { personId: number; depth: number } } | null {
+  if (mode === "fan" || personId === null) return null;
+  if (mode === "descendants") return { command: "descendant_tree", args: { personId, depth: generations } };
+  return { command: "ancestor_tree", args: { personId, depth: mode === "family" ? 2 : generations } };
+}
+
+/** The canvas's accessible name in each drawn mode. */
+export function canvasLabel(mode: TreeViewMode): string {
+  if (mode === "family") return "Family View";
+  if (mode === "descendants") return "Descendants View";
+  return "Pedigree View";
+}

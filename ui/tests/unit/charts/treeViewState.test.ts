@@ -8,6 +8,7 @@ import {
   rememberView,
   requestTreeViewMode,
   shownSpouseAndChildren,
+  treeLoadRequest,
   storedBackground,
   storedMode,
   takeRequestedMode,
@@ -58,5 +59,13 @@ describe("tree view state", () => {
     };
     expect(shownSpouseAndChildren(detail, 11)).toEqual({ spouse: wife2, children: [b, c] });
     expect(shownSpouseAndChildren(detail, null)).toEqual({ spouse: wife1, children: [a, c] });
+  });
+
+  it("loads the tree each mode draws", () => {
+    expect(treeLoadRequest("fan", 1, 4)).toBeNull();
+    expect(treeLoadRequest("pedigree", null, 4)).toBeNull();
+    expect(treeLoadRequest("family", 1, 5)).toEqual({ command: "ancestor_tree", args: { personId: 1, depth: 2 } });
+    expect(treeLoadRequest("pedigree", 1, 5)).toEqual({ command: "ancestor_tree", args: { personId: 1, depth: 5 } });
+    expect(treeLoadRequest("descendants", 1, 3)).toEqual({ command: "descendant_tree", args: { personId: 1, depth: 3 } });
   });
 });
