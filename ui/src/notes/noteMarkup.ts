@@ -130,6 +130,12 @@ export function isResearchNote(category: string | null | undefined): boolean {
   return (category ?? "").trim().toLowerCase() === "research";
 }
 
+/** "Person note" for the empty category, "Research note" for research ones, else the category. */
+export function noteCategoryLabel(category: string | null | undefined): string {
+  if ((category ?? "").trim() === "") return "Person note";
+  return isResearchNote(category) ? "Research note" : category!;
+}
+
 export interface TextSelection {
   text: string;
   start: number;

@@ -11,8 +11,15 @@ export interface NameEntry<T> {
   owner: T;
 }
 
+/** The entries of one variant text and label, with every owner that has it. */
+export interface NameGroup<T> {
+  words: string[];
+  label: string | null;
+  owners: T[];
+}
+
 export interface NameMatch<T> {
-  entry: NameEntry<T>;
+  entry: NameGroup<T>;
   words: MatchWord[];
   start: number;
   end: number;
@@ -21,17 +28,28 @@ export interface NameMatch<T> {
 const BETWEEN_WORDS = /^[\s,.'*_\-·]*$/u;
 
 export class NameIndex<T> {
-  private readonly byFirst = new Map<string, NameEntry<T>[]>();
+  private readonly byFirst = new Map<string, NameGroup<T>[]>();
 
   constructor(entries: Iterable<NameEntry<T>>) {
+    // One group per variant text and label, so that a common name adds owners, not entries to try.
+    const groups = new Map<string, NameGroup<T>>();
+    const ownersOf = new Map<NameGroup<T>, Set<T>>();
     for (const entry of entries) {
       const first = entry.words[0];
       if (first === undefined) continue;
+      const key = `${entry.label ?? ""}\u0000${entry.words.join(" ")}`;
+      const group = groups.get(key);
+      if (group) {
+        const seen = ownersOf.get(group)!;
+        if (!seen.has(entry.owner)) group.owners.push(entry.owner);
+        seen.add(entry.owner);
+        continue;
+      }
+      const created = { words: entry.words, label: entry.label, owners: [entry.owner] };
+      groups.set(key, created);
+      ownersOf.set(created, new Set([entry.owner]));
       const list = this.byFirst.get(first) ?? [];
-      const duplicate = list.some(
-        (other) => other.label === entry.label && other.owner === entry.owner && other.words.join(" ") === entry.words.join(" "),
-      );
-      if (!duplicate) list.push(entry);
+      list.push(created);
       this.byFirst.set(first, list);
     }
     for (const list of this.byFirst.values())

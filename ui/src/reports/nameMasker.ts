@@ -4,7 +4,7 @@
 // exception, such as an unmasked person of the same name written out in full.
 
 import { allNameForms, nameVariants, personNameForms, type NamedPerson } from "./nameForms";
-import { NameIndex, type NameEntry, type NameMatch } from "./nameFinder";
+import { NameIndex, type NameEntry } from "./nameFinder";
 import { looseWords, matchWords, strictKey } from "./nameText";
 import { runText, type Run } from "./richText";
 
@@ -111,7 +111,7 @@ export function mentionedMaskedNames<P extends NamedPerson>(persons: readonly P[
   return (text) => {
     const names = new Set<string>();
     for (const match of index.find(text))
-      if (match.entry.label !== null) names.add(personNameForms(match.entry.owner)[0] ?? "");
+      if (match.entry.label !== null) for (const owner of match.entry.owners) names.add(personNameForms(owner)[0] ?? "");
     names.delete("");
     return [...names];
   };
@@ -151,13 +151,14 @@ export function unmaskedNamesMentioned<P extends NamedPerson>(
   const ids = new Set<number>();
   const names = new Set<string>();
   for (const text of texts) {
-    const prepared = matchWords(text);
-    for (const match of index.find(prepared) as NameMatch<{ person: P; form: string; nameIndex: number }>[]) {
+    for (const match of index.find(matchWords(text))) {
       if (match.entry.label === null) continue;
-      const { person, form, nameIndex } = match.entry.owner;
-      ids.add(person.id);
-      if (strictKey(form) === match.words.map((word) => word.strict).join(" "))
-        for (const each of allNameForms({ id: person.id, names: [person.names[nameIndex]!] })) names.add(each);
+      const written = match.words.map((word) => word.strict).join(" ");
+      for (const { person, form, nameIndex } of match.entry.owners) {
+        ids.add(person.id);
+        if (strictKey(form) === written)
+          for (const each of allNameForms({ id: person.id, names: [person.names[nameIndex]!] })) names.add(each);
+      }
     }
   }
   return { ids: [...ids], names: [...names] };

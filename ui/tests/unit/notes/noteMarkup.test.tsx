@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { renderToStaticMarkup } from "react-dom/server";
-import { escapeForMarkup, isResearchNote, notePlainText, parseInline, parseNoteBlocks } from "../../../src/notes/noteMarkup";
+import { escapeForMarkup, isResearchNote, noteCategoryLabel, notePlainText, parseInline, parseNoteBlocks } from "../../../src/notes/noteMarkup";
 import { renderNote } from "../../../src/notes/NoteText";
 
 const bold = (...children: unknown[]) => ({ style: "bold", children });
@@ -53,5 +53,6 @@ describe("note blocks and display", () => {
 
   it("recognises research notes whatever their case", () => {
     expect([isResearchNote(" Research "), isResearchNote(""), isResearchNote("todo")]).toEqual([true, false, false]);
+    expect([noteCategoryLabel(null), noteCategoryLabel(" RESEARCH"), noteCategoryLabel("Letters")]).toEqual(["Person note", "Research note", "Letters"]);
   });
 });

@@ -78,6 +78,8 @@ describe("nameMasker", () => {
   it("finds unmasked persons written out where a living namesake would match", () => {
     const found = unmaskedNamesMentioned([john, johnElder, mary], labelOf, new Set([3, 4]), ["Smith, John was born in 1850."]);
     expect(found).toEqual({ ids: [3], names: ["John Smith", "Smith, John"] });
+    const twin = person(5, "John", "Smith");
+    expect(unmaskedNamesMentioned([john, johnElder, twin], labelOf, new Set([3, 5]), ["Smith, John"]).ids).toEqual([3, 5]);
     const exceptions = found.names;
     expect(nameMasker([john, johnElder], labelOf, exceptions)("Smith, John was born in 1850.")).toBe("Smith, John was born in 1850.");
   });
