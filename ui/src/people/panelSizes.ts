@@ -9,7 +9,7 @@ export const KEY_STEP_LARGE = 64;
 export const MIN_FRACTION = 0.05;
 export const MAX_FRACTION = 0.95;
 
-export interface ColumnSpec {
+export interface PanelColumn {
   label: string;
   min: number;
   size?: number;
@@ -54,16 +54,16 @@ export function clampSize(value: number, min: number, max: number = Infinity): n
 }
 
 /** Sized columns at their stored (else own) width within their limits; flexible ones 0. */
-export function initialWidths(specs: readonly ColumnSpec[], stored: Record<string, number>): number[] {
-  return specs.map((spec, index) =>
-    spec.size === undefined ? 0 : clampSize(stored[String(index)] ?? spec.size, spec.min, spec.max),
+export function initialWidths(columns: readonly PanelColumn[], stored: Record<string, number>): number[] {
+  return columns.map((column, index) =>
+    column.size === undefined ? 0 : clampSize(stored[String(index)] ?? column.size, column.min, column.max),
   );
 }
 
-export function sizesToStore(specs: readonly ColumnSpec[], widths: readonly number[]): Record<string, number> {
+export function sizesToStore(columns: readonly PanelColumn[], widths: readonly number[]): Record<string, number> {
   const sizes: Record<string, number> = {};
-  specs.forEach((spec, index) => {
-    if (spec.size !== undefined) sizes[String(index)] = widths[index] ?? spec.size;
+  columns.forEach((column, index) => {
+    if (column.size !== undefined) sizes[String(index)] = widths[index] ?? column.size;
   });
   return sizes;
 }
@@ -73,22 +73,22 @@ export function sizesToStore(specs: readonly ColumnSpec[], widths: readonly numb
  * left, else the sized one on its right (dragged the other way); null when
  * neither is sized.
  */
-export function splitterTarget(specs: readonly ColumnSpec[], child: number): { column: number; inverted: boolean } | null {
-  if (specs[child - 1]?.size !== undefined) return { column: child - 1, inverted: false };
-  if (specs[child]?.size !== undefined) return { column: child, inverted: true };
+export function splitterTarget(columns: readonly PanelColumn[], child: number): { column: number; inverted: boolean } | null {
+  if (columns[child - 1]?.size !== undefined) return { column: child - 1, inverted: false };
+  if (columns[child]?.size !== undefined) return { column: child, inverted: true };
   return null;
 }
 
 /** The most a column may take of the container's inner width beside the others. */
-export function columnMaximum(specs: readonly ColumnSpec[], widths: readonly number[], column: number, innerWidth: number): number {
-  const spec = specs[column]!;
-  if (!(innerWidth > 0)) return spec.max ?? Infinity;
-  const others = specs.reduce(
-    (sum, other, index) => (index === column ? sum : sum + (other.size !== undefined ? (widths[index] ?? 0) : other.min)),
+export function columnMaximum(columns: readonly PanelColumn[], widths: readonly number[], resized: number, innerWidth: number): number {
+  const column = columns[resized]!;
+  if (!(innerWidth > 0)) return column.max ?? Infinity;
+  const others = columns.reduce(
+    (sum, other, index) => (index === resized ? sum : sum + (other.size !== undefined ? (widths[index] ?? 0) : other.min)),
     0,
   );
-  const room = innerWidth - PANEL_GAP * (specs.length - 1) - others;
-  return Math.min(spec.max ?? Infinity, Math.max(spec.min, room));
+  const room = innerWidth - PANEL_GAP * (columns.length - 1) - others;
+  return Math.min(column.max ?? Infinity, Math.max(column.min, room));
 }
 
 export type SplitterKeyResult = { size: number } | "reset" | null;
@@ -115,9 +115,9 @@ export function splitterKey(key: string, shift: boolean, size: number, min: numb
 }
 
 /** The grid template of a deck, through "--deck-columns". */
-export function deckColumns(specs: readonly ColumnSpec[], widths: readonly number[]): string {
-  return specs
-    .map((spec, index) => `minmax(${spec.min}px, ${spec.size === undefined ? "1fr" : `${widths[index] ?? spec.size}px`})`)
+export function deckColumns(columns: readonly PanelColumn[], widths: readonly number[]): string {
+  return columns
+    .map((column, index) => `minmax(${column.min}px, ${column.size === undefined ? "1fr" : `${widths[index] ?? column.size}px`})`)
     .join(` ${PANEL_GAP}px `);
 }
 

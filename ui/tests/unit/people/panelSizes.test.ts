@@ -12,11 +12,11 @@ import {
   storedColumnWidths,
   storedFraction,
   storeSizes,
-  type ColumnSpec,
+  type PanelColumn,
 } from "../../../src/people/panelSizes";
 
 const storage = (value: string | null) => ({ getItem: (key: string) => (key === "quorvel.layout.v1.people" ? value : null) });
-const specs: ColumnSpec[] = [
+const columns: PanelColumn[] = [
   { label: "Index", min: 200, size: 320, max: 500 },
   { label: "Tree", min: 300 },
   { label: "Details", min: 180, size: 260 },
@@ -27,8 +27,8 @@ describe("panel sizes", () => {
     expect(storedColumnWidths(storage('{"0": 900, "2": -5, "1": "x"}'), "people")).toEqual({ 0: 900 });
     expect(storedColumnWidths(storage("[1,2]"), "people")).toEqual({});
     expect(storedColumnWidths(storage("{oops"), "people")).toEqual({});
-    expect(initialWidths(specs, { 0: 900 })).toEqual([500, 0, 260]);
-    expect(sizesToStore(specs, [500, 0, 250])).toEqual({ 0: 500, 2: 250 });
+    expect(initialWidths(columns, { 0: 900 })).toEqual([500, 0, 260]);
+    expect(sizesToStore(columns, [500, 0, 250])).toEqual({ 0: 500, 2: 250 });
   });
 
   it("falls back to the default fraction unless strictly between 0 and 1", () => {
@@ -38,16 +38,16 @@ describe("panel sizes", () => {
   });
 
   it("moves the sized neighbour of a splitter", () => {
-    expect(splitterTarget(specs, 1)).toEqual({ column: 0, inverted: false });
-    expect(splitterTarget(specs, 2)).toEqual({ column: 2, inverted: true });
+    expect(splitterTarget(columns, 1)).toEqual({ column: 0, inverted: false });
+    expect(splitterTarget(columns, 2)).toEqual({ column: 2, inverted: true });
     expect(splitterTarget([{ label: "a", min: 1 }, { label: "b", min: 1 }], 1)).toBeNull();
   });
 
   it("limits a column by the room the others leave", () => {
-    expect(columnMaximum(specs, [320, 0, 260], 2, 1000)).toBe(1000 - 18 - 320 - 300);
-    expect(columnMaximum(specs, [320, 0, 260], 0, 2000)).toBe(500);
-    expect(columnMaximum(specs, [320, 0, 260], 2, 0)).toBe(Infinity);
-    expect(deckColumns(specs, [320, 0, 260])).toBe("minmax(200px, 320px) 9px minmax(300px, 1fr) 9px minmax(180px, 260px)");
+    expect(columnMaximum(columns, [320, 0, 260], 2, 1000)).toBe(1000 - 18 - 320 - 300);
+    expect(columnMaximum(columns, [320, 0, 260], 0, 2000)).toBe(500);
+    expect(columnMaximum(columns, [320, 0, 260], 2, 0)).toBe(Infinity);
+    expect(deckColumns(columns, [320, 0, 260])).toBe("minmax(200px, 320px) 9px minmax(300px, 1fr) 9px minmax(180px, 260px)");
   });
 
   it.each([
