@@ -4,6 +4,7 @@
 // a person's detail contributes to the layouts.
 
 import type { PersonSummary } from "../people/personTypes";
+import { readLocal } from "../prefs/localStore";
 import type { TreeViewMode, View } from "./treeViewFit";
 
 export interface ModeChoice {
@@ -40,34 +41,15 @@ export function backgroundTitle(current: CanvasBackground): string {
 
 export const TREE_VIEW_KEY = "quorvel-tree-view";
 export const TREE_BACKGROUND_KEY = "quorvel-tree-bg";
-const LEGACY_PREFIX = "vantrelo";
-
-// A stored value under the product's key, else under the earlier product's.
-function readStored(storage: Pick<Storage, "getItem">, key: string): string | null {
-  try {
-    return storage.getItem(key) ?? storage.getItem(LEGACY_PREFIX + key.slice("quorvel".length));
-  } catch {
-    return null;
-  }
-}
 
 /** Only pedigree and family are kept between sessions; anything else starts as pedigree. */
-export function storedMode(storage: Pick<Storage, "getItem">): TreeViewMode {
-  return readStored(storage, TREE_VIEW_KEY) === "family" ? "family" : "pedigree";
+export function storedMode(): TreeViewMode {
+  return readLocal(TREE_VIEW_KEY) === "family" ? "family" : "pedigree";
 }
 
-export function storedBackground(storage: Pick<Storage, "getItem">): CanvasBackground {
-  const value = readStored(storage, TREE_BACKGROUND_KEY);
+export function storedBackground(): CanvasBackground {
+  const value = readLocal(TREE_BACKGROUND_KEY);
   return BACKGROUNDS.some((entry) => entry.value === value) ? (value as CanvasBackground) : "slate";
-}
-
-/** Writes a choice; a storage that refuses is no reason to stop the view. */
-export function storeChoice(storage: Pick<Storage, "setItem">, key: string, value: string): void {
-  try {
-    storage.setItem(key, value);
-  } catch {
-    // The choice lasts for this page only.
-  }
 }
 
 // Page-wide memory, kept across remounts of the tree view.

@@ -5,6 +5,7 @@
 // ones compare with relatives and can be turned off on their own.
 
 import { yearOf } from "../kit/dates";
+import { readLocal } from "../prefs/localStore";
 import type { PersonSummary } from "../people/personTypes";
 
 export interface WarningLimits {
@@ -30,14 +31,8 @@ export const DEFAULT_WARNING_LIMITS: WarningLimits = {
 export const DATE_WARNINGS_KEY = "quorvel-date-warnings";
 
 /** Unlikely-date checks run when the preference is on and the page has not turned them off. */
-export function unlikelyWarningsOn(preference: boolean, storage: Pick<Storage, "getItem"> | null): boolean {
-  let stored: string | null = null;
-  try {
-    stored = storage?.getItem(DATE_WARNINGS_KEY) ?? null;
-  } catch {
-    stored = null;
-  }
-  return preference && stored !== "off";
+export function unlikelyWarningsOn(preference: boolean): boolean {
+  return preference && readLocal(DATE_WARNINGS_KEY) !== "off";
 }
 
 export interface WarningFact {

@@ -2,6 +2,8 @@
 // two halves of a split, what is stored for them, and how the splitters
 // move them by pointer and keyboard. The components only apply these.
 
+import { readLocal, writeLocal } from "../prefs/localStore";
+
 export const LAYOUT_KEY_PREFIX = "quorvel.layout.v1.";
 export const PANEL_GAP = 9;
 export const KEY_STEP = 16;
@@ -17,10 +19,10 @@ export interface PanelColumn {
 }
 
 // A stored object's members that are finite numbers of at least 0.
-function storedNumbers(storage: Pick<Storage, "getItem">, layoutId: string): Record<string, number> {
+function storedNumbers(layoutId: string): Record<string, number> {
   let parsed: unknown;
   try {
-    parsed = JSON.parse(storage.getItem(LAYOUT_KEY_PREFIX + layoutId) ?? "null");
+    parsed = JSON.parse(readLocal(LAYOUT_KEY_PREFIX + layoutId) ?? "null");
   } catch {
     return {};
   }
@@ -31,22 +33,18 @@ function storedNumbers(storage: Pick<Storage, "getItem">, layoutId: string): Rec
   return numbers;
 }
 
-export function storedColumnWidths(storage: Pick<Storage, "getItem">, layoutId: string): Record<string, number> {
-  return storedNumbers(storage, layoutId);
+export function storedColumnWidths(layoutId: string): Record<string, number> {
+  return storedNumbers(layoutId);
 }
 
-export function storedFraction(storage: Pick<Storage, "getItem">, layoutId: string, fallback: number): number {
-  const fraction = storedNumbers(storage, layoutId).fraction;
+export function storedFraction(layoutId: string, fallback: number): number {
+  const fraction = storedNumbers(layoutId).fraction;
   return fraction !== undefined && fraction > 0 && fraction < 1 ? fraction : fallback;
 }
 
-/** Stores the sized columns' widths (or a split's fraction); a refusing storage is ignored. */
-export function storeSizes(storage: Pick<Storage, "setItem">, layoutId: string, sizes: Record<string, number>): void {
-  try {
-    storage.setItem(LAYOUT_KEY_PREFIX + layoutId, JSON.stringify(sizes));
-  } catch {
-    // The sizes last for this page only.
-  }
+/** Stores the sized columns' widths (or a split's fraction). */
+export function storeSizes(layoutId: string, sizes: Record<string, number>): void {
+  writeLocal(LAYOUT_KEY_PREFIX + layoutId, JSON.stringify(sizes));
 }
 
 export function clampSize(value: number, min: number, max: number = Infinity): number {

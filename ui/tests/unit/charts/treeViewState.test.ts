@@ -16,15 +16,20 @@ import {
 } from "../../../src/charts/treeViewState";
 import { person } from "../people/fixtures";
 
-const storage = (values: Record<string, string>) => ({ getItem: (key: string) => values[key] ?? null });
 
 describe("tree view state", () => {
   it("restores only pedigree and family, reading the earlier product's key when needed", () => {
-    expect(storedMode(storage({ "quorvel-tree-view": "fan" }))).toBe("pedigree");
-    expect(storedMode(storage({ "vantrelo-tree-view": "family" }))).toBe("family");
-    expect(storedMode({ getItem: () => { throw new Error("denied"); } })).toBe("pedigree");
-    expect(storedBackground(storage({ "quorvel-tree-bg": "night" }))).toBe("night");
-    expect(storedBackground(storage({ "quorvel-tree-bg": "pink" }))).toBe("slate");
+    localStorage.clear();
+    localStorage.setItem("quorvel-tree-view", "fan");
+    expect(storedMode()).toBe("pedigree");
+    localStorage.clear();
+    localStorage.setItem("vantrelo-tree-view", "family");
+    expect(storedMode()).toBe("family");
+    localStorage.setItem("quorvel-tree-bg", "night");
+    expect(storedBackground()).toBe("night");
+    localStorage.setItem("quorvel-tree-bg", "pink");
+    expect(storedBackground()).toBe("slate");
+    localStorage.clear();
   });
 
   it("cycles the backgrounds and names them", () => {

@@ -81,8 +81,10 @@ describe("date warnings", () => {
   });
 
   it("reads the switches and writes the dialog's subject", () => {
-    expect(unlikelyWarningsOn(true, { getItem: () => "off" })).toBe(false);
-    expect(unlikelyWarningsOn(true, { getItem: () => null })).toBe(true);
+    localStorage.setItem("quorvel-date-warnings", "off");
+    expect(unlikelyWarningsOn(true)).toBe(false);
+    localStorage.removeItem("quorvel-date-warnings");
+    expect([unlikelyWarningsOn(true), unlikelyWarningsOn(false)]).toEqual([true, false]);
     expect(warningSubject("John Smith", "Eve", "MARR", "", " 1935 ")).toBe("John Smith and Eve — Marriage: 1935");
     expect(warningSubject("John Smith", "Eve", "CREM", null, "1970")).toBe("John Smith — Cremation: 1970");
   });

@@ -15,7 +15,10 @@ import {
   type PanelColumn,
 } from "../../../src/people/panelSizes";
 
-const storage = (value: string | null) => ({ getItem: (key: string) => (key === "quorvel.layout.v1.people" ? value : null) });
+const stored = (value: string) => {
+  localStorage.clear();
+  localStorage.setItem("quorvel.layout.v1.people", value);
+};
 const columns: PanelColumn[] = [
   { label: "Index", min: 200, size: 320, max: 500 },
   { label: "Tree", min: 300 },
@@ -24,16 +27,16 @@ const columns: PanelColumn[] = [
 
 describe("panel sizes", () => {
   it("reads only finite non-negative numbers of an object, clamping widths to their limits", () => {
-    expect(storedColumnWidths(storage('{"0": 900, "2": -5, "1": "x"}'), "people")).toEqual({ 0: 900 });
-    expect(storedColumnWidths(storage("[1,2]"), "people")).toEqual({});
-    expect(storedColumnWidths(storage("{oops"), "people")).toEqual({});
+    expect((stored('{"0": 900, "2": -5, "1": "x"}'), storedColumnWidths("people"))).toEqual({ 0: 900 });
+    expect((stored("[1,2]"), storedColumnWidths("people"))).toEqual({});
+    expect((stored("{oops"), storedColumnWidths("people"))).toEqual({});
     expect(initialWidths(columns, { 0: 900 })).toEqual([500, 0, 260]);
     expect(sizesToStore(columns, [500, 0, 250])).toEqual({ 0: 500, 2: 250 });
   });
 
   it("falls back to the default fraction unless strictly between 0 and 1", () => {
-    expect(storedFraction(storage('{"fraction": 1}'), "people", 0.4)).toBe(0.4);
-    expect(storedFraction(storage('{"fraction": 0.25}'), "people", 0.4)).toBe(0.25);
+    expect((stored('{"fraction": 1}'), storedFraction("people", 0.4))).toBe(0.4);
+    expect((stored('{"fraction": 0.25}'), storedFraction("people", 0.4))).toBe(0.25);
     expect(splitFirst(1 / 3)).toBe("calc((100% - 9px) * 0.3333)");
   });
 
@@ -74,7 +77,12 @@ describe("panel sizes", () => {
     expect(splitFractionOf(200, 500)).toBe(0.4);
   });
 
-  it("ignores a storage that refuses", () => {
-    expect(() => storeSizes({ setItem: () => { throw new Error("full"); } }, "people", { 0: 1 })).not.toThrow();
+  it("stores sizes and reads the earlier product's record when there is none", () => {
+    localStorage.clear();
+    localStorage.setItem("vantrelo.layout.v1.people", '{"fraction": 0.3}');
+    expect(storedFraction("people", 0.5)).toBe(0.3);
+    storeSizes("people", { fraction: 0.6 });
+    expect(storedFraction("people", 0.5)).toBe(0.6);
+    localStorage.clear();
   });
 });
