@@ -15,9 +15,18 @@ import {
   type PanelColumn,
 } from "../../../src/people/panelSizes";
 
-const stored = (value: string) => {
+// Stores a raw record for the "people" layout.
+function store(value: string): void {
   localStorage.clear();
   localStorage.setItem("quorvel.layout.v1.people", value);
+}
+const widthsFrom = (value: string) => {
+  store(value);
+  return storedColumnWidths("people");
+};
+const fractionFrom = (value: string) => {
+  store(value);
+  return storedFraction("people", 0.4);
 };
 const columns: PanelColumn[] = [
   { label: "Index", min: 200, size: 320, max: 500 },
@@ -27,16 +36,16 @@ const columns: PanelColumn[] = [
 
 describe("panel sizes", () => {
   it("reads only finite non-negative numbers of an object, clamping widths to their limits", () => {
-    expect((stored('{"0": 900, "2": -5, "1": "x"}'), storedColumnWidths("people"))).toEqual({ 0: 900 });
-    expect((stored("[1,2]"), storedColumnWidths("people"))).toEqual({});
-    expect((stored("{oops"), storedColumnWidths("people"))).toEqual({});
+    expect(widthsFrom('{"0": 900, "2": -5, "1": "x"}')).toEqual({ 0: 900 });
+    expect(widthsFrom("[1,2]")).toEqual({});
+    expect(widthsFrom("{oops")).toEqual({});
     expect(initialWidths(columns, { 0: 900 })).toEqual([500, 0, 260]);
     expect(sizesToStore(columns, [500, 0, 250])).toEqual({ 0: 500, 2: 250 });
   });
 
   it("falls back to the default fraction unless strictly between 0 and 1", () => {
-    expect((stored('{"fraction": 1}'), storedFraction("people", 0.4))).toBe(0.4);
-    expect((stored('{"fraction": 0.25}'), storedFraction("people", 0.4))).toBe(0.25);
+    expect(fractionFrom('{"fraction": 1}')).toBe(0.4);
+    expect(fractionFrom('{"fraction": 0.25}')).toBe(0.25);
     expect(splitFirst(1 / 3)).toBe("calc((100% - 9px) * 0.3333)");
   });
 
