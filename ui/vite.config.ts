@@ -16,5 +16,8 @@ export default defineConfig({
     environment: "jsdom",
     include: ["tests/unit/**/*.test.{ts,tsx}"],
     setupFiles: ["tests/unit/setup.ts"],
+    // A test's own limit, not a speed goal: a busy two-core CI machine
+    // takes seconds to build a page in jsdom.
+    testTimeout: 30_000,
   },
 });
