@@ -13,7 +13,10 @@
 
 #include <fmt/format.h>
 
+#include "commands/call_test_support.hpp"
 #include "commands/command_test_support.hpp"
+#include "qvl/app/commands/async_runner.hpp"
+#include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/commands/system/update_commands.hpp"
 #include "qvl/app/updates/update_progress.hpp"
 #include "updates/loopback_https_server.hpp"
@@ -102,11 +105,12 @@ class UpdateFlow : public commands::testing::CommandTest {
 
     UpdateEnvironment environment;
     environment.updater = {server.url("/latest.json"), signer.public_key_setting(), "0.5.0", {}, {}};
-    for (auto* options : {&environment.updater.check_options, &environment.updater.download_options}) {
-      options->ca_file = server.trust_file();
-      options->stall_timeout = std::chrono::seconds(1);
-      options->total_timeout = std::chrono::milliseconds(1500);
-    }
+    // The manifest request has a limit of its own; the download only gives
+    // up when it stalls.
+    environment.updater.check_options.ca_file = server.trust_file();
+    environment.updater.check_options.total_timeout = std::chrono::milliseconds(1500);
+    environment.updater.download_options.ca_file = server.trust_file();
+    environment.updater.download_options.stall_timeout = std::chrono::seconds(1);
     environment.launcher = [this](const std::vector<std::string>& arguments) -> std::expected<void, std::string> {
       handed_over = arguments;
       if (during_install) during_install();
@@ -117,6 +121,9 @@ class UpdateFlow : public commands::testing::CommandTest {
     environment.start_task = [](std::function<void()> task) { task(); };
     set_update_environment(environment);
     served_manifest = manifest("0.6.0", signer.sign(package, comment));
+    // No record is left from an earlier test's update.
+    store_update_progress(host, std::nullopt);
+    host.take_events();
   }
   ~UpdateFlow() override { set_update_environment(default_update_environment()); }
 
@@ -248,6 +255,7 @@ TEST_F(UpdateFlow, RefusedDownloadsNeverReachTheInstaller) {
       {manifest("0.6.0", signer.sign(package, "timestamp:1767225600")),
        "The signature's trusted comment does not name a version"},
       {manifest("0.6.0", "x", "/missing.deb"), "Download request failed with status: 404 Not Found"},
+      {manifest("0.6.0", "x", "/hang"), "Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds"},
       {R"({"version":"0.6.0","url":"http://127.0.0.1:1/package.deb","signature":"x"})",
        "Protocol \"http\" not supported or disabled in libcurl"},
   };
@@ -300,6 +308,19 @@ TEST_F(UpdateFlow, FailedChecksWarnOnlyWhenAsked) {
   EXPECT_EQ(dialog_texts(), std::vector<std::string>{"Quorvel could not check for updates.\n\nThe configured updater "
                                                      "endpoint must use a secure protocol like `https`."});
   EXPECT_EQ(plain_requests, 0);
+}
+
+TEST_F(UpdateFlow, CommandAnswersNullThroughTheDispatcher) {
+  point_at("/none");
+  // A runner that runs the handler at once, on the calling thread.
+  commands::set_async_runner([](commands::CommandCall call, commands::CommandHandler handler,
+                                const commands::AppHandle& handle) { handler(call, handle); });
+  auto [call, answers] = commands::testing::make_call("check_for_updates");
+  EXPECT_TRUE(commands::invoke_handler(std::move(call), app_with_dialogs));
+  commands::set_async_runner(nullptr);
+  ASSERT_EQ(answers->size(), 1u);
+  EXPECT_EQ(commands::testing::shown(answers->front()), "null");
+  EXPECT_EQ(dialog_texts(), std::vector<std::string>{"Quorvel 0.5.0 is the latest version."});
 }
 
 TEST_F(UpdateFlow, BackgroundStartChecksAfterItsWait) {
