@@ -24,6 +24,7 @@
 #include "qvl/app/shell/startup.hpp"
 #include "qvl/app/shell/windows.hpp"
 #include "qvl/app/smoke/smoke.hpp"
+#include "qvl/app/updates/outside_services.hpp"
 
 namespace qvl::app {
 
@@ -106,6 +107,9 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   host::WebHost host(options, std::move(handlers));
   host_ref = &host;
   app.emplace(commands::AppHandle{state, host});
+  // An update handed to the installer ends the program as a last window's
+  // close does, so the close steps run.
+  updates::OutsideServices services([&host] { host.main_thread().quit(); });
 
   if (auto started = host.start(); !started) {
     std::cerr << started.error() << '\n';

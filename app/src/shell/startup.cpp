@@ -15,6 +15,8 @@
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/window_labels.hpp"
 #include "qvl/app/shell/window_scope.hpp"
+#include "qvl/app/updates/update_flow.hpp"
+#include "qvl/app/updates/usage_events.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -89,11 +91,18 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
 
   const auto command_line_path = command_line_tree(inputs.arguments);
   StartupTreeChoice choice;
+  app_data::LaunchPreferences launch;
+  app_data::UserPreferences user;
   {
     auto data = state.app_data.lock();
     if (data.poisoned()) return std::unexpected(std::string(state_poisoned_text));
     choice = startup_tree_choice(command_line_path, *data);
+    launch = data->launch_prefs;
+    user = data->user_prefs;
   }
+  if (launch.check_for_updates) updates::start_background_update_check(app);
+  updates::set_consent(launch.share_usage_statistics, launch.send_crash_reports);
+  updates::track_app_started(user);
 
   std::optional<std::string> message;
   switch (choice.kind) {

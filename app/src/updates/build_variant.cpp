@@ -2,6 +2,7 @@
 // their keys by hand: the set is fixed, so no map is needed to sort them.
 #include "qvl/app/updates/build_variant.hpp"
 
+#include "qvl/app/updates/service_settings.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::app {
@@ -23,8 +24,9 @@ std::string describe_build_variant() {
   w.member("debug_assertions", debug_assertions);
   w.member("identifier", "org.quorvel.app");
   w.member("library_folder", "Quorvel");
-  w.member("updater_endpoint", updater_endpoint);
-  w.member("updates", true);
+  const std::string_view endpoint = updates::build_service_settings().updater_endpoint;
+  w.member("updater_endpoint", endpoint);
+  w.member("updates", !endpoint.empty());
   w.member("variant", build_variant_name);
   w.member("vessel_identifier", "org.quorvel.app");
   w.member("vessel_product", "Quorvel");

@@ -2,17 +2,13 @@
 #include "qvl/app/commands/system/prompt_commands.hpp"
 
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/updates/service_settings.hpp"
+#include "qvl/app/updates/update_flow.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 
 namespace qvl::app::commands {
 
-namespace {
-
-// The crash-report service of this build: none, so only analytics can make
-// the usage question due.
-constexpr bool crash_reports_configured = false;
-
-}  // namespace
+namespace {}  // namespace
 
 bool usage_prompt_needed(AppState& state) {
   bool answered = true;
@@ -21,6 +17,7 @@ bool usage_prompt_needed(AppState& state) {
     // A poisoned lock counts as a question already answered.
     if (!held.poisoned()) answered = held->launch_prefs.privacy_prompted;
   }
+  const bool crash_reports_configured = !updates::build_service_settings().crash_report_address.empty();
   if (answered || !(updates::usage_analytics_configured() || crash_reports_configured)) return false;
   return !state.usage_prompt_offered.exchange(true);
 }
@@ -49,15 +46,18 @@ bool update_prompt_needed(AppState& state) {
   return !state.update_prompt_offered.exchange(true);
 }
 
-std::expected<void, std::string> answer_update_prompt(bool check, AppState& state, const AppHandle& /*app*/) {
-  auto held = state.app_data.lock();
-  if (held.poisoned()) return std::unexpected(std::string(state_poisoned_text));
-  app_data::LaunchPreferences preferences = held->launch_prefs;
-  preferences.check_for_updates = check;
-  preferences.updates_prompted = true;
-  // The background check that a yes starts comes with the update flow;
-  // until then the stored answer takes effect at the next start.
-  return app_data::save_launch_preferences(*held, preferences);
+std::expected<void, std::string> answer_update_prompt(bool check, AppState& state, const AppHandle& app) {
+  {
+    auto held = state.app_data.lock();
+    if (held.poisoned()) return std::unexpected(std::string(state_poisoned_text));
+    app_data::LaunchPreferences preferences = held->launch_prefs;
+    preferences.check_for_updates = check;
+    preferences.updates_prompted = true;
+    if (auto saved = app_data::save_launch_preferences(*held, preferences); !saved) return saved;
+  }
+  // Started after the lock is released; the check waits on its own.
+  if (check) updates::start_background_update_check(app);
+  return {};
 }
 
 std::optional<updates::UpdateProgress> update_progress() { return updates::last_update_progress(); }

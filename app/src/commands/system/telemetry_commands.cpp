@@ -2,15 +2,23 @@
 #include "qvl/app/commands/system/telemetry_commands.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "qvl/app/updates/crash_reports.hpp"
 #include "qvl/app/updates/usage_events.hpp"
+#include "qvl/json/writer.hpp"
 
 namespace qvl::app::commands {
 
 namespace {
+
+// Reports that reached the crash-report client in this run; a script error
+// repeated in a loop stops at the limit.
+std::atomic<unsigned> ui_error_reports_sent{0};
+constexpr unsigned ui_error_report_limit = 20;
 
 // The text of a string member of `props`; none when missing or no text.
 std::optional<std::string> text_member(const std::optional<json::Value>& props, std::string_view key) {
@@ -29,7 +37,19 @@ bool valid_kind(const std::optional<std::string>& kind) {
 
 }  // namespace
 
-void report_ui_error(std::string /*message*/, std::optional<std::string> /*stack*/) {}
+void report_ui_error(std::string message, std::optional<std::string> stack) {
+  if (!updates::crash_reports_enabled() || !updates::crash_client_bound()) return;
+  if (ui_error_reports_sent.fetch_add(1) >= ui_error_report_limit) return;
+  std::map<std::string, std::string> extra;
+  if (stack) {
+    // A script stack repeats the error's first line.
+    std::string_view rest = *stack;
+    if (rest.starts_with(message)) rest.remove_prefix(message.size());
+    if (auto kept = updates::scrub_stack_lines(rest)) extra["stack"] = json::encode_string_result(*kept);
+  }
+  updates::capture_message(updates::scrub_ui_error_message(message), "error", {{"source", "webview"}},
+                           std::move(extra));
+}
 
 void track_ui_event(std::string name, std::optional<json::Value> props, const AppHandle& /*app*/) {
   const std::optional<std::string> format = text_member(props, "format");

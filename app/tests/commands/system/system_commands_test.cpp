@@ -11,6 +11,7 @@
 
 #include "commands/command_test_support.hpp"
 #include "qvl/app/commands/settings/backup_info_commands.hpp"
+#include "qvl/app/updates/update_flow.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/json/writer.hpp"
 
@@ -94,11 +95,19 @@ TEST_F(SystemCommands, UpdatePromptIsOfferedOnceAndAnswered) {
   EXPECT_TRUE(update_prompt_needed(state));
   EXPECT_FALSE(update_prompt_needed(state));
 
+  // A yes starts the background check; the test only counts the starts.
+  int background_starts = 0;
+  auto environment = updates::update_environment();
+  environment.start_task = [&](std::function<void()>) { ++background_starts; };
+  updates::set_update_environment(environment);
+
   give_data_folder();
   QVL_ASSERT_OK(answer_update_prompt(false, state, app));
   EXPECT_EQ(stored(), (app_data::LaunchPreferences{true, false, false, false, false, true}));
+  EXPECT_EQ(background_starts, 0);
   QVL_ASSERT_OK(answer_update_prompt(true, state, app));
   EXPECT_EQ(stored(), (app_data::LaunchPreferences{true, true, false, false, false, true}));
+  EXPECT_EQ(background_starts, 1);
 
   AppState checking;
   app::testing::with_app_data(checking, [](auto& data) { data.launch_prefs.check_for_updates = true; });
@@ -107,6 +116,8 @@ TEST_F(SystemCommands, UpdatePromptIsOfferedOnceAndAnswered) {
   app::testing::poison(poisoned.app_data);
   EXPECT_FALSE(update_prompt_needed(poisoned));
   EXPECT_EQ(answer_update_prompt(true, poisoned, app).error(), "state poisoned");
+  EXPECT_EQ(background_starts, 1);
+  updates::set_update_environment(updates::default_update_environment());
 }
 
 TEST_F(SystemCommands, UpdateProgressIsTheLastStoredRecord) {

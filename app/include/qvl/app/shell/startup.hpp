@@ -50,7 +50,9 @@ struct StartupInputs {
 //! Runs once when the main thread starts: refuses a foreign identifier
 //! ("Quorvel was built with the identifier {}, expected org.quorvel.app"),
 //! copies the earlier identifier's app-data files, loads the app-data
-//! files, and opens the start-up tree in the first window ("main"),
+//! files, starts the background update check when the launch preferences
+//! ask for it, copies their consent switches, records "app_started", and
+//! opens the start-up tree in the first window ("main"),
 //! keeping the start-up message when it could not be opened. Fails with
 //! "state poisoned" when a lock it needs is poisoned.
 [[nodiscard]] std::expected<void, std::string> setup_app(const commands::AppHandle& app, const StartupInputs& inputs);

@@ -10,11 +10,9 @@ namespace qvl::app {
 //! Name of this build's variant; also the environment of crash reports.
 inline constexpr std::string_view build_variant_name = "production";
 
-//! Address of the update manifest the updater reads.
-inline constexpr std::string_view updater_endpoint = "https://updates.quorvel.org/latest.json";
-
 //! The variant's values as one compact JSON object, members in ascending
-//! byte order of their keys. Cannot fail.
+//! byte order of their keys; the update endpoint is the build's setting
+//! and "updates" says whether it is set. Cannot fail.
 std::string describe_build_variant();
 
 }  // namespace qvl::app

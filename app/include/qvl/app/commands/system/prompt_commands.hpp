@@ -31,8 +31,9 @@ bool usage_prompt_needed(AppState& state);
 bool update_prompt_needed(AppState& state);
 
 //! Stores the answer as `check_for_updates` and marks the question
-//! answered. Fails with "state poisoned", "no app-data directory" or the
-//! system's text, the new values kept in memory.
+//! answered; a yes then starts the background update check. Fails with
+//! "state poisoned", "no app-data directory" or the system's text (no check
+//! is started), the new values kept in memory.
 [[nodiscard]] std::expected<void, std::string> answer_update_prompt(bool check, AppState& state, const AppHandle& app);
 
 //! The last stored progress of a running update, or none.

@@ -12,8 +12,10 @@
 
 namespace qvl::app::commands {
 
-//! A script error of a window. Crash reports are not in this build (it has
-//! no crash-report service), so nothing is sent.
+//! A script error of a window: with consent and a crash-report client, a
+//! report of level "error" with the scrubbed message, the tag "source"
+//! "webview" and the stack's lines into the program's own scripts; at most
+//! 20 per run (calls without consent or client do not count).
 void report_ui_error(std::string message, std::optional<std::string> stack);
 
 //! Records "book_exported" as {"format":"pdf"}; "report_exported" with a
