@@ -49,6 +49,13 @@ bool WorkerPool::start_worker() {
 void WorkerPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    // Enough idle workers wait already; also a worker started for a task
+    // that another one took.
+    if (!stopping_ && queue_.empty() && idle_ >= limits_.max_idle) {
+      auto self = workers_.extract(std::this_thread::get_id());
+      retired_.push_back(std::move(self.mapped()));
+      return;
+    }
     ++idle_;
     work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     --idle_;
@@ -68,11 +75,6 @@ void WorkerPool::work() {
       task.run = nullptr;
       lock.lock();
       running_.erase(running);
-    }
-    if (!stopping_ && queue_.empty() && idle_ >= limits_.max_idle) {
-      auto self = workers_.extract(std::this_thread::get_id());
-      retired_.push_back(std::move(self.mapped()));
-      return;
     }
   }
 }
