@@ -2,7 +2,8 @@
 // the application on the web host. The process's own main thread becomes
 // the program's main thread: it runs the setup hook, every synchronous
 // command, the menu items and the window events, and at the end the close
-// steps.
+// steps. Asynchronous commands run on the worker pool; the close steps wait
+// for those still running.
 #include "qvl/app/shell/entry.hpp"
 
 #include <pthread.h>
