@@ -2,7 +2,8 @@
 // the application on the web host. The process's own main thread becomes
 // the program's main thread: it runs the setup hook, every synchronous
 // command, the menu items and the window events, and at the end the close
-// steps.
+// steps. Asynchronous commands run on the worker pool; the close steps wait
+// for those still running.
 #include "qvl/app/shell/entry.hpp"
 
 #include <pthread.h>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "qvl/app/commands/async/async_commands.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
@@ -110,6 +112,8 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   // An update handed to the installer ends the program as a last window's
   // close does, so the close steps run.
   updates::OutsideServices services([&host] { host.main_thread().quit(); });
+  // Declared after the state and the host, whose handle its tasks hold.
+  commands::AsyncCommands async_commands;
 
   if (auto started = host.start(); !started) {
     std::cerr << started.error() << '\n';
@@ -134,6 +138,9 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   host.main_thread().run();
   done = true;
   watcher.join();
+  // Running commands still answer their windows, so they end before the
+  // host stops serving them.
+  async_commands.finish(std::cerr);
   host.stop();
   run_close_steps(state);
   return status;
