@@ -1,7 +1,16 @@
-// The page's entry: mounts the application shell into the page.
+// The page's entry: applies the stored theme before the first paint, installs
+// the error hook and mounts the window's application root.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./shell/App";
+import { AppRoot } from "./shell/AppRoot";
+import { applyTheme, getPreference, installErrorHook } from "./shell/pending";
 
+installErrorHook();
+applyTheme(String(getPreference("general.theme") ?? "system"));
 const root = document.getElementById("root");
-if (root) createRoot(root).render(<StrictMode><App /></StrictMode>);
+if (root)
+  createRoot(root).render(
+    <StrictMode>
+      <AppRoot />
+    </StrictMode>,
+  );

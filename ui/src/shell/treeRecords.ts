@@ -1,0 +1,65 @@
+// The records the shell reads about the window's tree and its persons, in
+// the forms the back end answers them.
+
+export interface TreeCounts {
+  persons: number;
+  relationships: number;
+  marriages: number;
+  facts: number;
+  master_sources: number;
+  citations: number;
+  notes: number;
+  media: number;
+  places: number;
+  tasks: number;
+}
+
+/** The open tree as `tree_info` answers it. */
+export interface TreeInfo {
+  path: string;
+  stats: TreeCounts;
+  name: string;
+  tree_id: string;
+  privatized: boolean;
+}
+
+export interface PersonName {
+  kind: string;
+  given: string;
+  surname: string;
+  preferred: boolean;
+}
+
+export interface PersonFact {
+  tag: string;
+  date: { display?: string } | null;
+  date_raw: string;
+  preferred: boolean;
+}
+
+/** The part of `get_person`'s answer the shell reads. */
+export interface PersonDetail {
+  id: number;
+  names: PersonName[];
+  facts: PersonFact[];
+}
+
+/** Two answers name the same tree when both path and tree id agree. */
+export function sameTree(a: TreeInfo | null, b: TreeInfo | null): boolean {
+  if (a === null || b === null) return a === b;
+  return a.path === b.path && a.tree_id === b.tree_id;
+}
+
+/** The preferred name (else the first) as given names and surname, else "Unnamed person". */
+export function personName(detail: PersonDetail): string {
+  const name = detail.names.find((candidate) => candidate.preferred) ?? detail.names[0];
+  const text = name ? [name.given, name.surname].filter((part) => part.trim()).join(" ") : "";
+  return text || "Unnamed person";
+}
+
+/** The stored birth date text of the person's preferred (else first) birth fact. */
+export function birthText(detail: PersonDetail): string | null {
+  const births = detail.facts.filter((fact) => fact.tag === "BIRT");
+  const birth = births.find((fact) => fact.preferred) ?? births[0];
+  return birth?.date_raw || null;
+}
