@@ -6,6 +6,10 @@
 // bytes), 422 with its error text as a JSON string, 404 for an unknown name.
 // An argument that is a byte buffer travels as the request body, the other
 // arguments then in the `Quorvel-Args` header.
+//
+// The calls go through a transport: the program's own web host in a built
+// page, none under the development server (there is no back end behind it),
+// and an in-memory one that unit tests install (fakeBackend.ts).
 
 /** The page's window, as the server opened it. */
 export interface WindowSession {
@@ -13,13 +17,32 @@ export interface WindowSession {
   token: string;
 }
 
+/** Stops following an event. */
+export type Unsubscribe = () => void;
+
+/** What carries commands and events between the page and a back end. */
+export interface BridgeTransport {
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  /** Resolves once the subscription is registered. */
+  listen(event: string, handler: (payload: unknown) => void): Promise<Unsubscribe>;
+  /** This window's label once the back end has named it. */
+  windowLabel(): string | undefined;
+}
+
+/** The text `invoke` rejects with when the page runs without a back end. */
+export const NO_BACKEND_TEXT =
+  "No desktop back end was detected. Run the Quorvel desktop application instead of the browser development server.";
+
 let session: Promise<WindowSession> | undefined;
+let sessionLabel: string | undefined;
 
 /** Opens this page's window once; every call after waits for it. */
 export function windowSession(): Promise<WindowSession> {
   session ??= fetch("/window", { method: "POST" }).then(async (response) => {
     if (!response.ok) throw new Error(`The window could not be opened (${response.status})`);
-    return (await response.json()) as WindowSession;
+    const opened = (await response.json()) as WindowSession;
+    sessionLabel = opened.label;
+    return opened;
   });
   return session;
 }
@@ -44,11 +67,7 @@ async function refusal(response: Response): Promise<string> {
   }
 }
 
-/**
- * Calls a command with its arguments; resolves with its result and rejects
- * with the command's own error text.
- */
-export async function invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+async function httpInvoke(command: string, args: Record<string, unknown>): Promise<unknown> {
   const { token } = await windowSession();
   const headers: Record<string, string> = { "Quorvel-Window": token };
   const byteKey = Object.keys(args).find((key) => args[key] instanceof Uint8Array);
@@ -72,16 +91,95 @@ export async function invoke(command: string, args: Record<string, unknown> = {}
 
 let events: Promise<EventSource> | undefined;
 
-/**
- * Calls `handler` with the payload of every `event` sent to this window;
- * gives the function that stops listening.
- */
-export function listen<T = unknown>(event: string, handler: (payload: T) => void): () => void {
+async function httpListen(event: string, handler: (payload: unknown) => void): Promise<Unsubscribe> {
   events ??= windowSession().then(
     ({ token }) => new EventSource(`/events?window=${encodeURIComponent(token)}`),
   );
-  const listener = (message: MessageEvent<string>) => handler(JSON.parse(message.data) as T);
-  const source = events;
-  void source.then((s) => s.addEventListener(event, listener as EventListener));
-  return () => void source.then((s) => s.removeEventListener(event, listener as EventListener));
+  const source = await events;
+  // An event without data, or with data that is not JSON, reaches the
+  // handler as null rather than as an exception in the event loop.
+  const listener = (message: MessageEvent<string>) => {
+    let payload: unknown = null;
+    try {
+      payload = message.data ? JSON.parse(message.data) : null;
+    } catch {
+      payload = null;
+    }
+    handler(payload);
+  };
+  source.addEventListener(event, listener as EventListener);
+  return () => source.removeEventListener(event, listener as EventListener);
+}
+
+/** The program's own web host: `/window`, `/ipc/…` and `/events`. */
+export const httpTransport: BridgeTransport = {
+  invoke: httpInvoke,
+  listen: httpListen,
+  windowLabel: () => sessionLabel,
+};
+
+// A built page is only ever served by the program itself; the development
+// server has no back end behind it.
+let transport: BridgeTransport | null = import.meta.env.PROD ? httpTransport : null;
+
+/** True when a back end answers this page's commands. */
+export let backendAvailable = transport !== null;
+
+/**
+ * Puts another transport in place (the unit tests' in-memory back end), or
+ * none, which makes the page behave as it does without a back end.
+ */
+export function installTransport(next: BridgeTransport | null): void {
+  transport = next;
+  backendAvailable = next !== null;
+}
+
+/**
+ * Calls a command with its arguments; resolves with its result and rejects
+ * with the command's own error text.
+ */
+export function invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  if (transport === null) return Promise.reject(NO_BACKEND_TEXT);
+  return transport.invoke(command, args);
+}
+
+/**
+ * Calls a command only when a back end is present; otherwise resolves to
+ * nothing without calling anything. For modules that run before the page
+ * knows whether it has a back end, such as the preferences store.
+ */
+export function invokeIfAvailable(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  if (transport === null) return Promise.resolve(undefined);
+  return transport.invoke(command, args);
+}
+
+/**
+ * Follows `event` for this window; resolves with the function that stops
+ * following it once the subscription is registered. Without a back end
+ * nothing is ever delivered.
+ */
+export function subscribe<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unsubscribe> {
+  if (transport === null) return Promise.resolve(() => {});
+  return transport.listen(event, handler as (payload: unknown) => void);
+}
+
+/**
+ * Calls `handler` with the payload of every `event` sent to this window;
+ * gives the function that stops listening, which holds even when it is
+ * called before the subscription was registered.
+ */
+export function listen<T = unknown>(event: string, handler: (payload: T) => void): Unsubscribe {
+  let stopped = false;
+  const registered = subscribe<T>(event, (payload) => {
+    if (!stopped) handler(payload);
+  });
+  return () => {
+    stopped = true;
+    void registered.then((stop) => stop());
+  };
+}
+
+/** This window's label: the one the back end gave it, else "main". */
+export function currentWindowLabel(): string {
+  return transport?.windowLabel() ?? "main";
 }
