@@ -1,7 +1,8 @@
 // The search dialog: finds persons, sources and places of the open tree as
 // the user types, a short moment after the last key stroke.
 import { useEffect, useState } from "react";
-import { Dialog, ErrorBanner, useCommandQuery } from "../shell/pending";
+import { useCommandQuery } from "../api/hooks";
+import { Dialog, ErrorBanner } from "../shell/pending";
 
 const DEBOUNCE_MS = 180;
 const LIMIT = 100;
@@ -31,7 +32,12 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
 
   const enabled = debounced.trim().length > 1;
   const query = useCommandQuery<SearchAnswer>("search", { query: debounced, limit: LIMIT }, revision, enabled);
-  const data = enabled ? query.data : null;
+  // The last answer stays on show while a newer search runs or fails.
+  const [lastAnswer, setLastAnswer] = useState<SearchAnswer | null>(null);
+  useEffect(() => {
+    if (query.data) setLastAnswer(query.data);
+  }, [query.data]);
+  const data = enabled ? lastAnswer : null;
 
   return (
     <Dialog title="Search" onClose={onClose} size="wide">

@@ -3,8 +3,9 @@
 // default location for the tree's name.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { invoke } from "../api/bridge";
-import { Dialog, ErrorBanner, useCommandAction } from "../shell/pending";
-import type { TreeInfo } from "../shell/treeRecords";
+import { useCommandAction } from "../api/hooks";
+import type { TreeInfo } from "../api/windowTree";
+import { Dialog, ErrorBanner } from "../shell/pending";
 import { TreePathField } from "./TreePathField";
 import { treeFileStem } from "./treePaths";
 

@@ -63,7 +63,9 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
 
   useEffect(() => {
     if (!focusFirst || openIndex === null || !dropRef.current) return;
-    enabledItems(dropRef.current)[0]?.focus();
+    // A drop without an enabled item keeps the focus on its own button.
+    const first = enabledItems(dropRef.current)[0] ?? buttonRefs.current[openIndex];
+    first?.focus();
     setFocusFirst(false);
   }, [focusFirst, openIndex]);
 

@@ -4,7 +4,10 @@
 // both interfaces and the dialogs no workspace owns. Each window runs its own
 // copy; windows meet only through the back end and its events.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { invoke } from "../api/bridge";
+import { backendAvailable, invoke, type Unsubscribe } from "../api/bridge";
+import { listenMenuCommand, listenOpenError, listenTreeChanged, listenWindowsChanged } from "../api/events";
+import { useCommandAction } from "../api/hooks";
+import { useWindowTree, windowTree, type TreeInfo } from "../api/windowTree";
 import { SearchDialog } from "../dialogs/SearchDialog";
 import { TreeFileDialog, type TreeFileMode } from "../dialogs/TreeFileDialog";
 import { MenuBar } from "../menus/MenuBar";
@@ -14,27 +17,20 @@ import { useNativeMenu } from "../menus/useNativeMenu";
 import { runMenuCommand, useShortcuts } from "../menus/useShortcuts";
 import {
   applyTheme,
-  backendAvailable,
   clearTreePreferences,
   Dialog,
   ErrorBanner,
   getPreference,
-  listenMenuCommand,
-  listenOpenError,
-  listenTreeChanged,
-  listenWindowsChanged,
   loadTreePreferences,
   loadUserPreferences,
   setPreferences,
-  useCommandAction,
   usePreferencesVersion,
-  type Unsubscribe,
 } from "./pending";
 import { PlanPage } from "./PlanPage";
-import { Refresher } from "./refresh";
+import { ShellRefresher } from "./refresh";
 import { buildShellCommands } from "./shellCommands";
 import { StatusBar } from "./StatusBar";
-import { birthText, personName, sameTree, type PersonDetail, type TreeInfo } from "./treeRecords";
+import { birthText, personName, type PersonDetail } from "./treeRecords";
 import { WorkspaceStrip } from "./WorkspaceStrip";
 import { isRestorableWorkspace, isWorkspaceId, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 import "./shell.css";
@@ -98,9 +94,7 @@ export function AppRoot() {
   const theme = String(getPreference("general.theme") ?? "system");
   const platform = useMemo(() => detectPlatform(), []);
 
-  const [tree, setTreeState] = useState<TreeInfo | null>(null);
-  const [revision, setRevision] = useState(0);
-  const [epoch, setEpoch] = useState(0);
+  const { tree, revision, epoch } = useWindowTree();
   const [workspace, setWorkspaceState] = useState<WorkspaceId>("plan");
   const [subview, setSubviewState] = useState<"tree" | "person">("tree");
   const [selection, setSelectionState] = useState<Selection | null>(null);
@@ -115,17 +109,13 @@ export function AppRoot() {
   const action = useCommandAction();
 
   // What the asynchronous steps read: the values of the latest render.
-  const treeRef = useRef<TreeInfo | null>(null);
   const selectionRef = useRef<number | null>(null);
   const historyRef = useRef<History>(EMPTY_HISTORY);
   const navigations = useRef(0);
   const selections = useRef(0);
   const restoring = useRef(false);
 
-  const showTree = (info: TreeInfo | null) => {
-    treeRef.current = info;
-    setTreeState(info);
-  };
+  const currentEpoch = () => windowTree.getState().epoch;
   const setHistory = (next: History) => {
     historyRef.current = next;
     setHistoryState(next);
@@ -161,11 +151,11 @@ export function AppRoot() {
     }
     if (!how.automatic) navigations.current += 1;
     const number = ++selections.current;
-    const info = treeRef.current;
+    const epochAtStart = currentEpoch();
     setSelection({ id, detail: null });
     invoke("get_person", { id }).then(
       (answer) => {
-        if (number !== selections.current || !sameTree(treeRef.current, info)) return;
+        if (number !== selections.current || currentEpoch() !== epochAtStart) return;
         const detail = answer as PersonDetail;
         setSelection({ id, detail });
         const name = personName(detail);
@@ -191,10 +181,11 @@ export function AppRoot() {
     if (info.stats.persons < 1) return;
     const navigationsAtStart = navigations.current;
     const selectionsAtStart = selections.current;
+    const epochAtStart = currentEpoch();
     const preference = String(getPreference("general.defaultWorkspace") ?? "last");
     setWorkspaceState(preference === "last" || !isWorkspaceId(preference) ? "people" : preference);
     restoring.current = true;
-    const current = () => sameTree(treeRef.current, info) && selections.current === selectionsAtStart;
+    const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
     try {
       const last = parseLastView(await invoke("ui_setting_get", { name: "view.last" }).catch(() => null));
       const found = last ? await invoke("get_person", { id: last.personId }).then(() => true, () => false) : false;
@@ -217,21 +208,21 @@ export function AppRoot() {
     }
   };
 
-  const switchTree = (next: TreeInfo | null) => {
+  // Another tree (or none) is on show: the tracker has raised the epoch and
+  // the revision; the shell starts the window over for it.
+  const treeSwitched = (next: TreeInfo | null) => {
     setStatus(next ? `Opened ${next.path}` : "Tree closed");
     clearSelection();
     setDialog(null);
-    setEpoch((value) => value + 1);
     setDepths({ undo: 0, redo: 0 });
-    showTree(next);
-    setRevision((value) => value + 1);
     setRecentPeople([]);
+    const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();
       void restoreView(next);
       invoke("ui_setting_get", { name: "view.people_subview" }).then(
         (stored) => {
-          if (sameTree(treeRef.current, next) && (stored === "tree" || stored === "person")) setSubviewState(stored);
+          if (currentEpoch() === epochAtStart && (stored === "tree" || stored === "person")) setSubviewState(stored);
         },
         () => {},
       );
@@ -240,29 +231,35 @@ export function AppRoot() {
     }
   };
 
-  const refresher = useRef<Refresher | null>(null);
-  refresher.current ??= new Refresher(
+  const switchedRef = useRef(treeSwitched);
+  switchedRef.current = treeSwitched;
+  useEffect(() => {
+    let seen = currentEpoch();
+    return windowTree.subscribe(() => {
+      const { tree: next, epoch: now } = windowTree.getState();
+      if (now === seen) return;
+      seen = now;
+      switchedRef.current(next);
+    });
+  }, []);
+
+  const refresher = useRef<ShellRefresher | null>(null);
+  refresher.current ??= new ShellRefresher(
+    windowTree,
     {
-      treeInfo: () => invoke("tree_info") as Promise<TreeInfo>,
       historyDepth: () => invoke("history_depth") as Promise<[number, number]>,
       getPerson: (id) => invoke("get_person", { id }) as Promise<PersonDetail>,
     },
     {
-      shownTree: () => treeRef.current,
       selectedPerson: () => selectionRef.current,
-      switchTree: (next) => switchTreeRef.current(next),
-      updateTree: (info) => {
-        showTree(info);
-        setRevision((value) => value + 1);
-      },
       personReread: (detail) => setSelection({ id: detail.id, detail }),
       selectionLost: () => clearSelection(),
       setDepths: (undo, redo) => setDepths({ undo, redo }),
     },
   );
-  const switchTreeRef = useRef(switchTree);
-  switchTreeRef.current = switchTree;
-  const refresh = useCallback(() => refresher.current?.refresh() ?? Promise.resolve(), []);
+  const refresh = useCallback(async () => {
+    await refresher.current?.refresh();
+  }, []);
 
   // --- start of the window -------------------------------------------------
 
@@ -295,8 +292,8 @@ export function AppRoot() {
     const navigationsAtStart = navigations.current;
     loadUserPreferences().then(
       () => {
-        const info = treeRef.current;
-        if (!info || navigations.current !== navigationsAtStart) return;
+        const epochAtStart = currentEpoch();
+        if (!windowTree.getState().tree || navigations.current !== navigationsAtStart) return;
         const preference = String(getPreference("general.defaultWorkspace") ?? "last");
         if (preference !== "last") {
           if (isWorkspaceId(preference)) setWorkspaceState(preference);
@@ -305,7 +302,7 @@ export function AppRoot() {
         invoke("ui_setting_get", { name: "view.last" }).then(
           (text) => {
             const last = parseLastView(text);
-            if (last && navigations.current === navigationsAtStart && sameTree(treeRef.current, info))
+            if (last && navigations.current === navigationsAtStart && currentEpoch() === epochAtStart)
               setWorkspaceState(last.workspace);
           },
           () => {},
@@ -327,11 +324,11 @@ export function AppRoot() {
 
   // The workspace and person of this tree, written a moment after they settle.
   useEffect(() => {
-    const info = treeRef.current;
+    const epochAtStart = currentEpoch();
     const id = selection?.id;
-    if (!info || id === undefined || workspace === "migration" || restoring.current) return;
+    if (!tree || id === undefined || workspace === "migration" || restoring.current) return;
     const timer = setTimeout(() => {
-      if (!sameTree(treeRef.current, info)) return;
+      if (currentEpoch() !== epochAtStart) return;
       invoke("ui_setting_set", { name: "view.last", value: JSON.stringify({ workspace, personId: id }) }).catch(() => {});
     }, LAST_VIEW_DELAY_MS);
     return () => clearTimeout(timer);
@@ -381,11 +378,11 @@ export function AppRoot() {
 
   const setSubview = (next: "tree" | "person") => {
     setSubviewState(next);
-    if (treeRef.current) invoke("ui_setting_set", { name: "view.people_subview", value: next }).catch(() => {});
+    if (windowTree.getState().tree) invoke("ui_setting_set", { name: "view.people_subview", value: next }).catch(() => {});
   };
 
   const openPerson = (id: number) => {
-    if (!treeRef.current) return;
+    if (!windowTree.getState().tree) return;
     selectPerson(id);
     if (interfaceKind === "modern") setSubview("person");
     goTo("people");
@@ -424,7 +421,7 @@ export function AppRoot() {
       save: () =>
         void action.run(async () => {
           await invoke("save_tree");
-          setStatus(`Saved and checkpointed ${treeRef.current?.name ?? ""}`);
+          setStatus(`Saved and checkpointed ${windowTree.getState().tree?.name ?? ""}`);
         }),
       undo: () => historyStep("undo", "Undid: ", "Nothing to undo"),
       redo: () => historyStep("redo", "Redid: ", "Nothing to redo"),
@@ -432,11 +429,11 @@ export function AppRoot() {
       back: () => moveInHistory(-1),
       forward: () => moveInHistory(1),
       privatize: () =>
-        void action.run(() => invoke("set_privatized", { on: !(treeRef.current?.privatized ?? false) })).then(() => refresh()),
+        void action.run(() => invoke("set_privatized", { on: !(windowTree.getState().tree?.privatized ?? false) })).then(() => refresh()),
       close: () =>
         void action.run(async () => {
           await invoke("close_tree");
-          if (treeRef.current) switchTree(null);
+          if (windowTree.getState().tree) windowTree.switchTo(null);
           setWorkspaceState("plan");
         }),
       goTo,

@@ -1,7 +1,7 @@
 // The Plan workspace's first form: the open tree with its counts and the way
 // to a tree file, until the full Plan view takes its place.
 import type { ShellCommands } from "../menus/menuModel";
-import type { TreeInfo } from "./treeRecords";
+import type { TreeInfo } from "../api/windowTree";
 
 export interface PlanPageProps {
   tree: TreeInfo | null;

@@ -2,7 +2,7 @@
 // tree's counts and the selected person.
 import { platformShortcutText, type Platform } from "../menus/shortcuts";
 import type { ShellCommands } from "../menus/menuModel";
-import type { TreeInfo } from "./treeRecords";
+import type { TreeInfo } from "../api/windowTree";
 
 export interface StatusBarProps {
   interfaceKind: "modern" | "classic";

@@ -1,6 +1,6 @@
 // The workspace strip: the tree button and one tab per main workspace.
 import type { ShellCommands } from "../menus/menuModel";
-import type { TreeInfo } from "./treeRecords";
+import type { TreeInfo } from "../api/windowTree";
 import { MAIN_WORKSPACES, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 
 export interface WorkspaceStripProps {

@@ -1,27 +1,5 @@
-// The records the shell reads about the window's tree and its persons, in
-// the forms the back end answers them.
-
-export interface TreeCounts {
-  persons: number;
-  relationships: number;
-  marriages: number;
-  facts: number;
-  master_sources: number;
-  citations: number;
-  notes: number;
-  media: number;
-  places: number;
-  tasks: number;
-}
-
-/** The open tree as `tree_info` answers it. */
-export interface TreeInfo {
-  path: string;
-  stats: TreeCounts;
-  name: string;
-  tree_id: string;
-  privatized: boolean;
-}
+// The records the shell reads about the window's persons, in the forms the
+// back end answers them, and the texts it shows of them.
 
 export interface PersonName {
   kind: string;
@@ -42,12 +20,6 @@ export interface PersonDetail {
   id: number;
   names: PersonName[];
   facts: PersonFact[];
-}
-
-/** Two answers name the same tree when both path and tree id agree. */
-export function sameTree(a: TreeInfo | null, b: TreeInfo | null): boolean {
-  if (a === null || b === null) return a === b;
-  return a.path === b.path && a.tree_id === b.tree_id;
 }
 
 /** The preferred name (else the first) as given names and surname, else "Unnamed person". */
