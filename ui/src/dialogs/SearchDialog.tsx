@@ -1,6 +1,6 @@
 // The search dialog: finds persons, sources and places of the open tree as
 // the user types, a short moment after the last key stroke.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useCommandQuery } from "../api/hooks";
 import { Dialog, ErrorBanner } from "../shell/pending";
 
@@ -56,34 +56,44 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
       <ErrorBanner error={query.error} />
       {data && (
         <div className="search-results">
-          <section>
-            <h3>People ({data.people.length})</h3>
-            {data.people.map((person) => (
-              <button key={person.id} type="button" className="search-hit" onClick={() => onPerson(person.id)}>
-                <strong>{person.display_name}</strong>{" "}
-                {person.birth ? formatDate(person.birth) : "Birth unknown"} —{" "}
+          <ResultSection
+            heading="People"
+            rows={data.people}
+            onPick={(person) => onPerson(person.id)}
+            render={(person) => (
+              <>
+                <strong>{person.display_name}</strong> {person.birth ? formatDate(person.birth) : "Birth unknown"} —{" "}
                 {person.death ? formatDate(person.death) : "Death unknown"}
-              </button>
-            ))}
-          </section>
-          <section>
-            <h3>Sources ({data.sources.length})</h3>
-            {data.sources.map((source) => (
-              <button key={source.id} type="button" className="search-hit" onClick={() => onRecord("sources", source.id)}>
-                {source.title}
-              </button>
-            ))}
-          </section>
-          <section>
-            <h3>Places ({data.places.length})</h3>
-            {data.places.map((place) => (
-              <button key={place.id} type="button" className="search-hit" onClick={() => onRecord("places", place.id)}>
-                {place.name}
-              </button>
-            ))}
-          </section>
+              </>
+            )}
+          />
+          <ResultSection heading="Sources" rows={data.sources} onPick={(source) => onRecord("sources", source.id)} render={(source) => source.title} />
+          <ResultSection heading="Places" rows={data.places} onPick={(place) => onRecord("places", place.id)} render={(place) => place.name} />
         </div>
       )}
     </Dialog>
+  );
+}
+
+interface ResultSectionProps<Row extends { id: number }> {
+  heading: string;
+  rows: Row[];
+  onPick: (row: Row) => void;
+  render: (row: Row) => ReactNode;
+}
+
+// One kind of result: its heading with the count, then a button per row.
+function ResultSection<Row extends { id: number }>({ heading, rows, onPick, render }: ResultSectionProps<Row>) {
+  return (
+    <section>
+      <h3>
+        {heading} ({rows.length})
+      </h3>
+      {rows.map((row) => (
+        <button key={row.id} type="button" className="search-hit" onClick={() => onPick(row)}>
+          {render(row)}
+        </button>
+      ))}
+    </section>
   );
 }

@@ -1,7 +1,7 @@
 // The status bar: the last message, undo and redo with their depths, the
 // tree's counts and the selected person.
 import { platformShortcutText, type Platform } from "../menus/shortcuts";
-import type { ShellCommands } from "../menus/menuModel";
+import type { ShellCommand, ShellCommands } from "../menus/menuModel";
 import type { TreeInfo } from "../api/windowTree";
 
 export interface StatusBarProps {
@@ -43,32 +43,16 @@ export function statusMessage(busy: boolean, message: string | null, hasTree: bo
 export function StatusBar(props: StatusBarProps) {
   const { interfaceKind, platform, tree, depths, commands, person } = props;
   const modern = interfaceKind === "modern";
-  const undo = commands["undo"];
-  const redo = commands["redo"];
   return (
     <footer className="status-bar">
       <span className="status-message" role="status">
         {statusMessage(props.busy, props.message, tree !== null, interfaceKind)}
       </span>
       <span className="status-history">
-        <button
-          type="button"
-          aria-label={modern ? `Undo (${depths.undo})` : undefined}
-          title={`Undo (${platformShortcutText("Ctrl+Z", platform)} outside text fields)`}
-          disabled={!undo || undo.disabled}
-          onClick={() => undo?.run()}
-        >
-          {modern ? "Undo" : `↶ Undo (${depths.undo})`}
-        </button>
-        <button
-          type="button"
-          aria-label={modern ? `Redo (${depths.redo})` : undefined}
-          title={`Redo (${platformShortcutText("Ctrl+Shift+Z", platform)} outside text fields)`}
-          disabled={!redo || redo.disabled}
-          onClick={() => redo?.run()}
-        >
-          {modern ? "Redo" : `↷ Redo (${depths.redo})`}
-        </button>
+        <HistoryButton command={commands["undo"]} modern={modern} name="Undo" mark="↶" depth={depths.undo}
+          keys={platformShortcutText("Ctrl+Z", platform)} />
+        <HistoryButton command={commands["redo"]} modern={modern} name="Redo" mark="↷" depth={depths.redo}
+          keys={platformShortcutText("Ctrl+Shift+Z", platform)} />
       </span>
       {tree && <span className="status-counts">{countsText(tree, interfaceKind)}</span>}
       {person && (
@@ -82,5 +66,30 @@ export function StatusBar(props: StatusBarProps) {
         </button>
       )}
     </footer>
+  );
+}
+
+interface HistoryButtonProps {
+  command: ShellCommand | undefined;
+  modern: boolean;
+  name: "Undo" | "Redo";
+  mark: string;
+  depth: number;
+  keys: string;
+}
+
+// Undo or Redo: the modern button names its depth only to assistive
+// technology, the classic one shows it.
+function HistoryButton({ command, modern, name, mark, depth, keys }: HistoryButtonProps) {
+  return (
+    <button
+      type="button"
+      aria-label={modern ? `${name} (${depth})` : undefined}
+      title={`${name} (${keys} outside text fields)`}
+      disabled={!command || command.disabled}
+      onClick={() => command?.run()}
+    >
+      {modern ? name : `${mark} ${name} (${depth})`}
+    </button>
   );
 }

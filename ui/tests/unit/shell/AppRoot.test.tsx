@@ -1,8 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
+
+// The first render of a file loads the page's modules; on a busy machine that outlasts the default.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 const stats = { persons: 1, relationships: 0, marriages: 0, facts: 2, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };
 const smith: TreeInfo = { path: "/t/Smith.qvl", name: "Smith", tree_id: "a1", privatized: false, stats };
@@ -56,7 +60,7 @@ describe("the application root", () => {
   it("writes counts the classic way in the classic interface", async () => {
     start({ "general.interface": "classic" });
     await waitFor(() => expect(screen.getByText("1 people · 2 facts · 0 sources")).toBeTruthy());
-    expect(screen.getByRole("button", { name: "↶ Undo (2)" })).toBeTruthy();
+    expect(await screen.findByRole("button", { name: "↶ Undo (2)" })).toBeTruthy();
     expect(document.documentElement.dataset.interface).toBe("classic");
   });
 

@@ -14,10 +14,11 @@ const ada = (id: number): PersonDetail => ({ id, names: [{ kind: "primary", give
 
 // Every answer of the three commands a refresh sends is held until the test settles it.
 function heldBackend() {
-  const held: Record<string, Deferred<unknown>[]> = { tree_info: [], history_depth: [], get_person: [] };
-  const hold = (command: string) => () => {
+  type Command = "tree_info" | "history_depth" | "get_person";
+  const held: Record<Command, Deferred<unknown>[]> = { tree_info: [], history_depth: [], get_person: [] };
+  const hold = (command: Command) => () => {
     const answer = deferred();
-    held[command]!.push(answer);
+    held[command].push(answer);
     return answer.promise;
   };
   installFakeBackend({ tree_info: hold("tree_info"), history_depth: hold("history_depth"), get_person: hold("get_person") });
@@ -26,13 +27,13 @@ function heldBackend() {
 
 function shell(selected: number | null) {
   const tree = createWindowTree();
-  const view = {
+  const view: RefreshView & { selected: number | null } = {
     selected,
     selectedPerson: () => view.selected,
     personReread: vi.fn(),
     selectionLost: vi.fn(),
     setDepths: vi.fn(),
-  } satisfies RefreshView & { selected: number | null };
+  };
   const refresher = new ShellRefresher(
     tree,
     {
@@ -45,6 +46,17 @@ function shell(selected: number | null) {
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Person 7 selected in Smith, and a refresh whose tree_info has found Smith again.
+async function sameTreeRead() {
+  const held = heldBackend();
+  const parts = shell(7);
+  parts.tree.switchTo(smith);
+  void parts.refresher.refresh();
+  held.tree_info[0]!.resolve(smith);
+  await settle();
+  return { held, ...parts };
+}
 
 describe("the shell's refresh", () => {
   it("re-reads the selected person and the depths after the same tree is read again", async () => {
@@ -64,12 +76,7 @@ describe("the shell's refresh", () => {
   });
 
   it("drops a person answer once another person is selected", async () => {
-    const held = heldBackend();
-    const { tree, view, refresher } = shell(7);
-    tree.switchTo(smith);
-    void refresher.refresh();
-    held.tree_info[0]!.resolve(smith);
-    await settle();
+    const { held, tree, view, refresher } = await sameTreeRead();
     view.selected = 9;
     held.get_person[0]!.resolve(ada(7));
     await settle();
@@ -77,12 +84,7 @@ describe("the shell's refresh", () => {
   });
 
   it("clears the selection when the selected person cannot be read, but not after a tree switch", async () => {
-    const held = heldBackend();
-    const { tree, view, refresher } = shell(7);
-    tree.switchTo(smith);
-    void refresher.refresh();
-    held.tree_info[0]!.resolve(smith);
-    await settle();
+    const { held, tree, view, refresher } = await sameTreeRead();
     held.get_person[0]!.reject("person not found");
     await settle();
     expect(view.selectionLost).toHaveBeenCalledOnce();
