@@ -1,0 +1,173 @@
+// The display form of stored date texts. Stored dates keep the back end's
+// text form (4 DEC 1920, ABT 1870, BET 1870 AND 1880, 1718/19, 44 B.C.);
+// every screen shows them through these helpers, in the order, styles and
+// words that the date preferences choose. Only the display changes: each
+// form reads back as the same date.
+import { getPreference } from "../prefs/store";
+import type { Preferences } from "../prefs/table";
+
+export interface DateFormatOptions {
+  order: Preferences["dates.displayOrder"];
+  dayStyle: Preferences["dates.dayStyle"];
+  monthStyle: Preferences["dates.monthStyle"];
+  separator: Preferences["dates.separator"];
+  ancient: Preferences["dates.ancient"];
+  labelAbout: string;
+  labelBefore: string;
+  labelAfter: string;
+  labelBetween: string;
+  labelEstimated?: string;
+  labelCalculated?: string;
+  inputOrder: Preferences["dates.inputOrder"];
+}
+
+export const MONTH_ABBREVIATIONS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
+export const MONTH_NAMES = [
+  "January",
+  "February",
+  "March",
+  "April",
+  "May",
+  "June",
+  "July",
+  "August",
+  "September",
+  "October",
+  "November",
+  "December",
+] as const;
+
+/** The date options the preferences hold now. */
+export function dateFormatOptions(): DateFormatOptions {
+  return {
+    order: getPreference("dates.displayOrder"),
+    dayStyle: getPreference("dates.dayStyle"),
+    monthStyle: getPreference("dates.monthStyle"),
+    separator: getPreference("dates.separator"),
+    ancient: getPreference("dates.ancient"),
+    labelAbout: getPreference("dates.labelAbout"),
+    labelBefore: getPreference("dates.labelBefore"),
+    labelAfter: getPreference("dates.labelAfter"),
+    labelBetween: getPreference("dates.labelBetween"),
+    labelEstimated: getPreference("dates.labelEstimated"),
+    labelCalculated: getPreference("dates.labelCalculated"),
+    inputOrder: getPreference("dates.inputOrder"),
+  };
+}
+
+/** True when ambiguous numeric dates the user types are read month first. */
+export function monthFirstInput(): boolean {
+  return getPreference("dates.inputOrder") === "mdy";
+}
+
+const SIMPLE_DATE = /^(?:(\d{1,2}) )?(?:(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec) )?(\d{1,4})(\/\d{1,2})?( B\.C\.)?$/i;
+
+/** One date without modifier words; other texts pass through trimmed. */
+export function formatSimpleDate(text: string, options: DateFormatOptions = dateFormatOptions()): string {
+  const trimmed = text.trim();
+  const match = SIMPLE_DATE.exec(trimmed);
+  if (!match) return trimmed;
+  const [, day, monthText, year = "", doubleYear, beforeChrist] = match;
+  const [bcWord, adWord] = options.ancient === "BCE & CE" ? [" BCE", " CE"] : [" B.C.", " A.D."];
+  const yearNumber = Number(year);
+  const month = monthText === undefined ? undefined : MONTH_ABBREVIATIONS.findIndex((m) => m.toLowerCase() === monthText.toLowerCase());
+
+  let yearText: string;
+  if (doubleYear) yearText = year + doubleYear;
+  else if (beforeChrist) yearText = String(yearNumber) + bcWord;
+  else if (yearNumber < 100) yearText = String(yearNumber) + adWord;
+  else yearText = year;
+
+  const paddedDay = day === undefined ? undefined : options.dayStyle.startsWith("05") ? day.padStart(2, "0") : String(Number(day));
+  const numericMonth = options.monthStyle === "03" || options.monthStyle === "3";
+  // A numeric month only where it reads back the same: a full date whose
+  // display order is also the order the user types in.
+  if (
+    numericMonth &&
+    paddedDay !== undefined &&
+    month !== undefined &&
+    !beforeChrist &&
+    !doubleYear &&
+    yearNumber >= 100 &&
+    options.order === "dmy" &&
+    options.inputOrder === "dmy"
+  ) {
+    const separator = options.separator === " " ? "/" : options.separator;
+    const monthNumber = String(month + 1);
+    return [paddedDay, options.monthStyle === "03" ? monthNumber.padStart(2, "0") : monthNumber, yearText].join(separator);
+  }
+
+  const dayText =
+    paddedDay === undefined ? undefined : paddedDay + (options.dayStyle.endsWith(".") && options.separator === " " ? "." : "");
+  let monthWord: string | undefined;
+  if (month !== undefined) {
+    const abbreviation = MONTH_ABBREVIATIONS[month]!;
+    const name = MONTH_NAMES[month]!;
+    monthWord =
+      options.monthStyle === "MAR"
+        ? abbreviation.toUpperCase()
+        : options.monthStyle === "March"
+          ? name
+          : options.monthStyle === "MARCH"
+            ? name.toUpperCase()
+            : abbreviation;
+  }
+  const dayAndMonth = options.order === "mdy" ? [monthWord, dayText] : [dayText, monthWord];
+  return [...dayAndMonth.filter((part): part is string => part !== undefined), yearText].join(options.separator);
+}
+
+const RANGE = /^(?:(ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;
+const PERIOD = /^FROM\s+(.+?)\s+TO\s+(.+)$/i;
+const QUALIFIED = /^(ABT|BEF|AFT|CAL|EST|FROM|TO)\s+(.+)$/i;
+
+function qualifierLabel(keyword: string, options: DateFormatOptions): string {
+  switch (keyword.toUpperCase()) {
+    case "ABT":
+      return options.labelAbout;
+    case "BEF":
+      return options.labelBefore;
+    case "AFT":
+      return options.labelAfter;
+    case "CAL":
+      return options.labelCalculated || "Cal.";
+    case "EST":
+      return options.labelEstimated || "Est.";
+    case "FROM":
+      return "From";
+    default:
+      return "To";
+  }
+}
+
+/** The display form of a stored date text; "" for an empty one. */
+export function formatDate(text: string, options: DateFormatOptions = dateFormatOptions()): string {
+  const trimmed = text.trim();
+  if (trimmed === "") return "";
+  const range = RANGE.exec(trimmed);
+  if (range) {
+    const [, qualifier, from = "", to = ""] = range;
+    const prefix = qualifier ? qualifierLabel(qualifier, options) + " " : "";
+    return `${prefix}${options.labelBetween} ${formatSimpleDate(from, options)}–${formatSimpleDate(to, options)}`;
+  }
+  const period = PERIOD.exec(trimmed);
+  if (period) return `From ${formatSimpleDate(period[1]!, options)} to ${formatSimpleDate(period[2]!, options)}`;
+  const qualified = QUALIFIED.exec(trimmed);
+  if (qualified) return `${qualifierLabel(qualified[1]!, options)} ${formatSimpleDate(qualified[2]!, options)}`;
+  return formatSimpleDate(trimmed, options);
+}
+
+/** The year of a date text: its first run of three or four digits. */
+export function yearOf(text: string | null | undefined): number | undefined {
+  const match = /\d{3,4}(?!\d)/.exec(text ?? "");
+  if (!match) return undefined;
+  const year = Number(match[0]);
+  return year >= 1 && year <= 9999 ? year : undefined;
+}
+
+/** "1870 – 1932", "1870 – " or " – 1932"; "" when neither has a year. */
+export function lifeSpan(birth: string | null | undefined, death: string | null | undefined): string {
+  const born = yearOf(birth);
+  const died = yearOf(death);
+  if (born === undefined && died === undefined) return "";
+  return `${born ?? ""} – ${died ?? ""}`;
+}

@@ -1,0 +1,110 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { dateFormatOptions, formatDate, formatSimpleDate, lifeSpan, monthFirstInput, yearOf, type DateFormatOptions } from "../../../src/kit/dates";
+import { getPreference, initPreferences, setPreferences } from "../../../src/prefs/store";
+import { clampPreferenceNumber } from "../../../src/prefs/numbers";
+
+beforeEach(() => {
+  localStorage.clear();
+  initPreferences();
+});
+
+const defaults = (): DateFormatOptions => dateFormatOptions();
+const withOptions = (changes: Partial<DateFormatOptions>): DateFormatOptions => ({ ...defaults(), ...changes });
+
+describe("the date display", () => {
+  it.each<[string, Partial<DateFormatOptions>, string]>([
+    // A stored birth of 12 MAR 1920 in the numeric and word forms.
+    ["12 MAR 1920", { monthStyle: "03", dayStyle: "05", separator: " " }, "12/03/1920"],
+    ["12 MAR 1920", { monthStyle: "03", order: "mdy" }, "Mar 12 1920"],
+    ["12 MAR 1920", { monthStyle: "03", inputOrder: "mdy" }, "12 Mar 1920"],
+    ["5 MAR 1920", { monthStyle: "3", dayStyle: "5", separator: "." }, "5.3.1920"],
+    ["5 MAR 1920", { monthStyle: "03", separator: "-" }, "05-03-1920"],
+    ["5 MAR 1920", { dayStyle: "5.", monthStyle: "March" }, "5. March 1920"],
+    ["5 MAR 1920", { dayStyle: "05.", separator: "-" }, "05-Mar-1920"],
+    ["5 mar 1920", { monthStyle: "MAR", order: "mdy" }, "MAR 05 1920"],
+    ["5 MAR 1920", { monthStyle: "MARCH" }, "05 MARCH 1920"],
+    ["MAR 1920", { monthStyle: "03" }, "Mar 1920"],
+    ["1718/19", {}, "1718/19"],
+    ["3 FEB 1718/19", { monthStyle: "03" }, "03 Feb 1718/19"],
+    ["44 B.C.", {}, "44 B.C."],
+    ["44 B.C.", { ancient: "BCE & CE" }, "44 BCE"],
+    ["60", {}, "60 A.D."],
+    ["0060", { ancient: "BCE & CE" }, "60 CE"],
+    ["1 JAN 60", { monthStyle: "03" }, "01 Jan 60 A.D."],
+    ["  1870 ", {}, "1870"],
+  ])("shows %s with %j as %s", (stored, options, shown) => {
+    expect(formatSimpleDate(stored, withOptions(options))).toBe(shown);
+  });
+
+  it.each<[string, Partial<DateFormatOptions>, string]>([
+    ["EST BET 1870 AND 1880", {}, "Est. Bet. 1870–1880"],
+    ["BET 1870 AND 1880", {}, "Bet. 1870–1880"],
+    ["bet 1 jan 1900 and 1910", { labelBetween: "Between" }, "Between 01 Jan 1900–1910"],
+    ["ABT BET 1870 AND 1880", { labelAbout: "Circa", labelBetween: "Btw." }, "Circa Btw. 1870–1880"],
+    ["FROM 1900 TO 1910", {}, "From 1900 to 1910"],
+    ["FROM 1900 TO 1910", { labelAbout: "About", labelBetween: "Between" }, "From 1900 to 1910"],
+    ["ABT 1870", { labelAbout: "Ca." }, "Ca. 1870"],
+    ["BEF 4 DEC 1920", { labelBefore: "Before" }, "Before 04 Dec 1920"],
+    ["AFT 1920", {}, "Aft. 1920"],
+    ["CAL 1850", { labelCalculated: undefined }, "Cal. 1850"],
+    ["EST 1850", { labelEstimated: "" }, "Est. 1850"],
+    ["TO 1910", {}, "To 1910"],
+    ["FROM 1900", {}, "From 1900"],
+    ["in the spring of the war", {}, "in the spring of the war"],
+    ["(Stillborn)", {}, "(Stillborn)"],
+    ["", {}, ""],
+  ])("shows %s with %j as %s", (stored, options, shown) => {
+    expect(formatDate(stored, withOptions(options))).toBe(shown);
+  });
+
+  it("follows the preferences at each call, and the example date reads 05 Mar 2004 at the defaults", async () => {
+    expect(formatDate("5 MAR 2004")).toBe("05 Mar 2004");
+    await setPreferences({ "dates.monthStyle": "03", "dates.separator": "." });
+    expect(formatDate("12 MAR 1920")).toBe("12.03.1920");
+    await setPreferences({ "dates.displayOrder": "mdy" });
+    expect(formatDate("12 MAR 1920")).toBe("Mar.12.1920");
+    expect(monthFirstInput()).toBe(false);
+    await setPreferences({ "dates.inputOrder": "mdy" });
+    expect(monthFirstInput()).toBe(true);
+  });
+});
+
+describe("years and life spans", () => {
+  it.each<[string | null, number | undefined]>([
+    ["12 MAR 1920", 1920],
+    ["ABT 870", 870],
+    ["BET 1870 AND 1880", 1870],
+    ["1718/19", 1718],
+    ["12 MAR 20", undefined],
+    ["0000", undefined],
+    [null, undefined],
+  ])("yearOf(%s) is %s", (text, year) => expect(yearOf(text)).toBe(year));
+
+  it("joins the years with a spaced en dash, leaving out what is unknown", () => {
+    expect(lifeSpan("12 MAR 1870", "1932")).toBe("1870 – 1932");
+    expect(lifeSpan("1870", "")).toBe("1870 – ");
+    expect(lifeSpan(null, "ABT 1932")).toBe(" – 1932");
+    expect(lifeSpan("unknown", undefined)).toBe("");
+  });
+});
+
+describe("numbers typed into preference fields", () => {
+  it.each<[Parameters<typeof clampPreferenceNumber>[0], string, number | undefined]>([
+    ["backup.keep", "0", 1],
+    ["backup.keep", "250", 100],
+    ["warnings.maxAge", "250", 200],
+    ["warnings.maxAge", "120.5", 121],
+    ["warnings.minParentAge", "2", 5],
+    ["dates.doubleDateCutoff", "12000", 9999],
+    ["backup.intervalMinutes", "-3", 0],
+    ["warnings.maxAge", "old", undefined],
+    ["warnings.maxAge", "", undefined],
+  ])("%s typed as %s stores %s", async (key, typed, stored) => {
+    const value = clampPreferenceNumber(key, typed);
+    expect(value).toBe(stored);
+    if (value !== undefined && key !== "dates.doubleDateCutoff") {
+      await setPreferences({ [key]: value });
+      expect(getPreference(key)).toBe(value);
+    }
+  });
+});
