@@ -1,12 +1,13 @@
-// The page's entry: applies the stored theme before the first paint, installs
-// the error hook and mounts the window's application root.
+// The page's entry: the style sheet, then the window's application root.
+// The preferences store reads its local mirror when it loads, so the stored
+// theme is on the page before the first paint.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import "./theme/index.css";
 import { AppRoot } from "./shell/AppRoot";
-import { applyTheme, getPreference, installErrorHook } from "./shell/pending";
+import { applyAppearance } from "./theme/themes";
 
-installErrorHook();
-applyTheme(String(getPreference("general.theme") ?? "system"));
+applyAppearance();
 const root = document.getElementById("root");
 if (root)
   createRoot(root).render(

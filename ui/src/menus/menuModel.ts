@@ -1,6 +1,7 @@
 // The window's menus as data. The one model feeds the in-page menu bar, the
 // command palette and, in the back end's JSON form, the native window menu;
 // menu commands that come back from the back end are looked up in it.
+import { THEMES } from "../theme/themes";
 import { accelerator, platformShortcutText, shortcutText, type Platform } from "./shortcuts";
 
 /** A command of the shell: what it does and whether it may run now. */
@@ -44,17 +45,6 @@ export interface OpenWindow {
   title: string;
   current: boolean;
 }
-
-/** The themes of the Theme submenu, in order, with their labels. */
-export const THEMES: readonly { id: string; label: string }[] = [
-  { id: "system", label: "System" },
-  { id: "light", label: "Light" },
-  { id: "dark", label: "Dark" },
-  { id: "sepia", label: "Sepia" },
-  { id: "slate", label: "Slate" },
-  { id: "contrast", label: "High Contrast Light" },
-  { id: "contrast-dark", label: "High Contrast Dark" },
-];
 
 /** What the model is built from besides the shell's commands. */
 export interface MenuContext {

@@ -15,24 +15,29 @@ import { buildMenuModel, type OpenWindow, type RecentTree } from "../menus/menuM
 import { detectPlatform } from "../menus/shortcuts";
 import { useNativeMenu } from "../menus/useNativeMenu";
 import { runMenuCommand, useShortcuts } from "../menus/useShortcuts";
+import { formatDate } from "../kit/dates";
+import { usePreferencesVersion } from "../prefs/hooks";
 import {
-  applyTheme,
   clearTreePreferences,
-  Dialog,
-  ErrorBanner,
   getPreference,
   loadTreePreferences,
   loadUserPreferences,
   setPreferences,
-  usePreferencesVersion,
-} from "./pending";
+} from "../prefs/store";
+import { followAppearance } from "../theme/themes";
+import { Dialog, ErrorBanner } from "./pending";
 import { PlanPage } from "./PlanPage";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands } from "./shellCommands";
 import { StatusBar } from "./StatusBar";
 import { birthText, personName, type PersonDetail } from "./treeRecords";
+
+const birthDisplay = (detail: PersonDetail) => {
+  const text = birthText(detail);
+  return text ? formatDate(text) : null;
+};
 import { WorkspaceStrip } from "./WorkspaceStrip";
-import { isRestorableWorkspace, isWorkspaceId, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
+import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 import "./shell.css";
 
 const HISTORY_LIMIT = 100;
@@ -89,9 +94,9 @@ function parseLastView(text: unknown): { workspace: WorkspaceId; personId: numbe
 
 export function AppRoot() {
   usePreferencesVersion();
-  const interfaceKind = getPreference("general.interface") === "classic" ? "classic" : "modern";
-  const density = getPreference("general.interfaceDensity") === "compact" ? "compact" : "comfortable";
-  const theme = String(getPreference("general.theme") ?? "system");
+  const interfaceKind = getPreference("general.interface");
+  const density = getPreference("general.interfaceDensity");
+  const theme = getPreference("general.theme");
   const platform = useMemo(() => detectPlatform(), []);
 
   const { tree, revision, epoch } = useWindowTree();
@@ -125,19 +130,7 @@ export function AppRoot() {
     setSelectionState(next);
   };
 
-  useEffect(() => {
-    const root = document.documentElement;
-    root.dataset.interface = interfaceKind;
-    root.dataset.density = density;
-  }, [interfaceKind, density]);
-
-  useEffect(() => {
-    applyTheme(theme);
-    const media = globalThis.matchMedia?.("(prefers-color-scheme: dark)");
-    const follow = () => applyTheme(theme);
-    media?.addEventListener?.("change", follow);
-    return () => media?.removeEventListener?.("change", follow);
-  }, [theme]);
+  useEffect(() => followAppearance(), []);
 
   // --- selecting persons ---------------------------------------------------
 
@@ -182,8 +175,8 @@ export function AppRoot() {
     const navigationsAtStart = navigations.current;
     const selectionsAtStart = selections.current;
     const epochAtStart = currentEpoch();
-    const preference = String(getPreference("general.defaultWorkspace") ?? "last");
-    setWorkspaceState(preference === "last" || !isWorkspaceId(preference) ? "people" : preference);
+    const preference = getPreference("general.defaultWorkspace");
+    setWorkspaceState(preference === "last" ? "people" : preference);
     restoring.current = true;
     const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
     try {
@@ -294,9 +287,9 @@ export function AppRoot() {
       () => {
         const epochAtStart = currentEpoch();
         if (!windowTree.getState().tree || navigations.current !== navigationsAtStart) return;
-        const preference = String(getPreference("general.defaultWorkspace") ?? "last");
+        const preference = getPreference("general.defaultWorkspace");
         if (preference !== "last") {
-          if (isWorkspaceId(preference)) setWorkspaceState(preference);
+          setWorkspaceState(preference);
           return;
         }
         invoke("ui_setting_get", { name: "view.last" }).then(
@@ -442,7 +435,7 @@ export function AppRoot() {
         goTo("people");
       },
       viewLibrary: () => goTo(library),
-      storePreference: (key, value) => void action.run(() => setPreferences({ [key]: value })),
+      storePreference: (changes) => void action.run(() => setPreferences(changes)),
       newWindow: () => void action.run(() => invoke("open_window", { sameTree: true })),
       openInNewWindow: () =>
         void action.run(async () => {
@@ -520,7 +513,7 @@ export function AppRoot() {
         tree={tree}
         depths={depths}
         commands={commands}
-        person={detail ? { name: personName(detail), birth: birthText(detail) } : null}
+        person={detail ? { name: personName(detail), birth: birthDisplay(detail) } : null}
         onOpenPerson={() => selection && openPerson(selection.id)}
       />
       {dialog?.kind === "tree-file" && (
@@ -538,6 +531,7 @@ export function AppRoot() {
       {dialog?.kind === "search" && (
         <SearchDialog
           key={epoch}
+          formatDate={formatDate}
           revision={revision}
           onClose={closeDialog}
           onPerson={(id) => {

@@ -2,7 +2,8 @@
 // id with the rule that disables it. Menus, shortcuts, buttons and the Plan
 // view run these by id; a disabled or unknown id does nothing.
 import type { ShellCommand, ShellCommands } from "../menus/menuModel";
-import { THEMES } from "../menus/menuModel";
+import type { Preferences } from "../prefs/table";
+import { THEMES } from "../theme/themes";
 import type { TreeFileMode } from "../dialogs/TreeFileDialog";
 import { WORKSPACE_IDS, type WorkspaceId } from "./workspaces";
 
@@ -33,7 +34,7 @@ export interface ShellActions {
   goTo: (workspace: WorkspaceId) => void;
   peopleSubview: (subview: "tree" | "person") => void;
   viewLibrary: () => void;
-  storePreference: (key: string, value: string) => void;
+  storePreference: (changes: Partial<Preferences>) => void;
   newWindow: () => void;
   openInNewWindow: () => void;
   windowCall: (command: "minimize_window" | "zoom_window" | "close_window" | "close_all_windows") => void;
@@ -57,10 +58,10 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     close: command(actions.close, noTree || busy),
     migrate: command(() => actions.goTo("migration"), busy),
     tasks: command(() => actions.goTo("research"), noTree),
-    "interface-modern": command(() => actions.storePreference("general.interface", "modern"), busy),
-    "interface-classic": command(() => actions.storePreference("general.interface", "classic"), busy),
-    "spacing-comfortable": command(() => actions.storePreference("general.interfaceDensity", "comfortable"), busy),
-    "spacing-compact": command(() => actions.storePreference("general.interfaceDensity", "compact"), busy),
+    "interface-modern": command(() => actions.storePreference({ "general.interface": "modern" }), busy),
+    "interface-classic": command(() => actions.storePreference({ "general.interface": "classic" }), busy),
+    "spacing-comfortable": command(() => actions.storePreference({ "general.interfaceDensity": "comfortable" }), busy),
+    "spacing-compact": command(() => actions.storePreference({ "general.interfaceDensity": "compact" }), busy),
     "view-tree": command(() => actions.peopleSubview("tree"), false),
     "view-profile": command(() => actions.peopleSubview("person"), noTree || facts.selectedPerson === null),
     "view-library": command(actions.viewLibrary, false),
@@ -72,7 +73,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "window-close-all": command(() => actions.windowCall("close_all_windows"), !backendAvailable),
   };
   for (const theme of THEMES)
-    table[`theme-${theme.id}`] = command(() => actions.storePreference("general.theme", theme.id), busy);
+    table[`theme-${theme.id}`] = command(() => actions.storePreference({ "general.theme": theme.id }), busy);
   for (const workspace of WORKSPACE_IDS) table[`view-${workspace}`] = command(() => actions.goTo(workspace), false);
   return table;
 }

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
+import { initPreferences } from "../../../src/prefs/store";
 import { AppRoot } from "../../../src/shell/AppRoot";
 
 // The first render of a file loads the page's modules; on a busy machine that outlasts the default.
@@ -42,7 +43,11 @@ const ctrl = (key: string, extra: Record<string, unknown> = {}) => ({
   ...extra,
 });
 
-beforeEach(() => windowTree.switchTo(null));
+beforeEach(() => {
+  localStorage.clear();
+  initPreferences();
+  windowTree.switchTo(null);
+});
 afterEach(() => {
   cleanup();
   uninstallFakeBackend();
