@@ -50,6 +50,13 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
           placeholder="Enter two or more characters"
           value={text}
           onChange={(event) => setText(event.target.value)}
+          onKeyDown={(event) => {
+            // A search field would spend Escape on clearing itself; here it closes the dialog.
+            if (event.key === "Escape") {
+              event.preventDefault();
+              onClose();
+            }
+          }}
         />
       </div>
       {query.loading && <p className="muted">Searching…</p>}

@@ -144,6 +144,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
             disabled={entry.disabled}
             onClick={() => setOpenSub(subOpen ? null : entry.id)}
           >
+            <span className="menu-check" aria-hidden="true" />
             <span className="menu-label">{entry.label}</span>
             <span className="menu-arrow" aria-hidden="true">▸</span>
           </button>

@@ -6,9 +6,9 @@ import assert from "node:assert/strict";
 import { measure, openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
 
 const THEMES = [
-  ["system", "System", "light", undefined],
-  ["light", "Light", "light", undefined],
-  ["dark", "Dark", "dark", undefined],
+  ["system", "System", "light", null],
+  ["light", "Light", "light", null],
+  ["dark", "Dark", "dark", null],
   ["sepia", "Sepia", "light", "sepia"],
   ["slate", "Slate", "dark", "slate"],
   ["contrast", "High Contrast Light", "light", "contrast"],
@@ -39,7 +39,7 @@ async function mainScreens(page, prefix) {
   await page.keyboard.press("Escape");
   await page.keyboard.press("Control+n");
   await page.getByRole("heading", { name: "New Tree — Create family tree" }).waitFor();
-  await page.getByRole("textbox", { name: ".qvl file path" }).and(page.locator("[value$='.qvl']")).waitFor();
+  await page.waitForFunction(() => document.querySelector("#tree-path")?.value.endsWith(".qvl"));
   await screenshot(page, `${prefix}-new-tree`);
   await page.keyboard.press("Escape");
 }
@@ -89,7 +89,7 @@ test("the shell shows the tree, its counts in both interfaces and every theme", 
       await runMenu(page, "View", label, "Theme");
       await page.waitForFunction(([b, v]) => {
         const data = document.documentElement.dataset;
-        return data.theme === b && data.themeVariant === (v ?? undefined);
+        return data.theme === b && (data.themeVariant ?? null) === v;
       }, [base, variant]);
       await screenshot(page, `theme-${id}`);
     }
