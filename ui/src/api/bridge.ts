@@ -36,14 +36,49 @@ export const NO_BACKEND_TEXT =
 let session: Promise<WindowSession> | undefined;
 let sessionLabel: string | undefined;
 
+const TOKEN_KEY = "quorvel-window-token";
+
+// The window this page belongs to: the one named in its address (a window
+// the program opened for it), else the one it had before a reload.
+function knownToken(): string | null {
+  const fromAddress = new URLSearchParams(globalThis.location?.search ?? "").get("window");
+  if (fromAddress) return fromAddress;
+  try {
+    return globalThis.sessionStorage?.getItem(TOKEN_KEY) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+function remember(opened: WindowSession): void {
+  try {
+    globalThis.sessionStorage?.setItem(TOKEN_KEY, opened.token);
+  } catch {
+    // Without session storage a reload opens a new window instead.
+  }
+  // The page going away lets the window close unless it comes back.
+  globalThis.addEventListener?.("pagehide", () => {
+    navigator.sendBeacon?.(`/window/close?window=${encodeURIComponent(opened.token)}`);
+  });
+}
+
+async function openWindow(): Promise<WindowSession> {
+  const token = knownToken();
+  const response = await fetch("/window", {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(token ? { token } : {}),
+  });
+  if (!response.ok) throw new Error(`The window could not be opened (${response.status})`);
+  const opened = (await response.json()) as WindowSession;
+  sessionLabel = opened.label;
+  remember(opened);
+  return opened;
+}
+
 /** Opens this page's window once; every call after waits for it. */
 export function windowSession(): Promise<WindowSession> {
-  session ??= fetch("/window", { method: "POST" }).then(async (response) => {
-    if (!response.ok) throw new Error(`The window could not be opened (${response.status})`);
-    const opened = (await response.json()) as WindowSession;
-    sessionLabel = opened.label;
-    return opened;
-  });
+  session ??= openWindow();
   return session;
 }
 

@@ -31,7 +31,10 @@ describe("the page without a back end", () => {
 });
 
 describe("the web host's transport", () => {
-  it("opens the window once, sends JSON arguments with the token and reads refusals as their text", async () => {
+  it("opens the window named in its address once, sends JSON arguments with the token and reads refusals as their text", async () => {
+    history.replaceState(null, "", "/?window=abc");
+    const beacons: string[] = [];
+    vi.stubGlobal("navigator", { sendBeacon: (url: string) => beacons.push(url) });
     const requests: { url: string; init: RequestInit | undefined }[] = [];
     vi.stubGlobal("fetch", async (url: string, init?: RequestInit) => {
       requests.push({ url, init });
@@ -44,7 +47,11 @@ describe("the web host's transport", () => {
 
     await expect(invoke("tree_info", { personId: 3 })).resolves.toEqual({ name: "Ünïcode" });
     await expect(invoke("get_person", { id: 9 })).rejects.toBe("Query returned no rows");
-    expect(requests.filter((r) => r.url === "/window")).toHaveLength(1);
+    const opened = requests.filter((r) => r.url === "/window");
+    expect(opened.map((r) => r.init?.body)).toEqual(['{"token":"abc"}']);
+    expect(sessionStorage.getItem("quorvel-window-token")).toBe("abc");
+    window.dispatchEvent(new Event("pagehide"));
+    expect(beacons).toEqual(["/window/close?window=abc"]);
     const call = requests.find((r) => r.url === "/ipc/tree_info")!;
     expect(call.init?.body).toBe('{"personId":3}');
     expect((call.init?.headers as Record<string, string>)["Quorvel-Window"]).toBe("abc");

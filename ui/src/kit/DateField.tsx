@@ -1,0 +1,101 @@
+// The date entry field. When the user leaves it (or presses Enter where the
+// caller commits on Enter) the text is checked by the back end and handed
+// to `onCommit` in its display form; a text the back end cannot read is
+// shown as an error and not committed. A failed check never blocks the
+// user: the text is then committed as typed.
+import { useRef } from "react";
+import { invoke } from "../api/bridge";
+import { getPreference } from "../prefs/store";
+import { formatDate, monthFirstInput } from "./dates";
+import { useEntryCheck, type CheckOutcome } from "./entryCheck";
+import { EntryStatus } from "./EntryStatus";
+import { Field } from "./Field";
+
+/** What `date_check` answers. */
+export interface DateCheck {
+  normalized: string | null;
+  error: string | null;
+  notes: string[];
+}
+
+export interface EntryFieldProps {
+  label?: string;
+  hint?: string;
+  value: string;
+  onChange: (text: string) => void;
+  onCommit?: (text: string) => void;
+  onCancel?: () => void;
+  onFocus?: () => void;
+  placeholder?: string;
+  ariaLabel?: string;
+  required?: boolean;
+  autoFocus?: boolean;
+  disabled?: boolean;
+}
+
+export function DateField(props: EntryFieldProps) {
+  const { label, hint, value, onChange, onCommit, onCancel, onFocus } = props;
+  const textAtFocus = useRef<string | undefined>(undefined);
+  // Text just committed counts as unchanged for the next check.
+  const entry = useEntryCheck(value, onChange, (text) => {
+    textAtFocus.current = text;
+    onCommit?.(text);
+  });
+  const { status, checking } = entry;
+
+  const check = (text: string) => {
+    const changed = textAtFocus.current === undefined || text !== textAtFocus.current;
+    const cutoff = getPreference("dates.doubleDateCutoff");
+    return entry.run(text, async (trimmed): Promise<CheckOutcome> => {
+      const answer = (await invoke("date_check", {
+        text: trimmed,
+        monthFirst: monthFirstInput(),
+        doubleCutoff: changed && cutoff > 0 ? cutoff : null,
+      })) as DateCheck;
+      if (answer.error) return { error: answer.error };
+      const notes = answer.notes ?? [];
+      return {
+        text: answer.normalized ? formatDate(answer.normalized) : trimmed,
+        status: changed && getPreference("warnings.infoAlerts") && notes.length > 0 ? { note: notes.join(" ") } : {},
+      };
+    });
+  };
+
+  return (
+    <div className={checking ? "entry-field date-field checking" : "entry-field date-field"}>
+      <Field label={label} hint={hint}>
+        <input
+          type="text"
+          value={value}
+          placeholder={props.placeholder ?? "e.g. 4 Dec 1920, Dec 1920, 1870, abt 1870"}
+          aria-label={props.ariaLabel}
+          aria-invalid={status.error ? true : undefined}
+          required={props.required}
+          autoFocus={props.autoFocus}
+          disabled={props.disabled}
+          onFocus={() => {
+            textAtFocus.current = value;
+            onFocus?.();
+          }}
+          onChange={(event) => {
+            entry.stop();
+            onChange(event.target.value);
+          }}
+          onBlur={(event) => void check(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" && onCommit) {
+              event.preventDefault();
+              void check(event.currentTarget.value);
+            } else if (event.key === "Escape" && onCancel) {
+              event.preventDefault();
+              entry.stop();
+              entry.setStatus({});
+              onCancel();
+            }
+          }}
+        />
+      </Field>
+      <EntryStatus status={status} />
+    </div>
+  );
+}

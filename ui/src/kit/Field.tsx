@@ -1,0 +1,18 @@
+// A labelled control: the label text, the control, and a hint under it.
+import type { ReactNode } from "react";
+
+export interface FieldProps {
+  label: ReactNode;
+  hint?: ReactNode;
+  children?: ReactNode;
+}
+
+export function Field({ label, hint, children }: FieldProps) {
+  return (
+    <label className="field">
+      <span className="field-label">{label}</span>
+      {children}
+      {hint && <span className="hint">{hint}</span>}
+    </label>
+  );
+}
