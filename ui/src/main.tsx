@@ -1,13 +1,12 @@
-// The page's entry: the style sheet, then the window's application root.
-// The preferences store reads its local mirror when it loads, so the stored
-// theme is on the page before the first paint.
+// The page's entry: the error hook, the style sheet and the stored look on
+// the root element before the first paint, then the window's application
+// root.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "./theme/index.css";
 import { AppRoot } from "./shell/AppRoot";
-import { applyAppearance } from "./theme/themes";
+import { preparePage } from "./theme/preparePage";
 
-applyAppearance();
+preparePage();
 const root = document.getElementById("root");
 if (root)
   createRoot(root).render(

@@ -2,7 +2,8 @@
 // the user types, a short moment after the last key stroke.
 import { useEffect, useState, type ReactNode } from "react";
 import { useCommandQuery } from "../api/hooks";
-import { Dialog, ErrorBanner } from "../shell/pending";
+import { Dialog } from "../kit/Dialog";
+import { ErrorBanner } from "../kit/ErrorBanner";
 
 const DEBOUNCE_MS = 180;
 const LIMIT = 100;
@@ -42,7 +43,9 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
   return (
     <Dialog title="Search" onClose={onClose} size="wide">
       <div className="field">
-        <label htmlFor="search-text">Names, notes, facts, sources, and places</label>
+        <label className="field-label" htmlFor="search-text">
+          Names, notes, facts, sources, and places
+        </label>
         <input
           id="search-text"
           type="search"

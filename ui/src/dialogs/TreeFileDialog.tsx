@@ -5,7 +5,8 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
-import { Dialog, ErrorBanner } from "../shell/pending";
+import { Dialog } from "../kit/Dialog";
+import { ErrorBanner } from "../kit/ErrorBanner";
 import { TreePathField } from "./TreePathField";
 import { treeFileStem } from "./treePaths";
 
@@ -92,7 +93,9 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
       <form className="tree-file-form" onSubmit={(event) => void submit(event)}>
         {mode === "new" && (
           <div className="field">
-            <label htmlFor="tree-name">Tree name</label>
+            <label className="field-label" htmlFor="tree-name">
+              Tree name
+            </label>
             <input id="tree-name" type="text" autoFocus value={name} onChange={(event) => setName(event.target.value)} />
           </div>
         )}

@@ -40,7 +40,9 @@ export function TreePathField({ value, saving, autoFocus, onChange, onPicked }: 
 
   return (
     <div className="field tree-path-field">
-      <label htmlFor="tree-path">.qvl file path</label>
+      <label className="field-label" htmlFor="tree-path">
+        .qvl file path
+      </label>
       <div className="path-row">
         <input
           id="tree-path"

@@ -24,8 +24,9 @@ import {
   loadUserPreferences,
   setPreferences,
 } from "../prefs/store";
-import { followAppearance } from "../theme/themes";
-import { Dialog, ErrorBanner } from "./pending";
+import { Dialog } from "../kit/Dialog";
+import { EmptyState } from "../kit/EmptyState";
+import { ErrorBanner } from "../kit/ErrorBanner";
 import { PlanPage } from "./PlanPage";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands } from "./shellCommands";
@@ -129,8 +130,6 @@ export function AppRoot() {
     selectionRef.current = next?.id ?? null;
     setSelectionState(next);
   };
-
-  useEffect(() => followAppearance(), []);
 
   // --- selecting persons ---------------------------------------------------
 
@@ -572,10 +571,9 @@ function Workspace({ workspace, tree, commands, personName: selectedName }: Work
   if (workspace === "plan") return <PlanPage tree={tree} commands={commands} />;
   if (!tree && workspace !== "migration")
     return (
-      <div className="empty-state">
-        <strong>Open a family tree to begin</strong>
-        <p>Use File → New or Open, or File → Import to bring in a GEDCOM or Family Tree Maker file.</p>
-      </div>
+      <EmptyState title="Open a family tree to begin">
+        Use File → New or Open, or File → Import to bring in a GEDCOM or Family Tree Maker file.
+      </EmptyState>
     );
   return (
     <div className="workspace-stub">

@@ -2,6 +2,7 @@
 // to a tree file, until the full Plan view takes its place.
 import type { ShellCommands } from "../menus/menuModel";
 import type { TreeInfo } from "../api/windowTree";
+import { EmptyState } from "../kit/EmptyState";
 
 export interface PlanPageProps {
   tree: TreeInfo | null;
@@ -19,10 +20,9 @@ export function PlanPage({ tree, commands }: PlanPageProps) {
   if (!tree)
     return (
       <div className="plan-page">
-        <div className="empty-state">
-          <strong>Open a family tree to begin</strong>
-          <p>Use File → New or Open, or File → Import to bring in a GEDCOM or Family Tree Maker file.</p>
-        </div>
+        <EmptyState title="Open a family tree to begin">
+          Use File → New or Open, or File → Import to bring in a GEDCOM or Family Tree Maker file.
+        </EmptyState>
         <div className="plan-actions">
           {button("new", "New Tree…")}
           {button("open", "Open…")}

@@ -1,6 +1,7 @@
 // The workspace strip: the tree button and one tab per main workspace.
 import type { ShellCommands } from "../menus/menuModel";
 import type { TreeInfo } from "../api/windowTree";
+import { Icon } from "../kit/Icon";
 import { MAIN_WORKSPACES, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 
 export interface WorkspaceStripProps {
@@ -30,7 +31,7 @@ export function WorkspaceStrip({ tree, workspace, commands }: WorkspaceStripProp
           aria-current={workspace === id ? "page" : undefined}
           onClick={() => run(`view-${id}`)}
         >
-          {WORKSPACE_LABELS[id]}
+          <Icon name={id} /> {WORKSPACE_LABELS[id]}
         </button>
       ))}
       {(workspace === "research" || workspace === "migration") && (

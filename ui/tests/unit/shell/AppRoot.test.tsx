@@ -66,7 +66,6 @@ describe("the application root", () => {
     start({ "general.interface": "classic" });
     await waitFor(() => expect(screen.getByText("1 people · 2 facts · 0 sources")).toBeTruthy());
     expect(await screen.findByRole("button", { name: "↶ Undo (2)" })).toBeTruthy();
-    expect(document.documentElement.dataset.interface).toBe("classic");
   });
 
   it("undoes with the step's label in the status, and says when there is nothing to undo", async () => {
