@@ -1,6 +1,6 @@
 // The search dialog: finds persons, sources and places of the open tree as
 // the user types, a short moment after the last key stroke.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -26,6 +26,9 @@ export interface SearchDialogProps {
 export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate = (text) => text }: SearchDialogProps) {
   const [text, setText] = useState("");
   const [debounced, setDebounced] = useState("");
+  const field = useRef<HTMLInputElement>(null);
+  // The dialog's own focus step runs first; the search field then takes the focus.
+  useEffect(() => field.current?.focus(), []);
   useEffect(() => {
     const timer = setTimeout(() => setDebounced(text), DEBOUNCE_MS);
     return () => clearTimeout(timer);
@@ -47,9 +50,9 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
           Names, notes, facts, sources, and places
         </label>
         <input
+          ref={field}
           id="search-text"
           type="search"
-          autoFocus
           placeholder="Enter two or more characters"
           value={text}
           onChange={(event) => setText(event.target.value)}

@@ -42,6 +42,11 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
   const [folderError, setFolderError] = useState<string | null>(null);
   const action = useCommandAction();
   const request = useRef(0);
+  const nameField = useRef<HTMLInputElement>(null);
+  // The dialog's own focus step runs first; the first field then takes the focus.
+  useEffect(() => {
+    (nameField.current ?? document.getElementById("tree-path"))?.focus();
+  }, []);
   const saving = mode !== "open";
   const suggestFor = suggestionName(mode, name, tree);
 
@@ -96,10 +101,10 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
             <label className="field-label" htmlFor="tree-name">
               Tree name
             </label>
-            <input id="tree-name" type="text" autoFocus value={name} onChange={(event) => setName(event.target.value)} />
+            <input ref={nameField} id="tree-name" type="text" value={name} onChange={(event) => setName(event.target.value)} />
           </div>
         )}
-        <TreePathField value={path} saving={saving} autoFocus={mode !== "new"} onChange={editPath} onPicked={editPath} />
+        <TreePathField value={path} saving={saving} onChange={editPath} onPicked={editPath} />
         {mode === "save-as" && (
           <p className="hint">
             Creates and opens a copy of {tree?.name ?? "Family tree"}, including readable local media. The copy starts with

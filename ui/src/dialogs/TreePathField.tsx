@@ -12,13 +12,12 @@ export const SAVE_HINT =
 export interface TreePathFieldProps {
   value: string;
   saving: boolean;
-  autoFocus?: boolean;
   onChange: (path: string) => void;
   /** A path picked with Browse. */
   onPicked: (path: string) => void;
 }
 
-export function TreePathField({ value, saving, autoFocus, onChange, onPicked }: TreePathFieldProps) {
+export function TreePathField({ value, saving, onChange, onPicked }: TreePathFieldProps) {
   const [browsing, setBrowsing] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
@@ -48,7 +47,6 @@ export function TreePathField({ value, saving, autoFocus, onChange, onPicked }: 
           id="tree-path"
           type="text"
           required
-          autoFocus={autoFocus}
           value={value}
           onChange={(event) => onChange(event.target.value)}
         />

@@ -35,6 +35,7 @@ describe("the tree file dialog", () => {
   it("suggests a path for every typed name in new mode until the path is edited", async () => {
     open("new");
     expect(screen.getByRole("heading", { name: "New Tree — Create family tree" })).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Tree name" }));
     await waitFor(() => expect(pathField().value).toBe("/docs/Family Tree.qvl"));
     expect(backend.callsOf("default_tree_path")[0]).toEqual({ name: "" });
     fireEvent.change(screen.getByRole("textbox", { name: "Tree name" }), { target: { value: "Ada" } });
@@ -80,6 +81,7 @@ describe("the tree file dialog", () => {
   it("opens with no suggestion and browses for an existing file", async () => {
     open("open", { choose_tree_path: () => "/t/Picked.qvl" });
     expect(screen.getByRole("heading", { name: "Open family tree" })).toBeTruthy();
+    expect(document.activeElement).toBe(pathField());
     expect((screen.getByRole("button", { name: "Open tree" }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "Browse for .qvl file path" }));
     await waitFor(() => expect(pathField().value).toBe("/t/Picked.qvl"));
