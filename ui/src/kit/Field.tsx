@@ -2,7 +2,7 @@
 import type { ReactNode } from "react";
 
 export interface FieldProps {
-  label: ReactNode;
+  label?: ReactNode;
   hint?: ReactNode;
   children?: ReactNode;
 }
@@ -10,7 +10,7 @@ export interface FieldProps {
 export function Field({ label, hint, children }: FieldProps) {
   return (
     <label className="field">
-      <span className="field-label">{label}</span>
+      {label ? <span className="field-label">{label}</span> : null}
       {children}
       {hint && <span className="hint">{hint}</span>}
     </label>
