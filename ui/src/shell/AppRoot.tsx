@@ -64,7 +64,12 @@ interface Selection {
 
 const EMPTY_HISTORY: History = { ids: [], position: -1 };
 
-function parseLastView(text: unknown): { workspace: WorkspaceId; personId: number } | null {
+interface LastView {
+  workspace: WorkspaceId;
+  personId: number;
+}
+
+function parseLastView(text: unknown): LastView | null {
   if (typeof text !== "string") return null;
   try {
     const value = JSON.parse(text) as { workspace?: unknown; personId?: unknown };
@@ -74,6 +79,21 @@ function parseLastView(text: unknown): { workspace: WorkspaceId; personId: numbe
     // An unreadable last view is no last view.
   }
   return null;
+}
+
+/**
+ * The tree's stored last view when it can be shown again: a tree with
+ * persons, a workspace it may name and a person that still exists; else null.
+ */
+async function validLastView(info: TreeInfo | null): Promise<LastView | null> {
+  if (!info || info.stats.persons < 1) return null;
+  const last = parseLastView(await invoke("ui_setting_get", { name: "view.last" }).catch(() => null));
+  if (!last) return null;
+  const found = await invoke("get_person", { id: last.personId }).then(
+    () => true,
+    () => false,
+  );
+  return found ? last : null;
 }
 
 export function AppRoot() {
@@ -162,10 +182,9 @@ export function AppRoot() {
     restoring.current = true;
     const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
     try {
-      const last = parseLastView(await invoke("ui_setting_get", { name: "view.last" }).catch(() => null));
-      const found = last ? await invoke("get_person", { id: last.personId }).then(() => true, () => false) : false;
+      const last = await validLastView(info);
       if (!current()) return;
-      if (last && found) {
+      if (last) {
         if (navigations.current === navigationsAtStart && preference === "last") setWorkspaceState(last.workspace);
         selectPerson(last.personId, { automatic: true });
         return;
@@ -274,14 +293,10 @@ export function AppRoot() {
           setWorkspaceState(preference);
           return;
         }
-        invoke("ui_setting_get", { name: "view.last" }).then(
-          (text) => {
-            const last = parseLastView(text);
-            if (last && navigations.current === navigationsAtStart && currentEpoch() === epochAtStart)
-              setWorkspaceState(last.workspace);
-          },
-          () => {},
-        );
+        void validLastView(windowTree.getState().tree).then((last) => {
+          if (last && navigations.current === navigationsAtStart && currentEpoch() === epochAtStart)
+            setWorkspaceState(last.workspace);
+        });
       },
       () => {},
     );
