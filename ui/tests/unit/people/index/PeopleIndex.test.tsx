@@ -1,0 +1,98 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
+import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../../../../src/people/index/PeopleIndex";
+import { INDEX_ROW_HEIGHT } from "../../../../src/people/index/indexWindow";
+import { useState } from "react";
+
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+afterEach(() => {
+  cleanup();
+  uninstallFakeBackend();
+});
+
+const TREE_SIZE = 100_000;
+
+// A tree of numbered persons answered page by page as the back end would.
+function numberedTree() {
+  return installFakeBackend({
+    list_persons: (args) => {
+      const offset = Number(args.offset);
+      const count = Math.max(0, Math.min(Number(args.limit), TREE_SIZE - offset));
+      return Array.from({ length: count }, (_, index) => ({
+        id: offset + index + 1,
+        display_name: `Given${offset + index + 1} Family`,
+        sex: "Unknown",
+        birth: "1900",
+        death: null,
+      }));
+    },
+    person_tooltip: ({ personId }) => `Tip ${String(personId)}`,
+  });
+}
+
+function Harness(props: { onSelect?: (id: number) => void; personCount?: number }) {
+  const [view, setView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
+  return (
+    <PeopleIndex
+      personCount={props.personCount ?? TREE_SIZE}
+      selectedId={null}
+      revision={1}
+      homeId={3}
+      colorMarks={new Map([[2, [{ color: "red", reasons: [] }]]])}
+      bookmarks={[]}
+      history={[]}
+      onSelect={props.onSelect ?? (() => {})}
+      onDuplicates={() => {}}
+      view={view}
+      onViewChange={setView}
+      initialHeight={520}
+    />
+  );
+}
+
+describe("the people index", () => {
+  it("asks only for the page of the rows on screen and draws only those rows", async () => {
+    const backend = numberedTree();
+    render(<Harness />);
+    expect(await screen.findByText("Family, Given1")).toBeTruthy();
+    expect(backend.callsOf("list_persons")).toEqual([{ query: "", limit: 500, offset: 0, sort: "family", ids: null }]);
+    const drawn = screen.getAllByRole("option");
+    expect(drawn.length).toBeLessThan(60);
+    const list = screen.getByRole("listbox", { name: "People" });
+    expect((list.firstChild as HTMLElement).style.height).toBe(`${TREE_SIZE * INDEX_ROW_HEIGHT}px`);
+
+    // Deep in the tree: only the page holding the shown rows is asked for.
+    list.scrollTop = 70_000 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    expect(await screen.findByText("Family, Given70001")).toBeTruthy();
+    expect(backend.callsOf("list_persons").map((call) => call.offset)).toEqual([0, 69_500, 70_000]);
+    expect(screen.getAllByRole("option").length).toBeLessThan(60);
+  });
+
+  it("shows the home mark, colour dots and years, and selects a row on click", async () => {
+    numberedTree();
+    const onSelect = vi.fn();
+    render(<Harness onSelect={onSelect} />);
+    const home = await screen.findByText("Family, Given3");
+    expect(home.parentElement!.querySelector(".home-mark")).toBeTruthy();
+    const marked = screen.getByText("Family, Given2").parentElement!;
+    expect(marked.querySelector(".color-dot")!.getAttribute("title")).toBe("Red");
+    expect(marked.querySelector(".index-years")!.textContent).toBe("1900");
+    fireEvent.mouseEnter(marked);
+    await waitFor(() => expect(marked.getAttribute("title")).toBe("Tip 2"));
+    fireEvent.click(marked);
+    expect(onSelect).toHaveBeenCalledWith(2);
+  });
+
+  it("applies a query after the pause and says when nobody matches", async () => {
+    const backend = installFakeBackend({ list_persons: () => [] });
+    render(<Harness personCount={0} />);
+    expect(await screen.findByText("This tree has no people yet.")).toBeTruthy();
+    fireEvent.change(screen.getByLabelText("Find person"), { target: { value: "zed" } });
+    expect(await screen.findByText("No one matches “zed”.")).toBeTruthy();
+    expect(backend.callsOf("list_persons").at(-1)).toEqual({ query: "zed", limit: 500, offset: 0, sort: "family", ids: null });
+  });
+});
