@@ -13,7 +13,8 @@ import { useIsModernInterface } from "../../kit/interface";
 import { usePreference } from "../../prefs/hooks";
 import type { PersonSummary } from "../personTypes";
 import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
-import { partsLabel, plainLabel, rowYears, type NameIndexParts, type NameOptions } from "./indexLabels";
+import { formatDate } from "../../kit/dates";
+import { partsLabel, plainLabel, rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
 import { INDEX_OVERSCAN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, listLength, pagesOf, rowWindow } from "./indexWindow";
 
 export type IndexSection = "index" | "bookmarks" | "history";
@@ -93,10 +94,10 @@ function useTooltips(revision: number): { tipOf: (id: number) => string | undefi
       if (asked.current.has(key)) return;
       asked.current.add(key);
       invoke("person_tooltip", { personId: id }).then(
-        (text) =>
+        (tip) =>
           setTips((previous) => {
             const texts = previous.revision === revision ? new Map(previous.texts) : new Map<number, string>();
-            texts.set(id, String(text ?? ""));
+            texts.set(id, tooltipText(tip as PersonTip, formatDate));
             return { revision, texts };
           }),
         // A failed tooltip may be asked again.

@@ -83,3 +83,32 @@ export function rowYears(birth: string | null | undefined, death: string | null 
   if (born !== undefined) return String(born);
   return died !== undefined ? `d. ${died}` : "";
 }
+
+/** What `person_tooltip` answers. */
+export interface PersonTip {
+  name: string;
+  birth_date?: string | null;
+  birth_place?: string | null;
+  marriage_date?: string | null;
+  marriage_place?: string | null;
+  spouse?: string | null;
+  death_date?: string | null;
+  death_place?: string | null;
+}
+
+function datePlace(date: string | null | undefined, place: string | null | undefined, formatDate: (text: string) => string): string {
+  return [date ? formatDate(date) : "", place ?? ""].join(", ").replace(/^[\s,]+|[\s,]+$/g, "");
+}
+
+/** The row's tooltip: the name, then birth, marriage with the spouse, and death lines where known. */
+export function tooltipText(tip: PersonTip, formatDate: (text: string) => string): string {
+  const lines = [tip.name?.trim() || "(unnamed)"];
+  const birth = datePlace(tip.birth_date, tip.birth_place, formatDate);
+  const marriage = datePlace(tip.marriage_date, tip.marriage_place, formatDate);
+  const death = datePlace(tip.death_date, tip.death_place, formatDate);
+  if (birth) lines.push(`B: ${birth}`);
+  if (marriage) lines.push(`M: ${marriage}`);
+  if (tip.spouse) lines.push(`     (${tip.spouse})`);
+  if (death) lines.push(`D: ${death}`);
+  return lines.join("\n");
+}

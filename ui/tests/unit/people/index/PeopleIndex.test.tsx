@@ -29,7 +29,7 @@ function numberedTree() {
         death: null,
       }));
     },
-    person_tooltip: ({ personId }) => `Tip ${String(personId)}`,
+    person_tooltip: ({ personId }) => ({ name: `Tip ${String(personId)}`, birth_date: "1900", birth_place: "Oakford, ", spouse: "Jo Doe" }),
   });
 }
 
@@ -82,7 +82,7 @@ describe("the people index", () => {
     expect(marked.querySelector(".color-dot")!.getAttribute("title")).toBe("Red");
     expect(marked.querySelector(".index-years")!.textContent).toBe("1900");
     fireEvent.mouseEnter(marked);
-    await waitFor(() => expect(marked.getAttribute("title")).toBe("Tip 2"));
+    await waitFor(() => expect(marked.getAttribute("title")).toBe("Tip 2\nB: 1900, Oakford\n     (Jo Doe)"));
     fireEvent.click(marked);
     expect(onSelect).toHaveBeenCalledWith(2);
   });
