@@ -3,7 +3,7 @@
 // virtualised: it draws the rows in its window only and loads the pages of
 // `list_persons` those rows fall in, so a tree of a hundred thousand persons
 // scrolls as lightly as a small one.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
 import { errorText } from "../../api/errorText";
 import { ErrorBanner } from "../../kit/ErrorBanner";
@@ -335,6 +335,17 @@ function IndexList(
     list.current?.scrollTo?.({ top: 0 });
     setScroll((previous) => ({ ...previous, top: 0 }));
   }, [query, sort]);
+
+  // The window follows the list's own height once the page has laid it out.
+  useLayoutEffect(() => {
+    const element = list.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      if (element.clientHeight > 0) setScroll({ top: element.scrollTop, height: element.clientHeight });
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
 
   const onScroll = () => {
     const element = list.current;

@@ -24,6 +24,7 @@ import { FamilyPane } from "./FamilyPane";
 import { usePeopleLists, type PeopleLists } from "./peopleLists";
 import { briefFacts, childrenLine, detailName, shownFamily, type ShownFamily, type WorkspaceDetail } from "./personDetail";
 import { DeckLayout, SplitLayout } from "./ResizableLayout";
+import "./people.css";
 
 export interface PeopleTreeInfo {
   path: string;
