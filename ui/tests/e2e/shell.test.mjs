@@ -55,6 +55,13 @@ test("the shell shows the tree, its counts in both interfaces and every theme", 
     const shownAt = await page.evaluate(() => window.__treeShownAt);
     measure(t, "launch address to the first screen with the tree's name, in the page", Math.round(shownAt), "ms", "< 1500 ms");
     measure(t, "launch address to the tree's name, as the test saw it (browser start-up included)", Math.round(performance.now() - app.started), "ms");
+    // The floor under it: the page's document, and the first tree_info answer, arrived.
+    const floor = await page.evaluate(() => ({
+      document: performance.getEntriesByType("navigation")[0]?.responseEnd,
+      treeInfo: performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/ipc/tree_info"))?.responseEnd,
+    }));
+    measure(t, "floor: the launch page's document arrived", Math.round(floor.document), "ms");
+    measure(t, "floor: the first tree_info answer arrived", Math.round(floor.treeInfo), "ms");
     await page.waitForLoadState("load");
     const scripts = await page.evaluate(() =>
       performance
