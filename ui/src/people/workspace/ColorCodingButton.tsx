@@ -64,6 +64,16 @@ function SwatchGroup(props: {
   );
 }
 
+// Offered only once the code exists; a change re-sends its colours with the new flag.
+function IncludeDescendants(props: { code: ColourCode | undefined; checked: boolean; busy: boolean; onChange: (wide: boolean) => void }) {
+  return (
+    <label>
+      <input type="checkbox" checked={props.checked} disabled={!props.code || props.busy} onChange={(event) => props.onChange(event.target.checked)} />
+      Include ancestors' descendants
+    </label>
+  );
+}
+
 export function ColorCodingButton({ personId, personName, revision, onChanged, disabled }: ColorCodingButtonProps) {
   const modern = useIsModernInterface();
   const [open, setOpen] = useState(false);
@@ -147,18 +157,10 @@ export function ColorCodingButton({ personId, personName, revision, onChanged, d
             onNone={() => send("ancestors", [], ancestorsWide)}
             onColour={(colour) => send("ancestors", [colour], ancestorsWide)}
           />
-          <label>
-            <input
-              type="checkbox"
-              checked={ancestorsWide}
-              disabled={!ancestors || action.busy}
-              onChange={(event) => {
-                setAncestorsWide(event.target.checked);
-                send("ancestors", ancestors?.colors ?? [], event.target.checked);
-              }}
-            />
-            Include ancestors' descendants
-          </label>
+          <IncludeDescendants code={ancestors} checked={ancestorsWide} busy={action.busy} onChange={(wide) => {
+            setAncestorsWide(wide);
+            send("ancestors", ancestors?.colors ?? [], wide);
+          }} />
           <h3>All Ancestors (4 colors)</h3>
           <div className="presets" role="group" aria-label="All Ancestors (4 colors)">
             <button type="button" disabled={!fourColour || action.busy} onClick={() => send("fourColor", [], fourWide)}>
@@ -181,18 +183,10 @@ export function ColorCodingButton({ personId, personName, revision, onChanged, d
               );
             })}
           </div>
-          <label>
-            <input
-              type="checkbox"
-              checked={fourWide}
-              disabled={!fourColour || action.busy}
-              onChange={(event) => {
-                setFourWide(event.target.checked);
-                send("fourColor", fourColour?.colors ?? [], event.target.checked);
-              }}
-            />
-            Include ancestors' descendants
-          </label>
+          <IncludeDescendants code={fourColour} checked={fourWide} busy={action.busy} onChange={(wide) => {
+            setFourWide(wide);
+            send("fourColor", fourColour?.colors ?? [], wide);
+          }} />
           <h3>All Descendants</h3>
           <SwatchGroup
             name="All Descendants"
