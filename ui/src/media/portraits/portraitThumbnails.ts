@@ -175,3 +175,19 @@ export function usePortraitThumbnails(personIds: readonly number[], revision: nu
   if (idsText === "" || (result.withPrivate && !includePrivate)) return EMPTY;
   return result.value;
 }
+
+/** The thumbnail of one portrait (or none), following the portrait as it changes. */
+export function usePortraitThumbnail(portrait: Portrait | null): string | null {
+  const key = portrait ? `${portrait.media_id}:${portrait.guid}:${portrait.file_name}:${portrait.edits ?? ""}` : "";
+  const [loaded, setLoaded] = useState<{ key: string; address: string | null }>({ key: "", address: null });
+  useEffect(() => {
+    if (!portrait) return;
+    let current = true;
+    void portraitThumbnail(portrait).then((address) => current && setLoaded({ key, address }));
+    return () => {
+      current = false;
+    };
+    // The key names every member the thumbnail depends on.
+  }, [key]);
+  return loaded.key === key ? loaded.address : null;
+}

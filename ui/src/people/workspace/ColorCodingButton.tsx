@@ -157,10 +157,15 @@ export function ColorCodingButton({ personId, personName, revision, onChanged, d
             onNone={() => send("ancestors", [], ancestorsWide)}
             onColour={(colour) => send("ancestors", [colour], ancestorsWide)}
           />
-          <IncludeDescendants code={ancestors} checked={ancestorsWide} busy={action.busy} onChange={(wide) => {
-            setAncestorsWide(wide);
-            send("ancestors", ancestors?.colors ?? [], wide);
-          }} />
+          <IncludeDescendants
+            code={ancestors}
+            checked={ancestorsWide}
+            busy={action.busy}
+            onChange={(wide) => {
+              setAncestorsWide(wide);
+              send("ancestors", ancestors?.colors ?? [], wide);
+            }}
+          />
           <h3>All Ancestors (4 colors)</h3>
           <div className="presets" role="group" aria-label="All Ancestors (4 colors)">
             <button type="button" disabled={!fourColour || action.busy} onClick={() => send("fourColor", [], fourWide)}>
@@ -183,10 +188,15 @@ export function ColorCodingButton({ personId, personName, revision, onChanged, d
               );
             })}
           </div>
-          <IncludeDescendants code={fourColour} checked={fourWide} busy={action.busy} onChange={(wide) => {
-            setFourWide(wide);
-            send("fourColor", fourColour?.colors ?? [], wide);
-          }} />
+          <IncludeDescendants
+            code={fourColour}
+            checked={fourWide}
+            busy={action.busy}
+            onChange={(wide) => {
+              setFourWide(wide);
+              send("fourColor", fourColour?.colors ?? [], wide);
+            }}
+          />
           <h3>All Descendants</h3>
           <SwatchGroup
             name="All Descendants"

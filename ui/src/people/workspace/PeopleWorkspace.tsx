@@ -14,9 +14,9 @@ import { useIsModernInterface } from "../../kit/interface";
 import { readLocal, writeLocal } from "../../prefs/localStore";
 import { FindDuplicatesDialog } from "../duplicates/FindDuplicatesDialog";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/PeopleIndex";
-import { initialsOf, vitalSummary } from "../personDisplay";
+import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
-import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
+import { PortraitControl } from "../../media/portraits/PortraitControl";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
 import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
@@ -156,6 +156,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           personMenu={personMenu}
           homeId={lists.homeId}
           onSelect={props.onSelect}
+          onChanged={changed}
           onOpenPerson={props.onOpenPerson}
         />
       ) : (
@@ -253,6 +254,7 @@ interface StageProps {
   personMenu: React.ReactNode;
   homeId: number | null;
   onSelect: (id: number) => void;
+  onChanged: () => void;
   onOpenPerson?: (id: number) => void;
 }
 
@@ -326,8 +328,6 @@ function joinedLinks(links: React.ReactNode[]): React.ReactNode[] {
 
 function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () => void; ref: React.Ref<HTMLElement> }) {
   const { detail, family } = props;
-  const portraits = usePortraitThumbnails([detail.id], props.treeProps.reloadKey, true);
-  const photo = portraits.map.get(detail.id);
   const parents = family?.parents ?? [];
   const spouseCount = detail.spouses.length;
   const goTo = (person: { id: number; display_name: string }) => (
@@ -338,7 +338,7 @@ function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () =
   return (
     <section ref={props.ref} className="m-tree-summary m-tree-summary--right" aria-label="Summary">
       <header>
-        {photo ? <img src={photo} alt={`Portrait of ${props.name}`} width={40} height={40} /> : <span className="monogram">{initialsOf(props.name)}</span>}
+        <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
         <div>
           <h2>{props.name}</h2>
           <p className="vitals">{vitalSummary(briefFacts(detail), formatDate)}</p>
