@@ -21,6 +21,7 @@ import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
 import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
 import { FamilyPane } from "./FamilyPane";
+import { useHomeRelation } from "./homeRelation";
 import { usePeopleLists, type PeopleLists } from "./peopleLists";
 import { briefFacts, childrenLine, detailName, shownFamily, type ShownFamily, type WorkspaceDetail } from "./personDetail";
 import { DeckLayout, SplitLayout } from "./ResizableLayout";
@@ -328,6 +329,7 @@ function joinedLinks(links: React.ReactNode[]): React.ReactNode[] {
 
 function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () => void; ref: React.Ref<HTMLElement> }) {
   const { detail, family } = props;
+  const relation = useHomeRelation(detail.id, props.homeId, props.treeProps.reloadKey);
   const parents = family?.parents ?? [];
   const spouseCount = detail.spouses.length;
   const goTo = (person: { id: number; display_name: string }) => (
@@ -359,7 +361,7 @@ function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () =
         <dt>Children</dt>
         <dd>{family && family.children.length > 0 ? childrenLine(family.children) : "None recorded"}</dd>
       </dl>
-      {props.homeId === detail.id && <p className="home-line">Home person</p>}
+      {(props.homeId === detail.id || relation) && <p className="home-line">{props.homeId === detail.id ? "Home person" : relation}</p>}
       {props.onOpenPerson && (
         <button type="button" title="Open profile (double-click or Enter on a card)" onClick={() => props.onOpenPerson!(detail.id)}>
           Open profile

@@ -1,14 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../../src/api/fakeBackend";
 import { PeopleWorkspace } from "../../../../src/people/workspace/PeopleWorkspace";
 import { isStillLinkedRefusal } from "../../../../src/people/workspace/deletePerson";
 import { withVisit } from "../../../../src/people/workspace/peopleLists";
+import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
-beforeEach(() => localStorage.clear());
+beforeEach(() => {
+  localStorage.clear();
+  initPreferences();
+});
 afterEach(() => {
   cleanup();
   uninstallFakeBackend();
@@ -43,6 +47,7 @@ function workspace(handlers: Record<string, FakeHandler> = {}) {
       if (name === "bookmarks") bookmarks = (value as string | null) ?? null;
       return null;
     },
+    set_user_preferences: () => null,
     ...handlers,
   });
   const callbacks = { onSelect: vi.fn(), onChanged: vi.fn(), onDeleted: vi.fn() };
@@ -106,6 +111,33 @@ describe("the people workspace", () => {
     await waitFor(() => expect(backend.callsOf("ui_setting_set")).toContainEqual({ name: "bookmarks", value: '[{"id":4,"name":"Ada Smith"}]' }));
     fireEvent.click(screen.getByRole("button", { name: "Bookmarks" }));
     expect(await screen.findByRole("option", { name: /Ada Smith/ })).toBeTruthy();
+  });
+
+  it("lays out index, tree with family pane and person panel as resizable panes in the classic interface", async () => {
+    const { backend } = workspace({
+      delete_person: () => {
+        throw STILL_LINKED;
+      },
+      force_delete_person: () => null,
+    });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    expect(screen.getByRole("separator", { name: "Resize index" })).toBeTruthy();
+    expect(screen.getByRole("separator", { name: "Resize person editor" })).toBeTruthy();
+    expect(screen.getByRole("separator", { name: "Resize family tree" })).toBeTruthy();
+    expect(await screen.findByRole("region", { name: "Pedigree View" })).toBeTruthy();
+    expect(screen.getByRole("region", { name: "Family" }).textContent).toContain("No children recorded for this couple.");
+    expect(await screen.findByText("Index: 1")).toBeTruthy();
+    fireEvent.click(screen.getByTitle("Delete person"));
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(backend.callsOf("force_delete_person")).toEqual([{ id: 4 }]));
+  });
+
+  it("names the relation to the home person a moment after the selection settles", async () => {
+    workspace({
+      home_person: () => 1,
+      tools_relationship: () => ({ first: { id: 1, display_name: "Tom Smith" }, relationships: [{ term: "daughter" }] }),
+    });
+    expect(await screen.findByText("Daughter of Tom Smith")).toBeTruthy();
   });
 
   it("keeps the last 40 visits, newest first", () => {
