@@ -3,7 +3,7 @@
 // virtualised: it draws the rows in its window only and loads the pages of
 // `list_persons` those rows fall in, so a tree of a hundred thousand persons
 // scrolls as lightly as a small one.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
 import { errorText } from "../../api/errorText";
 import { ErrorBanner } from "../../kit/ErrorBanner";
@@ -119,6 +119,7 @@ export function PeopleIndex(props: PeopleIndexProps) {
   const { options, needsParts } = useNameOptions(view.sort === "family");
   const tooltips = useTooltips(revision);
 
+  const navigator = useRef<IndexNavigator | null>(null);
   const setView = (change: Partial<IndexView>) => onViewChange({ ...view, ...change });
   const menu = (
     <MenuButton
@@ -165,6 +166,7 @@ export function PeopleIndex(props: PeopleIndexProps) {
         {menu}
       </div>
       <div className="people-index-find">
+        {!modern && <span>Find:</span>}
         <input
           type="search"
           placeholder={modern ? "Find a person" : "Search person"}
@@ -173,12 +175,25 @@ export function PeopleIndex(props: PeopleIndexProps) {
           onChange={(event) =>
             setView({ query: event.target.value, section: modern && view.section !== "index" ? "index" : view.section })
           }
+          onKeyDown={(event) => {
+            if (event.key === "Enter") navigator.current?.step(0);
+          }}
         />
+        {!modern && (
+          <>
+            <button type="button" aria-label="Find previous" title="Find previous" onClick={() => navigator.current?.step(-1)}>
+              ‹
+            </button>
+            <button type="button" aria-label="Find next" title="Find next" onClick={() => navigator.current?.step(1)}>
+              ›
+            </button>
+          </>
+        )}
         {sortField}
       </div>
       {modern && <SectionTabs sections={sections} current={view.section} onChange={(section) => setView({ section })} />}
       {view.section === "index" ? (
-        <IndexList {...rowParts} query={query} sort={view.sort} searchFacts={searchFacts} options={options} needsParts={needsParts} />
+        <IndexList {...rowParts} navigator={navigator} query={query} sort={view.sort} searchFacts={searchFacts} options={options} needsParts={needsParts} />
       ) : (
         <RefList
           entries={view.section === "bookmarks" ? props.bookmarks : props.history}
@@ -267,6 +282,11 @@ function RefList(props: RowContext & { entries: readonly PersonRef[]; empty: str
   );
 }
 
+/** Moves the selection through the loaded rows: 0 the first, 1 the next, -1 the previous, with wrap-around. */
+interface IndexNavigator {
+  step: (by: -1 | 0 | 1) => void;
+}
+
 interface Pages {
   key: string;
   rows: Map<number, PersonSummary[]>;
@@ -274,7 +294,14 @@ interface Pages {
 }
 
 function IndexList(
-  props: RowContext & { query: string; sort: IndexSort; searchFacts: boolean; options: NameOptions; needsParts: boolean },
+  props: RowContext & {
+    navigator: React.RefObject<IndexNavigator | null>;
+    query: string;
+    sort: IndexSort;
+    searchFacts: boolean;
+    options: NameOptions;
+    needsParts: boolean;
+  },
 ) {
   const { query, sort, revision, needsParts, options } = props;
   const bySearch = props.searchFacts && query !== "";
@@ -357,7 +384,15 @@ function IndexList(
     return entry ? partsLabel(entry, options) : plainLabel(person.display_name, options.familyFirst);
   };
 
-  const firstRow = () => current.get(0)?.[0];
+  const loadedRows = [...current.entries()].sort(([a], [b]) => a - b).flatMap(([, rows]) => rows);
+  useImperativeHandle(props.navigator, () => ({
+    step: (by) => {
+      if (loadedRows.length === 0) return;
+      const at = loadedRows.findIndex((row) => row.id === props.selectedId);
+      const next = by === 0 || at < 0 ? 0 : (at + by + loadedRows.length) % loadedRows.length;
+      props.onSelect(loadedRows[next]!.id);
+    },
+  }));
   const loadingFirst = !current.has(0) && !error;
   let message: string | null = null;
   if (loadingFirst) message = "Loading people…";
@@ -388,10 +423,6 @@ function IndexList(
         aria-label="People"
         tabIndex={0}
         onScroll={onScroll}
-        onKeyDown={(event) => {
-          const first = firstRow();
-          if (event.key === "Enter" && first) props.onSelect(first.id);
-        }}
         style={{ overflowY: "auto", position: "relative" }}
       >
         <div className="index-rows" style={{ position: "relative", height: total * INDEX_ROW_HEIGHT }}>

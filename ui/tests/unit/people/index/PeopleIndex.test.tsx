@@ -1,13 +1,18 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../../../../src/people/index/PeopleIndex";
 import { INDEX_ROW_HEIGHT } from "../../../../src/people/index/indexWindow";
 import { useState } from "react";
+import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
+beforeEach(() => {
+  localStorage.clear();
+  initPreferences();
+});
 afterEach(() => {
   cleanup();
   uninstallFakeBackend();
@@ -33,12 +38,12 @@ function numberedTree() {
   });
 }
 
-function Harness(props: { onSelect?: (id: number) => void; personCount?: number }) {
+function Harness(props: { onSelect?: (id: number) => void; personCount?: number; selectedId?: number }) {
   const [view, setView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
   return (
     <PeopleIndex
       personCount={props.personCount ?? TREE_SIZE}
-      selectedId={null}
+      selectedId={props.selectedId ?? null}
       revision={1}
       homeId={3}
       colorMarks={new Map([[2, [{ color: "red", reasons: [] }]]])}
@@ -85,6 +90,24 @@ describe("the people index", () => {
     await waitFor(() => expect(marked.getAttribute("title")).toBe("Tip 2\nB: 1900, Oakford\n     (Jo Doe)"));
     fireEvent.click(marked);
     expect(onSelect).toHaveBeenCalledWith(2);
+  });
+
+  it("selects the first row on Enter and wraps from the last row to the first on Find next", async () => {
+    installFakeBackend({
+      list_persons: () => [1, 2, 3].map((id) => ({ id, display_name: `P${id} Smith`, sex: "Unknown" })),
+      set_user_preferences: () => null,
+    });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    const onSelect = vi.fn();
+    render(<Harness onSelect={onSelect} personCount={3} selectedId={3} />);
+    expect(await screen.findByText("Smith, P3")).toBeTruthy();
+    expect(screen.getByText("Index: 3")).toBeTruthy();
+    fireEvent.keyDown(screen.getByLabelText("Find person"), { key: "Enter" });
+    expect(onSelect).toHaveBeenLastCalledWith(1);
+    fireEvent.click(screen.getByRole("button", { name: "Find next" }));
+    expect(onSelect).toHaveBeenLastCalledWith(1);
+    fireEvent.click(screen.getByRole("button", { name: "Find previous" }));
+    expect(onSelect).toHaveBeenLastCalledWith(2);
   });
 
   it("applies a query after the pause and says when nobody matches", async () => {
