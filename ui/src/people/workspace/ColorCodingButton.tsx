@@ -64,7 +64,7 @@ function SwatchGroup(props: {
   );
 }
 
-// Offered only once the code exists; a change re-sends its colours with the new flag.
+// Offered only once the code exists.
 function IncludeDescendants(props: { code: ColourCode | undefined; checked: boolean; busy: boolean; onChange: (wide: boolean) => void }) {
   return (
     <label>
@@ -113,6 +113,11 @@ export function ColorCodingButton({ personId, personName, revision, onChanged, d
       await invoke("set_color_code", { personId: id, scheme, colors, includeDescendants });
       codesQuery.refresh();
     });
+  // The check box re-sends the stored colours with the new flag.
+  const widen = (scheme: ColourScheme, code: ColourCode | undefined, show: (wide: boolean) => void) => (wide: boolean) => {
+    show(wide);
+    send(scheme, code?.colors ?? [], wide);
+  };
   const clearAll = () => {
     setOpen(false);
     void action.run(() => invoke("clear_all_colors", {}));
@@ -157,15 +162,7 @@ export function ColorCodingButton({ personId, personName, revision, onChanged, d
             onNone={() => send("ancestors", [], ancestorsWide)}
             onColour={(colour) => send("ancestors", [colour], ancestorsWide)}
           />
-          <IncludeDescendants
-            code={ancestors}
-            checked={ancestorsWide}
-            busy={action.busy}
-            onChange={(wide) => {
-              setAncestorsWide(wide);
-              send("ancestors", ancestors?.colors ?? [], wide);
-            }}
-          />
+          <IncludeDescendants code={ancestors} checked={ancestorsWide} busy={action.busy} onChange={widen("ancestors", ancestors, setAncestorsWide)} />
           <h3>All Ancestors (4 colors)</h3>
           <div className="presets" role="group" aria-label="All Ancestors (4 colors)">
             <button type="button" disabled={!fourColour || action.busy} onClick={() => send("fourColor", [], fourWide)}>
@@ -188,15 +185,7 @@ export function ColorCodingButton({ personId, personName, revision, onChanged, d
               );
             })}
           </div>
-          <IncludeDescendants
-            code={fourColour}
-            checked={fourWide}
-            busy={action.busy}
-            onChange={(wide) => {
-              setFourWide(wide);
-              send("fourColor", fourColour?.colors ?? [], wide);
-            }}
-          />
+          <IncludeDescendants code={fourColour} checked={fourWide} busy={action.busy} onChange={widen("fourColor", fourColour, setFourWide)} />
           <h3>All Descendants</h3>
           <SwatchGroup
             name="All Descendants"
