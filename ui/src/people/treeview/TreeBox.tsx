@@ -18,6 +18,8 @@ export interface TreeBoxProps {
   cropPortrait: boolean;
   onActivate: (node: LayoutNode) => void;
   onOpen?: (id: number) => void;
+  /** The pointer came onto the marks (with their element) or left them. */
+  onMarksHover?: (element: SVGGElement | null) => void;
 }
 
 interface Frame {
@@ -72,19 +74,24 @@ function Picture(props: { node: LayoutNode; ui: BoxInterface; frame: Frame; phot
   );
 }
 
-function Marks({ node, ui, marks }: { node: LayoutNode; ui: BoxInterface; marks: readonly ColourMark[] }) {
+function Marks({ node, ui, marks, onHover }: { node: LayoutNode; ui: BoxInterface; marks: readonly ColourMark[]; onHover?: (element: SVGGElement | null) => void }) {
   if (marks.length === 0) return null;
-  const label = colourMarkText(marks);
+  const hover = {
+    role: "img",
+    "aria-label": colourMarkText(marks),
+    onMouseEnter: (event: React.MouseEvent<SVGGElement>) => onHover?.(event.currentTarget),
+    onMouseLeave: () => onHover?.(null),
+  };
   if (ui === "modern")
     return (
-      <g className="tree-marks" role="img" aria-label={label}>
+      <g className="tree-marks" {...hover}>
         {modernMarkDots(node, marks.length).map((dot, index) => (
           <circle key={index} cx={dot.cx} cy={dot.cy} r={dot.r} fill={paletteColour(marks[index]!.color)} className="color-mark" />
         ))}
       </g>
     );
   return (
-    <g className="tree-marks" role="img" aria-label={label}>
+    <g className="tree-marks" {...hover}>
       {classicMarkStrips(node, marks.length).map((strip, index) => (
         <rect key={index} {...{ x: strip.x, y: strip.y, width: strip.w, height: strip.h }} fill={paletteColour(marks[index]!.color)} className="color-mark" />
       ))}
@@ -141,7 +148,7 @@ export function TreeBox(props: TreeBoxProps) {
           {node.sub}
         </text>
       )}
-      {!isSlot && <Marks node={node} ui={ui} marks={props.marks} />}
+      {!isSlot && <Marks node={node} ui={ui} marks={props.marks} onHover={props.onMarksHover} />}
     </g>
   );
 }

@@ -56,6 +56,7 @@ import { writeLocal } from "../../prefs/localStore";
 import type { AncestorNode, DescendantNode, ParentEntry } from "../personTypes";
 import type { ColourMarkMap } from "../workspace/colourMarks";
 import { FanChart } from "./FanChart";
+import { MarkTag, useMarkTag } from "./MarkTag";
 import { TreeBox } from "./TreeBox";
 
 /** The part of `get_person`'s answer the tree view reads. */
@@ -139,6 +140,7 @@ export function TreeView(props: TreeViewProps) {
   const endedDrag = useRef(false);
   const lastClick = useRef<{ id: number; at: number } | null>(null);
   const [dragging, setDragging] = useState(false);
+  const markTag = useMarkTag();
 
   // Another person or mode starts from a fitted view unless the user moved this very one before.
   const previousKey = useRef(memoryKey);
@@ -393,11 +395,31 @@ export function TreeView(props: TreeViewProps) {
                     cropPortrait={cropPortrait}
                     onActivate={activate}
                     onOpen={props.onOpenPerson}
+                    onMarksHover={(element) => {
+                      const marks = node.id === null ? undefined : props.colorMarks.get(node.id);
+                      const bounds = canvas.current?.getBoundingClientRect();
+                      const box = element?.parentElement?.getBoundingClientRect();
+                      if (!element || !marks || !bounds || !box) return markTag.leave();
+                      markTag.enter({
+                        marks,
+                        selected: isRootNode(node) && node.id === personId,
+                        box: { left: box.left - bounds.left, top: box.top - bounds.top, width: box.width, height: box.height },
+                      });
+                    }}
                   />
                 ))}
               </g>
             </svg>
           )
+        )}
+        {markTag.shown && (
+          <MarkTag
+            hover={markTag.shown}
+            canvasHeight={(size ?? FALLBACK_CANVAS).height}
+            onSelect={props.onSelect}
+            onEnter={markTag.keep}
+            onLeave={markTag.leave}
+          />
         )}
       </div>
     </div>

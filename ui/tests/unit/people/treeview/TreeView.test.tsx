@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { TreeView, type TreeDetail } from "../../../../src/people/treeview/TreeView";
 
@@ -126,6 +126,20 @@ describe("the tree view", () => {
     fireEvent.click(tomBox);
     expect(onSelect).not.toHaveBeenCalled();
     expect(zoomText()).toBe(before);
+  });
+
+  it("explains a colour mark in a tag after the pointer rests on it, with a link to the person whose code causes it", async () => {
+    const { onSelect } = showTree();
+    const marks = await screen.findByRole("img", { name: "Red: Ancestor of John Smith (3 Persons)" });
+    fireEvent.mouseEnter(marks);
+    expect(screen.queryByRole("tooltip")).toBeNull();
+    const tag = await screen.findByRole("tooltip");
+    expect(tag.textContent).toContain("Ancestor of John Smith");
+    expect(tag.textContent).toContain("3 Persons");
+    fireEvent.click(within(tag).getByRole("button", { name: "John Smith" }));
+    expect(onSelect).toHaveBeenCalledWith(1);
+    fireEvent.mouseLeave(marks);
+    await waitFor(() => expect(screen.queryByRole("tooltip")).toBeNull());
   });
 
   it("asks to choose someone without a person", () => {
