@@ -290,7 +290,6 @@ interface IndexNavigator {
 interface Pages {
   key: string;
   rows: Map<number, PersonSummary[]>;
-  labels: Map<number, string>;
 }
 
 function IndexList(
@@ -305,8 +304,10 @@ function IndexList(
 ) {
   const { query, sort, revision, needsParts, options } = props;
   const bySearch = props.searchFacts && query !== "";
-  const key = JSON.stringify([query, sort, revision, bySearch, needsParts]);
-  const [pages, setPages] = useState<Pages>({ key, rows: new Map(), labels: new Map() });
+  // The list's own key; a new tree revision reloads the pages in view but
+  // keeps the old rows on show until their new answers are in.
+  const key = JSON.stringify([query, sort, bySearch, needsParts]);
+  const [pages, setPages] = useState<Pages>({ key, rows: new Map() });
   const [parts, setParts] = useState<Map<number, NameIndexParts>>(new Map());
   const [error, setError] = useState<string | null>(null);
   const [scroll, setScroll] = useState({ top: 0, height: props.initialHeight ?? 520 });
@@ -327,7 +328,7 @@ function IndexList(
   useEffect(() => {
     setError(null);
     for (const page of wantedText.split(",").map(Number)) {
-      const askKey = `${key}#${page}`;
+      const askKey = `${key}#${revision}#${page}`;
       if (asked.current.has(askKey) || (bySearch && page > 0)) continue;
       asked.current.add(askKey);
       const load = bySearch
@@ -344,10 +345,9 @@ function IndexList(
             });
           }
           setPages((previous) => {
-            const base = previous.key === key ? previous : { key, rows: new Map(), labels: new Map() };
-            const rowsByPage = new Map(base.rows);
+            const rowsByPage = new Map(previous.key === key ? previous.rows : []);
             rowsByPage.set(page, rows);
-            return { ...base, rows: rowsByPage };
+            return { key, rows: rowsByPage };
           });
         },
         (failure: unknown) => {
@@ -356,7 +356,7 @@ function IndexList(
         },
       );
     }
-  }, [key, wantedText, query, sort, bySearch, needsParts]);
+  }, [key, revision, wantedText, query, sort, bySearch, needsParts]);
 
   useEffect(() => {
     list.current?.scrollTo?.({ top: 0 });

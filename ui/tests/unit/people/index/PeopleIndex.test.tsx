@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
+import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../../../../src/people/index/PeopleIndex";
 import { INDEX_ROW_HEIGHT } from "../../../../src/people/index/indexWindow";
 import { useState } from "react";
@@ -38,13 +38,13 @@ function numberedTree() {
   });
 }
 
-function Harness(props: { onSelect?: (id: number) => void; personCount?: number; selectedId?: number }) {
+function Harness(props: { onSelect?: (id: number) => void; personCount?: number; selectedId?: number; revision?: number }) {
   const [view, setView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
   return (
     <PeopleIndex
       personCount={props.personCount ?? TREE_SIZE}
       selectedId={props.selectedId ?? null}
-      revision={1}
+      revision={props.revision ?? 1}
       homeId={3}
       colorMarks={new Map([[2, [{ color: "red", reasons: [] }]]])}
       bookmarks={[]}
@@ -75,6 +75,19 @@ describe("the people index", () => {
     expect(await screen.findByText("Family, Given70001")).toBeTruthy();
     expect(backend.callsOf("list_persons").map((call) => call.offset)).toEqual([0, 69_500, 70_000]);
     expect(screen.getAllByRole("option").length).toBeLessThan(60);
+  });
+
+  it("keeps its rows on show while a new tree revision reloads them", async () => {
+    const backend = numberedTree();
+    const { rerender } = render(<Harness />);
+    expect(await screen.findByText("Family, Given1")).toBeTruthy();
+    const answer = deferred<unknown>();
+    backend.handle("list_persons", () => answer.promise);
+    rerender(<Harness revision={2} />);
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2));
+    expect(screen.getByText("Family, Given1")).toBeTruthy();
+    answer.resolve([{ id: 1, display_name: "Renamed One", sex: "Unknown" }]);
+    expect(await screen.findByText("One, Renamed")).toBeTruthy();
   });
 
   it("shows the home mark, colour dots and years, and selects a row on click", async () => {
