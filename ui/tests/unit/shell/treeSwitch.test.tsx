@@ -1,9 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { deferred, installFakeBackend, uninstallFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
-import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
-import { initPreferences } from "../../../src/prefs/store";
+import { describe, expect, it, vi } from "vitest";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
+import type { TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
+import { freshWindowForEachTest } from "./windowFixture";
 
 // The first render of a file loads the page's modules; on a busy machine that outlasts the default.
 vi.setConfig({ testTimeout: 20_000 });
@@ -39,15 +39,7 @@ function start(handlers: Record<string, FakeHandler>, tree: TreeInfo = smith) {
 const selected = (id: number) => screen.findByRole("button", { name: `Person ${id}` });
 const region = (label: string) => screen.getByRole("region", { name: `${label} workspace` });
 
-beforeEach(() => {
-  localStorage.clear();
-  initPreferences();
-  windowTree.switchTo(null);
-});
-afterEach(() => {
-  cleanup();
-  uninstallFakeBackend();
-});
+freshWindowForEachTest();
 
 describe("showing another tree", () => {
   it("restores the last view: its workspace and its person", async () => {
