@@ -1,0 +1,434 @@
+// The People index: the searchable, sortable name list of the People
+// workspace with its Bookmarks and History sections. The Index section is
+// virtualised: it draws the rows in its window only and loads the pages of
+// `list_persons` those rows fall in, so a tree of a hundred thousand persons
+// scrolls as lightly as a small one.
+import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { invoke } from "../../api/bridge";
+import { errorText } from "../../api/errorText";
+import { ErrorBanner } from "../../kit/ErrorBanner";
+import { Icon } from "../../kit/Icon";
+import { MenuButton } from "../../kit/MenuButton";
+import { useIsModernInterface } from "../../kit/interface";
+import { usePreference } from "../../prefs/hooks";
+import type { PersonSummary } from "../personTypes";
+import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
+import { formatDate } from "../../kit/dates";
+import { partsLabel, plainLabel, rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
+import { INDEX_OVERSCAN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, listLength, pagesOf, rowWindow } from "./indexWindow";
+
+export type IndexSection = "index" | "bookmarks" | "history";
+export type IndexSort = "family" | "given";
+
+export interface IndexView {
+  section: IndexSection;
+  query: string;
+  sort: IndexSort;
+}
+
+export const DEFAULT_INDEX_VIEW: IndexView = { section: "index", query: "", sort: "family" };
+
+export interface PersonRef {
+  id: number;
+  name: string;
+}
+
+export interface PeopleIndexProps {
+  /** The tree's person count, or null when not known. */
+  personCount: number | null;
+  selectedId: number | null;
+  revision: number;
+  homeId: number | null;
+  colorMarks: ColourMarkMap;
+  bookmarks: readonly PersonRef[];
+  history: readonly PersonRef[];
+  onSelect: (id: number) => void;
+  onDuplicates: () => void;
+  view: IndexView;
+  onViewChange: (view: IndexView) => void;
+  headAction?: ReactNode;
+  /** The list's height before the page has laid it out. */
+  initialHeight?: number;
+}
+
+const QUERY_DELAY_MS = 140;
+const SEARCH_LIMIT = 500;
+
+interface SearchAnswer {
+  people?: PersonSummary[];
+}
+
+/** The query text applied 140 ms after the last keystroke; an emptied query at once. */
+function useSettledQuery(query: string): string {
+  const [settled, setSettled] = useState(query);
+  useEffect(() => {
+    if (query.trim() === "") {
+      setSettled("");
+      return;
+    }
+    const timer = setTimeout(() => setSettled(query.trim()), QUERY_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [query]);
+  return settled;
+}
+
+function useNameOptions(familyFirst: boolean): { options: NameOptions; needsParts: boolean } {
+  const [uppercaseSurnames] = usePreference("names.uppercaseSurnames");
+  const [useTitles] = usePreference("names.useTitles");
+  const [marriedNames] = usePreference("names.marriedNameForFemales");
+  const [akaAfterMiddle] = usePreference("names.akaAfterMiddle");
+  const options = useMemo(
+    () => ({ familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle }),
+    [familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle],
+  );
+  return { options, needsParts: uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle };
+}
+
+/** Tooltips of persons, asked once per person and revision. */
+function useTooltips(revision: number): { tipOf: (id: number) => string | undefined; load: (id: number) => void } {
+  const [tips, setTips] = useState<{ revision: number; texts: Map<number, string> }>({ revision, texts: new Map() });
+  const asked = useRef(new Set<string>());
+  const load = useCallback(
+    (id: number) => {
+      const key = `${revision}:${id}`;
+      if (asked.current.has(key)) return;
+      asked.current.add(key);
+      invoke("person_tooltip", { personId: id }).then(
+        (tip) =>
+          setTips((previous) => {
+            const texts = previous.revision === revision ? new Map(previous.texts) : new Map<number, string>();
+            texts.set(id, tooltipText(tip as PersonTip, formatDate));
+            return { revision, texts };
+          }),
+        // A failed tooltip may be asked again.
+        () => asked.current.delete(key),
+      );
+    },
+    [revision],
+  );
+  const tipOf = (id: number) => (tips.revision === revision ? tips.texts.get(id) : undefined);
+  return { tipOf, load };
+}
+
+export function PeopleIndex(props: PeopleIndexProps) {
+  const { view, onViewChange, revision } = props;
+  const modern = useIsModernInterface();
+  const [showYears, setShowYears] = useState(true);
+  const [searchFacts, setSearchFacts] = useState(false);
+  const query = useSettledQuery(view.query);
+  const { options, needsParts } = useNameOptions(view.sort === "family");
+  const tooltips = useTooltips(revision);
+
+  const navigator = useRef<IndexNavigator | null>(null);
+  const setView = (change: Partial<IndexView>) => onViewChange({ ...view, ...change });
+  const menu = (
+    <MenuButton
+      label={modern ? <Icon name="more" /> : "▾"}
+      ariaLabel="Name index options"
+      title="Name index options"
+      items={[
+        { label: "Show birth year in index", checked: showYears, run: () => setShowYears(!showYears) },
+        { label: "Find in notes and facts too", checked: searchFacts, run: () => setSearchFacts(!searchFacts) },
+        "separator",
+        { label: "Find Duplicate People…", run: props.onDuplicates },
+      ]}
+    />
+  );
+
+  const sortField = (
+    <label className="index-sort" title="Sort the index">
+      {modern ? "Sort" : "Sort:"}{" "}
+      <select value={view.sort} onChange={(event) => setView({ sort: event.target.value as IndexSort })}>
+        <option value="family">Family, Given Name</option>
+        <option value="given">Given Family Name</option>
+      </select>
+    </label>
+  );
+
+  const rowParts = { ...props, modern, showYears, tooltips };
+  const sections: { id: IndexSection; label: string; count: number | null }[] = [
+    { id: "index", label: "Index", count: props.personCount },
+    { id: "bookmarks", label: "Bookmarks", count: props.bookmarks.length },
+    { id: "history", label: "History", count: props.history.length },
+  ];
+
+  return (
+    <div className="people-index">
+      <div className="people-index-head">
+        {props.headAction}
+        {modern ? (
+          <h2 aria-label={`${props.personCount ?? 0} ${props.personCount === 1 ? "person" : "people"}`}>
+            People <span className="count">{props.personCount ?? ""}</span>
+          </h2>
+        ) : (
+          <h2>{`${sections.find((entry) => entry.id === view.section)!.label}: ${sectionCount(view.section, props)}`}</h2>
+        )}
+        {menu}
+      </div>
+      <div className="people-index-find">
+        {!modern && <span>Find:</span>}
+        <input
+          type="search"
+          placeholder={modern ? "Find a person" : "Search person"}
+          aria-label="Find person"
+          value={view.query}
+          onChange={(event) =>
+            setView({ query: event.target.value, section: modern && view.section !== "index" ? "index" : view.section })
+          }
+          onKeyDown={(event) => {
+            if (event.key === "Enter") navigator.current?.step(0);
+          }}
+        />
+        {!modern && (
+          <>
+            <button type="button" aria-label="Find previous" title="Find previous" onClick={() => navigator.current?.step(-1)}>
+              ‹
+            </button>
+            <button type="button" aria-label="Find next" title="Find next" onClick={() => navigator.current?.step(1)}>
+              ›
+            </button>
+          </>
+        )}
+        {sortField}
+      </div>
+      {modern && <SectionTabs sections={sections} current={view.section} onChange={(section) => setView({ section })} />}
+      {view.section === "index" ? (
+        <IndexList {...rowParts} navigator={navigator} query={query} sort={view.sort} searchFacts={searchFacts} options={options} needsParts={needsParts} />
+      ) : (
+        <RefList
+          entries={view.section === "bookmarks" ? props.bookmarks : props.history}
+          empty={
+            view.section === "history"
+              ? "People you visit in this session are listed here."
+              : modern
+                ? "No bookmarks yet. Add one from a person’s More menu."
+                : "No bookmarks yet. Use the person options menu in the editor to add one."
+          }
+          {...rowParts}
+        />
+      )}
+      {!modern && <SectionTabs sections={sections} current={view.section} onChange={(section) => setView({ section })} />}
+    </div>
+  );
+}
+
+function sectionCount(section: IndexSection, props: PeopleIndexProps): number {
+  if (section === "bookmarks") return props.bookmarks.length;
+  if (section === "history") return props.history.length;
+  return props.personCount ?? 0;
+}
+
+function SectionTabs(props: {
+  sections: { id: IndexSection; label: string }[];
+  current: IndexSection;
+  onChange: (section: IndexSection) => void;
+}) {
+  return (
+    <div className="index-sections" role="group" aria-label="Index sections">
+      {props.sections.map((section) => (
+        <button key={section.id} type="button" aria-pressed={props.current === section.id} onClick={() => props.onChange(section.id)}>
+          {section.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+interface RowContext extends PeopleIndexProps {
+  modern: boolean;
+  showYears: boolean;
+  tooltips: ReturnType<typeof useTooltips>;
+}
+
+function PersonRow(props: {
+  context: RowContext;
+  id: number;
+  label: string;
+  birth?: string | null;
+  death?: string | null;
+  dots: boolean;
+  top?: number;
+}) {
+  const { context, id } = props;
+  const colors = props.dots ? (context.colorMarks.get(id) ?? []).map((mark) => mark.color) : [];
+  const years = context.showYears ? rowYears(props.birth, props.death, context.modern) : "";
+  const shortTitle = [props.label, years].filter(Boolean).join(" ");
+  return (
+    <div
+      role="option"
+      aria-selected={context.selectedId === id}
+      className={context.selectedId === id ? "index-row selected" : "index-row"}
+      title={context.tooltips.tipOf(id) ?? shortTitle}
+      style={props.top === undefined ? undefined : { position: "absolute", top: props.top, height: INDEX_ROW_HEIGHT, left: 0, right: 0 }}
+      onClick={() => context.onSelect(id)}
+      onMouseEnter={() => context.tooltips.load(id)}
+    >
+      <span className="index-name">{props.label}</span>
+      {context.homeId === id && (context.modern ? <span aria-label="Home person" className="home-mark"><Icon name="home" /></span> : <span className="home-mark">⌂</span>)}
+      <ColorDots colors={colors} />
+      {years && <span className="index-years">{years}</span>}
+    </div>
+  );
+}
+
+function RefList(props: RowContext & { entries: readonly PersonRef[]; empty: string }) {
+  if (props.entries.length === 0) return <p className="index-empty">{props.empty}</p>;
+  return (
+    <div className="index-list" role="listbox" aria-label="People">
+      {props.entries.map((entry) => (
+        <PersonRow key={entry.id} context={props} id={entry.id} label={entry.name || "(unnamed)"} dots={false} />
+      ))}
+    </div>
+  );
+}
+
+/** Moves the selection through the loaded rows: 0 the first, 1 the next, -1 the previous, with wrap-around. */
+interface IndexNavigator {
+  step: (by: -1 | 0 | 1) => void;
+}
+
+interface Pages {
+  key: string;
+  rows: Map<number, PersonSummary[]>;
+}
+
+function IndexList(
+  props: RowContext & {
+    navigator: React.RefObject<IndexNavigator | null>;
+    query: string;
+    sort: IndexSort;
+    searchFacts: boolean;
+    options: NameOptions;
+    needsParts: boolean;
+  },
+) {
+  const { query, sort, revision, needsParts, options } = props;
+  const bySearch = props.searchFacts && query !== "";
+  // The list's own key; a new tree revision reloads the pages in view but
+  // keeps the old rows on show until their new answers are in.
+  const key = JSON.stringify([query, sort, bySearch, needsParts]);
+  const [pages, setPages] = useState<Pages>({ key, rows: new Map() });
+  const [parts, setParts] = useState<Map<number, NameIndexParts>>(new Map());
+  const [error, setError] = useState<string | null>(null);
+  const [scroll, setScroll] = useState({ top: 0, height: props.initialHeight ?? 520 });
+  const list = useRef<HTMLDivElement>(null);
+  const asked = useRef(new Set<string>());
+
+  const current = pages.key === key ? pages.rows : new Map<number, PersonSummary[]>();
+  const knownCount = bySearch ? null : query === "" ? props.personCount : null;
+  const total = listLength(knownCount, current);
+  const window = rowWindow(scroll.top, scroll.height, total);
+  const wanted = pagesOf(window);
+  // Without a known count the list grows a page at a time as its end comes into view.
+  const lastPage = Math.floor(Math.max(0, total - 1) / INDEX_PAGE_SIZE);
+  if (knownCount === null && !bySearch && window.end + INDEX_OVERSCAN >= total && current.get(lastPage)?.length === INDEX_PAGE_SIZE)
+    wanted.push(lastPage + 1);
+  const wantedText = wanted.join(",");
+
+  useEffect(() => {
+    setError(null);
+    for (const page of wantedText.split(",").map(Number)) {
+      const askKey = `${key}#${revision}#${page}`;
+      if (asked.current.has(askKey) || (bySearch && page > 0)) continue;
+      asked.current.add(askKey);
+      const load = bySearch
+        ? invoke("search", { query, limit: SEARCH_LIMIT }).then((answer) => (answer as SearchAnswer).people ?? [])
+        : (invoke("list_persons", { query, limit: INDEX_PAGE_SIZE, offset: page * INDEX_PAGE_SIZE, sort, ids: null }) as Promise<PersonSummary[]>);
+      load.then(
+        async (rows) => {
+          if (needsParts && rows.length > 0) {
+            const answer = (await invoke("name_index_parts", { ids: rows.map((row) => row.id) }).catch(() => [])) as NameIndexParts[];
+            setParts((previous) => {
+              const next = new Map(previous);
+              for (const entry of answer) next.set(entry.id, entry);
+              return next;
+            });
+          }
+          setPages((previous) => {
+            const rowsByPage = new Map(previous.key === key ? previous.rows : []);
+            rowsByPage.set(page, rows);
+            return { key, rows: rowsByPage };
+          });
+        },
+        (failure: unknown) => {
+          asked.current.delete(askKey);
+          setError(errorText(failure));
+        },
+      );
+    }
+  }, [key, revision, wantedText, query, sort, bySearch, needsParts]);
+
+  useEffect(() => {
+    list.current?.scrollTo?.({ top: 0 });
+    setScroll((previous) => ({ ...previous, top: 0 }));
+  }, [query, sort]);
+
+  // The window follows the list's own height once the page has laid it out.
+  useLayoutEffect(() => {
+    const element = list.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      if (element.clientHeight > 0) setScroll({ top: element.scrollTop, height: element.clientHeight });
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const onScroll = () => {
+    const element = list.current;
+    if (element) setScroll({ top: element.scrollTop, height: element.clientHeight || scroll.height });
+  };
+
+  const labelOf = (person: PersonSummary) => {
+    const entry = needsParts ? parts.get(person.id) : undefined;
+    return entry ? partsLabel(entry, options) : plainLabel(person.display_name, options.familyFirst);
+  };
+
+  const loadedRows = [...current.entries()].sort(([a], [b]) => a - b).flatMap(([, rows]) => rows);
+  useImperativeHandle(props.navigator, () => ({
+    step: (by) => {
+      if (loadedRows.length === 0) return;
+      const at = loadedRows.findIndex((row) => row.id === props.selectedId);
+      const next = by === 0 || at < 0 ? 0 : (at + by + loadedRows.length) % loadedRows.length;
+      props.onSelect(loadedRows[next]!.id);
+    },
+  }));
+  const loadingFirst = !current.has(0) && !error;
+  let message: string | null = null;
+  if (loadingFirst) message = "Loading people…";
+  else if (current.has(0) && total === 0)
+    message = query ? (props.modern ? `No one matches “${query}”.` : null) : props.modern ? "This tree has no people yet." : "This tree has no people yet. Enter the first person, or import a file with File → Import.";
+
+  const rows: ReactNode[] = [];
+  for (let index = window.first; index < window.end; index += 1) {
+    const person = current.get(Math.floor(index / INDEX_PAGE_SIZE))?.[index % INDEX_PAGE_SIZE];
+    const top = index * INDEX_ROW_HEIGHT;
+    rows.push(
+      person ? (
+        <PersonRow key={index} context={props} id={person.id} label={labelOf(person)} birth={person.birth} death={person.death} dots top={top} />
+      ) : (
+        <div key={index} className="index-row pending" aria-hidden style={{ position: "absolute", top, height: INDEX_ROW_HEIGHT, left: 0, right: 0 }} />
+      ),
+    );
+  }
+
+  return (
+    <>
+      <ErrorBanner error={error} onDismiss={() => setError(null)} />
+      {message && <p className="index-empty">{message}</p>}
+      <div
+        ref={list}
+        className="index-list"
+        role="listbox"
+        aria-label="People"
+        tabIndex={0}
+        onScroll={onScroll}
+        style={{ overflowY: "auto", position: "relative" }}
+      >
+        <div className="index-rows" style={{ position: "relative", height: total * INDEX_ROW_HEIGHT }}>
+          {rows}
+        </div>
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,114 @@
+// The texts of People index rows: the label by the user's name options, the
+// years, and the short title shown until the person's tooltip is loaded.
+import { yearOf } from "../../kit/dates";
+
+export interface NameOptions {
+  familyFirst: boolean;
+  uppercaseSurnames: boolean;
+  useTitles: boolean;
+  marriedNames: boolean;
+  akaAfterMiddle: boolean;
+}
+
+/** The name parts `name_index_parts` answers for one person. */
+export interface NameIndexParts {
+  id: number;
+  sex: string;
+  given: string;
+  surname: string;
+  prefix: string;
+  title: string;
+  suffix: string;
+  nickname: string;
+  aka_fact: string;
+  married_surname: string;
+}
+
+const UNNAMED = "(unnamed)";
+
+function joined(parts: readonly string[]): string {
+  return parts.map((part) => part.trim()).filter(Boolean).join(" ");
+}
+
+/** A label from given name and surname with the extras the options allow. */
+export function nameLabel(
+  given: string,
+  surname: string,
+  options: NameOptions,
+  extras: { title?: string; suffix?: string; aka?: string; born?: string } = {},
+): string {
+  const upper = (text: string) => (options.uppercaseSurnames ? text.toUpperCase() : text);
+  const surnamePart = upper(surname.trim());
+  const front = joined([extras.title ?? "", given, extras.aka ? `(${extras.aka.trim()})` : ""]);
+  const suffix = (extras.suffix ?? "").trim();
+  let label: string;
+  if (options.familyFirst) {
+    const rest = joined([front, suffix]);
+    label = surnamePart && rest ? `${surnamePart}, ${rest}` : surnamePart || rest;
+  } else {
+    label = joined([front, surnamePart, suffix]);
+  }
+  if (extras.born?.trim()) label += ` (born ${upper(extras.born.trim())})`;
+  return label || UNNAMED;
+}
+
+/** The label of a person with name parts. */
+export function partsLabel(parts: NameIndexParts, options: NameOptions): string {
+  const married =
+    options.marriedNames && parts.sex === "F" && parts.married_surname.trim() !== "" && parts.married_surname !== parts.surname;
+  const title = options.useTitles ? parts.prefix || parts.title : "";
+  const aka = options.akaAfterMiddle ? parts.nickname || parts.aka_fact : "";
+  return nameLabel(parts.given, married ? parts.married_surname : parts.surname, options, {
+    title,
+    suffix: parts.suffix,
+    aka,
+    born: married ? parts.surname : undefined,
+  });
+}
+
+/** The plain label from a display name: "Last, First Middle" for the family sort. */
+export function plainLabel(displayName: string, familyFirst: boolean): string {
+  const words = displayName.trim().split(/\s+/).filter(Boolean);
+  if (words.length === 0) return UNNAMED;
+  if (!familyFirst || words.length === 1) return words.join(" ");
+  return `${words[words.length - 1]}, ${words.slice(0, -1).join(" ")}`;
+}
+
+/** The years beside a row: "1820 – 1890", "1820", or "d. 1890" (modern); the birth year (classic). */
+export function rowYears(birth: string | null | undefined, death: string | null | undefined, modern: boolean): string {
+  const born = yearOf(birth);
+  if (!modern) return born === undefined ? "" : String(born);
+  const died = yearOf(death);
+  if (born !== undefined && died !== undefined) return `${born} – ${died}`;
+  if (born !== undefined) return String(born);
+  return died !== undefined ? `d. ${died}` : "";
+}
+
+/** What `person_tooltip` answers. */
+export interface PersonTip {
+  name: string;
+  birth_date?: string | null;
+  birth_place?: string | null;
+  marriage_date?: string | null;
+  marriage_place?: string | null;
+  spouse?: string | null;
+  death_date?: string | null;
+  death_place?: string | null;
+}
+
+function datePlace(date: string | null | undefined, place: string | null | undefined, formatDate: (text: string) => string): string {
+  return [date ? formatDate(date) : "", place ?? ""].join(", ").replace(/^[\s,]+|[\s,]+$/g, "");
+}
+
+/** The row's tooltip: the name, then birth, marriage with the spouse, and death lines where known. */
+export function tooltipText(tip: PersonTip, formatDate: (text: string) => string): string {
+  const lines = [tip.name?.trim() || "(unnamed)"];
+  const birth = datePlace(tip.birth_date, tip.birth_place, formatDate);
+  const marriage = datePlace(tip.marriage_date, tip.marriage_place, formatDate);
+  const death = datePlace(tip.death_date, tip.death_place, formatDate);
+  if (birth) lines.push(`B: ${birth}`);
+  if (marriage) lines.push(`M: ${marriage}`);
+  if (tip.spouse) lines.push(`     (${tip.spouse})`);
+  if (death) lines.push(`D: ${death}`);
+  return lines.join("\n");
+}

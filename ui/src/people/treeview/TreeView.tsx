@@ -1,0 +1,427 @@
+// The interactive family tree beside the People index: the selected person in
+// pedigree, family, descendants or fan form, fitted into its canvas, zoomed
+// with the wheel, the buttons or the slider, panned by dragging, and acting
+// on clicks on people and on empty slots. Mode, background, generations and a
+// moved view are remembered across remounts.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCommandQuery } from "../../api/hooks";
+import { errorText } from "../../api/errorText";
+import { descendantsLayout } from "../../charts/descendantsLayout";
+import { familyLayout } from "../../charts/familyLayout";
+import { LAYOUT_SIZES, sizePreset } from "../../charts/layoutSizes";
+import type { Layout, LayoutNode, SlotRole } from "../../charts/layoutTypes";
+import { pedigreeLayout } from "../../charts/pedigreeLayout";
+import {
+  applyAvoidance,
+  BUTTON_ZOOM_FACTOR,
+  dragBegins,
+  fitView,
+  isRootNode,
+  MAX_ZOOM,
+  MIN_ZOOM,
+  wheelFactor,
+  zoomAround,
+  type Size,
+  type TreeViewMode,
+  type View,
+} from "../../charts/treeViewFit";
+import {
+  backgroundTitle,
+  canvasLabel,
+  nextBackground,
+  rememberedGenerations,
+  rememberedView,
+  rememberGenerations,
+  rememberView,
+  shownSpouseAndChildren,
+  storedBackground,
+  storedMode,
+  takeRequestedMode,
+  TREE_BACKGROUND_KEY,
+  TREE_VIEW_KEY,
+  TREE_VIEW_MODES,
+  treeLoadRequest,
+  viewMemoryKey,
+  type CanvasBackground,
+  type FamilyDetail,
+} from "../../charts/treeViewState";
+import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
+import { FAN_DEFAULT_GENERATIONS } from "../../charts/fanGeometry";
+import { exportChartSvg } from "../../export/chartSvg";
+import { Icon } from "../../kit/Icon";
+import { useIsModernInterface } from "../../kit/interface";
+import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
+import { usePreference } from "../../prefs/hooks";
+import { writeLocal } from "../../prefs/localStore";
+import type { AncestorNode, DescendantNode, ParentEntry } from "../personTypes";
+import type { ColourMarkMap } from "../workspace/colourMarks";
+import { FanChart } from "./FanChart";
+import { MarkTag, useMarkTag } from "./MarkTag";
+import { TreeBox } from "./TreeBox";
+
+/** The part of `get_person`'s answer the tree view reads. */
+export interface TreeDetail extends FamilyDetail {
+  parents: readonly ParentEntry[];
+}
+
+export interface TreeViewProps {
+  personId: number | null;
+  detail: TreeDetail | null;
+  spouseRel: number | null;
+  reloadKey: number;
+  onSelect: (id: number) => void;
+  onAddParent?: (role: "father" | "mother", forId: number) => void;
+  onAddChild?: (forId: number) => void;
+  onAddSpouse?: (forId: number) => void;
+  homeId: number | null;
+  enlarged?: boolean;
+  onToggleEnlarge?: () => void;
+  treeKey: string;
+  colorMarks: ColourMarkMap;
+  toolbarStart?: ReactNode;
+  toolbarEnd?: ReactNode;
+  onOpenPerson?: (id: number) => void;
+  avoid?: Size | null;
+}
+
+const GENERATION_CHOICES = [2, 3, 4, 5, 6];
+const FALLBACK_CANVAS: Size = { width: 800, height: 420 };
+
+function buildLayout(
+  mode: TreeViewMode,
+  data: unknown,
+  props: TreeViewProps,
+  generations: number,
+  sizes: (typeof LAYOUT_SIZES)["classic"],
+): Layout | null {
+  if (!data || mode === "fan") return null;
+  const detail = props.detail?.id === props.personId ? props.detail : null;
+  const family = detail ? shownSpouseAndChildren(detail, props.spouseRel) : { spouse: null, children: [] };
+  if (mode === "pedigree") return pedigreeLayout(data as AncestorNode, generations, family.spouse, family.children, sizes.pedigree);
+  if (mode === "family")
+    return familyLayout(data as AncestorNode, family.spouse, family.children, Boolean(detail && props.onAddSpouse), sizes.family);
+  return descendantsLayout(data as DescendantNode, detail ? detail.parents : null, sizes.descendants);
+}
+
+function useCanvasSize(element: React.RefObject<HTMLDivElement | null>): Size | null {
+  const [size, setSize] = useState<Size | null>(null);
+  useLayoutEffect(() => {
+    const canvas = element.current;
+    if (!canvas) return;
+    const measure = () => {
+      const next = canvas.clientWidth > 0 && canvas.clientHeight > 0 ? { width: canvas.clientWidth, height: canvas.clientHeight } : null;
+      setSize((previous) => (previous?.width === next?.width && previous?.height === next?.height ? previous : next));
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(canvas);
+    return () => observer.disconnect();
+  }, [element]);
+  return size;
+}
+
+export function TreeView(props: TreeViewProps) {
+  const { personId, treeKey } = props;
+  const modern = useIsModernInterface();
+  const ui = modern ? "modern" : "classic";
+  const [density] = usePreference("general.interfaceDensity");
+  const [cropPortrait] = usePreference("general.cropPortrait");
+  const [mode, setModeState] = useState<TreeViewMode>(() => takeRequestedMode() ?? storedMode());
+  const [background, setBackground] = useState<CanvasBackground>(storedBackground);
+  const [generations, setGenerationsState] = useState(() => rememberedGenerations(treeKey));
+  const memoryKey = viewMemoryKey(treeKey, mode, personId);
+  const [moved, setMoved] = useState<View | null>(() => rememberedView(memoryKey));
+  const [exportError, setExportError] = useState<string | null>(null);
+  const canvas = useRef<HTMLDivElement>(null);
+  const chart = useRef<SVGSVGElement>(null);
+  const size = useCanvasSize(canvas);
+  const drag = useRef<{ x: number; y: number; view: View; dragging: boolean } | null>(null);
+  const endedDrag = useRef(false);
+  const lastClick = useRef<{ id: number; at: number } | null>(null);
+  const [dragging, setDragging] = useState(false);
+  const markTag = useMarkTag();
+
+  // Another person or mode starts from a fitted view unless the user moved this very one before.
+  const previousKey = useRef(memoryKey);
+  useEffect(() => {
+    if (previousKey.current === memoryKey) return;
+    previousKey.current = memoryKey;
+    setMoved(rememberedView(memoryKey));
+  }, [memoryKey]);
+
+  const request = treeLoadRequest(mode, personId, generations);
+  const fanRequest = mode === "fan" && personId !== null ? { personId, depth: FAN_DEFAULT_GENERATIONS } : null;
+  const load = useCommandQuery(
+    request?.command ?? "ancestor_tree",
+    request?.args ?? fanRequest ?? {},
+    props.reloadKey,
+    request !== null || fanRequest !== null,
+  );
+  const loadedFor = (load.data as { person?: { id: number } } | null)?.person?.id;
+  const data = loadedFor === personId ? load.data : null;
+
+  const sizes = LAYOUT_SIZES[sizePreset(ui, density)];
+  const layout = useMemo(
+    () => buildLayout(mode, data, props, generations, sizes),
+    // The callbacks' identity does not change the drawing.
+    [mode, data, props.detail, props.spouseRel, props.personId, generations, sizes, Boolean(props.onAddSpouse)],
+  );
+
+  const fitContext = { canvas: size, ui, compact: density === "compact", mode, avoid: props.avoid ?? null } as const;
+  const fitted = useMemo(
+    () => (layout ? applyAvoidance(layout, fitView(layout, fitContext), fitContext) : { z: 1, x: 0, y: 0 }),
+    [layout, size?.width, size?.height, ui, density, props.avoid?.width, props.avoid?.height],
+  );
+  const view = moved ?? fitted;
+
+  const moveView = (next: View) => {
+    setMoved(next);
+    rememberView(memoryKey, next);
+  };
+  const recenter = () => {
+    setMoved(null);
+    rememberView(memoryKey, null);
+  };
+  const centre = () => {
+    const { width, height } = size ?? FALLBACK_CANVAS;
+    return { x: width / 2, y: height / 2 };
+  };
+  const zoomBy = (factor: number) => moveView(zoomAround(view, factor, centre()));
+
+  const personIds = useMemo(() => (layout?.nodes ?? []).flatMap((node) => (node.id === null ? [] : [node.id])), [layout]);
+  const portraits = usePortraitThumbnails(personIds, props.reloadKey, true);
+
+  const setMode = (next: TreeViewMode) => {
+    setModeState(next);
+    if (next === "pedigree" || next === "family") writeLocal(TREE_VIEW_KEY, next);
+  };
+  const setGenerations = (value: number) => {
+    setGenerationsState(value);
+    rememberGenerations(treeKey, value);
+  };
+  const cycleBackground = () => {
+    const next = nextBackground(background);
+    setBackground(next);
+    writeLocal(TREE_BACKGROUND_KEY, next);
+  };
+
+  const activate = (node: LayoutNode) => {
+    if (endedDrag.current) return;
+    if (node.id !== null) {
+      const now = Date.now();
+      const again = lastClick.current?.id === node.id && now - lastClick.current.at < DOUBLE_CLICK_MS;
+      lastClick.current = { id: node.id, at: now };
+      if (modern && props.onOpenPerson && again) props.onOpenPerson(node.id);
+      else props.onSelect(node.id);
+      return;
+    }
+    actOnSlot(node.slot!, node.forId!);
+  };
+  const actOnSlot = (slot: SlotRole, forId: number) => {
+    if (slot === "child") props.onAddChild?.(forId);
+    else if (slot === "spouse") props.onAddSpouse?.(forId);
+    else props.onAddParent?.(slot, forId);
+  };
+
+  const exportSvg = async () => {
+    if (!chart.current || !layout) return;
+    setExportError(null);
+    try {
+      await exportChartSvg(chart.current, layout.width, layout.height);
+    } catch (failure) {
+      setExportError(errorText(failure));
+    }
+  };
+
+  const home = props.homeId;
+  const zoomPercent = Math.round(view.z * 100);
+  const toolbar = (
+    <div className="tree-toolbar" role="toolbar" aria-label="Tree view tools">
+      {props.toolbarStart}
+      <div className="tree-layouts" role="group" aria-label="Tree layout">
+        {TREE_VIEW_MODES.map((choice) => (
+          <button key={choice.value} type="button" title={choice.title} aria-pressed={mode === choice.value} onClick={() => setMode(choice.value)}>
+            {choice.short}
+          </button>
+        ))}
+      </div>
+      <div className="tree-rail">
+        <button
+          type="button"
+          aria-label="Go to home person"
+          title="Go to home person"
+          disabled={home === null || home === personId}
+          onClick={() => home !== null && props.onSelect(home)}
+        >
+          {modern ? <Icon name="home" /> : "⌂"}
+        </button>
+        <button type="button" aria-label="Re-center on selected person" title="Re-center on selected person" onClick={recenter}>
+          {modern ? <Icon name="crosshair" /> : "◎"}
+        </button>
+        {mode !== "fan" && (
+          <>
+            <button type="button" aria-label="Zoom out" title="Zoom out" onClick={() => zoomBy(1 / BUTTON_ZOOM_FACTOR)}>
+              {modern ? <Icon name="zoom-out" /> : "−"}
+            </button>
+            <input
+              type="range"
+              aria-label="Zoom"
+              title="Zoom"
+              min={MIN_ZOOM * 100}
+              max={MAX_ZOOM * 100}
+              value={zoomPercent}
+              onChange={(event) => moveView(zoomAround(view, Number(event.target.value) / 100 / view.z, centre()))}
+            />
+            <span className="tree-zoom-value">{zoomPercent}%</span>
+            <button type="button" aria-label="Zoom in" title="Zoom in" onClick={() => zoomBy(BUTTON_ZOOM_FACTOR)}>
+              {modern ? <Icon name="zoom-in" /> : "+"}
+            </button>
+          </>
+        )}
+        {(mode === "pedigree" || mode === "descendants") && (
+          <label title="Generations shown">
+            <select aria-label="Chart generations" value={generations} onChange={(event) => setGenerations(Number(event.target.value))}>
+              {GENERATION_CHOICES.map((count) => (
+                <option key={count} value={count}>
+                  {count}
+                </option>
+              ))}
+            </select>{" "}
+            generations
+          </label>
+        )}
+        <button
+          type="button"
+          aria-label="Change background color"
+          title={modern ? backgroundTitle(background) : "Click to choose the background color"}
+          onClick={cycleBackground}
+        >
+          {modern ? <Icon name="contrast" /> : "◐"}
+        </button>
+        {mode !== "fan" && (
+          <button
+            type="button"
+            aria-label="Export SVG"
+            title="Exports this view as shown; use Publish for privacy-filtered output (SVG image)"
+            onClick={() => void exportSvg()}
+          >
+            {modern ? <Icon name="download" /> : "⤓"}
+          </button>
+        )}
+        {props.onToggleEnlarge && (
+          <button type="button" aria-label={props.enlarged ? "Restore panel" : "Enlarge panel"} onClick={props.onToggleEnlarge}>
+            {modern ? <Icon name={props.enlarged ? "collapse" : "expand"} /> : props.enlarged ? "⤡" : "⤢"}
+          </button>
+        )}
+      </div>
+      {props.toolbarEnd}
+    </div>
+  );
+
+  if (personId === null)
+    return (
+      <div className={`tree-view bg-${background}`}>
+        {toolbar}
+        <p className="tree-empty">
+          {modern ? "Choose someone in the People list to see their family." : "Select a person in the index to see their family tree."}
+        </p>
+      </div>
+    );
+
+  const onPointerDown = (event: React.PointerEvent) => {
+    if (event.button !== 0 || mode === "fan") return;
+    endedDrag.current = false;
+    drag.current = { x: event.clientX, y: event.clientY, view, dragging: false };
+  };
+  const onPointerMove = (event: React.PointerEvent) => {
+    const start = drag.current;
+    if (!start) return;
+    const point = { x: event.clientX, y: event.clientY };
+    if (!start.dragging && !dragBegins(start, point)) return;
+    start.dragging = true;
+    setDragging(true);
+    moveView({ ...start.view, x: start.view.x + point.x - start.x, y: start.view.y + point.y - start.y });
+  };
+  const endDrag = () => {
+    endedDrag.current = drag.current?.dragging ?? false;
+    drag.current = null;
+    setDragging(false);
+  };
+
+  return (
+    <div className={`tree-view bg-${background}`}>
+      {toolbar}
+      <div
+        ref={canvas}
+        className={dragging ? "tree-canvas dragging" : "tree-canvas"}
+        aria-label={mode === "fan" ? "Fan chart" : canvasLabel(mode)}
+        role="region"
+        onPointerDown={onPointerDown}
+        onPointerMove={onPointerMove}
+        onPointerUp={endDrag}
+        onPointerLeave={endDrag}
+        onClickCapture={(event) => {
+          if (endedDrag.current) {
+            event.stopPropagation();
+            endedDrag.current = false;
+          }
+        }}
+        onWheel={(event) => {
+          if (mode === "fan") return;
+          const bounds = canvas.current!.getBoundingClientRect();
+          moveView(zoomAround(view, wheelFactor(event.deltaY), { x: event.clientX - bounds.left, y: event.clientY - bounds.top }));
+        }}
+      >
+        {(load.error || exportError) && <p className="tree-error" role="alert">{load.error ?? exportError}</p>}
+        {mode === "fan" && data ? (
+          <FanChart tree={data as AncestorNode} generations={FAN_DEFAULT_GENERATIONS} selectedId={personId} onSelect={props.onSelect} onOpen={props.onOpenPerson} />
+        ) : (
+          layout && (
+            <svg ref={chart} className="tree-chart" width="100%" height="100%">
+              <g transform={`translate(${view.x},${view.y}) scale(${view.z}) translate(${-layout.ox},${-layout.oy})`}>
+                {layout.edges.map((edge, index) => (
+                  <path key={index} className="tree-edge" d={edge} fill="none" />
+                ))}
+                {layout.nodes.map((node) => (
+                  <TreeBox
+                    key={node.key}
+                    node={node}
+                    ui={ui}
+                    selected={isRootNode(node) && node.id === personId}
+                    marks={node.id === null ? [] : (props.colorMarks.get(node.id) ?? [])}
+                    photo={node.id === null ? undefined : portraits.map.get(node.id)}
+                    photoPrivate={node.id !== null && portraits.privateIds.has(node.id)}
+                    cropPortrait={cropPortrait}
+                    onActivate={activate}
+                    onOpen={props.onOpenPerson}
+                    onMarksHover={(element) => {
+                      const marks = node.id === null ? undefined : props.colorMarks.get(node.id);
+                      const bounds = canvas.current?.getBoundingClientRect();
+                      const box = element?.parentElement?.getBoundingClientRect();
+                      if (!element || !marks || !bounds || !box) return markTag.leave();
+                      markTag.enter({
+                        marks,
+                        selected: isRootNode(node) && node.id === personId,
+                        box: { left: box.left - bounds.left, top: box.top - bounds.top, width: box.width, height: box.height },
+                      });
+                    }}
+                  />
+                ))}
+              </g>
+            </svg>
+          )
+        )}
+        {markTag.shown && (
+          <MarkTag
+            hover={markTag.shown}
+            canvasHeight={(size ?? FALLBACK_CANVAS).height}
+            onSelect={props.onSelect}
+            onEnter={markTag.keep}
+            onLeave={markTag.leave}
+          />
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,374 @@
+// The People workspace's tree subview: the People index, the on-screen tree
+// and the family of the selected person. The classic form lays them out as
+// resizable panes; the modern form is a tree stage with the index in a
+// drawer and a floating summary card. The workspace owns what outlives a
+// pane: the shown spouse, bookmarks, visits, the home person and the delete.
+import { useEffect, useRef, useState } from "react";
+import { useCommandAction, useCommandQuery } from "../../api/hooks";
+import { formatDate } from "../../kit/dates";
+import { Dialog } from "../../kit/Dialog";
+import { ErrorBanner } from "../../kit/ErrorBanner";
+import { Icon } from "../../kit/Icon";
+import { MenuButton } from "../../kit/MenuButton";
+import { useIsModernInterface } from "../../kit/interface";
+import { readLocal, writeLocal } from "../../prefs/localStore";
+import { FindDuplicatesDialog } from "../duplicates/FindDuplicatesDialog";
+import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/PeopleIndex";
+import { vitalSummary } from "../personDisplay";
+import { TreeView } from "../treeview/TreeView";
+import { PortraitControl } from "../../media/portraits/PortraitControl";
+import { ColorCodingButton } from "./ColorCodingButton";
+import { useColorMarks } from "./colourMarks";
+import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
+import { FamilyPane } from "./FamilyPane";
+import { useHomeRelation } from "./homeRelation";
+import { usePeopleLists, type PeopleLists } from "./peopleLists";
+import { briefFacts, childrenLine, detailName, shownFamily, type ShownFamily, type WorkspaceDetail } from "./personDetail";
+import { DeckLayout, SplitLayout } from "./ResizableLayout";
+import "./people.css";
+
+export interface PeopleTreeInfo {
+  path: string;
+  privatized?: boolean;
+  stats?: { persons?: number };
+}
+
+export interface PeopleWorkspaceProps {
+  tree: PeopleTreeInfo;
+  selectedId: number | null;
+  revision: number;
+  /** The shell's request to select again; the shown spouse starts over with it. */
+  epoch: number;
+  onSelect: (id: number) => void;
+  /** After a change made here, so the shell can refresh what it shows. */
+  onChanged: () => void;
+  /** After the selected person was deleted; else `onCleared`. */
+  onDeleted?: (id: number) => void;
+  onCleared?: () => void;
+  /** Opens the person's full view. */
+  onOpenPerson?: (id: number) => void;
+}
+
+const TREE_COLUMNS = [
+  { label: "index", min: 200, size: 295, max: 480 },
+  { label: "family tree", min: 300 },
+  { label: "person editor", min: 280, size: 382, max: 560 },
+];
+const DRAWER_KEY = "quorvel-modern-tree-drawer";
+const NARROW_QUERY = "(max-width: 900px)";
+
+function isNarrow(): boolean {
+  return typeof window.matchMedia === "function" && window.matchMedia(NARROW_QUERY).matches;
+}
+
+export function PeopleWorkspace(props: PeopleWorkspaceProps) {
+  const { tree, selectedId, revision } = props;
+  const modern = useIsModernInterface();
+  const readOnly = Boolean(tree.privatized);
+  const lists = usePeopleLists(revision);
+  const colorMarks = useColorMarks(revision);
+  const [indexView, setIndexView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
+  const [spouseRel, setSpouseRel] = useState<number | null>(null);
+  const [enlarged, setEnlarged] = useState(false);
+  const [dialog, setDialog] = useState<"duplicates" | "delete" | null>(null);
+  const action = useCommandAction();
+
+  const detailQuery = useCommandQuery<WorkspaceDetail>("get_person", { id: selectedId ?? 0 }, revision, selectedId !== null);
+  const detail = detailQuery.data?.id === selectedId ? detailQuery.data : null;
+  const name = detail ? detailName(detail) : "";
+  const family = detail ? shownFamily(detail, spouseRel) : null;
+
+  // A new selection or the shell's request shows the first spouse again; a shown detail is a visit.
+  useEffect(() => setSpouseRel(null), [selectedId, props.epoch]);
+  const { visit } = lists;
+  useEffect(() => {
+    if (detail) visit({ id: detail.id, name: detailName(detail) });
+  }, [detail, visit]);
+
+  const changed = () => props.onChanged();
+  const confirmDelete = async () => {
+    if (selectedId === null) return;
+    setDialog(null);
+    const done = await action.run(async () => {
+      await deleteConfirmedPerson(selectedId);
+      return true;
+    });
+    if (!done) return;
+    if (props.onDeleted) props.onDeleted(selectedId);
+    else props.onCleared?.();
+    changed();
+  };
+
+  const personMenu = detail && (
+    <PersonOptions
+      modern={modern}
+      id={detail.id}
+      name={name}
+      lists={lists}
+      readOnly={readOnly}
+      busy={action.busy}
+      run={(task) => void action.run(task)}
+      onDelete={() => setDialog("delete")}
+    />
+  );
+  const indexProps = {
+    personCount: tree.stats?.persons ?? null,
+    selectedId,
+    revision,
+    homeId: lists.homeId,
+    colorMarks,
+    bookmarks: lists.bookmarks,
+    history: lists.history,
+    onSelect: props.onSelect,
+    onDuplicates: () => setDialog("duplicates"),
+    view: indexView,
+    onViewChange: setIndexView,
+  };
+  const treeProps = {
+    personId: selectedId,
+    detail,
+    spouseRel,
+    reloadKey: revision,
+    onSelect: props.onSelect,
+    homeId: lists.homeId,
+    treeKey: tree.path,
+    colorMarks,
+    enlarged,
+    onToggleEnlarge: () => setEnlarged(!enlarged),
+    onOpenPerson: props.onOpenPerson,
+  };
+  const familyPane = (
+    <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
+  );
+  const colourCoding = <ColorCodingButton personId={selectedId} personName={name} revision={revision} onChanged={changed} disabled={readOnly} />;
+
+  return (
+    <div className={modern ? "people-workspace modern" : "people-workspace classic"}>
+      <ErrorBanner error={action.error ?? detailQuery.error} onDismiss={action.clearError} />
+      {modern ? (
+        <ModernStage
+          indexProps={indexProps}
+          treeProps={treeProps}
+          detail={detail}
+          name={name}
+          family={family}
+          enlarged={enlarged}
+          colourCoding={colourCoding}
+          personMenu={personMenu}
+          homeId={lists.homeId}
+          onSelect={props.onSelect}
+          onChanged={changed}
+          onOpenPerson={props.onOpenPerson}
+        />
+      ) : (
+        <>
+          <div className="tab-bar" role="toolbar" aria-label="People views">
+            {colourCoding}
+            <button
+              type="button"
+              title="Delete person"
+              disabled={selectedId === null || readOnly || action.busy}
+              onClick={() => setDialog("delete")}
+            >
+              Delete
+            </button>
+          </div>
+          <DeckLayout layoutId="people-tree" className={enlarged ? "people-deck enlarged" : "people-deck"} columns={TREE_COLUMNS}>
+            <PeopleIndex {...indexProps} />
+            {enlarged ? (
+              <TreeView {...treeProps} />
+            ) : (
+              <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={220} secondMin={190} defaultFraction={0.55}>
+                <TreeView {...treeProps} />
+                {familyPane}
+              </SplitLayout>
+            )}
+            <section className="person-panel" aria-label="Person">
+              {detail ? (
+                <>
+                  <h2>{name}</h2>
+                  <p>{vitalSummary(briefFacts(detail), formatDate)}</p>
+                  {personMenu}
+                </>
+              ) : (
+                <p className="pane-empty">Select a person in the index to edit their name, birth, death, and marriage here.</p>
+              )}
+            </section>
+          </DeckLayout>
+        </>
+      )}
+      {dialog === "duplicates" && (
+        <FindDuplicatesDialog revision={revision} onClose={() => setDialog(null)} onSelect={props.onSelect} onChanged={changed} />
+      )}
+      {dialog === "delete" && (
+        <Dialog title="Delete Person" onClose={() => setDialog(null)}>
+          <p>{deleteConfirmation(name)}</p>
+          <div className="dialog-actions">
+            <button type="button" onClick={() => setDialog(null)}>
+              Cancel
+            </button>
+            <button type="button" onClick={() => void confirmDelete()}>
+              Delete
+            </button>
+          </div>
+        </Dialog>
+      )}
+    </div>
+  );
+}
+
+function PersonOptions(props: {
+  modern: boolean;
+  id: number;
+  name: string;
+  lists: PeopleLists;
+  readOnly: boolean;
+  busy: boolean;
+  run: (task: () => Promise<unknown>) => void;
+  onDelete: () => void;
+}) {
+  const { lists, id } = props;
+  const bookmarked = lists.isBookmarked(id);
+  return (
+    <MenuButton
+      label={props.modern ? <Icon name="more" /> : "Person options ▾"}
+      ariaLabel={props.modern ? "More actions" : "Person options"}
+      title={props.modern ? "More actions" : "Person options"}
+      items={[
+        { label: "Set As Home Person", disabled: lists.homeId === id, run: () => props.run(() => lists.setHome(id)) },
+        { label: bookmarked ? "Remove Bookmark" : "Add Bookmark", run: () => props.run(() => lists.toggleBookmark({ id, name: props.name })) },
+        "separator",
+        { label: "Delete Person…", disabled: props.readOnly || props.busy, run: props.onDelete },
+      ]}
+    />
+  );
+}
+
+interface StageProps {
+  indexProps: Parameters<typeof PeopleIndex>[0];
+  treeProps: Parameters<typeof TreeView>[0];
+  detail: WorkspaceDetail | null;
+  name: string;
+  family: ShownFamily | null;
+  enlarged: boolean;
+  colourCoding: React.ReactNode;
+  personMenu: React.ReactNode;
+  homeId: number | null;
+  onSelect: (id: number) => void;
+  onChanged: () => void;
+  onOpenPerson?: (id: number) => void;
+}
+
+function ModernStage(props: StageProps) {
+  const narrow = isNarrow();
+  const [drawerOpen, setDrawerOpen] = useState(() => (narrow ? false : readLocal(DRAWER_KEY) !== "0"));
+  const [cardHidden, setCardHidden] = useState(false);
+  const card = useRef<HTMLElement>(null);
+  const [avoid, setAvoid] = useState<{ width: number; height: number } | null>(null);
+  const selectedId = props.treeProps.personId;
+
+  const setDrawer = (open: boolean) => {
+    setDrawerOpen(open);
+    if (!narrow) writeLocal(DRAWER_KEY, open ? "1" : "0");
+  };
+  useEffect(() => {
+    setCardHidden(false);
+    if (narrow) setDrawerOpen(false);
+  }, [selectedId, narrow]);
+  const showCard = Boolean(props.detail) && !cardHidden && !props.enlarged;
+  useEffect(() => {
+    const element = card.current;
+    setAvoid(showCard && element && element.offsetWidth > 0 ? { width: element.offsetWidth + 32, height: element.offsetHeight + 32 } : null);
+  }, [showCard, props.detail]);
+
+  const toggle = (
+    <button type="button" className="drawer-toggle" aria-label={drawerOpen ? "Hide People list" : "Show People list"} onClick={() => setDrawer(!drawerOpen)}>
+      <Icon name="sidebar" />
+    </button>
+  );
+  const onSelect = (id: number) => {
+    setCardHidden(false);
+    props.onSelect(id);
+  };
+
+  return (
+    <div className="m-tree-stage">
+      {drawerOpen && !props.enlarged && (
+        <aside
+          className="m-tree-drawer"
+          aria-label="People list"
+          onKeyDown={(event) => narrow && event.key === "Escape" && setDrawer(false)}
+        >
+          <PeopleIndex {...props.indexProps} headAction={toggle} />
+        </aside>
+      )}
+      <div className="m-tree-canvas">
+        <TreeView
+          {...props.treeProps}
+          onSelect={onSelect}
+          avoid={avoid}
+          toolbarStart={
+            <>
+              {(!drawerOpen || props.enlarged) && toggle}
+              {props.colourCoding}
+            </>
+          }
+        />
+        {showCard && props.detail && (
+          <SummaryCard ref={card} {...props} detail={props.detail} onHide={() => setCardHidden(true)} />
+        )}
+      </div>
+    </div>
+  );
+}
+
+/** Links joined ", " with " and " before the last. */
+function joinedLinks(links: React.ReactNode[]): React.ReactNode[] {
+  return links.flatMap((link, index) => (index === 0 ? [link] : [index === links.length - 1 ? " and " : ", ", link]));
+}
+
+function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () => void; ref: React.Ref<HTMLElement> }) {
+  const { detail, family } = props;
+  const relation = useHomeRelation(detail.id, props.homeId, props.treeProps.reloadKey);
+  const parents = family?.parents ?? [];
+  const spouseCount = detail.spouses.length;
+  const goTo = (person: { id: number; display_name: string }) => (
+    <button key={person.id} type="button" className="link" title={`Go to ${person.display_name}`} onClick={() => props.onSelect(person.id)}>
+      {person.display_name || "(unnamed)"}
+    </button>
+  );
+  return (
+    <section ref={props.ref} className="m-tree-summary m-tree-summary--right" aria-label="Summary">
+      <header>
+        <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
+        <div>
+          <h2>{props.name}</h2>
+          <p className="vitals">{vitalSummary(briefFacts(detail), formatDate)}</p>
+        </div>
+        {props.personMenu}
+        <button type="button" aria-label="Hide summary" title="Hide summary" onClick={props.onHide}>
+          <Icon name="close" />
+        </button>
+      </header>
+      <dl>
+        <dt>Parents</dt>
+        <dd>{parents.length > 0 ? joinedLinks(parents.map(goTo)) : "Add parents"}</dd>
+        <dt>Spouse</dt>
+        <dd>
+          {family?.spouse ? goTo(family.spouse) : "None recorded"}
+          {spouseCount > 1 && ` and ${spouseCount - 1} more`}
+        </dd>
+        <dt>Children</dt>
+        <dd>{family && family.children.length > 0 ? childrenLine(family.children) : "None recorded"}</dd>
+      </dl>
+      {(props.homeId === detail.id || relation) && <p className="home-line">{props.homeId === detail.id ? "Home person" : relation}</p>}
+      {props.onOpenPerson && (
+        <button type="button" title="Open profile (double-click or Enter on a card)" onClick={() => props.onOpenPerson!(detail.id)}>
+          Open profile
+        </button>
+      )}
+    </section>
+  );
+}
+
+export default PeopleWorkspace;

@@ -1,0 +1,134 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
+import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../../../../src/people/index/PeopleIndex";
+import { INDEX_ROW_HEIGHT } from "../../../../src/people/index/indexWindow";
+import { useState } from "react";
+import { initPreferences, setPreferences } from "../../../../src/prefs/store";
+
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+beforeEach(() => {
+  localStorage.clear();
+  initPreferences();
+});
+afterEach(() => {
+  cleanup();
+  uninstallFakeBackend();
+});
+
+const TREE_SIZE = 100_000;
+
+// A tree of numbered persons answered page by page as the back end would.
+function numberedTree() {
+  return installFakeBackend({
+    list_persons: (args) => {
+      const offset = Number(args.offset);
+      const count = Math.max(0, Math.min(Number(args.limit), TREE_SIZE - offset));
+      return Array.from({ length: count }, (_, index) => ({
+        id: offset + index + 1,
+        display_name: `Given${offset + index + 1} Family`,
+        sex: "Unknown",
+        birth: "1900",
+        death: null,
+      }));
+    },
+    person_tooltip: ({ personId }) => ({ name: `Tip ${String(personId)}`, birth_date: "1900", birth_place: "Oakford, ", spouse: "Jo Doe" }),
+  });
+}
+
+function Harness(props: { onSelect?: (id: number) => void; personCount?: number; selectedId?: number; revision?: number }) {
+  const [view, setView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
+  return (
+    <PeopleIndex
+      personCount={props.personCount ?? TREE_SIZE}
+      selectedId={props.selectedId ?? null}
+      revision={props.revision ?? 1}
+      homeId={3}
+      colorMarks={new Map([[2, [{ color: "red", reasons: [] }]]])}
+      bookmarks={[]}
+      history={[]}
+      onSelect={props.onSelect ?? (() => {})}
+      onDuplicates={() => {}}
+      view={view}
+      onViewChange={setView}
+      initialHeight={520}
+    />
+  );
+}
+
+describe("the people index", () => {
+  it("asks only for the page of the rows on screen and draws only those rows", async () => {
+    const backend = numberedTree();
+    render(<Harness />);
+    expect(await screen.findByText("Family, Given1")).toBeTruthy();
+    expect(backend.callsOf("list_persons")).toEqual([{ query: "", limit: 500, offset: 0, sort: "family", ids: null }]);
+    const drawn = screen.getAllByRole("option");
+    expect(drawn.length).toBeLessThan(60);
+    const list = screen.getByRole("listbox", { name: "People" });
+    expect((list.firstChild as HTMLElement).style.height).toBe(`${TREE_SIZE * INDEX_ROW_HEIGHT}px`);
+
+    // Deep in the tree: only the page holding the shown rows is asked for.
+    list.scrollTop = 70_000 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    expect(await screen.findByText("Family, Given70001")).toBeTruthy();
+    expect(backend.callsOf("list_persons").map((call) => call.offset)).toEqual([0, 69_500, 70_000]);
+    expect(screen.getAllByRole("option").length).toBeLessThan(60);
+  });
+
+  it("keeps its rows on show while a new tree revision reloads them", async () => {
+    const backend = numberedTree();
+    const { rerender } = render(<Harness />);
+    expect(await screen.findByText("Family, Given1")).toBeTruthy();
+    const answer = deferred<unknown>();
+    backend.handle("list_persons", () => answer.promise);
+    rerender(<Harness revision={2} />);
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2));
+    expect(screen.getByText("Family, Given1")).toBeTruthy();
+    answer.resolve([{ id: 1, display_name: "Renamed One", sex: "Unknown" }]);
+    expect(await screen.findByText("One, Renamed")).toBeTruthy();
+  });
+
+  it("shows the home mark, colour dots and years, and selects a row on click", async () => {
+    numberedTree();
+    const onSelect = vi.fn();
+    render(<Harness onSelect={onSelect} />);
+    const home = await screen.findByText("Family, Given3");
+    expect(home.parentElement!.querySelector(".home-mark")).toBeTruthy();
+    const marked = screen.getByText("Family, Given2").parentElement!;
+    expect(marked.querySelector(".color-dot")!.getAttribute("title")).toBe("Red");
+    expect(marked.querySelector(".index-years")!.textContent).toBe("1900");
+    fireEvent.mouseEnter(marked);
+    await waitFor(() => expect(marked.getAttribute("title")).toBe("Tip 2\nB: 1900, Oakford\n     (Jo Doe)"));
+    fireEvent.click(marked);
+    expect(onSelect).toHaveBeenCalledWith(2);
+  });
+
+  it("selects the first row on Enter and wraps from the last row to the first on Find next", async () => {
+    installFakeBackend({
+      list_persons: () => [1, 2, 3].map((id) => ({ id, display_name: `P${id} Smith`, sex: "Unknown" })),
+      set_user_preferences: () => null,
+    });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    const onSelect = vi.fn();
+    render(<Harness onSelect={onSelect} personCount={3} selectedId={3} />);
+    expect(await screen.findByText("Smith, P3")).toBeTruthy();
+    expect(screen.getByText("Index: 3")).toBeTruthy();
+    fireEvent.keyDown(screen.getByLabelText("Find person"), { key: "Enter" });
+    expect(onSelect).toHaveBeenLastCalledWith(1);
+    fireEvent.click(screen.getByRole("button", { name: "Find next" }));
+    expect(onSelect).toHaveBeenLastCalledWith(1);
+    fireEvent.click(screen.getByRole("button", { name: "Find previous" }));
+    expect(onSelect).toHaveBeenLastCalledWith(2);
+  });
+
+  it("applies a query after the pause and says when nobody matches", async () => {
+    const backend = installFakeBackend({ list_persons: () => [] });
+    render(<Harness personCount={0} />);
+    expect(await screen.findByText("This tree has no people yet.")).toBeTruthy();
+    fireEvent.change(screen.getByLabelText("Find person"), { target: { value: "zed" } });
+    expect(await screen.findByText("No one matches “zed”.")).toBeTruthy();
+    expect(backend.callsOf("list_persons").at(-1)).toEqual({ query: "zed", limit: 500, offset: 0, sort: "family", ids: null });
+  });
+});

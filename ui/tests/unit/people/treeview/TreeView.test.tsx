@@ -1,0 +1,150 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
+import { TreeView, type TreeDetail } from "../../../../src/people/treeview/TreeView";
+
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  cleanup();
+  uninstallFakeBackend();
+});
+
+const john = { id: 1, display_name: "John Smith", sex: "Male", birth: "1900", death: "1970" };
+const tom = { id: 2, display_name: "Tom Smith", sex: "Male", birth: "1870", death: null };
+const mary = { id: 3, display_name: "Mary Jones", sex: "Female", birth: null, death: null };
+const ann = { id: 4, display_name: "Ann Smith", sex: "Female", birth: "1930", death: null };
+const jane = { id: 5, display_name: "Jane Doe", sex: "Female", birth: null, death: null };
+
+const ancestors = {
+  person: john,
+  parents: [
+    { person: tom, parents: [], slot: "father" },
+    { person: mary, parents: [], slot: "mother" },
+  ],
+};
+const descendants = { person: john, children: [{ person: ann, children: [] }] };
+const detail: TreeDetail = {
+  id: 1,
+  spouses: [{ person: jane, relationship_id: 10 }],
+  children: [{ person: ann, relationship_id: 10 }],
+  parents: [
+    { person: tom, relationship_id: 20, side: "father" },
+    { person: mary, relationship_id: 20, side: "mother" },
+  ],
+};
+
+function showTree(extra: Partial<Parameters<typeof TreeView>[0]> = {}) {
+  const backend = installFakeBackend({
+    ancestor_tree: () => ancestors,
+    descendant_tree: () => descendants,
+    person_portraits: () => [],
+  });
+  const handlers = { onSelect: vi.fn(), onAddParent: vi.fn(), onAddChild: vi.fn(), onAddSpouse: vi.fn() };
+  render(
+    <TreeView
+      personId={1}
+      detail={detail}
+      spouseRel={null}
+      reloadKey={1}
+      homeId={null}
+      treeKey="/trees/a.qvl"
+      colorMarks={new Map([[2, [{ color: "red", reasons: [{ before: "Ancestor of ", name: "John Smith", after: "", own: false, personId: 1, persons: 3 }] }]]])}
+      {...handlers}
+      {...extra}
+    />,
+  );
+  return { backend, ...handlers };
+}
+
+const zoomText = () => screen.getByText(/^\d+%$/).textContent!;
+
+describe("the tree view", () => {
+  it("draws each of the four views of a small family", async () => {
+    const { backend, onAddParent } = showTree();
+    expect(await screen.findByRole("button", { name: "Tom Smith" })).toBeTruthy();
+    expect(screen.getByRole("region", { name: "Pedigree View" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Mary Jones" })).toBeTruthy();
+    expect(backend.callsOf("ancestor_tree")).toEqual([{ personId: 1, depth: 3 }]);
+    expect(screen.getByRole("img", { name: "Red: Ancestor of John Smith (3 Persons)" })).toBeTruthy();
+    for (const slot of screen.getAllByRole("button", { name: /^Add (father|mother)$/ })) fireEvent.click(slot);
+    expect(onAddParent.mock.calls.sort()).toEqual([["father", 2], ["father", 3], ["mother", 2], ["mother", 3]]);
+
+    fireEvent.click(screen.getByRole("button", { name: "Family" }));
+    expect(await screen.findByRole("region", { name: "Family View" })).toBeTruthy();
+    await waitFor(() => expect(backend.callsOf("ancestor_tree").at(-1)).toEqual({ personId: 1, depth: 2 }));
+    expect(await screen.findByRole("button", { name: "Jane Doe" })).toBeTruthy();
+    expect(localStorage.getItem("quorvel-tree-view")).toBe("family");
+
+    fireEvent.click(screen.getByRole("button", { name: "Descendants" }));
+    expect(await screen.findByRole("region", { name: "Descendants View" })).toBeTruthy();
+    expect(await screen.findByRole("button", { name: "Ann Smith" })).toBeTruthy();
+    expect(backend.callsOf("descendant_tree")).toEqual([{ personId: 1, depth: 3 }]);
+
+    fireEvent.click(screen.getByRole("button", { name: "Fan" }));
+    expect(await screen.findByRole("img", { name: "Fan chart" })).toBeTruthy();
+    expect(await screen.findByRole("button", { name: "Mary Jones" })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Zoom in" })).toBeNull();
+    // Neither descendants nor fan is kept for the next session.
+    expect(localStorage.getItem("quorvel-tree-view")).toBe("family");
+  });
+
+  it("zooms with the buttons and the wheel within its limits and fits again on re-center", async () => {
+    showTree();
+    await screen.findByRole("button", { name: "Tom Smith" });
+    const fitted = zoomText();
+    const fittedZoom = Number(fitted.replace("%", "")) / 100;
+    fireEvent.click(screen.getByRole("button", { name: "Zoom in" }));
+    expect(zoomText()).toBe(`${Math.round(fittedZoom * 1.2 * 100)}%`);
+    fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
+    fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
+    expect(zoomText()).toBe(`${Math.round((fittedZoom / 1.2) * 100)}%`);
+    const canvas = screen.getByRole("region", { name: "Pedigree View" });
+    for (let step = 0; step < 40; step += 1) fireEvent.wheel(canvas, { deltaY: -100 });
+    expect(zoomText()).toBe("300%");
+    fireEvent.click(screen.getByRole("button", { name: "Re-center on selected person" }));
+    expect(zoomText()).toBe(fitted);
+  });
+
+  it("counts a press moved by 4 pixels as a click and one moved by 5 as a drag", async () => {
+    const { onSelect } = showTree();
+    const tomBox = await screen.findByRole("button", { name: "Tom Smith" });
+    const canvas = screen.getByRole("region", { name: "Pedigree View" });
+    fireEvent.pointerDown(canvas, { button: 0, clientX: 100, clientY: 100 });
+    fireEvent.pointerMove(canvas, { clientX: 104, clientY: 100 });
+    fireEvent.pointerUp(canvas);
+    fireEvent.click(tomBox);
+    expect(onSelect).toHaveBeenCalledWith(2);
+    onSelect.mockClear();
+    const before = zoomText();
+    fireEvent.pointerDown(canvas, { button: 0, clientX: 100, clientY: 100 });
+    fireEvent.pointerMove(canvas, { clientX: 130, clientY: 110 });
+    expect(canvas.className).toContain("dragging");
+    fireEvent.pointerUp(canvas);
+    fireEvent.click(tomBox);
+    expect(onSelect).not.toHaveBeenCalled();
+    expect(zoomText()).toBe(before);
+  });
+
+  it("explains a colour mark in a tag after the pointer rests on it, with a link to the person whose code causes it", async () => {
+    const { onSelect } = showTree();
+    const marks = await screen.findByRole("img", { name: "Red: Ancestor of John Smith (3 Persons)" });
+    fireEvent.mouseEnter(marks);
+    expect(screen.queryByRole("tooltip")).toBeNull();
+    const tag = await screen.findByRole("tooltip");
+    expect(tag.textContent).toContain("Ancestor of John Smith");
+    expect(tag.textContent).toContain("3 Persons");
+    fireEvent.click(within(tag).getByRole("button", { name: "John Smith" }));
+    expect(onSelect).toHaveBeenCalledWith(1);
+    fireEvent.mouseLeave(marks);
+    await waitFor(() => expect(screen.queryByRole("tooltip")).toBeNull());
+  });
+
+  it("asks to choose someone without a person", () => {
+    installFakeBackend({});
+    render(<TreeView personId={null} detail={null} spouseRel={null} reloadKey={1} homeId={null} treeKey="t" colorMarks={new Map()} onSelect={() => {}} />);
+    expect(screen.getByText("Choose someone in the People list to see their family.")).toBeTruthy();
+  });
+});

@@ -1,0 +1,151 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../../src/api/fakeBackend";
+import { PeopleWorkspace } from "../../../../src/people/workspace/PeopleWorkspace";
+import { isStillLinkedRefusal } from "../../../../src/people/workspace/deletePerson";
+import { withVisit } from "../../../../src/people/workspace/peopleLists";
+import { initPreferences, setPreferences } from "../../../../src/prefs/store";
+
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+beforeEach(() => {
+  localStorage.clear();
+  initPreferences();
+});
+afterEach(() => {
+  cleanup();
+  uninstallFakeBackend();
+});
+
+const STILL_LINKED =
+  "person has 31 linked records (facts/notes/citations/links); delete will remove them all — confirm in the UI first";
+
+const ada = { id: 4, display_name: "Ada Smith", sex: "Female", birth: "1815", death: null };
+const detail = {
+  id: 4,
+  sex: "Female",
+  names: [{ given: "Ada", surname: "Smith", preferred: true }],
+  facts: [{ tag: "BIRT", date_raw: "1815", place: "Oakford", preferred: true }],
+  parents: [],
+  spouses: [],
+  children: [],
+};
+
+function workspace(handlers: Record<string, FakeHandler> = {}) {
+  let bookmarks: string | null = null;
+  const backend = installFakeBackend({
+    get_person: () => detail,
+    list_persons: () => [ada],
+    ancestor_tree: () => ({ person: ada, parents: [] }),
+    person_portraits: () => [],
+    color_marks: () => [],
+    home_person: () => 4,
+    existing_persons: ({ ids }) => ids,
+    ui_setting_get: () => bookmarks,
+    ui_setting_set: ({ name, value }) => {
+      if (name === "bookmarks") bookmarks = (value as string | null) ?? null;
+      return null;
+    },
+    set_user_preferences: () => null,
+    ...handlers,
+  });
+  const callbacks = { onSelect: vi.fn(), onChanged: vi.fn(), onDeleted: vi.fn() };
+  render(<PeopleWorkspace tree={{ path: "/t/a.qvl", stats: { persons: 1 } }} selectedId={4} revision={1} epoch={0} {...callbacks} />);
+  return { backend, ...callbacks };
+}
+
+async function deleteThroughMenu() {
+  fireEvent.click(await screen.findByRole("button", { name: "More actions" }));
+  fireEvent.click(screen.getByRole("menuitem", { name: "Delete Person…" }));
+  const confirm = screen.getByRole("dialog");
+  expect(within(confirm).getByText("Delete Ada Smith? Linked facts, notes, citations, and media links are removed. Undo with Ctrl+Z.")).toBeTruthy();
+  fireEvent.click(within(confirm).getByRole("button", { name: "Delete" }));
+}
+
+describe("the people workspace", () => {
+  it("tells the still-linked refusal from every other failure", () => {
+    const cases: [string, boolean][] = [
+      [STILL_LINKED, true],
+      ["person has 26 linked records (facts/notes/citations/links); delete will remove them all — confirm in the UI first", true],
+      ["state poisoned", false],
+      ["disk I/O error", false],
+      ["person not found", false],
+    ];
+    for (const [text, expected] of cases) expect(isStillLinkedRefusal(text), text).toBe(expected);
+  });
+
+  it("forces the delete after the still-linked refusal only", async () => {
+    const { backend, onDeleted } = workspace({
+      delete_person: () => {
+        throw STILL_LINKED;
+      },
+      force_delete_person: () => null,
+    });
+    await deleteThroughMenu();
+    await waitFor(() => expect(onDeleted).toHaveBeenCalledWith(4));
+    expect(backend.callsOf("delete_person")).toEqual([{ id: 4 }]);
+    expect(backend.callsOf("force_delete_person")).toEqual([{ id: 4 }]);
+  });
+
+  it("shows any other delete failure unchanged and deletes nothing more", async () => {
+    const { backend, onDeleted } = workspace({
+      delete_person: () => {
+        throw "state poisoned";
+      },
+      force_delete_person: () => null,
+    });
+    await deleteThroughMenu();
+    expect(await screen.findByText("state poisoned")).toBeTruthy();
+    expect(backend.callsOf("force_delete_person")).toEqual([]);
+    expect(onDeleted).not.toHaveBeenCalled();
+  });
+
+  it("shows the summary card, marks the home person and bookmarks the person", async () => {
+    const { backend } = workspace();
+    const card = await screen.findByRole("region", { name: "Summary" });
+    expect(within(card).getByText("b. 1815, Oakford")).toBeTruthy();
+    expect(within(card).getByText("Home person")).toBeTruthy();
+    fireEvent.click(within(card).getByRole("button", { name: "More actions" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Add Bookmark" }));
+    await waitFor(() => expect(backend.callsOf("ui_setting_set")).toContainEqual({ name: "bookmarks", value: '[{"id":4,"name":"Ada Smith"}]' }));
+    fireEvent.click(screen.getByRole("button", { name: "Bookmarks" }));
+    expect(await screen.findByRole("option", { name: /Ada Smith/ })).toBeTruthy();
+  });
+
+  it("lays out index, tree with family pane and person panel as resizable panes in the classic interface", async () => {
+    const { backend } = workspace({
+      delete_person: () => {
+        throw STILL_LINKED;
+      },
+      force_delete_person: () => null,
+    });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    expect(screen.getByRole("separator", { name: "Resize index" })).toBeTruthy();
+    expect(screen.getByRole("separator", { name: "Resize person editor" })).toBeTruthy();
+    expect(screen.getByRole("separator", { name: "Resize family tree" })).toBeTruthy();
+    expect(await screen.findByRole("region", { name: "Pedigree View" })).toBeTruthy();
+    expect(screen.getByRole("region", { name: "Family" }).textContent).toContain("No children recorded for this couple.");
+    expect(await screen.findByText("Index: 1")).toBeTruthy();
+    fireEvent.click(screen.getByTitle("Delete person"));
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(backend.callsOf("force_delete_person")).toEqual([{ id: 4 }]));
+  });
+
+  it("names the relation to the home person a moment after the selection settles", async () => {
+    workspace({
+      home_person: () => 1,
+      tools_relationship: () => ({ first: { id: 1, display_name: "Tom Smith" }, relationships: [{ term: "daughter" }] }),
+    });
+    expect(await screen.findByText("Daughter of Tom Smith")).toBeTruthy();
+  });
+
+  it("keeps the last 40 visits, newest first", () => {
+    let history: { id: number; name: string }[] = [];
+    for (let id = 1; id <= 41; id += 1) history = withVisit(history, { id, name: `P${id}` });
+    history = withVisit(history, { id: 30, name: "P30" });
+    expect(history).toHaveLength(40);
+    expect(history.slice(0, 2).map((entry) => entry.id)).toEqual([30, 41]);
+    expect(history.some((entry) => entry.id === 1)).toBe(false);
+  });
+});
