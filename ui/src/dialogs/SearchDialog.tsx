@@ -1,0 +1,112 @@
+// The search dialog: finds persons, sources and places of the open tree as
+// the user types, a short moment after the last key stroke.
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useCommandQuery } from "../api/hooks";
+import { Dialog } from "../kit/Dialog";
+import { ErrorBanner } from "../kit/ErrorBanner";
+
+const DEBOUNCE_MS = 180;
+const LIMIT = 100;
+
+interface SearchAnswer {
+  people: { id: number; display_name: string; birth: string | null; death: string | null }[];
+  sources: { id: number; title: string }[];
+  places: { id: number; name: string }[];
+}
+
+export interface SearchDialogProps {
+  revision: number;
+  onClose: () => void;
+  onPerson: (id: number) => void;
+  onRecord: (workspace: "sources" | "places", id: number) => void;
+  /** How a stored date text is shown. */
+  formatDate?: (text: string) => string;
+}
+
+export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate = (text) => text }: SearchDialogProps) {
+  const [text, setText] = useState("");
+  const [debounced, setDebounced] = useState("");
+  const field = useRef<HTMLInputElement>(null);
+  // The dialog's own focus step runs first; the search field then takes the focus.
+  useEffect(() => field.current?.focus(), []);
+  useEffect(() => {
+    const timer = setTimeout(() => setDebounced(text), DEBOUNCE_MS);
+    return () => clearTimeout(timer);
+  }, [text]);
+
+  const enabled = debounced.trim().length > 1;
+  const query = useCommandQuery<SearchAnswer>("search", { query: debounced, limit: LIMIT }, revision, enabled);
+  // The last answer stays on show while a newer search runs or fails.
+  const [lastAnswer, setLastAnswer] = useState<SearchAnswer | null>(null);
+  useEffect(() => {
+    if (query.data) setLastAnswer(query.data);
+  }, [query.data]);
+  const data = enabled ? lastAnswer : null;
+
+  return (
+    <Dialog title="Search" onClose={onClose} size="wide">
+      <div className="field">
+        <label className="field-label" htmlFor="search-text">
+          Names, notes, facts, sources, and places
+        </label>
+        <input
+          ref={field}
+          id="search-text"
+          type="search"
+          placeholder="Enter two or more characters"
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={(event) => {
+            // A search field would spend Escape on clearing itself; here it closes the dialog.
+            if (event.key === "Escape") {
+              event.preventDefault();
+              onClose();
+            }
+          }}
+        />
+      </div>
+      {query.loading && <p className="muted">Searching…</p>}
+      <ErrorBanner error={query.error} />
+      {data && (
+        <div className="search-results">
+          <ResultSection
+            heading="People"
+            rows={data.people}
+            onPick={(person) => onPerson(person.id)}
+            render={(person) => (
+              <>
+                <strong>{person.display_name}</strong> {person.birth ? formatDate(person.birth) : "Birth unknown"} —{" "}
+                {person.death ? formatDate(person.death) : "Death unknown"}
+              </>
+            )}
+          />
+          <ResultSection heading="Sources" rows={data.sources} onPick={(source) => onRecord("sources", source.id)} render={(source) => source.title} />
+          <ResultSection heading="Places" rows={data.places} onPick={(place) => onRecord("places", place.id)} render={(place) => place.name} />
+        </div>
+      )}
+    </Dialog>
+  );
+}
+
+interface ResultSectionProps<Row extends { id: number }> {
+  heading: string;
+  rows: Row[];
+  onPick: (row: Row) => void;
+  render: (row: Row) => ReactNode;
+}
+
+// One kind of result: its heading with the count, then a button per row.
+function ResultSection<Row extends { id: number }>({ heading, rows, onPick, render }: ResultSectionProps<Row>) {
+  return (
+    <section>
+      <h3>
+        {heading} ({rows.length})
+      </h3>
+      {rows.map((row) => (
+        <button key={row.id} type="button" className="search-hit" onClick={() => onPick(row)}>
+          {render(row)}
+        </button>
+      ))}
+    </section>
+  );
+}

@@ -1,0 +1,135 @@
+// The tree file dialog: creates a new tree, opens one, or saves the open tree
+// under a new path. Until the user edits the path, the dialog suggests the
+// default location for the tree's name.
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { invoke } from "../api/bridge";
+import { useCommandAction } from "../api/hooks";
+import type { TreeInfo } from "../api/windowTree";
+import { Dialog } from "../kit/Dialog";
+import { ErrorBanner } from "../kit/ErrorBanner";
+import { TreePathField } from "./TreePathField";
+import { treeFileStem } from "./treePaths";
+
+export type TreeFileMode = "new" | "open" | "save-as";
+
+const MODES: Record<TreeFileMode, { title: string; submit: string }> = {
+  new: { title: "New Tree — Create family tree", submit: "Create tree" },
+  open: { title: "Open family tree", submit: "Open tree" },
+  "save-as": { title: "Save tree as", submit: "Save and open copy" },
+};
+
+const BLOCKED_FOLDER = "Controlled folder access";
+
+export interface TreeFileDialogProps {
+  mode: TreeFileMode;
+  tree: TreeInfo | null;
+  onClose: () => void;
+  onOpened: (info: TreeInfo) => void;
+}
+
+/** The name the path is suggested for: none when opening. */
+export function suggestionName(mode: TreeFileMode, typedName: string, tree: TreeInfo | null): string | null {
+  if (mode === "open") return null;
+  if (mode === "new") return typedName;
+  return tree?.name ? `${tree.name} copy` : "Family tree copy";
+}
+
+export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialogProps) {
+  const [name, setName] = useState("");
+  const [path, setPath] = useState("");
+  const [pathEdited, setPathEdited] = useState(false);
+  const [suggestionError, setSuggestionError] = useState<string | null>(null);
+  const [folderError, setFolderError] = useState<string | null>(null);
+  const action = useCommandAction();
+  const request = useRef(0);
+  const nameField = useRef<HTMLInputElement>(null);
+  // The dialog's own focus step runs first; the first field then takes the focus.
+  useEffect(() => {
+    (nameField.current ?? document.getElementById("tree-path"))?.focus();
+  }, []);
+  const saving = mode !== "open";
+  const suggestFor = suggestionName(mode, name, tree);
+
+  useEffect(() => {
+    if (pathEdited || suggestFor === null) return;
+    const number = ++request.current;
+    setPath("");
+    setSuggestionError(null);
+    invoke("default_tree_path", { name: suggestFor }).then(
+      (answer) => number === request.current && setPath(String(answer)),
+      (failure: unknown) => number === request.current && setSuggestionError(String(failure)),
+    );
+  }, [suggestFor, pathEdited]);
+
+  const editPath = (next: string) => {
+    request.current += 1;
+    setPathEdited(true);
+    setPath(next);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const trimmed = path.trim();
+    if (action.busy || !trimmed) return;
+    const treeName = name.trim() || null;
+    const opened = await action.run(async () => {
+      if (mode === "new") return (await invoke("new_tree", { path: trimmed, name: treeName })) as TreeInfo;
+      if (mode === "open") return (await invoke("open_tree", { path: trimmed, name: null })) as TreeInfo;
+      return (await invoke("save_tree_as", { destPath: trimmed })) as TreeInfo;
+    });
+    if (opened) onOpened(opened);
+  };
+
+  const chooseFolder = async () => {
+    setFolderError(null);
+    try {
+      const folder = await invoke("choose_folder");
+      if (typeof folder !== "string" || !folder) return;
+      const answer = await invoke("default_tree_path", { name: treeFileStem(path), folder });
+      editPath(String(answer));
+    } catch (failure) {
+      setFolderError(String(failure));
+    }
+  };
+
+  const { title, submit: submitLabel } = MODES[mode];
+  return (
+    <Dialog title={title} onClose={onClose}>
+      <form className="tree-file-form" onSubmit={(event) => void submit(event)}>
+        {mode === "new" && (
+          <div className="field">
+            <label className="field-label" htmlFor="tree-name">
+              Tree name
+            </label>
+            <input ref={nameField} id="tree-name" type="text" value={name} onChange={(event) => setName(event.target.value)} />
+          </div>
+        )}
+        <TreePathField value={path} saving={saving} onChange={editPath} onPicked={editPath} />
+        {mode === "save-as" && (
+          <p className="hint">
+            Creates and opens a copy of {tree?.name ?? "Family tree"}, including readable local media. The copy starts with
+            a fresh undo history; the original retains its history.
+          </p>
+        )}
+        <ErrorBanner error={suggestionError} />
+        <ErrorBanner error={action.error} onDismiss={action.clearError} />
+        {saving && action.error?.includes(BLOCKED_FOLDER) && (
+          <div className="blocked-folder">
+            <button type="button" onClick={() => void chooseFolder()}>
+              Choose another folder…
+            </button>
+            {folderError && <p className="field-error">{folderError}</p>}
+          </div>
+        )}
+        <footer className="dialog-actions">
+          <button type="button" onClick={onClose}>
+            Cancel
+          </button>
+          <button type="submit" className="primary" disabled={action.busy || !path.trim()}>
+            {submitLabel}
+          </button>
+        </footer>
+      </form>
+    </Dialog>
+  );
+}

@@ -1,0 +1,584 @@
+// The window's application root: follows which tree the window shows, keeps
+// the selected person and its history, chooses the workspace, owns the shell
+// commands that menus, shortcuts and buttons run, and hosts the chrome of
+// both interfaces and the dialogs no workspace owns. Each window runs its own
+// copy; windows meet only through the back end and its events.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { backendAvailable, invoke, type Unsubscribe } from "../api/bridge";
+import { listenMenuCommand, listenOpenError, listenTreeChanged, listenWindowsChanged } from "../api/events";
+import { useCommandAction } from "../api/hooks";
+import { useWindowTree, windowTree, type TreeInfo } from "../api/windowTree";
+import { SearchDialog } from "../dialogs/SearchDialog";
+import { TreeFileDialog, type TreeFileMode } from "../dialogs/TreeFileDialog";
+import { MenuBar } from "../menus/MenuBar";
+import { buildMenuModel, type OpenWindow, type RecentTree } from "../menus/menuModel";
+import { detectPlatform } from "../menus/shortcuts";
+import { useNativeMenu } from "../menus/useNativeMenu";
+import { runMenuCommand, useShortcuts } from "../menus/useShortcuts";
+import { formatDate } from "../kit/dates";
+import { usePreferencesVersion } from "../prefs/hooks";
+import {
+  clearTreePreferences,
+  getPreference,
+  loadTreePreferences,
+  loadUserPreferences,
+  setPreferences,
+} from "../prefs/store";
+import { Dialog } from "../kit/Dialog";
+import { EmptyState } from "../kit/EmptyState";
+import { ErrorBanner } from "../kit/ErrorBanner";
+import { PlanPage } from "./PlanPage";
+import { ShellRefresher } from "./refresh";
+import { buildShellCommands } from "./shellCommands";
+import { StatusBar } from "./StatusBar";
+import { birthText, personName, type PersonDetail } from "./treeRecords";
+
+const birthDisplay = (detail: PersonDetail) => {
+  const text = birthText(detail);
+  return text ? formatDate(text) : null;
+};
+import { WorkspaceStrip } from "./WorkspaceStrip";
+import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
+import "./shell.css";
+
+const HISTORY_LIMIT = 100;
+const RECENT_PEOPLE_LIMIT = 12;
+const LAST_VIEW_DELAY_MS = 400;
+const BACKUP_TICK_MS = 60_000;
+
+const ABOUT_TEXT =
+  "Quorvel is desktop genealogy software that keeps each family tree in a file on your own computer.";
+
+type OpenDialog = { kind: "tree-file"; mode: TreeFileMode } | { kind: "search" } | { kind: "privacy" };
+
+interface History {
+  ids: number[];
+  position: number;
+}
+
+interface Selection {
+  id: number;
+  detail: PersonDetail | null;
+}
+
+const EMPTY_HISTORY: History = { ids: [], position: -1 };
+
+/** Subscribes on mount and unsubscribes on unmount, also when the subscription arrives late. */
+function useSubscription(subscribe: () => Promise<Unsubscribe>): void {
+  useEffect(() => {
+    let stop: Unsubscribe | null = null;
+    let gone = false;
+    void subscribe().then((unsubscribe) => {
+      if (gone) unsubscribe();
+      else stop = unsubscribe;
+    });
+    return () => {
+      gone = true;
+      stop?.();
+    };
+    // The subscription is made once per mount; the callback reads refs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+}
+
+function parseLastView(text: unknown): { workspace: WorkspaceId; personId: number } | null {
+  if (typeof text !== "string") return null;
+  try {
+    const value = JSON.parse(text) as { workspace?: unknown; personId?: unknown };
+    if (isRestorableWorkspace(value.workspace) && typeof value.personId === "number")
+      return { workspace: value.workspace, personId: value.personId };
+  } catch {
+    // An unreadable last view is no last view.
+  }
+  return null;
+}
+
+export function AppRoot() {
+  usePreferencesVersion();
+  const interfaceKind = getPreference("general.interface");
+  const density = getPreference("general.interfaceDensity");
+  const theme = getPreference("general.theme");
+  const platform = useMemo(() => detectPlatform(), []);
+
+  const { tree, revision, epoch } = useWindowTree();
+  const [workspace, setWorkspaceState] = useState<WorkspaceId>("plan");
+  const [subview, setSubviewState] = useState<"tree" | "person">("tree");
+  const [selection, setSelectionState] = useState<Selection | null>(null);
+  const [history, setHistoryState] = useState<History>(EMPTY_HISTORY);
+  const [recentPeople, setRecentPeople] = useState<{ id: number; name: string }[]>([]);
+  const [depths, setDepths] = useState({ undo: 0, redo: 0 });
+  const [status, setStatus] = useState<string | null>(null);
+  const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
+  const [windows, setWindows] = useState<OpenWindow[]>([]);
+  const [dialog, setDialog] = useState<OpenDialog | null>(null);
+  const [library, setLibrary] = useState<"sources" | "places" | "media">("sources");
+  const action = useCommandAction();
+
+  // What the asynchronous steps read: the values of the latest render.
+  const selectionRef = useRef<number | null>(null);
+  const historyRef = useRef<History>(EMPTY_HISTORY);
+  const navigations = useRef(0);
+  const selections = useRef(0);
+  const restoring = useRef(false);
+
+  const currentEpoch = () => windowTree.getState().epoch;
+  const setHistory = (next: History) => {
+    historyRef.current = next;
+    setHistoryState(next);
+  };
+  const setSelection = (next: Selection | null) => {
+    selectionRef.current = next?.id ?? null;
+    setSelectionState(next);
+  };
+
+  // --- selecting persons ---------------------------------------------------
+
+  const selectPerson = (id: number, how: { fromHistory?: boolean; automatic?: boolean } = {}) => {
+    if (!how.fromHistory) {
+      const { ids, position } = historyRef.current;
+      if (ids[position] !== id) {
+        const next = [...ids.slice(0, position + 1), id].slice(-HISTORY_LIMIT);
+        setHistory({ ids: next, position: next.length - 1 });
+      }
+    }
+    if (!how.automatic) navigations.current += 1;
+    const number = ++selections.current;
+    const epochAtStart = currentEpoch();
+    setSelection({ id, detail: null });
+    invoke("get_person", { id }).then(
+      (answer) => {
+        if (number !== selections.current || currentEpoch() !== epochAtStart) return;
+        const detail = answer as PersonDetail;
+        setSelection({ id, detail });
+        const name = personName(detail);
+        setRecentPeople((people) =>
+          [{ id, name }, ...people.filter((person) => person.id !== id)].slice(0, RECENT_PEOPLE_LIMIT),
+        );
+      },
+      (failure: unknown) => {
+        if (number === selections.current) setStatus(String(failure));
+      },
+    );
+  };
+
+  const clearSelection = () => {
+    selections.current += 1;
+    setSelection(null);
+    setHistory(EMPTY_HISTORY);
+  };
+
+  // --- the tree on show ----------------------------------------------------
+
+  const restoreView = async (info: TreeInfo) => {
+    if (info.stats.persons < 1) return;
+    const navigationsAtStart = navigations.current;
+    const selectionsAtStart = selections.current;
+    const epochAtStart = currentEpoch();
+    const preference = getPreference("general.defaultWorkspace");
+    setWorkspaceState(preference === "last" ? "people" : preference);
+    restoring.current = true;
+    const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
+    try {
+      const last = parseLastView(await invoke("ui_setting_get", { name: "view.last" }).catch(() => null));
+      const found = last ? await invoke("get_person", { id: last.personId }).then(() => true, () => false) : false;
+      if (!current()) return;
+      if (last && found) {
+        if (navigations.current === navigationsAtStart && preference === "last") setWorkspaceState(last.workspace);
+        selectPerson(last.personId, { automatic: true });
+        return;
+      }
+      const home = await invoke("home_person").catch(() => null);
+      if (!current()) return;
+      if (typeof home === "number") {
+        selectPerson(home, { automatic: true });
+        return;
+      }
+      const first = (await invoke("list_persons", { query: "", limit: 1, offset: 0 }).catch(() => [])) as { id: number }[];
+      if (current() && first[0]) selectPerson(first[0].id, { automatic: true });
+    } finally {
+      restoring.current = false;
+    }
+  };
+
+  // Another tree (or none) is on show: the tracker has raised the epoch and
+  // the revision; the shell starts the window over for it.
+  const treeSwitched = (next: TreeInfo | null) => {
+    setStatus(next ? `Opened ${next.path}` : "Tree closed");
+    clearSelection();
+    setDialog(null);
+    setDepths({ undo: 0, redo: 0 });
+    setRecentPeople([]);
+    const epochAtStart = currentEpoch();
+    if (next) {
+      void loadTreePreferences();
+      void restoreView(next);
+      invoke("ui_setting_get", { name: "view.people_subview" }).then(
+        (stored) => {
+          if (currentEpoch() === epochAtStart && (stored === "tree" || stored === "person")) setSubviewState(stored);
+        },
+        () => {},
+      );
+    } else {
+      clearTreePreferences();
+    }
+  };
+
+  const switchedRef = useRef(treeSwitched);
+  switchedRef.current = treeSwitched;
+  useEffect(() => {
+    let seen = currentEpoch();
+    return windowTree.subscribe(() => {
+      const { tree: next, epoch: now } = windowTree.getState();
+      if (now === seen) return;
+      seen = now;
+      switchedRef.current(next);
+    });
+  }, []);
+
+  const refresher = useRef<ShellRefresher | null>(null);
+  refresher.current ??= new ShellRefresher(
+    windowTree,
+    {
+      historyDepth: () => invoke("history_depth") as Promise<[number, number]>,
+      getPerson: (id) => invoke("get_person", { id }) as Promise<PersonDetail>,
+    },
+    {
+      selectedPerson: () => selectionRef.current,
+      personReread: (detail) => setSelection({ id: detail.id, detail }),
+      selectionLost: () => clearSelection(),
+      setDepths: (undo, redo) => setDepths({ undo, redo }),
+    },
+  );
+  const refresh = useCallback(async () => {
+    await refresher.current?.refresh();
+  }, []);
+
+  // --- start of the window -------------------------------------------------
+
+  const loadRecentTrees = useCallback(() => {
+    invoke("recent_trees").then(
+      (list) => setRecentTrees(list as RecentTree[]),
+      () => {},
+    );
+  }, []);
+  const loadWindows = useCallback(() => {
+    invoke("list_windows").then(
+      (list) => setWindows(list as OpenWindow[]),
+      () => {},
+    );
+  }, []);
+  const askStartupError = () =>
+    invoke("startup_error").then(
+      (text) => typeof text === "string" && text && setStatus(text),
+      () => {},
+    );
+
+  useSubscription(() => listenTreeChanged(() => void refresh()));
+  useSubscription(() => listenOpenError(() => void askStartupError()));
+  useSubscription(() => listenWindowsChanged(loadWindows));
+
+  useEffect(() => {
+    if (!backendAvailable) return;
+    void refresh().finally(() => (document.body.dataset.ready = "true"));
+    void askStartupError();
+    const navigationsAtStart = navigations.current;
+    loadUserPreferences().then(
+      () => {
+        const epochAtStart = currentEpoch();
+        if (!windowTree.getState().tree || navigations.current !== navigationsAtStart) return;
+        const preference = getPreference("general.defaultWorkspace");
+        if (preference !== "last") {
+          setWorkspaceState(preference);
+          return;
+        }
+        invoke("ui_setting_get", { name: "view.last" }).then(
+          (text) => {
+            const last = parseLastView(text);
+            if (last && navigations.current === navigationsAtStart && currentEpoch() === epochAtStart)
+              setWorkspaceState(last.workspace);
+          },
+          () => {},
+        );
+      },
+      () => {},
+    );
+    // Runs once, when the root mounts.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    if (backendAvailable) loadRecentTrees();
+  }, [tree?.path, loadRecentTrees]);
+
+  useEffect(() => {
+    if (backendAvailable) loadWindows();
+  }, [tree?.path, tree?.name, tree?.privatized, loadWindows]);
+
+  // The workspace and person of this tree, written a moment after they settle.
+  useEffect(() => {
+    const epochAtStart = currentEpoch();
+    const id = selection?.id;
+    if (!tree || id === undefined || workspace === "migration" || restoring.current) return;
+    const timer = setTimeout(() => {
+      if (currentEpoch() !== epochAtStart) return;
+      invoke("ui_setting_set", { name: "view.last", value: JSON.stringify({ workspace, personId: id }) }).catch(() => {});
+    }, LAST_VIEW_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [workspace, selection?.id, tree]);
+
+  // Persons deleted meanwhile leave the history.
+  useEffect(() => {
+    const before = historyRef.current;
+    if (!tree || before.ids.length === 0) return;
+    invoke("existing_persons", { ids: before.ids }).then(
+      (answer) => {
+        if (historyRef.current !== before) return;
+        const existing = new Set(answer as number[]);
+        const ids: number[] = [];
+        let position = before.position;
+        before.ids.forEach((id, index) => {
+          if (existing.has(id) && ids[ids.length - 1] !== id) ids.push(id);
+          else if (index <= before.position) position -= 1;
+        });
+        if (ids.length !== before.ids.length)
+          setHistory({ ids, position: ids.length ? Math.min(Math.max(position, 0), ids.length - 1) : -1 });
+      },
+      () => {},
+    );
+  }, [revision, tree]);
+
+  useEffect(() => {
+    if (!tree) return;
+    const timer = setInterval(() => {
+      invoke("auto_backup_tick").then(
+        (record) => {
+          if (record && (record as { ok?: boolean }).ok) setStatus("Automatic backup saved");
+        },
+        () => {},
+      );
+    }, BACKUP_TICK_MS);
+    return () => clearInterval(timer);
+  }, [tree?.path]);
+
+  // --- shell commands ------------------------------------------------------
+
+  const goTo = (next: WorkspaceId) => {
+    navigations.current += 1;
+    if (next === "sources" || next === "places" || next === "media") setLibrary(next);
+    setWorkspaceState(next);
+  };
+
+  const setSubview = (next: "tree" | "person") => {
+    setSubviewState(next);
+    if (windowTree.getState().tree) invoke("ui_setting_set", { name: "view.people_subview", value: next }).catch(() => {});
+  };
+
+  const openPerson = (id: number) => {
+    if (!windowTree.getState().tree) return;
+    selectPerson(id);
+    if (interfaceKind === "modern") setSubview("person");
+    goTo("people");
+  };
+
+  const moveInHistory = (step: number) => {
+    const { ids, position } = historyRef.current;
+    const target = ids[position + step];
+    if (target === undefined) return;
+    setHistory({ ids, position: position + step });
+    selectPerson(target, { fromHistory: true });
+  };
+
+  const historyStep = (command: "undo" | "redo", done: string, nothing: string) =>
+    void action
+      .run(async () => {
+        const label = await invoke(command);
+        setStatus(typeof label === "string" && label ? `${done}${label}` : nothing);
+      })
+      .then(() => refresh());
+
+  const commands = buildShellCommands(
+    {
+      busy: action.busy,
+      hasTree: tree !== null,
+      privatized: tree?.privatized ?? false,
+      backendAvailable,
+      interfaceKind,
+      selectedPerson: selection?.id ?? null,
+      depths,
+      canGoBack: history.position > 0,
+      canGoForward: history.position >= 0 && history.position < history.ids.length - 1,
+    },
+    {
+      openTreeFile: (mode) => setDialog({ kind: "tree-file", mode }),
+      save: () =>
+        void action.run(async () => {
+          await invoke("save_tree");
+          setStatus(`Saved and checkpointed ${windowTree.getState().tree?.name ?? ""}`);
+        }),
+      undo: () => historyStep("undo", "Undid: ", "Nothing to undo"),
+      redo: () => historyStep("redo", "Redid: ", "Nothing to redo"),
+      find: () => setDialog({ kind: "search" }),
+      back: () => moveInHistory(-1),
+      forward: () => moveInHistory(1),
+      privatize: () =>
+        void action.run(() => invoke("set_privatized", { on: !(windowTree.getState().tree?.privatized ?? false) })).then(() => refresh()),
+      close: () =>
+        void action.run(async () => {
+          await invoke("close_tree");
+          if (windowTree.getState().tree) windowTree.switchTo(null);
+          setWorkspaceState("plan");
+        }),
+      goTo,
+      peopleSubview: (next) => {
+        setSubview(next);
+        goTo("people");
+      },
+      viewLibrary: () => goTo(library),
+      storePreference: (changes) => void action.run(() => setPreferences(changes)),
+      newWindow: () => void action.run(() => invoke("open_window", { sameTree: true })),
+      openInNewWindow: () =>
+        void action.run(async () => {
+          const path = await invoke("choose_tree_path", { save: false, defaultName: null });
+          if (typeof path === "string" && path) await invoke("open_window", { path, sameTree: false });
+        }),
+      windowCall: (command) => void invoke(command).catch(() => {}),
+    },
+  );
+
+  const menus = buildMenuModel({
+    commands,
+    platform,
+    interfaceKind,
+    density,
+    theme,
+    privatized: tree?.privatized ?? false,
+    backendAvailable,
+    recentTrees,
+    windows,
+    openRecent: (path) =>
+      void action
+        .run(() => invoke("open_tree", { path }))
+        .finally(loadRecentTrees)
+        .then(() => refresh()),
+    clearRecent: () => void invoke("clear_recent_trees").catch(() => {}).finally(loadRecentTrees),
+    focusWindow: (label) => void invoke("focus_window", { label }).catch(() => {}),
+    about: () => setStatus(ABOUT_TEXT),
+    privacy: () => setDialog({ kind: "privacy" }),
+    checkForUpdates: () => void invoke("check_for_updates").catch(() => {}),
+  });
+
+  const nativeMenuInUse = useNativeMenu(menus, backendAvailable);
+  useShortcuts(commands, platform, nativeMenuInUse);
+  const menusRef = useRef(menus);
+  menusRef.current = menus;
+  useSubscription(() => listenMenuCommand((id) => runMenuCommand(menusRef.current, id)));
+
+  // --- the page ------------------------------------------------------------
+
+  const closeDialog = () => setDialog(null);
+  const detail = selection?.detail ?? null;
+  const label = WORKSPACE_LABELS[workspace];
+
+  return (
+    <div className="app-root">
+      {!nativeMenuInUse && <MenuBar menus={menus} />}
+      <WorkspaceStrip tree={tree} workspace={workspace} commands={commands} />
+      <section
+        className="workspace"
+        aria-label={`${label} workspace`}
+        data-workspace={interfaceKind === "modern" ? workspace : undefined}
+      >
+        {interfaceKind === "modern" && workspace === "research" && <h1 className="page-head">Research tasks</h1>}
+        {interfaceKind === "modern" && workspace === "migration" && <h1 className="page-head">Import a tree</h1>}
+        {!backendAvailable && (
+          <p className="notice">Desktop backend unavailable. Open Quorvel to work with local family trees.</p>
+        )}
+        <ErrorBanner error={action.error} onDismiss={action.clearError} />
+        <Workspace
+          key={`${epoch}-${workspace}`}
+          workspace={workspace}
+          tree={tree}
+          commands={commands}
+          personName={detail ? personName(detail) : null}
+          recentPeople={recentPeople}
+          onPerson={openPerson}
+        />
+      </section>
+      <StatusBar
+        interfaceKind={interfaceKind}
+        platform={platform}
+        busy={action.busy}
+        message={status}
+        tree={tree}
+        depths={depths}
+        commands={commands}
+        person={detail ? { name: personName(detail), birth: birthDisplay(detail) } : null}
+        onOpenPerson={() => selection && openPerson(selection.id)}
+      />
+      {dialog?.kind === "tree-file" && (
+        <TreeFileDialog
+          key={epoch}
+          mode={dialog.mode}
+          tree={tree}
+          onClose={closeDialog}
+          onOpened={() => {
+            closeDialog();
+            void refresh();
+          }}
+        />
+      )}
+      {dialog?.kind === "search" && (
+        <SearchDialog
+          key={epoch}
+          formatDate={formatDate}
+          revision={revision}
+          onClose={closeDialog}
+          onPerson={(id) => {
+            closeDialog();
+            openPerson(id);
+          }}
+          onRecord={(target) => {
+            closeDialog();
+            goTo(target);
+          }}
+        />
+      )}
+      {dialog?.kind === "privacy" && (
+        <Dialog title="Privacy" onClose={closeDialog}>
+          <p>
+            Quorvel keeps your trees, media and settings on this computer. Nothing of a tree's content, no file name
+            and no home folder is sent anywhere. Usage statistics and crash reports are sent only when you allow them
+            in Tools → Options…, and both have every name and path removed first.
+          </p>
+        </Dialog>
+      )}
+    </div>
+  );
+}
+
+interface WorkspaceProps {
+  workspace: WorkspaceId;
+  tree: TreeInfo | null;
+  commands: ReturnType<typeof buildShellCommands>;
+  personName: string | null;
+  recentPeople: { id: number; name: string }[];
+  onPerson: (id: number) => void;
+}
+
+// The workspace on show. Workspaces other than the Plan page show their name
+// and the selected person until their own screens arrive.
+function Workspace({ workspace, tree, commands, personName: selectedName }: WorkspaceProps) {
+  if (workspace === "plan") return <PlanPage tree={tree} commands={commands} />;
+  if (!tree && workspace !== "migration")
+    return (
+      <EmptyState title="Open a family tree to begin">
+        Use File → New or Open, or File → Import to bring in a GEDCOM or Family Tree Maker file.
+      </EmptyState>
+    );
+  return (
+    <div className="workspace-stub">
+      <h1>{WORKSPACE_LABELS[workspace]}</h1>
+      {workspace === "people" && selectedName && <p className="selected-person">{selectedName}</p>}
+    </div>
+  );
+}

@@ -1,0 +1,37 @@
+// The records the shell reads about the window's persons, in the forms the
+// back end answers them, and the texts it shows of them.
+
+export interface PersonName {
+  kind: string;
+  given: string;
+  surname: string;
+  preferred: boolean;
+}
+
+export interface PersonFact {
+  tag: string;
+  date: { display?: string } | null;
+  date_raw: string;
+  preferred: boolean;
+}
+
+/** The part of `get_person`'s answer the shell reads. */
+export interface PersonDetail {
+  id: number;
+  names: PersonName[];
+  facts: PersonFact[];
+}
+
+/** The preferred name (else the first) as given names and surname, else "Unnamed person". */
+export function personName(detail: PersonDetail): string {
+  const name = detail.names.find((candidate) => candidate.preferred) ?? detail.names[0];
+  const text = name ? [name.given, name.surname].filter((part) => part.trim()).join(" ") : "";
+  return text || "Unnamed person";
+}
+
+/** The stored birth date text of the person's preferred (else first) birth fact. */
+export function birthText(detail: PersonDetail): string | null {
+  const births = detail.facts.filter((fact) => fact.tag === "BIRT");
+  const birth = births.find((fact) => fact.preferred) ?? births[0];
+  return birth?.date_raw || null;
+}

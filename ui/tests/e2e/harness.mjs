@@ -1,0 +1,183 @@
+// What every browser test shares: the program as a person starts it
+// (`quorvel --no-browser` on a scratch tree made from a small GEDCOM file,
+// with a scratch home folder), its launch address in Debian's Chromium
+// (headless, driven through playwright-core; no browser is ever
+// downloaded), a log of the commands the page sends, screenshots and the
+// measured times.
+//
+// QUORVEL_BIN names the program; QUORVEL_ARTIFACTS the folder for the
+// screenshots and measurements.json.
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import { appendFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { chromium } from "playwright-core";
+
+export const program = process.env.QUORVEL_BIN;
+export const artifacts = process.env.QUORVEL_ARTIFACTS ?? join(tmpdir(), "quorvel-e2e-artifacts");
+
+// Three persons in two generations, a source and a place: enough for every
+// count of the status bar and for search hits of each kind.
+const GEDCOM = [
+  "0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8",
+  "0 @I1@ INDI", "1 NAME Ada /Lovelace/", "1 SEX F", "1 BIRT", "2 DATE 10 DEC 1815", "2 PLAC London, England",
+  "1 DEAT", "2 DATE 27 NOV 1852", "1 FAMS @F1@", "1 SOUR @S1@",
+  "0 @I2@ INDI", "1 NAME William /King/", "1 SEX M", "1 BIRT", "2 DATE 21 FEB 1805", "1 FAMS @F1@",
+  "0 @I3@ INDI", "1 NAME Byron /King/", "1 SEX M", "1 BIRT", "2 DATE 12 MAY 1836", "1 FAMC @F1@",
+  "0 @F1@ FAM", "1 HUSB @I2@", "1 WIFE @I1@", "1 CHIL @I3@", "1 MARR", "2 DATE 8 JUL 1835",
+  "0 @S1@ SOUR", "1 TITL Parish register of Marylebone",
+  "0 TRLR", "",
+];
+
+// The program's standard output: the launch address first, then the
+// address of every further window it opens (no desktop is there to show it).
+function addressLines(child) {
+  const lines = createInterface({ input: child.stdout });
+  const later = [];
+  const waiting = [];
+  const first = new Promise((resolve, reject) => {
+    lines.once("line", (line) => {
+      resolve(line);
+      lines.on("line", (next) => (waiting.length ? waiting.shift()(next) : later.push(next)));
+    });
+    child.once("exit", (code) => reject(new Error(`quorvel ended with ${code} before printing its address`)));
+  });
+  const next = () => (later.length ? Promise.resolve(later.shift()) : new Promise((resolve) => waiting.push(resolve)));
+  return { first, next };
+}
+
+function exitOf(child, ms) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(null), ms);
+    child.once("exit", (code, signal) => {
+      clearTimeout(timer);
+      resolve(code ?? signal);
+    });
+  });
+}
+
+/** Appends one measured figure to measurements.json (one JSON object a line) and the test's log. */
+export function measure(t, name, value, unit, goal) {
+  mkdirSync(artifacts, { recursive: true });
+  appendFileSync(join(artifacts, "measurements.json"), JSON.stringify({ name, value, unit, goal }) + "\n");
+  t.diagnostic(`${name}: ${value} ${unit}${goal ? ` (goal ${goal})` : ""}`);
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(artifacts, { recursive: true });
+  await page.screenshot({ path: join(artifacts, `${name}.png`) });
+}
+
+/** True when the back end answered that the command is not built yet. */
+export function notAvailable(text) {
+  return /is not available yet$|^Command \w+ not found$/.test(text ?? "");
+}
+
+/**
+ * Starts the program on a scratch tree named "Smoke Test Tree" and opens its
+ * launch address; `stop` closes the browser and expects the program to end
+ * on its own with status 0.
+ */
+export async function openQuorvel() {
+  assert.ok(program, "QUORVEL_BIN names the program");
+  const scratch = mkdtempSync(join(tmpdir(), "quorvel-e2e-"));
+  const tree = join(scratch, "Smoke.qvl");
+  writeFileSync(join(scratch, "family.ged"), GEDCOM.join("\r\n"));
+  const made = spawnSync(program, ["--smoke", tree, join(scratch, "family.ged")], { encoding: "utf8" });
+  assert.equal(made.status, 0, made.stderr);
+
+  const env = { ...process.env, HOME: scratch, XDG_DATA_HOME: join(scratch, "data"), XDG_CONFIG_HOME: join(scratch, "config") };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(program, [tree, "--no-browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
+  const exited = exitOf(child, 120_000);
+  const addresses = addressLines(child);
+  const launch = await addresses.first;
+  assert.match(launch, /^http:\/\/127\.0\.0\.1:\d+\/launch\/[0-9a-f]{64}$/);
+
+  const profile = join(scratch, "profile");
+  mkdirSync(profile);
+  const asRoot = process.getuid?.() === 0;
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    chromiumSandbox: !asRoot,
+    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+    locale: "en-US",
+    timezoneId: "UTC",
+    viewport: { width: 1280, height: 800 },
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+
+  // Every command the page sends, by name, and the window token it names.
+  const sent = [];
+  let token = null;
+  page.on("request", (request) => {
+    const match = /\/ipc\/([a-z_]+)$/.exec(new URL(request.url()).pathname);
+    if (!match) return;
+    sent.push(match[1]);
+    token ??= request.headers()["quorvel-window"] ?? null;
+  });
+
+  const started = performance.now();
+  await page.goto(launch);
+  const base = new URL(launch).origin;
+
+  return {
+    scratch,
+    tree,
+    launch,
+    base,
+    page,
+    context,
+    started,
+    sent,
+    /** The address of the next window the program opens. */
+    nextWindowAddress: addresses.next,
+    /** Posts to the program as this window; gives the response. */
+    async post(path, body) {
+      assert.ok(token, "the page has named its window");
+      return context.request.post(`${base}${path}`, {
+        headers: { "Quorvel-Window": token, "Content-Type": "application/json" },
+        data: body,
+      });
+    },
+    /** Calls a command as this window, the way the page does. */
+    async call(command, args = {}) {
+      const response = await this.post(`/ipc/${command}`, args);
+      const body = await response.json();
+      if (!response.ok()) throw new Error(String(body));
+      return body;
+    },
+    async stop() {
+      await context.close();
+      const code = await exited;
+      if (child.exitCode === null) child.kill("SIGTERM");
+      return code;
+    },
+  };
+}
+
+/** Waits until the shell shows the tree's name in the workspace strip. */
+export async function treeShown(page, name) {
+  await page.locator(".tree-button-name", { hasText: name }).waitFor({ timeout: 20_000 });
+}
+
+function startsWith(text) {
+  return new RegExp("^" + text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"));
+}
+
+/** Opens a top-level menu and runs an item, through a submenu when one is named. */
+export async function runMenu(page, menu, item, submenu) {
+  await page.getByRole("menubar", { name: "Application menus" }).getByRole("button", { name: menu, exact: true }).click();
+  if (submenu) await page.getByRole("menuitem", { name: startsWith(submenu) }).hover();
+  const drop = page.getByRole("menu", { name: submenu ?? menu, exact: true });
+  const name = startsWith(item);
+  await drop.getByRole("menuitem", { name }).or(drop.getByRole("menuitemcheckbox", { name })).first().click();
+}
+
+export async function statusText(page) {
+  return (await page.getByRole("status").first().textContent())?.trim();
+}

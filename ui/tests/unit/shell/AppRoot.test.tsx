@@ -1,0 +1,170 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
+import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
+import { initPreferences } from "../../../src/prefs/store";
+import { AppRoot } from "../../../src/shell/AppRoot";
+
+// The first render of a file loads the page's modules; on a busy machine that outlasts the default.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+const stats = { persons: 1, relationships: 0, marriages: 0, facts: 2, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };
+const smith: TreeInfo = { path: "/t/Smith.qvl", name: "Smith", tree_id: "a1", privatized: false, stats };
+const jones: TreeInfo = { ...smith, path: "/t/Jones.qvl", name: "Jones", tree_id: "b2" };
+
+let backend: FakeBackend;
+
+function start(preferences: Record<string, unknown> = {}, depths: [number, number] = [2, 0]) {
+  backend = installFakeBackend({
+    tree_info: () => smith,
+    history_depth: () => depths,
+    startup_error: () => null,
+    user_preferences: () => preferences,
+    set_user_preferences: () => null,
+    recent_trees: () => [{ path: "/t/Jones.qvl", name: "Jones", exists: true }],
+    list_windows: () => [{ label: "main", title: "Smith — Quorvel", current: true }],
+    ui_setting_get: () => null,
+    ui_setting_set: () => null,
+    home_person: () => null,
+    list_persons: () => [],
+    existing_persons: ({ ids }) => ids,
+    set_native_menu: () => false,
+    default_tree_path: ({ name }) => `/home/u/Documents/Quorvel/${String(name)}/${String(name)}.qvl`,
+  });
+  render(<AppRoot />);
+}
+
+const status = () => screen.getByRole("status").textContent;
+const ctrl = (key: string, extra: Record<string, unknown> = {}) => ({
+  key,
+  code: /^[a-z]$/i.test(key) ? `Key${key.toUpperCase()}` : key,
+  ctrlKey: true,
+  ...extra,
+});
+
+beforeEach(() => {
+  localStorage.clear();
+  initPreferences();
+  windowTree.switchTo(null);
+});
+afterEach(() => {
+  cleanup();
+  uninstallFakeBackend();
+});
+
+describe("the application root", () => {
+  it("shows the tree's counts in the modern interface and undo depth in the button names", async () => {
+    start();
+    await waitFor(() => expect(screen.getByText("1 person · 2 facts · 0 sources")).toBeTruthy());
+    expect(screen.getByRole("button", { name: "Undo (2)" })).toBeTruthy();
+    expect(status()).toBe("Opened /t/Smith.qvl");
+    expect(screen.getByRole("navigation", { name: "Workspaces" }).textContent).toContain("Smith");
+  });
+
+  it("writes counts the classic way in the classic interface", async () => {
+    start({ "general.interface": "classic" });
+    await waitFor(() => expect(screen.getByText("1 people · 2 facts · 0 sources")).toBeTruthy());
+    expect(await screen.findByRole("button", { name: "↶ Undo (2)" })).toBeTruthy();
+  });
+
+  it("undoes with the step's label in the status, and says when there is nothing to undo", async () => {
+    start();
+    const undo = await screen.findByRole("button", { name: "Undo (2)" });
+    backend.answer("undo", "Edit fact");
+    fireEvent.click(undo);
+    await waitFor(() => expect(status()).toBe("Undid: Edit fact"));
+    backend.answer("undo", null);
+    await waitFor(() => expect((screen.getByRole("button", { name: "Undo (2)" }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(screen.getByRole("button", { name: "Undo (2)" }));
+    await waitFor(() => expect(status()).toBe("Nothing to undo"));
+    expect(backend.callsOf("undo")).toHaveLength(2);
+  });
+
+  it("disables undo and redo when the history is empty", async () => {
+    start({}, [0, 0]);
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    fireEvent.keyDown(window, ctrl("z"));
+    expect((screen.getByRole("button", { name: "Undo (0)" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(backend.callsOf("undo")).toHaveLength(0);
+  });
+
+  it("opens Save tree as with Ctrl+Shift+S, suggesting the name followed by copy, without saving", async () => {
+    start();
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    fireEvent.keyDown(window, ctrl("S", { shiftKey: true }));
+    expect(await screen.findByRole("heading", { name: "Save tree as" })).toBeTruthy();
+    expect(backend.callsOf("save_tree")).toHaveLength(0);
+    await waitFor(() => expect(backend.callsOf("default_tree_path")).toEqual([{ name: "Smith copy" }]));
+    // No shortcut runs while a dialog is open.
+    fireEvent.keyDown(window, ctrl("f"));
+    expect(screen.queryByText("Names, notes, facts, sources, and places")).toBeNull();
+  });
+
+  it("leaves Ctrl+Z to a text field and undoes outside of one", async () => {
+    start();
+    await screen.findByRole("button", { name: "Undo (2)" });
+    backend.answer("undo", "Edit fact");
+    const field = document.createElement("input");
+    document.body.append(field);
+    field.focus();
+    fireEvent.keyDown(field, ctrl("z"));
+    expect(backend.callsOf("undo")).toHaveLength(0);
+    field.remove();
+    fireEvent.keyDown(window, ctrl("z"));
+    await waitFor(() => expect(status()).toBe("Undid: Edit fact"));
+  });
+
+  it("saves with the tree's name in the status", async () => {
+    start();
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    backend.answer("save_tree", null);
+    fireEvent.keyDown(window, ctrl("s"));
+    await waitFor(() => expect(status()).toBe("Saved and checkpointed Smith"));
+  });
+
+  it("offers the native menu once and never again after the answer false", async () => {
+    start();
+    await waitFor(() => expect(backend.callsOf("set_native_menu")).toHaveLength(1));
+    const menus = backend.callsOf("set_native_menu")[0]!["menus"] as { label: string }[];
+    expect(menus.map((menu) => menu.label)).toEqual(["File", "Edit", "View", "Person", "Tools", "Window", "Help"]);
+    fireEvent.keyDown(window, ctrl("2"));
+    await new Promise((resolve) => setTimeout(resolve, 120));
+    expect(backend.callsOf("set_native_menu")).toHaveLength(1);
+    expect(screen.getByRole("menubar", { name: "Application menus" })).toBeTruthy();
+  });
+
+  it("runs menu commands of this window from the back end: a recent tree opens, a disabled item does nothing", async () => {
+    start({}, [0, 0]);
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    await waitFor(() => expect(backend.callsOf("recent_trees").length).toBeGreaterThan(0));
+    backend.handle("open_tree", () => jones).handle("tree_info", () => jones);
+    act(() => backend.emit("menu-command", { window: "tree-4", id: "recent:/t/Jones.qvl" }));
+    act(() => backend.emit("menu-command", { window: "main", id: "undo" }));
+    expect(backend.callsOf("open_tree")).toHaveLength(0);
+    expect(backend.callsOf("undo")).toHaveLength(0);
+    act(() => backend.emit("menu-command", { window: "main", id: "recent:/t/Jones.qvl" }));
+    await waitFor(() => expect(status()).toBe("Opened /t/Jones.qvl"));
+    expect(backend.callsOf("open_tree")).toEqual([{ path: "/t/Jones.qvl" }]);
+  });
+
+  it("follows tree changes of its own window only", async () => {
+    start();
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    const reads = backend.callsOf("tree_info").length;
+    act(() => backend.emit("tree-changed", { windows: ["tree-2"] }));
+    expect(backend.callsOf("tree_info")).toHaveLength(reads);
+    backend.answer("tree_info", { ...smith, stats: { ...stats, persons: 3 } });
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await screen.findByText("3 people · 2 facts · 0 sources");
+    expect(status()).toBe("Opened /t/Smith.qvl");
+  });
+
+  it("goes to the workspaces with Ctrl and their digit", async () => {
+    start();
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    fireEvent.keyDown(window, ctrl("5", { code: "Digit5" }));
+    expect(screen.getByRole("region", { name: "Sources workspace" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Sources" }).getAttribute("aria-current")).toBe("page");
+  });
+});
