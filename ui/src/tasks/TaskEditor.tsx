@@ -1,0 +1,105 @@
+// The "Edit research task" dialog: description, priority, due date,
+// category, linked record and completion, saved in one update. Clearing the
+// due date sends an empty text, which the back end reads as "no date".
+import { useState } from "react";
+import { invoke } from "../api/bridge";
+import { useCommandAction } from "../api/hooks";
+import { Dialog } from "../kit/Dialog";
+import { ErrorBanner } from "../kit/ErrorBanner";
+import { TASK_PRIORITIES } from "../records/recordWords";
+import type { ResearchTask } from "./taskView";
+
+type LinkChoice = "keep" | "none" | "person";
+
+export interface TaskEditorProps {
+  task: ResearchTask;
+  currentLabel: string;
+  person: { id: number; name: string | null } | null;
+  onClose: () => void;
+  onSaved: () => void;
+}
+
+const WHOLE_NUMBER = /^\d+$/;
+
+export function TaskEditor({ task, currentLabel, person, onClose, onSaved }: TaskEditorProps) {
+  const [text, setText] = useState(task.text);
+  const [priority, setPriority] = useState(task.priority);
+  const [due, setDue] = useState(task.due_date ?? "");
+  const [category, setCategory] = useState(String(task.category));
+  const [complete, setComplete] = useState(task.complete);
+  const [link, setLink] = useState<LinkChoice>("keep");
+  const action = useCommandAction(onSaved);
+  const categoryValid = WHOLE_NUMBER.test(category);
+
+  const save = () => {
+    const update: Record<string, unknown> = { id: task.id, text: text.trim(), priority, dueDate: due, complete, category: Number(category) };
+    if (link === "none" && task.target) update.clearTarget = true;
+    if (link === "person" && person && !(task.target?.kind === "person" && task.target.id === person.id))
+      update.target = { kind: "person", id: person.id };
+    void action.run(() => invoke("update_task", update));
+  };
+
+  return (
+    <Dialog title="Edit research task" onClose={onClose}>
+      <form
+        className="task-editor"
+        onSubmit={(event) => {
+          event.preventDefault();
+          save();
+        }}
+      >
+        <label className="field">
+          <span className="field-label">Description</span>
+          <input required value={text} onChange={(event) => setText(event.target.value)} />
+        </label>
+        <label className="field">
+          <span className="field-label">Priority</span>
+          <select value={priority} onChange={(event) => setPriority(Number(event.target.value))}>
+            {TASK_PRIORITIES.map((name, index) => (
+              <option key={name} value={index}>
+                {name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="field">
+          <span className="field-label">Due date</span>
+          <input type="date" value={due} onChange={(event) => setDue(event.target.value)} />
+        </label>
+        <label className="field">
+          <span className="field-label">Category</span>
+          <input
+            type="number"
+            min={0}
+            step={1}
+            aria-label="Task category"
+            value={category}
+            onChange={(event) => setCategory(event.target.value)}
+          />
+          <span className="hint">Category is FTM's task category number, kept as imported; 0 means none.</span>
+        </label>
+        {!categoryValid && <p className="error-text">The category must be a whole number (0 for none).</p>}
+        <label className="field">
+          <span className="field-label">Linked record</span>
+          <select value={link} onChange={(event) => setLink(event.target.value as LinkChoice)}>
+            <option value="keep">{task.target ? `Keep: ${currentLabel}` : "Keep: no record (tree-wide task)"}</option>
+            {task.target && <option value="none">No record (tree-wide task)</option>}
+            {person && <option value="person">Current person: {person.name ?? `person #${person.id}`}</option>}
+          </select>
+        </label>
+        <label className="option-check">
+          <input type="checkbox" checked={complete} onChange={(event) => setComplete(event.target.checked)} /> Completed
+        </label>
+        <ErrorBanner error={action.error} onDismiss={action.clearError} />
+        <div className="dialog-actions">
+          <button type="button" onClick={onClose}>
+            Cancel
+          </button>
+          <button type="submit" className="primary" disabled={action.busy || !categoryValid || text.trim() === ""}>
+            Save
+          </button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}
