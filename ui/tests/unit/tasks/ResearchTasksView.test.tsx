@@ -77,7 +77,7 @@ function researchBackend() {
   });
 }
 
-const rows = () => within(screen.getByRole("table", { name: "Research tasks" })).getAllByRole("row").slice(1);
+const rows = () => within(screen.getByRole("table", { name: "Research tasks" })).getAllByRole("row").slice(1) as HTMLTableRowElement[];
 
 describe("the research tasks workspace", () => {
   it("creates, tags, filters and completes a task", async () => {
