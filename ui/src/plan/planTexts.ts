@@ -68,7 +68,7 @@ export function backupRecordText(record: BackupRecord | null | undefined): strin
   return `${label} failed ${time}${record.error ? `: ${record.error}` : ""}`;
 }
 
-export function unverifiedText(unverified: readonly { reason: string }[]): string {
+export function unverifiedText(unverified: BackupStatus["unverified_backups"]): string {
   const count = unverified.length;
   if (count === 0) return "";
   const first = unverified[0]!.reason.replace(/\.$/, "");
