@@ -1,0 +1,109 @@
+// The research tasks of one record: add one, tick it done, edit its text,
+// priority and due date in place, or delete it. Completed tasks are hidden
+// unless the user asks to see them.
+import { useState } from "react";
+import { invoke } from "../api/bridge";
+import { useCommandAction } from "../api/hooks";
+import { ErrorBanner } from "../kit/ErrorBanner";
+import { deleteTaskQuestion, tasksEmptyHint } from "../records/recordPanelTexts";
+import { recordNoun, TASK_PRIORITIES, withCount } from "../records/recordWords";
+import { EditableCell } from "./EditableCell";
+import type { RecordTarget, RecordTask } from "./useRecordAttachments";
+
+export interface TasksPanelProps {
+  target: RecordTarget;
+  tasks: readonly RecordTask[];
+  onChanged: () => void;
+}
+
+export function TasksPanel({ target, tasks, onChanged }: TasksPanelProps) {
+  const [text, setText] = useState("");
+  const [showCompleted, setShowCompleted] = useState(false);
+  const action = useCommandAction(onChanged);
+  const completed = tasks.filter((task) => task.complete).length;
+  const shown = showCompleted ? tasks : tasks.filter((task) => !task.complete);
+  const empty = tasksEmptyHint(target.kind, !showCompleted && completed > 0);
+  const update = async (changes: Record<string, unknown>) => (await action.run(() => invoke("update_task", changes))) !== undefined;
+
+  return (
+    <div className="record-panel tasks-panel">
+      <form
+        className="record-panel__form"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void action
+            .run(() => invoke("create_task", { text: text.trim(), target, priority: null, dueDate: null }))
+            .then((id) => id !== undefined && setText(""));
+        }}
+      >
+        <input
+          aria-label="New task"
+          placeholder={`Describe a research task for this ${recordNoun(target.kind)}`}
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+        />
+        <button type="submit" disabled={action.busy || text.trim() === ""}>
+          New
+        </button>
+        <label className="option-check">
+          <input type="checkbox" checked={showCompleted} onChange={(event) => setShowCompleted(event.target.checked)} />{" "}
+          {withCount("Show completed", completed || null)}
+        </label>
+      </form>
+      {shown.length === 0 ? (
+        <div className="empty-state">
+          <strong>{empty.title}</strong>
+          <p>{empty.text}</p>
+        </div>
+      ) : (
+        <table className="record-panel__table">
+          <thead>
+            <tr>
+              <th>Done</th>
+              <th>Task</th>
+              <th>Priority</th>
+              <th>Due</th>
+              <th>
+                <span className="visually-hidden">Actions</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody>
+            {shown.map((task) => (
+              <tr key={task.id} className={task.complete ? "is-complete" : undefined}>
+                <td>
+                  <input type="checkbox" aria-label={`Done: ${task.text}`} checked={task.complete} onChange={(event) => void update({ id: task.id, complete: event.target.checked })} />
+                </td>
+                <td>
+                  <EditableCell
+                    value={task.text}
+                    label={`Task: ${task.text}`}
+                    onCommit={async (next) => next.trim() !== "" && update({ id: task.id, text: next.trim() })}
+                  />
+                </td>
+                <td>
+                  <select aria-label={`Priority of ${task.text}`} value={task.priority} onChange={(event) => void update({ id: task.id, priority: Number(event.target.value) })}>
+                    {TASK_PRIORITIES.map((name, index) => (
+                      <option key={name} value={index}>
+                        {name}
+                      </option>
+                    ))}
+                  </select>
+                </td>
+                <td>
+                  <input type="date" aria-label={`Due date of ${task.text}`} value={task.due_date ?? ""} onChange={(event) => void update({ id: task.id, dueDate: event.target.value })} />
+                </td>
+                <td>
+                  <button type="button" onClick={() => window.confirm(deleteTaskQuestion(task.text)) && void action.run(() => invoke("delete_task", { id: task.id }))}>
+                    Delete
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+      <ErrorBanner error={action.error} onDismiss={action.clearError} />
+    </div>
+  );
+}
