@@ -4,9 +4,10 @@
 // both interfaces and the dialogs no workspace owns. Each window runs its own
 // copy; windows meet only through the back end and its events.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { backendAvailable, invoke, type Unsubscribe } from "../api/bridge";
+import { backendAvailable, invoke } from "../api/bridge";
 import { listenMenuCommand, listenOpenError, listenTreeChanged, listenWindowsChanged } from "../api/events";
 import { useCommandAction } from "../api/hooks";
+import { useSubscription } from "../api/useSubscription";
 import { useWindowTree, windowTree, type TreeInfo } from "../api/windowTree";
 import { SearchDialog } from "../dialogs/SearchDialog";
 import { TreeFileDialog, type TreeFileMode } from "../dialogs/TreeFileDialog";
@@ -62,24 +63,6 @@ interface Selection {
 }
 
 const EMPTY_HISTORY: History = { ids: [], position: -1 };
-
-/** Subscribes on mount and unsubscribes on unmount, also when the subscription arrives late. */
-function useSubscription(subscribe: () => Promise<Unsubscribe>): void {
-  useEffect(() => {
-    let stop: Unsubscribe | null = null;
-    let gone = false;
-    void subscribe().then((unsubscribe) => {
-      if (gone) unsubscribe();
-      else stop = unsubscribe;
-    });
-    return () => {
-      gone = true;
-      stop?.();
-    };
-    // The subscription is made once per mount; the callback reads refs.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
-}
 
 function parseLastView(text: unknown): { workspace: WorkspaceId; personId: number } | null {
   if (typeof text !== "string") return null;
@@ -273,9 +256,9 @@ export function AppRoot() {
       () => {},
     );
 
-  useSubscription(() => listenTreeChanged(() => void refresh()));
-  useSubscription(() => listenOpenError(() => void askStartupError()));
-  useSubscription(() => listenWindowsChanged(loadWindows));
+  useSubscription(listenTreeChanged, () => void refresh());
+  useSubscription(listenOpenError, () => void askStartupError());
+  useSubscription(listenWindowsChanged, loadWindows);
 
   useEffect(() => {
     if (!backendAvailable) return;
@@ -469,9 +452,7 @@ export function AppRoot() {
 
   const nativeMenuInUse = useNativeMenu(menus, backendAvailable);
   useShortcuts(commands, platform, nativeMenuInUse);
-  const menusRef = useRef(menus);
-  menusRef.current = menus;
-  useSubscription(() => listenMenuCommand((id) => runMenuCommand(menusRef.current, id)));
+  useSubscription(listenMenuCommand, (id: string) => runMenuCommand(menus, id));
 
   // --- the page ------------------------------------------------------------
 

@@ -109,6 +109,17 @@ export async function openQuorvel() {
     timezoneId: "UTC",
     viewport: { width: 1280, height: 800 },
   });
+  // The moment the page first shows a tree's name, in the page's own clock
+  // (from the start of the navigation to the launch address, redirect included).
+  await context.addInitScript(() => {
+    new MutationObserver((_, observer) => {
+      const name = document.querySelector(".tree-button-name")?.textContent;
+      if (name && name !== "No tree open") {
+        window.__treeShownAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  });
   const page = context.pages()[0] ?? (await context.newPage());
 
   // Every command the page sends, by name, and the window token it names.

@@ -48,6 +48,7 @@ test("undo and redo show the step in the status; a text field keeps Ctrl+Z", asy
 
     await page.getByRole("button", { name: `Undo (${undoneBefore + 1})` }).click();
     await page.getByRole("status").filter({ hasText: "Undid: Edit fact" }).waitFor();
+    await page.getByRole("button", { name: "Redo (1)" }).waitFor();
     await page.keyboard.press("Control+Shift+Z");
     await page.getByRole("status").filter({ hasText: "Redid: Edit fact" }).waitFor();
     assert.equal(await statusText(page), "Redid: Edit fact");

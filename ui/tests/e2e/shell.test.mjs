@@ -24,6 +24,9 @@ async function rootData(page) {
 // The main screens: the Plan page, a workspace, the File menu, the search
 // dialog with results and the new-tree dialog.
 async function mainScreens(page, prefix) {
+  // Shown at rest: no pending work in the status, no pointer over a button.
+  await page.mouse.move(1200, 700);
+  await page.waitForFunction(() => document.querySelector("[role=status]")?.textContent !== "Working…");
   await page.keyboard.press("Control+1");
   await screenshot(page, `${prefix}-plan`);
   await page.keyboard.press("Control+2");
@@ -49,7 +52,16 @@ test("the shell shows the tree, its counts in both interfaces and every theme", 
   const { page } = app;
   try {
     await treeShown(page, "Smoke Test Tree");
-    measure(t, "launch address to the first screen with the tree's name", Math.round(performance.now() - app.started), "ms", "< 1500 ms");
+    const shownAt = await page.evaluate(() => window.__treeShownAt);
+    measure(t, "launch address to the first screen with the tree's name, in the page", Math.round(shownAt), "ms", "< 1500 ms");
+    measure(t, "launch address to the tree's name, as the test saw it (browser start-up included)", Math.round(performance.now() - app.started), "ms");
+    // The floor under it: the page's document, and the first tree_info answer, arrived.
+    const floor = await page.evaluate(() => ({
+      document: performance.getEntriesByType("navigation")[0]?.responseEnd,
+      treeInfo: performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/ipc/tree_info"))?.responseEnd,
+    }));
+    measure(t, "floor: the launch page's document arrived", Math.round(floor.document), "ms");
+    measure(t, "floor: the first tree_info answer arrived", Math.round(floor.treeInfo), "ms");
     await page.waitForLoadState("load");
     const scripts = await page.evaluate(() =>
       performance

@@ -9,8 +9,10 @@ test("the Window menu lists the windows and opens a second one", async (t) => {
   const { page } = app;
   try {
     await treeShown(page, "Smoke Test Tree");
+    // One check item per open window, labelled with its title.
+    const [{ title }] = await app.call("list_windows");
     await page.getByRole("menubar").getByRole("button", { name: "Window", exact: true }).click();
-    const current = page.getByRole("menuitemcheckbox", { name: /Smoke Test Tree/ });
+    const current = page.getByRole("menuitemcheckbox", { name: title, exact: true });
     await current.waitFor();
     assert.equal(await current.getAttribute("aria-checked"), "true");
     await screenshot(page, "menu-window");
@@ -33,7 +35,7 @@ test("the Window menu lists the windows and opens a second one", async (t) => {
     const windows = await app.call("list_windows");
     assert.equal(windows.length, 2);
     await page.getByRole("menubar").getByRole("button", { name: "Window", exact: true }).click();
-    await page.getByRole("menuitemcheckbox", { name: /Smoke Test Tree/ }).nth(1).waitFor();
+    await page.getByRole("menu", { name: "Window" }).getByRole("menuitemcheckbox").nth(1).waitFor();
     await page.keyboard.press("Escape");
     await screenshot(second, "second-window");
   } finally {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
+import { deferred, installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
 import { initPreferences } from "../../../src/prefs/store";
 import { AppRoot } from "../../../src/shell/AppRoot";
@@ -125,7 +125,19 @@ describe("the application root", () => {
 
   it("offers the native menu once and never again after the answer false", async () => {
     start();
+    const answer = deferred<boolean>();
+    backend.handle("set_native_menu", () => answer.promise);
     await waitFor(() => expect(backend.callsOf("set_native_menu")).toHaveLength(1));
+    // A model that changes while the answer is on its way is not offered again.
+    backend.answer("list_windows", [
+      { label: "main", title: "Smith — Quorvel", current: true },
+      { label: "tree-1", title: "Jones — Quorvel", current: false },
+    ]);
+    act(() => backend.emit("windows-changed"));
+    await waitFor(() => expect(backend.callsOf("list_windows").length).toBeGreaterThan(1));
+    await new Promise((resolve) => setTimeout(resolve, 120));
+    expect(backend.callsOf("set_native_menu")).toHaveLength(1);
+    await act(async () => answer.resolve(false));
     const menus = backend.callsOf("set_native_menu")[0]!["menus"] as { label: string }[];
     expect(menus.map((menu) => menu.label)).toEqual(["File", "Edit", "View", "Person", "Tools", "Window", "Help"]);
     fireEvent.keyDown(window, ctrl("2"));
