@@ -6,7 +6,11 @@ import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { deleteTaskQuestion, tasksEmptyHint } from "../records/recordPanelTexts";
-import { recordNoun, TASK_PRIORITIES, withCount } from "../records/recordWords";
+import { EmptyState } from "../kit/EmptyState";
+import { recordNoun, withCount } from "../records/recordWords";
+import { PrioritySelect } from "../tasks/PrioritySelect";
+import { ActionsTableHead } from "./ActionsTableHead";
+import { ConfirmDeleteButton } from "./ConfirmDeleteButton";
 import { EditableCell } from "./EditableCell";
 import type { RecordTarget, RecordTask } from "./useRecordAttachments";
 
@@ -51,23 +55,10 @@ export function TasksPanel({ target, tasks, onChanged }: TasksPanelProps) {
         </label>
       </form>
       {shown.length === 0 ? (
-        <div className="empty-state">
-          <strong>{empty.title}</strong>
-          <p>{empty.text}</p>
-        </div>
+        <EmptyState title={empty.title}>{empty.text}</EmptyState>
       ) : (
         <table className="record-panel__table">
-          <thead>
-            <tr>
-              <th>Done</th>
-              <th>Task</th>
-              <th>Priority</th>
-              <th>Due</th>
-              <th>
-                <span className="visually-hidden">Actions</span>
-              </th>
-            </tr>
-          </thead>
+          <ActionsTableHead columns={["Done", "Task", "Priority", "Due"]} />
           <tbody>
             {shown.map((task) => (
               <tr key={task.id} className={task.complete ? "is-complete" : undefined}>
@@ -82,21 +73,17 @@ export function TasksPanel({ target, tasks, onChanged }: TasksPanelProps) {
                   />
                 </td>
                 <td>
-                  <select aria-label={`Priority of ${task.text}`} value={task.priority} onChange={(event) => void update({ id: task.id, priority: Number(event.target.value) })}>
-                    {TASK_PRIORITIES.map((name, index) => (
-                      <option key={name} value={index}>
-                        {name}
-                      </option>
-                    ))}
-                  </select>
+                  <PrioritySelect
+                    ariaLabel={`Priority of ${task.text}`}
+                    value={task.priority}
+                    onChange={(priority) => void update({ id: task.id, priority })}
+                  />
                 </td>
                 <td>
                   <input type="date" aria-label={`Due date of ${task.text}`} value={task.due_date ?? ""} onChange={(event) => void update({ id: task.id, dueDate: event.target.value })} />
                 </td>
                 <td>
-                  <button type="button" onClick={() => window.confirm(deleteTaskQuestion(task.text)) && void action.run(() => invoke("delete_task", { id: task.id }))}>
-                    Delete
-                  </button>
+                  <ConfirmDeleteButton question={deleteTaskQuestion(task.text)} onDelete={() => void action.run(() => invoke("delete_task", { id: task.id }))} />
                 </td>
               </tr>
             ))}

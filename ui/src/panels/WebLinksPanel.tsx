@@ -3,7 +3,10 @@
 import { useState } from "react";
 import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
+import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { ActionsTableHead } from "./ActionsTableHead";
+import { ConfirmDeleteButton } from "./ConfirmDeleteButton";
 import { deleteWebLinkQuestion, webLinkOpenTitle, webLinksEmptyHint } from "../records/recordPanelTexts";
 import { canOpenWebLink } from "../records/recordWords";
 import { EditableCell } from "./EditableCell";
@@ -53,21 +56,10 @@ export function WebLinksPanel({ target, links, onChanged }: WebLinksPanelProps) 
         </button>
       </form>
       {links.length === 0 ? (
-        <div className="empty-state">
-          <strong>{empty.title}</strong>
-          <p>{empty.text}</p>
-        </div>
+        <EmptyState title={empty.title}>{empty.text}</EmptyState>
       ) : (
         <table className="record-panel__table">
-          <thead>
-            <tr>
-              <th>Name</th>
-              <th>Web Address</th>
-              <th>
-                <span className="visually-hidden">Actions</span>
-              </th>
-            </tr>
-          </thead>
+          <ActionsTableHead columns={["Name", "Web Address"]} />
           <tbody>
             {links.map((link) => {
               const openable = canOpenWebLink(link.url);
@@ -83,12 +75,7 @@ export function WebLinksPanel({ target, links, onChanged }: WebLinksPanelProps) 
                     <button type="button" disabled={!openable} title={webLinkOpenTitle(openable)} onClick={() => void action.run(() => invoke("open_web_link", { id: link.id }))}>
                       Go
                     </button>
-                    <button
-                      type="button"
-                      onClick={() => window.confirm(deleteWebLinkQuestion(link)) && void action.run(() => invoke("delete_web_link", { id: link.id }))}
-                    >
-                      Delete
-                    </button>
+                    <ConfirmDeleteButton question={deleteWebLinkQuestion(link)} onDelete={() => void action.run(() => invoke("delete_web_link", { id: link.id }))} />
                   </td>
                 </tr>
               );

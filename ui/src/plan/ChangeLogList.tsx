@@ -3,6 +3,7 @@
 // home page) it shows six entries and hides the filter until expanded.
 import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
+import { EmptyState } from "../kit/EmptyState";
 import { useIsModernInterface } from "../kit/interface";
 import { parseTimestamp, shortDate, timeFromText } from "./planTexts";
 
@@ -69,10 +70,7 @@ export function ChangeLogList({ revision, treePath, brief = false, onPerson }: C
       return modern ? (
         <p className="hint">No changes yet. Edits you make to this tree are listed here.</p>
       ) : (
-        <div className="empty-state">
-          <strong>No changes yet</strong>
-          <p>Edits you make to this tree are listed here.</p>
-        </div>
+        <EmptyState title="No changes yet">Edits you make to this tree are listed here.</EmptyState>
       );
     if (visible.length === 0) return <p className="hint">No changes match “{filter}”.</p>;
     if (!modern)

@@ -8,6 +8,9 @@ import { useCommandAction } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { deleteTaskQuestion } from "../records/recordPanelTexts";
 import { TASK_PRIORITIES } from "../records/recordWords";
+import { ActionsTableHead } from "../panels/ActionsTableHead";
+import { ConfirmDeleteButton } from "../panels/ConfirmDeleteButton";
+import { TaskFields, type TaskFieldValues } from "./TaskFields";
 import { TaskEditor } from "./TaskEditor";
 import { ResearchTags } from "./ResearchTags";
 import {
@@ -68,9 +71,7 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
     targetLabel(task.target, task.target ? resolvedByKey.get(refKey(task.target)) : undefined, { id: personId, name: personName }, true);
 
   const complete = (task: ResearchTask, on: boolean) => void action.run(() => invoke("update_task", { id: task.id, complete: on }));
-  const remove = (task: ResearchTask) => {
-    if (window.confirm(deleteTaskQuestion(task.text))) void action.run(() => invoke("delete_task", { id: task.id }));
-  };
+  const remove = (task: ResearchTask) => void action.run(() => invoke("delete_task", { id: task.id }));
   const create = async (text: string, priority: number, dueDate: string) => {
     const target = choice.scope === "person" && personId !== null ? { kind: "person", id: personId } : null;
     const id = await action.run(() => invoke("create_task", { text, target, priority, dueDate: dueDate || null }));
@@ -241,18 +242,7 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
         </p>
       ) : (
         <table className="m-research__table" aria-label="Research tasks">
-          <thead>
-            <tr>
-              <th>Done</th>
-              <th>Task</th>
-              <th>Linked record</th>
-              <th>Priority</th>
-              <th>Due</th>
-              <th>
-                <span className="visually-hidden">Actions</span>
-              </th>
-            </tr>
-          </thead>
+          <ActionsTableHead columns={["Done", "Task", "Linked record", "Priority", "Due"]} />
           <tbody>
             {shown.map((task) => {
               const due = dueText(task, today);
@@ -306,12 +296,12 @@ function RowActions({ task, onEdit, onDelete }: { task: ResearchTask; onEdit: (t
       <button type="button" aria-label={`Edit task: ${task.text}`} onClick={() => onEdit(task)}>
         Edit
       </button>
-      <button type="button" aria-label={`Delete task: ${task.text}`} onClick={() => onDelete(task)}>
-        Delete
-      </button>
+      <ConfirmDeleteButton ariaLabel={`Delete task: ${task.text}`} question={deleteTaskQuestion(task.text)} onDelete={() => onDelete(task)} />
     </span>
   );
 }
+
+const NEW_TASK: TaskFieldValues = { text: "", priority: 1, due: "" };
 
 interface AddTaskFormProps {
   busy: boolean;
@@ -321,41 +311,17 @@ interface AddTaskFormProps {
 }
 
 function AddTaskForm({ busy, fieldRef, onAdd, onCancel }: AddTaskFormProps) {
-  const [text, setText] = useState("");
-  const [priority, setPriority] = useState(1);
-  const [due, setDue] = useState("");
+  const [values, setValues] = useState<TaskFieldValues>(NEW_TASK);
   return (
     <form
       className="m-research__form"
       onSubmit={(event) => {
         event.preventDefault();
-        void onAdd(text.trim(), priority, due).then((added) => {
-          if (!added) return;
-          setText("");
-          setPriority(1);
-          setDue("");
-        });
+        void onAdd(values.text.trim(), values.priority, values.due).then((added) => added && setValues(NEW_TASK));
       }}
     >
-      <label className="field">
-        <span className="field-label">Description</span>
-        <input ref={fieldRef} required value={text} onChange={(event) => setText(event.target.value)} />
-      </label>
-      <label className="field">
-        <span className="field-label">Priority</span>
-        <select value={priority} onChange={(event) => setPriority(Number(event.target.value))}>
-          {TASK_PRIORITIES.map((name, index) => (
-            <option key={name} value={index}>
-              {name}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label className="field">
-        <span className="field-label">Due date</span>
-        <input type="date" value={due} onChange={(event) => setDue(event.target.value)} />
-      </label>
-      <button type="submit" className="primary" disabled={busy || text.trim() === ""}>
+      <TaskFields values={values} onChange={setValues} descriptionRef={fieldRef} />
+      <button type="submit" className="primary" disabled={busy || values.text.trim() === ""}>
         Add task
       </button>
       {onCancel && (

@@ -6,7 +6,7 @@ import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { TASK_PRIORITIES } from "../records/recordWords";
+import { TaskFields, type TaskFieldValues } from "./TaskFields";
 import type { ResearchTask } from "./taskView";
 
 type LinkChoice = "keep" | "none" | "person";
@@ -22,9 +22,8 @@ export interface TaskEditorProps {
 const WHOLE_NUMBER = /^\d+$/;
 
 export function TaskEditor({ task, currentLabel, person, onClose, onSaved }: TaskEditorProps) {
-  const [text, setText] = useState(task.text);
-  const [priority, setPriority] = useState(task.priority);
-  const [due, setDue] = useState(task.due_date ?? "");
+  const [values, setValues] = useState<TaskFieldValues>({ text: task.text, priority: task.priority, due: task.due_date ?? "" });
+  const { text, priority, due } = values;
   const [category, setCategory] = useState(String(task.category));
   const [complete, setComplete] = useState(task.complete);
   const [link, setLink] = useState<LinkChoice>("keep");
@@ -48,24 +47,7 @@ export function TaskEditor({ task, currentLabel, person, onClose, onSaved }: Tas
           save();
         }}
       >
-        <label className="field">
-          <span className="field-label">Description</span>
-          <input required value={text} onChange={(event) => setText(event.target.value)} />
-        </label>
-        <label className="field">
-          <span className="field-label">Priority</span>
-          <select value={priority} onChange={(event) => setPriority(Number(event.target.value))}>
-            {TASK_PRIORITIES.map((name, index) => (
-              <option key={name} value={index}>
-                {name}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="field">
-          <span className="field-label">Due date</span>
-          <input type="date" value={due} onChange={(event) => setDue(event.target.value)} />
-        </label>
+        <TaskFields values={values} onChange={setValues} />
         <label className="field">
           <span className="field-label">Category</span>
           <input
