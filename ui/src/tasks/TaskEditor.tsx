@@ -7,9 +7,12 @@ import { useCommandAction } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { TaskFields, type TaskFieldValues } from "./TaskFields";
-import type { ResearchTask } from "./taskView";
+import { CHOOSER_KINDS } from "./recordChoices";
+import { RecordChooser } from "./RecordChooser";
+import { refKey, type RecordRef, type ResearchTask } from "./taskView";
 
-type LinkChoice = "keep" | "none" | "person";
+/** Keep, no record, the current person, or "kind:" and a record kind to choose from. */
+type LinkChoice = "keep" | "none" | "person" | `kind:${string}`;
 
 export interface TaskEditorProps {
   task: ResearchTask;
@@ -27,14 +30,16 @@ export function TaskEditor({ task, currentLabel, person, onClose, onSaved }: Tas
   const [category, setCategory] = useState(String(task.category));
   const [complete, setComplete] = useState(task.complete);
   const [link, setLink] = useState<LinkChoice>("keep");
+  const [chosen, setChosen] = useState<RecordRef | null>(null);
+  const choosing = link.startsWith("kind:") ? link.slice("kind:".length) : null;
   const action = useCommandAction(onSaved);
   const categoryValid = WHOLE_NUMBER.test(category);
 
   const save = () => {
     const update: Record<string, unknown> = { id: task.id, text: text.trim(), priority, dueDate: due, complete, category: Number(category) };
     if (link === "none" && task.target) update.clearTarget = true;
-    if (link === "person" && person && !(task.target?.kind === "person" && task.target.id === person.id))
-      update.target = { kind: "person", id: person.id };
+    const target = link === "person" && person ? { kind: "person", id: person.id } : choosing ? chosen : null;
+    if (target && !(task.target && refKey(task.target) === refKey(target))) update.target = target;
     void action.run(() => invoke("update_task", update));
   };
 
@@ -63,12 +68,21 @@ export function TaskEditor({ task, currentLabel, person, onClose, onSaved }: Tas
         {!categoryValid && <p className="error-text">The category must be a whole number (0 for none).</p>}
         <label className="field">
           <span className="field-label">Linked record</span>
-          <select value={link} onChange={(event) => setLink(event.target.value as LinkChoice)}>
+          <select value={link} onChange={(event) => {
+              setLink(event.target.value as LinkChoice);
+              setChosen(null);
+            }}>
             <option value="keep">{task.target ? `Keep: ${currentLabel}` : "Keep: no record (tree-wide task)"}</option>
             {task.target && <option value="none">No record (tree-wide task)</option>}
             {person && <option value="person">Current person: {person.name ?? `person #${person.id}`}</option>}
+            {CHOOSER_KINDS.filter((entry) => person || !entry.needsPerson).map((entry) => (
+              <option key={entry.kind} value={`kind:${entry.kind}`}>
+                {entry.option}
+              </option>
+            ))}
           </select>
         </label>
+        {choosing && <RecordChooser key={choosing} kind={choosing} person={person} value={chosen} onChange={setChosen} />}
         <label className="option-check">
           <input type="checkbox" checked={complete} onChange={(event) => setComplete(event.target.checked)} /> Completed
         </label>
@@ -77,7 +91,7 @@ export function TaskEditor({ task, currentLabel, person, onClose, onSaved }: Tas
           <button type="button" onClick={onClose}>
             Cancel
           </button>
-          <button type="submit" className="primary" disabled={action.busy || !categoryValid || text.trim() === ""}>
+          <button type="submit" className="primary" disabled={action.busy || !categoryValid || text.trim() === "" || (choosing !== null && chosen === null)}>
             Save
           </button>
         </div>
