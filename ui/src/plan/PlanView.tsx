@@ -29,6 +29,7 @@ import {
   type BackupRecord,
   type BackupStatus,
 } from "./planTexts";
+import { HomePersonDialog } from "./HomePersonDialog";
 import { WelcomeHome } from "./WelcomeHome";
 import "./plan.css";
 
@@ -110,6 +111,7 @@ function TreeHome({
   const treePath = tree.path;
   const [backupCount, setBackupCount] = useState(0);
   const [message, setMessage] = useState<string | null>(null);
+  const [choosingHome, setChoosingHome] = useState(false);
   const preferences = usePreferencesVersion();
   const home = useCommandQuery<number | null>("home_person", { treePath }, revision);
   const homeId = typeof home.data === "number" ? home.data : null;
@@ -235,7 +237,10 @@ function TreeHome({
                 </>
               ) : (
                 "—"
-              )}
+              )}{" "}
+              <button type="button" className="link-button" onClick={() => setChoosingHome(true)}>
+                Change…
+              </button>
             </dd>
           </dl>
         </section>
@@ -286,6 +291,16 @@ function TreeHome({
           </ul>
         </section>
       </aside>
+      {choosingHome && (
+        <HomePersonDialog
+          homeId={homeId}
+          onClose={() => setChoosingHome(false)}
+          onSaved={() => {
+            setChoosingHome(false);
+            home.refresh();
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -88,6 +88,30 @@ describe("the Plan page of an open tree", () => {
   });
 });
 
+describe("the home person", () => {
+  it("is chosen in its dialog, saved with the tree and asked again", async () => {
+    let home: number | null = null;
+    const backend = planBackend({
+      home_person: () => home,
+      list_persons: () => [{ id: 7, display_name: "Ada Smith" }],
+      ui_setting_set: (args) => {
+        home = Number(args.value);
+        return null;
+      },
+      change_log: () => [],
+    });
+    render(<PlanView tree={tree} revision={1} onFileAction={() => {}} onPerson={() => {}} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Change…" }));
+    const ok = screen.getByRole("button", { name: "OK" }) as HTMLButtonElement;
+    expect(ok.disabled).toBe(true);
+    await screen.findByRole("option", { name: "Ada Smith" });
+    fireEvent.change(screen.getByRole("combobox", { name: "Choose person" }), { target: { value: "person:7" } });
+    fireEvent.click(ok);
+    expect(await screen.findByRole("button", { name: "Go to the home person, Ada Smith" })).toBeTruthy();
+    expect(backend.callsOf("ui_setting_set")).toEqual([{ name: "home_person", value: "7" }]);
+  });
+});
+
 describe("the Plan page's wording", () => {
   it("judges backup health by the last attempt and the age of the last success", () => {
     const now = 1_000_000_000;
