@@ -5,6 +5,8 @@ import { useEffect, useState } from "react";
 import { backendAvailable, invoke } from "../api/bridge";
 import { errorText } from "../api/errorText";
 import { Dialog } from "../kit/Dialog";
+import { Icon } from "../kit/Icon";
+import type { IconName } from "../kit/iconPaths";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import { allPreferences, setPreferences } from "../prefs/store";
@@ -12,6 +14,7 @@ import { DatesPage } from "./DatesPage";
 import { GeneralPage } from "./GeneralPage";
 import { OptionsContext } from "./optionControls";
 import { WarningsPage } from "./WarningsPage";
+import "./options.css";
 import {
   changedPreferences,
   copyPreferences,
@@ -21,6 +24,8 @@ import {
   type LaunchFlags,
   type OptionsPage,
 } from "./workingCopy";
+
+const PAGE_ICONS: Readonly<Record<OptionsPage, IconName>> = { general: "settings", dates: "calendar", warnings: "warning" };
 
 export interface OptionsDialogProps {
   treeOpen: boolean;
@@ -83,6 +88,7 @@ export function OptionsDialog({ treeOpen, initialPage = "general", onSaved, onCl
               aria-controls="options-page"
               onClick={() => setPage(entry.id)}
             >
+              {!modern && <Icon name={PAGE_ICONS[entry.id]} />}
               <span className="options-tab__label">{entry.label}</span>
               {modern && <span className="options-tab__summary">{entry.summary}</span>}
             </button>

@@ -6,6 +6,7 @@ import { recordNoun, recordNounTitle, withCount } from "../records/recordWords";
 import { TasksPanel } from "./TasksPanel";
 import { useRecordAttachments, type RecordAttachmentsData, type RecordTarget } from "./useRecordAttachments";
 import { WebLinksPanel } from "./WebLinksPanel";
+import "./panels.css";
 
 export interface RecordAttachmentsProps {
   target: RecordTarget;

@@ -6,6 +6,7 @@ import { invoke } from "../api/bridge";
 import { listenUpdateProgress, listenUpdateReveal, type UpdateProgress } from "../api/events";
 import { useSubscription } from "../api/useSubscription";
 import { progressTexts } from "./updateProgressText";
+import "./prompts.css";
 
 export function UpdateProgressPanel() {
   const [progress, setProgress] = useState<UpdateProgress | null>(null);
