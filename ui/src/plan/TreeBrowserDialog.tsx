@@ -26,7 +26,12 @@ export interface TreeBrowserDialogProps {
 
 // Windows names the file manager Explorer and the Mac Finder; on Linux the
 // desktop's file manager is called Files.
-const REVEAL_LABEL = detectPlatform() === "apple" ? "Show in Finder" : "Show in Files";
+function revealLabel(): string {
+  if (detectPlatform() === "apple") return "Show in Finder";
+  return typeof navigator !== "undefined" && /Windows/i.test(navigator.userAgent) ? "Show in Explorer" : "Show in Files";
+}
+
+const REVEAL_LABEL = revealLabel();
 
 function lastOpened(entry: TreeBrowserEntry): string {
   if (entry.opened_at) return timeFromSeconds(entry.opened_at);
