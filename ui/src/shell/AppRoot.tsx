@@ -28,6 +28,7 @@ import {
 import { Dialog } from "../kit/Dialog";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { PlanPage } from "./PlanPage";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands } from "./shellCommands";
@@ -42,7 +43,6 @@ import { WorkspaceStrip } from "./WorkspaceStrip";
 import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 import "./shell.css";
 
-const HISTORY_LIMIT = 100;
 const RECENT_PEOPLE_LIMIT = 12;
 const LAST_VIEW_DELAY_MS = 400;
 const BACKUP_TICK_MS = 60_000;
@@ -52,19 +52,17 @@ const ABOUT_TEXT =
 
 type OpenDialog = { kind: "tree-file"; mode: TreeFileMode } | { kind: "search" } | { kind: "privacy" };
 
-interface History {
-  ids: number[];
-  position: number;
-}
-
 interface Selection {
   id: number;
   detail: PersonDetail | null;
 }
 
-const EMPTY_HISTORY: History = { ids: [], position: -1 };
+interface LastView {
+  workspace: WorkspaceId;
+  personId: number;
+}
 
-function parseLastView(text: unknown): { workspace: WorkspaceId; personId: number } | null {
+function parseLastView(text: unknown): LastView | null {
   if (typeof text !== "string") return null;
   try {
     const value = JSON.parse(text) as { workspace?: unknown; personId?: unknown };
@@ -74,6 +72,21 @@ function parseLastView(text: unknown): { workspace: WorkspaceId; personId: numbe
     // An unreadable last view is no last view.
   }
   return null;
+}
+
+/**
+ * The tree's stored last view when it can be shown again: a tree with
+ * persons, a workspace it may name and a person that still exists; else null.
+ */
+async function validLastView(info: TreeInfo | null): Promise<LastView | null> {
+  if (!info || info.stats.persons < 1) return null;
+  const last = parseLastView(await invoke("ui_setting_get", { name: "view.last" }).catch(() => null));
+  if (!last) return null;
+  const found = await invoke("get_person", { id: last.personId }).then(
+    () => true,
+    () => false,
+  );
+  return found ? last : null;
 }
 
 export function AppRoot() {
@@ -87,7 +100,7 @@ export function AppRoot() {
   const [workspace, setWorkspaceState] = useState<WorkspaceId>("plan");
   const [subview, setSubviewState] = useState<"tree" | "person">("tree");
   const [selection, setSelectionState] = useState<Selection | null>(null);
-  const [history, setHistoryState] = useState<History>(EMPTY_HISTORY);
+  const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
   const [recentPeople, setRecentPeople] = useState<{ id: number; name: string }[]>([]);
   const [depths, setDepths] = useState({ undo: 0, redo: 0 });
   const [status, setStatus] = useState<string | null>(null);
@@ -99,13 +112,13 @@ export function AppRoot() {
 
   // What the asynchronous steps read: the values of the latest render.
   const selectionRef = useRef<number | null>(null);
-  const historyRef = useRef<History>(EMPTY_HISTORY);
+  const historyRef = useRef<PersonHistory>(EMPTY_HISTORY);
   const navigations = useRef(0);
   const selections = useRef(0);
   const restoring = useRef(false);
 
   const currentEpoch = () => windowTree.getState().epoch;
-  const setHistory = (next: History) => {
+  const setHistory = (next: PersonHistory) => {
     historyRef.current = next;
     setHistoryState(next);
   };
@@ -117,13 +130,7 @@ export function AppRoot() {
   // --- selecting persons ---------------------------------------------------
 
   const selectPerson = (id: number, how: { fromHistory?: boolean; automatic?: boolean } = {}) => {
-    if (!how.fromHistory) {
-      const { ids, position } = historyRef.current;
-      if (ids[position] !== id) {
-        const next = [...ids.slice(0, position + 1), id].slice(-HISTORY_LIMIT);
-        setHistory({ ids: next, position: next.length - 1 });
-      }
-    }
+    if (!how.fromHistory) setHistory(pushHistory(historyRef.current, id));
     if (!how.automatic) navigations.current += 1;
     const number = ++selections.current;
     const epochAtStart = currentEpoch();
@@ -162,10 +169,9 @@ export function AppRoot() {
     restoring.current = true;
     const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
     try {
-      const last = parseLastView(await invoke("ui_setting_get", { name: "view.last" }).catch(() => null));
-      const found = last ? await invoke("get_person", { id: last.personId }).then(() => true, () => false) : false;
+      const last = await validLastView(info);
       if (!current()) return;
-      if (last && found) {
+      if (last) {
         if (navigations.current === navigationsAtStart && preference === "last") setWorkspaceState(last.workspace);
         selectPerson(last.personId, { automatic: true });
         return;
@@ -274,14 +280,10 @@ export function AppRoot() {
           setWorkspaceState(preference);
           return;
         }
-        invoke("ui_setting_get", { name: "view.last" }).then(
-          (text) => {
-            const last = parseLastView(text);
-            if (last && navigations.current === navigationsAtStart && currentEpoch() === epochAtStart)
-              setWorkspaceState(last.workspace);
-          },
-          () => {},
-        );
+        void validLastView(windowTree.getState().tree).then((last) => {
+          if (last && navigations.current === navigationsAtStart && currentEpoch() === epochAtStart)
+            setWorkspaceState(last.workspace);
+        });
       },
       () => {},
     );
@@ -317,14 +319,7 @@ export function AppRoot() {
       (answer) => {
         if (historyRef.current !== before) return;
         const existing = new Set(answer as number[]);
-        const ids: number[] = [];
-        let position = before.position;
-        before.ids.forEach((id, index) => {
-          if (existing.has(id) && ids[ids.length - 1] !== id) ids.push(id);
-          else if (index <= before.position) position -= 1;
-        });
-        if (ids.length !== before.ids.length)
-          setHistory({ ids, position: ids.length ? Math.min(Math.max(position, 0), ids.length - 1) : -1 });
+        setHistory(cleanHistory(before, (id) => existing.has(id)));
       },
       () => {},
     );

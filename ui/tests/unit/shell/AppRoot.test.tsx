@@ -1,9 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { deferred, installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
-import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
-import { initPreferences } from "../../../src/prefs/store";
+import { describe, expect, it, vi } from "vitest";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
+import type { TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
+import { freshWindowForEachTest } from "./windowFixture";
 
 // The first render of a file loads the page's modules; on a busy machine that outlasts the default.
 vi.setConfig({ testTimeout: 20_000 });
@@ -43,15 +43,7 @@ const ctrl = (key: string, extra: Record<string, unknown> = {}) => ({
   ...extra,
 });
 
-beforeEach(() => {
-  localStorage.clear();
-  initPreferences();
-  windowTree.switchTo(null);
-});
-afterEach(() => {
-  cleanup();
-  uninstallFakeBackend();
-});
+freshWindowForEachTest();
 
 describe("the application root", () => {
   it("shows the tree's counts in the modern interface and undo depth in the button names", async () => {

@@ -1,0 +1,93 @@
+import { describe, expect, it, vi } from "vitest";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
+import type { TreeInfo } from "../../../src/api/windowTree";
+import { AppRoot } from "../../../src/shell/AppRoot";
+import { freshWindowForEachTest } from "./windowFixture";
+
+// The first render of a file loads the page's modules; on a busy machine that outlasts the default.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+const stats = { persons: 20, relationships: 0, marriages: 0, facts: 0, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };
+const smith: TreeInfo = { path: "/t/Smith.qvl", name: "Smith", tree_id: "a1", privatized: false, stats };
+const person = (id: number) => ({ id, names: [{ kind: "primary", given: "Person", surname: String(id), preferred: true }], facts: [] });
+const LAST_VIEW = JSON.stringify({ workspace: "sources", personId: 12 });
+
+let backend: FakeBackend;
+
+function start(handlers: Record<string, FakeHandler>, tree: TreeInfo = smith) {
+  backend = installFakeBackend({
+    tree_info: () => tree,
+    history_depth: () => [0, 0],
+    startup_error: () => null,
+    user_preferences: () => ({}),
+    recent_trees: () => [],
+    list_windows: () => [],
+    ui_setting_get: ({ name }) => (name === "view.last" ? LAST_VIEW : null),
+    ui_setting_set: () => null,
+    set_native_menu: () => false,
+    existing_persons: ({ ids }) => ids,
+    get_person: ({ id }) => person(Number(id)),
+    home_person: () => null,
+    list_persons: () => [{ id: 7 }],
+    ...handlers,
+  });
+  render(<AppRoot />);
+}
+
+const selected = (id: number) => screen.findByRole("button", { name: `Person ${id}` });
+const region = (label: string) => screen.getByRole("region", { name: `${label} workspace` });
+
+freshWindowForEachTest();
+
+describe("showing another tree", () => {
+  it("restores the last view: its workspace and its person", async () => {
+    start({});
+    await selected(12);
+    expect(region("Sources")).toBeTruthy();
+    expect(backend.callsOf("home_person")).toHaveLength(0);
+  });
+
+  it("selects the home person in People when the last person is gone", async () => {
+    start({
+      get_person: ({ id }) => (id === 12 ? Promise.reject("person not found") : person(Number(id))),
+      home_person: () => 5,
+    });
+    await selected(5);
+    expect(region("People")).toBeTruthy();
+  });
+
+  it("selects the first person of the list when there is no home person either", async () => {
+    start({ ui_setting_get: () => null });
+    await selected(7);
+    expect(backend.callsOf("list_persons")).toEqual([{ query: "", limit: 1, offset: 0 }]);
+  });
+
+  it("keeps the workspace the user chose while the last view was being read", async () => {
+    const lastView = deferred<string>();
+    start({ ui_setting_get: ({ name }) => (name === "view.last" ? lastView.promise : null) });
+    await screen.findByTitle("/t/Smith.qvl");
+    fireEvent.keyDown(window, { key: "4", code: "Digit4", ctrlKey: true });
+    lastView.resolve(LAST_VIEW);
+    await selected(12);
+    expect(region("Media")).toBeTruthy();
+  });
+
+  it("keeps the workspace and selects nobody in an empty tree", async () => {
+    start({}, { ...smith, stats: { ...stats, persons: 0 } });
+    await screen.findByTitle("/t/Smith.qvl");
+    await waitFor(() => expect(backend.callsOf("history_depth").length).toBeGreaterThan(0));
+    expect(region("Plan")).toBeTruthy();
+    expect(backend.callsOf("get_person")).toHaveLength(0);
+  });
+
+  it("writes the workspace and person shown as the last view, a moment later", async () => {
+    start({});
+    await selected(12);
+    fireEvent.keyDown(window, { key: "2", code: "Digit2", ctrlKey: true });
+    await waitFor(() =>
+      expect(backend.callsOf("ui_setting_set")).toContainEqual({ name: "view.last", value: JSON.stringify({ workspace: "people", personId: 12 }) }),
+    );
+  });
+});
