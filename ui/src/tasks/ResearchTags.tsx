@@ -4,6 +4,7 @@
 import { useState } from "react";
 import { invoke } from "../api/bridge";
 import type { ActionState } from "../api/hooks";
+import { useIsModernInterface } from "../kit/interface";
 import { tagDotClass, type ResearchTag } from "./taskView";
 
 interface ResearchTagsProps {
@@ -56,11 +57,30 @@ export function ResearchTags({ tags, attached, person, action }: ResearchTagsPro
     if (made !== undefined) setName("");
   };
 
+  const modern = useIsModernInterface();
+  const classicList = (
+    <p className="research-tags">
+      {tags.map((tag) => (
+        <button key={tag.id} type="button" aria-pressed={attachedIds.has(tag.id)} disabled={!person || action.busy} onClick={() => toggle(tag)}>
+          {attachedIds.has(tag.id) ? `✓ ${tag.name}` : tag.name}
+        </button>
+      ))}
+    </p>
+  );
+  const hint = modern
+    ? person
+      ? `Choose a tag to attach it to ${person.name} or remove it.`
+      : "Open a person to attach or remove research tags."
+    : person
+      ? `Click a tag to attach it to or remove it from ${person.name}.`
+      : "Select a person in People to attach or remove research tags.";
   return (
     <section aria-labelledby="research-tags-title" className="m-research__tags">
       <h2 id="research-tags-title">Research tags</h2>
       {tags.length === 0 ? (
         <p className="hint">No research tags yet. Create one below.</p>
+      ) : !modern ? (
+        classicList
       ) : person ? (
         <>
           <TagList label={`Attached to ${person.name}`} tags={tags.filter((tag) => attachedIds.has(tag.id))} disabled={action.busy} onToggle={toggle} />
@@ -69,9 +89,7 @@ export function ResearchTags({ tags, attached, person, action }: ResearchTagsPro
       ) : (
         <TagList label="Tags" tags={tags} disabled onToggle={toggle} />
       )}
-      <p className="hint">
-        {person ? `Choose a tag to attach it to ${person.name} or remove it.` : "Open a person to attach or remove research tags."}
-      </p>
+      <p className="hint">{hint}</p>
       <form
         aria-label="New research tag"
         className="m-research__form"

@@ -5,7 +5,9 @@
 import { useRef, useState } from "react";
 import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
+import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { useIsModernInterface } from "../kit/interface";
 import { deleteTaskQuestion } from "../records/recordPanelTexts";
 import { TASK_PRIORITIES } from "../records/recordWords";
 import { ActionsTableHead } from "../panels/ActionsTableHead";
@@ -30,6 +32,24 @@ import {
 } from "./taskView";
 import { useResearchData } from "./useResearchData";
 import "./tasks.css";
+
+// The classic layout names the same controls in its own words.
+const MODERN_WORDS = {
+  filter: "Filter",
+  scope: "Show",
+  priority: "Priority",
+  columns: ["Done", "Task", "Linked record", "Priority", "Due"],
+  addTitle: "Add a task",
+  general: "A general task for this tree",
+};
+const CLASSIC_WORDS = {
+  filter: "Filter tasks",
+  scope: "Task scope",
+  priority: "Priority filter",
+  columns: ["Done", "Task", "Task for", "Priority / due"],
+  addTitle: "Add research task",
+  general: "General task for this tree",
+};
 
 export interface ResearchTasksViewProps {
   personId?: number | null;
@@ -57,6 +77,8 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
   const [editing, setEditing] = useState<ResearchTask | null>(null);
   const [adding, setAdding] = useState(false);
   const addField = useRef<HTMLInputElement>(null);
+  const modern = useIsModernInterface();
+  const words_ = modern ? MODERN_WORDS : CLASSIC_WORDS;
 
   const data = useResearchData(taskFilter(choice, personId), personId, revision, !compact);
   const action = useCommandAction(() => {
@@ -68,7 +90,7 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
   const today = localToday();
 
   const labelOf = (task: ResearchTask) =>
-    targetLabel(task.target, task.target ? resolvedByKey.get(refKey(task.target)) : undefined, { id: personId, name: personName }, true);
+    targetLabel(task.target, task.target ? resolvedByKey.get(refKey(task.target)) : undefined, { id: personId, name: personName }, modern);
 
   const complete = (task: ResearchTask, on: boolean) => void action.run(() => invoke("update_task", { id: task.id, complete: on }));
   const remove = (task: ResearchTask) => void action.run(() => invoke("delete_task", { id: task.id }));
@@ -122,7 +144,7 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
     return (
       <section className="m-research m-research--compact" aria-labelledby="research-compact-title">
         <div className="panel-heading">
-          <h2 id="research-compact-title">Research</h2>
+          <h2 id="research-compact-title">{modern ? "Research" : "Tasks"}</h2>
           {props.onAllTasks && (
             <button type="button" className="link-button" onClick={props.onAllTasks}>
               All tasks
@@ -185,11 +207,11 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
       {errors}
       <div role="group" aria-label="Task filters" className="m-research__filters">
         <label className="field">
-          <span className="field-label">Filter</span>
+          <span className="field-label">{words_.filter}</span>
           <input type="search" placeholder="Words in the task" value={words} onChange={(event) => setWords(event.target.value)} />
         </label>
         <label className="field">
-          <span className="field-label">Show</span>
+          <span className="field-label">{words_.scope}</span>
           <select value={choice.scope} onChange={(event) => set({ scope: event.target.value as TaskScope })}>
             <option value="all">All tasks in this tree</option>
             <option value="tree">Tree-wide tasks (no record)</option>
@@ -210,7 +232,7 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
           </select>
         </label>
         <label className="field">
-          <span className="field-label">Priority</span>
+          <span className="field-label">{words_.priority}</span>
           <select value={choice.priority} onChange={(event) => set({ priority: event.target.value })}>
             <option value="">Any priority</option>
             {TASK_PRIORITIES.map((name, index) => (
@@ -234,15 +256,19 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
         </label>
       </div>
       {data.loaded && shown.length === 0 ? (
-        <p className="hint">
-          {words === "" && !treeHasTasks ? "No research tasks yet." : "No tasks match these filters."}{" "}
-          <button type="button" className="link-button" onClick={focusAdd}>
-            Add a task
-          </button>
-        </p>
+        modern ? (
+          <p className="hint">
+            {words === "" && !treeHasTasks ? "No research tasks yet." : "No tasks match these filters."}{" "}
+            <button type="button" className="link-button" onClick={focusAdd}>
+              Add a task
+            </button>
+          </p>
+        ) : (
+          <EmptyState title="No matching tasks">Add a research question, set a due date, and track it through completion.</EmptyState>
+        )
       ) : (
         <table className="m-research__table" aria-label="Research tasks">
-          <ActionsTableHead columns={["Done", "Task", "Linked record", "Priority", "Due"]} />
+          <ActionsTableHead columns={words_.columns} />
           <tbody>
             {shown.map((task) => {
               const due = dueText(task, today);
@@ -256,10 +282,20 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
                       onChange={(event) => complete(task, event.target.checked)}
                     />
                   </td>
-                  <td>{task.text}</td>
+                  <td>{modern || !task.category ? task.text : `${task.text} · Category ${task.category}`}</td>
                   <td>{recordButton(task)}</td>
-                  <td>{TASK_PRIORITIES[task.priority] ?? ""}</td>
-                  <td className={due.overdue ? "warning" : undefined}>{due.text + (due.overdue ? ", overdue" : "")}</td>
+                  {modern ? (
+                    <>
+                      <td>{TASK_PRIORITIES[task.priority] ?? ""}</td>
+                      <td className={due.overdue ? "warning" : undefined}>{due.text + (due.overdue ? ", overdue" : "")}</td>
+                    </>
+                  ) : (
+                    <td>
+                      {TASK_PRIORITIES[task.priority] ?? ""}
+                      <br />
+                      {task.due_date ?? "No due date"}
+                    </td>
+                  )}
                   <td>
                     <RowActions task={task} onEdit={setEditing} onDelete={remove} />
                   </td>
@@ -270,12 +306,12 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
         </table>
       )}
       <section aria-labelledby="research-add-title" className="m-research__add">
-        <h2 id="research-add-title">Add a task</h2>
+        <h2 id="research-add-title">{words_.addTitle}</h2>
         <AddTaskForm busy={action.busy} fieldRef={addField} onAdd={create} />
         <p className="hint">
           {choice.scope === "person" && personId !== null
             ? `Linked to ${personName ?? `person #${personId}`}`
-            : "A general task for this tree"}
+            : words_.general}
           . Task edits and completion can be undone.
         </p>
       </section>

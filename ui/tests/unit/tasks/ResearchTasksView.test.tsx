@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
+import { setPreferences } from "../../../src/prefs/store";
 import { ResearchTasksView } from "../../../src/tasks/ResearchTasksView";
 import { categoryChoices, dueText, taskFilter, targetLabel, type ResearchTask } from "../../../src/tasks/taskView";
 
@@ -120,6 +121,26 @@ describe("the research tasks workspace", () => {
 
     fireEvent.change(screen.getByRole("combobox", { name: "Show" }), { target: { value: "tree" } });
     expect(await screen.findByText("No tasks match these filters.")).toBeTruthy();
+  });
+});
+
+describe("the classic research tasks", () => {
+  it("names the controls in the classic words and marks attached tags", async () => {
+    const backend = researchBackend();
+    backend.answer("set_user_preferences", null);
+    await setPreferences({ "general.interface": "classic" });
+    try {
+      render(<ResearchTasksView personId={7} personName="Ada Smith" revision={1} />);
+      expect(await screen.findByText("No matching tasks")).toBeTruthy();
+      expect(screen.getByRole("combobox", { name: "Task scope" })).toBeTruthy();
+      expect(screen.getByRole("heading", { name: "Add research task" })).toBeTruthy();
+      fireEvent.change(screen.getByPlaceholderText("New tag name"), { target: { value: "Census" } });
+      fireEvent.click(screen.getByRole("button", { name: "Create and attach tag" }));
+      expect(await screen.findByRole("button", { name: "✓ Census" })).toBeTruthy();
+      expect(screen.getByText("Click a tag to attach it to or remove it from Ada Smith.")).toBeTruthy();
+    } finally {
+      await setPreferences({ "general.interface": "modern" });
+    }
   });
 });
 
