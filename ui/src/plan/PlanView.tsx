@@ -4,8 +4,7 @@
 // with, the open research tasks and the recent changes, and links to the
 // file actions, which the shell carries out by name.
 import { useState } from "react";
-import { invoke } from "../api/bridge";
-import { useCommandAction, useCommandQuery } from "../api/hooks";
+import { useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { yearOf } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -13,23 +12,17 @@ import { usePreferencesVersion } from "../prefs/hooks";
 import { personName, type PersonDetail } from "../shell/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import type { RecordRef } from "../tasks/taskView";
+import { BackupLines } from "./BackupLines";
 import { ChangeLogList } from "./ChangeLogList";
 import {
-  autoBackupsCount,
-  autoBackupSettings,
-  backupHealth,
   backupPhrase,
-  backupRecordText,
   byteSize,
   shortDate,
-  timeFromSeconds,
   timeFromText,
   treeSummary,
-  unverifiedText,
-  type BackupRecord,
-  type BackupStatus,
 } from "./planTexts";
 import { HomePersonDialog } from "./HomePersonDialog";
+import { usePlanData } from "./usePlanData";
 import { WelcomeHome } from "./WelcomeHome";
 import "./plan.css";
 
@@ -60,13 +53,6 @@ export interface PlanViewProps {
   onRecentChanged?: () => void;
   onPerson?: (id: number) => void;
   onRecord?: (target: RecordRef) => void;
-}
-
-interface TreeFileInfo {
-  path: string;
-  size: number | null;
-  created_at: string;
-  modified_at: string;
 }
 
 const CONTINUE_LIMIT = 6;
@@ -109,33 +95,11 @@ function TreeHome({
   onRecord,
 }: PlanViewProps & { tree: TreeInfo }) {
   const treePath = tree.path;
-  const [backupCount, setBackupCount] = useState(0);
-  const [message, setMessage] = useState<string | null>(null);
   const [choosingHome, setChoosingHome] = useState(false);
-  const preferences = usePreferencesVersion();
-  const home = useCommandQuery<number | null>("home_person", { treePath }, revision);
-  const homeId = typeof home.data === "number" ? home.data : null;
-  const homeDetail = useCommandQuery<PersonDetail>("get_person", { id: homeId ?? 0, treePath }, revision, homeId !== null);
-  const file = useCommandQuery<TreeFileInfo>("tree_file_info", { treePath }, revision);
-  const backups = useCommandQuery<BackupStatus>("backup_status", { treePath }, backupsRevision * 100_000 + preferences * 100 + backupCount);
-  const paths = useCommandQuery<{ folder?: string }>("document_paths", { treePath }, revision);
-  const action = useCommandAction();
-
-  const status = backups.data;
-  const health = status ? backupHealth(status) : "warning";
+  const { home, homeId, homeDetail, file, backups, status, health, folder, action, message, backUpNow, newestBackup, showBackups } =
+    usePlanData(treePath, revision, backupsRevision);
   const savedText = file.data?.modified_at ? shortDate(file.data.modified_at) : "";
   const phrase = backupPhrase(status, health);
-  const folder = paths.data?.folder ?? "";
-
-  const backUpNow = () =>
-    void action
-      .run(() => invoke("auto_backup_now"))
-      .then((record) => {
-        if (record === undefined) return;
-        const backup = record as BackupRecord;
-        setMessage(backup.ok ? `Backed up to ${backup.path}` : backupRecordText(backup));
-      })
-      .finally(() => setBackupCount((count) => count + 1));
 
   const people: { id: number; name: string; note?: string }[] = [];
   if (selectedPersonId !== null) people.push({ id: selectedPersonId, name: currentName?.trim() || "Unnamed person", note: "current" });
@@ -149,10 +113,6 @@ function TreeHome({
       </button>
     </li>
   );
-  const newestBackup = status?.auto_backups[0] ?? status?.unverified_backups[0]?.path;
-  const verified = status ? status.auto_backups.length : 0;
-  const unverified = status ? status.unverified_backups.length : 0;
-  const lastFailed = status?.last && !status.last.ok;
 
   return (
     <div className="m-home">
@@ -247,19 +207,7 @@ function TreeHome({
         <section aria-labelledby="backups-title">
           <h2 id="backups-title">Backups</h2>
           <ErrorBanner error={backups.error} />
-          {status && (
-            <>
-              <p className={health === "success" ? undefined : "warning"}>
-                {status.last ? `${backupRecordText(status.last)}.` : "Never backed up."}
-              </p>
-              {lastFailed && status.last_success && <p>Last successful backup: {timeFromSeconds(status.last_success.time)}</p>}
-              <p>{autoBackupSettings(status.prefs)}</p>
-              <p>
-                Folder: {status.folder} · {autoBackupsCount(verified, unverified)}
-              </p>
-              {unverified > 0 && <p className="warning">{unverifiedText(status.unverified_backups)}</p>}
-            </>
-          )}
+          {status && <BackupLines status={status} health={health} />}
           <ul className="m-home__links">
             <li>
               <button type="button" className="link-button" disabled={action.busy} onClick={backUpNow}>
@@ -270,7 +218,7 @@ function TreeHome({
             {fileLink("restore", "Restore…")}
             {newestBackup && (
               <li>
-                <button type="button" className="link-button" onClick={() => void action.run(() => invoke("reveal_path", { path: newestBackup }))}>
+                <button type="button" className="link-button" onClick={showBackups}>
                   Show backups
                 </button>
               </li>
