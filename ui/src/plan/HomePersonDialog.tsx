@@ -1,6 +1,6 @@
 // The Home Person dialog: pick the person the tree opens on and that the
 // Plan page links to; saved with the tree.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
@@ -39,4 +39,20 @@ export function HomePersonDialog({ homeId, onClose, onSaved }: HomePersonDialogP
       </div>
     </Dialog>
   );
+}
+
+/** The dialog's open state for a page: a function that opens it, and the dialog while open. */
+export function useHomePersonDialog(homeId: number | null, onSaved: () => void): { open: () => void; dialog: ReactNode } {
+  const [open, setOpen] = useState(false);
+  const dialog = open && (
+    <HomePersonDialog
+      homeId={homeId}
+      onClose={() => setOpen(false)}
+      onSaved={() => {
+        setOpen(false);
+        onSaved();
+      }}
+    />
+  );
+  return { open: () => setOpen(true), dialog };
 }

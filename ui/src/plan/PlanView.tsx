@@ -3,16 +3,16 @@
 // file dates, home person, backup health), offers the people to continue
 // with, the open research tasks and the recent changes, and links to the
 // file actions, which the shell carries out by name.
-import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { yearOf } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { usePreferencesVersion } from "../prefs/hooks";
+import { useIsModernInterface } from "../kit/interface";
 import { personName, type PersonDetail } from "../shell/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import type { RecordRef } from "../tasks/taskView";
 import { BackupLines } from "./BackupLines";
+import { ClassicPlan } from "./ClassicPlan";
 import { ChangeLogList } from "./ChangeLogList";
 import {
   backupPhrase,
@@ -21,7 +21,7 @@ import {
   timeFromText,
   treeSummary,
 } from "./planTexts";
-import { HomePersonDialog } from "./HomePersonDialog";
+import { useHomePersonDialog } from "./HomePersonDialog";
 import { usePlanData } from "./usePlanData";
 import { WelcomeHome } from "./WelcomeHome";
 import "./plan.css";
@@ -78,7 +78,8 @@ function PersonYears({ id, revision }: { id: number; revision: number }) {
 
 export function PlanView(props: PlanViewProps) {
   const { tree, revision, onFileAction } = props;
-  usePreferencesVersion();
+  const modern = useIsModernInterface();
+  if (!modern) return <ClassicPlan {...props} />;
   if (!tree) return <WelcomeHome onFileAction={onFileAction} onOpened={props.onOpened} onRecentChanged={props.onRecentChanged} />;
   return <TreeHome {...props} tree={tree} revision={revision} />;
 }
@@ -95,9 +96,9 @@ function TreeHome({
   onRecord,
 }: PlanViewProps & { tree: TreeInfo }) {
   const treePath = tree.path;
-  const [choosingHome, setChoosingHome] = useState(false);
   const { home, homeId, homeDetail, file, backups, status, health, folder, action, message, backUpNow, newestBackup, showBackups } =
     usePlanData(treePath, revision, backupsRevision);
+  const homeDialog = useHomePersonDialog(homeId, home.refresh);
   const savedText = file.data?.modified_at ? shortDate(file.data.modified_at) : "";
   const phrase = backupPhrase(status, health);
 
@@ -198,7 +199,7 @@ function TreeHome({
               ) : (
                 "—"
               )}{" "}
-              <button type="button" className="link-button" onClick={() => setChoosingHome(true)}>
+              <button type="button" className="link-button" onClick={homeDialog.open}>
                 Change…
               </button>
             </dd>
@@ -239,16 +240,7 @@ function TreeHome({
           </ul>
         </section>
       </aside>
-      {choosingHome && (
-        <HomePersonDialog
-          homeId={homeId}
-          onClose={() => setChoosingHome(false)}
-          onSaved={() => {
-            setChoosingHome(false);
-            home.refresh();
-          }}
-        />
-      )}
+      {homeDialog.dialog}
     </div>
   );
 }

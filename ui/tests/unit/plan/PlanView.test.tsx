@@ -3,6 +3,7 @@ import { configure, fireEvent, render, screen, waitFor } from "@testing-library/
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { PlanView } from "../../../src/plan/PlanView";
+import { setPreferences } from "../../../src/prefs/store";
 import { backupHealth, backupRecordText, treeSummary, unverifiedText } from "../../../src/plan/planTexts";
 
 vi.setConfig({ testTimeout: 20_000 });
@@ -85,6 +86,27 @@ describe("the Plan page of an open tree", () => {
     expect(await screen.findByText("Backed up to /trees/backups/smith.qvlb")).toBeTruthy();
     await waitFor(() => expect(backend.callsOf("backup_status")).toHaveLength(2));
     expect(await screen.findByText(/^Backup .+\.$/)).toBeTruthy();
+  });
+});
+
+describe("the classic Plan page", () => {
+  it("opens on Current Tree with the tree's figures, and New Tree lists the recent trees", async () => {
+    const backend = planBackend({ recent_trees: () => [], set_user_preferences: () => null });
+    await setPreferences({ "general.interface": "classic" });
+    try {
+      render(<PlanView tree={tree} revision={1} onFileAction={() => {}} />);
+      expect(screen.getByRole("tab", { name: "Current Tree" }).getAttribute("aria-selected")).toBe("true");
+      expect(screen.getByRole("heading", { name: "About This Family Tree" })).toBeTruthy();
+      expect(await screen.findByText("2.0 MB")).toBeTruthy();
+      expect((await screen.findByRole("alert", {}, { timeout: 5000 })).textContent).toBe("backup_status is not available yet");
+      fireEvent.click(screen.getByRole("tab", { name: "Change Log" }));
+      expect(await screen.findByRole("table", { name: "Change log" })).toBeTruthy();
+      fireEvent.click(screen.getByRole("tab", { name: "New Tree" }));
+      expect(await screen.findByText("Opened trees appear here.")).toBeTruthy();
+      expect(backend.callsOf("recent_trees")).toHaveLength(1);
+    } finally {
+      await setPreferences({ "general.interface": "modern" });
+    }
   });
 });
 
