@@ -141,13 +141,13 @@ export function chooseFolder(): Promise<unknown> {
 }
 
 /** `choose_path` (async): str or null. */
-export function choosePath(args: { kind: string }): Promise<unknown> {
+export function choosePath(args: { kind: string; save: boolean; defaultName?: string | null }): Promise<unknown> {
   return invoke("choose_path", args) as Promise<unknown>;
 }
 
 /** `choose_tree_path` (async): str or null. */
-export function chooseTreePath(): Promise<unknown> {
-  return invoke("choose_tree_path", {}) as Promise<unknown>;
+export function chooseTreePath(args: { save: boolean; defaultName?: string | null }): Promise<unknown> {
+  return invoke("choose_tree_path", args) as Promise<unknown>;
 }
 
 /** `citation_usage` (sync): [UsageRow]. */
@@ -561,7 +561,7 @@ export function markParentNatureReviewed(args: { childId: number; relationshipId
 }
 
 /** `media_add` (async): MediaItem. */
-export function mediaAdd(args: { sourcePath: string }): Promise<unknown> {
+export function mediaAdd(args: { sourcePath: string; target?: LinkTarget | null; caption?: string | null; portrait?: boolean | null }): Promise<unknown> {
   return invoke("media_add", args) as Promise<unknown>;
 }
 
@@ -691,7 +691,7 @@ export function openWebSearch(args: { url: string }): Promise<null> {
 }
 
 /** `open_window` (async): str (new label). */
-export function openWindow(args: { path?: string | null; sameTree: boolean }): Promise<unknown> {
+export function openWindow(args: { path?: string | null; sameTree?: boolean | null }): Promise<unknown> {
   return invoke("open_window", args) as Promise<unknown>;
 }
 

@@ -2,7 +2,7 @@
 // under a new path. Until the user edits the path, the dialog suggests the
 // default location for the tree's name.
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { invoke } from "../api/bridge";
+import { chooseFolder, defaultTreePath, newTree, openTree, saveTreeAs } from "../api/commands";
 import { useCommandAction } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { Dialog } from "../kit/Dialog";
@@ -55,7 +55,7 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
     const number = ++request.current;
     setPath("");
     setSuggestionError(null);
-    invoke("default_tree_path", { name: suggestFor }).then(
+    defaultTreePath({ name: suggestFor }).then(
       (answer) => number === request.current && setPath(String(answer)),
       (failure: unknown) => number === request.current && setSuggestionError(String(failure)),
     );
@@ -73,19 +73,19 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
     if (action.busy || !trimmed) return;
     const treeName = name.trim() || null;
     const opened = await action.run(async () => {
-      if (mode === "new") return (await invoke("new_tree", { path: trimmed, name: treeName })) as TreeInfo;
-      if (mode === "open") return (await invoke("open_tree", { path: trimmed, name: null })) as TreeInfo;
-      return (await invoke("save_tree_as", { destPath: trimmed })) as TreeInfo;
+      if (mode === "new") return (await newTree({ path: trimmed, name: treeName })) as TreeInfo;
+      if (mode === "open") return (await openTree({ path: trimmed })) as TreeInfo;
+      return (await saveTreeAs({ destPath: trimmed })) as TreeInfo;
     });
     if (opened) onOpened(opened);
   };
 
-  const chooseFolder = async () => {
+  const chooseAnotherFolder = async () => {
     setFolderError(null);
     try {
-      const folder = await invoke("choose_folder");
+      const folder = await chooseFolder();
       if (typeof folder !== "string" || !folder) return;
-      const answer = await invoke("default_tree_path", { name: treeFileStem(path), folder });
+      const answer = await defaultTreePath({ name: treeFileStem(path), folder });
       editPath(String(answer));
     } catch (failure) {
       setFolderError(String(failure));
@@ -115,7 +115,7 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
         {saving && action.error?.includes(BLOCKED_FOLDER) && (
           <div className="blocked-folder">
-            <button type="button" onClick={() => void chooseFolder()}>
+            <button type="button" onClick={() => void chooseAnotherFolder()}>
               Choose another folder…
             </button>
             {folderError && <p className="field-error">{folderError}</p>}

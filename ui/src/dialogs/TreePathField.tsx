@@ -1,7 +1,7 @@
 // The path field of the tree file dialog: a text input and a Browse button
 // that asks the back end for a file dialog.
 import { useState } from "react";
-import { invoke } from "../api/bridge";
+import { chooseTreePath } from "../api/commands";
 import { lastSegment } from "./treePaths";
 
 export const OPEN_HINT =
@@ -25,7 +25,7 @@ export function TreePathField({ value, saving, onChange, onPicked }: TreePathFie
     setBrowsing(true);
     setError(null);
     try {
-      const picked = await invoke("choose_tree_path", {
+      const picked = await chooseTreePath({
         save: saving,
         defaultName: saving ? lastSegment(value) : null,
       });

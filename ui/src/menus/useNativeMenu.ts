@@ -4,7 +4,7 @@
 // offer is out at a time, so a model that changes while the first answer is
 // on its way is not sent a second time before that answer.
 import { useEffect, useRef, useState } from "react";
-import { invoke } from "../api/bridge";
+import { setNativeMenu, type MenuModel } from "../api/commands";
 import { toNativeMenus, type Menu } from "./menuModel";
 
 const SEND_DELAY_MS = 50;
@@ -29,7 +29,7 @@ export function useNativeMenu(menus: readonly Menu[], backendAvailable: boolean)
         setInUse(shown);
         setAnswers((count) => count + 1);
       };
-      invoke("set_native_menu", { menus: JSON.parse(text) as unknown }).then(
+      setNativeMenu({ menus: JSON.parse(text) as MenuModel[] }).then(
         (answer) => {
           if (answer !== true) refused.current = true;
           settle(answer === true);

@@ -4,7 +4,35 @@
 // both interfaces and the dialogs no workspace owns. Each window runs its own
 // copy; windows meet only through the back end and its events.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { backendAvailable, invoke } from "../api/bridge";
+import { backendAvailable } from "../api/bridge";
+import {
+  autoBackupTick,
+  checkForUpdates,
+  chooseTreePath,
+  clearRecentTrees,
+  closeAllWindows,
+  closeTree,
+  closeWindow,
+  existingPersons,
+  focusWindow,
+  getPerson,
+  historyDepth,
+  homePerson,
+  listPersons,
+  listWindows,
+  minimizeWindow,
+  openTree,
+  openWindow,
+  recentTrees as readRecentTrees,
+  redo,
+  saveTree,
+  setPrivatized,
+  startupError,
+  uiSettingGet,
+  uiSettingSet,
+  undo,
+  zoomWindow,
+} from "../api/commands";
 import { listenMenuCommand, listenOpenError, listenTreeChanged, listenWindowsChanged } from "../api/events";
 import { useCommandAction } from "../api/hooks";
 import { useSubscription } from "../api/useSubscription";
@@ -43,6 +71,13 @@ import { WorkspaceStrip } from "./WorkspaceStrip";
 import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 import "./shell.css";
 
+const WINDOW_CALLS = {
+  minimize_window: minimizeWindow,
+  zoom_window: zoomWindow,
+  close_window: closeWindow,
+  close_all_windows: closeAllWindows,
+} as const;
+
 const RECENT_PEOPLE_LIMIT = 12;
 const LAST_VIEW_DELAY_MS = 400;
 const BACKUP_TICK_MS = 60_000;
@@ -80,9 +115,9 @@ function parseLastView(text: unknown): LastView | null {
  */
 async function validLastView(info: TreeInfo | null): Promise<LastView | null> {
   if (!info || info.stats.persons < 1) return null;
-  const last = parseLastView(await invoke("ui_setting_get", { name: "view.last" }).catch(() => null));
+  const last = parseLastView(await uiSettingGet({ name: "view.last" }).catch(() => null));
   if (!last) return null;
-  const found = await invoke("get_person", { id: last.personId }).then(
+  const found = await getPerson({ id: last.personId }).then(
     () => true,
     () => false,
   );
@@ -135,7 +170,7 @@ export function AppRoot() {
     const number = ++selections.current;
     const epochAtStart = currentEpoch();
     setSelection({ id, detail: null });
-    invoke("get_person", { id }).then(
+    getPerson({ id }).then(
       (answer) => {
         if (number !== selections.current || currentEpoch() !== epochAtStart) return;
         const detail = answer as PersonDetail;
@@ -176,13 +211,13 @@ export function AppRoot() {
         selectPerson(last.personId, { automatic: true });
         return;
       }
-      const home = await invoke("home_person").catch(() => null);
+      const home = await homePerson().catch(() => null);
       if (!current()) return;
       if (typeof home === "number") {
         selectPerson(home, { automatic: true });
         return;
       }
-      const first = (await invoke("list_persons", { query: "", limit: 1, offset: 0 }).catch(() => [])) as { id: number }[];
+      const first = (await listPersons({ query: "", limit: 1, offset: 0 }).catch(() => [])) as { id: number }[];
       if (current() && first[0]) selectPerson(first[0].id, { automatic: true });
     } finally {
       restoring.current = false;
@@ -201,7 +236,7 @@ export function AppRoot() {
     if (next) {
       void loadTreePreferences();
       void restoreView(next);
-      invoke("ui_setting_get", { name: "view.people_subview" }).then(
+      uiSettingGet({ name: "view.people_subview" }).then(
         (stored) => {
           if (currentEpoch() === epochAtStart && (stored === "tree" || stored === "person")) setSubviewState(stored);
         },
@@ -228,8 +263,8 @@ export function AppRoot() {
   refresher.current ??= new ShellRefresher(
     windowTree,
     {
-      historyDepth: () => invoke("history_depth") as Promise<[number, number]>,
-      getPerson: (id) => invoke("get_person", { id }) as Promise<PersonDetail>,
+      historyDepth: () => historyDepth() as Promise<[number, number]>,
+      getPerson: (id) => getPerson({ id }) as Promise<PersonDetail>,
     },
     {
       selectedPerson: () => selectionRef.current,
@@ -245,19 +280,19 @@ export function AppRoot() {
   // --- start of the window -------------------------------------------------
 
   const loadRecentTrees = useCallback(() => {
-    invoke("recent_trees").then(
+    readRecentTrees().then(
       (list) => setRecentTrees(list as RecentTree[]),
       () => {},
     );
   }, []);
   const loadWindows = useCallback(() => {
-    invoke("list_windows").then(
+    listWindows().then(
       (list) => setWindows(list as OpenWindow[]),
       () => {},
     );
   }, []);
   const askStartupError = () =>
-    invoke("startup_error").then(
+    startupError().then(
       (text) => typeof text === "string" && text && setStatus(text),
       () => {},
     );
@@ -306,7 +341,7 @@ export function AppRoot() {
     if (!tree || id === undefined || workspace === "migration" || restoring.current) return;
     const timer = setTimeout(() => {
       if (currentEpoch() !== epochAtStart) return;
-      invoke("ui_setting_set", { name: "view.last", value: JSON.stringify({ workspace, personId: id }) }).catch(() => {});
+      uiSettingSet({ name: "view.last", value: JSON.stringify({ workspace, personId: id }) }).catch(() => {});
     }, LAST_VIEW_DELAY_MS);
     return () => clearTimeout(timer);
   }, [workspace, selection?.id, tree]);
@@ -315,7 +350,7 @@ export function AppRoot() {
   useEffect(() => {
     const before = historyRef.current;
     if (!tree || before.ids.length === 0) return;
-    invoke("existing_persons", { ids: before.ids }).then(
+    existingPersons({ ids: before.ids }).then(
       (answer) => {
         if (historyRef.current !== before) return;
         const existing = new Set(answer as number[]);
@@ -328,7 +363,7 @@ export function AppRoot() {
   useEffect(() => {
     if (!tree) return;
     const timer = setInterval(() => {
-      invoke("auto_backup_tick").then(
+      autoBackupTick().then(
         (record) => {
           if (record && (record as { ok?: boolean }).ok) setStatus("Automatic backup saved");
         },
@@ -348,7 +383,7 @@ export function AppRoot() {
 
   const setSubview = (next: "tree" | "person") => {
     setSubviewState(next);
-    if (windowTree.getState().tree) invoke("ui_setting_set", { name: "view.people_subview", value: next }).catch(() => {});
+    if (windowTree.getState().tree) uiSettingSet({ name: "view.people_subview", value: next }).catch(() => {});
   };
 
   const openPerson = (id: number) => {
@@ -369,7 +404,7 @@ export function AppRoot() {
   const historyStep = (command: "undo" | "redo", done: string, nothing: string) =>
     void action
       .run(async () => {
-        const label = await invoke(command);
+        const label = await (command === "undo" ? undo() : redo());
         setStatus(typeof label === "string" && label ? `${done}${label}` : nothing);
       })
       .then(() => refresh());
@@ -390,7 +425,7 @@ export function AppRoot() {
       openTreeFile: (mode) => setDialog({ kind: "tree-file", mode }),
       save: () =>
         void action.run(async () => {
-          await invoke("save_tree");
+          await saveTree();
           setStatus(`Saved and checkpointed ${windowTree.getState().tree?.name ?? ""}`);
         }),
       undo: () => historyStep("undo", "Undid: ", "Nothing to undo"),
@@ -399,10 +434,10 @@ export function AppRoot() {
       back: () => moveInHistory(-1),
       forward: () => moveInHistory(1),
       privatize: () =>
-        void action.run(() => invoke("set_privatized", { on: !(windowTree.getState().tree?.privatized ?? false) })).then(() => refresh()),
+        void action.run(() => setPrivatized({ on: !(windowTree.getState().tree?.privatized ?? false) })).then(() => refresh()),
       close: () =>
         void action.run(async () => {
-          await invoke("close_tree");
+          await closeTree();
           if (windowTree.getState().tree) windowTree.switchTo(null);
           setWorkspaceState("plan");
         }),
@@ -413,13 +448,13 @@ export function AppRoot() {
       },
       viewLibrary: () => goTo(library),
       storePreference: (changes) => void action.run(() => setPreferences(changes)),
-      newWindow: () => void action.run(() => invoke("open_window", { sameTree: true })),
+      newWindow: () => void action.run(() => openWindow({ sameTree: true })),
       openInNewWindow: () =>
         void action.run(async () => {
-          const path = await invoke("choose_tree_path", { save: false, defaultName: null });
-          if (typeof path === "string" && path) await invoke("open_window", { path, sameTree: false });
+          const path = await chooseTreePath({ save: false, defaultName: null });
+          if (typeof path === "string" && path) await openWindow({ path, sameTree: false });
         }),
-      windowCall: (command) => void invoke(command).catch(() => {}),
+      windowCall: (command) => void WINDOW_CALLS[command]().catch(() => {}),
     },
   );
 
@@ -435,14 +470,14 @@ export function AppRoot() {
     windows,
     openRecent: (path) =>
       void action
-        .run(() => invoke("open_tree", { path }))
+        .run(() => openTree({ path }))
         .finally(loadRecentTrees)
         .then(() => refresh()),
-    clearRecent: () => void invoke("clear_recent_trees").catch(() => {}).finally(loadRecentTrees),
-    focusWindow: (label) => void invoke("focus_window", { label }).catch(() => {}),
+    clearRecent: () => void clearRecentTrees().catch(() => {}).finally(loadRecentTrees),
+    focusWindow: (label) => void focusWindow({ label }).catch(() => {}),
     about: () => setStatus(ABOUT_TEXT),
     privacy: () => setDialog({ kind: "privacy" }),
-    checkForUpdates: () => void invoke("check_for_updates").catch(() => {}),
+    checkForUpdates: () => void checkForUpdates().catch(() => {}),
   });
 
   const nativeMenuInUse = useNativeMenu(menus, backendAvailable);

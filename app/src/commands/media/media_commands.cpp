@@ -1,8 +1,6 @@
 // The media list, link and metadata command bodies.
 #include "qvl/app/commands/media/media_commands.hpp"
 
-#include <system_error>
-
 #include "qvl/app/commands/tree_work.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/date_entry.hpp"
@@ -76,13 +74,8 @@ std::expected<std::vector<MediaListItem>, std::string> list_media(AppState& stat
   // An existing file of an older tree may be named by an absolute path; the
   // list shows it as present, while only the media folder is ever served.
   for (MediaListItem& item : items) {
-    const auto path = store::media_file_path(folder, item.file_name, true);
-    if (!path) continue;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(*path, error);
-    if (error) continue;
-    item.exists = true;
-    item.size = size;
+    item.size = store::media_file_size(folder, item.file_name);
+    item.exists = item.size.has_value();
   }
   return items;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -45,5 +46,10 @@ MediaNameClass classify_media_name(std::string_view name);
 //! later read can block on them. Other names give nothing.
 std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder, std::string_view name,
                                                      bool allow_absolute);
+
+//! The size of the regular file that a stored name denotes (absolute names
+//! allowed, as the media lists show them), or nothing when it resolves to no
+//! regular file.
+std::optional<std::uint64_t> media_file_size(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace qvl::store
