@@ -1,8 +1,9 @@
 // The Options dialog: a working copy of every preference and of the
 // start-up flags, three pages that change only the copy, Restore Defaults
 // for the page on show, and OK that stores what changed in one call.
+import { launchPreferences, setLaunchPreferences } from "../api/commands";
 import { useEffect, useState } from "react";
-import { backendAvailable, invoke } from "../api/bridge";
+import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";
 import { Dialog } from "../kit/Dialog";
 import { Icon } from "../kit/Icon";
@@ -46,7 +47,7 @@ export function OptionsDialog({ treeOpen, initialPage = "general", onSaved, onCl
   useEffect(() => {
     if (!backendAvailable) return;
     let current = true;
-    invoke("launch_preferences").then(
+    launchPreferences().then(
       (flags) => {
         if (current && flags && typeof flags === "object") setLaunch(flags as LaunchFlags);
       },
@@ -63,7 +64,7 @@ export function OptionsDialog({ treeOpen, initialPage = "general", onSaved, onCl
     try {
       const changes = changedPreferences(copy, allPreferences(), treeOpen);
       if (Object.keys(changes).length > 0) await setPreferences(changes);
-      if (launch) await invoke("set_launch_preferences", { preferences: launch });
+      if (launch) await setLaunchPreferences({ preferences: launch });
       onSaved("Options saved");
       onClose();
     } catch (error) {

@@ -2,8 +2,8 @@
 // only; the dialog's OK stores it. A row shows its label (cased for the
 // modern interface) and hint; the modern interface puts the hint under the
 // label, the classic one under the controls.
+import { chooseFolder } from "../api/commands";
 import { createContext, useContext, useState, type ReactNode } from "react";
-import { invoke } from "../api/bridge";
 import { errorText } from "../api/errorText";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
@@ -182,7 +182,7 @@ export function FolderOption({ name, label, placeholder, disabled }: { name: Key
   const choose = async () => {
     setFailure(null);
     try {
-      const chosen = await invoke("choose_folder");
+      const chosen = await chooseFolder();
       if (typeof chosen === "string" && chosen) change({ ...copy, [name]: chosen });
     } catch (error) {
       setFailure(errorText(error));

@@ -52,14 +52,14 @@ export function withNumber(copy: Preferences, key: PreferenceKey, text: string):
 }
 
 /** The start-up and consent flags of `launch_preferences`. */
-export interface LaunchFlags {
+export type LaunchFlags = {
   reopen_last_tree: boolean;
   check_for_updates: boolean;
   share_usage_statistics: boolean;
   send_crash_reports: boolean;
   privacy_prompted: boolean;
   updates_prompted: boolean;
-}
+};
 
 export type LaunchChoice = "reopen_last_tree" | "check_for_updates" | "share_usage_statistics" | "send_crash_reports";
 

@@ -1,8 +1,8 @@
 // The research tasks of one record: add one, tick it done, edit its text,
 // priority and due date in place, or delete it. Completed tasks are hidden
 // unless the user asks to see them.
+import { createTask, deleteTask, updateTask } from "../api/commands";
 import { useState } from "react";
-import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { deleteTaskQuestion, tasksEmptyHint } from "../records/recordPanelTexts";
@@ -27,7 +27,7 @@ export function TasksPanel({ target, tasks, onChanged }: TasksPanelProps) {
   const completed = tasks.filter((task) => task.complete).length;
   const shown = showCompleted ? tasks : tasks.filter((task) => !task.complete);
   const empty = tasksEmptyHint(target.kind, !showCompleted && completed > 0);
-  const update = async (changes: Record<string, unknown>) => (await action.run(() => invoke("update_task", changes))) !== undefined;
+  const update = async (changes: Parameters<typeof updateTask>[0]) => (await action.run(() => updateTask(changes))) !== undefined;
 
   return (
     <div className="record-panel tasks-panel">
@@ -36,7 +36,7 @@ export function TasksPanel({ target, tasks, onChanged }: TasksPanelProps) {
         onSubmit={(event) => {
           event.preventDefault();
           void action
-            .run(() => invoke("create_task", { text: text.trim(), target, priority: null, dueDate: null }))
+            .run(() => createTask({ text: text.trim(), target, priority: null, dueDate: null }))
             .then((id) => id !== undefined && setText(""));
         }}
       >
@@ -83,7 +83,7 @@ export function TasksPanel({ target, tasks, onChanged }: TasksPanelProps) {
                   <input type="date" aria-label={`Due date of ${task.text}`} value={task.due_date ?? ""} onChange={(event) => void update({ id: task.id, dueDate: event.target.value })} />
                 </td>
                 <td>
-                  <ConfirmDeleteButton question={deleteTaskQuestion(task.text)} onDelete={() => void action.run(() => invoke("delete_task", { id: task.id }))} />
+                  <ConfirmDeleteButton question={deleteTaskQuestion(task.text)} onDelete={() => void action.run(() => deleteTask({ id: task.id }))} />
                 </td>
               </tr>
             ))}

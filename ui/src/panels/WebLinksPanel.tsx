@@ -1,7 +1,7 @@
 // The web links of one record: add one, edit name and address in place,
 // open it in the browser through the back end, or delete it.
+import { deleteWebLink, openWebLink, saveWebLink } from "../api/commands";
 import { useState } from "react";
-import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -25,7 +25,7 @@ export function WebLinksPanel({ target, links, onChanged }: WebLinksPanelProps) 
   const empty = webLinksEmptyHint(target.kind);
 
   const add = async () => {
-    const id = await action.run(() => invoke("save_web_link", { id: null, target, title: title.trim(), url: url.trim() }));
+    const id = await action.run(() => saveWebLink({ id: null, target, title: title.trim(), url: url.trim() }));
     if (id === undefined) return;
     setTitle("");
     setUrl("");
@@ -33,7 +33,7 @@ export function WebLinksPanel({ target, links, onChanged }: WebLinksPanelProps) 
   // An empty address keeps the stored link.
   const edit = async (link: WebLink, next: { title: string; url: string }) =>
     next.url.trim() !== "" &&
-    (await action.run(() => invoke("save_web_link", { id: link.id, target: null, title: next.title, url: next.url }))) !== undefined;
+    (await action.run(() => saveWebLink({ id: link.id, target: null, title: next.title, url: next.url }))) !== undefined;
 
   return (
     <div className="record-panel web-links-panel">
@@ -72,10 +72,10 @@ export function WebLinksPanel({ target, links, onChanged }: WebLinksPanelProps) 
                     <EditableCell value={link.url} label={`Address of ${link.title || link.url}`} onCommit={(text) => edit(link, { title: link.title, url: text })} />
                   </td>
                   <td>
-                    <button type="button" disabled={!openable} title={webLinkOpenTitle(openable)} onClick={() => void action.run(() => invoke("open_web_link", { id: link.id }))}>
+                    <button type="button" disabled={!openable} title={webLinkOpenTitle(openable)} onClick={() => void action.run(() => openWebLink({ id: link.id }))}>
                       Go
                     </button>
-                    <ConfirmDeleteButton question={deleteWebLinkQuestion(link)} onDelete={() => void action.run(() => invoke("delete_web_link", { id: link.id }))} />
+                    <ConfirmDeleteButton question={deleteWebLinkQuestion(link)} onDelete={() => void action.run(() => deleteWebLink({ id: link.id }))} />
                   </td>
                 </tr>
               );

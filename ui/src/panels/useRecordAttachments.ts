@@ -3,10 +3,11 @@
 import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
 
-export interface RecordTarget {
+// A type, not an interface, so that it passes as a JSON value.
+export type RecordTarget = {
   kind: string;
   id: number;
-}
+};
 
 export interface WebLink {
   id: number;

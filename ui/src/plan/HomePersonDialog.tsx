@@ -1,7 +1,7 @@
 // The Home Person dialog: pick the person the tree opens on and that the
 // Plan page links to; saved with the tree.
+import { uiSettingSet } from "../api/commands";
 import { useState, type ReactNode } from "react";
-import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -32,7 +32,7 @@ export function HomePersonDialog({ homeId, onClose, onSaved }: HomePersonDialogP
           type="button"
           className="primary"
           disabled={!chosen || action.busy}
-          onClick={() => chosen && void action.run(() => invoke("ui_setting_set", { name: "home_person", value: String(chosen.id) }))}
+          onClick={() => chosen && void action.run(() => uiSettingSet({ name: "home_person", value: String(chosen.id) }))}
         >
           OK
         </button>

@@ -1,6 +1,6 @@
 // The recent trees of the Plan page in both layouts: each opens in place;
 // a missing one is shown, never opened, and can be removed from the list.
-import { invoke } from "../api/bridge";
+import { openTree, removeRecentTree } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -21,12 +21,12 @@ export function RecentTreesList({ emptyText, onOpened, onRecentChanged }: Recent
   const recent = useCommandQuery<RecentTree[]>("recent_trees");
   const action = useCommandAction();
   const open = (path: string) =>
-    void action.run(() => invoke("open_tree", { path })).then((info) => {
+    void action.run(() => openTree({ path })).then((info) => {
       onRecentChanged?.();
       if (info) onOpened?.(info as TreeInfo);
     });
   const remove = (path: string) =>
-    void action.run(() => invoke("remove_recent_tree", { path })).then(() => {
+    void action.run(() => removeRecentTree({ path })).then(() => {
       recent.refresh();
       onRecentChanged?.();
     });

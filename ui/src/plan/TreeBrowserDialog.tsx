@@ -1,8 +1,8 @@
 // The Tree Browser: the recent trees and the trees found in the default
 // tree folder, to find, sort, open or reveal one. A missing recent tree can
 // only be removed from the list.
+import { openTree, removeRecentTree, revealPath } from "../api/commands";
 import { useState } from "react";
-import { invoke } from "../api/bridge";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { Dialog } from "../kit/Dialog";
@@ -52,7 +52,7 @@ export function TreeBrowserDialog({ onClose, onNewTree, onOpened, onRecentChange
   const problems = listing.data?.problems ?? [];
 
   const open = (entry: TreeBrowserEntry) =>
-    void action.run(() => invoke("open_tree", { path: entry.path })).then((info) => {
+    void action.run(() => openTree({ path: entry.path })).then((info) => {
       if (!info) return;
       onRecentChanged?.();
       onOpened(info as TreeInfo);
@@ -153,7 +153,7 @@ export function TreeBrowserDialog({ onClose, onNewTree, onOpened, onRecentChange
           <button
             type="button"
             onClick={() =>
-              void action.run(() => invoke("remove_recent_tree", { path: selected.path })).then(() => {
+              void action.run(() => removeRecentTree({ path: selected.path })).then(() => {
                 listing.refresh();
                 onRecentChanged?.();
               })
@@ -162,7 +162,7 @@ export function TreeBrowserDialog({ onClose, onNewTree, onOpened, onRecentChange
             Remove from Recent
           </button>
         )}
-        <button type="button" disabled={!selected || !selected.exists} onClick={() => selected && void action.run(() => invoke("reveal_path", { path: selected.path }))}>
+        <button type="button" disabled={!selected || !selected.exists} onClick={() => selected && void action.run(() => revealPath({ path: selected.path }))}>
           {REVEAL_LABEL}
         </button>
         <button type="button" className="primary" disabled={!selected || !selected.exists || selected.open || action.busy} onClick={() => selected && open(selected)}>

@@ -2,8 +2,8 @@
 // person, the file's dates and size, its folder and the backup status, and
 // the Back up now action with its message. The tree's path goes with each
 // query only so that each runs again when another tree opens.
+import { autoBackupNow, revealPath } from "../api/commands";
 import { useState } from "react";
-import { invoke } from "../api/bridge";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { usePreferencesVersion } from "../prefs/hooks";
 import type { PersonDetail } from "../shell/treeRecords";
@@ -31,7 +31,7 @@ export function usePlanData(treePath: string, revision: number, backupsRevision:
 
   const backUpNow = () =>
     void action
-      .run(() => invoke("auto_backup_now"))
+      .run(() => autoBackupNow())
       .then((record) => {
         if (record === undefined) return;
         const backup = record as BackupRecord;
@@ -40,7 +40,7 @@ export function usePlanData(treePath: string, revision: number, backupsRevision:
       .finally(() => setBackupCount((count) => count + 1));
 
   const newestBackup = status?.auto_backups[0] ?? status?.unverified_backups[0]?.path;
-  const showBackups = () => newestBackup && void action.run(() => invoke("reveal_path", { path: newestBackup }));
+  const showBackups = () => newestBackup && void action.run(() => revealPath({ path: newestBackup }));
 
   return {
     home,

@@ -1,8 +1,8 @@
 // The small panel every window shows while an accepted update downloads
 // and installs, fed by the back end's progress events. A window opened in
 // the middle of an update asks for the current record once.
+import { updateProgress } from "../api/commands";
 import { useEffect, useRef, useState } from "react";
-import { invoke } from "../api/bridge";
 import { listenUpdateProgress, listenUpdateReveal, type UpdateProgress } from "../api/events";
 import { useSubscription } from "../api/useSubscription";
 import { progressTexts } from "./updateProgressText";
@@ -26,7 +26,7 @@ export function UpdateProgressPanel() {
 
   useEffect(() => {
     let current = true;
-    invoke("update_progress").then(
+    updateProgress().then(
       (record) => {
         if (current && !delivered.current && record && typeof record === "object") setProgress(record as UpdateProgress);
       },

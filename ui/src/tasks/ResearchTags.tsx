@@ -1,6 +1,7 @@
 // The Research tags section: the tags on the current person and the others,
 // each a button that attaches or removes it, and the form that creates a
 // tag (and attaches it at once when a person is current).
+import { createTag, linkTag } from "../api/commands";
 import { useState } from "react";
 import { invoke } from "../api/bridge";
 import type { ActionState } from "../api/hooks";
@@ -50,8 +51,8 @@ export function ResearchTags({ tags, attached, person, action }: ResearchTagsPro
   };
   const create = async () => {
     const made = await action.run(async () => {
-      const id = await invoke("create_tag", { name: name.trim(), color: null });
-      if (target && typeof id === "number") await invoke("link_tag", { tagId: id, target });
+      const id = await createTag({ name: name.trim(), color: null });
+      if (target && typeof id === "number") await linkTag({ tagId: id, target });
       return id;
     });
     if (made !== undefined) setName("");

@@ -2,8 +2,8 @@
 // Research section of the Plan page (compact). Filters go to the back end;
 // the words filter is applied here. Every change reloads the view and tells
 // the host, which raises the data revision of the other screens.
+import { createTask, deleteTask, updateTask } from "../api/commands";
 import { useRef, useState } from "react";
-import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -92,11 +92,11 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
   const labelOf = (task: ResearchTask) =>
     targetLabel(task.target, task.target ? resolvedByKey.get(refKey(task.target)) : undefined, { id: personId, name: personName }, modern);
 
-  const complete = (task: ResearchTask, on: boolean) => void action.run(() => invoke("update_task", { id: task.id, complete: on }));
-  const remove = (task: ResearchTask) => void action.run(() => invoke("delete_task", { id: task.id }));
+  const complete = (task: ResearchTask, on: boolean) => void action.run(() => updateTask({ id: task.id, complete: on }));
+  const remove = (task: ResearchTask) => void action.run(() => deleteTask({ id: task.id }));
   const create = async (text: string, priority: number, dueDate: string) => {
     const target = choice.scope === "person" && personId !== null ? { kind: "person", id: personId } : null;
-    const id = await action.run(() => invoke("create_task", { text, target, priority, dueDate: dueDate || null }));
+    const id = await action.run(() => createTask({ text, target, priority, dueDate: dueDate || null }));
     return id !== undefined;
   };
   const focusAdd = () => {

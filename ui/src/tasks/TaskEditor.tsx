@@ -1,8 +1,8 @@
 // The "Edit research task" dialog: description, priority, due date,
 // category, linked record and completion, saved in one update. Clearing the
 // due date sends an empty text, which the back end reads as "no date".
+import { updateTask } from "../api/commands";
 import { useState } from "react";
-import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -36,11 +36,11 @@ export function TaskEditor({ task, currentLabel, person, onClose, onSaved }: Tas
   const categoryValid = WHOLE_NUMBER.test(category);
 
   const save = () => {
-    const update: Record<string, unknown> = { id: task.id, text: text.trim(), priority, dueDate: due, complete, category: Number(category) };
+    const update: Parameters<typeof updateTask>[0] = { id: task.id, text: text.trim(), priority, dueDate: due, complete, category: Number(category) };
     if (link === "none" && task.target) update.clearTarget = true;
     const target = link === "person" && person ? { kind: "person", id: person.id } : choosing ? chosen : null;
     if (target && !(task.target && refKey(task.target) === refKey(target))) update.target = target;
-    void action.run(() => invoke("update_task", update));
+    void action.run(() => updateTask(update));
   };
 
   return (

@@ -1,7 +1,7 @@
 // The records a task can be linked to from the task editor: which kinds
 // are offered, how each kind's records are asked for and labelled, and the
 // local filter for kinds the back end does not search.
-import { invoke } from "../api/bridge";
+import { getPerson, listMasterSources, listMedia, listPersons, listPlaces, listRepositories } from "../api/commands";
 import { formatDate } from "../kit/dates";
 import { kindCaption, type RecordRef } from "./taskView";
 
@@ -58,11 +58,11 @@ export async function loadRecordChoices(
   const of = (id: number, label: string): RecordChoice => ({ ref: { kind, id }, label });
   switch (kind) {
     case "person":
-      return list(await invoke("list_persons", { query: search.trim(), limit: 50 })).map((row) => of(row.id, row.display_name || "Unnamed person"));
+      return list(await listPersons({ query: search.trim(), limit: 50 })).map((row) => of(row.id, row.display_name || "Unnamed person"));
     case "fact":
     case "relationship": {
       if (!person) return [];
-      const detail = (await invoke("get_person", { id: person.id })) as PersonForChooser;
+      const detail = (await getPerson({ id: person.id })) as PersonForChooser;
       if (kind === "fact")
         return (detail.facts ?? []).map((fact) =>
           of(fact.id, [fact.name, fact.date_raw ? formatDate(fact.date_raw) : "", fact.place ?? ""].filter((part) => part !== "").join(", ")),
@@ -72,13 +72,13 @@ export async function loadRecordChoices(
       );
     }
     case "master_source":
-      return list(await invoke("list_master_sources")).map((row) => of(row.id, row.title || "Untitled source"));
+      return list(await listMasterSources()).map((row) => of(row.id, row.title || "Untitled source"));
     case "repository":
-      return list(await invoke("list_repositories")).map((row) => of(row.id, row.name || "Unnamed repository"));
+      return list(await listRepositories()).map((row) => of(row.id, row.name || "Unnamed repository"));
     case "media_item":
-      return list(await invoke("list_media")).map((row) => of(row.id, row.caption || row.file_name || "Untitled media item"));
+      return list(await listMedia()).map((row) => of(row.id, row.caption || row.file_name || "Untitled media item"));
     case "place":
-      return list(await invoke("list_places", { limit: 10000 })).map((row) => of(row.id, row.name || row.display_name || "Unnamed place"));
+      return list(await listPlaces({ limit: 10000 })).map((row) => of(row.id, row.name || row.display_name || "Unnamed place"));
     default:
       return [];
   }

@@ -2,10 +2,11 @@
 // category choices, the label of a task's record, its due text and the tag
 // lines. Kept apart from the component so each rule is seen on its own.
 
-export interface RecordRef {
+// A type, not an interface, so that it passes as a JSON value.
+export type RecordRef = {
   kind: string;
   id: number;
-}
+};
 
 export interface ResearchTask {
   id: number;
