@@ -1,0 +1,34 @@
+// The one place the shell takes the screens of the Plan, Research Tasks,
+// Options, Tree Browser and start-up prompts from. Each loads lazily, with
+// its own styles, the first time it is drawn, so the first screen's
+// JavaScript stays small. The shell wraps them in a Suspense boundary.
+import { lazy } from "react";
+import type { ShellCommands } from "../menus/menuModel";
+import type { FileAction } from "../plan/PlanView";
+
+export const PlanScreen = lazy(() => import("../plan/PlanView").then((module) => ({ default: module.PlanView })));
+
+export const ResearchTasksScreen = lazy(() =>
+  import("../tasks/ResearchTasksView").then((module) => ({ default: module.ResearchTasksView })),
+);
+
+export const OptionsScreen = lazy(() => import("../options/OptionsDialog").then((module) => ({ default: module.OptionsDialog })));
+
+export const TreeBrowserScreen = lazy(() =>
+  import("../plan/TreeBrowserDialog").then((module) => ({ default: module.TreeBrowserDialog })),
+);
+
+export const StartupPromptsScreen = lazy(() =>
+  import("../prompts/StartupPrompts").then((module) => ({ default: module.StartupPrompts })),
+);
+
+/** The workspaces these screens fill, by the shell's workspace id. */
+export const WORKSPACE_SCREENS = { plan: PlanScreen, research: ResearchTasksScreen } as const;
+
+/** The Plan page's file actions are the shell commands of the same names. */
+export function runFileAction(commands: ShellCommands): (action: FileAction) => void {
+  return (action) => {
+    const command = commands[action];
+    if (command && !command.disabled) command.run();
+  };
+}
