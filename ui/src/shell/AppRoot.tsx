@@ -3,7 +3,7 @@
 // commands that menus, shortcuts and buttons run, and hosts the chrome of
 // both interfaces and the dialogs no workspace owns. Each window runs its own
 // copy; windows meet only through the back end and its events.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { backendAvailable } from "../api/bridge";
 import {
   autoBackupTick,
@@ -57,7 +57,6 @@ import { Dialog } from "../kit/Dialog";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
-import { PlanPage } from "./PlanPage";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands } from "./shellCommands";
 import { StatusBar } from "./StatusBar";
@@ -69,6 +68,18 @@ const birthDisplay = (detail: PersonDetail) => {
 };
 import { WorkspaceStrip } from "./WorkspaceStrip";
 import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
+import { ModernTopBar } from "../chrome/ModernTopBar";
+import {
+  OptionsScreen,
+  ResearchTasksScreen,
+  PlanScreen,
+  runFileAction,
+  StartupPromptsScreen,
+  TreeBrowserScreen,
+} from "../chrome/screens";
+import { WelcomePage } from "../chrome/WelcomePage";
+import { PeopleWorkspaceLazy } from "../people/workspace/lazyPeopleWorkspace";
+import { resolveTheme } from "../theme/themes";
 import "./shell.css";
 
 const WINDOW_CALLS = {
@@ -85,7 +96,12 @@ const BACKUP_TICK_MS = 60_000;
 const ABOUT_TEXT =
   "Quorvel is desktop genealogy software that keeps each family tree in a file on your own computer.";
 
-type OpenDialog = { kind: "tree-file"; mode: TreeFileMode } | { kind: "search" } | { kind: "privacy" };
+type OpenDialog =
+  | { kind: "tree-file"; mode: TreeFileMode }
+  | { kind: "search" }
+  | { kind: "privacy" }
+  | { kind: "options" }
+  | { kind: "tree-browser" };
 
 interface Selection {
   id: number;
@@ -142,6 +158,7 @@ export function AppRoot() {
   const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
   const [windows, setWindows] = useState<OpenWindow[]>([]);
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
+  const [paletteOpen, setPaletteOpen] = useState(false);
   const [library, setLibrary] = useState<"sources" | "places" | "media">("sources");
   const action = useCommandAction();
 
@@ -455,6 +472,9 @@ export function AppRoot() {
           if (typeof path === "string" && path) await openWindow({ path, sameTree: false });
         }),
       windowCall: (command) => void WINDOW_CALLS[command]().catch(() => {}),
+      options: () => setDialog({ kind: "options" }),
+      treeBrowser: () => setDialog({ kind: "tree-browser" }),
+      palette: () => setPaletteOpen(true),
     },
   );
 
@@ -492,8 +512,28 @@ export function AppRoot() {
 
   return (
     <div className="app-root">
-      {!nativeMenuInUse && <MenuBar menus={menus} />}
-      <WorkspaceStrip tree={tree} workspace={workspace} commands={commands} />
+      {interfaceKind === "modern" ? (
+        <ModernTopBar
+          workspace={workspace}
+          subview={subview}
+          personName={detail ? personName(detail) : null}
+          tree={tree}
+          themeBase={resolveTheme(theme).base}
+          theme={theme}
+          commands={commands}
+          menus={menus}
+          menuBar={nativeMenuInUse ? null : <MenuBar menus={menus} />}
+          platform={platform}
+          paletteOpen={paletteOpen}
+          onPaletteOpen={setPaletteOpen}
+          onPerson={openPerson}
+        />
+      ) : (
+        <>
+          {!nativeMenuInUse && <MenuBar menus={menus} />}
+          <WorkspaceStrip tree={tree} workspace={workspace} commands={commands} />
+        </>
+      )}
       <section
         className="workspace"
         aria-label={`${label} workspace`}
@@ -505,15 +545,29 @@ export function AppRoot() {
           <p className="notice">Desktop backend unavailable. Open Quorvel to work with local family trees.</p>
         )}
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
-        <Workspace
-          key={`${epoch}-${workspace}`}
-          workspace={workspace}
-          tree={tree}
-          commands={commands}
-          personName={detail ? personName(detail) : null}
-          recentPeople={recentPeople}
-          onPerson={openPerson}
-        />
+        <Suspense fallback={null}>
+          <Workspace
+            key={`${epoch}-${workspace}`}
+            workspace={workspace}
+            interfaceKind={interfaceKind}
+            tree={tree}
+            revision={revision}
+            epoch={epoch}
+            commands={commands}
+            selectedId={selection?.id ?? null}
+            personName={detail ? personName(detail) : null}
+            recentPeople={recentPeople}
+            recentTrees={recentTrees}
+            onPerson={openPerson}
+            onOpenRecent={(path) =>
+              void action
+                .run(() => openTree({ path }))
+                .finally(loadRecentTrees)
+                .then(() => refresh())
+            }
+            onChanged={() => void refresh()}
+          />
+        </Suspense>
       </section>
       <StatusBar
         interfaceKind={interfaceKind}
@@ -554,6 +608,23 @@ export function AppRoot() {
           }}
         />
       )}
+      <Suspense fallback={null}>
+        {dialog?.kind === "options" && (
+          <OptionsScreen treeOpen={tree !== null} onSaved={setStatus} onClose={closeDialog} />
+        )}
+        {dialog?.kind === "tree-browser" && (
+          <TreeBrowserScreen
+            onClose={closeDialog}
+            onNewTree={() => setDialog({ kind: "tree-file", mode: "new" })}
+            onOpened={() => {
+              closeDialog();
+              void refresh();
+            }}
+            onRecentChanged={loadRecentTrees}
+          />
+        )}
+        <StartupPromptsScreen />
+      </Suspense>
       {dialog?.kind === "privacy" && (
         <Dialog title="Privacy" onClose={closeDialog}>
           <p>
@@ -569,27 +640,69 @@ export function AppRoot() {
 
 interface WorkspaceProps {
   workspace: WorkspaceId;
+  interfaceKind: "modern" | "classic";
   tree: TreeInfo | null;
+  revision: number;
+  epoch: number;
   commands: ReturnType<typeof buildShellCommands>;
+  selectedId: number | null;
   personName: string | null;
   recentPeople: { id: number; name: string }[];
+  recentTrees: RecentTree[];
   onPerson: (id: number) => void;
+  onOpenRecent: (path: string) => void;
+  onChanged: () => void;
 }
 
-// The workspace on show. Workspaces other than the Plan page show their name
-// and the selected person until their own screens arrive.
-function Workspace({ workspace, tree, commands, personName: selectedName }: WorkspaceProps) {
-  if (workspace === "plan") return <PlanPage tree={tree} commands={commands} />;
-  if (!tree && workspace !== "migration")
+// The workspace on show. Workspaces whose screens are not built yet show
+// their name and the selected person.
+function Workspace(props: WorkspaceProps) {
+  const { workspace, tree, commands } = props;
+  if (workspace === "plan")
     return (
+      <PlanScreen
+        tree={tree}
+        revision={props.revision}
+        selectedPersonId={props.selectedId}
+        personName={props.personName}
+        recentPeople={props.recentPeople}
+        onFileAction={runFileAction(commands)}
+        onPerson={props.onPerson}
+        onOpened={props.onChanged}
+      />
+    );
+  if (!tree && workspace !== "migration")
+    return props.interfaceKind === "modern" ? (
+      <WelcomePage commands={commands} recentTrees={props.recentTrees} openRecent={props.onOpenRecent} />
+    ) : (
       <EmptyState title="Open a family tree to begin">
         Use File → New or Open, or File → Import to bring in a GEDCOM or Family Tree Maker file.
       </EmptyState>
     );
+  if (workspace === "research")
+    return (
+      <ResearchTasksScreen
+        revision={props.revision}
+        personId={props.selectedId}
+        personName={props.personName}
+        onPerson={props.onPerson}
+      />
+    );
+  if (workspace === "people" && tree)
+    return (
+      <PeopleWorkspaceLazy
+        tree={tree}
+        selectedId={props.selectedId}
+        revision={props.revision}
+        epoch={props.epoch}
+        onSelect={props.onPerson}
+        onChanged={props.onChanged}
+      />
+    );
   return (
     <div className="workspace-stub">
       <h1>{WORKSPACE_LABELS[workspace]}</h1>
-      {workspace === "people" && selectedName && <p className="selected-person">{selectedName}</p>}
+      {props.personName && <p className="selected-person">{props.personName}</p>}
     </div>
   );
 }

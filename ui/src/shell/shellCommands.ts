@@ -38,6 +38,9 @@ export interface ShellActions {
   newWindow: () => void;
   openInNewWindow: () => void;
   windowCall: (command: "minimize_window" | "zoom_window" | "close_window" | "close_all_windows") => void;
+  options: () => void;
+  treeBrowser: () => void;
+  palette: () => void;
 }
 
 export function buildShellCommands(facts: ShellFacts, actions: ShellActions): ShellCommands {
@@ -71,6 +74,9 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "window-zoom": command(() => actions.windowCall("zoom_window"), !backendAvailable),
     "window-close": command(() => actions.windowCall("close_window"), !backendAvailable),
     "window-close-all": command(() => actions.windowCall("close_all_windows"), !backendAvailable),
+    options: command(actions.options, busy),
+    "tree-browser": command(actions.treeBrowser, !backendAvailable || busy),
+    palette: command(actions.palette, facts.interfaceKind !== "modern"),
   };
   for (const theme of THEMES)
     table[`theme-${theme.id}`] = command(() => actions.storePreference({ "general.theme": theme.id }), busy);

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
@@ -51,7 +51,7 @@ describe("the application root", () => {
     await waitFor(() => expect(screen.getByText("1 person · 2 facts · 0 sources")).toBeTruthy());
     expect(screen.getByRole("button", { name: "Undo (2)" })).toBeTruthy();
     expect(status()).toBe("Opened /t/Smith.qvl");
-    expect(screen.getByRole("navigation", { name: "Workspaces" }).textContent).toContain("Smith");
+    expect(screen.getByRole("button", { name: "Smith, tree menu" })).toBeTruthy();
   });
 
   it("writes counts the classic way in the classic interface", async () => {
@@ -169,6 +169,7 @@ describe("the application root", () => {
     await screen.findByText("1 person · 2 facts · 0 sources");
     fireEvent.keyDown(window, ctrl("5", { code: "Digit5" }));
     expect(screen.getByRole("region", { name: "Sources workspace" })).toBeTruthy();
-    expect(screen.getByRole("button", { name: "Sources" }).getAttribute("aria-current")).toBe("page");
+    const destinations = screen.getByRole("navigation", { name: "Destinations" });
+    expect(within(destinations).getByRole("button", { name: "Library" }).getAttribute("aria-current")).toBe("page");
   });
 });
