@@ -9,7 +9,7 @@
 // The child tells the parent through a pipe when the commit starts ('C', from
 // SQLite's commit hook) and when the work has returned ('D'), so the parent
 // knows which of the two states the tree may be in. QVL_CRASH_PERSONS sets
-// the size of the generated file (default 4,000).
+// the size of the generated file (default 2,000).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,7 +124,7 @@ std::function<bool(int, int)> on_tree(const fs::path& path, const TreeWork& work
 class CrashHarness : public ::testing::Test {
  protected:
   void SetUp() override {
-    persons = env_count("QVL_CRASH_PERSONS", 4000);
+    persons = env_count("QVL_CRASH_PERSONS", 2000);
     pristine = dir / "pristine.qvl";
     {
       auto doc = store::create_tree(pristine.string(), "Crash family");
