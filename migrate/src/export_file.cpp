@@ -1,6 +1,6 @@
 // The export's output: the document written as text, its preview, and the
-// file written beside its final name, flushed, then moved into place without
-// ever replacing an existing file.
+// file written beside its final name (a held partial file), flushed, then
+// moved into place without ever replacing an existing file.
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/store/db/row_list.hpp"
+#include "qvl/store/schema/export_partial.hpp"
 #include "qvl/store/schema/save_copy.hpp"
 #include "qvl/store/schema/setting.hpp"
 #include "qvl/store/db/store_error.hpp"
@@ -68,19 +69,19 @@ std::string folder_text(const std::string& path) {
   return parent.empty() ? "." : parent;
 }
 
+// The text goes into a held partial file beside the destination; the
+// partial files of interrupted exports in that folder are removed first.
 [[nodiscard]] std::expected<void, std::string> write_export_file(const std::string& path, std::string_view text) {
-  auto temp = store::export_temp_path(path);
-  if (!temp) return std::unexpected(store::format_store_error(temp.error()));
-  int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected("cannot write in " + folder_text(path) + ": " + system_text(errno));
-  if (!write_all(fd, text) || ::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(temp->c_str());
+  const std::string folder = folder_text(path);
+  store::sweep_stale_export_partials(folder);
+  auto partial = store::create_export_partial(path, "cannot write in " + folder + ": ");
+  if (!partial) return std::unexpected(store::format_store_error(partial.error()));
+  if (!write_all(partial->fd(), text) || ::fsync(partial->fd()) != 0) {
+    const int err = errno;
+    ::unlink(partial->path().c_str());
     return std::unexpected("writing " + path + " failed: " + system_text(err));
   }
-  ::close(fd);
-  auto placed = store::finish_into_place(*temp, path);
+  auto placed = store::finish_into_place(partial->path(), path);
   if (!placed) return std::unexpected(store::format_store_error(placed.error()));
   if (*placed == store::PlaceResult::Exists)
     return std::unexpected(store::save_copy_target_error({store::SaveCopyRefusal::Kind::Exists, path}));

@@ -9,6 +9,7 @@
 #include "import_context.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/history/change_log.hpp"
+#include "qvl/store/db/id_block.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -98,7 +99,7 @@ std::pair<std::int64_t, std::int64_t> pass_person_ids(const ImportContext& conte
                                                                   std::optional<std::int64_t> second) {
   FamilyRows& rows = context.family_rows;
   const auto [order1, order2] = take_spouse_places(rows, first, second);
-  const std::int64_t id = rows.first_couple + static_cast<std::int64_t>(rows.couples.size());
+  QVL_TRY_AS(id, store::id_in_block("relationship", rows.first_couple, rows.couples.size()), store::format_store_error);
   rows.couples.push_back({first.value_or(0), second.value_or(0), 0, 0});
   if (first || second) {
     const CoupleListing listing = couple_listing(first, second);
@@ -132,8 +133,10 @@ const PersonEntry* find_child_link(const FamilyRows& rows, std::int64_t child, s
 // A new link held as add_child_link stores the first nature on both sides,
 // and the update after it the second when it differs; the child's first
 // link is its preferred one.
-void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, const std::string& first_nature,
-                     const std::string& second_nature) {
+[[nodiscard]] FamilyOutcome hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child,
+                                            const std::string& first_nature, const std::string& second_nature) {
+  QVL_TRY_AS(id, store::id_in_block("child_link", rows.first_link, rows.links_given), store::format_store_error);
+  ++rows.links_given;
   std::int32_t& head = rows.links_of[person_index(rows, child)];
   std::string_view trimmed = core::trim_white_space(first_nature);
   std::string stored(trimmed.empty() ? std::string_view("birth") : trimmed);
@@ -145,7 +148,8 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   const std::int64_t place = ++made.last_child;
   auto partner = [](std::int64_t id) { return id ? std::optional(id) : std::nullopt; };
   rows.links.links.push_back({partner(made.person1), partner(made.person2), child, couple});
-  rows.held_links.push_back({rows.next_link++, child, couple, std::move(stored), std::move(mother), place, preferred});
+  rows.held_links.push_back({id, child, couple, std::move(stored), std::move(mother), place, preferred});
+  return {};
 }
 
 // The couple one FAM record stands for. Within a file each FAM record is its
@@ -190,8 +194,8 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   QVL_TRY_AS(fact, store::next_fact_id(context.doc), store::format_store_error);
   QVL_TRY_AS(link, store::next_child_link_id(context.doc), store::format_store_error);
   rows.first_couple = couple;
-  rows.next_fact = fact;
-  rows.next_link = link;
+  rows.first_fact = fact;
+  rows.first_link = link;
   rows.links.first_id = link;
   const auto [first_person, last_person] = pass_person_ids(context);
   // The pass's persons are new and every couple and link from here is made
@@ -276,11 +280,13 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   if (!rows.in_memory || input.preferred) {
     QVL_CHECK(flush_family_rows(context));
     QVL_TRY_AS(id, store::insert_fact_and_refresh(context.doc, input), store::format_store_error);
-    rows.next_fact = id + 1;
+    rows.first_fact = id;
+    rows.facts_given = 1;
     return id;
   }
   QVL_TRY_AS(derived, store::derive_fact_columns(context.doc, input), store::format_store_error);
-  const std::int64_t id = rows.next_fact++;
+  QVL_TRY_AS(id, store::id_in_block("fact", rows.first_fact, rows.facts_given), store::format_store_error);
+  ++rows.facts_given;
   rows.held_facts.push_back({id, input, std::move(derived)});
   store::log_change(context.doc, "fact", id, "create", input.tag);
   QVL_CHECK(after_hold(context));
@@ -304,7 +310,7 @@ void hold_child_link(FamilyRows& rows, std::int64_t couple, std::int64_t child, 
   if (!rows.in_memory) return ensure_child_link(context.doc, couple, child, first_nature, second_nature);
   if (const PersonEntry* link = find_child_link(rows, child, couple))
     return ChildNatures{rows.natures[link->father], rows.natures[link->mother]};
-  hold_child_link(rows, couple, child, first_nature, second_nature);
+  QVL_CHECK(hold_child_link(rows, couple, child, first_nature, second_nature));
   store::log_change(context.doc, "child_link", child, "add", std::to_string(couple));
   QVL_CHECK(after_hold(context));
   return std::optional<ChildNatures>();

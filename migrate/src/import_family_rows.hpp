@@ -60,10 +60,11 @@ struct FamilyRows {
   KnownChildLinks links;                     //!< every link the phase made, for the cycle walk
   std::unordered_set<std::int64_t> reached;  //!< the couples the pass's FAM records stand for
 
-  std::vector<store::CoupleRow> held_couples;   //!< in id order
-  std::vector<store::FactRow> held_facts;       //!< in id order
-  std::vector<store::ChildLinkRow> held_links;  //!< in id order
-  std::int64_t next_fact = 0, next_link = 0;    //!< ids of the next rows
+  std::vector<store::CoupleRow> held_couples;      //!< in id order
+  std::vector<store::FactRow> held_facts;          //!< in id order
+  std::vector<store::ChildLinkRow> held_links;     //!< in id order
+  std::int64_t first_fact = 0, first_link = 0;     //!< where the ids the phase gives out start
+  std::uint64_t facts_given = 0, links_given = 0;  //!< how many of them it gave out
 };
 
 using FamilyOutcome = std::expected<void, std::string>;

@@ -10,6 +10,7 @@
 #include "qvl/store/sources/citation.hpp"
 #include "qvl/store/sources/citation_groups.hpp"
 #include "qvl/store/sources/master_source.hpp"
+#include "qvl/store/db/id_block.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/setting.hpp"
 #include "qvl/store/sources/templates/citation_extras.hpp"
@@ -53,7 +54,8 @@ core::CitationExtra citation_extra_of(const gedcom::GCitationRecord& citation) {
     QVL_TRY_AS(first, store::next_citation_id(context.doc), store::format_store_error);
     pending.first_citation_id = first;
   }
-  const std::int64_t id = pending.first_citation_id + static_cast<std::int64_t>(pending.citations.size());
+  QVL_TRY_AS(id, store::id_in_block("citation", pending.first_citation_id, pending.citations.size()),
+             store::format_store_error);
   pending.citations.push_back(std::move(input));
   QVL_CHECK(store_gedcom_extras(context, core::TargetKind::Citation, id, citation.extras));
   // As store_citation_extra stores it: the empty extra has no row.

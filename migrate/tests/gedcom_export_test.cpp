@@ -313,6 +313,8 @@ TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   fs::path path = folder / "family.ged";
+  // The partial file of an export that was killed is removed by the next.
+  std::ofstream(folder / ".quorvel-export-0f8e7a52-1c3b-4d7e-9a2f-5b6c7d8e9f01.partial") << "cut short";
   ExportOptions options;
   options.privatize_living = true;
   auto written = export_gedcom_file(doc, path.string(), options);
@@ -325,7 +327,7 @@ TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
   EXPECT_EQ(again.error(),
             "cannot create " + path.string() + ": a file with that name already exists; choose a new path");
   std::size_t entries = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
-  EXPECT_EQ(entries, 1u);  // no temporary file left behind
+  EXPECT_EQ(entries, 1u);  // no temporary file left behind, the old one gone
   fs::remove_all(folder);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -217,6 +218,54 @@ TEST(ImportFamilyRows, InMemoryAndRowByRowReportTheSameCycles) {
   EXPECT_NE(reported.find("Dora Two, child of Dora Two (@I4@ in @F5@): ancestor cycle detected"), std::string::npos);
   EXPECT_NE(reported.find("(unknown INDI in ): ancestor cycle detected"), std::string::npos);
   EXPECT_EQ(tree_dump(in_memory), tree_dump(by_rows));
+}
+
+// Ids the families phase hands out one by one: with the counters just below
+// the largest 64-bit id, the last free id is used and the one past it is
+// refused (in memory with the next-id text); the failed import leaves the
+// tree as it was.
+TEST(ImportFamilyRows, IdsNearTheLargestIdAreUsedAndNeverOverflow) {
+  const std::string text =
+      "0 HEAD\n0 @I1@ INDI\n1 NAME Adam /One/\n0 @I2@ INDI\n1 NAME Eve /Two/\n"
+      "0 @I3@ INDI\n1 NAME Cain /One/\n0 @I4@ INDI\n1 NAME Abel /One/\n0 @I5@ INDI\n1 NAME Seth /One/\n"
+      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n1 DIV\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n"
+      "0 @F2@ FAM\n1 HUSB @I3@\n0 TRLR\n";
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  ASSERT_TRUE(parsed.has_value());
+  const gedcom::GedcomDocument document = gedcom::read_gedcom_document(*parsed);
+  struct Case {
+    const char* table;
+    std::int64_t room;  // free ids below the limit
+    const char* error;  // empty: the import succeeds
+  } cases[] = {
+      {"child_link", 3, ""},
+      {"child_link", 2, "No child_link id is left: the largest id in use is 9223372036854775807."},
+      {"fact", 2, ""},
+      {"fact", 1, "No fact id is left: the largest id in use is 9223372036854775807."},
+      {"relationship", 1, "No relationship id is left: the largest id in use is 9223372036854775807."},
+  };
+  for (const Case& c : cases) {
+    for (std::int64_t named : {std::int64_t{0}, std::int64_t{1000000}}) {  // in memory, row by row
+      store::TreeDocument doc = tree_with_stray_couple(named);
+      const std::int64_t seq = std::numeric_limits<std::int64_t>::max() - c.room;
+      ASSERT_TRUE(doc.execute_batch("DELETE FROM sqlite_sequence WHERE name = '" + std::string(c.table) +
+                                    "'; INSERT INTO sqlite_sequence (name, seq) VALUES ('" + c.table + "', " +
+                                    std::to_string(seq) + ")"));
+      const std::string before = tree_dump(doc);
+      auto imported = import_gedcom_document(doc, document, ".");
+      const std::string label = std::string(c.table) + " " + std::to_string(c.room) + " " + std::to_string(named);
+      if (!*c.error) {
+        EXPECT_TRUE(imported.has_value()) << label << ": " << (imported ? "" : imported.error());
+        continue;
+      }
+      ASSERT_FALSE(imported.has_value()) << label;
+      // Row by row the store's own inserts take SQLite's next id.
+      if (named == 0) {
+        EXPECT_NE(imported.error().find(c.error), std::string::npos) << label << ": " << imported.error();
+      }
+      EXPECT_EQ(tree_dump(doc), before) << label;
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/backup/verify.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/media/media_path.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -37,6 +38,24 @@ std::error_code injected(const BackupFaults& faults, BackupStep step) {
 
 std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   return fmt::format("Backup failed while writing {}: {}", what, zip::fmt_zip_error(error));
+}
+
+// The media files that the tree's rows name now and the archive does not
+// hold: gone from the disk, outside the media folder (an absolute name, or a
+// link inside the folder leading out), or a name no archive may hold. Names
+// that only the history brings back are left to the undo that needs them.
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> media_left_out(
+    store::TreeDocument& tree, const std::set<std::string, std::less<>>& added) {
+  std::vector<std::string> missing;
+  auto read = store::for_each_row(tree, "SELECT DISTINCT file_name FROM media_item ORDER BY file_name", {},
+                                  [&](const store::Row& row) -> std::expected<void, store::StoreError> {
+                                    auto name = row.get_text(0);
+                                    if (!name) return std::unexpected(name.error());
+                                    if (!added.contains(*name)) missing.push_back(std::move(*name));
+                                    return {};
+                                  });
+  if (!read) return std::unexpected(read.error().text());
+  return missing;
 }
 
 // The body of create_backup_archive after the temporary archive exists; the
@@ -67,6 +86,7 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   if (!tree_entry) return std::unexpected(tree_entry.error());
 
   std::vector<ManifestEntry> entries{std::move(*tree_entry)};
+  std::vector<std::string> missing;
   if (include_media) {
     auto statement = store::prepare_statement(tree, media_query);
     if (!statement) return std::unexpected(statement.error().text());
@@ -86,6 +106,9 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
       added.insert(*name);
       entries.push_back(std::move(*entry));
     }
+    auto left_out = media_left_out(tree, added);
+    if (!left_out) return std::unexpected(left_out.error());
+    missing = std::move(*left_out);
   }
 
   Manifest manifest;
@@ -98,6 +121,7 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   manifest.entries = std::move(entries);
   if (auto tree_id = store::read_metadata(tree, "tree_id")) manifest.tree_id = tree_id->value_or("unknown");
   manifest.auto_backup = auto_backup;
+  manifest.media_left_out = std::move(missing);
 
   const std::string text = write_backup_manifest(manifest);
   std::size_t offset = 0;

@@ -1,6 +1,9 @@
 // Writing and reading "manifest.json". The reading rules come from the
 // declarative record reader: `tree_id` may be absent or null, `auto_backup`
-// absent, and the array form may stop after the seventh element.
+// and `media_left_out` absent, and the array form may stop after the seventh
+// element. `media_left_out` names the media files of the tree that a backup
+// with media could not hold, so that it never claims what it did not copy;
+// readers that do not know the member skip it.
 #include "qvl/app/backup/manifest.hpp"
 
 #include "qvl/json/record.hpp"
@@ -37,6 +40,7 @@ struct Describe<app::backup::Manifest> {
                                  required<&M::entries>("entries"),
                                  defaulted<&M::tree_id>("tree_id"),
                                  defaulted<&M::auto_backup>("auto_backup"),
+                                 defaulted<&M::media_left_out>("media_left_out"),
                              }};
     return r;
   }
@@ -70,6 +74,12 @@ void write_json(json::Writer& writer, const Manifest& manifest) {
   write_manifest_entries(writer, manifest.entries);
   if (manifest.tree_id) writer.member("tree_id", *manifest.tree_id);
   if (manifest.auto_backup) writer.member("auto_backup", true);
+  if (!manifest.media_left_out.empty()) {
+    writer.key("media_left_out");
+    writer.begin_array();
+    for (const auto& name : manifest.media_left_out) writer.value(name);
+    writer.end_array();
+  }
   writer.end_object();
 }
 

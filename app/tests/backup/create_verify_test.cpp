@@ -49,6 +49,7 @@ TEST_F(BackupCreation, ManualBackupHoldsTreeMediaAndDigests) {
   EXPECT_EQ(manifest->entries[0].name, "tree.db");
   EXPECT_EQ(manifest->entries[1], testing::entry_for("media/a.jpg", "portrait bytes"));
   EXPECT_EQ(manifest->entries[2], testing::entry_for("media/old/b.png", "deleted but undoable"));
+  EXPECT_EQ(manifest->media_left_out, (std::vector<std::string>{"/etc/hostname", "media/gone.jpg"}));
 
   // The archive holds exactly the listed entries and the manifest text the
   // call returned; nothing temporary stays in either folder.

@@ -31,12 +31,16 @@ TEST(ManifestWriter, WritesMembersInOrderAndOmitsAbsentOnes) {
   const std::string text = write_backup_manifest(automatic);
   EXPECT_EQ(text.find("tree_id"), std::string::npos);
   EXPECT_TRUE(text.ends_with("\"size\":4096}],\"auto_backup\":true}")) << text;
+  automatic.media_left_out = {"media/gone.jpg"};
+  EXPECT_TRUE(
+      write_backup_manifest(automatic).ends_with("\"auto_backup\":true,\"media_left_out\":[\"media/gone.jpg\"]}"));
 }
 
 TEST(ManifestReader, ReadsWhatTheWriterWrites) {
   for (bool automatic : {false, true}) {
     Manifest m = sample();
     m.auto_backup = automatic;
+    if (automatic) m.media_left_out = {"media/gone.jpg", "/home/ann/scan.jpg"};
     auto read = read_backup_manifest(write_backup_manifest(m));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, m);
@@ -96,7 +100,7 @@ TEST(ManifestReader, RefusesWithTheReaderTexts) {
       {"{\"format\":\"quorvel-backup\",\"version\":1,\"created_at\":\"unix:0\",\"app_version\":\"0.5.0\","
        "\"tree_file\":\"t\",\"includes_media\":false,\"entries\":[[\"tree.db\",\"ab\"]]}",
        "invalid length 2, expected struct ManifestEntry with 3 elements"},
-      {"[\"quorvel-backup\",1,\"unix:0\"]", "invalid length 3, expected struct Manifest with 9 elements"},
+      {"[\"quorvel-backup\",1,\"unix:0\"]", "invalid length 3, expected struct Manifest with 10 elements"},
       {"{\"format\":\"quorvel-backup\",\"version\":1,\"created_at\":\"unix:0\",\"app_version\":\"0.5.0\","
        "\"tree_file\":\"t\",\"includes_media\":false,\"entries\":[],\"auto_backup\":null}",
        "invalid type: null, expected a boolean"},

@@ -1,13 +1,11 @@
 // Writing many rows of one table in few statements.
 #include "db/row_groups.hpp"
 
-#include <fmt/format.h>
-
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "qvl/base/expected_try.hpp"
+#include "qvl/store/db/id_block.hpp"
 #include "qvl/store/db/row_list.hpp"
 
 namespace qvl::store {
@@ -86,10 +84,7 @@ std::expected<std::int64_t, StoreError> next_autoincrement_id(TreeDocument& doc,
                                  "COALESCE((SELECT MAX(id) FROM main." +
                                      std::string(table) + "), 0))",
                                  {table}));
-  if (largest == std::numeric_limits<std::int64_t>::max())
-    return std::unexpected(
-        StoreError::message(fmt::format("No {} id is left: the largest id in use is {}.", table, largest)));
-  return largest + 1;
+  return id_in_block(table, largest, 1);
 }
 
 }  // namespace qvl::store

@@ -62,6 +62,12 @@ StoreError sqlite_error(sqlite3* db, int rc) {
   if (db != nullptr) {
     e.message = sqlite3_errmsg(db);
     e.has_message = true;
+    // Some layers (a virtual table's constructor) put their own words over
+    // a disk failure; the user must still learn that the disk failed.
+    const int primary = e.code & 0xFF;
+    const std::string_view cause = sqlite3_errstr(primary);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && e.message.find(cause) == std::string::npos)
+      e.message += " (" + std::string(cause) + ")";
   }
   return StoreError::sql(std::move(e));
 }

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 #include <ctime>
 #include <mutex>
 #include <utility>
@@ -389,9 +392,30 @@ std::expected<std::int64_t, StoreError> read_user_version(const std::string& pat
   return query_first_row(*doc, "PRAGMA user_version", [](const Row& row) { return row.get_i64(0); });
 }
 
+namespace {
+
+// The SQLite result code of a page the integrity check could not read
+// ("unable to get the page. error code=N") when it is a disk failure.
+std::optional<int> unread_page_failure(std::string_view report) {
+  constexpr std::string_view marker = "unable to get the page. error code=";
+  const std::size_t at = report.find(marker);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = report.substr(at + marker.size());
+  int code = 0;
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), code).ec != std::errc{}) return std::nullopt;
+  if ((code & 0xFF) != SQLITE_IOERR && (code & 0xFF) != SQLITE_FULL) return std::nullopt;
+  return code;
+}
+
+}  // namespace
+
 std::expected<void, StoreError> check_integrity(TreeDocument& doc) {
   auto report = query_first_row(doc, "PRAGMA integrity_check", [](const Row& row) { return row.get_text(0); });
   if (!report) return std::unexpected(report.error());
+  // A page the disk failed to give is no damage of the tree: the failure is
+  // the disk's, and the tree must not be called corrupt for it.
+  if (auto failure = unread_page_failure(*report))
+    return std::unexpected(StoreError::sqlite(*failure, sqlite3_errstr(*failure)));
   if (*report != "ok") {
     const std::string first_line = report->substr(0, report->find('\n'));
     return std::unexpected(StoreError::message(fmt::format("SQLite integrity check failed: {}", first_line)));

@@ -1,8 +1,10 @@
 // Classifying stored media file names and resolving them on disk.
 //
-// The walk below the tree's folder opens one component at a time with
-// O_NOFOLLOW, so a symbolic link planted anywhere along the way (or swapped in
-// between a check and the use) cannot lead outside the tree.
+// The tree's own "media" folder may be a symbolic link: people keep their
+// pictures on another disk and link the folder there. That one link is
+// followed when the folder is opened; below it the walk opens one component
+// at a time with O_NOFOLLOW, so a link planted anywhere inside the folder
+// (or swapped in between a check and the use) cannot lead out of it.
 #include "qvl/store/media/media_path.hpp"
 
 #include <memory>
@@ -73,11 +75,12 @@ bool is_absolute_media(std::string_view name) {
 
 std::optional<std::filesystem::path> resolve_portable(const std::filesystem::path& folder, std::string_view name) {
   std::vector<std::string_view> parts = split(name, '/');
-  core::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::filesystem::path media_folder = folder / std::string(parts.front());
+  core::FileDescriptor dir(::open(media_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return std::nullopt;
   int current = dir.get();
   std::vector<std::unique_ptr<core::FileDescriptor>> opened;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
     std::string part(parts[i]);
     auto next = std::make_unique<core::FileDescriptor>(
         ::openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

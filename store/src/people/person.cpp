@@ -14,6 +14,7 @@
 #include "qvl/store/history/change_log_groups.hpp"
 #include "qvl/store/facts/fact.hpp"
 #include "qvl/store/places/place.hpp"
+#include "qvl/store/db/id_block.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/db/uuid.hpp"
@@ -357,6 +358,10 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
   }
   QVL_TRY(first_person, next_autoincrement_id(doc, "person"));
   QVL_TRY(first_fact, next_autoincrement_id(doc, "fact"));
+  std::uint64_t fact_count = 0;
+  for (const PlannedPerson& plan : plans) fact_count += plan.facts.size();
+  QVL_CHECK(check_id_block("person", first_person, records.size()));
+  QVL_CHECK(check_id_block("fact", first_fact, fact_count));
 
   // The values view the plans and records, which stay unchanged from here.
   std::vector<CreatedPerson> created(records.size());

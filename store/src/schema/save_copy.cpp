@@ -1,4 +1,5 @@
-// Save a copy: VACUUM INTO a temporary file beside the destination, open it
+// Save a copy: VACUUM INTO a held partial file beside the destination (the
+// stale partial files of interrupted exports there are removed first), open it
 // as a tree, make its media portable, empty its history, flush it and put it
 // in place without replacing anything. Every failure removes what was made.
 #include "qvl/store/schema/save_copy.hpp"
@@ -13,6 +14,7 @@
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_path.hpp"
+#include "qvl/store/schema/export_partial.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -263,12 +265,16 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
   if (auto done = checkpoint_wal(doc); !done) return done;
   if (auto done = check_integrity(doc); !done) return done;
 
-  auto temp_path = export_temp_path(destination);
-  if (!temp_path) return std::unexpected(temp_path.error());
   // Absolute, so that SQLite can never read the name as a URI.
   std::error_code error;
-  const fs::path temp = fs::absolute(*temp_path, error);
+  const fs::path absolute_destination = fs::absolute(destination, error);
   if (error) return std::unexpected(StoreError::os_error("", error.value()));
+  sweep_stale_export_partials(parent_folder(absolute_destination));
+  // VACUUM INTO fills the held file, which is still empty; the connection
+  // to the copy is closed before the hold ends.
+  auto partial = create_export_partial(absolute_destination, "");
+  if (!partial) return std::unexpected(partial.error());
+  const fs::path& temp = partial->path();
 
   std::vector<fs::path> created;
   auto build = [&]() -> std::expected<void, StoreError> {
@@ -282,11 +288,7 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
     created = std::move(*media);
     if (auto done = run(*copy, "DELETE FROM op_history"); !done) return done;
     if (auto done = checkpoint_and_close(std::move(*copy)); !done) return done;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(StoreError::os_error("", errno));
-    const int synced = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    if (synced != 0) return std::unexpected(StoreError::os_error("", synced));
+    if (::fsync(partial->fd()) != 0) return std::unexpected(StoreError::os_error("", errno));
     auto placed = finish_into_place(temp, destination);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == PlaceResult::Exists) {

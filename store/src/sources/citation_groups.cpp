@@ -5,6 +5,7 @@
 
 #include "qvl/base/expected_try.hpp"
 #include "db/row_groups.hpp"
+#include "qvl/store/db/id_block.hpp"
 #include "qvl/store/history/change_log_groups.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -18,6 +19,7 @@ std::expected<std::vector<std::int64_t>, StoreError> insert_citations(TreeDocume
                                                                       std::span<const CitationInput> inputs) {
   if (inputs.empty()) return std::vector<std::int64_t>{};
   QVL_TRY(first, next_citation_id(doc));
+  QVL_CHECK(check_id_block("citation", first, inputs.size()));
   std::vector<std::int64_t> ids;
   ids.reserve(inputs.size());
   // The values view the inputs, which stay unchanged from here.

@@ -1,15 +1,18 @@
 // The group writers of the import (citations, settings, held change-log
 // rows, couples, facts, child links, persons) against the one-row-per-statement
-// writers they stand in for.
+// writers they stand in for, and their blocks of new ids at the 64-bit limit.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include "people/person_tree_fixture.hpp"
+#include "qvl/store/db/id_block.hpp"
 #include "qvl/store/history/change_log.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/child_link_groups.hpp"
@@ -395,6 +398,73 @@ TEST(PersonGroups, StampTheRowsAndCompileEachStatementOnce) {
   // Two stamps for each of the 26 persons and facts, one for each of their
   // change-log rows.
   EXPECT_EQ(expect_stamps_between(doc, {"person", "fact", "change_log"}, from, to), 2 * 26 + 2 * 26 + 52);
+}
+
+}  // namespace
+}  // namespace qvl::store
+
+namespace qvl::store {
+namespace {
+
+// A block of new ids that would run past the largest 64-bit id is refused
+// before a row is written, with the next-id helper's text; one that ends
+// exactly at it is written.
+TEST(IdBlocks, ABatchThatWouldPassTheLargestIdIsRefusedWhole) {
+  constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  const std::vector<NewPersonRecord> records = sample_persons();  // 13 persons, 13 facts
+  struct Case {
+    const char* table;
+    std::int64_t seq;   // the counter before the batch
+    const char* error;  // empty: the batch fits
+  } cases[] = {
+      {"person", largest - 13, ""},
+      {"person", largest - 12, "No person id is left: the largest id in use is 9223372036854775795."},
+      {"fact", largest - 12, "No fact id is left: the largest id in use is 9223372036854775795."},
+      {"person", largest, "No person id is left: the largest id in use is 9223372036854775807."},
+  };
+  for (const Case& c : cases) {
+    TreeDocument doc = new_tree();
+    ok(
+        doc.execute_batch(fmt::format("DELETE FROM sqlite_sequence WHERE name = '{0}'; "
+                                      "INSERT INTO sqlite_sequence (name, seq) VALUES ('{0}', {1})",
+                                      c.table, c.seq)));
+    auto created = insert_persons_with_facts(doc, records);
+    EXPECT_EQ(test_support::error_text(created), *c.error ? c.error : "<no error>") << c.table << " " << c.seq;
+    const std::int64_t persons = ok(query_integer(doc, "SELECT COUNT(*) FROM person", {}));
+    EXPECT_EQ(persons, *c.error ? 0 : 13);
+    if (!*c.error) {
+      EXPECT_EQ(created->back().id, largest);
+    }
+  }
+
+  TreeDocument doc = new_tree();
+  MasterSourceInput register_source;
+  register_source.title = "Parish register";
+  const std::int64_t source = ok(insert_master_source(doc, register_source));
+  ok(
+      doc.execute_batch(fmt::format("DELETE FROM sqlite_sequence WHERE name = 'citation'; "
+                                    "INSERT INTO sqlite_sequence (name, seq) VALUES ('citation', {})",
+                                    largest - 1)));
+  std::vector<CitationInput> inputs(2);
+  for (CitationInput& input : inputs) input.master_source_id = source;
+  EXPECT_EQ(test_support::error_text(insert_citations(doc, inputs)),
+            "No citation id is left: the largest id in use is 9223372036854775806.");
+  inputs.pop_back();
+  EXPECT_EQ(ok(insert_citations(doc, inputs)), std::vector<std::int64_t>{largest});
+}
+
+TEST(IdBlocks, IdsHandedOutOneByOneStopAtTheLargestId) {
+  constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(ok(id_in_block("fact", 5, 0)), 5);
+  EXPECT_EQ(ok(id_in_block("fact", largest - 2, 2)), largest);
+  EXPECT_EQ(test_support::error_text(id_in_block("fact", largest - 2, 3)),
+            "No fact id is left: the largest id in use is 9223372036854775807.");
+  EXPECT_EQ(test_support::error_text(id_in_block("fact", largest, std::numeric_limits<std::uint64_t>::max())),
+            "No fact id is left: the largest id in use is 9223372036854775807.");
+  EXPECT_TRUE(check_id_block("fact", largest, 1));
+  EXPECT_TRUE(check_id_block("fact", largest, 0));
+  EXPECT_EQ(test_support::error_text(check_id_block("fact", 1, std::numeric_limits<std::uint64_t>::max())),
+            "No fact id is left: the largest id in use is 0.");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Stored media names: their classes and resolving them without leaving the
-// tree's folder through a symbolic link.
+// media folder through a symbolic link.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,9 +72,18 @@ TEST(MediaPath, ResolvesOnlyRealFilesBelowTheFolder) {
   EXPECT_EQ(media_file_path(tree, "media/pipe.jpg", false), std::nullopt);  // a FIFO
   EXPECT_EQ(media_file_path(tree, pipe, true), std::nullopt);
 
-  // The media folder itself may not be a link either.
+  // Pictures kept on another disk: the media folder itself may be a link,
+  // while links inside it still lead nowhere.
   fs::rename(tree / "media", root / "real-media");
   fs::create_directory_symlink(root / "real-media", tree / "media");
+  EXPECT_EQ(media_file_path(tree, "media/a/photo.jpg", false), tree / "media" / "a" / "photo.jpg");
+  EXPECT_EQ(media_file_path(tree, "media/link/secret.jpg", false), std::nullopt);
+  EXPECT_EQ(media_file_path(tree, "media/file.jpg", false), std::nullopt);
+  EXPECT_EQ(media_file_path(tree, "media/../outside/secret.jpg", false), std::nullopt);
+  EXPECT_EQ(media_file_path(tree, "media/a/../../outside/secret.jpg", false), std::nullopt);
+  // A media "folder" that links to a file is no folder.
+  fs::remove(tree / "media");
+  fs::create_symlink(root / "outside" / "secret.jpg", tree / "media");
   EXPECT_EQ(media_file_path(tree, "media/a/photo.jpg", false), std::nullopt);
   fs::remove_all(root);
 }

@@ -34,21 +34,23 @@ struct ManifestEntry {
 
 //! The manifest of one backup archive.
 struct Manifest {
-  std::string format;                  //!< "quorvel-backup" (or the earlier name)
-  std::uint32_t version = 0;           //!< 1
-  std::string created_at;              //!< "unix:" + seconds since 1970
-  std::string app_version;             //!< the writing program's version
-  std::string tree_file;               //!< file name of the tree at backup time
-  bool includes_media = false;         //!< media were requested
-  std::vector<ManifestEntry> entries;  //!< "tree.db" first, then media in archive order
-  std::optional<std::string> tree_id;  //!< the tree's identifier; none when unreadable
-  bool auto_backup = false;            //!< an automatic backup
+  std::string format;                       //!< "quorvel-backup" (or the earlier name)
+  std::uint32_t version = 0;                //!< 1
+  std::string created_at;                   //!< "unix:" + seconds since 1970
+  std::string app_version;                  //!< the writing program's version
+  std::string tree_file;                    //!< file name of the tree at backup time
+  bool includes_media = false;              //!< media were requested
+  std::vector<ManifestEntry> entries;       //!< "tree.db" first, then media in archive order
+  std::optional<std::string> tree_id;       //!< the tree's identifier; none when unreadable
+  bool auto_backup = false;                 //!< an automatic backup
+  std::vector<std::string> media_left_out;  //!< media files of the tree's rows the archive lacks
 
   bool operator==(const Manifest&) const = default;
 };
 
 //! Writes the manifest: members in declaration order, `tree_id` left out
-//! when none, `auto_backup` only when true.
+//! when none, `auto_backup` only when true, `media_left_out` only when it
+//! names a file.
 void write_json(json::Writer& writer, const Manifest& manifest);
 
 //! The manifest as compact JSON, as write_json writes it.

@@ -4,7 +4,8 @@
 // trees name files below the tree's own "media" folder ("media/a/b.jpg");
 // older trees may hold absolute paths. These helpers tell the forms apart and
 // turn a stored name into the path of an existing file without ever leaving
-// the tree's folder through a symbolic link.
+// the media folder through a symbolic link. The media folder itself may be a
+// link (to pictures kept on another disk).
 #pragma once
 
 #include <array>
@@ -39,7 +40,8 @@ MediaNameClass classify_media_name(std::string_view name);
 
 //! The path of the existing media file that a stored name denotes, or
 //! nothing; never fails. A portable name is walked below `folder` part by
-//! part without following symbolic links; every part must exist and the last
+//! part without following symbolic links, except for the "media" folder
+//! itself, which may be a link to a folder; every part must exist and the last
 //! must be a regular file. An absolute name is used only when
 //! `allow_absolute` is set and it names an existing regular file that is not
 //! a symbolic link. Folders, pipes, sockets and devices never resolve, so no

@@ -1,0 +1,56 @@
+// The partial files of the exports (".quorvel-export-" + UUID + ".partial"
+// beside the destination) and the sweep that removes the ones an
+// interrupted run left behind. A running export holds an exclusive flock on
+// its partial file for as long as it writes it, so a sweep can tell a
+// leftover (no holder) from a file still being written (held).
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "qvl/store/db/store_error.hpp"
+
+namespace qvl::store {
+
+//! A partial export file, created new and locked until this object goes
+//! away. Whoever uses the file through SQLite must close that connection
+//! before this object: closing any descriptor of a file drops the POSIX
+//! locks the process holds on it.
+class HeldPartial {
+ public:
+  HeldPartial(std::filesystem::path path, int fd) noexcept : path_(std::move(path)), fd_(fd) {}
+  HeldPartial(HeldPartial&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) { other.fd_ = -1; }
+  HeldPartial& operator=(HeldPartial&&) = delete;
+  HeldPartial(const HeldPartial&) = delete;
+  HeldPartial& operator=(const HeldPartial&) = delete;
+  ~HeldPartial();
+
+  //! The partial file's path (absolute when the destination was).
+  const std::filesystem::path& path() const noexcept { return path_; }
+  //! The descriptor, open for reading and writing, holding the lock.
+  int fd() const noexcept { return fd_; }
+
+ private:
+  std::filesystem::path path_;  //!< where the partial file is
+  int fd_;                      //!< open descriptor holding the flock
+};
+
+//! Creates and locks a new, empty partial file beside `destination` (the
+//! name of export_temp_path). When a sweep removed the new file before it
+//! was locked, another name is tried. Fails with `context` followed by the
+//! system error text when the file cannot be created, or with the UUID
+//! failure when no random name can be had.
+[[nodiscard]] std::expected<HeldPartial, StoreError> create_export_partial(const std::filesystem::path& destination,
+                                                                           std::string_view context);
+
+//! Removes from `folder` every partial export file that no running export
+//! holds: regular files named exactly ".quorvel-export-" + a 36-character
+//! UUID + ".partial", with the "-journal", "-wal" and "-shm" files SQLite
+//! left beside them. Links, folders and other names are left alone. Never
+//! fails; answers how many partial files it removed.
+std::size_t sweep_stale_export_partials(const std::filesystem::path& folder);
+
+}  // namespace qvl::store
