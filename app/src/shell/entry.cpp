@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "qvl/app/commands/async/async_commands.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
@@ -106,6 +107,8 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   host::WebHost host(options, std::move(handlers));
   host_ref = &host;
   app.emplace(commands::AppHandle{state, host});
+  // Declared after the state and the host, whose handle its tasks hold.
+  commands::AsyncCommands async_commands;
 
   if (auto started = host.start(); !started) {
     std::cerr << started.error() << '\n';
@@ -130,6 +133,9 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   host.main_thread().run();
   done = true;
   watcher.join();
+  // Running commands still answer their windows, so they end before the
+  // host stops serving them.
+  async_commands.finish(std::cerr);
   host.stop();
   run_close_steps(state);
   return status;
