@@ -51,8 +51,7 @@ TEST(ExportOptionsReader, ReadsTheMembersAndTheirDefaults) {
       {R"([[[1,2],true]])", "people=1,2, anc=1 desc=0 sp=0 priv=0 excl=0 notes=1 sources=1 media=1 year=none"},
       {R"({"includeMedia":null})", "error: invalid type: null, expected a boolean"},
       {R"({"currentYear":2024.0})", "error: invalid type: floating point `2024.0`, expected i32"},
-      {R"([{},false,false,true,true,true,null,null])",
-       "error: invalid length 8, expected struct ExportOptions with 7 elements"},
+      {R"([{},false,false,true,true,true,null,null])", "error: invalid length 8, expected fewer elements in array"},
       {R"("all")", "error: invalid type: string \"all\", expected struct ExportOptions"},
       {R"({"scope":5})", "error: invalid type: integer `5`, expected struct ExportScope"},
   };

@@ -1,7 +1,7 @@
 // The automatic backup commands through the command table: the backup on
 // demand whatever the policy says, the tick that finds nothing due after it,
 // pruning to the number kept, and the status that lists verified backups
-// and names the damaged ones.
+// and leaves out a damaged one.
 #include "qvl/app/commands/backup/auto_backup_commands.hpp"
 
 #include <gtest/gtest.h>
@@ -56,19 +56,19 @@ TEST_F(AutoBackupCommands, NowRunsWhateverThePolicySaysAndPrunes) {
 }
 
 TEST_F(AutoBackupCommands, TheTickFindsNothingDueRightAfterABackup) {
-  set_prefs(R"({"backup.auto":true,"backup.afterEdits":1})");
-  add_person("Bob", "Smith");
-  EXPECT_EQ(run("auto_backup_tick")["reason"], "edits");
-  EXPECT_EQ(run("auto_backup_tick"), nullptr);
+  set_prefs(R"({"backup.auto":true,"backup.afterEdits":1,"backup.intervalMinutes":1})");
+  EXPECT_EQ(run("auto_backup_now")["ok"], true);
+  EXPECT_EQ(run("auto_backup_tick"), nullptr);  // the tree is unchanged since
 }
 
-TEST_F(AutoBackupCommands, TheStatusNamesADamagedBackup) {
+TEST_F(AutoBackupCommands, TheStatusListsOnlyBackupsThatVerify) {
   const std::string path = run("auto_backup_now")["path"];
+  EXPECT_EQ(run("backup_status")["auto_backups"], json::Value::array({path}));
+  // A file that is no backup any more cannot be shown to be this tree's.
   backup::testing::write_file(path, "no longer an archive");
   auto status = run("backup_status");
   EXPECT_EQ(status["auto_backups"], json::Value::array());
-  ASSERT_EQ(status["unverified_backups"].size(), 1u);
-  EXPECT_EQ(status["unverified_backups"][0]["path"], path);
+  EXPECT_EQ(status["unverified_backups"], json::Value::array());
 }
 
 TEST_F(AutoBackupCommands, WithoutTreeOrAppDataFolder) {

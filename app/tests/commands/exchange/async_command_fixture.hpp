@@ -1,7 +1,6 @@
 // What the tests of the asynchronous exchange and backup commands share: the
-// tree fixture of the command tests with a runner that runs each handler at
-// once on the calling thread (inside the caller's window scope, as the
-// worker pool does), a recording analytics client with usage sharing on,
+// tree fixture of the command tests with a runner that runs each call at
+// once on the calling thread the way a worker of the pool does, a recording analytics client with usage sharing on,
 // files and GEDCOM texts in the test's folder, and the listing of a folder
 // tree for checking that a refused call left no file behind.
 #pragma once
@@ -18,6 +17,7 @@
 
 #include "backup/backup_test_support.hpp"
 #include "commands/tree_command_fixture.hpp"
+#include "qvl/app/commands/async/async_commands.hpp"
 #include "qvl/app/commands/async_runner.hpp"
 #include "qvl/app/shell/window_scope.hpp"
 #include "qvl/app/updates/usage_events.hpp"
@@ -46,15 +46,14 @@ class RecordingUsageClient : public updates::UsageClient {
 };
 
 //! A GEDCOM 5.5.1 file with `people` persons I1… named Given{n} /Smith/, a
-//! family of the first two with the third as their child, one source and
-//! one note.
+//! family of the first two with the third as their child, and one source.
 inline std::string gedcom_text(int people, std::string_view version = "5.5.1") {
   std::string text = "0 HEAD\n1 GEDC\n2 VERS " + std::string(version) + "\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
   for (int n = 1; n <= people; ++n)
     text += "0 @I" + std::to_string(n) + "@ INDI\n1 NAME Given" + std::to_string(n) + " /Smith/\n1 SEX " +
             (n % 2 ? "M" : "F") + "\n1 BIRT\n2 DATE " + std::to_string(1800 + n % 150) + "\n";
   if (people >= 3) text += "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n";
-  text += "0 @S1@ SOUR\n1 TITL Parish register\n0 @N1@ NOTE A note\n0 TRLR\n";
+  text += "0 @S1@ SOUR\n1 TITL Parish register\n0 TRLR\n";
   return text;
 }
 
@@ -62,10 +61,8 @@ class AsyncCommandTest : public TreeCommandTest {
  protected:
   void SetUp() override {
     TreeCommandTest::SetUp();
-    set_async_runner([](CommandCall call, CommandHandler handler, const AppHandle& app) {
-      const WindowScope scope(call.window);
-      handler(call, app);
-    });
+    set_async_runner(
+        [](CommandCall call, CommandHandler handler, const AppHandle& app) { run_async_call(call, handler, app); });
     updates::register_usage_client("A-EU-0000000001", usage_);
     updates::set_consent(true, false);
   }

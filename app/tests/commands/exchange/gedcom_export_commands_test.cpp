@@ -82,6 +82,9 @@ TEST_F(GedcomExportCommands, OptionsAreOptionalAndAMissingFolderIsMade) {
 TEST_F(GedcomExportCommands, RefusalsWriteNothingAndRecordNothing) {
   const std::string existing = write("taken.ged", "keep me");
   const std::string own = (dir_ / "Tree.qvl").string();
+  // Another name of the same file is the same file, by device and inode.
+  const std::string alias = at("alias.qvl").string();
+  fs::create_symlink(own, alias);
   struct Case {
     std::string args;
     std::string answer;
@@ -96,6 +99,8 @@ TEST_F(GedcomExportCommands, RefusalsWriteNothingAndRecordNothing) {
        "error: cannot create " + existing + ": a file with that name already exists; choose a new path"},
       {json::encode_compact(json::Value{{"path", own}, {"version", "7.0"}}),
        "error: cannot write to " + own + ": it is the file being exported; choose a new path"},
+      {json::encode_compact(json::Value{{"path", alias}, {"version", "5.5.1"}}),
+       "error: cannot write to " + alias + ": it is the file being exported; choose a new path"},
   };
   const auto before = contents();
   const auto files_before = files();

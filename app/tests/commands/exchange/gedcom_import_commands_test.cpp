@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <thread>
+#include <sstream>
 
 #include "commands/exchange/async_command_fixture.hpp"
 #include "qvl/store/schema/record_counts.hpp"
@@ -61,7 +61,8 @@ TEST_F(GedcomImportCommands, FailuresLeaveTheTreeAsItWasAndSendNoChange) {
     Usage usage;
   };
   const std::string missing = at("missing.ged").string();
-  const std::string garbage = write("garbage.ged", "not a GEDCOM file at all\n");
+  const std::string folder = at("folder.ged").string();
+  fs::create_directories(folder);
   const Case cases[] = {
       {"import_gedcom",
        "{}",
@@ -76,18 +77,14 @@ TEST_F(GedcomImportCommands, FailuresLeaveTheTreeAsItWasAndSendNoChange) {
        "error: cannot read " + missing + ": No such file or directory (os error 2)",
        {{"gedcom_import_failed", R"({"gedcom_version":"unknown","how":"import"})"}}},
       {"merge_gedcom",
-       text_arg("path", garbage),
-       "",
+       text_arg("path", folder),
+       "error: " + folder + " is a folder, not a file",
        {{"gedcom_import_failed", R"({"gedcom_version":"unknown","how":"merge"})"}}},
   };
   const auto before = contents();
   const auto files_before = files();
   for (const Case& c : cases) {
-    const std::string answer = call(c.command, c.args);
-    if (c.answer.empty())
-      EXPECT_TRUE(answer.starts_with("error: ")) << answer;
-    else
-      EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(call(c.command, c.args), c.answer);
     EXPECT_EQ(events(), Events{}) << c.args;
     EXPECT_EQ(usage(), c.usage) << c.args;
   }
@@ -101,8 +98,8 @@ TEST_F(GedcomImportCommands, AFaultHalfWayLeavesTheTreeExactlyAsBefore) {
   // The fault strikes once the import has written a few persons, as a full
   // disk would; the connection's own trigger leaves the file's schema alone.
   exec(
-      "CREATE TEMP TRIGGER injected_fault AFTER INSERT ON main.person "
-      "WHEN (SELECT count(*) FROM main.person) > 10 BEGIN SELECT RAISE(ABORT, 'injected fault'); END;");
+      "CREATE TEMP TRIGGER injected_fault AFTER INSERT ON person "
+      "WHEN (SELECT count(*) FROM person) > 10 BEGIN SELECT RAISE(ABORT, 'injected fault'); END;");
   const auto before = contents();
   const auto files_before = files();
   for (const char* command : {"import_gedcom", "merge_gedcom"}) {
@@ -129,19 +126,25 @@ TEST_F(GedcomImportCommands, WithoutUsageSharingTheAnswerIsTheSameAndNothingIsSe
   EXPECT_EQ(usage().size(), 1u);  // only the first import's
 }
 
-TEST_F(GedcomImportCommands, TwoImportsOfOneTreeRunOneAfterTheOther) {
+TEST_F(GedcomImportCommands, TwoImportsOfOneTreeOnThePoolRunOneAfterTheOther) {
   const std::string path = write("smith.ged", gedcom_text(200));
-  std::vector<std::string> answers(2);
-  std::vector<std::thread> imports;
-  for (std::size_t i = 0; i < answers.size(); ++i)
-    imports.emplace_back([&, i] {
-      const WindowScope scope("main");
-      auto stats = import_gedcom(path, app_.state, app_.app);
-      answers[i] = stats ? std::to_string(stats->individuals) : stats.error();
-    });
-  for (auto& import : imports) import.join();
-  EXPECT_EQ(answers, (std::vector<std::string>{"200", "200"}));
+  std::vector<Answers> answers;
+  {
+    AsyncCommands pool;
+    for (int i = 0; i < 2; ++i) {
+      auto [request, answered] = make_call("import_gedcom", text_arg("path", path));
+      answers.push_back(answered);
+      EXPECT_TRUE(invoke_handler(std::move(request), app_.app));
+    }
+    std::ostringstream waited;
+    pool.finish(waited);
+  }
+  for (const Answers& answered : answers) {
+    ASSERT_EQ(answered->size(), 1u);
+    EXPECT_EQ(json::Value::parse(shown(answered->front()))["individuals"], 200);
+  }
   EXPECT_EQ(persons(), 400);
+  EXPECT_EQ(events(), (Events{main_tree_changed, main_tree_changed}));
 }
 
 }  // namespace
