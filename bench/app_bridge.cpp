@@ -11,9 +11,8 @@
 #include <future>
 #include <thread>
 
+#include "app_bench_host.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
-#include "qvl/app/host/web_host.hpp"
-#include "qvl/app/shell/app_state.hpp"
 
 namespace {
 
@@ -25,40 +24,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* command = "history_depth";
 
 struct Bridge {
-  Bridge() {
-    host::WebHostHandlers handlers;
-    handlers.invoke = [this](commands::CommandCall call) { return commands::invoke_handler(std::move(call), *app); };
-    handlers.menu = [](std::string_view, std::string_view) {};
-    handlers.closed = [](std::string_view) {};
-    handlers.next_label = [this] { return state.windows.next_tree_window_label(); };
-    host::WebHostOptions options;
-    options.open_browser = false;
-    web = std::make_unique<host::WebHost>(options, std::move(handlers));
-    app.emplace(commands::AppHandle{state, *web});
-    if (!web->start()) std::abort();
-    main = std::thread([this] { web->main_thread().run(); });
-    client = std::make_unique<httplib::Client>("127.0.0.1", web->port());
-    client->set_keep_alive(true);
-    // As browsers do: without it the body waits for the header's ACK.
-    client->set_tcp_nodelay(true);
-    const std::string launch = web->launch_address();
-    auto launched = client->Get(launch.substr(launch.find("/launch/")).c_str());
-    const std::string set_cookie = launched->get_header_value("Set-Cookie");
-    headers.emplace("Cookie", set_cookie.substr(0, set_cookie.find(';')));
-    auto opened = client->Post("/window", headers, "{}", "application/json");
-    headers.emplace("Quorvel-Window", nlohmann::json::parse(opened->body)["token"].get<std::string>());
-  }
-  ~Bridge() {
-    web->stop();
-    main.join();
-  }
-
-  AppState state;
-  std::unique_ptr<host::WebHost> web;
-  std::optional<commands::AppHandle> app;
-  std::thread main;
-  std::unique_ptr<httplib::Client> client;
-  httplib::Headers headers;
+  qvl::bench::BenchHost host;
+  commands::AppHandle& app = *host.handle;
+  std::unique_ptr<httplib::Client> client = std::make_unique<httplib::Client>(host.client());
+  httplib::Headers headers = host.open_window();
 };
 
 void report_median(benchmark::State& state, std::vector<double>& micros) {
@@ -96,7 +65,7 @@ void BM_MainThreadFloor(benchmark::State& state) {
         commands::CommandCall{command, "main", {}, commands::CommandResponder([&](commands::CommandAnswer answer) {
                                 answered.set_value(std::move(answer));
                               })});
-    bridge.web->main_thread().post([&, call] { commands::invoke_handler(std::move(*call), *bridge.app); });
+    bridge.host.web->main_thread().post([&, call] { commands::invoke_handler(std::move(*call), bridge.app); });
     auto answer = future.get();
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     benchmark::DoNotOptimize(answer.body);

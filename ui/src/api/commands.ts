@@ -96,7 +96,7 @@ export function autoBackupTick(): Promise<unknown> {
 }
 
 /** `backup_create` (async): Manifest. */
-export function backupCreate(args: { outPath: string }): Promise<unknown> {
+export function backupCreate(args: { outPath: string; includeMedia: boolean }): Promise<unknown> {
   return invoke("backup_create", args) as Promise<unknown>;
 }
 
@@ -106,7 +106,7 @@ export function backupInfo(args: { path: string }): Promise<unknown> {
 }
 
 /** `backup_restore` (async): Manifest. */
-export function backupRestore(args: { backupPath: string; destTreePath: string }): Promise<unknown> {
+export function backupRestore(args: { backupPath: string; destTreePath: string; includeMedia: boolean }): Promise<unknown> {
   return invoke("backup_restore", args) as Promise<unknown>;
 }
 
@@ -351,7 +351,7 @@ export function existingPersons(args: { ids: number[] }): Promise<unknown> {
 }
 
 /** `export_gedcom` (async): ExportSummary. */
-export function exportGedcom(args: { path: string; version: string; options: ExportOptions }): Promise<unknown> {
+export function exportGedcom(args: { path: string; version: string; options?: ExportOptions | null }): Promise<unknown> {
   return invoke("export_gedcom", args) as Promise<unknown>;
 }
 

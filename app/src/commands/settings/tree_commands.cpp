@@ -37,21 +37,11 @@ std::expected<TreeInfo, store::StoreError> summarise(store::TreeDocument& tree, 
   return info;
 }
 
-// The summary of a document just opened or created, read before it is
-// installed: the privatize setting counts, since the mode is applied only on
-// installing.
-std::expected<TreeInfo, store::StoreError> summarise_new(store::TreeDocument& tree, const std::string& path) {
-  QVL_TRY(info, summarise(tree, path));
-  QVL_TRY(privatized, store::privatized_setting(tree));
-  info.privatized = privatized;
-  return info;
-}
-
 // Installs a document opened or created for `path` in the calling window,
 // records it and announces it.
 std::expected<TreeInfo, std::string> show_new_document(store::TreeDocument document, const std::string& path,
                                                        AppState& state, const AppHandle& app) {
-  QVL_TRY_AS(info, summarise_new(document, path), store_error_to_string);
+  QVL_TRY_AS(info, describe_new_tree(document, path), store_error_to_string);
   QVL_CHECK(install_open_tree(state, std::move(document), path));
   remember_recent_tree(state, path, info.name);
   emit_tree_changed(app);
@@ -77,6 +67,13 @@ std::expected<void, std::string> prepare_to_close(AppState& state, store::TreeDo
 }
 
 }  // namespace
+
+std::expected<TreeInfo, store::StoreError> describe_new_tree(store::TreeDocument& tree, const std::string& path) {
+  QVL_TRY(info, summarise(tree, path));
+  QVL_TRY(privatized, store::privatized_setting(tree));
+  info.privatized = privatized;
+  return info;
+}
 
 std::expected<TreeInfo, std::string> open_tree(std::string path, AppState& state, const AppHandle& app) {
   const std::string label = state.windows.current_window_label();

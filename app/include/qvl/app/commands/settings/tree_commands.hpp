@@ -19,8 +19,9 @@
 #include "qvl/app/commands/settings/tree_records.hpp"
 
 namespace qvl::store {
+class StoreError;
 class TreeDocument;
-}
+}  // namespace qvl::store
 
 namespace qvl::app::commands {
 
@@ -62,6 +63,12 @@ namespace qvl::app::commands {
 //! poisoned", the privatize step's or the old tree's text.
 [[nodiscard]] std::expected<void, std::string> install_open_tree(AppState& state, store::TreeDocument document,
                                                                  const std::filesystem::path& path);
+
+//! The summary of a document just opened or created for `path`, read before
+//! it is installed: its privatize setting counts, since the mode is applied
+//! only on installing. Fails with the first failed read.
+[[nodiscard]] std::expected<TreeInfo, store::StoreError> describe_new_tree(store::TreeDocument& tree,
+                                                                           const std::string& path);
 
 //! Puts the tree at the head of the recent-tree list; nothing when the
 //! app-data lock is poisoned. Never fails.
