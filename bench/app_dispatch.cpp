@@ -4,8 +4,11 @@
 // called directly, both on a tree of 100,000 persons on disk. The figure to
 // read is the difference of the two per call.
 //
-// The commands are the benchmark's own (dispatch/dispatch_manifest.json,
-// through the same generator as the program's table).
+// The history depth and person tooltip commands are the benchmark's own
+// (dispatch/dispatch_manifest.json, through the same generator as the
+// program's table); the person detail is the program's own `get_person`
+// through the program's table, beside its body alone and its body with the
+// JSON answer written.
 #include "qvl/app/commands/dispatcher.hpp"
 
 #include <benchmark/benchmark.h>
@@ -13,14 +16,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "app_bench_tree.hpp"
 #include "dispatch/dispatch_commands.hpp"
+#include "qvl/app/commands/people/person_read_commands.hpp"
 #include "qvl/app/host/fake_host.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/window_scope.hpp"
+#include "qvl/json/writer.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace {
@@ -39,8 +45,14 @@ std::string seed_sql() {
          "CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END FROM n; COMMIT;";
 }
 
+// The tree, with every person numbered once up front: the first person
+// detail gives reference numbers to the persons that have none, which no
+// later call repeats.
 struct Sample : bench::BenchApp {
-  Sample() : BenchApp("qvl-bench-dispatch", seed_sql()) {}
+  Sample() : BenchApp("qvl-bench-dispatch", seed_sql()) {
+    const app::WindowScope scope("main");
+    if (!app::commands::get_person(1, state)) std::abort();
+  }
 };
 
 Sample& sample() {
@@ -48,7 +60,8 @@ Sample& sample() {
   return made;
 }
 
-void call(benchmark::State& run, const char* command, const char* arguments) {
+void call(benchmark::State& run, const char* command, const char* arguments,
+          std::span<const CommandEntry> table = dispatch::command_table()) {
   auto& made = sample();
   std::size_t answered = 0;
   for (auto _ : run) {
@@ -60,7 +73,7 @@ void call(benchmark::State& run, const char* command, const char* arguments) {
       if (answer.kind == CommandAnswer::Kind::Error) std::abort();
       answered += answer.body.size();
     });
-    benchmark::DoNotOptimize(invoke_handler(std::move(one), made.handle, dispatch::command_table()));
+    benchmark::DoNotOptimize(invoke_handler(std::move(one), made.handle, table));
   }
   benchmark::DoNotOptimize(answered);
 }
@@ -91,9 +104,36 @@ void BM_PersonTooltipBodyAlone(benchmark::State& run) {
   }
 }
 
+void BM_GetPersonThroughTheDispatcher(benchmark::State& run) {
+  call(run, "get_person", R"({"id":50000})", command_table());
+}
+
+void BM_GetPersonBodyAlone(benchmark::State& run) {
+  auto& made = sample();
+  const app::WindowScope scope("main");
+  for (auto _ : run) {
+    auto detail = app::commands::get_person(50'000, made.state);
+    if (!detail) std::abort();
+    benchmark::DoNotOptimize(detail);
+  }
+}
+
+void BM_GetPersonBodyWithItsJson(benchmark::State& run) {
+  auto& made = sample();
+  const app::WindowScope scope("main");
+  for (auto _ : run) {
+    auto detail = app::commands::get_person(50'000, made.state);
+    if (!detail) std::abort();
+    benchmark::DoNotOptimize(json::encode_compact(*detail));
+  }
+}
+
 BENCHMARK(BM_HistoryDepthBodyAlone);
 BENCHMARK(BM_HistoryDepthThroughTheDispatcher);
 BENCHMARK(BM_PersonTooltipBodyAlone);
 BENCHMARK(BM_PersonTooltipThroughTheDispatcher);
+BENCHMARK(BM_GetPersonBodyAlone);
+BENCHMARK(BM_GetPersonBodyWithItsJson);
+BENCHMARK(BM_GetPersonThroughTheDispatcher);
 
 }  // namespace

@@ -11,15 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app_bench_tree.hpp"
+#include "byte_payload.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/commands/handler_frame.hpp"
 #include "qvl/app/host/fake_host.hpp"
@@ -35,46 +34,17 @@ namespace fs = std::filesystem;
 using namespace qvl;
 using namespace qvl::app::commands;
 
-constexpr std::size_t payload_size = 64u << 20;
+using bench::memory_kb;
+using bench::payload;
+using bench::payload_json;
+using bench::payload_size;
+using bench::reset_peak_memory;
+
 constexpr int persons = 100'000;
-
-// Resident memory in bytes: the current size, or the peak since the last
-// reset of the peak.
-std::int64_t memory_kb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with(field)) return std::atoll(line.c_str() + std::char_traits<char>::length(field));
-  return 0;
-}
-void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// The payload: bytes of every value, and the same as the JSON arguments of
-// report_export_pdf.
-const std::vector<std::uint8_t>& payload() {
-  static const std::vector<std::uint8_t> bytes = [] {
-    std::vector<std::uint8_t> out(payload_size);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>((i * 131) >> 3);
-    return out;
-  }();
-  return bytes;
-}
-const std::string& payload_json() {
-  static const std::string text = [] {
-    std::string out = R"({"path":"/tmp/report.pdf","bytes":[)";
-    out.reserve(payload_size * 4 + 64);
-    for (std::size_t i = 0; i < payload().size(); ++i) {
-      if (i != 0) out += ',';
-      out += std::to_string(payload()[i]);
-    }
-    return out + "]}";
-  }();
-  return text;
-}
 
 // Reads the byte argument the way the generated handler does.
 std::vector<std::uint8_t> read_bytes(CommandArguments raw) {
-  auto arguments = handler::Arguments::read(raw, true);
+  auto arguments = handler::Arguments::read(raw, "bytes");
   if (!arguments) std::abort();
   auto bytes = handler::byte_body("report_export_pdf", "bytes", *arguments);
   if (!bytes || bytes->size() != payload_size) std::abort();
@@ -120,16 +90,7 @@ BENCHMARK(BM_BytesFromJsonArray)->Unit(benchmark::kMillisecond);
 void BM_BytesFromJsonArrayFloor(benchmark::State& run) {
   const std::string& text = payload_json();
   for (auto _ : run) {
-    std::vector<std::uint8_t> out;
-    out.reserve(payload_size);
-    const char* at = text.data() + text.find('[') + 1;
-    const char* end = text.data() + text.size();
-    while (at < end && *at != ']') {
-      unsigned value = 0;
-      at = std::from_chars(at, end, value).ptr;
-      out.push_back(static_cast<std::uint8_t>(value));
-      if (*at == ',') ++at;
-    }
+    std::vector<std::uint8_t> out = bench::bytes_by_bare_loop(text);
     if (out.size() != payload_size) std::abort();
     benchmark::DoNotOptimize(out.data());
   }

@@ -1,8 +1,11 @@
 // Speed of the person search on a 100,000-person tree: the full-text query
 // with ranking for a common given name, a name with a surname, a year, a
-// single letter (the widest prefix) and a text that matches nobody. The goal
-// is under 50 ms per search with the global search's default limit of 100.
+// single letter (the widest prefix), a text that matches nobody and a common
+// surname (one person in fourteen), beside a floor of the bare statement.
+// The goal is under 50 ms per search with the global search's default limit
+// of 100.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -83,5 +86,38 @@ BENCHMARK_CAPTURE(BM_PersonSearch, given_and_surname, "anna berg")->Unit(benchma
 BENCHMARK_CAPTURE(BM_PersonSearch, year, "1850")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PersonSearch, single_letter, "e")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PersonSearch, no_match, "zebedee")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PersonSearch, common_surname, "lund")->Unit(benchmark::kMillisecond);
+
+// The floor: the ranked index query for the common surname prepared once
+// on the tree's connection and stepped to the end, reading every column,
+// in the form that joins every match to its person before ranking and in
+// the form that ranks inside the index and joins only the best.
+void BM_PersonSearchFloor(benchmark::State& state, const char* sql) {
+  sqlite3* db = large_tree().handle();
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(statement); ++c)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+      ++rows;
+    }
+    sqlite3_reset(statement);
+  }
+  sqlite3_finalize(statement);
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK_CAPTURE(BM_PersonSearchFloor, join_then_rank,
+                  "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM person_fts f "
+                  "JOIN person p ON p.id = f.rowid WHERE person_fts MATCH '\"lund\"*' "
+                  "ORDER BY bm25(person_fts), p.id LIMIT 100")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PersonSearchFloor, rank_then_join,
+                  "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT rowid AS id, "
+                  "bm25(person_fts) AS score FROM person_fts WHERE person_fts MATCH '\"lund\"*' ORDER BY score, "
+                  "rowid LIMIT 100) f JOIN person p ON p.id = f.id ORDER BY f.score, p.id")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

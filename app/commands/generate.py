@@ -244,8 +244,8 @@ def handler_body(command, types):
     lines = [f"void invoke_{name}(::qvl::app::commands::CommandCall& call,",
              "    [[maybe_unused]] const ::qvl::app::commands::AppHandle& app) {"]
     if args:
-        takes_bytes = "true" if any(a["type"] == "bytes" for a in args) else "false"
-        lines.append(f"  auto arguments = handler::Arguments::read(call.arguments, {takes_bytes});")
+        byte_key = next((f'"{a["key"]}"' for a in args if a["type"] == "bytes"), "std::nullopt")
+        lines.append(f"  auto arguments = handler::Arguments::read(call.arguments, {byte_key});")
         lines.append("  if (!arguments) return handler::reject(call, std::move(arguments.error()));")
     for arg in args:
         var = variable(arg)

@@ -1,6 +1,7 @@
 // Facts: writes with their derived date and place columns, the preferred
-// fact of a tag, and the fact list of a record.
+// fact of a tag, and the fact list of a record or of every record of a kind.
 #include "qvl/store/facts/fact.hpp"
+#include "qvl/store/facts/facts_of_kind.hpp"
 #include "qvl/core/date_json.hpp"
 #include "qvl/json/writer.hpp"
 
@@ -168,20 +169,43 @@ std::expected<void, StoreError> set_preferred_fact_row(TreeDocument& doc, std::i
   return {};
 }
 
+// The columns of a fact view, with its counts of attachments and its type's
+// name, and the order of a record's facts.
+constexpr std::string_view kFactViewColumns =
+    "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
+    "(SELECT COUNT(*) FROM citation_link c WHERE c.target_kind='fact' AND c.target_id=f.id) AS citation_count, "
+    "(SELECT COUNT(*) FROM note n WHERE n.target_kind='fact' AND n.target_id=f.id) AS note_count, "
+    "(SELECT COUNT(*) FROM media_link m WHERE m.target_kind='fact' AND m.target_id=f.id) AS media_count, "
+    "(SELECT COUNT(*) FROM web_link w WHERE w.target_kind='fact' AND w.target_id=f.id) AS web_link_count, "
+    "(SELECT COUNT(*) FROM task t WHERE t.target_kind='fact' AND t.target_id=f.id) AS task_count, "
+    "(SELECT ft.name FROM fact_type ft WHERE ft.tag=f.tag) AS type_name, f.target_id ";
+constexpr std::string_view kFactOrder = "f.date_sort1 IS NULL, f.date_sort1, f.id";
+
 std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& doc, const LinkTarget& owner) {
-  return collect_rows<FactView>(
+  return collect_rows<FactView>(doc,
+                                std::string(kFactViewColumns) +
+                                    "FROM fact f WHERE f.target_kind=?1 AND f.target_id=?2 ORDER BY " +
+                                    std::string(kFactOrder),
+                                {core::target_kind_text(owner.kind), owner.id},
+                                [&](const Row& row) { return fact_view_from_row(doc, owner, row); });
+}
+
+std::expected<std::unordered_map<std::int64_t, std::vector<FactView>>, StoreError> facts_of_kind(
+    TreeDocument& doc, core::TargetKind kind) {
+  std::unordered_map<std::int64_t, std::vector<FactView>> facts;
+  QVL_CHECK(for_each_row(
       doc,
-      "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
-      "(SELECT COUNT(*) FROM citation_link c WHERE c.target_kind='fact' AND c.target_id=f.id) AS citation_count, "
-      "(SELECT COUNT(*) FROM note n WHERE n.target_kind='fact' AND n.target_id=f.id) AS note_count, "
-      "(SELECT COUNT(*) FROM media_link m WHERE m.target_kind='fact' AND m.target_id=f.id) AS media_count, "
-      "(SELECT COUNT(*) FROM web_link w WHERE w.target_kind='fact' AND w.target_id=f.id) AS web_link_count, "
-      "(SELECT COUNT(*) FROM task t WHERE t.target_kind='fact' AND t.target_id=f.id) AS task_count, "
-      "(SELECT ft.name FROM fact_type ft WHERE ft.tag=f.tag) AS type_name "
-      "FROM fact f WHERE f.target_kind=?1 AND f.target_id=?2 "
-      "ORDER BY f.date_sort1 IS NULL, f.date_sort1, f.id",
-      {core::target_kind_text(owner.kind), owner.id},
-      [&](const Row& row) { return fact_view_from_row(doc, owner, row); });
+      std::string(kFactViewColumns) + "FROM fact f WHERE f.target_kind=?1 ORDER BY f.target_id, " +
+          std::string(kFactOrder),
+      {core::target_kind_text(kind)},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(owner, row.get_i64("target_id"));
+        QVL_TRY(view, fact_view_from_row(doc, LinkTarget{kind, owner}, row));
+        facts[owner].push_back(std::move(view));
+        return {};
+      },
+      StatementSource::Plain));
+  return facts;
 }
 
 std::expected<std::vector<FactTypeRow>, StoreError> list_fact_type_rows(TreeDocument& doc) {

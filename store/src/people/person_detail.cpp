@@ -1,13 +1,20 @@
-// Person detail, the people list and the ancestor tree.
+// Person detail and the people list (the ancestor tree is read in
+// ancestor_tree.cpp).
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/json/writer.hpp"
 
-#include <tuple>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <compare>
+#include <tuple>
+#include <unordered_map>
+
 #include "qvl/base/expected_try.hpp"
+#include "qvl/store/attachments/notes_of_kind.hpp"
+#include "qvl/store/facts/facts_of_kind.hpp"
 #include "qvl/store/tools/like_pattern.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/people/person.hpp"
@@ -125,8 +132,10 @@ constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.bir
 }
 
 // Both partners of each parent set as parents, with the person's link to
-// the set; a parent that is gone is left out.
-void add_parents(TreeDocument& doc, const std::vector<ParentSet>& parent_sets, PersonDetail& detail) {
+// the set; a parent that is gone is left out. `summary_of` gives a related
+// person's summary, or nothing when it is gone or cannot be read.
+template <class SummaryOf>
+void add_parents(const std::vector<ParentSet>& parent_sets, PersonDetail& detail, SummaryOf&& summary_of) {
   for (const ParentSet& set : parent_sets) {
     struct Slot {
       std::optional<std::int64_t> id;
@@ -136,7 +145,7 @@ void add_parents(TreeDocument& doc, const std::vector<ParentSet>& parent_sets, P
     for (const Slot& slot :
          {Slot{set.person1, &set.father_nature, "father"}, Slot{set.person2, &set.mother_nature, "mother"}}) {
       if (!slot.id) continue;
-      std::optional<PersonSummary> parent = related_summary(doc, *slot.id);
+      std::optional<PersonSummary> parent = summary_of(*slot.id);
       if (!parent) continue;
       RelativeLink link;
       link.side = std::string(parent_role_label(parent->sex));
@@ -173,45 +182,66 @@ void add_parents(TreeDocument& doc, const std::vector<ParentSet>& parent_sets, P
 
 // The partner of one of the person's couples as a spouse, when there is
 // one that can be read.
-void add_spouse(TreeDocument& doc, const RelationshipRow& rel, std::optional<std::int64_t> partner,
-                PersonDetail& detail) {
+template <class SummaryOf>
+void add_spouse(std::int64_t relationship_id, std::optional<std::int64_t> partner, PersonDetail& detail,
+                SummaryOf&& summary_of) {
   if (!partner) return;
-  if (std::optional<PersonSummary> summary = related_summary(doc, *partner)) {
+  if (std::optional<PersonSummary> summary = summary_of(*partner)) {
     RelativeLink link;
     link.person = std::move(*summary);
-    link.relationship_id = rel.id;
+    link.relationship_id = relationship_id;
     detail.spouses.push_back(std::move(link));
   }
 }
 
-// The children of one of the person's couples, each with its link's
-// nature on the person's side of the couple.
+// One child link of a couple with the child's summary.
+struct ChildRow {
+  PersonSummary person;
+  std::string father_nature, mother_nature;
+  bool preferred = false;
+  std::int64_t child_order = 0;
+  bool link_private = false;
+};
+
+// The columns child_row_from_row reads, from child_link cl joined to the
+// child's person p.
+constexpr std::string_view kChildColumns =
+    "p.id, p.display_name, p.sex, p.birth_display, p.death_display, cl.father_nature, cl.mother_nature, "
+    "cl.preferred, cl.child_order, cl.private";
+
+[[nodiscard]] std::expected<ChildRow, StoreError> child_row_from_row(const Row& row) {
+  QVL_TRY(child, person_summary_from_row(row));
+  QVL_TRY(father, row.get_text(5));
+  QVL_TRY(mother, row.get_text(6));
+  QVL_TRY(preferred, row.get_bool(7));
+  QVL_TRY(order, row.get_i64(8));
+  QVL_TRY(link_private, row.get_i64(9));
+  return ChildRow{std::move(child), std::move(father), std::move(mother), preferred, order, link_private != 0};
+}
+
+// A child of one of the person's couples, with its link's nature on the
+// person's side of the couple.
+void add_child(const ChildRow& row, std::int64_t relationship_id, bool is_first, PersonDetail& detail) {
+  RelativeLink link;
+  link.person = row.person;
+  link.relationship_id = relationship_id;
+  link.nature = is_first ? row.father_nature : row.mother_nature;
+  link.link_side = is_first ? "father" : "mother";
+  link.preferred = row.preferred;
+  link.child_order = row.child_order;
+  link.link_private = row.link_private;
+  detail.children.push_back(std::move(link));
+}
+
+// The children of one of the person's couples.
 [[nodiscard]] std::expected<void, StoreError> load_children(TreeDocument& doc, std::int64_t relationship_id,
                                                             bool is_first, PersonDetail& detail) {
-  QVL_TRY(children, collect_rows<RelativeLink>(
-                        doc,
-                        "SELECT " + std::string(kSummaryColumns) +
-                            ", cl.father_nature, cl.mother_nature, cl.preferred, cl.child_order, cl.private "
-                            "FROM child_link cl JOIN person p ON p.id=cl.child_id "
-                            "WHERE cl.relationship_id=?1 ORDER BY cl.child_order, cl.id",
-                        {relationship_id}, [&](const Row& row) -> std::expected<RelativeLink, StoreError> {
-                          RelativeLink link;
-                          QVL_TRY(child, person_summary_from_row(row));
-                          QVL_TRY(father, row.get_text(5));
-                          QVL_TRY(mother, row.get_text(6));
-                          QVL_TRY(preferred, row.get_bool(7));
-                          QVL_TRY(order, row.get_i64(8));
-                          QVL_TRY(link_private, row.get_i64(9));
-                          link.person = std::move(child);
-                          link.relationship_id = relationship_id;
-                          link.nature = is_first ? std::move(father) : std::move(mother);
-                          link.link_side = is_first ? "father" : "mother";
-                          link.preferred = preferred;
-                          link.child_order = order;
-                          link.link_private = link_private != 0;
-                          return link;
-                        }));
-  for (RelativeLink& child : children) detail.children.push_back(std::move(child));
+  QVL_TRY(children, collect_rows<ChildRow>(doc,
+                                           "SELECT " + std::string(kChildColumns) +
+                                               " FROM child_link cl JOIN person p ON p.id=cl.child_id "
+                                               "WHERE cl.relationship_id=?1 ORDER BY cl.child_order, cl.id",
+                                           {relationship_id}, child_row_from_row));
+  for (const ChildRow& child : children) add_child(child, relationship_id, is_first, detail);
   return {};
 }
 
@@ -232,12 +262,13 @@ std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, st
   QVL_CHECK(load_person_row(doc, person_id, detail));
   QVL_CHECK(load_own_details(doc, person_id, detail));
   QVL_TRY(parent_sets, parent_sets_of(doc, person_id));
-  add_parents(doc, parent_sets, detail);
+  auto summary_of = [&doc](std::int64_t id) { return related_summary(doc, id); };
+  add_parents(parent_sets, detail, summary_of);
   if (with_siblings) QVL_CHECK(load_siblings(doc, person_id, parent_sets, detail));
   QVL_TRY(relationships, relationships_of_person(doc, person_id));
   for (const RelationshipRow& rel : relationships) {
     const bool is_first = rel.person1_id == person_id;
-    add_spouse(doc, rel, is_first ? rel.person2_id : rel.person1_id, detail);
+    add_spouse(rel.id, is_first ? rel.person2_id : rel.person1_id, detail, summary_of);
     QVL_CHECK(load_children(doc, rel.id, is_first, detail));
   }
   return detail;
@@ -248,6 +279,179 @@ std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int6
   QVL_TRY(reference, templates::reference_number_of(doc, person_id, core::TargetKind::Person));
   detail.auto_reference = std::move(reference);
   return detail;
+}
+
+namespace {
+
+// What the whole-tree read gathers first, each by owner id, so that every
+// person's record is put together from memory. The siblings come from the
+// couples' children in child order and then link order, which is the order
+// the one-person read's statement (by child order over the couple's links
+// in link order) gives equal places.
+struct TreeRows {
+  std::vector<PersonDetail> people;  // id, guid, sex and private of every person, by id
+  std::unordered_map<std::int64_t, std::optional<PersonSummary>> summaries;
+  std::unordered_map<std::int64_t, std::vector<core::PersonName>> names;
+  std::unordered_map<std::int64_t, std::vector<FactView>> facts;
+  std::unordered_map<std::int64_t, std::vector<Note>> notes;
+  std::unordered_map<std::int64_t, std::int64_t> citation_counts;
+  std::unordered_map<std::int64_t, std::vector<ParentSet>> parent_sets;
+  // Per person its couples with its own place in each, then by id.
+  struct Couple {
+    std::int64_t place = 0;
+    std::int64_t id = 0;
+    std::optional<std::int64_t> person1, person2;
+    auto operator<=>(const Couple& other) const { return std::tie(place, id) <=> std::tie(other.place, other.id); }
+    bool operator==(const Couple& other) const { return place == other.place && id == other.id; }
+  };
+  std::unordered_map<std::int64_t, std::vector<Couple>> couples;
+  std::unordered_map<std::int64_t, std::vector<ChildRow>> children;
+};
+
+[[nodiscard]] std::expected<void, StoreError> read_persons(TreeDocument& doc, TreeRows& rows) {
+  return for_each_row(
+      doc,
+      "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display, p.guid, p.private FROM person p "
+      "ORDER BY p.id",
+      {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(id, row.get_i64(0));
+        auto summary = person_summary_from_row(row);
+        rows.summaries.emplace(id, summary ? std::optional(std::move(*summary)) : std::nullopt);
+        QVL_TRY(sex, row.get_text(2));
+        QVL_TRY(guid, row.get_text(5));
+        QVL_TRY(is_private, row.get_i64(6));
+        PersonDetail& detail = rows.people.emplace_back();
+        detail.id = id;
+        detail.guid = std::move(guid);
+        detail.sex = core::parse_sex_letter(sex);
+        detail.is_private = is_private != 0;
+        return {};
+      },
+      StatementSource::Plain);
+}
+
+[[nodiscard]] std::expected<void, StoreError> read_names_and_counts(TreeDocument& doc, TreeRows& rows) {
+  QVL_CHECK(for_each_row(
+      doc,
+      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id FROM person_name "
+      "ORDER BY person_id, CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
+      {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(person, row.get_i64(8));
+        QVL_TRY(name, person_name_from_row(row));
+        rows.names[person].push_back(std::move(name));
+        return {};
+      },
+      StatementSource::Plain));
+  return for_each_row(
+      doc, "SELECT target_id, COUNT(*) FROM citation_link WHERE target_kind='person' GROUP BY target_id", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(person, row.get_i64(0));
+        QVL_TRY(count, row.get_i64(1));
+        rows.citation_counts.emplace(person, count);
+        return {};
+      },
+      StatementSource::Plain);
+}
+
+// Parent sets, couples and children. Parent sets are read leniently, as
+// for one person: a row that does not read is passed over.
+[[nodiscard]] std::expected<void, StoreError> read_families(TreeDocument& doc, TreeRows& rows) {
+  struct ChildSet {
+    std::int64_t child;
+    ParentSet set;
+  };
+  QVL_TRY(sets, collect_rows_lenient<ChildSet>(
+                    doc,
+                    "SELECT r.id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature, "
+                    "cl.preferred, cl.child_order, cl.private, cl.child_id FROM child_link cl JOIN relationship r "
+                    "ON r.id = cl.relationship_id ORDER BY cl.child_id, cl.preferred DESC, cl.id",
+                    {},
+                    [](const Row& row) -> std::expected<ChildSet, StoreError> {
+                      QVL_TRY(child, row.get_i64(8));
+                      QVL_TRY(set, parent_set_from_row(row));
+                      return ChildSet{child, std::move(set)};
+                    },
+                    StatementSource::Plain));
+  for (ChildSet& entry : sets) rows.parent_sets[entry.child].push_back(std::move(entry.set));
+
+  // Every couple of a person is read whole, as for one person, so a couple
+  // that does not read fails the read the same way.
+  QVL_CHECK(for_each_row(
+      doc, "SELECT id, person1_id, person2_id, rel_type, status, nature, order1, order2, private FROM relationship", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(person1, row.get_optional_i64(1));
+        QVL_TRY(person2, row.get_optional_i64(2));
+        if (!person1 && !person2) return {};
+        QVL_TRY(couple, relationship_from_row(row));
+        if (person1) rows.couples[*person1].push_back({couple.order1, couple.id, person1, person2});
+        if (person2 && person2 != person1)
+          rows.couples[*person2].push_back({couple.order2, couple.id, person1, person2});
+        return {};
+      },
+      StatementSource::Plain));
+  for (auto& [person, list] : rows.couples) std::ranges::sort(list);
+
+  return for_each_row(
+      doc,
+      "SELECT " + std::string(kChildColumns) +
+          ", cl.relationship_id FROM child_link cl JOIN person p ON p.id=cl.child_id "
+          "ORDER BY cl.relationship_id, cl.child_order, cl.id",
+      {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(relationship, row.get_i64(10));
+        QVL_TRY(child, child_row_from_row(row));
+        rows.children[relationship].push_back(std::move(child));
+        return {};
+      },
+      StatementSource::Plain);
+}
+
+template <class T>
+T take_or_empty(std::unordered_map<std::int64_t, T>& map, std::int64_t id) {
+  auto found = map.find(id);
+  return found == map.end() ? T{} : std::move(found->second);
+}
+
+}  // namespace
+
+std::expected<std::vector<PersonDetail>, StoreError> load_all_person_details(TreeDocument& doc) {
+  TreeRows rows;
+  QVL_CHECK(read_persons(doc, rows));
+  QVL_CHECK(read_names_and_counts(doc, rows));
+  QVL_TRY(facts, facts_of_kind(doc, core::TargetKind::Person));
+  rows.facts = std::move(facts);
+  QVL_TRY(notes, notes_of_kind(doc, core::TargetKind::Person));
+  rows.notes = std::move(notes);
+  QVL_CHECK(read_families(doc, rows));
+
+  auto summary_of = [&rows](std::int64_t id) -> std::optional<PersonSummary> {
+    auto found = rows.summaries.find(id);
+    return found == rows.summaries.end() ? std::nullopt : found->second;
+  };
+  for (PersonDetail& detail : rows.people) {
+    detail.names = take_or_empty(rows.names, detail.id);
+    detail.facts = take_or_empty(rows.facts, detail.id);
+    detail.notes = take_or_empty(rows.notes, detail.id);
+    if (auto count = rows.citation_counts.find(detail.id); count != rows.citation_counts.end())
+      detail.citation_count = count->second;
+    const std::vector<ParentSet> parent_sets = take_or_empty(rows.parent_sets, detail.id);
+    add_parents(parent_sets, detail, summary_of);
+    std::unordered_set<std::int64_t> seen;
+    for (const ParentSet& set : parent_sets)
+      if (auto children = rows.children.find(set.relationship_id); children != rows.children.end())
+        for (const ChildRow& child : children->second)
+          if (child.person.id != detail.id && seen.insert(child.person.id).second)
+            detail.siblings.push_back(child.person);
+    for (const TreeRows::Couple& couple : take_or_empty(rows.couples, detail.id)) {
+      const bool is_first = couple.person1 == detail.id;
+      add_spouse(couple.id, is_first ? couple.person2 : couple.person1, detail, summary_of);
+      if (auto children = rows.children.find(couple.id); children != rows.children.end())
+        for (const ChildRow& child : children->second) add_child(child, couple.id, is_first, detail);
+    }
+  }
+  return std::move(rows.people);
 }
 
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
@@ -277,58 +481,6 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
                            : "p.display_name COLLATE NOCASE, p.id";
   sql += " LIMIT ?2 OFFSET ?3";
   return collect_rows<PersonSummary>(doc, sql, {pattern, limit, offset, id_filter}, person_summary_from_row);
-}
-
-std::expected<AncestorNode, StoreError> ancestor_rows(TreeDocument& doc, std::int64_t person_id, int generations,
-                                                      std::optional<std::string> slot) {
-  AncestorNode node;
-  QVL_TRY(person, get_person_summary(doc, person_id));
-  node.person = std::move(person);
-  node.slot = std::move(slot);
-  QVL_TRY(relationships, relationships_of_person(doc, person_id));
-  for (const RelationshipRow& rel : relationships) {
-    std::optional<std::int64_t> partner = rel.person1_id == person_id ? rel.person2_id : rel.person1_id;
-    if (!partner) continue;
-    if (auto summary = get_person_summary(doc, *partner)) node.spouses.push_back(std::move(*summary));
-  }
-  if (generations <= 0) return node;
-
-  struct Pair {
-    std::int64_t id;
-    std::optional<std::int64_t> person1, person2;
-  };
-  QVL_TRY(sets,
-          collect_rows<Pair>(doc,
-                             "SELECT r.id, r.person1_id, r.person2_id FROM child_link cl JOIN relationship r "
-                             "ON r.id = cl.relationship_id WHERE cl.child_id=?1 ORDER BY cl.preferred DESC, cl.id",
-                             {person_id}, [](const Row& row) -> std::expected<Pair, StoreError> {
-                               QVL_TRY(id, row.get_i64(0));
-                               QVL_TRY(p1, row.get_optional_i64(1));
-                               QVL_TRY(p2, row.get_optional_i64(2));
-                               return Pair{id, p1, p2};
-                             }));
-  auto exists = [&](std::optional<std::int64_t> id) {
-    if (!id) return false;
-    auto found = person_exists(doc, *id);
-    return found && *found;
-  };
-  for (const Pair& set : sets) {
-    bool father = exists(set.person1);
-    bool mother = exists(set.person2);
-    if (!father && !mother) continue;
-    node.parent_relationship_id = set.id;
-    for (auto [present, id, name] :
-         {std::tuple{father, set.person1, "father"}, std::tuple{mother, set.person2, "mother"}}) {
-      if (!present) continue;
-      auto parent = ancestor_rows(doc, *id, generations - 1, std::string(name));
-      if (!parent) continue;
-      bool already = false;
-      for (const AncestorNode& other : node.parents) already = already || other.person.id == parent->person.id;
-      if (!already) node.parents.push_back(std::move(*parent));
-    }
-    break;
-  }
-  return node;
 }
 
 void write_json(json::Writer& writer, const RelativeLink& link) {

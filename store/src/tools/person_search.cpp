@@ -4,6 +4,13 @@
 // the index rejects shows fewer persons, never an error. The statement is
 // compiled for each search, so that a missing index shows at compile time
 // (and the name list answers) rather than as a failing step of a cached one.
+//
+// A common surname matches a large share of the tree, and every match must
+// be ranked; the best matches are picked inside the index (which ranks from
+// its own tables) and only they are joined to their persons, so the person
+// rows of the thousands of matches that are not shown are never read. The
+// index follows the person table through its triggers, so each ranked id
+// has its person.
 #include "qvl/store/tools/person_search.hpp"
 
 #include <optional>
@@ -43,9 +50,10 @@ std::expected<std::vector<PersonSummary>, StoreError> search_person_rows(TreeDoc
     auto ranked =
         collect_rows_lenient<PersonSummary>(doc,
                                             "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display\n"
-                                            "    FROM person_fts f JOIN person p ON p.id = f.rowid\n"
-                                            "    WHERE person_fts MATCH ?1\n"
-                                            "    ORDER BY bm25(person_fts), p.id LIMIT ?2",
+                                            "    FROM (SELECT rowid AS id, bm25(person_fts) AS score FROM person_fts\n"
+                                            "          WHERE person_fts MATCH ?1 ORDER BY score, rowid LIMIT ?2) f\n"
+                                            "    JOIN person p ON p.id = f.id\n"
+                                            "    ORDER BY f.score, p.id",
                                             {query, limit}, person_summary_from_row, StatementSource::Plain);
     if (ranked) return ranked;
   }

@@ -1,6 +1,6 @@
 // The report snapshot. The reference-number maps and the living set are
-// fetched once and looked up by id; each person costs one detail load and
-// each couple one fact query. Masking replaces names only: a report that
+// fetched once and looked up by id; the persons' records and the couples'
+// facts are read for the whole tree at once. Masking replaces names only: a report that
 // must also hide a living person's facts and notes does so in the front end.
 #include "qvl/store/tools/report_snapshot.hpp"
 
@@ -13,6 +13,7 @@
 #include "qvl/store/people/living_test.hpp"
 #include "qvl/store/people/privatize.hpp"
 #include "qvl/store/db/row_list.hpp"
+#include "qvl/store/facts/facts_of_kind.hpp"
 #include "qvl/store/sources/templates/reference_numbers.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
@@ -42,19 +43,14 @@ void mask_summary(PersonSummary& summary, const std::unordered_map<std::int64_t,
 }  // namespace
 
 std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc) {
-  QVL_TRY(person_ids, read_report_rows<std::int64_t>(doc, "SELECT id FROM person ORDER BY id",
-                                                     [](const Row& row) { return row.get_i64(0); }));
   QVL_TRY(person_numbers, numbers_of(doc, core::TargetKind::Person));
   QVL_TRY(couple_numbers, numbers_of(doc, core::TargetKind::Relationship));
 
   ReportSnapshot snapshot;
-  snapshot.people.reserve(person_ids.size());
-  for (std::int64_t id : person_ids) {
-    auto detail = load_person_detail(doc, id, true);
-    if (!detail) return Failure(format_store_error(detail.error()));
-    detail->auto_reference = number_of(person_numbers, id);
-    snapshot.people.push_back(std::move(*detail));
-  }
+  auto people = load_all_person_details(doc);
+  if (!people) return Failure(format_store_error(people.error()));
+  snapshot.people = std::move(*people);
+  for (PersonDetail& person : snapshot.people) person.auto_reference = number_of(person_numbers, person.id);
 
   auto living = living_person_ids(doc);
   if (!living) return Failure(format_store_error(living.error()));
@@ -74,10 +70,11 @@ std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& d
                          return SnapshotCouple{id,         person1, person2,     std::move(status), std::move(nature),
                                                is_private, {},      std::nullopt};
                        }));
+  auto couple_facts = facts_of_kind(doc, core::TargetKind::Relationship);
+  if (!couple_facts) return Failure(format_store_error(couple_facts.error()));
   for (SnapshotCouple& couple : couples) {
-    auto facts = facts_of_target(doc, LinkTarget{core::TargetKind::Relationship, couple.id});
-    if (!facts) return Failure(format_store_error(facts.error()));
-    couple.facts = std::move(*facts);
+    if (auto facts = couple_facts->find(couple.id); facts != couple_facts->end())
+      couple.facts = std::move(facts->second);
     couple.auto_reference = number_of(couple_numbers, couple.id);
   }
   snapshot.couples = std::move(couples);

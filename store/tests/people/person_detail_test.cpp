@@ -150,6 +150,55 @@ TEST_F(PersonDetailTest, AncestorTreeFollowsThePreferredParentSet) {
   EXPECT_EQ(error_text(ancestor_rows(doc(), 999, 1, std::nullopt)), "person not found");
 }
 
+// The whole-tree read gives every person exactly the record the one-person
+// read gives: names in their order, facts by date with a place, notes,
+// citations, both parent sets, a parent gone past the cascades, couples in
+// each partner's own order, a couple without a partner, and children that
+// share a place in their couple.
+TEST_F(PersonDetailTest, WholeTreeReadGivesEachPersonsOwnRecord) {
+  const std::int64_t twin = person("Kari", "Berg", core::Sex::Female);
+  ok(add_child_link(doc(), birth_set, twin, "adopted"));
+  family(kid, std::nullopt);
+  family(step, grandma);
+  fact(kid, "DEAT", std::nullopt);
+  fact(kid, "RESI", "1890", false, "Lund, Sweden");
+  fact(dad, "OCCU", "ABT 1870");
+  ok(insert_note(doc(), core::TargetKind::Person, kid, "", "Second note", true, "plain"));
+  ok(insert_note(doc(), core::TargetKind::Person, dad, "Research", "A note", false, "markup"));
+  const std::string mum_id = std::to_string(mum), kid_id = std::to_string(kid);
+  ok(doc().execute_batch("INSERT INTO person_name(person_id, kind, given, surname, preferred) VALUES (" + kid_id +
+                         ", 'alternate', 'Annie', 'Berg', 0), (" + kid_id +
+                         ", 'primary', 'Anne', NULL, 1);"
+                         "INSERT INTO master_source(id, title) VALUES (1, 'Register');"
+                         "INSERT INTO citation(id, master_source_id) VALUES (1, 1), (2, 1);"
+                         "INSERT INTO citation_link(citation_id, target_kind, target_id) VALUES (1, 'person', " +
+                         kid_id + "), (2, 'person', " + kid_id +
+                         ");"
+                         "UPDATE relationship SET order2 = 5 WHERE person2_id = " +
+                         mum_id + " AND person1_id = " + std::to_string(dad) +
+                         ";"
+                         "UPDATE child_link SET child_order = 1 WHERE relationship_id = " +
+                         std::to_string(birth_set) +
+                         ";"
+                         "PRAGMA foreign_keys=OFF; DELETE FROM person WHERE id = " +
+                         std::to_string(grandpa) + "; PRAGMA foreign_keys=ON;"));
+
+  const std::vector<PersonDetail> all = ok(load_all_person_details(doc()));
+  const std::vector<std::int64_t> expected_ids{grandma, dad, mum, step, kid, half, twin};
+  ASSERT_EQ(all.size(), expected_ids.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(all[i].id);
+    EXPECT_EQ(all[i].id, expected_ids[i]);
+    json::Writer one, whole;
+    one.value(ok(load_person_detail(doc(), expected_ids[i], true)));
+    whole.value(all[i]);
+    EXPECT_EQ(whole.take(), one.take());
+  }
+  EXPECT_EQ(all[4].names.size(), 3u);
+  EXPECT_EQ(all[4].citation_count, 2);
+  EXPECT_EQ(all[2].spouses.size(), 2u);
+}
+
 TEST_F(PersonDetailTest, RecordsAreWrittenMemberByMember) {
   json::Writer summary;
   summary.value(ok(get_person_summary(doc(), kid)));

@@ -31,12 +31,15 @@ namespace qvl::app::commands::handler {
 //! The arguments of one call, taken out of the call.
 class Arguments {
  public:
-  //! Reads the call's JSON arguments. A call that carries a byte body gives
-  //! that body to the command's byte argument when `takes_byte_body` and
-  //! reads the other arguments from its JSON; a command without a byte
-  //! argument finds a payload of bytes, which every keyed argument refuses.
-  //! Fails with the reader's text when the JSON does not parse.
-  [[nodiscard]] static std::expected<Arguments, std::string> read(CommandArguments& raw, bool takes_byte_body);
+  //! Reads the call's JSON arguments. For a command whose byte argument is
+  //! `byte_key`, a call that carries a byte body gives that body to it and
+  //! reads the other arguments from its JSON, and a call without one has
+  //! that argument's array read straight into bytes when it is a plain byte
+  //! array; a command without a byte argument finds a payload of bytes,
+  //! which every keyed argument refuses. Fails with the reader's text when
+  //! the JSON does not parse.
+  [[nodiscard]] static std::expected<Arguments, std::string> read(CommandArguments& raw,
+                                                                  std::optional<std::string_view> byte_key);
 
   //! The payload the decoders read.
   json::Payload payload() const { return bytes_only_ ? json::Payload::of_bytes() : json::Payload::of_json(value_); }

@@ -1,0 +1,119 @@
+// Bad input changes nothing: every command that takes arguments, called
+// through the command table with arguments that are missing or of the
+// wrong type, is refused, sends no event and leaves every row of the tree
+// file as it was; and a table of calls naming records that do not exist,
+// or a record of another kind, leaves the tree unchanged and silent too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/manifest_rows.hpp"
+#include "commands/tree_command_fixture.hpp"
+
+namespace qvl::app::commands::testing {
+namespace {
+
+// A value no reader of the type accepts: text for flags, numbers and
+// bytes, a flag for everything else (texts, records, lists, maps,
+// enumerations). None for a free JSON value, which takes anything.
+std::optional<std::string> wrong_value(const std::string& type) {
+  if (type == "json") return std::nullopt;
+  static const char* const text_refused[] = {"bool", "i32", "i64", "u32", "u64", "bytes"};
+  for (const char* refused : text_refused)
+    if (type == refused) return R"("x")";
+  return "true";
+}
+
+// The payloads of one command that must be refused: no arguments at all
+// (when one is required), then each argument alone with a wrong value.
+std::vector<std::string> bad_payloads(const ManifestCommand& command) {
+  std::vector<std::string> payloads;
+  for (const auto& arg : command.args)
+    if (arg.presence == "required") {
+      payloads.emplace_back("{}");
+      break;
+    }
+  for (const auto& arg : command.args)
+    if (auto wrong = wrong_value(arg.type)) payloads.push_back("{\"" + arg.key + "\":" + *wrong + "}");
+  return payloads;
+}
+
+class BadInput : public TreeCommandTest {
+ protected:
+  void SetUp() override {
+    TreeCommandTest::SetUp();
+    first_ = add_person("Anna", "Berg", "F", "1 Mar 1900");
+    second_ = add_person("Nils", "Berg", "M");
+    exec(
+        "INSERT INTO place(id, name) VALUES (5001, 'Lund');"
+        "INSERT INTO master_source(id, title) VALUES (6001, 'Parish register');"
+        "INSERT INTO note(id, target_kind, target_id, text) VALUES (7001, 'person', " +
+        std::to_string(first_) + ", 'A note');");
+    (void)events();
+  }
+
+  std::int64_t first_ = 0, second_ = 0;
+};
+
+TEST_F(BadInput, WrongOrMissingArgumentsAreRefusedAndChangeNothing) {
+  const auto before = contents();
+  std::size_t calls = 0;
+  for (const ManifestCommand& command : manifest_commands()) {
+    if (command.kind == "async" || !command.built || command.args.empty()) continue;
+    for (const std::string& payload : bad_payloads(command)) {
+      SCOPED_TRACE(command.name + " " + payload);
+      const std::string answer = call(command.name, payload);
+      EXPECT_TRUE(answer.starts_with("error: ")) << answer;
+      EXPECT_TRUE(events().empty());
+      ++calls;
+    }
+    ASSERT_EQ(contents(), before) << command.name;
+  }
+  EXPECT_GT(calls, 250u);
+}
+
+// Calls that name no existing record, or a record of another kind (the
+// place 5001 and the source 6001 where a person is meant; there is no
+// person with either id). Each may be refused or may find nothing to do;
+// either way nothing changes and nothing is announced.
+TEST_F(BadInput, UnknownRecordsAndRecordsOfAnotherKindChangeNothing) {
+  const std::string person = std::to_string(first_);
+  const std::vector<std::pair<std::string, std::string>> calls = {
+      {"delete_person", R"({"id":999999})"},
+      {"delete_person", R"({"id":5001})"},
+      {"force_delete_person", R"({"id":999999})"},
+      {"delete_fact", R"({"id":999999})"},
+      {"update_note", R"({"id":999999,"text":"x"})"},
+      {"delete_place", R"({"id":999999})"},
+      {"delete_relationship", R"({"id":999999})"},
+      {"delete_task", R"({"id":999999})"},
+      {"delete_web_link", R"({"id":999999})"},
+      {"delete_historical_event", R"({"id":999999})"},
+      {"set_preferred_fact", R"({"id":999999})"},
+      {"merge_persons", R"({"keep":)" + person + R"(,"duplicate":999999})"},
+      {"merge_persons", R"({"keep":)" + person + R"(,"duplicate":5001})"},
+      {"merge_places", R"({"keep":5001,"duplicate":999999})"},
+      {"link_spouse", R"({"personId":999999,"status":"married"})"},
+      {"add_child_to_relationship", R"({"relationshipId":999999,"childId":)" + person + "}"},
+      {"remove_child_link", R"({"childId":)" + person + R"(,"relationshipId":999999})"},
+      {"update_fact", R"({"id":999999,"input":{"tag":"BIRT"}})"},
+      {"link_tag", R"({"tagId":999999,"target":{"kind":"person","id":)" + person + "}})"},
+      {"link_citation", R"({"id":999999,"target":{"kind":"person","id":)" + person + R"(},"certainty":1})"},
+      {"replace_source", R"({"id":6001,"with":999999})"},
+      {"set_person_portrait", R"({"personId":999999})"},
+      {"set_spouse_order", R"({"personId":999999,"relationshipIds":[]})"},
+  };
+  auto before = contents();
+  for (const auto& [command, payload] : calls) {
+    SCOPED_TRACE(command + " " + payload);
+    const std::string answer = call(command, payload);
+    EXPECT_TRUE(events().empty()) << answer;
+    const auto after = contents();
+    EXPECT_TRUE(after == before) << "changed the tree: " << answer;
+    before = after;
+  }
+}
+
+}  // namespace
+}  // namespace qvl::app::commands::testing
