@@ -89,6 +89,14 @@ export async function openQuorvel() {
   assert.equal(made.status, 0, made.stderr);
 
   const env = { ...process.env, HOME: scratch, XDG_DATA_HOME: join(scratch, "data"), XDG_CONFIG_HOME: join(scratch, "config") };
+  // A program that has asked its start-up questions before, so no prompt
+  // covers the screens under test; the prompts have their own test.
+  const appData = join(scratch, "data", "org.quorvel.app");
+  mkdirSync(appData, { recursive: true });
+  writeFileSync(
+    join(appData, "launch-preferences.json"),
+    JSON.stringify({ privacy_prompted: true, updates_prompted: true }),
+  );
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const child = spawn(program, [tree, "--no-browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
@@ -113,8 +121,9 @@ export async function openQuorvel() {
   // (from the start of the navigation to the launch address, redirect included).
   await context.addInitScript(() => {
     new MutationObserver((_, observer) => {
-      const name = document.querySelector(".tree-button-name")?.textContent;
-      if (name && name !== "No tree open") {
+      // The classic workspace strip's tree button, or the modern top bar's.
+      const name = document.querySelector(".tree-button-name, .m-topbar__tree")?.textContent;
+      if (name && !name.startsWith("No tree open")) {
         window.__treeShownAt = performance.now();
         observer.disconnect();
       }
@@ -171,9 +180,9 @@ export async function openQuorvel() {
   };
 }
 
-/** Waits until the shell shows the tree's name in the workspace strip. */
+/** Waits until the shell shows the tree's name in its tree button (either interface). */
 export async function treeShown(page, name) {
-  await page.locator(".tree-button-name", { hasText: name }).waitFor({ timeout: 20_000 });
+  await page.locator(".tree-button-name, .m-topbar__tree", { hasText: name }).first().waitFor({ timeout: 20_000 });
 }
 
 function startsWith(text) {

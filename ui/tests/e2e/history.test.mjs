@@ -57,7 +57,10 @@ test("undo and redo show the step in the status; a text field keeps Ctrl+Z", asy
     await page.getByRole("menubar").getByRole("button", { name: "File", exact: true }).click();
     await page.getByRole("menuitemcheckbox", { name: /^Privatize File/ }).click();
     await page.getByRole("menuitemcheckbox", { name: /^Privatize File/ }).waitFor({ state: "detached" });
-    await page.waitForFunction(() => document.querySelector(".tree-button")?.getAttribute("title")?.includes("privatized"));
+    await page.waitForFunction(() => {
+      const classic = document.querySelector(".tree-button")?.getAttribute("title")?.includes("privatized");
+      return classic || document.querySelector(".m-topbar__tree")?.textContent?.includes("read only");
+    });
     assert.ok(await page.getByRole("button", { name: /^Undo \(/ }).isDisabled());
   } finally {
     assert.equal(await app.stop(), 0);

@@ -14,10 +14,10 @@
 namespace qvl::app::commands::testing {
 namespace {
 
-class AutoBackupCommands : public AsyncCommandTest {
+class AutoBackupCommands : public AsyncTreeCommandTest {
  protected:
   void SetUp() override {
-    AsyncCommandTest::SetUp();
+    AsyncTreeCommandTest::SetUp();
     add_person("Ann", "Smith");
     set_prefs(R"({"backup.auto":false,"backup.keep":1})");
   }

@@ -17,10 +17,10 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class BackupCommands : public AsyncCommandTest {
+class BackupCommands : public AsyncTreeCommandTest {
  protected:
   void SetUp() override {
-    AsyncCommandTest::SetUp();
+    AsyncTreeCommandTest::SetUp();
     add_person("Ann", "Smith");
     exec("INSERT INTO media_item (file_name, guid) VALUES ('media/portrait.jpg', 'g1')");
     write("media/portrait.jpg", "portrait bytes");

@@ -57,7 +57,7 @@ inline std::string gedcom_text(int people, std::string_view version = "5.5.1") {
   return text;
 }
 
-class AsyncCommandTest : public TreeCommandTest {
+class AsyncTreeCommandTest : public TreeCommandTest {
  protected:
   void SetUp() override {
     TreeCommandTest::SetUp();

@@ -16,10 +16,10 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class GedcomExportCommands : public AsyncCommandTest {
+class GedcomExportCommands : public AsyncTreeCommandTest {
  protected:
   void SetUp() override {
-    AsyncCommandTest::SetUp();
+    AsyncTreeCommandTest::SetUp();
     add_person("Ann", "Smith", "F", "1820");
     add_person("Bob", "Smith", "M", "1822");
   }

@@ -18,7 +18,7 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class GedcomImportCommands : public AsyncCommandTest {
+class GedcomImportCommands : public AsyncTreeCommandTest {
  protected:
   std::int64_t persons() {
     return with_tree([](store::TreeDocument& doc) { return store::count_tree_records(doc)->persons; });

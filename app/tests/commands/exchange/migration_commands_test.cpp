@@ -18,7 +18,7 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class MigrationCommands : public AsyncCommandTest {
+class MigrationCommands : public AsyncTreeCommandTest {
  protected:
   // The preview's answer for the source at `path`.
   json::Value preview(const std::string& path) {
