@@ -117,14 +117,14 @@ TEST_F(TelemetrySending, CrashReportsLeaveOnlyWithConsentAndScrubbed) {
   set_consent(false, false);
   commands::report_ui_error(message, stack);
   capture_panic({PanicInfo::Payload::Formatted, "Could not open /home/ann/Smith.qvl", std::nullopt});
-  flush_crash_reports();
+  flush_crash_reports(std::chrono::seconds(30));
   EXPECT_TRUE(collector.take().empty());
 
   set_consent(false, true);
   commands::report_ui_error(message, stack);
   commands::report_ui_error(message, std::nullopt);
   capture_panic({PanicInfo::Payload::Formatted, "index out of bounds: /home/ann/Smith.qvl", std::nullopt});
-  flush_crash_reports();
+  flush_crash_reports(std::chrono::seconds(30));
   const auto sent = collector.take();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(collector.auth(), "Sentry sentry_version=7, sentry_key=" + key + ", sentry_client=quorvel-crash/0.5.0");
@@ -149,7 +149,7 @@ TEST_F(TelemetrySending, CrashReportsLeaveOnlyWithConsentAndScrubbed) {
 
   // A script error in a loop stops at 20 reports per run.
   for (int i = 0; i < 25; ++i) commands::report_ui_error(message, std::nullopt);
-  flush_crash_reports();
+  flush_crash_reports(std::chrono::seconds(30));
   EXPECT_EQ(collector.take().size(), 18u);  // two of the 20 went above
 
   guard.reset();

@@ -11,7 +11,15 @@ configure({ asyncUtilTimeout: 5_000 });
 
 const stats = { persons: 20, relationships: 0, marriages: 0, facts: 0, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };
 const smith: TreeInfo = { path: "/t/Smith.qvl", name: "Smith", tree_id: "a1", privatized: false, stats };
-const person = (id: number) => ({ id, names: [{ kind: "primary", given: "Person", surname: String(id), preferred: true }], facts: [] });
+const person = (id: number) => ({
+  id,
+  sex: "U",
+  names: [{ kind: "primary", given: "Person", surname: String(id), preferred: true }],
+  facts: [],
+  parents: [],
+  spouses: [],
+  children: [],
+});
 const LAST_VIEW = JSON.stringify({ workspace: "sources", personId: 12 });
 
 let backend: FakeBackend;
@@ -30,7 +38,7 @@ function start(handlers: Record<string, FakeHandler>, tree: TreeInfo = smith) {
     existing_persons: ({ ids }) => ids,
     get_person: ({ id }) => person(Number(id)),
     home_person: () => null,
-    list_persons: () => [{ id: 7 }],
+    list_persons: () => [{ id: 7, display_name: "Person 7", sex: "U" }],
     ...handlers,
   });
   render(<AppRoot />);
