@@ -478,6 +478,12 @@ export function AppRoot() {
     },
   );
 
+  const openRecentTree = (path: string) =>
+    void action
+      .run(() => openTree({ path }))
+      .finally(loadRecentTrees)
+      .then(() => refresh());
+
   const menus = buildMenuModel({
     commands,
     platform,
@@ -488,11 +494,7 @@ export function AppRoot() {
     backendAvailable,
     recentTrees,
     windows,
-    openRecent: (path) =>
-      void action
-        .run(() => openTree({ path }))
-        .finally(loadRecentTrees)
-        .then(() => refresh()),
+    openRecent: openRecentTree,
     clearRecent: () => void clearRecentTrees().catch(() => {}).finally(loadRecentTrees),
     focusWindow: (label) => void focusWindow({ label }).catch(() => {}),
     about: () => setStatus(ABOUT_TEXT),
@@ -559,12 +561,7 @@ export function AppRoot() {
             recentPeople={recentPeople}
             recentTrees={recentTrees}
             onPerson={openPerson}
-            onOpenRecent={(path) =>
-              void action
-                .run(() => openTree({ path }))
-                .finally(loadRecentTrees)
-                .then(() => refresh())
-            }
+            onOpenRecent={openRecentTree}
             onChanged={() => void refresh()}
           />
         </Suspense>

@@ -33,7 +33,7 @@ const GEDCOM = [
 
 // The program's standard output: the launch address first, then the
 // address of every further window it opens (no desktop is there to show it).
-function addressLines(child) {
+export function addressLines(child) {
   const lines = createInterface({ input: child.stdout });
   const later = [];
   const waiting = [];
@@ -48,7 +48,8 @@ function addressLines(child) {
   return { first, next };
 }
 
-function exitOf(child, ms) {
+/** The child's exit code or signal, or null when it still runs after `ms`. */
+export function exitOf(child, ms) {
   return new Promise((resolve) => {
     const timer = setTimeout(() => resolve(null), ms);
     child.once("exit", (code, signal) => {

@@ -15,9 +15,8 @@ import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
+import { addressLines, exitOf, program } from "./harness.mjs";
 
-const program = process.env.QUORVEL_BIN;
 const persons = Number(process.env.QUORVEL_LOAD_PERSONS ?? 2000);
 const clients = 50;
 const callsPerClient = 200;
@@ -35,24 +34,6 @@ function gedcom(count) {
   for (let f = 1; 2 * f <= count; ++f) lines.push(`0 @F${f}@ FAM`, `1 HUSB @I${2 * f - 1}@`, `1 WIFE @I${2 * f}@`);
   lines.push("0 TRLR", "");
   return lines.join("\n");
-}
-
-function firstLine(child) {
-  return new Promise((resolve, reject) => {
-    const lines = createInterface({ input: child.stdout });
-    lines.once("line", resolve);
-    child.once("exit", (code) => reject(new Error(`quorvel ended with ${code} before printing its address`)));
-  });
-}
-
-function exitOf(child, ms) {
-  return new Promise((resolve) => {
-    const timer = setTimeout(() => resolve("still running"), ms);
-    child.once("exit", (code, signal) => {
-      clearTimeout(timer);
-      resolve(code ?? signal);
-    });
-  });
 }
 
 function percentile(sorted, p) {
@@ -75,7 +56,7 @@ test("50 clients × 200 calls are all answered, and SIGTERM then ends the progra
   const exited = exitOf(child, 120_000);
   let stuck;
   try {
-    const launch = new URL(await firstLine(child));
+    const launch = new URL(await addressLines(child).first);
     const base = launch.origin;
     const launched = await fetch(launch, { redirect: "manual" });
     const cookie = launched.headers.get("set-cookie").split(";")[0];
