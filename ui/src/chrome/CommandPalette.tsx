@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { search } from "../api/commands";
 import { lifeSpan } from "../kit/dates";
+import { useModalDialog } from "../kit/useModalDialog";
 import {
   commandEntries,
   entryHint,
@@ -57,13 +58,11 @@ function usePeople(query: string, onPerson: ((id: number) => void) | undefined):
 }
 
 export function CommandPalette({ menus, commands, onPerson, onClose }: CommandPaletteProps) {
-  const dialog = useRef<HTMLDialogElement>(null);
   const input = useRef<HTMLInputElement>(null);
+  const { dialog, close } = useModalDialog(onClose, input);
   const list = useRef<HTMLUListElement>(null);
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(0);
-  const close = useRef(onClose);
-  close.current = onClose;
 
   const commandList = useMemo(() => commandEntries(menus, commands), [menus, commands]);
   const people = usePeople(query, onPerson);
@@ -72,31 +71,12 @@ export function CommandPalette({ menus, commands, onPerson, onClose }: CommandPa
   useEffect(() => setActive(0), [query, people]);
 
   useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    const hadFocus = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (typeof element.showModal === "function" && !element.open) element.showModal();
-    else element.setAttribute("open", "");
-    input.current?.focus();
-    const onCancel = (event: Event) => {
-      event.preventDefault();
-      close.current();
-    };
-    element.addEventListener("cancel", onCancel);
-    return () => {
-      element.removeEventListener("cancel", onCancel);
-      if (typeof element.close === "function" && element.open) element.close();
-      hadFocus?.focus();
-    };
-  }, []);
-
-  useEffect(() => {
     list.current?.querySelector<HTMLElement>(`[data-index="${active}"]`)?.scrollIntoView?.({ block: "nearest" });
   }, [active]);
 
   const runEntry = (entry: PaletteEntry | undefined) => {
     if (!entry || entry.disabled) return;
-    close.current();
+    close();
     setTimeout(entry.run, 0);
   };
 
@@ -104,7 +84,7 @@ export function CommandPalette({ menus, commands, onPerson, onClose }: CommandPa
     const count = entries.length;
     if (event.key === "Escape") {
       event.preventDefault();
-      close.current();
+      close();
     } else if (count === 0) {
       return;
     } else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
@@ -127,7 +107,7 @@ export function CommandPalette({ menus, commands, onPerson, onClose }: CommandPa
       aria-label="Command palette"
       onKeyDown={onKeyDown}
       onClick={(event) => {
-        if (event.target === dialog.current) close.current();
+        if (event.target === dialog.current) close();
       }}
     >
       <div className="m-palette__search">
