@@ -6,12 +6,16 @@
 //   plain floor (the same digits turned into bytes by a bare loop); the
 //   bytes per second and the peak memory over the payload size;
 // - the report snapshot of a tree of 100,000 persons on disk written as
-//   JSON, beside a plain floor (copying the same number of bytes), and the
-//   whole report_snapshot command through the command table.
+//   JSON, beside plain floors (copying the same number of bytes into a new
+//   buffer and into one touched before; a bare loop writing the persons'
+//   main members), and the whole report_snapshot command through the
+//   command table.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -153,22 +157,112 @@ void BM_WriteReportSnapshot(benchmark::State& run) {
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * written));
   run.counters["json_bytes"] = static_cast<double>(written);
+  run.counters["hint_over_size"] = static_cast<double>(json_size_hint(snapshot)) / static_cast<double>(written);
 }
 BENCHMARK(BM_WriteReportSnapshot)->Unit(benchmark::kMillisecond);
 
-// The floor: the same number of bytes appended to a string in pieces of the
-// size of one person's record.
-void BM_WriteReportSnapshotFloor(benchmark::State& run) {
-  const std::string text = json::encode_compact(sample().snapshot());
+const std::string& snapshot_text() {
+  static const std::string text = json::encode_compact(sample().snapshot());
+  return text;
+}
+
+// The first floor: the same number of bytes copied, in pieces of 512, into
+// a new buffer reserved at the full size.
+void BM_WriteReportSnapshotFloorCopy(benchmark::State& run) {
+  const std::string& text = snapshot_text();
   constexpr std::size_t piece = 512;
   for (auto _ : run) {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); at += piece) out.append(text, at, piece);
     benchmark::DoNotOptimize(out.data());
   }
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * text.size()));
 }
-BENCHMARK(BM_WriteReportSnapshotFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReportSnapshotFloorCopy)->Unit(benchmark::kMillisecond);
+
+// The same copy into one buffer kept between runs: what the copy costs
+// once the memory has been touched before, without the page faults.
+void BM_WriteReportSnapshotFloorCopyWarm(benchmark::State& run) {
+  const std::string& text = snapshot_text();
+  constexpr std::size_t piece = 512;
+  std::string out;
+  out.reserve(text.size());
+  std::memset(out.data(), 0, text.size());
+  for (auto _ : run) {
+    out.clear();
+    for (std::size_t at = 0; at < text.size(); at += piece) out.append(text, at, piece);
+    benchmark::DoNotOptimize(out.data());
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * text.size()));
+}
+BENCHMARK(BM_WriteReportSnapshotFloorCopyWarm)->Unit(benchmark::kMillisecond);
+
+void append_number(std::string& out, std::int64_t number) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, end);
+}
+
+void append_text(std::string& out, std::string_view text) {
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// The second floor: a plain loop writing each person's numbers with
+// std::to_chars and its texts unescaped, with the punctuation of a record,
+// into a new buffer reserved at the full size; the bytes counted are the
+// JSON text's, so the figure compares with the writer's.
+void BM_WriteReportSnapshotFloorPlainLoop(benchmark::State& run) {
+  const auto& snapshot = sample().snapshot();
+  const std::size_t size = snapshot_text().size();
+  std::size_t written = 0;
+  for (auto _ : run) {
+    std::string out;
+    out.reserve(size);
+    for (const store::PersonDetail& person : snapshot.people) {
+      out += "{\"id\":";
+      append_number(out, person.id);
+      out += ",\"guid\":";
+      append_text(out, person.guid);
+      for (const core::PersonName& name : person.names) {
+        out += ",{\"given\":";
+        append_text(out, name.given.value_or(""));
+        out += ",\"surname\":";
+        append_text(out, name.surname.value_or(""));
+        out += '}';
+      }
+      for (const store::FactView& fact : person.facts) {
+        out += ",{\"id\":";
+        append_number(out, fact.id);
+        out += ",\"tag\":";
+        append_text(out, fact.tag);
+        out += ",\"name\":";
+        append_text(out, fact.name);
+        out += ",\"date_raw\":";
+        append_text(out, fact.date_raw.value_or(""));
+        out += '}';
+      }
+      for (const auto* links : {&person.parents, &person.spouses, &person.children})
+        for (const store::RelativeLink& link : *links) {
+          out += ",{\"id\":";
+          append_number(out, link.person.id);
+          out += ",\"display_name\":";
+          append_text(out, link.person.display_name);
+          out += ",\"relationship_id\":";
+          append_number(out, link.relationship_id);
+          out += '}';
+        }
+      out += '}';
+    }
+    written = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * size));
+  run.counters["loop_bytes"] = static_cast<double>(written);
+}
+BENCHMARK(BM_WriteReportSnapshotFloorPlainLoop)->Unit(benchmark::kMillisecond);
 
 // The whole command: the tree read, numbered and written, answered as JSON.
 void BM_ReportSnapshotCommand(benchmark::State& run) {

@@ -79,6 +79,8 @@ void append_escaped(std::string& out, std::string_view text) {
 
 Writer::Writer(Layout layout) : layout_(layout) { out_.reserve(128); }
 
+void Writer::reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+
 void Writer::newline_indent(std::size_t depth) {
   out_ += '\n';
   out_.append(depth * 2, ' ');

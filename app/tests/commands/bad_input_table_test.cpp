@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commands/manifest_rows.hpp"
@@ -104,15 +105,35 @@ TEST_F(BadInput, UnknownRecordsAndRecordsOfAnotherKindChangeNothing) {
       {"set_person_portrait", R"({"personId":999999})"},
       {"set_spouse_order", R"({"personId":999999,"relationshipIds":[]})"},
   };
+  // These must be refused with the record's own not-found text.
+  const std::vector<std::tuple<std::string, std::string, std::string>> refused = {
+      {"delete_note", R"({"id":999999})", "The note no longer exists in this tree"},
+      {"delete_note", R"({"id":5001})", "The note no longer exists in this tree"},
+      {"delete_source", R"({"id":999999})", "Source no longer exists"},
+      {"delete_source", R"({"id":7001})", "Source no longer exists"},
+      {"delete_citation", R"({"id":999999})", "Citation no longer exists"},
+      {"delete_repository", R"({"id":999999})", "Repository no longer exists"},
+      {"save_media", R"({"id":999999,"caption":"x","private":false})", "Media no longer exists"},
+      {"add_note", R"({"target":{"kind":"person","id":999999},"text":"x"})",
+       "The selected record no longer exists in this tree"},
+      {"add_note", R"({"target":{"kind":"person","id":5001},"text":"x"})",
+       "The selected record no longer exists in this tree"},
+      {"add_note", R"({"target":{"kind":"fact","id":999999},"text":"x"})",
+       "The selected record no longer exists in this tree"},
+  };
   auto before = contents();
-  for (const auto& [command, payload] : calls) {
+  auto expect_unchanged = [&](const std::string& command, const std::string& payload) {
     SCOPED_TRACE(command + " " + payload);
     const std::string answer = call(command, payload);
     EXPECT_TRUE(events().empty()) << answer;
     const auto after = contents();
     EXPECT_TRUE(after == before) << "changed the tree: " << answer;
     before = after;
-  }
+    return answer;
+  };
+  for (const auto& [command, payload] : calls) expect_unchanged(command, payload);
+  for (const auto& [command, payload, refusal] : refused)
+    EXPECT_EQ(expect_unchanged(command, payload), "error: " + refusal) << command << " " << payload;
 }
 
 }  // namespace

@@ -29,24 +29,40 @@ namespace {
   return {};
 }
 
-[[nodiscard]] std::expected<FactView, StoreError> fact_view_from_row(TreeDocument& doc, const LinkTarget& owner,
-                                                                     const Row& row) {
+// The columns of a fact view, in the order fact_view_from_row reads them:
+// the fact, its counts of attachments, its type's name, its place's name
+// and its owner's id. The order of a record's facts follows.
+constexpr std::string_view kFactViewColumns =
+    "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
+    "(SELECT COUNT(*) FROM citation_link c WHERE c.target_kind='fact' AND c.target_id=f.id), "
+    "(SELECT COUNT(*) FROM note n WHERE n.target_kind='fact' AND n.target_id=f.id), "
+    "(SELECT COUNT(*) FROM media_link m WHERE m.target_kind='fact' AND m.target_id=f.id), "
+    "(SELECT COUNT(*) FROM web_link w WHERE w.target_kind='fact' AND w.target_id=f.id), "
+    "(SELECT COUNT(*) FROM task t WHERE t.target_kind='fact' AND t.target_id=f.id), "
+    "(SELECT ft.name FROM fact_type ft WHERE ft.tag=f.tag), "
+    "(SELECT pl.name FROM place pl WHERE pl.id=f.place_id), f.target_id ";
+constexpr int kOwnerColumn = 15;
+constexpr std::string_view kFactOrder = "f.date_sort1 IS NULL, f.date_sort1, f.id";
+
+// A fact view from a row of kFactViewColumns. A place whose name cannot be
+// read leaves the view without one.
+[[nodiscard]] std::expected<FactView, StoreError> fact_view_from_row(const LinkTarget& owner, const Row& row) {
   FactView view;
   view.owner = owner;
-  QVL_TRY(id, row.get_i64("id"));
-  QVL_TRY(tag, row.get_text("tag"));
-  QVL_TRY(date_text, row.get_optional_text("date_text"));
-  QVL_TRY(place_id, row.get_optional_i64("place_id"));
-  QVL_TRY(description, row.get_optional_text("description"));
-  QVL_TRY(status, row.get_optional_text("status"));
-  QVL_TRY(preferred, row.get_bool("preferred"));
-  QVL_TRY(is_private, row.get_bool("private"));
-  QVL_TRY(citations, row.get_i64("citation_count"));
-  QVL_TRY(notes, row.get_i64("note_count"));
-  QVL_TRY(media, row.get_i64("media_count"));
-  QVL_TRY(web_links, row.get_i64("web_link_count"));
-  QVL_TRY(tasks, row.get_i64("task_count"));
-  auto type_name = row.get_optional_text("type_name");
+  QVL_TRY(id, row.get_i64(0));
+  QVL_TRY(tag, row.get_text(1));
+  QVL_TRY(date_text, row.get_optional_text(2));
+  QVL_TRY(place_id, row.get_optional_i64(3));
+  QVL_TRY(description, row.get_optional_text(4));
+  QVL_TRY(status, row.get_optional_text(5));
+  QVL_TRY(preferred, row.get_bool(6));
+  QVL_TRY(is_private, row.get_bool(7));
+  QVL_TRY(citations, row.get_i64(8));
+  QVL_TRY(notes, row.get_i64(9));
+  QVL_TRY(media, row.get_i64(10));
+  QVL_TRY(web_links, row.get_i64(11));
+  QVL_TRY(tasks, row.get_i64(12));
+  auto type_name = row.get_optional_text(13);
   view.id = id;
   view.name = type_name && *type_name ? **type_name : core::fact_type_name(tag);
   view.tag = std::move(tag);
@@ -54,7 +70,7 @@ namespace {
   view.date_raw = std::move(date_text);
   view.place_id = place_id;
   if (place_id) {
-    auto name = place_name(doc, *place_id);
+    auto name = row.get_optional_text(14);
     if (name) view.place = std::move(*name);
   }
   view.description = std::move(description);
@@ -169,25 +185,12 @@ std::expected<void, StoreError> set_preferred_fact_row(TreeDocument& doc, std::i
   return {};
 }
 
-// The columns of a fact view, with its counts of attachments and its type's
-// name, and the order of a record's facts.
-constexpr std::string_view kFactViewColumns =
-    "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
-    "(SELECT COUNT(*) FROM citation_link c WHERE c.target_kind='fact' AND c.target_id=f.id) AS citation_count, "
-    "(SELECT COUNT(*) FROM note n WHERE n.target_kind='fact' AND n.target_id=f.id) AS note_count, "
-    "(SELECT COUNT(*) FROM media_link m WHERE m.target_kind='fact' AND m.target_id=f.id) AS media_count, "
-    "(SELECT COUNT(*) FROM web_link w WHERE w.target_kind='fact' AND w.target_id=f.id) AS web_link_count, "
-    "(SELECT COUNT(*) FROM task t WHERE t.target_kind='fact' AND t.target_id=f.id) AS task_count, "
-    "(SELECT ft.name FROM fact_type ft WHERE ft.tag=f.tag) AS type_name, f.target_id ";
-constexpr std::string_view kFactOrder = "f.date_sort1 IS NULL, f.date_sort1, f.id";
-
 std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& doc, const LinkTarget& owner) {
-  return collect_rows<FactView>(doc,
-                                std::string(kFactViewColumns) +
-                                    "FROM fact f WHERE f.target_kind=?1 AND f.target_id=?2 ORDER BY " +
-                                    std::string(kFactOrder),
-                                {core::target_kind_text(owner.kind), owner.id},
-                                [&](const Row& row) { return fact_view_from_row(doc, owner, row); });
+  return collect_rows<FactView>(
+      doc,
+      std::string(kFactViewColumns) + "FROM fact f WHERE f.target_kind=?1 AND f.target_id=?2 ORDER BY " +
+          std::string(kFactOrder),
+      {core::target_kind_text(owner.kind), owner.id}, [&](const Row& row) { return fact_view_from_row(owner, row); });
 }
 
 std::expected<std::unordered_map<std::int64_t, std::vector<FactView>>, StoreError> facts_of_kind(
@@ -199,8 +202,8 @@ std::expected<std::unordered_map<std::int64_t, std::vector<FactView>>, StoreErro
           std::string(kFactOrder),
       {core::target_kind_text(kind)},
       [&](const Row& row) -> std::expected<void, StoreError> {
-        QVL_TRY(owner, row.get_i64("target_id"));
-        QVL_TRY(view, fact_view_from_row(doc, LinkTarget{kind, owner}, row));
+        QVL_TRY(owner, row.get_i64(kOwnerColumn));
+        QVL_TRY(view, fact_view_from_row(LinkTarget{kind, owner}, row));
         facts[owner].push_back(std::move(view));
         return {};
       },

@@ -70,11 +70,15 @@ std::expected<void, StoreError> update_note_edit(TreeDocument& doc, std::string_
   auto body = [&](TreeDocument& d) -> std::expected<void, StoreError> {
     QVL_TRY(changed, execute_sql(d, update_note_sql, {text, is_private, format, category, note_id}));
     if (changed > 0) return {};
-    QVL_TRY(exists, query_integer(d, "SELECT EXISTS(SELECT 1 FROM note WHERE id=?1)", {note_id}));
-    if (exists == 0) return std::unexpected(StoreError::message("The note no longer exists in this tree"));
-    return {};
+    return require_note(d, note_id);
   };
   return run_workspace_frame(doc, label, scope, body);
+}
+
+std::expected<void, StoreError> require_note(TreeDocument& doc, std::int64_t note_id) {
+  QVL_TRY(exists, query_integer(doc, "SELECT EXISTS(SELECT 1 FROM note WHERE id=?1)", {note_id}));
+  if (exists == 0) return std::unexpected(StoreError::message("The note no longer exists in this tree"));
+  return {};
 }
 
 std::expected<void, StoreError> delete_note_edit(TreeDocument& doc, std::int64_t note_id) {

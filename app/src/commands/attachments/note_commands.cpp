@@ -1,10 +1,15 @@
 // The note command bodies. Only add_note fills in defaults: an edit keeps
-// the stored value of every member it is not given.
+// the stored value of every member it is not given. A note is only added to
+// a record that is there and only deleted when it is there, so neither
+// leaves an unseen note or an empty step behind nor announces a change that
+// did not happen.
 #include "qvl/app/commands/attachments/note_commands.hpp"
 
 #include <string_view>
 
 #include "qvl/app/commands/tree_work.hpp"
+#include "qvl/base/expected_try.hpp"
+#include "qvl/store/history/workspace_edit.hpp"
 #include "qvl/store/sources/note_and_citation_edits.hpp"
 
 namespace qvl::app::commands {
@@ -18,13 +23,19 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& text) 
   return std::string_view(*text);
 }
 
+bool can_hold_notes(core::TargetKind kind) {
+  return kind == core::TargetKind::Person || kind == core::TargetKind::Relationship || kind == core::TargetKind::Fact;
+}
+
 }  // namespace
 
 std::expected<std::int64_t, std::string> add_note(store::LinkTarget target, std::string text,
                                                   std::optional<std::string> category, std::optional<bool> is_private,
                                                   std::optional<std::string> format, AppState& state,
                                                   const AppHandle& app) {
-  return edit_open_tree(state, app, [&](store::TreeDocument& doc) {
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) -> std::expected<std::int64_t, store::StoreError> {
+    // The kinds a note cannot point at are refused by the table itself.
+    if (can_hold_notes(target.kind)) QVL_CHECK(store::target_exists(doc, target));
     return store::add_note_edit(doc, target, category.value_or(std::string()), text, is_private.value_or(false),
                                 format ? std::string_view(*format) : default_note_format);
   });
@@ -39,7 +50,10 @@ std::expected<void, std::string> update_note(std::int64_t id, std::string text, 
 }
 
 std::expected<void, std::string> delete_note(std::int64_t id, AppState& state, const AppHandle& app) {
-  return edit_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_note_edit(doc, id); });
+  return edit_open_tree(state, app, [id](store::TreeDocument& doc) -> std::expected<void, store::StoreError> {
+    QVL_CHECK(store::require_note(doc, id));
+    return store::delete_note_edit(doc, id);
+  });
 }
 
 std::expected<std::vector<store::Note>, std::string> notes_for(store::LinkTarget target, AppState& state) {

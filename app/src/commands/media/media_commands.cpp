@@ -1,4 +1,5 @@
-// The media list, link and metadata command bodies.
+// The media list, link and metadata command bodies. Saving the metadata of
+// an item that is not there is refused, so no change is announced.
 #include "qvl/app/commands/media/media_commands.hpp"
 
 #include "qvl/app/commands/tree_work.hpp"
@@ -6,6 +7,7 @@
 #include "qvl/core/date_entry.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
+#include "qvl/store/history/workspace_edit.hpp"
 #include "qvl/store/media/media_edits.hpp"
 #include "qvl/store/media/media_path.hpp"
 
@@ -95,8 +97,10 @@ std::expected<void, std::string> save_media(std::int64_t id, std::optional<std::
     date = std::move(normalized);
   }
   const store::MediaMetadata metadata{view_of(caption), view_of(description), view_of(date), is_private};
-  return edit_open_tree(state, app,
-                        [&](store::TreeDocument& doc) { return store::media_metadata_edit(doc, id, metadata); });
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) -> std::expected<void, store::StoreError> {
+    QVL_CHECK(store::require_record(doc, "media_item", id, "Media"));
+    return store::media_metadata_edit(doc, id, metadata);
+  });
 }
 
 std::expected<std::vector<store::UsageRow>, std::string> media_usage(std::int64_t id, AppState& state) {

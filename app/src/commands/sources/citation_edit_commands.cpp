@@ -1,9 +1,11 @@
 // The citation edit commands: each holds the tree for one store edit.
 // Saving an extra looks the citation up first, so a deleted citation is
-// refused rather than given a row of its own.
+// refused rather than given a row of its own; deleting one that is not there
+// is refused too, so no change is announced.
 #include "qvl/app/commands/sources/citation_edit_commands.hpp"
 
 #include "qvl/app/commands/tree_work.hpp"
+#include "qvl/base/expected_try.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
 #include "qvl/store/sources/citation_edits.hpp"
 #include "qvl/store/sources/note_and_citation_edits.hpp"
@@ -30,7 +32,10 @@ std::expected<std::int64_t, std::string> save_citation(std::optional<std::int64_
 }
 
 std::expected<void, std::string> delete_citation(std::int64_t id, AppState& state, const AppHandle& app) {
-  return edit_open_tree(state, app, [id](TreeDocument& doc) { return store::delete_citation_edit(doc, id); });
+  return edit_open_tree(state, app, [id](TreeDocument& doc) -> std::expected<void, store::StoreError> {
+    QVL_CHECK(store::require_record(doc, "citation", id, "Citation"));
+    return store::delete_citation_edit(doc, id);
+  });
 }
 
 std::expected<void, std::string> link_citation(std::int64_t id, store::LinkTarget target, std::int64_t certainty,

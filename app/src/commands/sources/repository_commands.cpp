@@ -1,8 +1,12 @@
 // The repository commands: each holds the tree for one store edit or
-// listing. The delete and replace edits answer an id the commands drop.
+// listing. The delete and replace edits answer an id the commands drop; a
+// delete of a record that is not there is refused, as a replace is, so no
+// change is announced.
 #include "qvl/app/commands/sources/repository_commands.hpp"
 
 #include "qvl/app/commands/tree_work.hpp"
+#include "qvl/base/expected_try.hpp"
+#include "qvl/store/history/workspace_edit.hpp"
 #include "qvl/store/sources/repository_edits.hpp"
 
 namespace qvl::app::commands {
@@ -19,7 +23,10 @@ std::expected<std::int64_t, std::string> save_repository(std::optional<std::int6
 
 std::expected<void, std::string> delete_repository(std::int64_t id, AppState& state, const AppHandle& app) {
   auto deleted =
-      edit_open_tree(state, app, [id](store::TreeDocument& doc) { return store::delete_repository_edit(doc, id); });
+      edit_open_tree(state, app, [id](store::TreeDocument& doc) -> std::expected<std::int64_t, store::StoreError> {
+        QVL_CHECK(store::require_record(doc, "repository", id, "Repository"));
+        return store::delete_repository_edit(doc, id);
+      });
   if (!deleted) return std::unexpected(std::move(deleted.error()));
   return {};
 }

@@ -82,8 +82,9 @@ TEST_F(NoteCommands, AnEditKeepsWhatItIsNotGiven) {
   expect_announced([&] { return delete_note(*id, state_, app_); });
   EXPECT_EQ(last_step(), "delete_note|Delete note");
   EXPECT_EQ(text("SELECT COUNT(*) FROM note"), "0");
-  // An id no note has is no error, and still announced.
-  expect_announced([&] { return delete_note(*id, state_, app_); });
+  // An id no note has is refused, leaving no empty step behind.
+  expect_refused([&] { return delete_note(*id, state_, app_); }, "The note no longer exists in this tree");
+  EXPECT_EQ(last_step(), "delete_note|Delete note");
 }
 
 TEST_F(NoteCommands, RefusalsChangeNothingAndAnnounceNothing) {

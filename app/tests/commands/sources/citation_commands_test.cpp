@@ -249,11 +249,11 @@ TEST_F(CitationCommandsTest, TreesWithoutAnIdentifierRefuseEveryPaste) {
   EXPECT_TRUE(events().empty());
 }
 
-TEST_F(CitationCommandsTest, DeletesOfMissingCitationsStillAnnounce) {
+TEST_F(CitationCommandsTest, DeletesOfMissingCitationsAreRefusedSilently) {
   const std::string before = print();
-  ASSERT_TRUE(delete_citation(999, state, app));
+  EXPECT_EQ(error_of(delete_citation(999, state, app)), "Citation no longer exists");
   EXPECT_EQ(print(), before);
-  EXPECT_EQ(events(), changed());
+  EXPECT_TRUE(events().empty());
   WindowScope other("tree-4");
   const std::vector<std::string> errors = {
       error_of(source_citations(1, state)),

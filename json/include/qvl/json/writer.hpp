@@ -39,6 +39,14 @@ concept WritableRecord = requires(Writer& w, const T& v) {
   write_json(w, v);
 };
 
+//! A type that can tell about how long its compact text will be, through
+//! `json_size_hint(const T&)` found by ADL, so that a large result is
+//! written into one buffer of about the right size.
+template <class T>
+concept SizeHinted = requires(const T& v) {
+  { json_size_hint(v) } -> std::convertible_to<std::size_t>;
+};
+
 //! Layout of the written text.
 enum class Layout {
   Compact,  //!< no whitespace between tokens
@@ -49,6 +57,10 @@ class Writer {
  public:
   //! A writer with an empty buffer of at least 128 bytes.
   explicit Writer(Layout layout = Layout::Compact);
+
+  //! Makes room for at least `bytes` more bytes of text, so that a large
+  //! text is written in place instead of being moved each time it grows.
+  void reserve(std::size_t bytes);
 
   //! Opens an object; members follow as key/value pairs.
   void begin_object();
@@ -175,6 +187,7 @@ std::string encode_string_result(std::string_view text);
 template <class T>
 std::string encode_compact(const T& v) {
   Writer writer;
+  if constexpr (SizeHinted<T>) writer.reserve(json_size_hint(v));
   writer.value(v);
   return writer.take();
 }

@@ -46,6 +46,10 @@ struct CitationInput;
                                                                std::optional<std::string_view> format,
                                                                std::optional<std::string_view> category);
 
+//! Succeeds when the note exists; fails with "The note no longer exists in
+//! this tree" when it does not, or with the query's error.
+[[nodiscard]] std::expected<void, StoreError> require_note(TreeDocument& doc, std::int64_t note_id);
+
 //! Deletes the note as step delete_note "Delete note"; a note that does not
 //! exist still records the step (with nothing to restore).
 [[nodiscard]] std::expected<void, StoreError> delete_note_edit(TreeDocument& doc, std::int64_t note_id);

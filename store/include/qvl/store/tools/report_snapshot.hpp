@@ -91,5 +91,8 @@ void write_json(json::Writer& writer, const FactSourceRow& row);
 void write_json(json::Writer& writer, const SnapshotChildLink& link);
 //! Writes {"people","couples","citations","preferred_parents"}.
 void write_json(json::Writer& writer, const ReportSnapshot& snapshot);
+//! About the length of the snapshot's compact text (the lengths of its
+//! texts plus a fixed share per record), so it is written into one buffer.
+std::size_t json_size_hint(const ReportSnapshot& snapshot);
 
 }  // namespace qvl::store::tools
