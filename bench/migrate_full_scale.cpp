@@ -206,8 +206,9 @@ void BM_ImportFile(benchmark::State& state) {
     }
     auto kept = store::query_count(*doc, "SELECT COALESCE(SUM(LENGTH(name) + LENGTH(value)), 0) FROM setting");
     auto logged = store::query_count(
-        *doc, "SELECT COALESCE(SUM(LENGTH(entity) + LENGTH(action) + LENGTH(COALESCE(detail, '')) + 24), 0) "
-              "FROM change_log");
+        *doc,
+        "SELECT COALESCE(SUM(LENGTH(entity) + LENGTH(action) + LENGTH(COALESCE(detail, '')) + 24), 0) "
+        "FROM change_log");
     if (kept) state.counters["setting_mib"] = static_cast<double>(*kept) / (1024.0 * 1024.0);
     if (logged) state.counters["change_log_mib"] = static_cast<double>(*logged) / (1024.0 * 1024.0);
     if (!store::checkpoint_and_close(std::move(*doc))) state.SkipWithError("checkpoint failed");
@@ -253,8 +254,8 @@ class Inserter {
 void insert_floor_rows(sqlite3* db, int persons) {
   Inserter place(db, "INSERT INTO place (name) VALUES (?1)");
   Inserter source(db, "INSERT INTO master_source (title) VALUES ('Parish register')");
-  Inserter person(db,
-                  "INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) VALUES (?1, ?2, ?3, ?4, ?5)");
+  Inserter person(
+      db, "INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) VALUES (?1, ?2, ?3, ?4, ?5)");
   Inserter name(db, "INSERT INTO person_name (person_id, given, surname, preferred) VALUES (?1, ?2, ?3, 1)");
   Inserter fact(db,
                 "INSERT INTO fact (target_kind, target_id, tag, date_text, place_id, preferred) "
@@ -276,14 +277,19 @@ void insert_floor_rows(sqlite3* db, int persons) {
     const std::int64_t id = person.run();
     ids[static_cast<std::size_t>(i)] = id;
     name.bind(1, id).bind(2, given_name(i)).bind(3, surname(i)).run();
-    const std::int64_t birth =
-        fact.bind(1, std::string("person")).bind(2, id).bind(3, std::string("BIRT")).bind(4, birth_date(i))
-            .bind(5, places[static_cast<std::size_t>(i % 500)])
-            .run();
+    const std::int64_t birth = fact.bind(1, std::string("person"))
+                                   .bind(2, id)
+                                   .bind(3, std::string("BIRT"))
+                                   .bind(4, birth_date(i))
+                                   .bind(5, places[static_cast<std::size_t>(i % 500)])
+                                   .run();
     const std::int64_t cited = citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run();
     citation_link.bind(1, cited).bind(2, birth).run();
     if (has_death(i))
-      fact.bind(1, std::string("person")).bind(2, id).bind(3, std::string("DEAT")).bind(4, std::string())
+      fact.bind(1, std::string("person"))
+          .bind(2, id)
+          .bind(3, std::string("DEAT"))
+          .bind(4, std::string())
           .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
           .run();
     if (has_note(i)) note.bind(1, id).bind(2, "A note on person " + std::to_string(i) + "\nand its second line").run();
@@ -291,7 +297,9 @@ void insert_floor_rows(sqlite3* db, int persons) {
   for (int f = 1; f <= family_count(persons); ++f) {
     const std::int64_t rel =
         couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)]).bind(2, ids[static_cast<std::size_t>(2 * f)]).run();
-    fact.bind(1, std::string("relationship")).bind(2, rel).bind(3, std::string("MARR"))
+    fact.bind(1, std::string("relationship"))
+        .bind(2, rel)
+        .bind(3, std::string("MARR"))
         .bind(4, std::to_string(1720 + f % 280))
         .bind(5, places[0])
         .run();

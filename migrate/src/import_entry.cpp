@@ -21,6 +21,7 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/history/change_log_groups.hpp"
+#include "qvl/store/db/inserted_id_watch.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -135,8 +136,16 @@ namespace {
     store::TreeDocument& doc, const gedcom::GedcomDocument& document, const detail::ImportBody& body) {
   auto transaction = store::Transaction::begin(doc, store::BeginMode::Immediate);
   if (!transaction) return std::unexpected(transaction.error().text());
+  const store::InsertedIdWatch ids(doc);
   auto tally = body();
-  if (!tally) return std::unexpected(tally.error());
+  if (!tally) {
+    // Rows written one by one take SQLite's next id, and SQLite words the
+    // end of the ids as a full disk; the user is told which ids ran out.
+    const bool full = ids.last_failure_is_full();
+    transaction->roll_back();
+    if (auto exhausted = full ? ids.exhausted_table(doc) : std::nullopt) return std::unexpected(exhausted->text());
+    return std::unexpected(tally.error());
+  }
   for (const auto& warning : document.warnings) tally->report.push_back(warning);
   if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error().text());
   return GedcomImportStats{tally->individuals, tally->families, tally->sources,
