@@ -68,7 +68,8 @@ TEST(ImportIdExhaustion, RowByRowInsertsRefuseWithTheTableThatRanOut) {
     const std::string label = std::string(c.table) + " room " + std::to_string(c.room) + (c.merge ? " merge" : "");
     store::TreeDocument doc = tree_with_counter(c.table, largest - c.room);
     const std::string before = tree_state(doc);
-    auto done = c.merge ? merge_gedcom_document(doc, document, ".", "Merge") : import_gedcom_document(doc, document, ".");
+    auto done =
+        c.merge ? merge_gedcom_document(doc, document, ".", "Merge") : import_gedcom_document(doc, document, ".");
     if (!*c.error) {
       EXPECT_TRUE(done.has_value()) << label << ": " << (done ? "" : done.error());
       continue;
