@@ -204,10 +204,16 @@ std::expected<GedcomImportStats, std::string> import_gedcom_document(store::Tree
 }
 
 std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(const std::string& path) {
-  QVL_TRY(bytes, read_gedcom_bytes(path));
   // Parsed in place: a copy of the file's text would only add to the peak.
-  auto parsed = gedcom::parse_gedcom_nodes(bytes);
-  if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
+  // The lines own their text, so the file's bytes go before the records are
+  // read from them, at the peak of the whole reading.
+  auto parsed = [&]() -> std::expected<gedcom::ParsedGedcom, std::string> {
+    QVL_TRY(bytes, read_gedcom_bytes(path));
+    auto lines = gedcom::parse_gedcom_nodes(bytes);
+    if (!lines) return std::unexpected("parse error: " + lines.error().message);
+    return std::move(*lines);
+  }();
+  if (!parsed) return std::unexpected(parsed.error());
   return gedcom::read_gedcom_document(std::move(*parsed));
 }
 
