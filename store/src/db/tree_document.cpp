@@ -411,17 +411,17 @@ std::optional<int> unread_page_failure(std::string_view report) {
 // The integrity check reads every page of the file, most of them many times
 // over (each index entry is looked up in its table). Mapped, the file's pages
 // are read in place instead of being copied into the connection's cache one
-// by one; SQLite maps at most 2 GiB, and the pages past that are kept in a
-// page cache as large as the import's. Asked for as a whole up front, the
-// file comes from a cold disk in one sequential read instead of the check's
-// scattered ones. Only the speed of the check depends on this: whatever
-// fails here, it runs as it is.
+// by one (SQLite maps at most 2 GiB; past that the connection's usual small
+// cache does best: a large one costs more to fill than it saves). Asked for
+// as a whole up front, the file comes from a cold disk in one sequential read
+// instead of the check's scattered ones. Only the speed of the check depends
+// on this: whatever fails here, it runs as it is.
 void prepare_whole_file_read(TreeDocument& doc, const std::string& path) {
   const core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_WILLNEED);
-  (void)doc.execute_batch(fmt::format("PRAGMA mmap_size = {}; PRAGMA cache_size = -262144", st.st_size));
+  (void)doc.execute_batch(fmt::format("PRAGMA mmap_size = {}", st.st_size));
 }
 
 }  // namespace
