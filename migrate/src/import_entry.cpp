@@ -21,6 +21,7 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/history/change_log_groups.hpp"
+#include "qvl/store/db/inserted_id_watch.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -135,8 +136,16 @@ namespace {
     store::TreeDocument& doc, const gedcom::GedcomDocument& document, const detail::ImportBody& body) {
   auto transaction = store::Transaction::begin(doc, store::BeginMode::Immediate);
   if (!transaction) return std::unexpected(transaction.error().text());
+  const store::InsertedIdWatch ids(doc);
   auto tally = body();
-  if (!tally) return std::unexpected(tally.error());
+  if (!tally) {
+    // Rows written one by one take SQLite's next id, and SQLite words the
+    // end of the ids as a full disk; the user is told which ids ran out.
+    const bool full = ids.last_failure_is_full();
+    transaction->roll_back();
+    if (auto exhausted = full ? ids.exhausted_table(doc) : std::nullopt) return std::unexpected(exhausted->text());
+    return std::unexpected(tally.error());
+  }
   for (const auto& warning : document.warnings) tally->report.push_back(warning);
   if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error().text());
   return GedcomImportStats{tally->individuals, tally->families, tally->sources,
@@ -195,10 +204,16 @@ std::expected<GedcomImportStats, std::string> import_gedcom_document(store::Tree
 }
 
 std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(const std::string& path) {
-  QVL_TRY(bytes, read_gedcom_bytes(path));
   // Parsed in place: a copy of the file's text would only add to the peak.
-  auto parsed = gedcom::parse_gedcom_nodes(bytes);
-  if (!parsed) return std::unexpected("parse error: " + parsed.error().message);
+  // The lines own their text, so the file's bytes go before the records are
+  // read from them, at the peak of the whole reading.
+  auto parsed = [&]() -> std::expected<gedcom::ParsedGedcom, std::string> {
+    QVL_TRY(bytes, read_gedcom_bytes(path));
+    auto lines = gedcom::parse_gedcom_nodes(bytes);
+    if (!lines) return std::unexpected("parse error: " + lines.error().message);
+    return std::move(*lines);
+  }();
+  if (!parsed) return std::unexpected(parsed.error());
   return gedcom::read_gedcom_document(std::move(*parsed));
 }
 

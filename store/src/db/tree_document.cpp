@@ -16,6 +16,7 @@
 #include <utility>
 #include <fmt/format.h>
 
+#include "qvl/core/file_descriptor.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/store/schema/migrations.hpp"
@@ -407,6 +408,22 @@ std::optional<int> unread_page_failure(std::string_view report) {
   return code;
 }
 
+// The integrity check reads every page of the file, most of them many times
+// over (each index entry is looked up in its table). Mapped, the file's pages
+// are read in place instead of being copied into the connection's cache one
+// by one (SQLite maps at most 2 GiB; past that the connection's usual small
+// cache does best: a large one costs more to fill than it saves). Asked for
+// as a whole up front, the file comes from a cold disk in one sequential read
+// instead of the check's scattered ones. Only the speed of the check depends
+// on this: whatever fails here, it runs as it is.
+void prepare_whole_file_read(TreeDocument& doc, const std::string& path) {
+  const core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_WILLNEED);
+  (void)doc.execute_batch(fmt::format("PRAGMA mmap_size = {}", st.st_size));
+}
+
 }  // namespace
 
 std::expected<void, StoreError> check_integrity(TreeDocument& doc) {
@@ -464,6 +481,7 @@ std::expected<void, StoreError> check_tree_file(const std::string& given) {
   }
   auto doc = TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only);
   if (!doc) return std::unexpected(doc.error());
+  prepare_whole_file_read(*doc, path);
   return check_integrity(*doc);
 }
 

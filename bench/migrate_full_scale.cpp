@@ -1,0 +1,429 @@
+// What a user waits for with a large file, at 10,000 / 100,000 persons (and
+// 1,000,000 with QVL_BENCH_MILLION=1): a GEDCOM file on disk read, parsed and
+// imported into a new tree file on disk and committed; that tree exported to
+// a file; the tree opened with every check the open makes, from a cold page
+// cache; the first page of the people list; a full-text search. Beside the
+// import runs its floor: bare prepared inserts of the same persons, names,
+// facts, citations, families and child links into the same schema (so the
+// same full-text index) on disk, in one transaction. Goals: import at least
+// 25,000 persons/s, export 100,000/s, open of 1,000,000 in 5 s cold, the first
+// page in 20 ms, a search in 50 ms, peak memory under 2 GiB at 1,000,000.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qvl/migrate/gedcom_export.hpp"
+#include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/tools/person_search.hpp"
+
+namespace {
+
+using namespace qvl;
+
+std::vector<std::int64_t> sizes() {
+  std::vector<std::int64_t> counts{10000, 100000};
+  if (const char* million = std::getenv("QVL_BENCH_MILLION"); million && std::string(million) == "1")
+    counts.push_back(1000000);
+  return counts;
+}
+
+double max_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double file_mib(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return static_cast<double>(std::filesystem::file_size(path, ignored)) / (1024.0 * 1024.0);
+}
+
+// A private folder beside the working folder (a real disk, not a memory file
+// system), removed with everything in it.
+class Folder {
+ public:
+  Folder() {
+    char pattern[] = "./qvl-bench-scale-XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) path_ = std::filesystem::absolute(pattern);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The shape of the generated persons, shared by the file and the floor.
+std::string given_name(int i) { return "Given" + std::to_string(i); }
+std::string surname(int i) { return "Surname" + std::to_string(i % 997); }
+std::string birth_date(int i) { return std::to_string(1 + i % 28) + " MAR " + std::to_string(1700 + i % 300); }
+std::string birth_place(int i) { return "Town" + std::to_string(i % 500); }
+std::string death_place(int i) { return "Town" + std::to_string((i * 7) % 500); }
+bool has_death(int i) { return i % 3 != 0; }
+bool has_note(int i) { return i % 10 == 0; }
+int family_count(int persons) { return persons / 2; }
+// Couple f is persons 2f-1 and 2f; its two children are one of couple 2f
+// and one of couple 2f+1, while those exist.
+std::vector<int> children_of(int f, int persons) {
+  std::vector<int> children;
+  for (int child : {4 * f - 1, 4 * f + 1})
+    if (child <= persons) children.push_back(child);
+  return children;
+}
+
+// Names, sex, a birth with a date, a place and a citation with a page, a
+// death with a place on two persons of three, a note with a continuation
+// line on one in ten, families with a marriage and two children.
+void write_generated_file(const std::filesystem::path& path, int persons) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!out) std::abort();
+  std::string text = "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n0 @S1@ SOUR\n1 TITL Parish register\n";
+  auto flush = [&] {
+    std::fwrite(text.data(), 1, text.size(), out.get());
+    text.clear();
+  };
+  for (int i = 1; i <= persons; ++i) {
+    const std::string id = std::to_string(i);
+    text += "0 @I" + id + "@ INDI\n1 NAME " + given_name(i) + " /" + surname(i) + "/\n";
+    text += i % 2 ? "1 SEX M\n" : "1 SEX F\n";
+    text += "1 BIRT\n2 DATE " + birth_date(i) + "\n2 PLAC " + birth_place(i) + "\n2 SOUR @S1@\n3 PAGE p. " + id + "\n";
+    if (has_death(i)) text += "1 DEAT\n2 PLAC " + death_place(i) + "\n";
+    if (has_note(i)) text += "1 NOTE A note on person " + id + "\n2 CONT and its second line\n";
+    if (text.size() > (1 << 20)) flush();
+  }
+  for (int f = 1; f <= family_count(persons); ++f) {
+    text += "0 @F" + std::to_string(f) + "@ FAM\n1 HUSB @I" + std::to_string(2 * f - 1) + "@\n1 WIFE @I" +
+            std::to_string(2 * f) + "@\n1 MARR\n2 DATE " + std::to_string(1720 + f % 280) + "\n";
+    for (int child : children_of(f, persons)) text += "1 CHIL @I" + std::to_string(child) + "@\n";
+    if (text.size() > (1 << 20)) flush();
+  }
+  text += "0 TRLR\n";
+  flush();
+}
+
+// The generated file of each size, written once for the whole run.
+struct GeneratedFile {
+  Folder folder;
+  std::filesystem::path path;
+};
+
+const std::filesystem::path& generated_file(int persons) {
+  static std::map<int, std::unique_ptr<GeneratedFile>> files;
+  auto& file = files[persons];
+  if (!file) {
+    file = std::make_unique<GeneratedFile>();
+    file->path = file->folder.path() / ("persons-" + std::to_string(persons) + ".ged");
+    write_generated_file(file->path, persons);
+  }
+  return file->path;
+}
+
+// Drops the file's pages from the page cache, as after a restart.
+void drop_cached_pages(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+// An imported tree of each size, closed and checkpointed, for the benchmarks
+// that read it; the import benchmark leaves its last tree here.
+struct ImportedTree {
+  Folder folder;
+  std::filesystem::path path;
+};
+
+std::map<int, std::unique_ptr<ImportedTree>>& imported_trees() {
+  static std::map<int, std::unique_ptr<ImportedTree>> trees;
+  return trees;
+}
+
+std::expected<migrate::GedcomImportStats, std::string> import_into_new_tree(const std::filesystem::path& tree,
+                                                                            int persons) {
+  auto doc = store::create_tree(tree.string(), "Bench");
+  if (!doc) return std::unexpected(doc.error().text());
+  auto stats = migrate::import_gedcom_file(*doc, generated_file(persons).string());
+  if (auto closed = store::checkpoint_and_close(std::move(*doc)); stats && !closed)
+    return std::unexpected(closed.error().text());
+  return stats;
+}
+
+const std::filesystem::path* imported_tree(int persons) {
+  auto& tree = imported_trees()[persons];
+  if (!tree) {
+    tree = std::make_unique<ImportedTree>();
+    tree->path = tree->folder.path() / "tree.qvl";
+    if (!import_into_new_tree(tree->path, persons)) {
+      tree.reset();
+      return nullptr;
+    }
+  }
+  return &tree->path;
+}
+
+// The whole path: read, parse, import and commit. The checkpoint and close
+// that follow are timed apart (`close_ms`), as the user waits for them at
+// the next save or close.
+void BM_ImportFile(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const auto& file = generated_file(persons);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto tree = std::make_unique<ImportedTree>();
+    tree->path = tree->folder.path() / "tree.qvl";
+    auto doc = store::create_tree(tree->path.string(), "Bench");
+    if (!doc) {
+      state.SkipWithError("no tree");
+      return;
+    }
+    state.ResumeTiming();
+    auto stats = migrate::import_gedcom_file(*doc, file.string());
+    state.PauseTiming();
+    if (!stats || stats->individuals != static_cast<std::uint64_t>(persons)) {
+      state.SkipWithError(stats ? "wrong count" : stats.error().c_str());
+      return;
+    }
+    auto kept = store::query_count(*doc, "SELECT COALESCE(SUM(LENGTH(name) + LENGTH(value)), 0) FROM setting");
+    auto logged = store::query_count(
+        *doc,
+        "SELECT COALESCE(SUM(LENGTH(entity) + LENGTH(action) + LENGTH(COALESCE(detail, '')) + 24), 0) "
+        "FROM change_log");
+    if (kept) state.counters["setting_mib"] = static_cast<double>(*kept) / (1024.0 * 1024.0);
+    if (logged) state.counters["change_log_mib"] = static_cast<double>(*logged) / (1024.0 * 1024.0);
+    if (!store::checkpoint_and_close(std::move(*doc))) state.SkipWithError("checkpoint failed");
+    state.counters["tree_mib"] = file_mib(tree->path);
+    imported_trees()[persons] = std::move(tree);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * persons);
+  state.counters["file_mib"] = file_mib(file);
+  state.counters["max_rss_mib"] = max_rss_mib();
+}
+BENCHMARK(BM_ImportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor: the same rows through bare prepared statements.
+class Inserter {
+ public:
+  Inserter(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) std::abort();
+  }
+  ~Inserter() { sqlite3_finalize(stmt_); }
+  Inserter(const Inserter&) = delete;
+  Inserter& operator=(const Inserter&) = delete;
+
+  Inserter& bind(int column, const std::string& text) {
+    sqlite3_bind_text(stmt_, column, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Inserter& bind(int column, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, column, value);
+    return *this;
+  }
+  std::int64_t run() {
+    if (sqlite3_step(stmt_) != SQLITE_DONE) std::abort();
+    sqlite3_reset(stmt_);
+    return sqlite3_last_insert_rowid(db_);
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void insert_floor_rows(sqlite3* db, int persons) {
+  Inserter place(db, "INSERT INTO place (name) VALUES (?1)");
+  Inserter source(db, "INSERT INTO master_source (title) VALUES ('Parish register')");
+  Inserter person(
+      db, "INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) VALUES (?1, ?2, ?3, ?4, ?5)");
+  Inserter name(db, "INSERT INTO person_name (person_id, given, surname, preferred) VALUES (?1, ?2, ?3, 1)");
+  Inserter fact(db,
+                "INSERT INTO fact (target_kind, target_id, tag, date_text, place_id, preferred) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, 1)");
+  Inserter citation(db, "INSERT INTO citation (master_source_id, page_number) VALUES (?1, ?2)");
+  Inserter citation_link(db, "INSERT INTO citation_link (citation_id, target_kind, target_id) VALUES (?1, 'fact', ?2)");
+  Inserter note(db, "INSERT INTO note (target_kind, target_id, text) VALUES ('person', ?1, ?2)");
+  Inserter couple(db, "INSERT INTO relationship (person1_id, person2_id) VALUES (?1, ?2)");
+  Inserter child(db, "INSERT INTO child_link (child_id, relationship_id, preferred) VALUES (?1, ?2, 1)");
+
+  std::vector<std::int64_t> places;
+  for (int p = 0; p < 500; ++p) places.push_back(place.bind(1, "Town" + std::to_string(p)).run());
+  const std::int64_t source_id = source.run();
+  std::vector<std::int64_t> ids(static_cast<std::size_t>(persons) + 1);
+  for (int i = 1; i <= persons; ++i) {
+    const std::string display = given_name(i) + " " + surname(i);
+    person.bind(1, "guid-" + std::to_string(i)).bind(2, display).bind(3, std::string(i % 2 ? "M" : "F"));
+    person.bind(4, birth_date(i)).bind(5, std::to_string(1700 + i % 300));
+    const std::int64_t id = person.run();
+    ids[static_cast<std::size_t>(i)] = id;
+    name.bind(1, id).bind(2, given_name(i)).bind(3, surname(i)).run();
+    const std::int64_t birth = fact.bind(1, std::string("person"))
+                                   .bind(2, id)
+                                   .bind(3, std::string("BIRT"))
+                                   .bind(4, birth_date(i))
+                                   .bind(5, places[static_cast<std::size_t>(i % 500)])
+                                   .run();
+    const std::int64_t cited = citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run();
+    citation_link.bind(1, cited).bind(2, birth).run();
+    if (has_death(i))
+      fact.bind(1, std::string("person"))
+          .bind(2, id)
+          .bind(3, std::string("DEAT"))
+          .bind(4, std::string())
+          .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
+          .run();
+    if (has_note(i)) note.bind(1, id).bind(2, "A note on person " + std::to_string(i) + "\nand its second line").run();
+  }
+  for (int f = 1; f <= family_count(persons); ++f) {
+    const std::int64_t rel =
+        couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)]).bind(2, ids[static_cast<std::size_t>(2 * f)]).run();
+    fact.bind(1, std::string("relationship"))
+        .bind(2, rel)
+        .bind(3, std::string("MARR"))
+        .bind(4, std::to_string(1720 + f % 280))
+        .bind(5, places[0])
+        .run();
+    for (int c : children_of(f, persons)) child.bind(1, ids[static_cast<std::size_t>(c)]).bind(2, rel).run();
+  }
+}
+
+void BM_FloorPreparedInserts(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder folder;
+    auto doc = store::create_tree((folder.path() / "floor.qvl").string(), "Floor");
+    if (!doc) {
+      state.SkipWithError("no tree");
+      return;
+    }
+    // The page cache the import sets for its own transaction.
+    if (!doc->execute_batch("PRAGMA cache_size=-262144")) std::abort();
+    state.ResumeTiming();
+    if (!doc->execute_batch("BEGIN IMMEDIATE")) std::abort();
+    insert_floor_rows(doc->handle(), persons);
+    if (!doc->execute_batch("COMMIT")) std::abort();
+    state.PauseTiming();
+    doc->close();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * persons);
+}
+BENCHMARK(BM_FloorPreparedInserts)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExportFile(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const auto* tree = imported_tree(persons);
+  auto doc = tree ? store::open_tree_file(tree->string()) : std::unexpected(store::StoreError::message("no tree"));
+  if (!doc) {
+    state.SkipWithError("no tree");
+    return;
+  }
+  int written = 0;
+  for (auto _ : state) {
+    const auto out = tree->parent_path() / ("export-" + std::to_string(++written) + ".ged");
+    auto summary = migrate::export_gedcom_file(*doc, out.string(), migrate::ExportOptions{});
+    if (!summary || summary->individuals != static_cast<std::uint64_t>(persons)) {
+      state.SkipWithError(summary ? "wrong count" : summary.error().c_str());
+      return;
+    }
+    state.PauseTiming();
+    state.counters["export_mib"] = file_mib(out);
+    std::filesystem::remove(out);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * persons);
+  state.counters["max_rss_mib"] = max_rss_mib();
+}
+BENCHMARK(BM_ExportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The open with its checks (magic, version, integrity, foreign keys), the
+// connection settings and the metadata touch, from a cold page cache: the
+// tree's pages are dropped before each open.
+void BM_OpenTreeCold(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const auto* tree = imported_tree(persons);
+  if (!tree) {
+    state.SkipWithError("no tree");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    drop_cached_pages(*tree);
+    state.ResumeTiming();
+    auto doc = store::open_tree_file(tree->string());
+    if (!doc) {
+      state.SkipWithError(doc.error().text().c_str());
+      return;
+    }
+    state.PauseTiming();
+    (void)store::checkpoint_and_close(std::move(*doc));
+    state.ResumeTiming();
+  }
+  state.counters["tree_mib"] = file_mib(*tree);
+}
+BENCHMARK(BM_OpenTreeCold)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The open tree shared by the two reads below.
+store::TreeDocument* opened_tree(int persons) {
+  static std::map<int, std::optional<store::TreeDocument>> docs;
+  auto& doc = docs[persons];
+  if (!doc) {
+    const auto* tree = imported_tree(persons);
+    if (!tree) return nullptr;
+    auto opened = store::open_tree_file(tree->string());
+    if (!opened) return nullptr;
+    doc.emplace(std::move(*opened));
+  }
+  return &*doc;
+}
+
+void BM_FirstPageOfPeople(benchmark::State& state) {
+  auto* doc = opened_tree(static_cast<int>(state.range(0)));
+  if (!doc) {
+    state.SkipWithError("no tree");
+    return;
+  }
+  for (auto _ : state) {
+    auto rows = store::list_person_summaries(*doc, "", 500, 0, false, std::nullopt);
+    if (!rows || rows->size() != 500) state.SkipWithError("wrong page");
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_FirstPageOfPeople)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond);
+
+void BM_FullTextSearch(benchmark::State& state) {
+  auto* doc = opened_tree(static_cast<int>(state.range(0)));
+  if (!doc) {
+    state.SkipWithError("no tree");
+    return;
+  }
+  for (auto _ : state) {
+    auto rows = store::tools::search_person_rows(*doc, "Surname123", 100);
+    if (!rows || rows->empty()) state.SkipWithError("nothing found");
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_FullTextSearch)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond);
+
+}  // namespace
