@@ -118,7 +118,8 @@ export async function openQuorvel({ gedcom, firstStart = false, again, dialogs }
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const child = spawn(program, [tree, "--no-browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
-  const exited = exitOf(child, 120_000);
+  // Noted at once, so an early end is not missed; waited for from the stop on.
+  const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve(code ?? signal)));
   const addresses = addressLines(child);
   const launch = await addresses.first;
   assert.match(launch, /^http:\/\/127\.0\.0\.1:\d+\/launch\/[0-9a-f]{64}$/);
@@ -190,7 +191,7 @@ export async function openQuorvel({ gedcom, firstStart = false, again, dialogs }
     },
     async stop() {
       await context.close();
-      const code = await exited;
+      const code = await Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(null), 120_000).unref())]);
       if (child.exitCode === null) child.kill("SIGTERM");
       return code;
     },

@@ -263,8 +263,7 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
     await t.test("a duplicate pair found, merged, and the merge undone", async () => {
       // A second record of a person, as a careless import leaves one.
       const copy = await app.call("create_person", { given: "Victoria", surname: "Hanover", sex: "F", birthDate: "24 MAY 1819" });
-      await page.getByRole("button", { name: "Name index options" }).click();
-      await page.getByRole("menuitem", { name: "Find Duplicate People…" }).click();
+      await runMenu(page, "Edit", "Find Duplicate People…");
       const dialog = page.getByRole("dialog", { name: "Find Duplicate People" });
       const row = dialog.getByRole("row").filter({ has: page.getByRole("button", { name: /Victoria/ }) }).first();
       await row.waitFor({ timeout: 30_000 });

@@ -102,8 +102,9 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     for (let step = 0; step < 3; step++) {
       const before = await page.locator(".tree-canvas .tree-node.selected").first().textContent();
       const parent = page.locator(".tree-canvas .tree-node:not(.selected):not(.tree-slot)").first();
+      // Straight to the box: the summary card may float over it.
       start = performance.now();
-      await parent.click();
+      await parent.dispatchEvent("click");
       await page.waitForFunction((was) => {
         const selected = document.querySelector(".tree-canvas .tree-node.selected")?.textContent;
         return selected && selected !== was && document.querySelectorAll(".tree-canvas .tree-node").length >= 31;
