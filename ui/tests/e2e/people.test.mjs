@@ -261,27 +261,58 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
     });
 
     await t.test("a duplicate pair found, merged, and the merge undone", async () => {
-      // A second record of a person, as a careless import leaves one.
-      const copy = await app.call("create_person", { given: "Victoria", surname: "Hanover", sex: "F", birthDate: "24 MAY 1819" });
+      // The file holds people recorded twice; the finder lists them in the
+      // back end's order, the first pair of one name is merged.
+      const pairs = await app.call("find_duplicates", { limit: 100 });
+      const index = pairs.findIndex((pair) => pair.a.display_name === pair.b.display_name);
+      assert.ok(index >= 0, "a pair of one name");
+      const { a, b } = pairs[index];
       await runMenu(page, "Edit", "Find Duplicate People…");
       const dialog = page.getByRole("dialog", { name: "Find Duplicate People" });
-      const row = dialog.getByRole("row").filter({ has: page.getByRole("button", { name: /Victoria/ }) }).first();
-      await row.waitFor({ timeout: 30_000 });
+      const row = dialog.getByRole("row").nth(index + 1);
+      await row.getByRole("button", { name: a.display_name }).first().waitFor({ timeout: 30_000 });
+      assert.equal(await row.getByRole("button", { name: b.display_name, exact: true }).count(), 2);
       await atRest(page);
       await screenshot(page, "modern-people-duplicates");
       await row.getByRole("button", { name: "Merge…" }).click();
       const preview = dialog.getByRole("group", { name: "Merge preview" });
       await preview.waitFor();
+      await screenshot(page, "modern-people-merge-preview");
       await preview.getByRole("button", { name: "Merge", exact: true }).click();
-      await dialog.getByRole("status").filter({ hasText: /^Merged person #\d+ into #\d+\./ }).waitFor();
-      await screenshot(page, "modern-people-merged");
-      const persons = (await app.call("tree_info")).stats.persons;
-      assert.equal(persons, 3010);
+      await dialog.getByRole("status").filter({ hasText: `Merged person #${b.id} into #${a.id}.` }).waitFor();
+      assert.equal((await app.call("tree_info")).stats.persons, 3009);
+      await assert.rejects(app.call("get_person", { id: b.id }));
       await dialog.getByRole("button", { name: "Close" }).last().click();
       await page.keyboard.press("Control+z");
       await page.getByRole("status").filter({ hasText: /^Undid: Merge/ }).waitFor();
-      assert.equal((await app.call("tree_info")).stats.persons, 3011);
-      assert.ok((await app.call("list_persons", { query: "Victoria", limit: 500 })).some((person) => person.id === copy));
+      assert.equal((await app.call("tree_info")).stats.persons, 3010);
+      assert.equal((await app.call("get_person", { id: b.id })).id, b.id);
+    });
+
+    await t.test("the spouse order set in its dialog, one step to undo", async () => {
+      const henry = (await app.call("list_persons", { query: "Henry_VIII", limit: 20 })).find((person) => person.display_name === "Henry_VIII Tudor");
+      assert.ok(henry, "Henry VIII is in the tree");
+      const stored = (await app.call("spouse_order", { personId: henry.id })).map((row) => row.relationship_id);
+      assert.ok(stored.length >= 2, `Henry VIII has ${stored.length} spouses`);
+      await page.getByLabel("Find person").fill("Henry_VIII");
+      await page.getByRole("option", { name: /^Tudor, Henry_VIII/ }).first().click();
+      await page.getByLabel("Find person").fill("");
+      const summary = page.getByRole("region", { name: "Summary" });
+      await summary.getByRole("heading", { name: "Henry_VIII Tudor" }).waitFor();
+      await summary.getByRole("button", { name: "More actions" }).click();
+      await page.getByRole("menuitem", { name: "Set spouse order…" }).click();
+      const dialog = page.getByRole("dialog", { name: "Set Spouse Order" });
+      await dialog.getByRole("table", { name: "Spouses" }).getByRole("row").nth(stored.length).waitFor();
+      await dialog.getByRole("button", { name: "Move down" }).click();
+      await atRest(page);
+      await screenshot(page, "modern-people-spouse-order");
+      await dialog.getByRole("button", { name: "OK" }).click();
+      await dialog.waitFor({ state: "detached" });
+      const moved = (await app.call("spouse_order", { personId: henry.id })).map((row) => row.relationship_id);
+      assert.deepEqual(moved, [stored[1], stored[0], ...stored.slice(2)]);
+      await page.keyboard.press("Control+z");
+      await page.getByRole("status").filter({ hasText: "Undid: Set spouse order" }).waitFor();
+      assert.deepEqual((await app.call("spouse_order", { personId: henry.id })).map((row) => row.relationship_id), stored);
     });
 
     await t.test("the classic interface shows the same", async () => {
