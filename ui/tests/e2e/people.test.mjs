@@ -59,47 +59,53 @@ async function atRest(page) {
   await page.waitForFunction(() => document.querySelector("[role=status]")?.textContent !== "Working…");
 }
 
-/** Scrolls the index from top to bottom; every row in view has a name. */
+/**
+ * Scrolls the index from top to bottom a screenful at a time, in the page
+ * itself; at each stop every row in view must fill in (a page of rows still
+ * on its way may show for a moment). Gives the rows seen and the stops that
+ * never filled in.
+ */
 async function scrollWholeIndex(page, total) {
   const list = page.getByRole("listbox", { name: "People" });
   await list.getByRole("option").first().waitFor();
-  const seen = new Set();
-  let blank = 0;
-  for (let step = 0; step < 400; step++) {
-    const state = await list.evaluate((element) => {
+  const { seen, blank } = await list.evaluate(async (element) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const rowsInView = () => {
       const box = element.getBoundingClientRect();
-      const inView = [...element.querySelectorAll(".index-row")].filter((row) => {
+      return [...element.querySelectorAll(".index-row")].filter((row) => {
         const r = row.getBoundingClientRect();
         return r.bottom > box.top + 1 && r.top < box.bottom - 1;
       });
-      return {
-        pending: inView.filter((row) => row.classList.contains("pending") || !row.textContent?.trim()).length,
-        // Rows are placed by their position in the whole list.
-        names: inView.filter((row) => !row.classList.contains("pending")).map((row) => row.style.top),
-        atEnd: element.scrollTop + element.clientHeight >= element.scrollHeight - 2,
+    };
+    const tops = new Set();
+    let blank = 0;
+    for (let step = 0; step < 1000; step++) {
+      const waitUntil = performance.now() + 5_000;
+      // Drawn for this stop: the rows reach from the top of the view to its bottom (or the list's end).
+      const covered = (rows) => {
+        const box = element.getBoundingClientRect();
+        const atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - 2;
+        const top = Math.min(...rows.map((row) => row.getBoundingClientRect().top));
+        const bottom = Math.max(...rows.map((row) => row.getBoundingClientRect().bottom));
+        return rows.length > 0 && top <= box.top + 1 && (atEnd || bottom >= box.bottom - 1);
       };
-    });
-    // A page still on its way may show for a moment; it must fill in.
-    if (state.pending > 0) {
-      await page.waitForFunction(
-        () => {
-          const element = document.querySelector(".index-list[role=listbox]");
-          const box = element.getBoundingClientRect();
-          return ![...element.querySelectorAll(".index-row.pending")].some((row) => {
-            const r = row.getBoundingClientRect();
-            return r.bottom > box.top + 1 && r.top < box.bottom - 1;
-          });
-        },
-        null,
-        { timeout: 5_000 },
-      ).catch(() => blank++);
+      const unfinished = (rows) => !covered(rows) || rows.some((row) => row.classList.contains("pending") || !row.textContent?.trim());
+      let rows = rowsInView();
+      while (unfinished(rows) && performance.now() < waitUntil) {
+        await frame();
+        rows = rowsInView();
+      }
+      if (unfinished(rows)) blank++;
+      // Rows are placed by their position in the whole list.
+      for (const row of rows) if (!row.classList.contains("pending")) tops.add(row.style.top);
+      if (element.scrollTop + element.clientHeight >= element.scrollHeight - 2) break;
+      element.scrollBy(0, element.clientHeight);
+      await frame();
     }
-    for (const name of state.names) seen.add(name);
-    if (state.atEnd) break;
-    await list.evaluate((element) => element.scrollBy(0, element.clientHeight));
-  }
-  assert.equal(blank, 0, "rows that never filled in");
-  assert.ok(seen.size >= total * 0.95, `saw ${seen.size} of ${total} rows`);
+    return { seen: tops.size, blank };
+  });
+  assert.equal(blank, 0, "stops whose rows never filled in");
+  assert.ok(seen >= total, `saw ${seen} of ${total} rows`);
 }
 
 async function chartTransform(page) {
