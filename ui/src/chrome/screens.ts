@@ -32,3 +32,7 @@ export function runFileAction(commands: ShellCommands): (action: FileAction) => 
     if (command && !command.disabled) command.run();
   };
 }
+
+export const DuplicatesScreen = lazy(() =>
+  import("../people/duplicates/FindDuplicatesDialog").then((module) => ({ default: module.FindDuplicatesDialog })),
+);

@@ -70,6 +70,7 @@ import { WorkspaceStrip } from "./WorkspaceStrip";
 import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 import { ModernTopBar } from "../chrome/ModernTopBar";
 import {
+  DuplicatesScreen,
   OptionsScreen,
   ResearchTasksScreen,
   PlanScreen,
@@ -101,7 +102,8 @@ type OpenDialog =
   | { kind: "search" }
   | { kind: "privacy" }
   | { kind: "options" }
-  | { kind: "tree-browser" };
+  | { kind: "tree-browser" }
+  | { kind: "duplicates" };
 
 interface Selection {
   id: number;
@@ -474,6 +476,7 @@ export function AppRoot() {
       windowCall: (command) => void WINDOW_CALLS[command]().catch(() => {}),
       options: () => setDialog({ kind: "options" }),
       treeBrowser: () => setDialog({ kind: "tree-browser" }),
+      duplicates: () => setDialog({ kind: "duplicates" }),
       palette: () => setPaletteOpen(true),
     },
   );
@@ -619,6 +622,9 @@ export function AppRoot() {
             }}
             onRecentChanged={loadRecentTrees}
           />
+        )}
+        {dialog?.kind === "duplicates" && (
+          <DuplicatesScreen revision={revision} onClose={closeDialog} onSelect={openPerson} onChanged={() => void refresh()} />
         )}
         <StartupPromptsScreen />
       </Suspense>

@@ -40,6 +40,7 @@ export interface ShellActions {
   windowCall: (command: "minimize_window" | "zoom_window" | "close_window" | "close_all_windows") => void;
   options: () => void;
   treeBrowser: () => void;
+  duplicates: () => void;
   palette: () => void;
 }
 
@@ -76,6 +77,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "window-close-all": command(() => actions.windowCall("close_all_windows"), !backendAvailable),
     options: command(actions.options, busy),
     "tree-browser": command(actions.treeBrowser, !backendAvailable || busy),
+    "person-duplicates": command(actions.duplicates, noTree || privatized || busy),
     palette: command(actions.palette, facts.interfaceKind !== "modern"),
   };
   for (const theme of THEMES)

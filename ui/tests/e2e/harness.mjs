@@ -80,34 +80,51 @@ export function notAvailable(text) {
  * Starts the program on a scratch tree named "Smoke Test Tree" and opens its
  * launch address; `stop` closes the browser and expects the program to end
  * on its own with status 0.
+ *
+ * Options: `gedcom` a GEDCOM file to make the tree from instead of the small
+ * family above; `firstStart` starts as on a new computer, so the start-up
+ * questions are asked; `again` the object of an earlier (stopped) start,
+ * whose tree, home and app-data folders are used again as they were left;
+ * `dialogs` the answers the program's file and message dialogs give, in
+ * order (a path, "cancel", "yes", "no" or "error:<text>"; none on a
+ * desktop is there to ask).
  */
-export async function openQuorvel() {
+export async function openQuorvel({ gedcom, firstStart = false, again, dialogs } = {}) {
   assert.ok(program, "QUORVEL_BIN names the program");
-  const scratch = mkdtempSync(join(tmpdir(), "quorvel-e2e-"));
-  const tree = join(scratch, "Smoke.qvl");
-  writeFileSync(join(scratch, "family.ged"), GEDCOM.join("\r\n"));
-  const made = spawnSync(program, ["--smoke", tree, join(scratch, "family.ged")], { encoding: "utf8" });
-  assert.equal(made.status, 0, made.stderr);
+  const scratch = again?.scratch ?? mkdtempSync(join(tmpdir(), "quorvel-e2e-"));
+  const tree = again?.tree ?? join(scratch, "Smoke.qvl");
+  if (!again) {
+    const source = gedcom ?? join(scratch, "family.ged");
+    if (!gedcom) writeFileSync(source, GEDCOM.join("\r\n"));
+    const made = spawnSync(program, ["--smoke", tree, source], { encoding: "utf8" });
+    assert.equal(made.status, 0, made.stderr);
+  }
 
   const env = { ...process.env, HOME: scratch, XDG_DATA_HOME: join(scratch, "data"), XDG_CONFIG_HOME: join(scratch, "config") };
-  // A program that has asked its start-up questions before, so no prompt
-  // covers the screens under test; the prompts have their own test.
+  // Unless it is a first start, a program that has asked its start-up
+  // questions before, so no prompt covers the screens under test.
   const appData = join(scratch, "data", "org.quorvel.app");
   mkdirSync(appData, { recursive: true });
-  writeFileSync(
-    join(appData, "launch-preferences.json"),
-    JSON.stringify({ privacy_prompted: true, updates_prompted: true }),
-  );
+  if (!again && !firstStart)
+    writeFileSync(
+      join(appData, "launch-preferences.json"),
+      JSON.stringify({ privacy_prompted: true, updates_prompted: true }),
+    );
+  if (dialogs) {
+    const script = join(scratch, `dialog-answers-${Date.now()}.txt`);
+    writeFileSync(script, dialogs.map((answer) => `${answer}\n`).join(""));
+    env.QUORVEL_SCRIPTED_DIALOGS = script;
+  }
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const child = spawn(program, [tree, "--no-browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
-  const exited = exitOf(child, 120_000);
+  // Noted at once, so an early end is not missed; waited for from the stop on.
+  const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve(code ?? signal)));
   const addresses = addressLines(child);
   const launch = await addresses.first;
   assert.match(launch, /^http:\/\/127\.0\.0\.1:\d+\/launch\/[0-9a-f]{64}$/);
 
-  const profile = join(scratch, "profile");
-  mkdirSync(profile);
+  const profile = mkdtempSync(join(scratch, "profile-"));
   const asRoot = process.getuid?.() === 0;
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",
@@ -174,7 +191,7 @@ export async function openQuorvel() {
     },
     async stop() {
       await context.close();
-      const code = await exited;
+      const code = await Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(null), 120_000).unref())]);
       if (child.exitCode === null) child.kill("SIGTERM");
       return code;
     },

@@ -25,6 +25,7 @@ import { useHomeRelation } from "./homeRelation";
 import { usePeopleLists, type PeopleLists } from "./peopleLists";
 import { briefFacts, childrenLine, detailName, shownFamily, type ShownFamily, type WorkspaceDetail } from "./personDetail";
 import { DeckLayout, SplitLayout } from "./ResizableLayout";
+import { SpouseOrderDialog } from "./SpouseOrderDialog";
 import "./people.css";
 
 export interface PeopleTreeInfo {
@@ -70,7 +71,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const [indexView, setIndexView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
   const [spouseRel, setSpouseRel] = useState<number | null>(null);
   const [enlarged, setEnlarged] = useState(false);
-  const [dialog, setDialog] = useState<"duplicates" | "delete" | null>(null);
+  const [dialog, setDialog] = useState<"duplicates" | "delete" | "spouse-order" | null>(null);
   const action = useCommandAction();
 
   const detailQuery = useCommandQuery<WorkspaceDetail>("get_person", { id: selectedId ?? 0 }, revision, selectedId !== null);
@@ -109,6 +110,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       busy={action.busy}
       run={(task) => void action.run(task)}
       onDelete={() => setDialog("delete")}
+      spouseCount={detail.spouses.length}
+      onSpouseOrder={() => setDialog("spouse-order")}
     />
   );
   const indexProps = {
@@ -200,6 +203,9 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       {dialog === "duplicates" && (
         <FindDuplicatesDialog revision={revision} onClose={() => setDialog(null)} onSelect={props.onSelect} onChanged={changed} />
       )}
+      {dialog === "spouse-order" && selectedId !== null && (
+        <SpouseOrderDialog personId={selectedId} revision={revision} onClose={() => setDialog(null)} onSaved={changed} />
+      )}
       {dialog === "delete" && (
         <Dialog title="Delete Person" onClose={() => setDialog(null)}>
           <p>{deleteConfirmation(name)}</p>
@@ -226,6 +232,8 @@ function PersonOptions(props: {
   busy: boolean;
   run: (task: () => Promise<unknown>) => void;
   onDelete: () => void;
+  spouseCount: number;
+  onSpouseOrder: () => void;
 }) {
   const { lists, id } = props;
   const bookmarked = lists.isBookmarked(id);
@@ -237,6 +245,7 @@ function PersonOptions(props: {
       items={[
         { label: "Set As Home Person", disabled: lists.homeId === id, run: () => props.run(() => lists.setHome(id)) },
         { label: bookmarked ? "Remove Bookmark" : "Add Bookmark", run: () => props.run(() => lists.toggleBookmark({ id, name: props.name })) },
+        { label: "Set spouse order…", disabled: props.readOnly || props.spouseCount < 2, run: props.onSpouseOrder },
         "separator",
         { label: "Delete Person…", disabled: props.readOnly || props.busy, run: props.onDelete },
       ]}
@@ -343,13 +352,13 @@ function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () =
         <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
         <div>
           <h2>{props.name}</h2>
-          <p className="vitals">{vitalSummary(briefFacts(detail), formatDate)}</p>
         </div>
         {props.personMenu}
         <button type="button" aria-label="Hide summary" title="Hide summary" onClick={props.onHide}>
           <Icon name="close" />
         </button>
       </header>
+      <p className="vitals">{vitalSummary(briefFacts(detail), formatDate)}</p>
       <dl>
         <dt>Parents</dt>
         <dd>{parents.length > 0 ? joinedLinks(parents.map(goTo)) : "Add parents"}</dd>

@@ -1,0 +1,119 @@
+// How fast the People workspace answers on a 100,000-person tree, measured
+// in the browser against the real program: the index's first rows after the
+// workspace opens, scrolling without blank rows, a six-generation pedigree
+// drawn, and the redraw after moving to another person. Beside each figure
+// the floor: the bare `list_persons` and `ancestor_tree` round trips through
+// the same host. Minutes of import: run only with QUORVEL_PEOPLE_SPEED=1.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { measure, openQuorvel, treeShown } from "./harness.mjs";
+
+const PERSONS = Number(process.env.QUORVEL_PEOPLE_SPEED_PERSONS ?? 100_000);
+
+// Person i's parents are persons 2i+1 and 2i+2, so everyone in the first
+// half has a full pedigree many generations deep.
+function generatedGedcom(path) {
+  const lines = ["0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8"];
+  const surnames = ["Lund", "Berg", "Holm", "Dahl", "Strand", "Vik", "Moe", "Lie"];
+  for (let i = 0; i < PERSONS; i++) {
+    const male = i % 2 === 1;
+    lines.push(`0 @I${i}@ INDI`, `1 NAME ${male ? "Anders" : "Kari"} ${i} /${surnames[i % surnames.length]}/`, `1 SEX ${male ? "M" : "F"}`);
+    lines.push("1 BIRT", `2 DATE ${1 + (i % 28)} JAN ${2000 - 25 * Math.floor(Math.log2(i + 1))}`);
+    if (2 * i + 2 < PERSONS) lines.push(`1 FAMC @F${i}@`);
+    if (i > 0) lines.push(`1 FAMS @F${Math.floor((i - 1) / 2)}@`);
+  }
+  for (let i = 0; 2 * i + 2 < PERSONS; i++) lines.push(`0 @F${i}@ FAM`, `1 HUSB @I${2 * i + 1}@`, `1 WIFE @I${2 * i + 2}@`, `1 CHIL @I${i}@`);
+  lines.push("0 TRLR", "");
+  writeFileSync(path, lines.join("\n"));
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPLE_SPEED !== "1" }, async (t) => {
+  const gedcom = join(mkdtempSync(join(tmpdir(), "quorvel-speed-")), "large.ged");
+  generatedGedcom(gedcom);
+  const imported = performance.now();
+  const app = await openQuorvel({ gedcom });
+  const { page } = app;
+  page.setDefaultTimeout(60_000);
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    measure(t, `import of ${PERSONS} persons and first screen`, Math.round(performance.now() - imported), "ms");
+    assert.equal((await app.call("tree_info")).stats.persons, PERSONS);
+
+    // Floors: the bare round trips the screens stand on.
+    const trips = async (command, args) => {
+      const times = [];
+      for (let i = 0; i < 7; i++) {
+        const start = performance.now();
+        await app.call(command, args);
+        times.push(performance.now() - start);
+      }
+      return Math.round(median(times) * 10) / 10;
+    };
+    const listFloor = await trips("list_persons", { query: "", limit: 500, offset: 0 });
+    // The first person of the file is the home person.
+    const root = (await app.call("list_persons", { query: "Kari 0", limit: 50 })).find((person) => person.display_name === "Kari 0 Lund");
+    assert.ok(root, "the first person is there");
+
+    // The index: first rows after the workspace opens.
+    let start = performance.now();
+    await page.keyboard.press("Control+2");
+    await page.getByRole("listbox", { name: "People" }).getByRole("option").first().waitFor();
+    const firstRows = Math.round(performance.now() - start);
+    measure(t, "index: first rows after the workspace opens", firstRows, "ms", "< 300 ms");
+    measure(t, "floor: list_persons, 500 rows, round trip", listFloor, "ms");
+
+    // Scrolling: jumps through the whole list; each stop fills in.
+    const list = page.getByRole("listbox", { name: "People" });
+    const fills = [];
+    for (const fraction of [0.1, 0.25, 0.5, 0.75, 0.9, 1]) {
+      await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
+      start = performance.now();
+      await page.waitForFunction(() => {
+        const element = document.querySelector(".index-list[role=listbox]");
+        const box = element.getBoundingClientRect();
+        const rows = [...element.querySelectorAll(".index-row")].filter((row) => {
+          const r = row.getBoundingClientRect();
+          return r.bottom > box.top + 1 && r.top < box.bottom - 1;
+        });
+        return rows.length > 5 && rows.every((row) => !row.classList.contains("pending"));
+      });
+      fills.push(performance.now() - start);
+    }
+    measure(t, "index: a scrolled-to page filled in (median of 6 jumps)", Math.round(median(fills)), "ms");
+
+    // A six-generation pedigree of a person with full ancestry.
+    await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();
+    if (await page.getByRole("button", { name: "Go to home person" }).isEnabled())
+      await page.getByRole("button", { name: "Go to home person" }).click();
+    const treeFloor = await trips("ancestor_tree", { personId: root.id, depth: 6 });
+    start = performance.now();
+    await page.getByRole("combobox", { name: "Chart generations" }).selectOption("6");
+    await page.waitForFunction(() => document.querySelectorAll(".tree-canvas .tree-node").length >= 63);
+    measure(t, "pedigree of 6 generations drawn", Math.round(performance.now() - start), "ms", "< 100 ms");
+    measure(t, "floor: ancestor_tree of 6 generations, round trip", treeFloor, "ms");
+
+    // Moving to a parent: the chart is drawn again around them.
+    const moves = [];
+    for (let step = 0; step < 3; step++) {
+      const before = await page.locator(".tree-canvas .tree-node.selected").first().textContent();
+      const parent = page.locator(".tree-canvas .tree-node:not(.selected):not(.tree-slot)").first();
+      // Straight to the box: the summary card may float over it.
+      start = performance.now();
+      await parent.dispatchEvent("click");
+      await page.waitForFunction((was) => {
+        const selected = document.querySelector(".tree-canvas .tree-node.selected")?.textContent;
+        return selected && selected !== was && document.querySelectorAll(".tree-canvas .tree-node").length >= 31;
+      }, before);
+      moves.push(performance.now() - start);
+      await page.waitForTimeout(300);
+    }
+    measure(t, "moving to another person redrawn (median of 3)", Math.round(median(moves)), "ms", "< 150 ms");
+  } finally {
+    assert.equal(await app.stop(), 0);
+  }
+});
