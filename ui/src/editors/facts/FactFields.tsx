@@ -2,6 +2,7 @@
 // a quick row or captioned in the fact editor panel. Under them the save's
 // error, the information line and, while a new date waits for an answer,
 // the "Check this date" question.
+import { useEffect, useRef } from "react";
 import { DateField } from "../../kit/DateField";
 import { Dialog } from "../../kit/Dialog";
 import { useIsModernInterface } from "../../kit/interface";
@@ -97,6 +98,12 @@ export const CHECK_DATE_HINT =
   "Nothing has been saved yet. Save Anyway keeps the date as one change you can undo. Tools → Options → Warnings turns these checks off or changes their limits.";
 
 export function CheckDateDialog(props: { subject: string; warnings: readonly string[]; onAnswer: (saveAnyway: boolean) => void }) {
+  const saveAnyway = useRef<HTMLButtonElement>(null);
+  // The dialog takes focus when it opens; the answer most users give gets it after that.
+  useEffect(() => {
+    const timer = setTimeout(() => saveAnyway.current?.focus(), 0);
+    return () => clearTimeout(timer);
+  }, []);
   return (
     <Dialog title="Check this date" size="narrow" onClose={() => props.onAnswer(false)}>
       <div role="alertdialog" aria-label="Genealogy warning">
@@ -111,7 +118,7 @@ export function CheckDateDialog(props: { subject: string; warnings: readonly str
           <button type="button" onClick={() => props.onAnswer(false)}>
             Cancel
           </button>
-          <button type="button" className="primary" autoFocus onClick={() => props.onAnswer(true)}>
+          <button ref={saveAnyway} type="button" className="primary" onClick={() => props.onAnswer(true)}>
             Save Anyway
           </button>
         </div>

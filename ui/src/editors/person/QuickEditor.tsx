@@ -100,7 +100,7 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
       <section className="quick-group" aria-label="Life events">
         {facts.individual.map((fact) => row(fact, preferredFact(person.facts, fact.tag), { kind: "person", id: person.id }, false))}
       </section>
-      <section className="quick-group" aria-label="Family">
+      <section className="quick-group" aria-label="Couple">
         {couple ? (
           <>
             <p className="quick-spouse">{modern ? spouseName ?? "(unnamed)" : `Spouse: ${spouseName ?? "(unnamed)"}`}</p>
