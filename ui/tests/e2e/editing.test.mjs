@@ -21,16 +21,14 @@ async function undoAndRedo(page, label) {
   await status(page, `Redid: ${label}`);
 }
 
-async function undoCount(page) {
-  const text = await page.getByRole("button", { name: /Undo \(\d+\)$/ }).textContent();
-  return Number(/\((\d+)\)/.exec(text)[1]);
-}
-
-/** Runs one edit and waits until the history holds one more step. */
-async function oneStep(page, edit) {
-  const before = await undoCount(page);
+/** Runs one edit and waits until the tree's history holds one more step. */
+async function oneStep(app, edit) {
+  const [before] = await app.call("history_depth");
   await edit();
-  await page.getByRole("button", { name: new RegExp(`Undo \\(${before + 1}\\)$`) }).waitFor();
+  for (let waited = 0; (await app.call("history_depth"))[0] !== before + 1; waited += 50) {
+    assert.ok(waited < 20_000, "the edit made one history step");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 async function addFromMenu(page, item) {
@@ -96,9 +94,9 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await selected(page, "Mary Jones");
     await undoAndRedo(page, "Add or attach relative");
     await pick(page, "Jones, Mary", "Mary Jones");
-    await oneStep(page, () => typeField(page, "Marriage date", "12 Jun 1875"));
+    await oneStep(app, () => typeField(page, "Marriage date", "12 Jun 1875"));
     await undoAndRedo(page, "Add fact");
-    await oneStep(page, () => typeField(page, "Marriage place", "Leeds, England"));
+    await oneStep(app, () => typeField(page, "Marriage place", "Leeds, England"));
     await undoAndRedo(page, "Edit fact");
 
     // Generation two: a child of the couple, named and dated in the quick editor.
@@ -110,9 +108,9 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await selected(page, "William Smith");
     await undoAndRedo(page, "Add or attach relative");
     await pick(page, "Smith, William", "William Smith");
-    await oneStep(page, () => typeField(page, "Birth date", "3 Mar 1880"));
+    await oneStep(app, () => typeField(page, "Birth date", "3 Mar 1880"));
     await undoAndRedo(page, "Add fact");
-    await oneStep(page, () => typeField(page, "Birth place", "Leeds, England"));
+    await oneStep(app, () => typeField(page, "Birth place", "Leeds, England"));
     await page.waitForFunction(() => document.querySelector(".quick-row[data-tag=BIRT] input")?.value === "03 Mar 1880");
     await undoAndRedo(page, "Edit fact");
     await screenshot(page, "editing-quick-editor-classic");
@@ -123,7 +121,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await grandchild.getByLabel("Child's name").fill("George Smith");
     await grandchild.getByRole("button", { name: "OK" }).click();
     await selected(page, "George Smith");
-    await oneStep(page, () => typeField(page, "Birth date", "1905"));
+    await oneStep(app, () => typeField(page, "Birth date", "1905"));
     const check = page.getByRole("dialog", { name: "Check this date" });
     await typeField(page, "Death date", "2150");
     await check.waitFor();
@@ -160,8 +158,36 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await runMenu(page, "View", "Modern Interface");
     await page.waitForFunction(() => document.documentElement.dataset.interface === "modern");
     await page.getByRole("button", { name: "Quick edit" }).click();
-    await page.getByRole("complementary", { name: "Quick edit" }).waitFor();
+    const quick = page.getByRole("complementary", { name: "Quick edit" });
+    await quick.waitFor();
     await screenshot(page, "editing-quick-editor-modern");
+    await addFromMenu(page, "Add Spouse…");
+    await page.getByRole("dialog", { name: "Add Spouse to George Albert Smith" }).getByLabel("Spouse's name").fill("Ellen Ward");
+    await screenshot(page, "editing-add-spouse-modern");
+    await page.getByRole("dialog", { name: "Add Spouse to George Albert Smith" }).getByRole("button", { name: "Cancel" }).click();
+    await addFromMenu(page, "Add Unrelated Person…");
+    await screenshot(page, "editing-new-person-modern");
+    await page.getByRole("dialog", { name: "New person" }).getByRole("button", { name: "Cancel" }).click();
+    await typeField(page, "Death date", "2150");
+    await check.waitFor();
+    await screenshot(page, "editing-check-date-modern");
+    await check.getByRole("button", { name: "Cancel" }).click();
+
+    // A fact added in the person view, dated in its editor panel.
+    await quick.getByRole("button", { name: "Facts 3" }).click();
+    const modernView = page.getByRole("dialog", { name: "George Albert Smith" });
+    await modernView.getByRole("button", { name: "✚" }).click();
+    const addFact = page.getByRole("dialog", { name: "Add Fact" });
+    await addFact.getByRole("searchbox", { name: "Find fact type" }).fill("occup");
+    await addFact.getByRole("row", { name: /Occupation/ }).click();
+    await screenshot(page, "editing-add-fact-modern");
+    await oneStep(app, () => addFact.getByRole("button", { name: "OK" }).click());
+    await modernView.getByRole("region", { name: "Occupation" }).waitFor();
+    await oneStep(app, () => typeField(page, "Occupation description", "Carpenter"));
+    await screenshot(page, "editing-person-view-modern");
+    // The person view is a modal dialog; the steps are undone from the workspace.
+    await modernView.getByRole("button", { name: "Close dialog" }).click();
+    await undoAndRedo(page, "Edit fact");
 
     const file = join(app.scratch, "smith.ged");
     await app.call("export_gedcom", { path: file, version: "5.5.1" });
@@ -183,6 +209,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     assert.match(gedcom, /^1 NOTE Baptised at St Mary\.$/m);
     assert.match(gedcom, /^1 NOTE Found in the 1881 census\.$/m);
     assert.equal((gedcom.match(/^0 @[^@]+@ FAM/gm) ?? []).length, 2);
+    assert.match(gedcom, /^1 OCCU Carpenter$/m);
     assert.doesNotMatch(gedcom, /2150/);
   } finally {
     await app.stop();

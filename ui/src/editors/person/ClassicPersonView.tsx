@@ -7,6 +7,7 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { formatDate } from "../../kit/dates";
 import { ErrorBanner } from "../../kit/ErrorBanner";
+import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";
 import { NotesArea } from "../../notes/NotePanels";
 import { RecordAttachments } from "../../panels/RecordAttachments";
@@ -220,9 +221,15 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
                   <th>Fact</th>
                   <th>Date</th>
                   <th>Place / Description</th>
-                  <th title="Source citations">⧉</th>
-                  <th title="Media">▣</th>
-                  <th title="Notes">✎</th>
+                  <th title="Source citations">
+                    <Icon name="sources" />
+                  </th>
+                  <th title="Media">
+                    <Icon name="media" />
+                  </th>
+                  <th title="Notes">
+                    <Icon name="note" />
+                  </th>
                   <th>Preferred</th>
                 </tr>
               </thead>

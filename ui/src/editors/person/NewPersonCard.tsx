@@ -6,7 +6,7 @@ import { useCommandAction } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Field } from "../../kit/Field";
-import { SEXES } from "./editedPerson";
+import { SexChoice } from "./SexChoice";
 import { createPersonArgs, NO_VITALS, VitalEntries, type Vitals } from "./VitalEntries";
 
 export const NAME_REQUIRED = "Enter at least a given name or a surname.";
@@ -45,15 +45,7 @@ export function NewPersonCard({ onClose, onCreated }: { onClose: () => void; onC
         <Field label="Surname">
           <input type="text" value={surname} onChange={(event) => setSurname(event.target.value)} />
         </Field>
-        <Field label="Sex">
-          <select value={sex} onChange={(event) => setSex(event.target.value)}>
-            {SEXES.map((choice) => (
-              <option key={choice.code} value={choice.code}>
-                {choice.value}
-              </option>
-            ))}
-          </select>
-        </Field>
+        <SexChoice value={sex} onChange={setSex} />
         <VitalEntries value={vitals} onChange={setVitals} birthPlaceholder="e.g. 4 Dec 1872, ABT 1872" />
         <Field label="Notes">
           <textarea value={note} placeholder="Research notes about this person (optional)…" onChange={(event) => setNote(event.target.value)} />

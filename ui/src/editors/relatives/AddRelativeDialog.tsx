@@ -10,7 +10,8 @@ import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Field } from "../../kit/Field";
 import type { PersonSummary } from "../../people/personTypes";
 import { CHILD_RELATIONSHIPS } from "../../people/relationshipLabels";
-import { SEXES, type EditedPerson } from "../person/editedPerson";
+import type { EditedPerson } from "../person/editedPerson";
+import { SexChoice } from "../person/SexChoice";
 import { createPersonArgs, NO_VITALS, VitalEntries, type Vitals } from "../person/VitalEntries";
 import {
   attachRequest,
@@ -31,20 +32,6 @@ export interface AddRelativeDialogProps {
 }
 
 const NAME_LABELS: Partial<Record<RelativeRole, string>> = { child: "Child's name", spouse: "Spouse's name" };
-
-function SexChoice({ value, onChange }: { value: string; onChange: (code: string) => void }) {
-  return (
-    <Field label="Sex">
-      <select value={value} onChange={(event) => onChange(event.target.value)}>
-        {SEXES.map((sex) => (
-          <option key={sex.code} value={sex.code}>
-            {sex.value}
-          </option>
-        ))}
-      </select>
-    </Field>
-  );
-}
 
 function ExistingPerson(props: { label: string; withBirth?: boolean; people: PersonSummary[]; value: number | null; onChange: (id: number | null) => void }) {
   return (

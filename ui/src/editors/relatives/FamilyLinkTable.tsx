@@ -45,9 +45,15 @@ const sideUpdate = (link: EditedRelative, nature: string) => ({
   preferred: null,
 });
 
-function Dates({ person }: { person: EditedRelative["person"] }) {
+/** The name (a link to the person) and the birth and death cells of a row. */
+function PersonCells({ person, onSelect }: { person: EditedRelative["person"]; onSelect: (id: number) => void }) {
   return (
     <>
+      <td>
+        <button type="button" className="link" onClick={() => onSelect(person.id)}>
+          {person.display_name || "(unnamed)"}
+        </button>
+      </td>
       <td>{person.birth ? formatDate(person.birth) : ""}</td>
       <td>{person.death ? formatDate(person.death) : ""}</td>
     </>
@@ -66,12 +72,7 @@ function SpouseRows(props: { spouse: EditedRelative; children: EditedRelative[];
   return (
     <>
       <tr>
-        <td>
-          <button type="button" className="link" onClick={() => props.onSelect(spouse.person.id)}>
-            {name}
-          </button>
-        </td>
-        <Dates person={spouse.person} />
+        <PersonCells person={spouse.person} onSelect={props.onSelect} />
         <td colSpan={2}>
           <ChoiceSelect label={`Relationship type with ${name}`} value={couple.data?.couple_type ?? ""} choices={COUPLE_TYPES} disabled={disabled} onChange={(nature) => update({ nature })} />
           <ChoiceSelect label={`Relationship status with ${name}`} value={couple.data?.couple_status ?? ""} choices={COUPLE_STATUSES} disabled={disabled} onChange={(status) => update({ status })} />
@@ -99,12 +100,7 @@ function ChildRow(props: { link: EditedRelative; run: (call: Promise<unknown>) =
   };
   return (
     <tr className="child-row">
-      <td>
-        <button type="button" className="link" onClick={() => props.onSelect(link.person.id)}>
-          {name}
-        </button>
-      </td>
-      <Dates person={link.person} />
+      <PersonCells person={link.person} onSelect={props.onSelect} />
       <td>
         <ChoiceSelect
           label={`Relationship type for ${name} in couple #${link.relationship_id}`}
@@ -208,12 +204,7 @@ export function FamilyLinkTable({ person, onChanged, onSelect, readOnly }: Famil
               const name = link.person.display_name || "(unnamed)";
               return (
                 <tr key={`parent-${set.id}-${link.person.id}`}>
-                  <td>
-                    <button type="button" className="link" onClick={() => onSelect(link.person.id)}>
-                      {name}
-                    </button>
-                  </td>
-                  <Dates person={link.person} />
+                  <PersonCells person={link.person} onSelect={onSelect} />
                   <td>
                     <ChoiceSelect
                       label={`Relationship type for ${name} in parent set #${set.id}`}
