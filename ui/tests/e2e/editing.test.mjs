@@ -150,6 +150,20 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await view.getByRole("button", { name: "Close dialog" }).click();
     await undoAndRedo(page, "Add note");
 
+    // An alternate name through "Names and privacy".
+    await page.getByRole("navigation", { name: "Open in the Person view" }).getByRole("button", { name: "Facts 3" }).click();
+    await view.getByRole("button", { name: "Options" }).click();
+    await page.getByRole("menuitem", { name: "Alternate Names and Privacy…" }).click();
+    const identity = page.getByRole("dialog", { name: "Names and privacy" });
+    await identity.getByRole("button", { name: "Add alternate name" }).click();
+    await identity.getByLabel("Alternate name 1 given").fill("Bertie");
+    await identity.getByLabel("Alternate name 1 surname").fill("Smith");
+    await screenshot(page, "editing-identity-classic");
+    await oneStep(app, () => identity.getByRole("button", { name: "Save identity" }).click());
+    await identity.getByRole("button", { name: "Close dialog" }).click();
+    await view.getByRole("button", { name: "Close dialog" }).click();
+    await undoAndRedo(page, "Edit person");
+
     const detail = await app.call("get_person", { id: (await app.call("list_persons", { query: "George" }))[0].id });
     assert.equal(detail.notes[0].text, "Baptised at **St Mary**.");
     assert.equal(detail.notes[0].format, "markup");
@@ -197,6 +211,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
       "1 NAME Mary /Jones/",
       "1 NAME William /Smith/",
       "1 NAME George Albert /Smith/",
+      "1 NAME Bertie /Smith/",
       "2 DATE 4 DEC 1850",
       "2 DATE 1920",
       "2 DATE 12 JUN 1875",

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { formatDate } from "../../kit/dates";
+import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";
@@ -15,6 +16,7 @@ import { AddFactDialog } from "../facts/AddFactDialog";
 import { FactFields } from "../facts/FactFields";
 import { useFactFieldEditor } from "../facts/useFactFieldEditor";
 import { PersonMedia } from "../media/PersonMedia";
+import { IdentityCard } from "../names/IdentityCard";
 import { NameEntry } from "../names/NameEntry";
 import { SexSelect } from "../names/SexSelect";
 import { FamilyLinkTable } from "../relatives/FamilyLinkTable";
@@ -156,6 +158,7 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
   const [support, setSupport] = useState<SupportTab>(initialSupport);
   const [selection, setSelection] = useState<number | "name" | "sex">("name");
   const [adding, setAdding] = useState(false);
+  const [identity, setIdentity] = useState(false);
   const action = useCommandAction(onChanged);
   const [coupleFacts, setCoupleFacts] = useState<Record<number, EditedFact[]>>({});
   const onCoupleLoaded = useCallback((relationshipId: number, facts: EditedFact[]) => setCoupleFacts((known) => ({ ...known, [relationshipId]: facts })), []);
@@ -270,6 +273,11 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
                 <span className="badge" title={`This is the preferred ${selection === "sex" ? "Sex" : "Name"} fact for ${label}.`}>
                   preferred
                 </span>
+                <MenuButton
+                  label="Options"
+                  title={`${selection === "sex" ? "Sex" : "Name"} options`}
+                  items={[{ label: "Alternate Names and Privacy…", run: () => setIdentity(true) }]}
+                />
               </header>
               {selection === "sex" ? <SexSelect person={person} onChanged={onChanged} disabled={readOnly} /> : <NameEntry person={person} onChanged={onChanged} disabled={readOnly} />}
             </section>
@@ -294,6 +302,11 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
         {support === "media" && <PersonMedia personId={person.id} revision={revision} onChanged={onChanged} disabled={readOnly} />}
         {support === "links" && <RecordAttachments target={{ kind: "person", id: person.id }} revision={revision} onChanged={onChanged} />}
       </section>
+      {identity && (
+        <Dialog title="Names and privacy" onClose={() => setIdentity(false)}>
+          <IdentityCard person={person} onChanged={onChanged} readOnly={readOnly} />
+        </Dialog>
+      )}
       {adding && (
         <AddFactDialog
           person={person}
