@@ -1,10 +1,11 @@
 // The quick editor beside the tree: the selected person's name and sex,
 // one row per life event of the quick-editor view, and the shared events
 // of the couple on show, each saved in place as one undoable step.
-import type { CSSProperties } from "react";
+import { useState, type CSSProperties } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { lifeSpan, yearOf } from "../../kit/dates";
 import { useIsModernInterface } from "../../kit/interface";
+import { CustomizeViewDialog } from "../facts/CustomizeViewDialog";
 import { QuickRow } from "../facts/QuickRow";
 import { useQuickEditorView, type QuickFact } from "../facts/useQuickEditorView";
 import { NameEntry } from "../names/NameEntry";
@@ -33,7 +34,8 @@ interface RelationshipRead {
 
 export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpouse, onOpenPersonView, readOnly }: QuickEditorProps) {
   const modern = useIsModernInterface();
-  const { facts } = useQuickEditorView(revision);
+  const { view, facts, reload } = useQuickEditorView(revision);
+  const [customizing, setCustomizing] = useState(false);
   const couple = person ? shownCouple(person, spouseRel) : undefined;
   const coupleRead = useCommandQuery<RelationshipRead>("get_relationship", { id: couple?.relationship_id ?? 0 }, revision, Boolean(couple));
   if (!person)
@@ -115,6 +117,21 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
           </button>
         )}
       </section>
+      <footer className="quick-footer">
+        <button type="button" disabled={readOnly} onClick={() => setCustomizing(true)}>
+          Customize View…
+        </button>
+      </footer>
+      {customizing && (
+        <CustomizeViewDialog
+          view={view}
+          onClose={() => setCustomizing(false)}
+          onSaved={() => {
+            setCustomizing(false);
+            reload();
+          }}
+        />
+      )}
     </div>
   );
 }
