@@ -175,6 +175,11 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     const quick = page.getByRole("complementary", { name: "Quick edit" });
     await quick.waitFor();
     await screenshot(page, "editing-quick-editor-modern");
+    await quick.getByRole("button", { name: "Customize View…" }).click();
+    const customize = page.getByRole("dialog", { name: "Customize View" });
+    await customize.getByRole("option", { name: "Occupation" }).first().waitFor();
+    await screenshot(page, "editing-customize-view-modern");
+    await customize.getByRole("button", { name: "Cancel" }).click();
     await addFromMenu(page, "Add Spouse…");
     await page.getByRole("dialog", { name: "Add Spouse to George Albert Smith" }).getByLabel("Spouse's name").fill("Ellen Ward");
     await screenshot(page, "editing-add-spouse-modern");
