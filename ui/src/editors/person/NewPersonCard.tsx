@@ -40,10 +40,16 @@ export function NewPersonCard({ onClose, onCreated }: { onClose: () => void; onC
           Ctrl+Z. Press Esc to close.
         </p>
         <Field label="Given name">
-          <input type="text" value={given} autoFocus onChange={(event) => setGiven(event.target.value)} />
+          <input type="text" value={given} autoFocus onChange={(event) => {
+              setGiven(event.target.value);
+              setMissingName(false);
+            }} />
         </Field>
         <Field label="Surname">
-          <input type="text" value={surname} onChange={(event) => setSurname(event.target.value)} />
+          <input type="text" value={surname} onChange={(event) => {
+              setSurname(event.target.value);
+              setMissingName(false);
+            }} />
         </Field>
         <SexChoice value={sex} onChange={setSex} />
         <VitalEntries value={vitals} onChange={setVitals} birthPlaceholder="e.g. 4 Dec 1872, ABT 1872" />
