@@ -113,7 +113,9 @@ export function formatSimpleDate(text: string, options: DateFormatOptions = date
             : abbreviation;
   }
   const dayAndMonth = options.order === "mdy" ? [monthWord, dayText] : [dayText, monthWord];
-  return [...dayAndMonth.filter((part): part is string => part !== undefined), yearText].join(options.separator);
+  // A double year carries its own slash, so slashes between the parts would not read back.
+  const separator = doubleYear && options.separator === "/" ? " " : options.separator;
+  return [...dayAndMonth.filter((part): part is string => part !== undefined), yearText].join(separator);
 }
 
 const RANGE = /^(?:(ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;

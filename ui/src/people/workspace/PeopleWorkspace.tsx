@@ -17,6 +17,7 @@ import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/People
 import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
+import { PersonEditing } from "../../editors/person/PersonEditing";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
 import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
@@ -143,6 +144,9 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const familyPane = (
     <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
   );
+  const personEditing = (
+    <PersonEditing detail={detail} spouseRel={spouseRel} revision={revision} readOnly={readOnly} onChanged={changed} onSelect={props.onSelect} />
+  );
   const colourCoding = <ColorCodingButton personId={selectedId} personName={name} revision={revision} onChanged={changed} disabled={readOnly} />;
 
   return (
@@ -158,6 +162,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           enlarged={enlarged}
           colourCoding={colourCoding}
           personMenu={personMenu}
+          personEditing={personEditing}
           homeId={lists.homeId}
           onSelect={props.onSelect}
           onChanged={changed}
@@ -193,9 +198,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
                   <p>{vitalSummary(briefFacts(detail), formatDate)}</p>
                   {personMenu}
                 </>
-              ) : (
-                <p className="pane-empty">Select a person in the index to edit their name, birth, death, and marriage here.</p>
-              )}
+              ) : null}
+              {personEditing}
             </section>
           </DeckLayout>
         </>
@@ -262,6 +266,7 @@ interface StageProps {
   enlarged: boolean;
   colourCoding: React.ReactNode;
   personMenu: React.ReactNode;
+  personEditing: React.ReactNode;
   homeId: number | null;
   onSelect: (id: number) => void;
   onChanged: () => void;
@@ -272,6 +277,7 @@ function ModernStage(props: StageProps) {
   const narrow = isNarrow();
   const [drawerOpen, setDrawerOpen] = useState(() => (narrow ? false : readLocal(DRAWER_KEY) !== "0"));
   const [cardHidden, setCardHidden] = useState(false);
+  const [quickEdit, setQuickEdit] = useState(false);
   const card = useRef<HTMLElement>(null);
   const [avoid, setAvoid] = useState<{ width: number; height: number } | null>(null);
   const selectedId = props.treeProps.personId;
@@ -284,7 +290,7 @@ function ModernStage(props: StageProps) {
     setCardHidden(false);
     if (narrow) setDrawerOpen(false);
   }, [selectedId, narrow]);
-  const showCard = Boolean(props.detail) && !cardHidden && !props.enlarged;
+  const showCard = Boolean(props.detail) && !cardHidden && !props.enlarged && !quickEdit;
   useEffect(() => {
     const element = card.current;
     setAvoid(showCard && element && element.offsetWidth > 0 ? { width: element.offsetWidth + 32, height: element.offsetHeight + 32 } : null);
@@ -324,7 +330,15 @@ function ModernStage(props: StageProps) {
           }
         />
         {showCard && props.detail && (
-          <SummaryCard ref={card} {...props} detail={props.detail} onHide={() => setCardHidden(true)} />
+          <SummaryCard ref={card} {...props} detail={props.detail} onHide={() => setCardHidden(true)} onQuickEdit={() => setQuickEdit(true)} />
+        )}
+        {quickEdit && (
+          <aside className="m-tree-quick-edit" aria-label="Quick edit">
+            <button type="button" aria-label="Close quick edit" onClick={() => setQuickEdit(false)}>
+              <Icon name="close" />
+            </button>
+            {props.personEditing}
+          </aside>
         )}
       </div>
     </div>
@@ -336,7 +350,7 @@ function joinedLinks(links: React.ReactNode[]): React.ReactNode[] {
   return links.flatMap((link, index) => (index === 0 ? [link] : [index === links.length - 1 ? " and " : ", ", link]));
 }
 
-function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () => void; ref: React.Ref<HTMLElement> }) {
+function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () => void; onQuickEdit: () => void; ref: React.Ref<HTMLElement> }) {
   const { detail, family } = props;
   const relation = useHomeRelation(detail.id, props.homeId, props.treeProps.reloadKey);
   const parents = family?.parents ?? [];
@@ -371,6 +385,9 @@ function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () =
         <dd>{family && family.children.length > 0 ? childrenLine(family.children) : "None recorded"}</dd>
       </dl>
       {(props.homeId === detail.id || relation) && <p className="home-line">{props.homeId === detail.id ? "Home person" : relation}</p>}
+      <button type="button" title="Name, sex, life events and family, here beside the tree" onClick={props.onQuickEdit}>
+        Quick edit
+      </button>
       {props.onOpenPerson && (
         <button type="button" title="Open profile (double-click or Enter on a card)" onClick={() => props.onOpenPerson!(detail.id)}>
           Open profile

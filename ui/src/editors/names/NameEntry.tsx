@@ -1,0 +1,61 @@
+// The one-line name of the quick editor and the fact editor panel. Leaving
+// the field or Enter saves the typed name split into given name and surname
+// (guided by the stored name); an empty or unchanged text puts the stored
+// name back, and so does Escape.
+import { useEffect, useState } from "react";
+import { useCommandAction } from "../../api/hooks";
+import { collapseBlanks, nameEntryText, namesWithEntry, preferredNameOf, splitNameEntry } from "../nameEntry";
+import type { EditedPerson } from "../person/editedPerson";
+import { savePersonIdentity } from "./personSave";
+
+export interface NameEntryProps {
+  person: EditedPerson;
+  onChanged: () => void;
+  disabled?: boolean;
+}
+
+export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
+  const stored = nameEntryText(person.names);
+  const [text, setText] = useState(stored);
+  const action = useCommandAction(onChanged);
+  useEffect(() => setText(stored), [stored, person.id]);
+
+  const save = (typed: string) => {
+    const clean = collapseBlanks(typed);
+    if (clean === "" || clean === stored) {
+      setText(stored);
+      return;
+    }
+    const current = preferredNameOf(person.names);
+    const split = splitNameEntry(typed, { given: current?.given ?? null, surname: current?.surname ?? null });
+    setText(clean);
+    void action.run(() => savePersonIdentity(person, { names: namesWithEntry(person.names, split) }));
+  };
+
+  return (
+    <div className="name-entry">
+      <input
+        type="text"
+        aria-label="Name"
+        value={text}
+        disabled={disabled || action.busy}
+        onChange={(event) => setText(event.target.value)}
+        onBlur={(event) => save(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") {
+            event.preventDefault();
+            save(event.currentTarget.value);
+          } else if (event.key === "Escape") {
+            event.preventDefault();
+            setText(stored);
+          }
+        }}
+      />
+      {action.error && (
+        <p className="entry-error" role="alert">
+          {action.error}
+        </p>
+      )}
+    </div>
+  );
+}

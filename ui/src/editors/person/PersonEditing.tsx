@@ -1,0 +1,77 @@
+// What the People workspace mounts to edit the selected person: the "Add ▾"
+// menu with its dialogs, the quick editor, and the full person view its
+// count tabs open. The workspace hands in the `get_person` answer it
+// already holds.
+import { lazy, Suspense, useState } from "react";
+import { Dialog } from "../../kit/Dialog";
+import { AddRelativeDialog } from "../relatives/AddRelativeDialog";
+import { AddRelativeMenu } from "../relatives/AddRelativeMenu";
+import type { RelativeRole } from "../relatives/attachRequest";
+import type { SupportTab } from "./ClassicPersonView";
+import { labelOf, type EditedPerson } from "./editedPerson";
+import { NewPersonCard } from "./NewPersonCard";
+import { QuickEditor } from "./QuickEditor";
+import "../editors.css";
+
+const ClassicPersonView = lazy(() => import("./ClassicPersonView"));
+
+export interface PersonEditingProps {
+  /** The `get_person` answer of the selected person, or null. */
+  detail: unknown;
+  spouseRel: number | null;
+  revision: number;
+  readOnly: boolean;
+  onChanged: () => void;
+  onSelect: (id: number) => void;
+}
+
+/** The "Add ▾" menu with the dialogs it opens; a created person becomes the selection. */
+export function AddRelativeControl(props: { person: EditedPerson | null; onCreated: (id: number) => void; label?: string; initial?: RelativeRole | null }) {
+  const [role, setRole] = useState<RelativeRole | null>(props.initial ?? null);
+  const created = (id: number) => {
+    setRole(null);
+    props.onCreated(id);
+  };
+  return (
+    <>
+      <AddRelativeMenu person={props.person} onAdd={setRole} label={props.label} />
+      {role === "unrelated" && <NewPersonCard onClose={() => setRole(null)} onCreated={created} />}
+      {role !== null && role !== "unrelated" && <AddRelativeDialog role={role} person={props.person} onClose={() => setRole(null)} onCreated={created} />}
+    </>
+  );
+}
+
+export function PersonEditing(props: PersonEditingProps) {
+  const person = (props.detail as EditedPerson | null) ?? null;
+  const [spouseDialog, setSpouseDialog] = useState(false);
+  const [personView, setPersonView] = useState<SupportTab | "facts" | null>(null);
+  const changedAndSelect = (id: number) => {
+    setSpouseDialog(false);
+    props.onChanged();
+    props.onSelect(id);
+  };
+  return (
+    <div className="person-editing">
+      <div className="person-editing-tools" role="toolbar" aria-label="Edit person">
+        <AddRelativeControl person={person} onCreated={changedAndSelect} />
+      </div>
+      <QuickEditor
+        person={person}
+        spouseRel={props.spouseRel}
+        revision={props.revision}
+        onChanged={props.onChanged}
+        onAddSpouse={() => setSpouseDialog(true)}
+        onOpenPersonView={setPersonView}
+        readOnly={props.readOnly}
+      />
+      {spouseDialog && person && <AddRelativeDialog role="spouse" person={person} onClose={() => setSpouseDialog(false)} onCreated={changedAndSelect} />}
+      {personView && person && (
+        <Dialog title={labelOf(person)} size="wide" onClose={() => setPersonView(null)}>
+          <Suspense fallback={<p className="muted">Loading…</p>}>
+            <ClassicPersonView initialSupport={personView === "facts" ? "notes" : personView} person={person} revision={props.revision} readOnly={props.readOnly} onChanged={props.onChanged} onSelect={props.onSelect} />
+          </Suspense>
+        </Dialog>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,137 @@
+// The quick editor beside the tree: the selected person's name and sex,
+// one row per life event of the quick-editor view, and the shared events
+// of the couple on show, each saved in place as one undoable step.
+import { useState, type CSSProperties } from "react";
+import { useCommandQuery } from "../../api/hooks";
+import { lifeSpan, yearOf } from "../../kit/dates";
+import { useIsModernInterface } from "../../kit/interface";
+import { CustomizeViewDialog } from "../facts/CustomizeViewDialog";
+import { QuickRow } from "../facts/QuickRow";
+import { useQuickEditorView, type QuickFact } from "../facts/useQuickEditorView";
+import { NameEntry } from "../names/NameEntry";
+import { SexSelect } from "../names/SexSelect";
+import { labelOf, preferredFact, quickAge, shownCouple, type EditedFact, type EditedPerson } from "./editedPerson";
+
+export interface QuickEditorProps {
+  person: EditedPerson | null;
+  spouseRel: number | null;
+  revision: number;
+  onChanged: () => void;
+  onAddSpouse: () => void;
+  onOpenPersonView: (tab: "facts" | "notes" | "media" | "links") => void;
+  readOnly?: boolean;
+}
+
+/** The caption column's width: wider than the default only for long captions. */
+export function captionWidth(captions: readonly string[]): CSSProperties | undefined {
+  const longest = Math.max(0, ...captions.map((caption) => caption.length)) + 1;
+  return longest > 7 ? ({ "--quick-label": `${Math.min(120, Math.round(longest * 7.2))}px` } as CSSProperties) : undefined;
+}
+
+interface RelationshipRead {
+  facts: EditedFact[];
+}
+
+export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpouse, onOpenPersonView, readOnly }: QuickEditorProps) {
+  const modern = useIsModernInterface();
+  const { view, facts, reload } = useQuickEditorView(revision);
+  const [customizing, setCustomizing] = useState(false);
+  const couple = person ? shownCouple(person, spouseRel) : undefined;
+  const coupleRead = useCommandQuery<RelationshipRead>("get_relationship", { id: couple?.relationship_id ?? 0 }, revision, Boolean(couple));
+  if (!person)
+    return (
+      <p className="pane-empty">
+        {modern
+          ? "Choose someone to edit their name, birth, death and marriage here."
+          : "Select a person in the index to edit their name, birth, death, and marriage here."}
+      </p>
+    );
+  const label = labelOf(person);
+  const caption = (text: string) => (modern ? text : `${text}:`);
+  const spouseName = couple?.person.display_name || null;
+  const captions = ["Name", "Sex", ...facts.individual.map((fact) => fact.caption), ...facts.shared.map((fact) => fact.caption)];
+  const row = (fact: QuickFact, stored: EditedFact | undefined, owner: { kind: "person" | "relationship"; id: number }, shared: boolean) => (
+    <QuickRow
+      key={`${owner.kind}-${owner.id}-${fact.tag}`}
+      caption={caption(fact.caption)}
+      name={fact.name}
+      tag={fact.tag}
+      fact={stored ?? null}
+      owner={owner}
+      warnFor={{ person, spouse: shared ? couple?.person : null }}
+      subject={{ person: label, spouse: shared ? (spouseName ?? "spouse") : null }}
+      onChanged={onChanged}
+      disabled={readOnly}
+    />
+  );
+  const age = quickAge(person, new Date().getFullYear(), yearOf);
+  const birth = preferredFact(person.facts, "BIRT")?.date_raw;
+  const death = preferredFact(person.facts, "DEAT")?.date_raw;
+
+  return (
+    <div className="quick-editor" style={captionWidth(captions)} aria-label="Quick editor">
+      <header className="quick-banner">
+        <h2>{label}</h2>
+        <span className="years">{lifeSpan(birth, death)}</span>
+      </header>
+      <nav className="quick-counts" aria-label="Open in the Person view">
+        {(
+          [
+            ["facts", "Facts", person.facts.length + 2],
+            ["media", "Media", null],
+            ["notes", "Notes", person.notes?.length ?? 0],
+            ["links", "Web links", null],
+          ] as const
+        ).map(([tab, text, count]) => (
+          <button key={tab} type="button" title="Open in the Person view" onClick={() => onOpenPersonView(tab)}>
+            {count === null ? text : `${text} ${count}`}
+          </button>
+        ))}
+      </nav>
+      <section className="quick-group" aria-label="Identity">
+        <div className="quick-row">
+          <span className="quick-caption">{caption("Name")}</span>
+          <NameEntry person={person} onChanged={onChanged} disabled={readOnly} />
+        </div>
+        <div className="quick-row">
+          <span className="quick-caption">{caption("Sex")}</span>
+          <SexSelect person={person} onChanged={onChanged} disabled={readOnly} />
+          <span className="quick-age">{`${modern ? "Age " : "Age: "}${age}`}</span>
+        </div>
+      </section>
+      <section className="quick-group" aria-label="Life events">
+        {facts.individual.map((fact) => row(fact, preferredFact(person.facts, fact.tag), { kind: "person", id: person.id }, false))}
+      </section>
+      <section className="quick-group" aria-label="Couple">
+        {couple ? (
+          <>
+            <p className="quick-spouse">{modern ? spouseName ?? "(unnamed)" : `Spouse: ${spouseName ?? "(unnamed)"}`}</p>
+            {coupleRead.data &&
+              facts.shared.map((fact) =>
+                row(fact, preferredFact(coupleRead.data!.facts, fact.tag), { kind: "relationship", id: couple.relationship_id }, true),
+              )}
+          </>
+        ) : (
+          <button type="button" className="link" disabled={readOnly} onClick={onAddSpouse}>
+            Add Spouse…
+          </button>
+        )}
+      </section>
+      <footer className="quick-footer">
+        <button type="button" disabled={readOnly} onClick={() => setCustomizing(true)}>
+          Customize View…
+        </button>
+      </footer>
+      {customizing && (
+        <CustomizeViewDialog
+          view={view}
+          onClose={() => setCustomizing(false)}
+          onSaved={() => {
+            setCustomizing(false);
+            reload();
+          }}
+        />
+      )}
+    </div>
+  );
+}

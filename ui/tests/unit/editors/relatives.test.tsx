@@ -1,0 +1,130 @@
+// Adding relatives: the request each role sends (a new parent completes a
+// one-parent set), when OK may be pressed, the dialog against the fake back
+// end, and the family link table's child order rule.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
+import type { EditedPerson } from "../../../src/editors/person/editedPerson";
+import { NewPersonCard } from "../../../src/editors/person/NewPersonCard";
+import { AddRelativeDialog } from "../../../src/editors/relatives/AddRelativeDialog";
+import { attachRequest, canAttach, splitFullName } from "../../../src/editors/relatives/attachRequest";
+import { wholeOrderAtLeastOne } from "../../../src/editors/relatives/familyLinks";
+
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+afterEach(() => uninstallFakeBackend());
+
+const father = { id: 3, display_name: "Nils Berg", sex: "Male", birth: null, death: null };
+const child: EditedPerson = {
+  id: 6,
+  sex: "Female",
+  names: [{ given: "Anna", surname: "Berg", preferred: true }],
+  facts: [],
+  parents: [{ person: father, relationship_id: 2, nature: "birth", link_side: "father", preferred: true }],
+  spouses: [],
+  children: [],
+};
+const entry = (name: string, sex = "U", id: number | null = null) => ({ id, name, sex });
+
+describe("the attach request", () => {
+  it("joins a mother to the couple of a set that holds only a father", () => {
+    expect(attachRequest("mother", child, { first: entry(" Eva Holm ", "F"), nature: "birth", status: "married" })).toEqual({
+      person_id: 6,
+      role: "parents",
+      relationship_id: 2,
+      first: { id: 3, name: "", sex: "U" },
+      second: { id: null, name: "Eva Holm", sex: "F" },
+      nature: "birth",
+      status: "married",
+    });
+  });
+
+  it("starts a new set for a father when the person has no parents, and names the other parent's couple for a child", () => {
+    const orphan = { ...child, parents: [], spouses: [{ person: father, relationship_id: 8 }] };
+    expect(attachRequest("father", orphan, { first: entry("Olaf Berg", "M"), nature: "adopted", status: "married" })).toMatchObject({
+      role: "parents",
+      relationship_id: null,
+      first: { name: "Olaf Berg", sex: "M" },
+      second: null,
+      nature: "adopted",
+    });
+    expect(attachRequest("child", orphan, { first: entry("Ida"), nature: "birth", status: "married", otherParent: 8 })).toMatchObject({ role: "child", relationship_id: 8 });
+    expect(attachRequest("child", orphan, { first: entry("Ida"), nature: "birth", status: "married", otherParent: "none" })).toMatchObject({ relationship_id: null });
+  });
+
+  it.each([
+    ["unrelated", { first: entry("  ") }, false],
+    ["unrelated", { first: entry("Ada") }, true],
+    ["parents", { first: entry(""), second: entry("Eva") }, true],
+    ["parents", { first: entry(""), second: entry("") }, false],
+    ["spouse", { first: entry("", "U", 12) }, true],
+    ["child", { first: entry(" ") }, false],
+  ] as const)("OK for %s with %j is %s", (role, entries, ready) => {
+    expect(canAttach(role, { nature: "birth", status: "married", ...entries })).toBe(ready);
+  });
+
+  it("splits a full name at its last blank", () => {
+    expect(splitFullName("  Anna  Maria Berg ")).toEqual({ given: "Anna Maria", surname: "Berg" });
+    expect(splitFullName("Cher")).toEqual({ given: "Cher", surname: "" });
+  });
+
+  it.each([
+    ["0", null],
+    ["1.5", null],
+    ["", null],
+    ["-2", null],
+    ["3", 3],
+    [" 12 ", 12],
+  ])("a child order typed as %j saves %j", (text, order) => {
+    expect(wholeOrderAtLeastOne(text)).toBe(order);
+  });
+});
+
+describe("the dialogs that create persons", () => {
+  it("adds an existing person as spouse with the chosen status and hands the answer on", async () => {
+    const backend = installFakeBackend({
+      list_persons: () => [father, { id: 6, display_name: "Anna Berg", sex: "Female", birth: null }, { id: 9, display_name: "Per Lund", sex: "Male", birth: "1870" }],
+      attach_relative: () => 9,
+    });
+    const onCreated = vi.fn();
+    render(<AddRelativeDialog role="spouse" person={child} onClose={() => {}} onCreated={onCreated} />);
+    expect(screen.getByRole("heading", { name: "Add Spouse to Anna Berg" })).toBeTruthy();
+    const existing = screen.getByLabelText("…or attach someone already in the tree (Index)");
+    await screen.findByRole("option", { name: "Per Lund · 1870" });
+    expect(screen.queryByRole("option", { name: /Anna Berg/ })).toBeNull();
+    expect(screen.getByRole("option", { name: "Nils Berg · birth unknown" })).toBeTruthy();
+    fireEvent.change(existing, { target: { value: "9" } });
+    fireEvent.change(screen.getByLabelText("Partnership status"), { target: { value: "divorced" } });
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(onCreated).toHaveBeenCalledWith(9));
+    expect(backend.callsOf("attach_relative")).toEqual([
+      { request: { person_id: 6, role: "spouse", relationship_id: null, first: { id: 9, name: "", sex: "U" }, second: null, nature: "birth", status: "divorced" } },
+    ]);
+  });
+
+  it("shows a refusal inside the dialog and stays open", async () => {
+    installFakeBackend({ list_persons: () => [], attach_relative: () => Promise.reject("Choose a parent relationship type from the list.") });
+    render(<AddRelativeDialog role="child" person={child} onClose={() => {}} onCreated={() => {}} />);
+    fireEvent.change(screen.getByLabelText("Child's name"), { target: { value: "Ida Berg" } });
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    expect((await screen.findByRole("alert")).textContent).toContain("Choose a parent relationship type from the list.");
+    expect(screen.getByRole("heading", { name: "Add Child to Anna Berg" })).toBeTruthy();
+  });
+
+  it("asks for a name on the New person card, then creates the person with trimmed entries and nulls", async () => {
+    const backend = installFakeBackend({ create_person: () => 44 });
+    const onCreated = vi.fn();
+    render(<NewPersonCard onClose={() => {}} onCreated={onCreated} />);
+    fireEvent.click(screen.getByRole("button", { name: "Create person" }));
+    expect((await screen.findByRole("alert")).textContent).toContain("Enter at least a given name or a surname.");
+    expect(backend.callsOf("create_person")).toEqual([]);
+    fireEvent.change(screen.getByLabelText("Surname"), { target: { value: "  Holm " } });
+    fireEvent.change(screen.getByLabelText("Sex"), { target: { value: "F" } });
+    fireEvent.change(screen.getByLabelText("Notes"), { target: { value: " Seen in 1900. " } });
+    fireEvent.click(screen.getByRole("button", { name: "Create person" }));
+    await waitFor(() => expect(onCreated).toHaveBeenCalledWith(44));
+    expect(backend.callsOf("create_person")).toEqual([
+      { given: "", surname: "Holm", sex: "F", birthDate: null, birthPlace: null, deathDate: null, deathPlace: null, note: "Seen in 1900." },
+    ]);
+  });
+});
