@@ -9,7 +9,7 @@
 // screenshots and measurements.json.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { appendFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
@@ -79,13 +79,15 @@ export function notAvailable(text) {
 /**
  * Starts the program on a scratch tree named "Smoke Test Tree" and opens its
  * launch address; `stop` closes the browser and expects the program to end
- * on its own with status 0.
+ * on its own with status 0. `gedcom` names another file to build the tree
+ * from (it is copied first).
  */
-export async function openQuorvel() {
+export async function openQuorvel({ gedcom } = {}) {
   assert.ok(program, "QUORVEL_BIN names the program");
   const scratch = mkdtempSync(join(tmpdir(), "quorvel-e2e-"));
   const tree = join(scratch, "Smoke.qvl");
-  writeFileSync(join(scratch, "family.ged"), GEDCOM.join("\r\n"));
+  if (gedcom) copyFileSync(gedcom, join(scratch, "family.ged"));
+  else writeFileSync(join(scratch, "family.ged"), GEDCOM.join("\r\n"));
   const made = spawnSync(program, ["--smoke", tree, join(scratch, "family.ged")], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);
 
