@@ -6,14 +6,15 @@ import { CHILD_RELATIONSHIPS, COUPLE_STATUSES, COUPLE_TYPES, type Choice } from 
 
 export type CriteriaTab = "vital" | "all" | "other";
 
-export interface Criterion {
+// A type rather than an interface so it passes as JSON to the commands.
+export type Criterion = {
   subject: string;
   field: string | null;
   condition: string;
   value: string;
   matchAll: boolean;
   alternate: boolean;
-}
+};
 
 export const CRITERIA_TABS: readonly { id: CriteriaTab; label: string }[] = [
   { id: "vital", label: "Vital Facts" },

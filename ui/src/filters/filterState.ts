@@ -10,12 +10,12 @@ export type FilterCondition =
   | { kind: "descendants"; personId: number }
   | { kind: "criteria"; include: boolean; criterion: Criterion };
 
-export interface SmartFilter {
+export type SmartFilter = {
   id: number;
   name: string;
   color: string | null;
   conditions: FilterCondition[];
-}
+};
 
 export interface IndexFilterState {
   conditions: FilterCondition[];

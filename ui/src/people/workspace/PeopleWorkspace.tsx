@@ -17,6 +17,7 @@ import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/People
 import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
+import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
 import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
@@ -140,7 +141,12 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const familyPane = (
     <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
   );
-  const colourCoding = <ColorCodingButton personId={selectedId} personName={name} revision={revision} onChanged={changed} disabled={readOnly} />;
+  const colourCoding = (
+    <>
+      <ColorCodingButton personId={selectedId} personName={name} revision={revision} onChanged={changed} disabled={readOnly} />
+      <IndexFilterControls treePath={tree.path} revision={revision} readOnly={readOnly} onChanged={changed} />
+    </>
+  );
 
   return (
     <div className={modern ? "people-workspace modern" : "people-workspace classic"}>
