@@ -25,7 +25,7 @@ export interface IndexFilterBarProps {
 
 type Open =
   | { kind: "filter"; mode: "apply" | "save"; conditions: FilterCondition[]; editing: SmartFilter | null }
-  | { kind: "save"; conditions: FilterCondition[]; count: number }
+  | { kind: "save"; conditions: FilterCondition[]; count: number | null }
   | { kind: "overwrite"; name: string; color: string | null; conditions: FilterCondition[]; existing: SmartFilter }
   | { kind: "manage" }
   | { kind: "leave"; then: () => void };
@@ -122,7 +122,7 @@ export function IndexFilterBar({ state, filters, filteredCount, revision, onStat
       <button
         type="button"
         disabled={readOnly || !ownUnsaved || !state.applied}
-        onClick={() => setOpen({ kind: "save", conditions: state.conditions, count: filteredCount ?? 0 })}
+        onClick={() => setOpen({ kind: "save", conditions: state.conditions, count: null })}
       >
         Save As Smart Filter...
       </button>
@@ -140,7 +140,7 @@ export function IndexFilterBar({ state, filters, filteredCount, revision, onStat
         />
       )}
       {open?.kind === "save" && (
-        <SaveFilterDialog count={open.count} onCancel={() => setOpen(null)} onSave={(name, color) => saveNamed(name, color, open.conditions)} />
+        <SaveFilterDialog count={open.count ?? filteredCount ?? 0} onCancel={() => setOpen(null)} onSave={(name, color) => saveNamed(name, color, open.conditions)} />
       )}
       {open?.kind === "overwrite" && (
         <ConfirmDialog

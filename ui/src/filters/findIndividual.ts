@@ -17,7 +17,7 @@ const squeeze = (text: string) => text.toLowerCase().replace(/\s+/g, " ").trim()
 export function candidateMatches(candidate: IndividualCandidate, search: string, formatDate: (text: string) => string): boolean {
   const wanted = squeeze(search);
   if (!wanted) return false;
-  const texts = [...candidate.names, ...candidate.dates, ...candidate.dates.map(formatDate), ...candidate.texts];
+  const texts = [...candidate.names, ...candidate.dates, ...candidate.dates.map((date) => formatDate(date)), ...candidate.texts];
   return texts.some((text) => squeeze(text).includes(wanted));
 }
 

@@ -17,7 +17,7 @@ import { givenAndSurname, initialsOf, vitalSummary } from "../people/personDispl
 import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
 import { useHomeRelation } from "../people/workspace/homeRelation";
 import { usePeopleLists } from "../people/workspace/peopleLists";
-import { certaintyLabel, displayedNote, type ListedCitation } from "../sources/referenceNote";
+import { certaintyLabel, displayedNote, type ListedCitation, type MasterSource, type Repository } from "../sources/referenceNote";
 import { buildChronology, lifetimeSpan, yearQualifier, type ChronologyEntry, type ChronologyFact, type ChronologyPerson, type HistoricalEvent } from "./chronology";
 import { footnoteKeys, numberFootnotes } from "./footnotes";
 import { placeForDisplay } from "./placeDisplay";
@@ -149,6 +149,13 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
     revision,
   );
   const footnotes = useMemo(() => numberFootnotes(keys, citations.results), [keys, citations.results]);
+  const sources = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision, footnotes.notes.length > 0);
+  const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision, footnotes.notes.length > 0);
+  const footnoteText = (citation: ListedCitation & { master_source_id?: number }) => {
+    const source = sources.data?.find((entry) => entry.id === citation.master_source_id) ?? null;
+    const repository = repositories.data?.find((entry) => entry.id === source?.repository_id)?.name ?? null;
+    return displayedNote(citation, source, repository);
+  };
 
   const superscripts = (key: string) =>
     (footnotes.byKey.get(key) ?? []).map((n) => (
@@ -261,7 +268,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
               <ol className="m-profile-footnotes">
                 {footnotes.notes.map((note) => (
                   <li key={note.n} id={`m-fn-${note.n}`} tabIndex={-1}>
-                    {displayedNote(note.citation, null, null)}
+                    {footnoteText(note.citation)}
                     {note.citation.certainty ? ` ${certaintyLabel(note.citation.certainty)}.` : ""}
                   </li>
                 ))}

@@ -18,6 +18,20 @@ export interface ManageRelationshipsDialogProps {
 }
 
 const ROW_HEIGHT = 26;
+
+/** A list of choices after one first entry that stands for none of them. */
+function ChoiceSelect(props: { value: string; none: string; choices: readonly { value: string; label: string }[]; label?: string; onChange: (value: string) => void }) {
+  return (
+    <select aria-label={props.label} value={props.value} onChange={(event) => props.onChange(event.target.value)}>
+      <option value="">{props.none}</option>
+      {props.choices.map((choice) => (
+        <option key={choice.value} value={choice.value}>
+          {choice.label}
+        </option>
+      ))}
+    </select>
+  );
+}
 const labelOf = (choices: readonly { value: string; label: string }[], value: string | null) =>
   choices.find((choice) => choice.value === value)?.label ?? value ?? "";
 
@@ -92,14 +106,7 @@ export function ManageRelationshipsDialog({ revision, onClose, onChanged }: Mana
         {couples && (
           <label>
             Status:{" "}
-            <select value={status} onChange={(event) => changeFilter(() => setStatus(event.target.value))}>
-              <option value="">All statuses</option>
-              {COUPLE_STATUSES.map((choice) => (
-                <option key={choice.value} value={choice.value}>
-                  {choice.label}
-                </option>
-              ))}
-            </select>
+            <ChoiceSelect value={status} none="All statuses" choices={COUPLE_STATUSES} onChange={(value) => changeFilter(() => setStatus(value))} />
           </label>
         )}
       </div>
@@ -149,26 +156,12 @@ export function ManageRelationshipsDialog({ revision, onClose, onChanged }: Mana
         </button>
         <label>
           Change selected relationships to this type:{" "}
-          <select value={newType} onChange={(event) => setNewType(event.target.value)}>
-            <option value="">-- Select Relationship --</option>
-            {types.map((type) => (
-              <option key={type.value} value={type.value}>
-                {type.label}
-              </option>
-            ))}
-          </select>
+          <ChoiceSelect value={newType} none="-- Select Relationship --" choices={types} onChange={setNewType} />
         </label>
         {couples && (
           <label>
             Status:{" "}
-            <select aria-label="New status" value={newStatus} onChange={(event) => setNewStatus(event.target.value)}>
-              <option value="">-- Keep Status --</option>
-              {COUPLE_STATUSES.map((choice) => (
-                <option key={choice.value} value={choice.value}>
-                  {choice.label}
-                </option>
-              ))}
-            </select>
+            <ChoiceSelect label="New status" value={newStatus} none="-- Keep Status --" choices={COUPLE_STATUSES} onChange={setNewStatus} />
           </label>
         )}
         <button type="button" className="primary" disabled={!canApply} onClick={() => void apply()}>

@@ -7,7 +7,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { ConfirmDialog } from "./ConfirmDialog";
-import { ManagerList, sortedBy, useToolCaptions } from "./managerTools";
+import { ManagerList, ManagerTools, sortedBy } from "./managerTools";
 import { citationLabel, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";
 import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
@@ -23,7 +23,6 @@ export interface RepositoriesManagerProps {
 type Sub = { kind: "edit"; repository: Repository | null } | { kind: "replace" } | { kind: "usage" } | { kind: "confirm"; text: string; onYes?: () => void };
 
 export function RepositoriesManager({ revision, initialId, onClose, onChanged }: RepositoriesManagerProps) {
-  const captions = useToolCaptions();
   const query = useCommandQuery<Repository[]>("list_repositories", {}, revision);
   const sourcesQuery = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision);
   const repositories = useMemo(() => sortedBy(query.data, (repository) => repository.name), [query.data]);
@@ -31,6 +30,12 @@ export function RepositoriesManager({ revision, initialId, onClose, onChanged }:
   const selected = repositories.find((repository) => repository.id === chosenId) ?? repositories[0] ?? null;
   const [sub, setSub] = useState<Sub | null>(null);
   const action = useCommandAction(onChanged);
+  // After a save or a replacement: the record saved or kept is the selection.
+  const settled = (id: number) => {
+    setSub(null);
+    if (id) setChosenId(id);
+    onChanged();
+  };
   const kept = (sourcesQuery.data ?? []).filter((source) => source.repository_id === selected?.id);
   // The repository named on opening is edited as soon as the list has it.
   const initialOpened = useRef(false);
@@ -72,23 +77,17 @@ export function RepositoriesManager({ revision, initialId, onClose, onChanged }:
             onSelect={(repository) => setChosenId(repository.id)}
             onOpen={(repository) => setSub({ kind: "edit", repository })}
           />
-          <div className="manager-tools">
-            <button type="button" aria-label="New repository" title="New repository" onClick={() => setSub({ kind: "edit", repository: null })}>
-              {captions.add}
-            </button>
-            <button type="button" aria-label="Delete repository" title="Delete repository" disabled={!selected || action.busy} onClick={askDelete}>
-              {captions.remove}
-            </button>
-            <button type="button" aria-label="Edit repository" title="Edit repository" disabled={!selected} onClick={() => setSub({ kind: "edit", repository: selected })}>
-              {captions.edit}
-            </button>
-            <button type="button" disabled={!selected || repositories.length < 2} onClick={() => setSub({ kind: "replace" })}>
-              Replace…
-            </button>
-            <button type="button" disabled={!selected} onClick={() => setSub({ kind: "usage" })}>
-              Usage…
-            </button>
-          </div>
+          <ManagerTools
+            noun="repository"
+            hasSelection={selected !== null}
+            canReplace={repositories.length >= 2}
+            deleteDisabled={action.busy}
+            onNew={() => setSub({ kind: "edit", repository: null })}
+            onDelete={askDelete}
+            onEdit={() => setSub({ kind: "edit", repository: selected })}
+            onReplace={() => setSub({ kind: "replace" })}
+            onUsage={() => setSub({ kind: "usage" })}
+          />
         </div>
         {selected && (
           <dl className="manager-details">
@@ -113,11 +112,7 @@ export function RepositoriesManager({ revision, initialId, onClose, onChanged }:
           repository={sub.repository}
           revision={revision}
           onClose={() => setSub(null)}
-          onSaved={(id) => {
-            setSub(null);
-            if (id) setChosenId(id);
-            onChanged();
-          }}
+          onSaved={settled}
         />
       )}
       {sub?.kind === "replace" && selected && (
@@ -127,11 +122,7 @@ export function RepositoriesManager({ revision, initialId, onClose, onChanged }:
           others={repositories.filter((entry) => entry.id !== selected.id).map((entry) => ({ id: entry.id, label: entry.name }))}
           replace={(withId) => replaceRepository({ id: selected.id, with: withId })}
           onClose={() => setSub(null)}
-          onReplaced={(withId) => {
-            setSub(null);
-            setChosenId(withId);
-            onChanged();
-          }}
+          onReplaced={settled}
         />
       )}
       {sub?.kind === "usage" && selected && (

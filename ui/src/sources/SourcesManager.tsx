@@ -8,7 +8,7 @@ import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import type { SourceTemplate } from "./citationSave";
 import { ConfirmDialog } from "./ConfirmDialog";
-import { ManagerList, sortedBy, useToolCaptions } from "./managerTools";
+import { ManagerList, ManagerTools, sortedBy } from "./managerTools";
 import { certaintyLabel, citationLabel, freeFormNote, NO_CITATION_DETAIL, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";
 import { SourceEditorDialog } from "./SourceEditorDialog";
@@ -26,7 +26,6 @@ type Sub = { kind: "edit"; source: MasterSource | null } | { kind: "replace" } |
 const SAMPLE_DETAIL = { ...NO_CITATION_DETAIL, page: "[citation detail]", text: "[citation text]", includeText: true };
 
 export function SourcesManager({ revision, onClose, onChanged, onPerson }: SourcesManagerProps) {
-  const captions = useToolCaptions();
   const sourcesQuery = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision);
   const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision);
   const templates = useCommandQuery<SourceTemplate[]>("list_source_templates", {}, revision);
@@ -41,6 +40,12 @@ export function SourcesManager({ revision, onClose, onChanged, onPerson }: Sourc
   );
   const [sub, setSub] = useState<Sub | null>(null);
   const action = useCommandAction(onChanged);
+  // After a save or a replacement: the record saved or kept is the selection.
+  const settled = (id: number) => {
+    setSub(null);
+    if (id) setChosenId(id);
+    onChanged();
+  };
 
   const repositoryName = (id: number | null) => repositories.data?.find((repository) => repository.id === id)?.name ?? null;
   const templateName = useMemo(() => {
@@ -81,23 +86,17 @@ export function SourcesManager({ revision, onClose, onChanged, onPerson }: Sourc
             onOpen={(source) => setSub({ kind: "edit", source })}
           />
           <p className="record-count">Total Sources: {sources.length}</p>
-          <div className="manager-tools">
-            <button type="button" aria-label="New source" title="New source" onClick={() => setSub({ kind: "edit", source: null })}>
-              {captions.add}
-            </button>
-            <button type="button" aria-label="Delete source" title="Delete source" disabled={!selected || citations.loading || action.busy} onClick={askDelete}>
-              {captions.remove}
-            </button>
-            <button type="button" aria-label="Edit source" title="Edit source" disabled={!selected} onClick={() => setSub({ kind: "edit", source: selected })}>
-              {captions.edit}
-            </button>
-            <button type="button" disabled={!selected || sources.length < 2} onClick={() => setSub({ kind: "replace" })}>
-              Replace…
-            </button>
-            <button type="button" disabled={!selected} onClick={() => setSub({ kind: "usage" })}>
-              Usage…
-            </button>
-          </div>
+          <ManagerTools
+            noun="source"
+            hasSelection={selected !== null}
+            canReplace={sources.length >= 2}
+            deleteDisabled={citations.loading || action.busy}
+            onNew={() => setSub({ kind: "edit", source: null })}
+            onDelete={askDelete}
+            onEdit={() => setSub({ kind: "edit", source: selected })}
+            onReplace={() => setSub({ kind: "replace" })}
+            onUsage={() => setSub({ kind: "usage" })}
+          />
         </div>
         {selected && (
           <dl className="manager-details">
@@ -120,11 +119,7 @@ export function SourcesManager({ revision, onClose, onChanged, onPerson }: Sourc
           source={sub.source}
           revision={revision}
           onClose={() => setSub(null)}
-          onSaved={(id) => {
-            setSub(null);
-            if (id) setChosenId(id);
-            onChanged();
-          }}
+          onSaved={settled}
         />
       )}
       {sub?.kind === "replace" && selected && (
@@ -134,11 +129,7 @@ export function SourcesManager({ revision, onClose, onChanged, onPerson }: Sourc
           others={sources.filter((source) => source.id !== selected.id).map((source) => ({ id: source.id, label: source.title }))}
           replace={(withId) => replaceSource({ id: selected.id, with: withId })}
           onClose={() => setSub(null)}
-          onReplaced={(withId) => {
-            setSub(null);
-            setChosenId(withId);
-            onChanged();
-          }}
+          onReplaced={settled}
         />
       )}
       {sub?.kind === "usage" && selected && (

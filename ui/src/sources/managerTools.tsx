@@ -50,3 +50,38 @@ export function ManagerList<T extends { id: number }>({ items, label, selected, 
     </>
   );
 }
+
+export interface ManagerToolsProps {
+  noun: "source" | "repository";
+  hasSelection: boolean;
+  canReplace: boolean;
+  deleteDisabled: boolean;
+  onNew: () => void;
+  onDelete: () => void;
+  onEdit: () => void;
+  onReplace: () => void;
+  onUsage: () => void;
+}
+
+/** New, Delete, Edit, Replace… and Usage… of a manager's list. */
+export function ManagerTools(props: ManagerToolsProps) {
+  const captions = useToolCaptions();
+  const tool = (caption: string, label: string, run: () => void, disabled: boolean) => (
+    <button type="button" aria-label={label} title={label} disabled={disabled} onClick={run}>
+      {caption}
+    </button>
+  );
+  return (
+    <div className="manager-tools">
+      {tool(captions.add, `New ${props.noun}`, props.onNew, false)}
+      {tool(captions.remove, `Delete ${props.noun}`, props.onDelete, !props.hasSelection || props.deleteDisabled)}
+      {tool(captions.edit, `Edit ${props.noun}`, props.onEdit, !props.hasSelection)}
+      <button type="button" disabled={!props.hasSelection || !props.canReplace} onClick={props.onReplace}>
+        Replace…
+      </button>
+      <button type="button" disabled={!props.hasSelection} onClick={props.onUsage}>
+        Usage…
+      </button>
+    </div>
+  );
+}
