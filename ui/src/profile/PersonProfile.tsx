@@ -23,6 +23,8 @@ import { footnoteKeys, numberFootnotes } from "./footnotes";
 import { placeForDisplay } from "./placeDisplay";
 import { useBatch } from "./useBatch";
 import { WebSearchBlock } from "./WebSearchBlock";
+import { citationChoices, type CitationChoice } from "./citationChoices";
+import { CitationEditorDialog } from "../sources/CitationEditorDialog";
 import "./profile.css";
 
 interface FamilyLink {
@@ -125,6 +127,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const portrait = portraits.map.get(detail.id);
   const [showHistory, setShowHistory] = useState(() => readLocal(HISTORY_KEY) !== "0");
   const action = useCommandAction(props.onChanged);
+  const [citing, setCiting] = useState<CitationChoice | null>(null);
 
   const facts = useMemo(() => detail.facts.map(displayed), [detail.facts]);
   const spouseKeys = useMemo(() => detail.spouses.map((spouse) => String(spouse.relationship_id)), [detail.spouses]);
@@ -261,7 +264,22 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
               ))
             )}
           </Section>
-          <Section id="sources" title="Sources">
+          <Section
+            id="sources"
+            title="Sources"
+            aside={
+              !props.readOnly && (
+                <MenuButton
+                  label="Add citation"
+                  align="right"
+                  items={citationChoices(detail.id, chronology).flatMap((choice, index) => {
+                    const item = { label: choice.label, run: () => setCiting(choice) };
+                    return index === 0 ? [item, "separator" as const] : [item];
+                  })}
+                />
+              )
+            }
+          >
             {footnotes.notes.length === 0 ? (
               <p className="m-profile__empty">No sources cited yet.</p>
             ) : (
@@ -286,6 +304,19 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
           </Section>
         </div>
       </div>
+      {citing && (
+        <CitationEditorDialog
+          title={`Add Source Citation for ${citing.factLabel} of ${name}`}
+          citation={null}
+          target={citing.target}
+          revision={revision}
+          onClose={() => setCiting(null)}
+          onSaved={() => {
+            setCiting(null);
+            props.onChanged();
+          }}
+        />
+      )}
     </article>
   );
 }

@@ -81,7 +81,9 @@ export function ManageRelationshipsDialog({ revision, onClose, onChanged }: Mana
     const changed = await action.run(() =>
       manageRelationshipsApply({ keys, relType: newType || null, status: couples && newStatus ? newStatus : null }),
     );
-    if (changed !== undefined) setMessage(appliedMessage(changed));
+    if (changed === undefined) return;
+    setMessage(appliedMessage(changed));
+    rowsQuery.refresh();
   };
 
   const [first, second] = couples ? ["Person 1", "Person 2"] : ["Parent", "Child"];

@@ -143,19 +143,6 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
             <pre>{state.data!.legacy.join("\n")}</pre>
           </details>
         )}
-        {sharedFormFields(template).map((field) => (
-          <label key={field.key} htmlFor={`${id}-tf-${field.key}`}>
-            {field.label}
-            {field.required ? " *" : ""}
-            {colon}
-            <input
-              id={`${id}-tf-${field.key}`}
-              value={values[field.key] ?? ""}
-              placeholder={field.hint ?? undefined}
-              onChange={(event) => setValues({ ...values, [field.key]: event.target.value })}
-            />
-          </label>
-        ))}
         {input("title", "Title", { list: `${id}-titles` })}
         <SuggestionList id={`${id}-titles`} values={titleSuggestions} />
         {TEXT_FIELDS.map(([key, label]) => (
@@ -189,6 +176,19 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
           </button>
         </div>
         {input("call_number", "Call number")}
+        {sharedFormFields(template).map((field) => (
+          <label key={field.key} htmlFor={`${id}-tf-${field.key}`}>
+            {field.label}
+            {field.required ? " *" : ""}
+            {colon}
+            <input
+              id={`${id}-tf-${field.key}`}
+              value={values[field.key] ?? ""}
+              placeholder={field.hint ?? undefined}
+              onChange={(event) => setValues({ ...values, [field.key]: event.target.value })}
+            />
+          </label>
+        ))}
         <label htmlFor={`${id}-comments`}>
           Comments{colon}
           <textarea id={`${id}-comments`} rows={2} value={record.comments ?? ""} onChange={(event) => setText("comments", event.target.value)} />

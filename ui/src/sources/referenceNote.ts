@@ -27,12 +27,13 @@ export interface Repository {
 
 export type Consulted = "" | "original" | "image" | "index" | "transcription";
 
-export interface CitationGuidance {
+// A type rather than an interface so it passes as JSON to the commands.
+export type CitationGuidance = {
   consulted: Consulted;
   website: string;
   accessed: string;
   original: string;
-}
+};
 
 export const EMPTY_GUIDANCE: CitationGuidance = { consulted: "", website: "", accessed: "", original: "" };
 

@@ -172,6 +172,37 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.equal((await q.call("list_master_sources")).length, 2);
     assert.equal((await q.call("source_citations", { sourceId: registerId })).length, 2);
 
+    // A citation on her death, made in the citation editor from the profile,
+    // citing the source with the gravestone template.
+    await runMenu(page, "Edit", "Find Individual…");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").fill("Beatrice Mary");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByText("Records Found: 1").waitFor();
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await profile.getByRole("button", { name: "Add citation" }).click();
+    await profile.getByRole("menuitem", { name: "Death · 26 Oct 1944" }).click();
+    const citationEditor = page.getByRole("dialog", { name: "Add Source Citation for Death of Beatrice Mary Victoria" });
+    await citationEditor.getByLabel("1. Choose a source").selectOption({ label: "St Mildred's churchyard" });
+    await citationEditor.getByText("Uses the Gravestone / Cemetery Record template.", { exact: false }).waitFor();
+    await citationEditor.getByLabel("2. What did you consult?").selectOption("image");
+    await citationEditor.getByLabel("3. Which specific record or page?").fill("Plot 12, north side");
+    await citationEditor.getByText("Found online? Add the website and access date").click();
+    await citationEditor.getByLabel("Website name").fill("Find a Grave");
+    await citationEditor.getByLabel("Record URL").fill("https://example.org/memorial/12");
+    await citationEditor.getByLabel("Date accessed").fill("2024-03-05");
+    const note = citationEditor.locator(".citation-preview__note");
+    await note.getByText(/digital image, Find a Grave, \(https:\/\/example\.org\/memorial\/12 : accessed 5 March 2024\)/).waitFor();
+    await screenshot(page, "profile-citation-editor-modern");
+    await citationEditor.getByRole("button", { name: "Save citation" }).click();
+    await citationEditor.waitFor({ state: "detached" });
+    const deathCitations = await q.call("target_citations", { target: { kind: "fact", id: death.id } });
+    const made = deathCitations.find((entry) => entry.page_number === "Plot 12, north side");
+    assert.ok(made, JSON.stringify(deathCitations));
+    assert.equal(made.template_id, "grave-marker");
+    assert.equal(made.guidance.consulted, "image");
+    await profile.getByRole("region", { name: "Sources" }).locator("li").nth(2).waitFor();
+    await screenshot(page, "profile-footnotes-modern");
+
     // Manage Relationships in the classic interface: two couples divorced, then undone.
     await runMenu(page, "View", "Classic Interface");
     const divorced = async () => (await q.call("manage_relationships_list", { group: "couple", relType: "spouse", status: "divorced" })).length;

@@ -118,3 +118,22 @@ describe("numberFootnotes", () => {
     expect(footnoteKeys(0, chronology)).toEqual([]);
   });
 });
+
+describe("citationChoices", () => {
+  it("offers the person, then each fact, counting labels that repeat", async () => {
+    const { citationChoices } = await import("../../../src/profile/citationChoices");
+    const chronology = buildChronology(
+      [fact(1, "RESI", "1850", { name: "Residence" }), fact(2, "RESI", "1850", { name: "Residence" }), fact(3, "OCCU", null, { name: "Occupation" })],
+      [{ spouse: { id: 9, display_name: "Ann" }, facts: [fact(4, "MARR", "1849", { name: "Marriage" })] }],
+      [],
+      [],
+    );
+    expect(citationChoices(7, chronology).map((choice) => [choice.label, choice.target.id])).toEqual([
+      ["The person as a whole (Name)", 7],
+      ["Marriage with Ann · 1849", 4],
+      ["Residence · 1850", 1],
+      ["Residence · 1850 (2)", 2],
+      ["Occupation", 3],
+    ]);
+  });
+});
