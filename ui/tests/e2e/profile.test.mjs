@@ -3,29 +3,26 @@
 // sample tree: what a user sees and that each change is one step Ctrl+Z
 // takes back.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { test } from "node:test";
-import { openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
+import { fixturePath, openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
 
-const ROYAL92 = "/work/shared/fixtures/gedcom/other/royal92.ged";
-
-function fixtureCopy() {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-royal92-"));
-  const path = join(folder, "royal92.ged");
-  copyFileSync(process.env.QUORVEL_FIXTURES ? join(process.env.QUORVEL_FIXTURES, "gedcom/other/royal92.ged") : ROYAL92, path);
-  return path;
-}
-
+/** Undoes the last step from the Edit menu; answers the status text once it names the undone step. */
 async function undoFromMenu(page) {
+  const before = await statusText(page);
   await runMenu(page, "Edit", "Undo");
-  await page.waitForFunction(() => /^Undid: /.test(document.querySelector("[role=status]")?.textContent?.trim() ?? ""));
+  await page.waitForFunction(
+    (previous) => {
+      const text = document.querySelector("[role=status]")?.textContent?.trim() ?? "";
+      return /^Undid: /.test(text) && text !== previous;
+    },
+    before,
+  );
   return statusText(page);
 }
 
 test("profile, filters, Find Individual and the record managers on royal92", { timeout: 120_000 }, async () => {
-  const q = await openQuorvel({ gedcom: fixtureCopy() });
+  // openQuorvel builds the tree from a copy of the read-only sample.
+  const q = await openQuorvel({ gedcom: fixturePath("gedcom/other/royal92.ged") });
   const { page } = q;
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
@@ -168,7 +165,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.equal((await q.call("source_citations", { sourceId: newSource.id })).length, 2);
     await screenshot(page, "profile-sources-manager-modern");
     await manager.getByRole("button", { name: "Close" }).last().click();
-    await undoFromMenu(page);
+    assert.equal(await undoFromMenu(page), "Undid: Replace source");
     assert.equal((await q.call("list_master_sources")).length, 2);
     assert.equal((await q.call("source_citations", { sourceId: registerId })).length, 2);
 
@@ -219,7 +216,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-manage-relationships-classic");
     assert.equal(await divorced(), divorcedBefore + 2);
     await relationships.getByRole("button", { name: "Close" }).last().click();
-    await undoFromMenu(page);
+    assert.equal(await undoFromMenu(page), "Undid: Change relationships");
     assert.equal(await divorced(), divorcedBefore);
 
     await runMenu(page, "Edit", "Manage Sources…");
