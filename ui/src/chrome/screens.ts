@@ -1,5 +1,5 @@
 // The one place the shell takes the screens of the Plan, Research Tasks,
-// Options, Tree Browser and start-up prompts from. Each loads lazily, with
+// Options, Tree Browser, start-up prompts and record managers from. Each loads lazily, with
 // its own styles, the first time it is drawn, so the first screen's
 // JavaScript stays small. The shell wraps them in a Suspense boundary.
 import { lazy } from "react";
@@ -20,6 +20,20 @@ export const TreeBrowserScreen = lazy(() =>
 
 export const StartupPromptsScreen = lazy(() =>
   import("../prompts/StartupPrompts").then((module) => ({ default: module.StartupPrompts })),
+);
+
+export const FindIndividualScreen = lazy(() =>
+  import("../filters/FindIndividualDialog").then((module) => ({ default: module.FindIndividualDialog })),
+);
+
+export const SourcesManagerScreen = lazy(() => import("../sources/SourcesManager").then((module) => ({ default: module.SourcesManager })));
+
+export const RepositoriesManagerScreen = lazy(() =>
+  import("../sources/RepositoriesManager").then((module) => ({ default: module.RepositoriesManager })),
+);
+
+export const ManageRelationshipsScreen = lazy(() =>
+  import("../relationships/ManageRelationshipsDialog").then((module) => ({ default: module.ManageRelationshipsDialog })),
 );
 
 /** The workspaces these screens fill, by the shell's workspace id. */

@@ -58,7 +58,7 @@ import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { ShellRefresher } from "./refresh";
-import { buildShellCommands } from "./shellCommands";
+import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
 import { StatusBar } from "./StatusBar";
 import { birthText, personName, type PersonDetail } from "./treeRecords";
 
@@ -71,6 +71,10 @@ import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./wor
 import { ModernTopBar } from "../chrome/ModernTopBar";
 import {
   DuplicatesScreen,
+  FindIndividualScreen,
+  ManageRelationshipsScreen,
+  RepositoriesManagerScreen,
+  SourcesManagerScreen,
   OptionsScreen,
   ResearchTasksScreen,
   PlanScreen,
@@ -79,7 +83,7 @@ import {
   TreeBrowserScreen,
 } from "../chrome/screens";
 import { WelcomePage } from "../chrome/WelcomePage";
-import { PeopleWorkspaceLazy } from "../people/workspace/lazyPeopleWorkspace";
+import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
 import { resolveTheme } from "../theme/themes";
 import "./shell.css";
 
@@ -103,7 +107,8 @@ type OpenDialog =
   | { kind: "privacy" }
   | { kind: "options" }
   | { kind: "tree-browser" }
-  | { kind: "duplicates" };
+  | { kind: "duplicates" }
+  | { kind: RecordDialogKind };
 
 interface Selection {
   id: number;
@@ -478,6 +483,7 @@ export function AppRoot() {
       treeBrowser: () => setDialog({ kind: "tree-browser" }),
       duplicates: () => setDialog({ kind: "duplicates" }),
       palette: () => setPaletteOpen(true),
+      recordDialog: (kind) => setDialog({ kind }),
     },
   );
 
@@ -555,6 +561,7 @@ export function AppRoot() {
             key={`${epoch}-${workspace}`}
             workspace={workspace}
             interfaceKind={interfaceKind}
+            subview={subview}
             tree={tree}
             revision={revision}
             epoch={epoch}
@@ -626,6 +633,25 @@ export function AppRoot() {
         {dialog?.kind === "duplicates" && (
           <DuplicatesScreen revision={revision} onClose={closeDialog} onSelect={openPerson} onChanged={() => void refresh()} />
         )}
+        {dialog?.kind === "find-individual" && (
+          <FindIndividualScreen
+            revision={revision}
+            onClose={closeDialog}
+            onLocate={(id) => {
+              closeDialog();
+              openPerson(id);
+            }}
+          />
+        )}
+        {dialog?.kind === "manage-sources" && (
+          <SourcesManagerScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} onPerson={openPerson} />
+        )}
+        {dialog?.kind === "manage-repositories" && (
+          <RepositoriesManagerScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
+        )}
+        {dialog?.kind === "manage-relationships" && (
+          <ManageRelationshipsScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
+        )}
         <StartupPromptsScreen />
       </Suspense>
       {dialog?.kind === "privacy" && (
@@ -644,6 +670,7 @@ export function AppRoot() {
 interface WorkspaceProps {
   workspace: WorkspaceId;
   interfaceKind: "modern" | "classic";
+  subview: "tree" | "person";
   tree: TreeInfo | null;
   revision: number;
   epoch: number;
@@ -689,6 +716,18 @@ function Workspace(props: WorkspaceProps) {
         personId={props.selectedId}
         personName={props.personName}
         onPerson={props.onPerson}
+      />
+    );
+  if (workspace === "people" && tree && props.interfaceKind === "modern" && props.subview === "person")
+    return (
+      <PersonProfileLazy
+        selectedId={props.selectedId}
+        revision={props.revision}
+        readOnly={Boolean(tree.privatized)}
+        onSelect={props.onPerson}
+        onShowTree={() => commands["view-tree"]?.run()}
+        onChanged={props.onChanged}
+        onFind={() => commands.find?.run()}
       />
     );
   if (workspace === "people" && tree)

@@ -42,7 +42,11 @@ export interface ShellActions {
   treeBrowser: () => void;
   duplicates: () => void;
   palette: () => void;
+  /** Opens one of the record manager dialogs. */
+  recordDialog: (kind: RecordDialogKind) => void;
 }
+
+export type RecordDialogKind = "find-individual" | "manage-sources" | "manage-repositories" | "manage-relationships" | "edit-person" | "edit-relationship";
 
 export function buildShellCommands(facts: ShellFacts, actions: ShellActions): ShellCommands {
   const { busy, hasTree, privatized, backendAvailable } = facts;
@@ -79,6 +83,10 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "tree-browser": command(actions.treeBrowser, !backendAvailable || busy),
     "person-duplicates": command(actions.duplicates, noTree || privatized || busy),
     palette: command(actions.palette, facts.interfaceKind !== "modern"),
+    "find-individual": command(() => actions.recordDialog("find-individual"), noTree || busy),
+    "manage-sources": command(() => actions.recordDialog("manage-sources"), noTree || busy),
+    "manage-repositories": command(() => actions.recordDialog("manage-repositories"), noTree || busy),
+    "manage-relationships": command(() => actions.recordDialog("manage-relationships"), noTree || privatized || busy),
   };
   for (const theme of THEMES)
     table[`theme-${theme.id}`] = command(() => actions.storePreference({ "general.theme": theme.id }), busy);

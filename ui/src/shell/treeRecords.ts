@@ -3,8 +3,9 @@
 
 export interface PersonName {
   kind: string;
-  given: string;
-  surname: string;
+  /** Null when the name has no such part (a person of one name). */
+  given: string | null;
+  surname: string | null;
   preferred: boolean;
 }
 
@@ -25,7 +26,7 @@ export interface PersonDetail {
 /** The preferred name (else the first) as given names and surname, else "Unnamed person". */
 export function personName(detail: PersonDetail): string {
   const name = detail.names.find((candidate) => candidate.preferred) ?? detail.names[0];
-  const text = name ? [name.given, name.surname].filter((part) => part.trim()).join(" ") : "";
+  const text = name ? [name.given, name.surname].filter((part) => part?.trim()).join(" ") : "";
   return text || "Unnamed person";
 }
 

@@ -9,9 +9,10 @@
 // screenshots and measurements.json.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { appendFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 
@@ -59,6 +60,18 @@ export function exitOf(child, ms) {
   });
 }
 
+/**
+ * A public sample file by its path below the fixtures folder: where
+ * QUORVEL_FIXTURES points, else the shared folder beside the project, else
+ * the workplace's shared folder (as the C++ tests find them).
+ */
+export function fixturePath(relative) {
+  const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
+  const candidates = [process.env.QUORVEL_FIXTURES, join(root, "..", "shared", "fixtures"), "/work/shared/fixtures"].filter(Boolean);
+  const folder = candidates.find((candidate) => existsSync(join(candidate, relative))) ?? candidates[candidates.length - 1];
+  return join(folder, relative);
+}
+
 /** Appends one measured figure to measurements.json (one JSON object a line) and the test's log. */
 export function measure(t, name, value, unit, goal) {
   mkdirSync(artifacts, { recursive: true });
@@ -94,8 +107,10 @@ export async function openQuorvel({ gedcom, firstStart = false, again, dialogs }
   const scratch = again?.scratch ?? mkdtempSync(join(tmpdir(), "quorvel-e2e-"));
   const tree = again?.tree ?? join(scratch, "Smoke.qvl");
   if (!again) {
-    const source = gedcom ?? join(scratch, "family.ged");
-    if (!gedcom) writeFileSync(source, GEDCOM.join("\r\n"));
+    // A given file is copied first: sample files are never used in place.
+    const source = join(scratch, "family.ged");
+    if (gedcom) copyFileSync(gedcom, source);
+    else writeFileSync(source, GEDCOM.join("\r\n"));
     const made = spawnSync(program, ["--smoke", tree, source], { encoding: "utf8" });
     assert.equal(made.status, 0, made.stderr);
   }

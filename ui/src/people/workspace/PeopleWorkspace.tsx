@@ -18,6 +18,7 @@ import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
 import { PersonEditing } from "../../editors/person/PersonEditing";
+import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
 import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
@@ -147,7 +148,12 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const personEditing = (
     <PersonEditing detail={detail} spouseRel={spouseRel} revision={revision} readOnly={readOnly} onChanged={changed} onSelect={props.onSelect} />
   );
-  const colourCoding = <ColorCodingButton personId={selectedId} personName={name} revision={revision} onChanged={changed} disabled={readOnly} />;
+  const colourCoding = (
+    <>
+      <ColorCodingButton personId={selectedId} personName={name} revision={revision} onChanged={changed} disabled={readOnly} />
+      <IndexFilterControls treePath={tree.path} revision={revision} readOnly={readOnly} onChanged={changed} />
+    </>
+  );
 
   return (
     <div className={modern ? "people-workspace modern" : "people-workspace classic"}>

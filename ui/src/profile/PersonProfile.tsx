@@ -1,0 +1,573 @@
+// The modern person profile: one person's life told as a dated chronology
+// with numbered source footnotes, beside the family, notes, media and
+// research, and the "Search the web" block. It reads; the editors it opens
+// make the changes.
+import { useMemo, useState, type ReactNode } from "react";
+import { openWebLink } from "../api/commands";
+import { invoke } from "../api/bridge";
+import { useCommandAction, useCommandQuery } from "../api/hooks";
+import { formatDate } from "../kit/dates";
+import { ErrorBanner } from "../kit/ErrorBanner";
+import { MenuButton } from "../kit/MenuButton";
+import { readLocal, writeLocal } from "../prefs/localStore";
+import { getPreference } from "../prefs/store";
+import { renderNote } from "../notes/NoteText";
+import { usePortraitThumbnails } from "../media/portraits/portraitThumbnails";
+import { givenAndSurname, initialsOf, vitalSummary } from "../people/personDisplay";
+import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
+import { useHomeRelation } from "../people/workspace/homeRelation";
+import { usePeopleLists } from "../people/workspace/peopleLists";
+import { certaintyLabel, displayedNote, type ListedCitation, type MasterSource, type Repository } from "../sources/referenceNote";
+import { buildChronology, lifetimeSpan, yearQualifier, type ChronologyEntry, type ChronologyFact, type ChronologyPerson, type HistoricalEvent } from "./chronology";
+import { footnoteKeys, numberFootnotes } from "./footnotes";
+import { placeForDisplay } from "./placeDisplay";
+import { useBatch } from "./useBatch";
+import { WebSearchBlock } from "./WebSearchBlock";
+import { citationChoices, type CitationChoice } from "./citationChoices";
+import { CitationEditorDialog } from "../sources/CitationEditorDialog";
+import "./profile.css";
+
+interface FamilyLink {
+  relationship_id: number;
+  person: ChronologyPerson & { display_name: string; sex: string };
+  nature?: string | null;
+  preferred?: boolean;
+  child_order?: number;
+}
+
+export interface ProfileDetail {
+  id: number;
+  sex: string;
+  private?: boolean;
+  names: { given: string | null; surname: string | null; preferred: boolean }[];
+  facts: ChronologyFact[];
+  parents: FamilyLink[];
+  siblings: (ChronologyPerson & { display_name: string })[];
+  spouses: FamilyLink[];
+  children: FamilyLink[];
+  notes: { id: number; text: string; format?: string | null; category?: string | null; private?: boolean }[];
+  citation_count: number;
+}
+
+interface RelationshipAnswer {
+  relationship: { id: number };
+  facts: ChronologyFact[];
+  couple_type?: string | null;
+  couple_status?: string | null;
+}
+
+export interface PersonProfileProps {
+  selectedId: number | null;
+  revision: number;
+  readOnly: boolean;
+  onSelect: (id: number) => void;
+  onShowTree: () => void;
+  onChanged: () => void;
+  onFind?: () => void;
+}
+
+const HISTORY_KEY = "quorvel-timeline-history";
+
+const displayed = (fact: ChronologyFact): ChronologyFact => ({ ...fact, date: fact.date_raw ? { display: formatDate(fact.date_raw) } : null });
+const yearOfText = (text: string | null | undefined) => /(?<!\d)(\d{3,4})(?!\d)/.exec(text ?? "")?.[1] ?? null;
+
+function lifeYears(person: { birth?: string | null; death?: string | null }): string {
+  const birth = yearOfText(person.birth);
+  const death = yearOfText(person.death);
+  if (birth && death) return `${birth}–${death}`;
+  if (birth) return `b. ${birth}`;
+  if (death) return `d. ${death}`;
+  return "";
+}
+
+function Section({ id, title, aside, children }: { id: string; title: string; aside?: ReactNode; children: ReactNode }) {
+  return (
+    <section id={`m-profile-${id}`} className={`m-profile-section m-profile-${id}`} aria-labelledby={`m-profile-${id}-h`}>
+      <header className="m-profile-section__head">
+        <h2 id={`m-profile-${id}-h`}>{title}</h2>
+        {aside}
+      </header>
+      {children}
+    </section>
+  );
+}
+
+export function PersonProfile(props: PersonProfileProps) {
+  const { selectedId, revision } = props;
+  const query = useCommandQuery<ProfileDetail>("get_person", { id: selectedId ?? 0 }, revision, selectedId !== null);
+  const detail = query.data?.id === selectedId ? query.data : null;
+  if (!detail)
+    return (
+      <article className="m-profile m-profile--empty" aria-label="Person profile">
+        <h1>Person profile</h1>
+        <ErrorBanner error={query.error} />
+        <p>{selectedId === null ? "No one is selected." : "Loading…"}</p>
+        <div className="m-profile__actions">
+          {props.onFind && (
+            <button type="button" onClick={props.onFind}>
+              Find someone
+            </button>
+          )}
+          <button type="button" onClick={props.onShowTree}>
+            Go to the tree
+          </button>
+        </div>
+      </article>
+    );
+  return <ProfilePage {...props} detail={detail} />;
+}
+
+function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
+  const { detail, revision } = props;
+  const name = givenAndSurname(detail) || "Unnamed person";
+  const homeCountry = getPreference("places.homeCountry");
+  const lists = usePeopleLists(revision);
+  const relation = useHomeRelation(detail.id, lists.homeId, revision);
+  const portraits = usePortraitThumbnails(useMemo(() => [detail.id], [detail.id]), revision, true);
+  const portrait = portraits.map.get(detail.id);
+  const [showHistory, setShowHistory] = useState(() => readLocal(HISTORY_KEY) !== "0");
+  const action = useCommandAction(props.onChanged);
+  const [citing, setCiting] = useState<CitationChoice | null>(null);
+
+  const facts = useMemo(() => detail.facts.map(displayed), [detail.facts]);
+  const spouseKeys = useMemo(() => detail.spouses.map((spouse) => String(spouse.relationship_id)), [detail.spouses]);
+  const couples = useBatch(spouseKeys, (key) => invoke("get_relationship", { id: Number(key) }) as Promise<RelationshipAnswer>, revision);
+  const span = lifetimeSpan(facts, new Date().getFullYear());
+  const events = useCommandQuery<HistoricalEvent[]>("historical_events_within", span ?? { from: 0, to: 0 }, revision, span !== null && showHistory);
+
+  const chronology = useMemo(() => {
+    const coupleFacts = detail.spouses.map((spouse) => ({
+      spouse: spouse.person,
+      facts: (couples.results.get(String(spouse.relationship_id))?.facts ?? []).map(displayed),
+    }));
+    const visible = span && showHistory && !events.error ? (events.data ?? []).filter((event) => !(event as { hidden?: boolean }).hidden) : [];
+    return buildChronology(facts, coupleFacts, detail.children, visible);
+  }, [detail, facts, couples.results, events.data, events.error, span, showHistory]);
+
+  const keys = useMemo(() => footnoteKeys(detail.citation_count, chronology), [detail.citation_count, chronology]);
+  const citations = useBatch(
+    keys,
+    (key) =>
+      invoke("target_citations", { target: key === "person" ? { kind: "person", id: detail.id } : { kind: "fact", id: Number(key.slice(1)) } }) as Promise<ListedCitation[]>,
+    revision,
+  );
+  const footnotes = useMemo(() => numberFootnotes(keys, citations.results), [keys, citations.results]);
+  const sources = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision, footnotes.notes.length > 0);
+  const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision, footnotes.notes.length > 0);
+  const footnoteText = (citation: ListedCitation & { master_source_id?: number }) => {
+    const source = sources.data?.find((entry) => entry.id === citation.master_source_id) ?? null;
+    const repository = repositories.data?.find((entry) => entry.id === source?.repository_id)?.name ?? null;
+    return displayedNote(citation, source, repository);
+  };
+
+  const superscripts = (key: string) =>
+    (footnotes.byKey.get(key) ?? []).map((n) => (
+      <sup key={n}>
+        <button
+          type="button"
+          className="m-fn-ref"
+          aria-label={`Source ${n}`}
+          onClick={() => {
+            const note = document.getElementById(`m-fn-${n}`);
+            note?.scrollIntoView({ block: "center" });
+            note?.focus();
+          }}
+        >
+          {n}
+        </button>
+      </sup>
+    ));
+
+  const toggleHistory = () => {
+    writeLocal(HISTORY_KEY, showHistory ? "0" : "1");
+    setShowHistory(!showHistory);
+  };
+  const bookmarked = lists.isBookmarked(detail.id);
+  const isHome = lists.homeId === detail.id;
+  const status = [isHome ? "Home person" : relation, props.readOnly ? "Privatized file: read only" : null].filter(Boolean).join(" · ");
+
+  return (
+    <article className="m-profile" aria-label={`Profile of ${name}`}>
+      <header className="m-profile__header">
+        <div className="m-profile__portrait">
+          {portrait ? (
+            <img src={portrait} alt={`Portrait of ${name}`} style={{ objectFit: getPreference("general.cropPortrait") ? "cover" : "contain" }} />
+          ) : (
+            <span className="m-profile__monogram" aria-hidden="true">
+              {initialsOf(name)}
+            </span>
+          )}
+        </div>
+        <div className="m-profile__title">
+          <h1>
+            {name}
+            {superscripts("person")}
+          </h1>
+          <p className="m-profile__vitals">
+            {vitalSummary(
+              detail.facts.map((fact) => ({ tag: fact.tag, date: fact.date_raw ?? null, place: fact.place ?? null, preferred: fact.preferred })),
+              formatDate,
+            )
+              .split(" · ")
+              .filter(Boolean)
+              .map((part) => (
+                <span key={part}>{part}</span>
+              ))}
+          </p>
+          {status && <p className="m-profile__status">{status}</p>}
+        </div>
+        <div className="m-profile__actions" role="group" aria-label="Person actions">
+          <button type="button" onClick={props.onShowTree}>
+            Show in tree
+          </button>
+          <MenuButton
+            label="More"
+            align="right"
+            items={[
+              { label: "Bookmark", checked: bookmarked, run: () => void action.run(() => lists.toggleBookmark({ id: detail.id, name })) },
+              { label: "Set as home person", checked: isHome, disabled: props.readOnly || isHome, run: () => void action.run(() => lists.setHome(detail.id)) },
+              "separator",
+              { label: "Show historical events", checked: showHistory, run: toggleHistory },
+              "separator",
+              { label: "Print…", run: () => window.print() },
+            ]}
+          />
+        </div>
+      </header>
+      <ErrorBanner error={action.error} onDismiss={action.clearError} />
+      <div className="m-profile__body">
+        <div className="m-profile__main">
+          <Section
+            id="life"
+            title="Life"
+            aside={
+              span && (
+                <button type="button" className="link" onClick={toggleHistory}>
+                  {showHistory ? "Hide historical events" : "Show historical events"}
+                </button>
+              )
+            }
+          >
+            <ErrorBanner error={couples.error ?? citations.error} />
+            <LifeList chronology={chronology} homeCountry={homeCountry} superscripts={superscripts} onSelect={props.onSelect} />
+          </Section>
+          <Section id="notes" title="Notes">
+            {detail.notes.length === 0 ? (
+              <p className="m-profile__empty">No notes yet.</p>
+            ) : (
+              detail.notes.map((note) => (
+                <div key={note.id} className="m-profile-note">
+                  {note.category === "research" && <h3>Research note</h3>}
+                  {renderNote(note.text, note.format)}
+                  {note.private && <span className="m-profile__mark"> private</span>}
+                </div>
+              ))
+            )}
+          </Section>
+          <Section
+            id="sources"
+            title="Sources"
+            aside={
+              !props.readOnly && (
+                <MenuButton
+                  label="Add citation"
+                  align="right"
+                  items={citationChoices(detail.id, chronology).flatMap((choice, index) => {
+                    const item = { label: choice.label, run: () => setCiting(choice) };
+                    return index === 0 ? [item, "separator" as const] : [item];
+                  })}
+                />
+              )
+            }
+          >
+            {footnotes.notes.length === 0 ? (
+              <p className="m-profile__empty">No sources cited yet.</p>
+            ) : (
+              <ol className="m-profile-footnotes">
+                {footnotes.notes.map((note) => (
+                  <li key={note.n} id={`m-fn-${note.n}`} tabIndex={-1}>
+                    {footnoteText(note.citation)}
+                    {note.citation.certainty ? ` ${certaintyLabel(note.citation.certainty)}.` : ""}
+                  </li>
+                ))}
+              </ol>
+            )}
+          </Section>
+        </div>
+        <div className="m-profile__side">
+          <Section id="family" title="Family">
+            <FamilyView detail={detail} couples={couples.results} onSelect={props.onSelect} />
+          </Section>
+          <Section id="research" title="Research">
+            <ResearchView personId={detail.id} revision={revision} />
+            <WebSearchBlock person={detail} name={givenAndSurname(detail)} />
+          </Section>
+        </div>
+      </div>
+      {citing && (
+        <CitationEditorDialog
+          title={`Add Source Citation for ${citing.factLabel} of ${name}`}
+          citation={null}
+          target={citing.target}
+          revision={revision}
+          onClose={() => setCiting(null)}
+          onSaved={() => {
+            setCiting(null);
+            props.onChanged();
+          }}
+        />
+      )}
+    </article>
+  );
+}
+
+function PersonLink({ person, onSelect }: { person: { id: number; display_name?: string }; onSelect: (id: number) => void }) {
+  return (
+    <button type="button" className="link" onClick={() => onSelect(person.id)}>
+      {person.display_name || "(unnamed)"}
+    </button>
+  );
+}
+
+function LifeList(props: {
+  chronology: ReturnType<typeof buildChronology>;
+  homeCountry: string;
+  superscripts: (key: string) => ReactNode;
+  onSelect: (id: number) => void;
+}) {
+  const { chronology } = props;
+  if (chronology.dated.length === 0 && chronology.undated.length === 0) return <p className="m-profile__empty">No facts recorded yet.</p>;
+  const factRow = (entry: ChronologyEntry & { kind: "fact" }) => {
+    const fact = entry.fact;
+    const display = fact.date?.display ?? "";
+    const q = entry.year !== null ? yearQualifier(display, fact.date_raw, entry.year) : { qualifier: "", fullDate: display !== "" };
+    const couple = entry.spouse !== undefined;
+    const parts: ReactNode[] = [
+      <span key="name">
+        {fact.name || fact.tag}
+        {couple && (
+          <>
+            {fact.tag === "MARR" || fact.tag === "ENGA" ? " to " : " with "}
+            {entry.spouse ? <PersonLink person={entry.spouse} onSelect={props.onSelect} /> : "unnamed partner"}
+          </>
+        )}
+      </span>,
+    ];
+    if (q.fullDate && display) parts.push(<span key="date">{display}</span>);
+    if (fact.description) parts.push(<span key="desc">{fact.description}</span>);
+    const place = placeForDisplay(fact.place, props.homeCountry);
+    if (place) parts.push(<span key="place">{place}</span>);
+    return { year: entry.year !== null ? `${q.qualifier ? q.qualifier + " " : ""}${entry.year}` : "", parts, key: entry.key, alternate: entry.alternate, private: fact.private };
+  };
+  const row = (entry: ChronologyEntry) => {
+    if (entry.kind === "fact") {
+      const { year, parts, key, alternate, private: hidden } = factRow(entry);
+      return (
+        <li key={key} className={alternate ? "m-life-row alternate" : "m-life-row"}>
+          <span className="m-life-row__year">{year}</span>
+          <span className="m-life-row__text">
+            {joinParts(parts)}
+            {props.superscripts(key)}
+            {alternate && <span className="m-profile__mark"> alternate</span>}
+            {hidden && <span className="m-profile__mark"> private</span>}
+          </span>
+        </li>
+      );
+    }
+    if (entry.kind === "child") {
+      const child = entry.child.person;
+      const word = child.sex === "Male" ? "son" : child.sex === "Female" ? "daughter" : "child";
+      const display = child.birth ? formatDate(child.birth) : "";
+      const q = yearQualifier(display, child.birth, entry.year);
+      return (
+        <li key={entry.key} className="m-life-row child">
+          <span className="m-life-row__year">{`${q.qualifier ? q.qualifier + " " : ""}${entry.year}`}</span>
+          <span className="m-life-row__text">
+            Birth of {word} <PersonLink person={child} onSelect={props.onSelect} />
+            {q.fullDate && display ? ` · ${display}` : ""}
+          </span>
+        </li>
+      );
+    }
+    const event = entry.event;
+    const years = event.end_year && event.end_year !== event.start_year ? `${event.start_year}–${event.end_year}` : String(event.start_year);
+    return (
+      <li key={entry.key} className="m-life-row historical">
+        <span className="m-life-row__year">{entry.year}</span>
+        <span className="m-life-row__text">
+          <span className="visually-hidden">Historical event: </span>
+          {joinParts([<span key="n">{event.name}</span>, <span key="y">{years}</span>, ...(event.place ? [<span key="p">{event.place}</span>] : [])])}
+        </span>
+      </li>
+    );
+  };
+  return (
+    <>
+      {chronology.dated.length > 0 && (
+        <ol className="m-life" aria-label="Life events">
+          {chronology.dated.map(row)}
+        </ol>
+      )}
+      {chronology.undated.length > 0 && (
+        <>
+          {chronology.dated.length > 0 && <h3>Undated</h3>}
+          <ul className="m-life" aria-label="Undated facts">
+            {chronology.undated.map((fact) => row({ kind: "fact", key: `f${fact.id}`, fact, year: null, alternate: false }))}
+          </ul>
+        </>
+      )}
+    </>
+  );
+}
+
+function joinParts(parts: ReactNode[]): ReactNode[] {
+  return parts.flatMap((part, index) => (index === 0 ? [part] : [" · ", part]));
+}
+
+function FamilyView({ detail, couples, onSelect }: { detail: ProfileDetail; couples: ReadonlyMap<string, RelationshipAnswer>; onSelect: (id: number) => void }) {
+  const parents = [...preferredParentSet(detail.parents)].sort((a, b) => sexRank(a.person.sex) - sexRank(b.person.sex));
+  if (!detail.parents.length && !detail.spouses.length && !detail.children.length && !detail.siblings.length)
+    return <p className="m-profile__empty">No family recorded yet.</p>;
+  const children = [...detail.children].sort((a, b) => (a.child_order ?? 0) - (b.child_order ?? 0));
+  const byCouple = detail.spouses.length > 1;
+  const spouseName = (relationshipId: number) => detail.spouses.find((spouse) => spouse.relationship_id === relationshipId)?.person.display_name;
+  const groups = byCouple ? [...new Set(children.map((child) => child.relationship_id))] : [null];
+  return (
+    <div className="m-family">
+      <h3>Parents</h3>
+      {parents.length === 0 ? (
+        <p className="m-profile__empty">No parents recorded.</p>
+      ) : (
+        <ul>
+          {parents.map((parent) => (
+            <li key={parent.person.id}>
+              <PersonLink person={parent.person} onSelect={onSelect} /> <span className="m-family__years">{lifeYears(parent.person)}</span>
+              {parent.nature && parent.nature !== "birth" ? <span className="m-family__years"> {parent.nature.toLowerCase()}</span> : null}
+            </li>
+          ))}
+        </ul>
+      )}
+      {detail.siblings.length > 0 && (
+        <>
+          <h3>Siblings</h3>
+          <ul>
+            {detail.siblings.map((sibling) => (
+              <li key={sibling.id}>
+                <PersonLink person={sibling} onSelect={onSelect} /> <span className="m-family__years">{lifeYears(sibling)}</span>
+              </li>
+            ))}
+          </ul>
+        </>
+      )}
+      <h3>{detail.spouses.length > 1 ? "Spouses" : "Spouse"}</h3>
+      {detail.spouses.length === 0 ? (
+        <p className="m-profile__empty">No spouse recorded.</p>
+      ) : (
+        <ul>
+          {detail.spouses.map((spouse) => (
+            <li key={spouse.relationship_id}>
+              <PersonLink person={spouse.person} onSelect={onSelect} /> <span className="m-family__years">{marriageLine(couples.get(String(spouse.relationship_id)))}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+      <h3>Children</h3>
+      {children.length === 0 ? (
+        <p className="m-profile__empty">No children recorded.</p>
+      ) : (
+        groups.map((group) => (
+          <div key={group ?? "all"}>
+            {byCouple && <h4>{spouseName(group!) ? `With ${spouseName(group!)}` : "No other parent recorded"}</h4>}
+            <ul>
+              {children
+                .filter((child) => group === null || child.relationship_id === group)
+                .map((child) => (
+                  <li key={`${child.relationship_id}:${child.person.id}`}>
+                    <PersonLink person={child.person} onSelect={onSelect} /> <span className="m-family__years">{lifeYears(child.person)}</span>
+                  </li>
+                ))}
+            </ul>
+          </div>
+        ))
+      )}
+    </div>
+  );
+}
+
+function sexRank(sex: string): number {
+  return sex === "Male" ? 0 : sex === "Female" ? 2 : 1;
+}
+
+function marriageLine(couple: RelationshipAnswer | undefined): string {
+  if (!couple) return "";
+  const marriages = couple.facts.filter((fact) => fact.tag === "MARR");
+  const marriage = marriages.find((fact) => fact.preferred) ?? marriages[0];
+  const parts: string[] = [];
+  if (marriage) {
+    const place = (marriage.place ?? "").split(",")[0]?.trim();
+    parts.push(`m. ${marriage.date_raw ? formatDate(marriage.date_raw) : "date unknown"}${place ? `, ${place}` : ""}`);
+  }
+  if (couple.couple_type && couple.couple_type !== "spouse") parts.push(coupleTypeLabel(couple.couple_type).toLowerCase());
+  if (couple.couple_status && couple.couple_status !== "ongoing") parts.push(coupleStatusLabel(couple.couple_status).toLowerCase());
+  return parts.join(" ");
+}
+
+interface TaskRow {
+  id: number;
+  text?: string;
+  title?: string;
+  due_date?: string | null;
+}
+interface WebLinkRow {
+  id: number;
+  url: string;
+  title?: string | null;
+}
+
+function ResearchView({ personId, revision }: { personId: number; revision: number }) {
+  const target = { kind: "person", id: personId };
+  const tasks = useCommandQuery<TaskRow[]>("list_tasks", { target, showCompleted: false }, revision);
+  const links = useCommandQuery<WebLinkRow[]>("list_web_links", { target }, revision);
+  const action = useCommandAction();
+  const openable = (url: string) => /^https?:\/\/[^/\s]+/i.test(url);
+  if (!tasks.data?.length && !links.data?.length) return <p className="m-profile__empty">No open tasks or web links.</p>;
+  return (
+    <div className="m-research">
+      <ErrorBanner error={action.error ?? tasks.error ?? links.error} onDismiss={action.clearError} />
+      {(tasks.data?.length ?? 0) > 0 && (
+        <>
+          <h3>Open tasks</h3>
+          <ul>
+            {tasks.data!.map((task) => (
+              <li key={task.id}>
+                {task.text ?? task.title}
+                {task.due_date ? ` · due ${formatDate(task.due_date.replace(/^(\d{4})-(\d{2})-(\d{2})$/, (_, y, m, d) => `${Number(d)} ${MONTHS[Number(m) - 1]} ${y}`))}` : ""}
+              </li>
+            ))}
+          </ul>
+        </>
+      )}
+      {(links.data?.length ?? 0) > 0 && (
+        <>
+          <h3>Web links</h3>
+          <ul>
+            {links.data!.map((link) =>
+              openable(link.url) ? (
+                <li key={link.id}>
+                  <button type="button" className="link" title={`Open ${link.url} in your web browser`} onClick={() => void action.run(() => openWebLink({ id: link.id }))}>
+                    {link.title ? `${link.title} ` : ""}
+                    {link.url}
+                  </button>
+                </li>
+              ) : (
+                <li key={link.id}>{link.title ? `${link.title} ${link.url}` : link.url}</li>
+              ),
+            )}
+          </ul>
+        </>
+      )}
+    </div>
+  );
+}
+
+const MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"];

@@ -1,0 +1,97 @@
+// How long a user waits for a three-criterion person filter on a tree of
+// 100,000 persons to show its result in the Filter Individuals dialog,
+// beside the bare `evaluate_person_filter` round trip of the same
+// conditions. Runs only with QUORVEL_FILTER_SPEED=1: building the tree takes
+// minutes.
+import assert from "node:assert/strict";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { test } from "node:test";
+import { measure, openQuorvel, treeShown } from "./harness.mjs";
+
+const PERSONS = 100_000;
+const GIVEN = ["Anne", "Mary", "John", "Karl", "Ida", "Sven", "Eva", "Olof", "Rosa", "Emil"];
+const SURNAMES = ["Lund", "Berg", "Holm", "Dahl", "Strand", "Ek", "Sjö", "Falk"];
+const MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"];
+
+function bigTree() {
+  const lines = ["0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8"];
+  for (let n = 1; n <= PERSONS; n += 1) {
+    lines.push(`0 @I${n}@ INDI`, `1 NAME ${GIVEN[n % GIVEN.length]} /${SURNAMES[n % SURNAMES.length]}/`, `1 SEX ${n % 2 ? "M" : "F"}`);
+    lines.push("1 BIRT", `2 DATE ${1 + (n % 28)} ${MONTHS[n % 12]} ${1800 + (n % 200)}`);
+  }
+  lines.push("0 TRLR", "");
+  const folder = mkdtempSync(join(tmpdir(), "quorvel-filter-speed-"));
+  const path = join(folder, "big.ged");
+  writeFileSync(path, lines.join("\r\n"));
+  return path;
+}
+
+const CONDITIONS = [
+  { kind: "criteria", include: true, criterion: { subject: "fact:BIRT", field: "date", condition: "after", value: "1900", matchAll: true, alternate: false } },
+  { kind: "criteria", include: false, criterion: { subject: "sex", field: null, condition: "equals", value: "Male", matchAll: true, alternate: false } },
+  { kind: "criteria", include: false, criterion: { subject: "name", field: null, condition: "contains", value: "Anne", matchAll: true, alternate: false } },
+];
+
+test("a three-criterion filter on 100,000 persons shows its result in under 500 ms", { skip: process.env.QUORVEL_FILTER_SPEED !== "1", timeout: 900_000 }, async (t) => {
+  const q = await openQuorvel({ gedcom: bigTree() });
+  const { page } = q;
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    const floor = [];
+    for (let round = 0; round < 5; round += 1) {
+      const started = performance.now();
+      const answer = await q.call("evaluate_person_filter", { conditions: CONDITIONS });
+      floor.push(performance.now() - started);
+      assert.ok(answer.ids.length > 1000);
+    }
+    const expected = (await q.call("evaluate_person_filter", { conditions: CONDITIONS })).ids.length;
+
+    await page.getByRole("button", { name: "Filter…" }).first().click();
+    const dialog = page.getByRole("dialog", { name: "Filter Individuals" });
+    await dialog.getByText(`Individuals included in list: ${PERSONS}`).waitFor({ timeout: 120_000 });
+    const add = async (include, choose) => {
+      await dialog.getByRole("button", { name: include ? "Filter In... ▶" : "◀ Filter Out..." }).click();
+      const criteria = page.getByRole("dialog", { name: include ? "Filter In" : "Filter Out", exact: true });
+      await choose(criteria);
+      return criteria;
+    };
+    await (await add(true, async (c) => {
+      await c.getByLabel("Search Where:").selectOption("fact:BIRT");
+      await c.getByLabel("Conditions:").selectOption("after");
+      await c.getByLabel("Value:").fill("1900");
+    })).getByRole("button", { name: "OK" }).click();
+    await (await add(false, async (c) => {
+      await c.getByLabel("Search Where:").selectOption("sex");
+      await c.getByLabel("Value:").selectOption("Male");
+    })).getByRole("button", { name: "OK" }).click();
+    await dialog.getByRole("list", { name: "Filter conditions" }).locator("li").nth(1).getByText(/Male/).waitFor({ timeout: 60_000 });
+    const third = await add(false, async (c) => {
+      await c.getByLabel("Search Where:").selectOption("name");
+      await c.getByLabel("Value:").fill("Anne");
+    });
+    // From the press of OK until the dialog shows the filter's count.
+    const shown = page.waitForFunction(
+      (count) => [...document.querySelectorAll(".filter-counts span")].some((span) => span.textContent === `Individuals included in filter: ${count}`),
+      expected,
+      { timeout: 60_000, polling: "raf" },
+    );
+    const sentBefore = q.sent.length;
+    const started = performance.now();
+    await third.getByRole("button", { name: "OK" }).click();
+    await shown;
+    const waited = performance.now() - started;
+    t.diagnostic(`commands sent meanwhile: ${q.sent.slice(sentBefore).join(", ")}`);
+    const single = performance.now();
+    await q.call("evaluate_person_filter", { conditions: [CONDITIONS[2]] });
+    t.diagnostic(`the criterion's own check alone: ${Math.round(performance.now() - single)} ms`);
+    const bare = Math.min(...floor);
+    measure(t, "filter_three_criteria_shown_ms", Math.round(waited), "ms", "< 500");
+    measure(t, "filter_three_criteria_bare_round_trip_ms", Math.round(bare), "ms");
+    measure(t, "filter_three_criteria_ratio", Number((waited / bare).toFixed(2)), "×");
+    assert.ok(waited < 500, `shown after ${Math.round(waited)} ms (bare round trip ${Math.round(bare)} ms)`);
+  } finally {
+    await q.stop();
+  }
+});

@@ -1,0 +1,239 @@
+// The person profile, the person filters, Find Individual and the record
+// managers in a real browser against the real program, on the royal92
+// sample tree: what a user sees and that each change is one step Ctrl+Z
+// takes back.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { fixturePath, openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
+
+/** Undoes the last step from the Edit menu; answers the status text once it names the undone step. */
+async function undoFromMenu(page) {
+  const before = await statusText(page);
+  await runMenu(page, "Edit", "Undo");
+  await page.waitForFunction(
+    (previous) => {
+      const text = document.querySelector("[role=status]")?.textContent?.trim() ?? "";
+      return /^Undid: /.test(text) && text !== previous;
+    },
+    before,
+  );
+  return statusText(page);
+}
+
+test("profile, filters, Find Individual and the record managers on royal92", { timeout: 120_000 }, async () => {
+  // openQuorvel builds the tree from a copy of the read-only sample.
+  const q = await openQuorvel({ gedcom: fixturePath("gedcom/other/royal92.ged") });
+  const { page } = q;
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    await page.waitForFunction(() => document.body.dataset.ready === "true");
+
+    // Two sources, a citation on Beatrice's birth and another on her person,
+    // the same citation cited on her death too: the footnotes number them once.
+    const beatrice = 11;
+    const person = await q.call("get_person", { id: beatrice });
+    const birth = person.facts.find((fact) => fact.tag === "BIRT");
+    const death = person.facts.find((fact) => fact.tag === "DEAT");
+    const registerId = await q.call("save_source_with_template", {
+      id: null,
+      input: { title: "Court Circular", author: "The Times", publisher_name: null, publisher_location: "London", publish_date: "1857", repository_id: null, call_number: null, comments: null },
+      templateId: null,
+      fieldValues: {},
+    });
+    const citationId = await q.call("save_citation", {
+      id: null,
+      input: { master_source_id: registerId, page_number: "15 April 1857, p. 9", comment: null, include_comment: false, target: { kind: "fact", id: birth.id }, certainty: null },
+    });
+    await q.call("link_citation", { id: citationId, target: { kind: "fact", id: death.id }, certainty: 2 });
+    await q.call("save_citation", {
+      id: null,
+      input: { master_source_id: registerId, page_number: "Royal genealogy, folio 3", comment: null, include_comment: false, target: { kind: "person", id: beatrice }, certainty: null },
+    });
+
+    // Find Individual locates her and opens her profile.
+    await runMenu(page, "Edit", "Find Individual…");
+    const find = page.getByRole("dialog", { name: "Find Individual" });
+    await find.getByRole("searchbox", { name: "Search" }).fill("beatrice  mary");
+    await find.getByRole("searchbox", { name: "Search" }).press("Enter");
+    await find.getByText("Records Found: 1").waitFor();
+    await find.getByRole("option", { name: /Beatrice Mary Victoria/ }).waitFor();
+    await screenshot(page, "profile-find-individual-modern");
+    await find.getByRole("searchbox", { name: "Search" }).press("Enter");
+    const profile = page.getByRole("article", { name: "Profile of Beatrice Mary Victoria" });
+    await profile.waitFor();
+    const life = profile.getByRole("list", { name: "Life events" });
+    await life.getByText("Marriage to").waitFor();
+    const rows = await life.locator("li").allInnerTexts();
+    const index = (pattern) => rows.findIndex((row) => pattern.test(row));
+    assert.ok(index(/^1857\s+Birth/) >= 0, rows.join("\n"));
+    assert.ok(index(/Marriage to Henry Maurice/) > index(/^1857/), "the marriage follows the birth");
+    assert.ok(index(/Birth of son Alexander/) > index(/Marriage to/), "children follow the marriage");
+    assert.ok(index(/^1944\s+Death/) > index(/Birth of son Maurice/), "death comes after the children");
+    // The birth and death share citation 2; the person's own citation is 1.
+    const sources = profile.getByRole("region", { name: "Sources" });
+    assert.equal(await sources.locator("li").count(), 2);
+    await profile.getByRole("heading", { level: 1 }).getByRole("button", { name: "Source 1" }).waitFor();
+    assert.equal(await life.locator("li", { hasText: "Birth" }).first().getByRole("button", { name: "Source 2" }).count(), 1);
+    assert.equal(await life.locator("li", { hasText: /^1944/ }).getByRole("button", { name: "Source 2" }).count(), 1);
+    assert.equal(await sources.locator("#m-fn-2").innerText(), "The Times, Court Circular, (London, 1857), 15 April 1857, p. 9.");
+    await screenshot(page, "profile-modern");
+
+    // Web search: she died in 1944, so no question; the address goes to the back end.
+    await profile.getByRole("button", { name: "FamilySearch" }).click();
+    await page.waitForFunction(() => true);
+    assert.ok(q.sent.includes("open_web_search"));
+
+    // A smart filter built with three criteria, saved with a colour.
+    await page.getByRole("button", { name: "Show in tree" }).click();
+    await page.getByRole("button", { name: "Filter…" }).click();
+    const filter = page.getByRole("dialog", { name: "Filter Individuals" });
+    await filter.getByText(/Individuals included in list: 3\d\d\d/).waitFor();
+    const criteria = async (choose, include = true) => {
+      await filter.getByRole("button", { name: include ? "Filter In... ▶" : "◀ Filter Out..." }).click();
+      const dialog = page.getByRole("dialog", { name: include ? "Filter In" : "Filter Out", exact: true });
+      await choose(dialog);
+      await dialog.getByRole("button", { name: "OK" }).click();
+      await dialog.waitFor({ state: "detached" });
+    };
+    await criteria(async (dialog) => {
+      await dialog.getByLabel("Search Where:").selectOption("fact:BIRT");
+      await dialog.getByLabel("Conditions:").selectOption("after");
+      await dialog.getByLabel("Value:").fill("1900");
+    });
+    await criteria(async (dialog) => {
+      await dialog.getByLabel("Search Where:").selectOption("sex");
+      await dialog.getByLabel("Value:").selectOption("Male");
+    }, false);
+    await criteria(async (dialog) => {
+      await dialog.getByLabel("Search Where:").selectOption("name");
+      await dialog.getByLabel("Conditions:").selectOption("notContains");
+      await dialog.getByLabel("Value:").fill("Anne");
+    }, false);
+    const conditions = filter.getByRole("list", { name: "Filter conditions" });
+    await conditions.locator("li").nth(2).getByText(/Anne/).waitFor();
+    const inFilter = await filter.getByText(/Individuals included in filter: \d+/).innerText();
+    const count = Number(/(\d+)$/.exec(inFilter)[1]);
+    assert.ok(count > 0 && count < 50, inFilter);
+    await screenshot(page, "profile-filter-individuals-modern");
+    await filter.getByRole("button", { name: "Apply" }).click();
+    await page.getByRole("button", { name: "Save As Smart Filter..." }).click();
+    const save = page.getByRole("dialog", { name: "Save Filter" });
+    await save.getByText(`Individuals included in filter: ${count}`).waitFor();
+    await save.getByLabel("Name:").fill("Daughters of the century");
+    await save.getByLabel("Color:").selectOption("red");
+    await save.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("button", { name: "Daughters of the century" }).waitFor();
+    const [saved] = await q.call("smart_filters");
+    assert.equal(saved.name, "Daughters of the century");
+    assert.equal(saved.conditions.length, 3);
+    // The filter colours its persons and selects them for export.
+    const colours = await q.call("smart_filter_colors");
+    assert.equal(colours.length, count);
+    assert.ok(colours.every((row) => row.colors.includes("red")));
+    const { ids } = await q.call("evaluate_person_filter", { conditions: saved.conditions });
+    const preview = await q.call("preview_export", { options: { scope: { people: ids } } });
+    assert.equal(preview.individuals, count);
+    assert.match(await undoFromMenu(page), /Create Filter of Name Daughters of the century/);
+
+    // Sources: a second source made in the editor with a template, then
+    // the first replaced by it and the replacement undone.
+    await runMenu(page, "Edit", "Manage Sources…");
+    const manager = page.getByRole("dialog", { name: "Sources", exact: true });
+    await manager.getByText("Total Sources: 1").waitFor();
+    await manager.getByRole("button", { name: "New source" }).click();
+    const editor = page.getByRole("dialog", { name: "Add Source" });
+    await editor.getByRole("searchbox", { name: "Find a template" }).fill("grave");
+    await editor.getByLabel("Source template").selectOption("grave-marker");
+    await editor.getByLabel("Person *").fill("Princess Beatrice");
+    await editor.getByLabel("Cemetery Location *").fill("Whippingham, Isle of Wight");
+    await editor.getByLabel("Title").fill("St Mildred's churchyard");
+    await screenshot(page, "profile-source-editor-modern");
+    await editor.getByRole("button", { name: "OK" }).click();
+    await manager.getByText("Total Sources: 2").waitFor();
+    const newSource = (await q.call("list_master_sources")).find((source) => source.title === "St Mildred's churchyard");
+    const templateState = await q.call("get_source_template", { sourceId: newSource.id });
+    assert.equal(templateState.template_id, "grave-marker");
+    assert.equal(templateState.field_values.person, "Princess Beatrice");
+    await manager.getByRole("option", { name: "Court Circular" }).click();
+    await manager.getByRole("button", { name: "Replace…" }).click();
+    const replace = page.getByRole("dialog", { name: "Replace Source" });
+    await replace.getByText("Replace Court Circular with:").waitFor();
+    await replace.getByRole("button", { name: "Replace" }).click();
+    await manager.getByText("Total Sources: 1").waitFor();
+    assert.equal((await q.call("source_citations", { sourceId: newSource.id })).length, 2);
+    await screenshot(page, "profile-sources-manager-modern");
+    await manager.getByRole("button", { name: "Close" }).last().click();
+    assert.equal(await undoFromMenu(page), "Undid: Replace source");
+    assert.equal((await q.call("list_master_sources")).length, 2);
+    assert.equal((await q.call("source_citations", { sourceId: registerId })).length, 2);
+
+    // A citation on her death, made in the citation editor from the profile,
+    // citing the source with the gravestone template.
+    await runMenu(page, "Edit", "Find Individual…");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").fill("Beatrice Mary");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByText("Records Found: 1").waitFor();
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await profile.getByRole("button", { name: "Add citation" }).click();
+    await profile.getByRole("menuitem", { name: "Death · 26 Oct 1944" }).click();
+    const citationEditor = page.getByRole("dialog", { name: "Add Source Citation for Death of Beatrice Mary Victoria" });
+    await citationEditor.getByLabel("1. Choose a source").selectOption({ label: "St Mildred's churchyard" });
+    await citationEditor.getByText("Uses the Gravestone / Cemetery Record template.", { exact: false }).waitFor();
+    await citationEditor.getByLabel("2. What did you consult?").selectOption("image");
+    await citationEditor.getByLabel("3. Which specific record or page?").fill("Plot 12, north side");
+    await citationEditor.getByText("Found online? Add the website and access date").click();
+    await citationEditor.getByLabel("Website name").fill("Find a Grave");
+    await citationEditor.getByLabel("Record URL").fill("https://example.org/memorial/12");
+    await citationEditor.getByLabel("Date accessed").fill("2024-03-05");
+    const note = citationEditor.locator(".citation-preview__note");
+    await note.getByText(/digital image, Find a Grave, \(https:\/\/example\.org\/memorial\/12 : accessed 5 March 2024\)/).waitFor();
+    await screenshot(page, "profile-citation-editor-modern");
+    await citationEditor.getByRole("button", { name: "Save citation" }).click();
+    await citationEditor.waitFor({ state: "detached" });
+    const deathCitations = await q.call("target_citations", { target: { kind: "fact", id: death.id } });
+    const made = deathCitations.find((entry) => entry.page_number === "Plot 12, north side");
+    assert.ok(made, JSON.stringify(deathCitations));
+    assert.equal(made.template_id, "grave-marker");
+    assert.equal(made.guidance.consulted, "image");
+    await profile.getByRole("region", { name: "Sources" }).locator("li").nth(2).waitFor();
+    await screenshot(page, "profile-footnotes-modern");
+
+    // Manage Relationships in the classic interface: two couples divorced, then undone.
+    await runMenu(page, "View", "Classic Interface");
+    const divorced = async () => (await q.call("manage_relationships_list", { group: "couple", relType: "spouse", status: "divorced" })).length;
+    const divorcedBefore = await divorced();
+    await runMenu(page, "Edit", "Manage Relationships…");
+    const relationships = page.getByRole("dialog", { name: "Manage Relationships" });
+    await relationships.getByText(/Relationship Instances \d+:/).waitFor();
+    const boxes = relationships.getByRole("checkbox");
+    await boxes.nth(0).check();
+    await boxes.nth(1).check();
+    await relationships.getByLabel("New status").selectOption("divorced");
+    await relationships.getByRole("button", { name: "Apply" }).click();
+    await relationships.getByText("Changed 2 relationships. Undo with Ctrl+Z.").waitFor();
+    await screenshot(page, "profile-manage-relationships-classic");
+    assert.equal(await divorced(), divorcedBefore + 2);
+    await relationships.getByRole("button", { name: "Close" }).last().click();
+    assert.equal(await undoFromMenu(page), "Undid: Change relationships");
+    assert.equal(await divorced(), divorcedBefore);
+
+    await runMenu(page, "Edit", "Manage Sources…");
+    await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 2").waitFor();
+    await screenshot(page, "profile-sources-manager-classic");
+    await page.getByRole("dialog", { name: "Sources", exact: true }).getByRole("button", { name: "Close" }).last().click();
+    await runMenu(page, "Edit", "Find Individual…");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByLabel("Find Individual by:").selectOption("BIRT");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").fill("1857");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("option", { name: /Beatrice Mary Victoria/ }).waitFor();
+    await screenshot(page, "profile-find-individual-classic");
+  } catch (failure) {
+    await screenshot(page, "profile-failure");
+    if (pageErrors.length) failure.message += `\npage errors: ${pageErrors.join("\n")}`;
+    throw failure;
+  } finally {
+    assert.equal(await q.stop(), 0);
+  }
+});
