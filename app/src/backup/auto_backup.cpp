@@ -28,6 +28,7 @@ namespace {
 struct CachedOutcome {
   std::array<std::uint8_t, 32> digest{};  //!< SHA-256 of the whole file
   std::optional<Manifest> manifest;       //!< absent: the archive was invalid
+  std::string invalid_reason;             //!< why it was invalid
 };
 
 // The process-wide cache of verified archives; emptied once it holds more
@@ -141,6 +142,7 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
     fs::path path;
     AutomaticBackupName name;
     std::optional<std::string> problem;  // set: unverified with this reason
+    bool damaged = false;                // no valid backup
   };
   std::vector<Found> found;
   for (; it != fs::directory_iterator(); it.increment(error)) {
@@ -154,12 +156,12 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
 
     auto file = zip::File::open_read(path);
     if (!file) {
-      found.push_back({path, *name, "cannot read the backup: " + system_error_text(file.error())});
+      found.push_back({path, *name, "cannot read the backup: " + system_error_text(file.error()), false});
       continue;
     }
     auto digest = sha256_of_open_file(*file);
     if (!digest) {
-      found.push_back({path, *name, "cannot read the backup: " + system_error_text(digest.error())});
+      found.push_back({path, *name, "cannot read the backup: " + system_error_text(digest.error()), false});
       continue;
     }
     const std::string key = path.string();
@@ -173,21 +175,27 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
     std::optional<Manifest> manifest;
     std::optional<std::string> problem;
     if (cached) {
-      if (!cached->manifest) continue;  // known to be invalid
+      if (!cached->manifest) {
+        found.push_back({path, *name, cached->invalid_reason, true});
+        continue;
+      }
       manifest = cached->manifest;
     } else {
       auto verified = verify_backup_file(std::move(*file));
-      auto remember = [&](std::optional<Manifest> outcome) {
+      auto remember = [&](std::optional<Manifest> outcome, std::string invalid_reason) {
         auto& cache = verified_backup_cache();
         std::lock_guard lock(cache.mutex);
         if (cache.entries.size() >= cache_limit + 1) cache.entries.clear();
-        cache.entries.insert_or_assign(key, CachedOutcome{*digest, std::move(outcome)});
+        cache.entries.insert_or_assign(key, CachedOutcome{*digest, std::move(outcome), std::move(invalid_reason)});
       };
       if (verified) {
         manifest = *verified;
-        remember(std::move(*verified));
+        remember(std::move(*verified), {});
       } else if (verified.error().kind == BackupCheckError::Kind::Invalid) {
-        remember(std::nullopt);
+        // Its name is the tree's and nothing in it can say otherwise.
+        std::string reason = "could not verify the backup: " + verified.error().message;
+        remember(std::nullopt, reason);
+        found.push_back({path, *name, std::move(reason), true});
         continue;
       } else {
         problem = check_error_text(verified.error());
@@ -195,13 +203,13 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
       }
     }
     if (manifest && !owned_by(*manifest, *tree_id)) continue;
-    found.push_back({path, *name, problem});
+    found.push_back({path, *name, problem, false});
   }
 
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return newer(a.name, b.name); });
   for (auto& entry : found) {
     if (entry.problem)
-      listing.unverified.push_back({path_text(entry.path), *entry.problem});
+      listing.unverified.push_back({{path_text(entry.path), *entry.problem}, entry.damaged});
     else
       listing.backups.push_back(entry.path);
   }
@@ -227,12 +235,16 @@ PruneResult prune_automatic_backups(const fs::path& folder, const fs::path& tree
   std::vector<std::string> parts;
   if (!failures.empty())
     parts.push_back(fmt::format("Could not remove old automatic backups: {}", fmt::join(failures, "; ")));
-  if (!listing.unverified.empty()) {
-    std::vector<std::string> entries;
-    for (const auto& problem : listing.unverified)
-      entries.push_back(fmt::format("{}: {}", problem.path, problem.reason));
+  // Damaged archives are not checked again until they change; the listing
+  // shows them, the warning of every later run does not repeat them.
+  std::vector<std::string> entries;
+  for (const auto& unverified : listing.unverified) {
+    if (!unverified.damaged)
+      entries.push_back(fmt::format("{}: {}", unverified.problem.path, unverified.problem.reason));
+  }
+  if (!entries.empty()) {
     parts.push_back(fmt::format("Could not verify {} automatic backup(s); they were kept and will be checked again: {}",
-                                listing.unverified.size(), fmt::join(entries, "; ")));
+                                entries.size(), fmt::join(entries, "; ")));
   }
   if (!parts.empty()) result.warning = fmt::format("{}", fmt::join(parts, ". "));
   return result;

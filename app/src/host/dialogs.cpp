@@ -16,18 +16,6 @@ PathAnswer path_answer(std::expected<std::string, std::string> answer) {
   return std::optional<std::string>(std::move(*answer));
 }
 
-// zenity ends with 0 and the choice on its output, 1 when cancelled, and
-// anything else when it could not show the dialog.
-PathAnswer zenity_path(const std::vector<std::string>& arguments) {
-  auto result = run_program(arguments);
-  if (!result) return std::unexpected(result.error());
-  if (result->status == 1) return std::optional<std::string>();
-  if (result->status != 0) return std::unexpected("zenity ended with status " + std::to_string(result->status));
-  std::string path = std::move(result->output);
-  while (!path.empty() && path.back() == '\n') path.pop_back();
-  return std::optional<std::string>(std::move(path));
-}
-
 }  // namespace
 
 void ScriptedDialogs::push(std::string answer) {
@@ -107,24 +95,41 @@ std::vector<std::string> zenity_message_arguments(const MessageRequest& request)
   return arguments;
 }
 
+// zenity ends with 0 and the choice on its output, 1 when cancelled, and
+// anything else when it could not show the dialog. Ended because the
+// program closes, it counts as cancelled.
+PathAnswer ZenityDialogs::path(const std::vector<std::string>& arguments) {
+  auto result = zenity_.run(arguments);
+  if (zenity_.stopped()) return std::optional<std::string>();
+  if (!result) return std::unexpected(result.error());
+  if (result->status == 1) return std::optional<std::string>();
+  if (result->status != 0) return std::unexpected("zenity ended with status " + std::to_string(result->status));
+  std::string chosen = std::move(result->output);
+  while (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
+  return std::optional<std::string>(std::move(chosen));
+}
+
 PathAnswer ZenityDialogs::open_file(const FileDialogRequest& request) {
-  return zenity_path(zenity_file_arguments(request, false, false));
+  return path(zenity_file_arguments(request, false, false));
 }
 
 PathAnswer ZenityDialogs::save_file(const FileDialogRequest& request) {
-  return zenity_path(zenity_file_arguments(request, true, false));
+  return path(zenity_file_arguments(request, true, false));
 }
 
 PathAnswer ZenityDialogs::choose_folder(const FileDialogRequest& request) {
-  return zenity_path(zenity_file_arguments(request, false, true));
+  return path(zenity_file_arguments(request, false, true));
 }
 
 std::expected<bool, std::string> ZenityDialogs::message(const MessageRequest& request) {
-  auto result = run_program(zenity_message_arguments(request));
+  auto result = zenity_.run(zenity_message_arguments(request));
+  if (zenity_.stopped()) return false;
   if (!result) return std::unexpected(result.error());
   if (result->status > 1) return std::unexpected("zenity ended with status " + std::to_string(result->status));
   return result->status == 0;
 }
+
+void ZenityDialogs::cancel_all() { zenity_.stop_all(); }
 
 std::unique_ptr<DialogService> make_dialog_service() {
   if (const char* script = std::getenv("QUORVEL_SCRIPTED_DIALOGS"); script && *script) {

@@ -139,7 +139,9 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   done = true;
   watcher.join();
   // Running commands still answer their windows, so they end before the
-  // host stops serving them.
+  // host stops serving them; a dialog nobody will answer now is cancelled,
+  // and the command that asked answers as if the user had.
+  host.dialogs().cancel_all();
   async_commands.finish(std::cerr);
   host.stop();
   run_close_steps(state);

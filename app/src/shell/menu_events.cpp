@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "qvl/app/commands/async_runner.hpp"
+#include "qvl/app/commands/command_table.hpp"
 #include "qvl/app/commands/windows/window_commands.hpp"
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -29,7 +31,28 @@ std::optional<std::string> menu_target_window(const commands::AppHandle& app) {
   return std::nullopt;
 }
 
+namespace {
+
+// The menu's update check is the command `check_for_updates` without a
+// caller: the same interactive flow on the worker pool, its dialogs its only
+// answer, the call's own answer dropped.
+void start_update_check_from_menu(const commands::AppHandle& app) {
+  const commands::CommandEntry* entry = commands::find_command(commands::command_table(), "check_for_updates");
+  if (entry == nullptr || entry->handler == nullptr) return;
+  commands::CommandCall call{"check_for_updates",
+                             menu_target_window(app).value_or(""),
+                             {},
+                             commands::CommandResponder([](commands::CommandAnswer) {})};
+  commands::run_async(std::move(call), entry->handler, app);
+}
+
+}  // namespace
+
 void on_menu_event(const commands::AppHandle& app, std::string_view id) {
+  if (id == "check-updates") {
+    start_update_check_from_menu(app);
+    return;
+  }
   if (id == "window-close-all") {
     commands::close_all_windows(app);
     return;

@@ -15,6 +15,7 @@
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/window_labels.hpp"
 #include "qvl/app/shell/window_scope.hpp"
+#include "qvl/app/updates/crash_reports.hpp"
 #include "qvl/app/updates/update_flow.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/json/writer.hpp"
@@ -102,6 +103,8 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
   }
   if (launch.check_for_updates) updates::start_background_update_check(app);
   updates::set_consent(launch.share_usage_statistics, launch.send_crash_reports);
+  // What an earlier run could not send as it died goes now, consent read.
+  updates::send_pending_crash_reports();
   updates::track_app_started(user);
 
   std::optional<std::string> message;

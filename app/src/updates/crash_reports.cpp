@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include "qvl/app/updates/fatal_signals.hpp"
 #include "qvl/app/updates/send_queue.hpp"
+#include "qvl/app/updates/stack_frames.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/schema/metadata.hpp"
@@ -31,16 +33,19 @@ thread_local std::optional<std::string> last_panic_message;
 
 class Client {
  public:
-  Client(CrashServiceAddress address, std::optional<std::string> home, HttpsOptions options)
+  Client(CrashServiceAddress address, std::optional<std::string> home, HttpsOptions options,
+         std::optional<std::filesystem::path> pending_folder)
       : address_(std::move(address)),
         home_(std::move(home)),
         options_(std::move(options)),
+        pending_folder_(std::move(pending_folder)),
         queue_(1, [this](std::vector<std::string> envelopes) {
           for (const auto& envelope : envelopes) post(envelope);
         }) {}
 
   const std::optional<std::string>& home() const { return home_; }
   const CrashServiceAddress& address() const { return address_; }
+  const std::optional<std::filesystem::path>& pending_folder() const { return pending_folder_; }
   void enqueue(std::string envelope) { queue_.push(std::move(envelope)); }
   void flush(std::chrono::milliseconds limit) { queue_.flush(limit); }
 
@@ -57,10 +62,11 @@ class Client {
     (void)https_request(request, options_);
   }
 
-  CrashServiceAddress address_;      //!< where reports go
-  std::optional<std::string> home_;  //!< replaced by "~" in reports
-  HttpsOptions options_;             //!< time limits, trust
-  SendQueue queue_;                  //!< last: its thread uses the members above
+  CrashServiceAddress address_;                          //!< where reports go
+  std::optional<std::string> home_;                      //!< replaced by "~" in reports
+  HttpsOptions options_;                                 //!< time limits, trust
+  std::optional<std::filesystem::path> pending_folder_;  //!< where fatal signals leave their reports
+  SendQueue queue_;                                      //!< last: its thread uses the members above
 };
 
 struct Binding {
@@ -86,8 +92,7 @@ std::string random_event_id() {
   return hex;
 }
 
-std::string utc_now() {
-  const std::time_t now = std::time(nullptr);
+std::string utc_time(std::time_t now) {
   std::tm parts{};
   gmtime_r(&now, &parts);
   char text[32];
@@ -113,7 +118,7 @@ CrashEvent new_event(std::string level) {
   event.event_id = random_event_id();
   event.level = std::move(level);
   event.platform = "native";
-  event.timestamp = utc_now();
+  event.timestamp = utc_time(std::time(nullptr));
   event.release = release_name();
   event.environment = "production";
   event.sdk = ClientInfo{std::string(client_name),
@@ -139,6 +144,25 @@ void send(const CrashEvent& event) {
   client->enqueue(header + "\n{\"type\":\"event\"}\n" + crash_event_json(*filtered) + "\n");
 }
 
+// Builds and sends the report of a fatal error with these frames; `when`
+// replaces the time of the report when the error happened earlier.
+void send_panic(const PanicInfo& panic, std::vector<StackFrame> frames, std::optional<std::time_t> when) {
+  record_panic_message(panic);
+  if (!bound_client()) {
+    last_panic_message.reset();
+    return;
+  }
+  CrashEvent event = new_event("fatal");
+  if (when) event.timestamp = utc_time(*when);
+  ExceptionRecord exception;
+  exception.type = "panic";
+  exception.value = panic.message;
+  exception.mechanism = Mechanism{"panic", false, std::nullopt, {}, {}, {}, {}};
+  if (!frames.empty()) exception.stacktrace = StackTrace{std::move(frames), {}};
+  event.exceptions.push_back(std::move(exception));
+  send(event);
+}
+
 [[noreturn]] void report_termination() {
   PanicInfo panic;
   if (auto current = std::current_exception()) {
@@ -153,6 +177,8 @@ void send(const CrashEvent& event) {
     panic = {PanicInfo::Payload::Constant, "terminate called without an active exception", std::nullopt};
   }
   capture_panic(panic);
+  // The abort below is the end of what was just reported.
+  mark_fatal_error_reported();
   flush_crash_reports();
   std::abort();
 }
@@ -193,13 +219,16 @@ std::string release_name() {
 }
 
 CrashReportingGuard::~CrashReportingGuard() {
+  remove_fatal_signal_reports();
+  std::set_terminate(previous_terminate_);
   flush_crash_reports();
   std::lock_guard lock(binding().mutex);
   binding().client.reset();
 }
 
 std::unique_ptr<CrashReportingGuard> init_crash_reporting(std::string_view address, std::optional<std::string> home,
-                                                          HttpsOptions options) {
+                                                          HttpsOptions options,
+                                                          std::optional<std::filesystem::path> pending_folder) {
   address = core::trim_white_space(address);
   if (address.empty()) return nullptr;
   auto parsed = parse_crash_report_address(address);
@@ -210,10 +239,21 @@ std::unique_ptr<CrashReportingGuard> init_crash_reporting(std::string_view addre
   }
   {
     std::lock_guard lock(binding().mutex);
-    binding().client = std::make_shared<Client>(std::move(*parsed), std::move(home), std::move(options));
+    binding().client =
+        std::make_shared<Client>(std::move(*parsed), std::move(home), std::move(options), pending_folder);
   }
-  std::set_terminate(report_termination);
-  return std::unique_ptr<CrashReportingGuard>(new CrashReportingGuard());
+  if (pending_folder) install_fatal_signal_reports(*pending_folder);
+  return std::unique_ptr<CrashReportingGuard>(new CrashReportingGuard(std::set_terminate(report_termination)));
+}
+
+void send_pending_crash_reports() {
+  auto client = bound_client();
+  if (!client || !client->pending_folder()) return;
+  for (auto& crash : take_pending_crashes(*client->pending_folder())) {
+    // The signal's name comes from a fixed table: no user data.
+    send_panic({PanicInfo::Payload::Constant, "fatal signal " + signal_name(crash.signal), std::nullopt},
+               std::move(crash.frames), static_cast<std::time_t>(crash.time));
+  }
 }
 
 bool crash_client_bound() { return bound_client() != nullptr; }
@@ -228,18 +268,9 @@ std::optional<CrashEvent> filter_crash_event(const CrashEvent& event) {
 }
 
 void capture_panic(const PanicInfo& panic) {
-  record_panic_message(panic);
-  CrashEvent event = new_event("fatal");
-  ExceptionRecord exception;
-  exception.type = "panic";
-  exception.value = panic.message;
-  exception.mechanism = Mechanism{"panic", false, std::nullopt, {}, {}, {}, {}};
-  event.exceptions.push_back(std::move(exception));
-  if (!bound_client()) {
-    last_panic_message.reset();
-    return;
-  }
-  send(event);
+  // Without a client there is nobody to show the stack to.
+  std::vector<StackFrame> frames = bound_client() ? current_stack_frames(1) : std::vector<StackFrame>();
+  send_panic(panic, std::move(frames), std::nullopt);
 }
 
 void capture_message(std::string message, std::string level, std::map<std::string, std::string> tags,

@@ -1,6 +1,7 @@
 // Setting up and closing the outside services.
 #include "qvl/app/updates/outside_services.hpp"
 
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/updates/crash_reports.hpp"
 #include "qvl/app/updates/service_settings.hpp"
 #include "qvl/app/updates/update_flow.hpp"
@@ -28,7 +29,12 @@ OutsideServices::OutsideServices(std::function<void()> end_program) {
         std::string(settings.analytics_endpoint), std::string(settings.analytics_app_key), report_options()});
     register_usage_client(settings.analytics_app_key, usage_);
   }
-  crash_ = init_crash_reporting(settings.crash_report_address, report_home_from_environment(), report_options());
+  // A fatal signal's report waits beside the app-data files for the next
+  // start; only the program's own folder is trusted with it.
+  std::optional<std::filesystem::path> pending;
+  if (auto folder = app_data::default_app_data_folder()) pending = *folder / "pending-crash-reports";
+  crash_ =
+      init_crash_reporting(settings.crash_report_address, report_home_from_environment(), report_options(), pending);
   UpdateEnvironment environment = default_update_environment();
   environment.end_program = std::move(end_program);
   set_update_environment(std::move(environment));

@@ -137,7 +137,13 @@ TEST_F(AutoBackupRuns, PrunesTheOldestBeyondKeepAndNothingElse) {
 
   auto listing = list_automatic_backups(folder(), tree_path, tree_id);
   EXPECT_EQ(listing.backups, (std::vector<fs::path>{paths[4], paths[3], paths[2], paths[1], paths[0]}));
-  EXPECT_TRUE(listing.unverified.empty());
+  // The damaged one is shown, so the user hears of it, but never removed and
+  // not repeated in the warning of every later run.
+  const UnverifiedBackup shown{
+      {damaged.string(), "could not verify the backup: not a ZIP archive (missing end-of-central-directory)"}, true};
+  EXPECT_EQ(listing.unverified, (std::vector<UnverifiedBackup>{shown}));
+  // Known from the cache the second time, with the same reason.
+  EXPECT_EQ(list_automatic_backups(folder(), tree_path, tree_id).unverified, listing.unverified);
 
   auto record = run(march_15_2024_142501 + 600, 2);
   ASSERT_TRUE(record.ok);
@@ -170,7 +176,7 @@ TEST_F(AutoBackupRuns, AnUnreadableBackupIsKeptAndReported) {
   EXPECT_EQ(second.error, "Could not verify 1 automatic backup(s); they were kept and will be checked again: " +
                               *first.path + ": " + reason);
   auto listing = list_automatic_backups(folder(), tree_path, tree_id);
-  EXPECT_EQ(listing.unverified, (std::vector<PathProblem>{{*first.path, reason}}));
+  EXPECT_EQ(listing.unverified, (std::vector<UnverifiedBackup>{{{*first.path, reason}, false}}));
 }
 
 TEST_F(AutoBackupRuns, AnUncreatableFolderIsRecorded) {

@@ -3,6 +3,7 @@
 // rules give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -143,9 +144,15 @@ TEST_F(TelemetrySending, CrashReportsLeaveOnlyWithConsentAndScrubbed) {
 
   const json panic = event_of(sent[2]);
   EXPECT_EQ(panic["level"], "fatal");
-  EXPECT_EQ(
-      panic["exception"]["values"],
-      json::parse(R"([{"type":"panic","value":"index out of bounds","mechanism":{"type":"panic","handled":false}}])"));
+  ASSERT_EQ(panic["exception"]["values"].size(), 1u);
+  json exception = panic["exception"]["values"][0];
+  EXPECT_EQ(exception["type"], "panic");
+  EXPECT_EQ(exception["value"], "index out of bounds");
+  EXPECT_EQ(exception["mechanism"], (json{{"type", "panic"}, {"handled", false}}));
+  // The stack of the thread that reported, the program's own frames marked.
+  const json frames = exception["stacktrace"]["frames"];
+  ASSERT_FALSE(frames.empty());
+  EXPECT_TRUE(std::ranges::any_of(frames, [](const json& frame) { return frame.value("in_app", false); }));
 
   // A script error in a loop stops at 20 reports per run.
   for (int i = 0; i < 25; ++i) commands::report_ui_error(message, std::nullopt);

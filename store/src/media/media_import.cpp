@@ -199,12 +199,13 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
                                                      const std::filesystem::path& source,
                                                      std::optional<LinkTarget> target,
                                                      std::optional<std::string_view> caption,
-                                                     std::optional<std::int64_t> portrait_person) {
+                                                     std::optional<std::int64_t> portrait_person,
+                                                     std::string (*describe_import_failure)(const MediaError&)) {
   if (target) {
     if (auto found = target_exists(doc, *target); !found) return std::unexpected(format_store_error(found.error()));
   }
   auto imported = import_media_file(source, tree_folder);
-  if (!imported) return std::unexpected(media_path_error_text(imported.error()));
+  if (!imported) return std::unexpected(describe_import_failure(imported.error()));
   auto remove_copy = [&] {
     std::error_code ignored;
     std::filesystem::remove(tree_folder / imported->file_name, ignored);

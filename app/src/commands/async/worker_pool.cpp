@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "qvl/app/updates/crash_reports.hpp"
+
 namespace qvl::app::commands {
 
 WorkerPool::WorkerPool(Limits limits) : limits_(limits) {}
@@ -68,7 +70,9 @@ void WorkerPool::work() {
       try {
         task.run();
       } catch (...) {
-        // The task broke its promise not to throw; the worker carries on.
+        // The task broke its promise not to throw: a fatal error, reported;
+        // the worker carries on.
+        updates::capture_panic({updates::PanicInfo::Payload::Other, {}, std::nullopt});
       }
       // What the task held goes before the lock is taken again: dropping a
       // command call may still answer it.

@@ -69,7 +69,7 @@ std::expected<backup::BackupStatus, std::string> backup_status(AppState& state) 
   status.last = std::move(inputs.status.last);
   status.last_success = std::move(inputs.status.last_success);
   for (const auto& path : listing.backups) status.auto_backups.push_back(backup::path_text(path));
-  status.unverified_backups = std::move(listing.unverified);
+  for (auto& unverified : listing.unverified) status.unverified_backups.push_back(std::move(unverified.problem));
   return status;
 }
 

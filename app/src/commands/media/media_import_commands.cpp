@@ -42,6 +42,12 @@ MediaPanelItem panel_item(store::MediaItem imported) {
           imported.portrait};
 }
 
+// The command speaks to the person who picked the file: a refusal of the
+// file says what is wrong with it, without the store's category prefix.
+std::string media_add_failure_text(const store::MediaError& error) {
+  return error.kind == store::MediaError::Kind::Media ? error.text : "media: " + error.text;
+}
+
 }  // namespace
 
 void write_json(json::Writer& writer, const MediaPanelItem& item) {
@@ -87,9 +93,9 @@ std::expected<MediaPanelItem, std::string> media_add(std::string source_path, st
   {
     QVL_TRY(held, lock_open_tree(state));
     QVL_TRY(folder, tree_folder(state));
-    QVL_TRY(imported,
-            store::add_media_edit(held.document(), folder, source_path, target,
-                                  caption ? std::optional<std::string_view>(*caption) : std::nullopt, portrait_person));
+    QVL_TRY(imported, store::add_media_edit(held.document(), folder, source_path, target,
+                                            caption ? std::optional<std::string_view>(*caption) : std::nullopt,
+                                            portrait_person, media_add_failure_text));
     added = panel_item(std::move(imported));
   }
   emit_tree_changed(app);

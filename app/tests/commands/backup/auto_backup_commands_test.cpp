@@ -1,7 +1,7 @@
 // The automatic backup commands through the command table: the backup on
 // demand whatever the policy says, the tick that finds nothing due after it,
 // pruning to the number kept, and the status that lists verified backups
-// and leaves out a damaged one.
+// and shows a damaged one among the unverified.
 #include "qvl/app/commands/backup/auto_backup_commands.hpp"
 
 #include <gtest/gtest.h>
@@ -61,14 +61,18 @@ TEST_F(AutoBackupCommands, TheTickFindsNothingDueRightAfterABackup) {
   EXPECT_EQ(run("auto_backup_tick"), nullptr);  // the tree is unchanged since
 }
 
-TEST_F(AutoBackupCommands, TheStatusListsOnlyBackupsThatVerify) {
+TEST_F(AutoBackupCommands, TheStatusListsOnlyBackupsThatVerifyAndShowsDamagedOnes) {
   const std::string path = run("auto_backup_now")["path"];
   EXPECT_EQ(run("backup_status")["auto_backups"], json::Value::array({path}));
-  // A file that is no backup any more cannot be shown to be this tree's.
+  // A damaged file under the tree's backup name is no backup any more, and
+  // the user is told so.
   backup::testing::write_file(path, "no longer an archive");
   auto status = run("backup_status");
   EXPECT_EQ(status["auto_backups"], json::Value::array());
-  EXPECT_EQ(status["unverified_backups"], json::Value::array());
+  EXPECT_EQ(status["unverified_backups"],
+            json::Value::array({json::Value{
+                {"path", path},
+                {"reason", "could not verify the backup: not a ZIP archive (missing end-of-central-directory)"}}}));
 }
 
 TEST_F(AutoBackupCommands, WithoutTreeOrAppDataFolder) {

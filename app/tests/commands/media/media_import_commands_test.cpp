@@ -120,8 +120,17 @@ TEST_F(MediaImportCommands, RefusesWhatItCannotAddWithoutAnnouncing) {
   }
   EXPECT_EQ(add({{"sourcePath", photo.string()}, {"target", person_target()}}),
             "error: The selected record no longer exists in this tree");
+  // Refused files are named by what is wrong with them, without the store's
+  // category prefix.
   const auto refused = add({{"sourcePath", source("notes.exe", "MZ").string()}});
-  EXPECT_TRUE(refused.starts_with("error: media: unsupported file type '.exe' (allowed: ")) << refused;
+  EXPECT_TRUE(refused.starts_with("error: unsupported file type '.exe' (allowed: jpg, ")) << refused;
+  const auto missing = source("gone.jpg", "JPEG");
+  fs::remove(missing);
+  EXPECT_EQ(add({{"sourcePath", missing.string()}}),
+            "error: cannot read " + missing.string() + ": No such file or directory (os error 2)");
+  const auto large = source("large.png", "");
+  fs::resize_file(large, 70'000'000);
+  EXPECT_EQ(add({{"sourcePath", large.string()}}), "error: file is 66 MiB; limit is 64 MiB");
   EXPECT_EQ(call("media_add", R"({"sourcePath":"x.jpg"})", "tree-2"), "error: no tree is open");
   EXPECT_EQ(call("media_for", "{}"),
             "error: invalid args `target` for command `media_for`: command media_for missing required key target");

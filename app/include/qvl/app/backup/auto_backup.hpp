@@ -59,15 +59,25 @@ struct PathProblem {
   bool operator==(const PathProblem&) const = default;
 };
 
+//! A backup the listing could not vouch for.
+struct UnverifiedBackup {
+  PathProblem problem;   //!< the file and why
+  bool damaged = false;  //!< no valid backup at all, so not worth checking again until it changes
+
+  bool operator==(const UnverifiedBackup&) const = default;
+};
+
 //! The tree's automatic backups, newest first.
 struct AutomaticBackupListing {
   std::vector<std::filesystem::path> backups;  //!< verified and owned by the tree
-  std::vector<PathProblem> unverified;         //!< could not be read or verified; kept
+  std::vector<UnverifiedBackup> unverified;    //!< could not be read or verified, or damaged; kept
 };
 
 //! Lists and verifies the tree's automatic backups in `folder`; with no
-//! tree identifier both lists are empty. Verified outcomes are cached per
-//! path and file digest for the process. Never fails.
+//! tree identifier both lists are empty. A damaged archive carrying the
+//! tree's name is listed as unverified, so the user learns of it; pruning
+//! neither removes it nor warns about it again. Verified outcomes are cached
+//! per path and file digest for the process. Never fails.
 AutomaticBackupListing list_automatic_backups(const std::filesystem::path& folder,
                                               const std::filesystem::path& tree_path,
                                               const std::optional<std::string>& tree_id);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "qvl/app/host/spawn.hpp"
+
 namespace qvl::app::host {
 
 //! A file-type filter: "Quorvel tree" with "qvl" and "vtlo".
@@ -56,6 +58,11 @@ class DialogService {
   [[nodiscard]] virtual PathAnswer choose_folder(const FileDialogRequest& request) = 0;
   //! Shows the message; true when the first button was chosen.
   [[nodiscard]] virtual std::expected<bool, std::string> message(const MessageRequest& request) = 0;
+  //! Ends every dialog that is showing, and every one asked for later, as
+  //! if the user had cancelled it (no path; the second button). The program
+  //! calls it as it closes, so the close never waits for an answer nobody
+  //! will give. A service whose dialogs never wait has nothing to end.
+  virtual void cancel_all() {}
 };
 
 //! Answers from a script: each dialog takes the next answer. An answer is a
@@ -85,13 +92,19 @@ class ScriptedDialogs final : public DialogService {
 
 //! zenity's dialogs, run with an argument vector. Without zenity every
 //! dialog fails with "Could not start zenity: No such file or directory",
-//! which the page shows.
+//! which the page shows. `cancel_all` ends the zenity processes that run.
 class ZenityDialogs final : public DialogService {
  public:
   [[nodiscard]] PathAnswer open_file(const FileDialogRequest& request) override;
   [[nodiscard]] PathAnswer save_file(const FileDialogRequest& request) override;
   [[nodiscard]] PathAnswer choose_folder(const FileDialogRequest& request) override;
   [[nodiscard]] std::expected<bool, std::string> message(const MessageRequest& request) override;
+  void cancel_all() override;
+
+ private:
+  PathAnswer path(const std::vector<std::string>& arguments);
+
+  ProgramGroup zenity_;  //!< the dialogs showing now
 };
 
 //! The arguments zenity is started with for a file dialog.

@@ -2,7 +2,11 @@
 // never through a shell, so no text of the program's becomes a command.
 #pragma once
 
+#include <sys/types.h>
+
 #include <expected>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,5 +26,28 @@ struct ProgramResult {
 //! Runs the program to its end and collects its standard output; its
 //! standard error goes nowhere. Fails as `start_program`.
 [[nodiscard]] std::expected<ProgramResult, std::string> run_program(const std::vector<std::string>& arguments);
+
+//! Programs run to their end, as `run_program` runs them, that another
+//! thread may end early: a dialog waiting for a person who has gone.
+//!
+//! Thread safety: every member may be called from any thread. A child is
+//! known to the group from its start until it is reaped, so `stop_all`
+//! never signals a process number the system has handed on.
+class ProgramGroup {
+ public:
+  //! As `run_program`; once the group is stopped, nothing is started and
+  //! the result is that of a program ended by SIGTERM.
+  [[nodiscard]] std::expected<ProgramResult, std::string> run(const std::vector<std::string>& arguments);
+  //! Sends SIGTERM to every program of the group that runs, and stops the
+  //! group for good.
+  void stop_all();
+  //! Whether `stop_all` was called.
+  bool stopped() const;
+
+ private:
+  mutable std::mutex mutex_;  //!< guards the members below
+  std::set<pid_t> running_;   //!< started and not yet reaped
+  bool stopped_ = false;      //!< no program starts any more
+};
 
 }  // namespace qvl::app::host

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <expected>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,16 +54,24 @@ class CrashReportingGuard {
 
  private:
   friend std::unique_ptr<CrashReportingGuard> init_crash_reporting(std::string_view, std::optional<std::string>,
-                                                                   HttpsOptions);
-  CrashReportingGuard() = default;
+                                                                   HttpsOptions, std::optional<std::filesystem::path>);
+  explicit CrashReportingGuard(std::terminate_handler previous) : previous_terminate_(previous) {}
+
+  std::terminate_handler previous_terminate_;  //!< put back when the client goes
 };
 
 //! Sets the client up with the trimmed address (none when it is empty),
 //! the report home and the request options; also makes a fatal end of the
-//! program (std::terminate) a report. A malformed address is a broken
-//! build: the program stops.
-std::unique_ptr<CrashReportingGuard> init_crash_reporting(std::string_view address, std::optional<std::string> home,
-                                                          HttpsOptions options = {});
+//! program (std::terminate) a report, and, with a pending folder, a fatal
+//! signal a report written there for the next start. A malformed address
+//! is a broken build: the program stops.
+std::unique_ptr<CrashReportingGuard> init_crash_reporting(
+    std::string_view address, std::optional<std::string> home, HttpsOptions options = {},
+    std::optional<std::filesystem::path> pending_folder = std::nullopt);
+
+//! Sends the reports that fatal signals of earlier runs left in the
+//! pending folder (with consent, read now) and removes them in any case.
+void send_pending_crash_reports();
 
 //! Whether a crash-report client is bound.
 bool crash_client_bound();
@@ -74,7 +84,8 @@ void record_panic_message(const PanicInfo& panic);
 //! the event without consent, or answers it scrubbed.
 std::optional<CrashEvent> filter_crash_event(const CrashEvent& event);
 
-//! Reports a fatal error of the back end (an exception of type "panic").
+//! Reports a fatal error of the back end (an exception of type "panic")
+//! with the stack of the calling thread.
 void capture_panic(const PanicInfo& panic);
 
 //! Reports a message with `level`, the tags and extra values (name → JSON)

@@ -81,11 +81,12 @@ struct MediaItem {
 //! item also becomes that person's portrait and the step is "Add portrait"
 //! (the caller has checked the request, places::portrait_request_person).
 //! Fails with "The selected record no longer exists in this tree" before
-//! copying, the import's display text, or the store error of the edit
-//! (copy removed).
+//! copying, the import's failure as `describe_import_failure` words it, or
+//! the store error of the edit (copy removed).
 [[nodiscard]] std::expected<MediaItem, std::string> add_media_edit(
     TreeDocument& doc, const std::filesystem::path& tree_folder, const std::filesystem::path& source,
     std::optional<LinkTarget> target, std::optional<std::string_view> caption,
-    std::optional<std::int64_t> portrait_person = std::nullopt);
+    std::optional<std::int64_t> portrait_person = std::nullopt,
+    std::string (*describe_import_failure)(const MediaError&) = media_path_error_text);
 
 }  // namespace qvl::store

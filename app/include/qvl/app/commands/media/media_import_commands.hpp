@@ -47,8 +47,10 @@ void write_json(json::Writer& writer, const MediaPanelItem& item);
 //! Imports the file at `source_path` ("Add media", or "Add portrait" when
 //! `portrait`), linked to `target` when given, and announces "tree-changed".
 //! A portrait request is checked before anything is touched ("Only a person
-//! can have a portrait", or the picture message); the import's texts
-//! otherwise.
+//! can have a portrait", or the picture message). A file the import refuses
+//! answers the refusal itself ("unsupported file type '.exe' (allowed: …)",
+//! "file is 70 MiB; limit is 64 MiB", "cannot read …"); a failure of the
+//! copy answers "media: " and its reason.
 [[nodiscard]] std::expected<MediaPanelItem, std::string> media_add(std::string source_path,
                                                                    std::optional<store::LinkTarget> target,
                                                                    std::optional<std::string> caption,
