@@ -79,8 +79,12 @@ export function NoteEditor(props: NoteEditorProps) {
     lastAttempt.current = next;
     const ok = await props.save(next);
     if (ok && !note && props.resetAfterSave) {
+      // The emptied editor is what a blur arriving before the next render
+      // must see, or it would add the same note a second time.
+      const emptied: NoteState = { text: "", private: false, format: "plain", category: "" };
       lastAttempt.current = null;
-      setState({ text: "", private: false, format: "plain", category: "" });
+      stateRef.current = emptied;
+      setState(emptied);
     } else if (!ok) restore();
   };
 
