@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "commands/manifest_rows.hpp"
-#include "commands/tree_command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
 
-class Announcements : public TreeCommandTest {
+class Announcements : public CommandTest {
  protected:
   void SetUp() override {
-    TreeCommandTest::SetUp();
+    CommandTest::SetUp();
     father_ = add_person("Nils", "Berg", "M");
     mother_ = add_person("Anna", "Berg", "F", "1 Mar 1900");
     child_ = add_person("Eva", "Berg", "F");
