@@ -275,8 +275,7 @@ class CommandTest : public ::testing::Test {
   std::string rows(std::string_view sql) {
     return with_tree([&](store::TreeDocument& tree) {
       sqlite3_stmt* statement = nullptr;
-      EXPECT_EQ(sqlite3_prepare_v2(tree.handle(), std::string(sql).c_str(), -1, &statement, nullptr), SQLITE_OK)
-          << sql;
+      EXPECT_EQ(sqlite3_prepare_v2(tree.handle(), std::string(sql).c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
       std::string out;
       while (statement && sqlite3_step(statement) == SQLITE_ROW) {
         if (!out.empty()) out += ';';
@@ -314,7 +313,9 @@ class CommandTest : public ::testing::Test {
   TreeContents contents() { return backup::testing::dump_tables(tree_path()); }
 
   //! Turns privatize mode on: every write of the tree is then refused.
-  void privatize() { ASSERT_TRUE(with_tree([](store::TreeDocument& tree) { return store::switch_privatized(tree, true); })); }
+  void privatize() {
+    ASSERT_TRUE(with_tree([](store::TreeDocument& tree) { return store::switch_privatized(tree, true); }));
+  }
 
   // --- records -------------------------------------------------------------
 
