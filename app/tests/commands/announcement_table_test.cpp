@@ -2,11 +2,13 @@
 // call through the command table on a scratch tree sends exactly the events
 // its manifest entry lists (the "tree-changed" of the calling window for a
 // change of its tree), and a command whose entry lists none sends nothing.
-// The commands the tables here do not call are printed, so the gap is
+// The commands the desktop would have to answer are named with the reason;
+// the others the table does not call yet are printed, so the gap is
 // visible.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <set>
@@ -15,17 +17,17 @@
 #include <vector>
 
 #include "commands/manifest_rows.hpp"
-#include "commands/tree_command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
 
-class Announcements : public TreeCommandTest {
+class Announcements : public CommandTest {
  protected:
   void SetUp() override {
-    TreeCommandTest::SetUp();
+    CommandTest::SetUp();
     father_ = add_person("Nils", "Berg", "M");
     mother_ = add_person("Anna", "Berg", "F", "1 Mar 1900");
     child_ = add_person("Eva", "Berg", "F");
@@ -42,7 +44,15 @@ class Announcements : public TreeCommandTest {
         "INSERT INTO master_source(id, title) VALUES (6001, 'Parish register');"
         "INSERT INTO master_source(id, title) VALUES (6002, 'Census');"
         "INSERT INTO note(id, target_kind, target_id, text) VALUES (7001, 'person', " +
-        std::to_string(mother_) + ", 'A note');");
+        std::to_string(mother_) +
+        ", 'A note');"
+        "INSERT INTO repository(id, name) VALUES (8001, 'Archive'), (8002, 'Old archive');"
+        "INSERT INTO citation(id, master_source_id) VALUES (9001, 6001);"
+        "INSERT INTO fact(id, target_kind, target_id, tag, date_text) VALUES (10001, 'person', " +
+        std::to_string(mother_) +
+        ", 'RESI', '1920');"
+        "INSERT INTO media_item(id, file_name, guid, caption) VALUES (14001, 'media/farm.jpg', 'gm1', 'Farm');");
+    app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "data"; });
     (void)events();
   }
 
@@ -61,9 +71,28 @@ class Announcements : public TreeCommandTest {
       }
   }
 
+  // The payload with each "{table}" replaced by the newest id of that table.
+  std::string filled(std::string payload) {
+    for (std::size_t open = payload.find('{'); open != std::string::npos; open = payload.find('{', open + 1)) {
+      const std::size_t close = payload.find('}', open);
+      const std::string table = payload.substr(open + 1, close - open - 1);
+      if (table.empty() || !std::ranges::all_of(table, [](char c) { return std::islower(c) || c == '_'; })) continue;
+      payload.replace(open, close - open + 1, rows("SELECT MAX(id) FROM " + table));
+    }
+    return payload;
+  }
+
   std::string person(std::int64_t id) const { return R"({"kind":"person","id":)" + std::to_string(id) + "}"; }
 
   std::int64_t father_ = 0, mother_ = 0, child_ = 0, loner_ = 0, couple_ = 0;
+};
+
+// The commands no unit test can call: they hand a path or an address to
+// the desktop, which would open a window outside the test.
+const std::map<std::string, std::string> not_callable = {
+    {"reveal_path", "shows the path in the desktop's file manager"},
+    {"open_web_link", "opens the address in the desktop's browser"},
+    {"open_web_search", "opens the address in the desktop's browser"},
 };
 
 TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
@@ -71,9 +100,17 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
   for (auto& command : manifest_commands()) by_name.emplace(command.name, command);
   const std::string mother = std::to_string(mother_), child = std::to_string(child_);
   const std::string couple = std::to_string(couple_), loner = std::to_string(loner_);
+  const std::string father = std::to_string(father_);
+  const std::string folder = dir.path().string();
+  const std::string mother_target = person(mother_);
+  std::string pdf_bytes;
+  for (unsigned char byte : std::string_view("%PDF-1.4\n%%EOF\n"))
+    pdf_bytes += (pdf_bytes.empty() ? "[" : ",") + std::to_string(byte);
+  pdf_bytes += "]";
 
-  // Calls that change the tree, in an order in which each is valid; reads
-  // in between, which announce nothing.
+  // Calls in an order in which each is valid; reads in between, which
+  // announce nothing. "{tag}" and the like name the newest record of that
+  // kind when the call is made.
   const std::vector<std::pair<std::string, std::string>> calls = {
       {"get_person", R"({"id":)" + mother + "}"},
       {"ancestor_tree", R"({"personId":)" + child + "}"},
@@ -84,30 +121,113 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
       {"list_persons", R"({"query":"Berg"})"},
       {"search", R"({"query":"Berg"})"},
       {"get_relationship", R"({"id":)" + couple + "}"},
-      {"notes_for", R"({"target":)" + person(mother_) + "}"},
-      {"attachment_counts", R"({"target":)" + person(mother_) + "}"},
+      {"notes_for", R"({"target":)" + mother_target + "}"},
+      {"attachment_counts", R"({"target":)" + mother_target + "}"},
       {"tools_relationship", R"({"first":)" + mother + R"(,"second":)" + child + "}"},
       {"merge_preview", R"({"keep":)" + mother + R"(,"duplicate":)" + loner + "}"},
       {"existing_persons", R"({"ids":[)" + mother + ",999999]}"},
-      {"resolve_targets", R"({"targets":[)" + person(mother_) + "]}"},
+      {"resolve_targets", R"({"targets":[)" + mother_target + "]}"},
       {"person_portraits", R"({"personIds":[)" + mother + "]}"},
       {"name_index_parts", R"({"ids":[)" + mother + "]}"},
       {"date_check", R"({"text":"1 Mar 1900"})"},
       {"place_check", R"({"text":"Lund"})"},
       {"tools_soundex", R"({"name":"Berg"})"},
       {"tools_date_difference", R"({"first":"1900","second":"1950"})"},
-      {"tags_for", R"({"target":)" + person(mother_) + "}"},
-      {"target_citations", R"({"target":)" + person(mother_) + "}"},
+      {"tools_date_from_age", R"({"date":"1900","years":30,"direction":"birth"})"},
+      {"tags_for", R"({"target":)" + mother_target + "}"},
+      {"target_citations", R"({"target":)" + mother_target + "}"},
+      {"citations_for", R"({"target":)" + mother_target + "}"},
+      {"citation_usage", R"({"id":9001})"},
+      {"copy_citation_data", R"({"id":9001})"},
+      {"source_citations", R"({"sourceId":6001})"},
+      {"get_source_template", R"({"sourceId":6001})"},
+      {"get_record_note", R"({"kind":"master_source","id":6001})"},
+      {"fact_notes", R"({"factId":10001})"},
+      {"person_usage", R"({"id":)" + mother + "}"},
+      {"place_authority", R"({"id":5001})"},
+      {"place_usage", R"({"id":5001})"},
+      {"place_usage_scope", R"({"ids":[5001]})"},
+      {"place_suggestions", R"({"query":"Lu"})"},
+      {"local_place_search", R"({"query":"Lund"})"},
+      {"historical_events_within", R"({"from":1800,"to":1950})"},
+      {"fastfield_values", R"({"field":"surname","prefix":"B"})"},
+      {"change_log", R"({"limit":10,"offset":0})"},
+      {"list_web_links", R"({"target":)" + mother_target + "}"},
+      {"media_usage", R"({"id":14001})"},
+      {"media_repair_preview", R"({"folder":")" + folder + R"("})"},
+      {"evaluate_person_filter", R"({"conditions":[{"kind":"all","include":true}]})"},
+      {"convert_names_preview", R"({"case":"upper"})"},
+      {"find_replace_preview", R"({"request":{"find":"Berg","replace":"Borg","fields":["surname"]}})"},
+      {"spell_check_scan", R"({"areas":["notes"]})"},
+      {"report_supplement", R"({"parts":[]})"},
+      {"default_tree_path", R"({"name":"New tree","folder":")" + folder + R"("})"},
+      {"export_path_exists", R"({"path":")" + folder + R"(/none.pdf"})"},
+      {"ui_setting_set", R"({"name":"sidebar","value":"open"})"},
+      {"ui_setting_get", R"({"name":"sidebar"})"},
+      {"set_user_preferences", R"({"values":{"view.zoom":2}})"},
+      {"set_launch_preferences", R"({"preferences":{"check_for_updates":false}})"},
+      {"answer_usage_prompt", R"({"share":false})"},
+      {"answer_update_prompt", R"({"check":false})"},
+      {"track_ui_event", R"({"name":"opened_people"})"},
+      {"report_ui_error", R"({"message":"TypeError: x is undefined"})"},
+      {"set_native_menu", R"({"menus":[{"label":"File","items":[]}]})"},
+      {"focus_window", R"({"label":"main"})"},
+      {"report_export_csv", R"({"path":")" + folder + R"(/people.csv","csv":"name\nAnna\n"})"},
+      {"chart_export",
+       R"({"path":")" + folder + R"(/chart.svg","svg":"<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"})"},
       {"list_windows", "{}"},
+      {"spell_suggestions", R"({"text":"teh farm","start":0,"end":3})"},
+      {"spell_learn", R"({"word":"Quorvelish"})"},
+      {"report_export_pdf", R"({"path":")" + folder + R"(/report.pdf","bytes":)" + pdf_bytes + "}"},
+      {"save_person",
+       R"({"id":)" + father +
+           R"(,"input":{"names":[{"given":"Nils Olof","surname":"Berg","preferred":true}],"sex":"Male"}})"},
       {"create_person", R"({"given":"Ida","surname":"Holm","sex":"F"})"},
       {"create_person_quick", R"({"given":"Olaf","surname":"Holm","sex":"M"})"},
       {"create_place", R"({"name":"Uppsala"})"},
       {"create_tag", R"({"name":"Emigrants"})"},
+      {"link_tag", R"({"tagId":{tag},"target":)" + mother_target + "}"},
+      {"unlink_tag", R"({"tagId":{tag},"target":)" + mother_target + "}"},
       {"create_task", R"({"text":"Find the ship"})"},
+      {"update_task", R"({"id":{task},"text":"Find the ship's list"})"},
+      {"delete_task", R"({"id":{task}})"},
+      {"save_web_link", R"({"target":)" + mother_target + R"(,"title":"Parish","url":"https://example.org/lund"})"},
+      {"delete_web_link", R"({"id":{web_link}})"},
       {"update_note", R"({"id":7001,"text":"Born at the farm"})"},
-      {"add_fact", R"({"input":{"owner":)" + person(mother_) + R"(,"tag":"DEAT","date_text":"1950"}})"},
+      {"add_note", R"({"target":)" + mother_target + R"(,"text":"Moved to Lund"})"},
+      {"set_record_note", R"({"kind":"master_source","id":6001,"text":"Kept at the church"})"},
+      {"add_fact", R"({"input":{"owner":)" + mother_target + R"(,"tag":"DEAT","date_text":"1950"}})"},
+      {"update_fact", R"({"id":10001,"input":{"owner":)" + mother_target + R"(,"tag":"RESI","date_text":"1921"}})"},
+      {"set_preferred_fact", R"({"id":10001})"},
+      {"save_death_fact", R"({"input":{"owner":)" + person(father_) + R"(,"tag":"DEAT","date_text":"1948"}})"},
+      {"delete_fact", R"({"id":10001})"},
+      {"save_fact_type", R"({"input":{"name":"Voyage","class":"person_event"}})"},
+      {"save_historical_event", R"({"input":{"name":"The great frost","start_year":1908}})"},
+      {"delete_historical_event", R"({"id":{historical_event}})"},
       {"create_master_source", R"({"input":{"title":"Letters"}})"},
+      {"save_source", R"({"id":6001,"input":{"title":"Parish register of Lund"}})"},
       {"create_citation", R"({"input":{"master_source_id":6001,"page_number":"12"}})"},
+      {"save_citation", R"({"id":9001,"input":{"master_source_id":6001,"page_number":"13"}})"},
+      {"save_citation_extra", R"({"id":9001,"extra":{"web_address":"https://example.org/page"}})"},
+      {"link_citation", R"({"id":9001,"target":)" + mother_target + R"(,"certainty":2})"},
+      {"unlink_citation", R"({"id":9001,"target":)" + mother_target + "}"},
+      {"save_repository", R"({"input":{"id":0,"name":"Town archive"}})"},
+      {"replace_repository", R"({"id":8002,"with":8001})"},
+      {"delete_repository", R"({"id":8001})"},
+      {"set_reference_options", R"({"options":{"individual":{"enabled":true}}})"},
+      {"save_place", R"({"input":{"id":5001,"name":"Lund, Skane"}})"},
+      {"media_link", R"({"id":14001,"target":)" + mother_target + "}"},
+      {"set_person_portrait", R"({"personId":)" + mother + R"(,"mediaId":14001})"},
+      {"media_remove_link", R"({"mediaId":14001,"target":)" + mother_target + "}"},
+      {"save_media", R"({"id":14001,"caption":"The farm","private":false})"},
+      {"set_color_code",
+       R"({"personId":)" + mother + R"(,"scheme":"person","colors":["red"],"includeDescendants":false})"},
+      {"set_smart_filters", R"({"filters":[{"name":"All"}],"label":""})"},
+      {"update_relationship", R"({"id":)" + couple + R"(,"status":"married"})"},
+      {"update_child_link", R"({"childId":)" + child + R"(,"relationshipId":)" + couple + R"(,"childOrder":2})"},
+      {"mark_parent_nature_reviewed", R"({"childId":)" + child + R"(,"relationshipId":)" + couple + "}"},
+      {"convert_names_apply", R"({"case":"upper"})"},
+      {"find_replace_apply", R"({"request":{"find":"BERG","replace":"Borg","fields":["surname"]}})"},
       {"set_privatized", R"({"on":true})"},
       {"set_privatized", R"({"on":false})"},
       {"undo", "{}"},
@@ -116,23 +236,46 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
       {"sort_children_apply", "{}"},
       {"remove_child_link", R"({"childId":)" + child + R"(,"relationshipId":)" + couple + "}"},
       {"add_child_to_relationship", R"({"relationshipId":)" + couple + R"(,"childId":)" + child + "}"},
+      {"link_spouse", R"({"personId":)" + loner + R"(,"status":"married"})"},
+      {"delete_relationship", R"({"id":{relationship}})"},
+      {"set_parents", R"({"childId":)" + loner + R"(,"fatherId":)" + father + "}"},
       {"merge_places", R"({"keep":5001,"duplicate":5002})"},
       {"replace_source", R"({"id":6002,"with":6001})"},
+      {"delete_citation", R"({"id":9001})"},
+      {"delete_source", R"({"id":{master_source}})"},
       {"delete_note", R"({"id":7001})"},
-      {"delete_person", R"({"id":)" + loner + "}"},
+      {"merge_persons", R"({"keep":)" + mother + R"(,"duplicate":{person}})"},
+      {"delete_person", R"({"id":{person}})"},
+      {"force_delete_person", R"({"id":)" + loner + "}"},
       {"delete_place", R"({"id":5001})"},
+      {"save_tree", "{}"},
+      {"compact_file", "{}"},
+      {"new_tree", R"({"path":")" + folder + R"(/Second.qvl"})"},
+      {"open_tree", R"({"path":")" + tree_path().string() + R"("})"},
+      {"remove_recent_tree", R"({"path":")" + folder + R"(/Second.qvl"})"},
+      {"clear_recent_trees", "{}"},
+      {"minimize_window", "{}"},
+      {"zoom_window", "{}"},
       {"close_tree", "{}"},
+      {"close_window", "{}"},
+      {"close_all_windows", "{}"},
   };
   std::set<std::string> called;
   for (const auto& [name, payload] : calls) {
     ASSERT_TRUE(by_name.contains(name)) << name;
-    expect_announced(by_name.at(name), payload);
+    expect_announced(by_name.at(name), filled(payload));
     called.insert(name);
   }
 
+  // Bare calls of the commands without arguments count as well: the test
+  // below holds them to sending nothing.
   std::ostringstream not_called;
-  for (const auto& [name, command] : by_name)
-    if (command.kind != "async" && !called.contains(name)) not_called << ' ' << name;
+  for (const auto& [name, command] : by_name) {
+    const bool bare = command.events.empty() &&
+                      std::ranges::none_of(command.args, [](const auto& a) { return a.presence == "required"; });
+    if (command.kind != "async" && !called.contains(name) && !bare && !not_callable.contains(name))
+      not_called << ' ' << name;
+  }
   std::cout << "Announcements not checked by a call:" << not_called.str() << '\n';
 }
 

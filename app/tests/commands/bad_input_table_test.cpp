@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/manifest_rows.hpp"
-#include "commands/tree_command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
@@ -40,10 +40,10 @@ std::vector<std::string> bad_payloads(const ManifestCommand& command) {
   return payloads;
 }
 
-class BadInput : public TreeCommandTest {
+class BadInput : public CommandTest {
  protected:
   void SetUp() override {
-    TreeCommandTest::SetUp();
+    CommandTest::SetUp();
     first_ = add_person("Anna", "Berg", "F", "1 Mar 1900");
     second_ = add_person("Nils", "Berg", "M");
     exec(

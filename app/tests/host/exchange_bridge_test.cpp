@@ -7,7 +7,7 @@
 #include <future>
 #include <sstream>
 
-#include "commands/exchange/async_command_fixture.hpp"
+#include "commands/exchange/gedcom_text.hpp"
 #include "host/bridge_test_support.hpp"
 #include "qvl/app/updates/update_flow.hpp"
 

@@ -13,8 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/call_test_support.hpp"
-#include "commands/command_test_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/async_runner.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/commands/system/update_commands.hpp"

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/call_test_support.hpp"
+#include "commands/command_test.hpp"
 #include "commands/probe/probe_commands.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/shell/window_scope.hpp"

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands {
 namespace {
 
 using core::TargetKind;
 
-class TagCommands : public testing::CommandTree {
+class TagCommands : public testing::CommandTest {
  protected:
   void SetUp() override { exec("INSERT INTO person(id, guid) VALUES(1, 'g1')"); }
   const store::LinkTarget ann{TargetKind::Person, 1};
@@ -38,7 +38,7 @@ TEST_F(TagCommands, CreateTrimsFindsExistingAndAnnouncesEveryTime) {
 }
 
 TEST_F(TagCommands, BlankNameIsRefusedBeforeTheTree) {
-  close_tree();
+  unload_tree();
   auto refused = create_tag(" \t", std::nullopt, state, app);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Tag name is required");

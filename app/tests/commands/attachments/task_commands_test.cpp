@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands {
 namespace {
 
 using core::TargetKind;
 
-class TaskCommands : public testing::CommandTree {
+class TaskCommands : public testing::CommandTest {
  protected:
   void SetUp() override {
     exec(
@@ -129,7 +129,7 @@ TEST_F(TaskCommands, RefusalsChangeNothingAndSendNothing) {
   EXPECT_EQ(rows("SELECT * FROM task") + history(), before);
   EXPECT_TRUE(events().empty());
 
-  close_tree();
+  unload_tree();
   auto no_tree = list_tasks(std::nullopt, std::nullopt, std::nullopt, state);
   ASSERT_FALSE(no_tree);
   EXPECT_EQ(no_tree.error(), "no tree is open");

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands {
 namespace {
@@ -63,7 +63,7 @@ TEST(WebLinkRules, PersonSearchAddresses) {
   EXPECT_EQ(person_search_address(longest).value_or(""), longest);
 }
 
-class WebLinkCommands : public testing::CommandTree {
+class WebLinkCommands : public testing::CommandTest {
  protected:
   void SetUp() override {
     exec(
@@ -116,7 +116,7 @@ TEST_F(WebLinkCommands, OpenHandsOnlyCheckedAddressesToTheHost) {
 }
 
 TEST_F(WebLinkCommands, SearchNeedsNoTreeAndRefusalsChangeNothing) {
-  close_tree();
+  unload_tree();
   ASSERT_TRUE(open_web_search("https://www.filae.com/", app));
   auto no_tree = open_web_link(1, state, app);
   ASSERT_FALSE(no_tree);

@@ -8,16 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/exchange/async_command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/json/reader.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
 
-class AutoBackupCommands : public AsyncTreeCommandTest {
+class AutoBackupCommands : public CommandTest {
  protected:
   void SetUp() override {
-    AsyncTreeCommandTest::SetUp();
+    CommandTest::SetUp();
     add_person("Ann", "Smith");
     set_prefs(R"({"backup.auto":false,"backup.keep":1})");
   }
@@ -25,7 +25,7 @@ class AutoBackupCommands : public AsyncTreeCommandTest {
   void set_prefs(std::string_view text) {
     auto parsed = json::parse(text);
     ASSERT_TRUE(parsed);
-    app::testing::with_app_data(app_.state, [&](app_data::AppDataState& data) {
+    app::testing::with_app_data(state, [&](app_data::AppDataState& data) {
       data.data_folder = at("appdata");
       data.user_prefs.clear();
       for (auto it = parsed->begin(); it != parsed->end(); ++it) data.user_prefs.emplace(it.key(), it.value());
@@ -76,10 +76,10 @@ TEST_F(AutoBackupCommands, TheStatusListsOnlyBackupsThatVerifyAndShowsDamagedOne
 }
 
 TEST_F(AutoBackupCommands, WithoutTreeOrAppDataFolder) {
-  app::testing::with_app_data(app_.state, [](app_data::AppDataState& data) { data.data_folder.reset(); });
+  app::testing::with_app_data(state, [](app_data::AppDataState& data) { data.data_folder.reset(); });
   EXPECT_EQ(call("auto_backup_now"), "error: App data folder unavailable");
   EXPECT_EQ(call("auto_backup_tick"), "null");
-  close_tree();
+  unload_tree();
   for (const char* command : {"auto_backup_now", "auto_backup_tick", "backup_status"})
     EXPECT_EQ(call(command), "error: no tree is open") << command;
   EXPECT_EQ(events(), std::vector<host::RecordedEvent>{});

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/exchange/async_command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
@@ -17,14 +17,14 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class BackupCommands : public AsyncTreeCommandTest {
+class BackupCommands : public CommandTest {
  protected:
   void SetUp() override {
-    AsyncTreeCommandTest::SetUp();
+    CommandTest::SetUp();
     add_person("Ann", "Smith");
     exec("INSERT INTO media_item (file_name, guid) VALUES ('media/portrait.jpg', 'g1')");
     write("media/portrait.jpg", "portrait bytes");
-    app::testing::with_app_data(app_.state, [&](app_data::AppDataState& data) { data.data_folder = at("appdata"); });
+    app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = at("appdata"); });
   }
 
   std::string create(const fs::path& out, bool media) {
@@ -61,7 +61,7 @@ TEST_F(BackupCommands, ArchiveInfoListsTheDirectory) {
             "error: not a ZIP archive (missing end-of-central-directory)");
   EXPECT_EQ(call("archive_info", text_arg("path", at("gone.zip").string())),
             "error: cannot read " + at("gone.zip").string() + ": No such file or directory (os error 2)");
-  close_tree();  // needs no tree
+  unload_tree();  // needs no tree
   EXPECT_EQ(json::Value::parse(call("archive_info", text_arg("path", archive.string())))["entry_count"], 3);
 }
 
@@ -89,7 +89,7 @@ TEST_F(BackupCommands, CreateRefusalsKeepWhatIsThere) {
   EXPECT_FALSE(fs::exists(at("x.qvlb")));
   EXPECT_EQ(last_attempt()["ok"], false);  // the refused path was recorded
   EXPECT_EQ(usage(), Usage{});
-  close_tree();
+  unload_tree();
   EXPECT_EQ(create(at("y.qvlb"), false), "error: no tree is open");
   EXPECT_EQ(usage(), Usage{});
 }
@@ -104,7 +104,7 @@ TEST_F(BackupCommands, RestoreShowsTheRestoredTreeWithItsMedia) {
   EXPECT_EQ(backup::testing::read_file(at("restored/media/portrait.jpg")), "portrait bytes");
   EXPECT_EQ(backup::testing::dump_tables(dest)["person"], original.at("person"));
   EXPECT_EQ(backup::testing::dump_tables(dest)["media_item"], original.at("media_item"));
-  EXPECT_EQ(app_.state.app_data.lock()->recent_list.front().path, dest.string());
+  EXPECT_EQ(state.app_data.lock()->recent_list.front().path, dest.string());
   EXPECT_EQ(events(), Events{main_tree_changed});
 
   // Without media only the tree comes back, though the manifest has them.
@@ -148,7 +148,7 @@ TEST_F(BackupCommands, DamagedArchivesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(files(), files_before) << c.name;
     EXPECT_EQ(events(), Events{}) << c.name;
   }
-  EXPECT_EQ(shown_path(), dir_ / "Tree.qvl");
+  EXPECT_EQ(shown_path(), tree_path());
   EXPECT_EQ(contents(), before);
 }
 
@@ -165,7 +165,7 @@ TEST_F(BackupCommands, ARestoreThatFailsHalfWayRemovesWhatItWrote) {
   EXPECT_TRUE(answer.starts_with("error: Restore failed; original documents preserved: ")) << answer;
   EXPECT_EQ(files(), files_before);
   EXPECT_EQ(backup::testing::read_file(at("dest/media/second.jpg")), "someone else's picture");
-  EXPECT_EQ(shown_path(), dir_ / "Tree.qvl");
+  EXPECT_EQ(shown_path(), tree_path());
   EXPECT_EQ(contents(), before);
   EXPECT_EQ(events(), Events{});
 }

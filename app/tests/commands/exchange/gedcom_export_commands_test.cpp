@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/exchange/async_command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
@@ -16,10 +16,10 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class GedcomExportCommands : public AsyncTreeCommandTest {
+class GedcomExportCommands : public CommandTest {
  protected:
   void SetUp() override {
-    AsyncTreeCommandTest::SetUp();
+    CommandTest::SetUp();
     add_person("Ann", "Smith", "F", "1820");
     add_person("Bob", "Smith", "M", "1822");
   }
@@ -81,7 +81,7 @@ TEST_F(GedcomExportCommands, OptionsAreOptionalAndAMissingFolderIsMade) {
 
 TEST_F(GedcomExportCommands, RefusalsWriteNothingAndRecordNothing) {
   const std::string existing = write("taken.ged", "keep me");
-  const std::string own = (dir_ / "Tree.qvl").string();
+  const std::string own = (tree_path()).string();
   // Another name of the same file is the same file, by device and inode.
   const std::string alias = at("alias.qvl").string();
   fs::create_symlink(own, alias);
@@ -109,7 +109,7 @@ TEST_F(GedcomExportCommands, RefusalsWriteNothingAndRecordNothing) {
   EXPECT_EQ(contents(), before);
   EXPECT_EQ(files(), files_before);
   EXPECT_EQ(usage(), Usage{});
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("preview_export", R"({"options":{}})"), "error: no tree is open");
   EXPECT_EQ(export_call(at("x.ged"), "7.0"), "error: no tree is open");
 }

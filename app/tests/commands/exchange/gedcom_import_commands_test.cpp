@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "commands/exchange/async_command_fixture.hpp"
+#include "commands/command_test.hpp"
+#include "commands/exchange/gedcom_text.hpp"
 #include "qvl/store/schema/record_counts.hpp"
 
 namespace qvl::app::commands::testing {
@@ -18,7 +19,7 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class GedcomImportCommands : public AsyncTreeCommandTest {
+class GedcomImportCommands : public CommandTest {
  protected:
   std::int64_t persons() {
     return with_tree([](store::TreeDocument& doc) { return store::count_tree_records(doc)->persons; });
@@ -113,7 +114,7 @@ TEST_F(GedcomImportCommands, AFaultHalfWayLeavesTheTreeExactlyAsBefore) {
 }
 
 TEST_F(GedcomImportCommands, AWindowWithoutATreeRecordsTheFailure) {
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("import_gedcom", text_arg("path", write("smith.ged", gedcom_text(3)))), "error: no tree is open");
   EXPECT_EQ(usage(), (Usage{{"gedcom_import_failed", R"({"gedcom_version":"5.5.1","how":"import"})"}}));
 }
@@ -134,7 +135,7 @@ TEST_F(GedcomImportCommands, TwoImportsOfOneTreeOnThePoolRunOneAfterTheOther) {
     for (int i = 0; i < 2; ++i) {
       auto [request, answered] = make_call("import_gedcom", text_arg("path", path));
       answers.push_back(answered);
-      EXPECT_TRUE(invoke_handler(std::move(request), app_.app));
+      EXPECT_TRUE(invoke_handler(std::move(request), app));
     }
     std::ostringstream waited;
     pool.finish(waited);

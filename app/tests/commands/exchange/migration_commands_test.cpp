@@ -9,7 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/exchange/async_command_fixture.hpp"
+#include "commands/command_test.hpp"
+#include "commands/exchange/gedcom_text.hpp"
 #include "qvl/app/app_data/app_data_files.hpp"
 
 namespace qvl::app::commands::testing {
@@ -18,7 +19,7 @@ namespace {
 using Events = std::vector<host::RecordedEvent>;
 using Usage = std::vector<updates::UsageEvent>;
 
-class MigrationCommands : public AsyncTreeCommandTest {
+class MigrationCommands : public CommandTest {
  protected:
   // The preview's answer for the source at `path`.
   json::Value preview(const std::string& path) {
@@ -31,7 +32,7 @@ class MigrationCommands : public AsyncTreeCommandTest {
   }
 
   // No working folder of a migration is left in the test's folder.
-  void expect_no_working_folder() {
+  void expect_no_working_dir() {
     for (const std::string& name : files()) EXPECT_EQ(name.find(".quorvel-import-"), std::string::npos) << name;
   }
 };
@@ -75,11 +76,11 @@ TEST_F(MigrationCommands, CreateShowsTheNewTreeInTheWindow) {
   EXPECT_EQ(answer["validation"],
             "SQLite integrity, foreign keys, imported person/family counts, and unchanged source SHA-256 verified.");
   EXPECT_EQ(shown_path(), dest);
-  EXPECT_EQ(app_.state.app_data.lock()->recent_list.front().name, "Smith Family");
+  EXPECT_EQ(state.app_data.lock()->recent_list.front().name, "Smith Family");
   EXPECT_EQ(events(), Events{main_tree_changed});
   EXPECT_EQ(usage(), (Usage{{"gedcom_imported",
                              R"({"citations":0,"errors":0,"gedcom_version":"5.5.1","how":"new_tree","people":3})"}}));
-  expect_no_working_folder();
+  expect_no_working_dir();
 }
 
 TEST_F(MigrationCommands, CreateRefusalsWriteNothingAndKeepTheWindowsTree) {
@@ -113,7 +114,7 @@ TEST_F(MigrationCommands, CreateRefusalsWriteNothingAndKeepTheWindowsTree) {
   }
   EXPECT_EQ(files(), files_before);
   EXPECT_EQ(backup::testing::read_file(taken), "someone's file");
-  EXPECT_EQ(shown_path(), dir_ / "Tree.qvl");
+  EXPECT_EQ(shown_path(), tree_path());
   EXPECT_EQ(events(), Events{});
 }
 
@@ -124,7 +125,7 @@ TEST_F(MigrationCommands, CreateFromAnArchiveUnpacksItsGedcomUnderAFixedName) {
   auto answer = json::Value::parse(create(archive, dest, preview(archive)["sha256"]));
   EXPECT_EQ(answer["report"]["import"]["individuals"], 3) << answer.dump();
   EXPECT_EQ(shown_path(), dest);
-  expect_no_working_folder();
+  expect_no_working_dir();
 }
 
 TEST_F(MigrationCommands, ExecuteImportsIntoTheOpenTreeAndAnnouncesEveryOutcome) {
@@ -146,7 +147,7 @@ TEST_F(MigrationCommands, ExecuteImportsIntoTheOpenTreeAndAnnouncesEveryOutcome)
   EXPECT_EQ(events(), Events{});
   EXPECT_EQ(usage(), Usage{});
 
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("migration_execute", text_arg("path", gedcom)), "error: no tree is open");
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/facts/fact_tree_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/core/date_entry.hpp"
 #include "qvl/store/families/couple_edits.hpp"
 #include "qvl/store/people/privatize.hpp"
@@ -22,7 +22,7 @@ const std::string empty_place_text =
     "(each part must be a real place name).";
 const std::string privatized_text = "This tree is privatized. Turn off File \u2192 Privatize File to make changes.";
 
-class FactCommands : public testing::FactTree {
+class FactCommands : public testing::CommandTest {
  protected:
   FactCommands() : ann_(add_person("Ann", "Lee")), bob_(add_person("Bob", "Lee")) {}
 
@@ -36,7 +36,7 @@ class FactCommands : public testing::FactTree {
   }
 
   std::int64_t added(FactInput in) {
-    auto id = add_fact(std::move(in), state_, app_);
+    auto id = add_fact(std::move(in), state, app);
     EXPECT_TRUE(id.has_value()) << (id ? "" : id.error());
     (void)events();
     return id.value_or(-1);
@@ -68,7 +68,7 @@ TEST_F(FactCommands, AddStoresTheNormalFormsAndAnnounces) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    auto id = expect_announced([&] { return add_fact(input(c.date, c.place), state_, app_); });
+    auto id = expect_announced([&] { return add_fact(input(c.date, c.place), state, app); });
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(stored(*id), c.stored);
     EXPECT_EQ(last_step(), "add_fact|Add fact");
@@ -96,13 +96,13 @@ TEST_F(FactCommands, WhenTheTypedTextsAreChecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.add_in_tree);
     if (c.add_in_tree != "<success>") {
-      expect_refused([&] { return add_fact(input(c.date, c.place), state_, app_); }, c.add_in_tree);
-      expect_refused([&] { return update_fact(fact, input(c.date, c.place), std::nullopt, state_, app_); },
+      expect_refused([&] { return add_fact(input(c.date, c.place), state, app); }, c.add_in_tree);
+      expect_refused([&] { return update_fact(fact, input(c.date, c.place), std::nullopt, state, app); },
                      c.add_in_tree);
     }
     WindowScope no_tree("tree-1");
-    expect_refused([&] { return add_fact(input(c.date, c.place), state_, app_); }, c.add_without_tree);
-    expect_refused([&] { return update_fact(fact, input(c.date, c.place), false, state_, app_); }, "no tree is open");
+    expect_refused([&] { return add_fact(input(c.date, c.place), state, app); }, c.add_without_tree);
+    expect_refused([&] { return update_fact(fact, input(c.date, c.place), false, state, app); }, "no tree is open");
   }
 }
 
@@ -122,17 +122,17 @@ TEST_F(FactCommands, AnEditKeepsTheStoredDateOnlyWhenAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     exec("UPDATE fact SET date_text='4 Dec 1850' WHERE id=" + std::to_string(fact));
-    expect_announced([&] { return update_fact(fact, input(c.date, "Copenhagen,Denmark"), c.preserve, state_, app_); });
+    expect_announced([&] { return update_fact(fact, input(c.date, "Copenhagen,Denmark"), c.preserve, state, app); });
     EXPECT_EQ(stored(fact), c.stored);
     EXPECT_EQ(last_step(), "update_fact|Edit fact");
   }
   // The kept-date path still checks the place, and finds the fact only
   // among the input owner's facts.
-  expect_refused([&] { return update_fact(fact, input("x", ""), true, state_, app_); }, empty_place_text);
+  expect_refused([&] { return update_fact(fact, input("x", ""), true, state, app); }, empty_place_text);
   FactInput other = input("1850", std::nullopt);
   other.owner.id = bob_;
-  expect_refused([&] { return update_fact(fact, other, true, state_, app_); }, "fact not found");
-  expect_refused([&] { return update_fact(fact, other, false, state_, app_); },
+  expect_refused([&] { return update_fact(fact, other, true, state, app); }, "fact not found");
+  expect_refused([&] { return update_fact(fact, other, false, state, app); },
                  "A fact edit cannot move it to a different person or couple.");
 }
 
@@ -140,31 +140,30 @@ TEST_F(FactCommands, RefusalsChangeNothingAndAnnounceNothing) {
   const std::int64_t fact = added(input("1850", std::nullopt));
   FactInput missing_owner = input("1850", std::nullopt);
   missing_owner.owner.id = 999;
-  expect_refused([&] { return add_fact(missing_owner, state_, app_); },
+  expect_refused([&] { return add_fact(missing_owner, state, app); },
                  "The selected record no longer exists in this tree");
-  expect_refused([&] { return delete_fact(999, state_, app_); }, "fact not found");
-  expect_refused([&] { return set_preferred_fact(999, state_, app_); }, "fact not found");
-  expect_refused([&] { return save_death_fact(999, input("1900", std::nullopt, "DEAT"), true, state_, app_); },
+  expect_refused([&] { return delete_fact(999, state, app); }, "fact not found");
+  expect_refused([&] { return set_preferred_fact(999, state, app); }, "fact not found");
+  expect_refused([&] { return save_death_fact(999, input("1900", std::nullopt, "DEAT"), true, state, app); },
                  "fact not found");
 
   with_tree([](store::TreeDocument& doc) { ASSERT_TRUE(store::switch_privatized(doc, true).has_value()); });
   (void)events();
-  expect_refused([&] { return add_fact(input("1850", std::nullopt), state_, app_); }, privatized_text);
-  expect_refused([&] { return update_fact(fact, input("1851", std::nullopt), false, state_, app_); }, privatized_text);
-  expect_refused([&] { return delete_fact(fact, state_, app_); }, privatized_text);
-  expect_refused([&] { return set_preferred_fact(fact, state_, app_); }, privatized_text);
-  expect_refused(
-      [&] { return save_death_fact(std::nullopt, input("1900", std::nullopt, "DEAT"), false, state_, app_); },
-      privatized_text);
+  expect_refused([&] { return add_fact(input("1850", std::nullopt), state, app); }, privatized_text);
+  expect_refused([&] { return update_fact(fact, input("1851", std::nullopt), false, state, app); }, privatized_text);
+  expect_refused([&] { return delete_fact(fact, state, app); }, privatized_text);
+  expect_refused([&] { return set_preferred_fact(fact, state, app); }, privatized_text);
+  expect_refused([&] { return save_death_fact(std::nullopt, input("1900", std::nullopt, "DEAT"), false, state, app); },
+                 privatized_text);
 }
 
 // Every window that shows the tree hears of the change, whichever of them
 // made it, named in byte order ("tree-10" before "tree-2").
 TEST_F(FactCommands, ASharedTreeIsAnnouncedToEveryWindowShowingIt) {
-  state_.windows.share_window_tree("main", "tree-2");
-  state_.windows.share_window_tree("main", "tree-10");
+  state.windows.share_window_tree("main", "tree-2");
+  state.windows.share_window_tree("main", "tree-10");
   WindowScope second("tree-2");
-  auto id = add_fact(input("1850", std::nullopt), state_, app_);
+  auto id = add_fact(input("1850", std::nullopt), state, app);
   ASSERT_TRUE(id.has_value()) << id.error();
   EXPECT_EQ(events(),
             (std::vector<host::RecordedEvent>{{"*", "tree-changed", R"({"windows":["main","tree-10","tree-2"]})"}}));
@@ -174,11 +173,11 @@ TEST_F(FactCommands, ASharedTreeIsAnnouncedToEveryWindowShowingIt) {
 TEST_F(FactCommands, DeleteAndPreferAreOneStepEach) {
   const std::int64_t first = added(input("1850", std::nullopt));
   const std::int64_t second = added(input("1851", std::nullopt));
-  expect_announced([&] { return set_preferred_fact(second, state_, app_); });
+  expect_announced([&] { return set_preferred_fact(second, state, app); });
   EXPECT_EQ(last_step(), "prefer_fact|Make preferred fact");
   EXPECT_EQ(text("SELECT group_concat(id || ':' || preferred, ',') FROM fact ORDER BY id"),
             std::to_string(first) + ":0," + std::to_string(second) + ":1");
-  expect_announced([&] { return delete_fact(second, state_, app_); });
+  expect_announced([&] { return delete_fact(second, state, app); });
   EXPECT_EQ(last_step(), "delete_fact|Delete fact");
   EXPECT_EQ(text("SELECT group_concat(id, ',') FROM fact"), std::to_string(first));
 }
@@ -188,11 +187,11 @@ TEST_F(FactCommands, ADeathFactMarksTheOngoingCouples) {
       [&](store::TreeDocument& doc) { return store::link_spouse_edit(doc, ann_, bob_, "Ongoing").value_or(-1); });
   // A new death fact checks its date whatever preserveDate says.
   expect_refused(
-      [&] { return save_death_fact(std::nullopt, input("32 Foo 1900", std::nullopt, "DEAT"), true, state_, app_); },
+      [&] { return save_death_fact(std::nullopt, input("32 Foo 1900", std::nullopt, "DEAT"), true, state, app); },
       core::normalize_date_input("32 Foo 1900").error());
 
   auto saved = expect_announced([&] {
-    return save_death_fact(std::nullopt, input("2 jan 1900", std::nullopt, "DEAT"), std::nullopt, state_, app_);
+    return save_death_fact(std::nullopt, input("2 jan 1900", std::nullopt, "DEAT"), std::nullopt, state, app);
   });
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(wire(*saved),
@@ -201,7 +200,7 @@ TEST_F(FactCommands, ADeathFactMarksTheOngoingCouples) {
   EXPECT_EQ(text("SELECT status FROM relationship WHERE id=" + std::to_string(couple)), "deceased");
 
   auto again = expect_announced(
-      [&] { return save_death_fact(saved->id, input("unreadable", "Uppsala, Sweden", "DEAT"), true, state_, app_); });
+      [&] { return save_death_fact(saved->id, input("unreadable", "Uppsala, Sweden", "DEAT"), true, state, app); });
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(wire(*again), R"({"id":)" + std::to_string(saved->id) + R"(,"relationships":[]})");
   EXPECT_EQ(stored(saved->id), "2 Jan 1900|Uppsala, Sweden");
@@ -213,17 +212,17 @@ TEST_F(FactCommands, NotesOfAFact) {
     for (const char* text : {"first", "second"})
       ASSERT_TRUE(store::add_note_edit(doc, {core::TargetKind::Fact, fact}, "", text, false, "plain").has_value());
   });
-  auto notes = fact_notes(fact, state_);
+  auto notes = fact_notes(fact, state);
   ASSERT_TRUE(notes.has_value());
   ASSERT_EQ(notes->size(), 2U);
   EXPECT_LT((*notes)[0].id, (*notes)[1].id);
   EXPECT_EQ(wire((*notes)[0]), R"({"id":)" + std::to_string((*notes)[0].id) + R"(,"target":{"kind":"fact","id":)" +
                                    std::to_string(fact) +
                                    R"(},"category":"","text":"first","private":false,"format":"plain"})");
-  EXPECT_EQ(wire(fact_notes(999, state_).value()), "[]");
+  EXPECT_EQ(wire(fact_notes(999, state).value()), "[]");
   EXPECT_EQ(events(), std::vector<host::RecordedEvent>{});
   WindowScope no_tree("tree-1");
-  EXPECT_EQ(fact_notes(fact, state_).error(), "no tree is open");
+  EXPECT_EQ(fact_notes(fact, state).error(), "no tree is open");
 }
 
 TEST_F(FactCommands, CompletionsAreLimitedAndClamped) {
@@ -238,16 +237,16 @@ TEST_F(FactCommands, CompletionsAreLimitedAndClamped) {
   const Case cases[] = {{std::nullopt, 12}, {0, 1}, {-5, 1}, {1, 1}, {50, 50}, {500, 50}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit.value_or(-1000));
-    auto values = fastfield_values("given", "name", std::nullopt, c.limit, state_);
+    auto values = fastfield_values("given", "name", std::nullopt, c.limit, state);
     ASSERT_TRUE(values.has_value()) << values.error();
     EXPECT_EQ(values->size(), c.answered);
   }
-  EXPECT_EQ(fastfield_values("surname", "l", std::nullopt, std::nullopt, state_).value(),
+  EXPECT_EQ(fastfield_values("surname", "l", std::nullopt, std::nullopt, state).value(),
             std::vector<std::string>{"Lee"});
-  EXPECT_EQ(fastfield_values("place", "l", std::nullopt, std::nullopt, state_).error(), "unknown fastfield place");
+  EXPECT_EQ(fastfield_values("place", "l", std::nullopt, std::nullopt, state).error(), "unknown fastfield place");
   EXPECT_EQ(events(), std::vector<host::RecordedEvent>{});
   WindowScope no_tree("tree-1");
-  EXPECT_EQ(fastfield_values("given", "n", std::nullopt, std::nullopt, state_).error(), "no tree is open");
+  EXPECT_EQ(fastfield_values("given", "n", std::nullopt, std::nullopt, state).error(), "no tree is open");
 }
 
 TEST(DateCheckCommand, AnswersOneOfThreeShapesWithoutATree) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "commands/facts/fact_tree_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::app::commands {
@@ -16,7 +16,7 @@ namespace {
 using store::tools::FactTypeInput;
 using testing::wire;
 
-class FactTypeCommands : public testing::FactTree {
+class FactTypeCommands : public testing::CommandTest {
  protected:
   // The two name and sex rows that imports of some files leave behind.
   void add_name_and_sex_types() {
@@ -28,7 +28,7 @@ class FactTypeCommands : public testing::FactTree {
 
 TEST_F(FactTypeCommands, ThePickerListHasEveryTypeInKeyOrder) {
   add_name_and_sex_types();
-  auto list = list_fact_types(state_);
+  auto list = list_fact_types(state);
   ASSERT_TRUE(list.has_value()) << list.error();
   ASSERT_TRUE(list->is_array());
   ASSERT_GT(list->size(), 2U);
@@ -57,7 +57,7 @@ TEST_F(FactTypeCommands, TheManagerListCountsUseAndLeavesOutNameAndSex) {
   const std::int64_t ann = add_person("Ann", "Lee");
   exec("INSERT INTO fact(target_kind, target_id, tag) VALUES('person'," + std::to_string(ann) + ",'BIRT'),('person'," +
        std::to_string(ann) + ",'BIRT')");
-  auto rows = fact_type_usage(state_);
+  auto rows = fact_type_usage(state);
   ASSERT_TRUE(rows.has_value()) << rows.error();
   auto birth = std::find_if(rows->begin(), rows->end(), [](const auto& r) { return r.tag == "BIRT"; });
   ASSERT_NE(birth, rows->end());
@@ -74,21 +74,21 @@ TEST_F(FactTypeCommands, TheManagerListCountsUseAndLeavesOutNameAndSex) {
 
 TEST_F(FactTypeCommands, SavingAddsOrEditsAndAnnounces) {
   auto tag = expect_announced([&] {
-    return save_fact_type(std::nullopt, {" Apprenticeship ", "person_event", std::nullopt}, state_, app_);
+    return save_fact_type(std::nullopt, {" Apprenticeship ", "person_event", std::nullopt}, state, app);
   });
   ASSERT_TRUE(tag.has_value());
   EXPECT_EQ(*tag, "_APPRENTICESH");
   EXPECT_EQ(last_step(), "workspace|Add fact Apprenticeship");
-  EXPECT_NE(wire(list_fact_types(state_).value()).find(R"("tag":"_APPRENTICESH")"), std::string::npos);
+  EXPECT_NE(wire(list_fact_types(state).value()).find(R"("tag":"_APPRENTICESH")"), std::string::npos);
 
   auto same = expect_announced([&] {
-    return save_fact_type(*tag, {"Apprentice years", "person_attribute", "{name} was apprenticed"}, state_, app_);
+    return save_fact_type(*tag, {"Apprentice years", "person_attribute", "{name} was apprenticed"}, state, app);
   });
   EXPECT_EQ(same.value_or(""), *tag);
   EXPECT_EQ(text("SELECT name || '|' || class || '|' || sentence_format FROM fact_type WHERE tag='_APPRENTICESH'"),
             "Apprentice years|person_attribute|{name} was apprenticed");
 
-  expect_announced([&] { return delete_fact_type(*tag, state_, app_); });
+  expect_announced([&] { return delete_fact_type(*tag, state, app); });
   EXPECT_EQ(text("SELECT COUNT(*) FROM fact_type WHERE tag='_APPRENTICESH'"), "0");
 }
 
@@ -99,7 +99,7 @@ TEST_F(FactTypeCommands, RefusalsChangeNothingAndAnnounceNothing) {
       "INSERT OR IGNORE INTO fact_type(tag, name, class, custom) VALUES('IDNO','Identity "
       "number','person_identifier',0)");
   const std::string identifier = text("SELECT tag FROM fact_type WHERE class='person_identifier' ORDER BY id LIMIT 1");
-  auto custom = save_fact_type(std::nullopt, {"Voyage", "person_event", std::nullopt}, state_, app_);
+  auto custom = save_fact_type(std::nullopt, {"Voyage", "person_event", std::nullopt}, state, app);
   ASSERT_TRUE(custom.has_value());
   const std::int64_t ann = add_person("Ann", "Lee");
   exec("INSERT INTO fact(target_kind, target_id, tag) VALUES('person'," + std::to_string(ann) + ",'" + *custom + "')");
@@ -123,12 +123,12 @@ TEST_F(FactTypeCommands, RefusalsChangeNothingAndAnnounceNothing) {
   };
   for (const auto& s : saves) {
     SCOPED_TRACE(s.refusal);
-    expect_refused([&] { return save_fact_type(s.tag, s.input, state_, app_); }, s.refusal);
+    expect_refused([&] { return save_fact_type(s.tag, s.input, state, app); }, s.refusal);
   }
   const std::string identifier_name = text("SELECT name FROM fact_type WHERE tag='" + identifier + "'");
   expect_refused(
       [&] {
-        return save_fact_type(identifier, {identifier_name, "person_identifier", "x"}, state_, app_);
+        return save_fact_type(identifier, {identifier_name, "person_identifier", "x"}, state, app);
       },
       "Unknown fact type \u201cperson_identifier\u201d");
 
@@ -143,17 +143,17 @@ TEST_F(FactTypeCommands, RefusalsChangeNothingAndAnnounceNothing) {
   };
   for (const auto& d : deletes) {
     SCOPED_TRACE(d.refusal);
-    expect_refused([&] { return delete_fact_type(d.tag, state_, app_); }, d.refusal);
+    expect_refused([&] { return delete_fact_type(d.tag, state, app); }, d.refusal);
   }
 
   WindowScope no_tree("tree-1");
   expect_refused(
       [&] {
-        return save_fact_type(std::nullopt, {"Ship", "person_event", std::nullopt}, state_, app_);
+        return save_fact_type(std::nullopt, {"Ship", "person_event", std::nullopt}, state, app);
       },
       "no tree is open");
-  expect_refused([&] { return list_fact_types(state_); }, "no tree is open");
-  expect_refused([&] { return fact_type_usage(state_); }, "no tree is open");
+  expect_refused([&] { return list_fact_types(state); }, "no tree is open");
+  expect_refused([&] { return fact_type_usage(state); }, "no tree is open");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/facts/fact_tree_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/store/history/history.hpp"
 
 namespace qvl::app::commands {
@@ -14,10 +14,10 @@ using store::tools::HistoricalEvent;
 using store::tools::HistoricalEventInput;
 using testing::wire;
 
-class HistoricalEventCommands : public testing::FactTree {
+class HistoricalEventCommands : public testing::CommandTest {
  protected:
   std::int64_t saved(HistoricalEventInput input) {
-    auto id = save_historical_event(std::nullopt, std::move(input), state_, app_);
+    auto id = save_historical_event(std::nullopt, std::move(input), state, app);
     EXPECT_TRUE(id.has_value()) << (id ? "" : id.error());
     (void)events();
     return id.value_or(-1);
@@ -25,7 +25,7 @@ class HistoricalEventCommands : public testing::FactTree {
 
   std::vector<std::string> names_within(std::int32_t from, std::int32_t to) {
     std::vector<std::string> names;
-    auto kept = historical_events_within(from, to, state_);
+    auto kept = historical_events_within(from, to, state);
     EXPECT_TRUE(kept.has_value()) << (kept ? "" : kept.error());
     for (const auto& event : kept.value_or(std::vector<HistoricalEvent>{})) names.push_back(event.name);
     return names;
@@ -33,7 +33,7 @@ class HistoricalEventCommands : public testing::FactTree {
 };
 
 TEST_F(HistoricalEventCommands, ANewTreeListsTheSeededEventsEarliestFirst) {
-  auto events_listed = list_historical_events(state_);
+  auto events_listed = list_historical_events(state);
   ASSERT_TRUE(events_listed.has_value()) << events_listed.error();
   ASSERT_FALSE(events_listed->empty());
   EXPECT_TRUE(
@@ -69,24 +69,24 @@ TEST_F(HistoricalEventCommands, TheTimelinesKeepVisibleEventsOverlappingTheRange
     SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
     EXPECT_EQ(names_within(c.from, c.to), c.kept);
   }
-  EXPECT_EQ(list_historical_events(state_).value().size(), 5U);  // the hidden one is listed
+  EXPECT_EQ(list_historical_events(state).value().size(), 5U);  // the hidden one is listed
 }
 
 TEST_F(HistoricalEventCommands, SaveAndDeleteAreStepsThatAnnounce) {
   auto id = expect_announced([&] {
-    return save_historical_event(std::nullopt, {"  Gold rush ", 1848, 1855, " California ", "", false}, state_, app_);
+    return save_historical_event(std::nullopt, {"  Gold rush ", 1848, 1855, " California ", "", false}, state, app);
   });
   ASSERT_TRUE(id.has_value());
   EXPECT_EQ(last_step(), "workspace|Add historical event");
   EXPECT_EQ(text("SELECT name || '|' || place FROM historical_event WHERE id=" + std::to_string(*id)),
             "Gold rush|California");
   auto same = expect_announced([&] {
-    return save_historical_event(*id, {"Gold rush", 1848, 1855, "California", "", true}, state_, app_);
+    return save_historical_event(*id, {"Gold rush", 1848, 1855, "California", "", true}, state, app);
   });
   EXPECT_EQ(same.value_or(-1), *id);
   EXPECT_EQ(last_step(), "workspace|Edit historical event");
 
-  expect_announced([&] { return delete_historical_event(*id, state_, app_); });
+  expect_announced([&] { return delete_historical_event(*id, state, app); });
   EXPECT_EQ(last_step(), "workspace|Delete historical event");
   EXPECT_EQ(text("SELECT COUNT(*) FROM historical_event WHERE id=" + std::to_string(*id)), "0");
   with_tree([](store::TreeDocument& doc) { ASSERT_TRUE(store::undo_step(doc).has_value()); });
@@ -110,14 +110,14 @@ TEST_F(HistoricalEventCommands, RefusalsChangeNothingAndAnnounceNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);
-    expect_refused([&] { return save_historical_event(c.id, c.input, state_, app_); }, c.refusal);
+    expect_refused([&] { return save_historical_event(c.id, c.input, state, app); }, c.refusal);
   }
-  expect_refused([&] { return delete_historical_event(id + 100, state_, app_); },
+  expect_refused([&] { return delete_historical_event(id + 100, state, app); },
                  "The historical event no longer exists");
   WindowScope no_tree("tree-1");
-  expect_refused([&] { return delete_historical_event(id, state_, app_); }, "no tree is open");
-  expect_refused([&] { return list_historical_events(state_); }, "no tree is open");
-  expect_refused([&] { return historical_events_within(1800, 1900, state_); }, "no tree is open");
+  expect_refused([&] { return delete_historical_event(id, state, app); }, "no tree is open");
+  expect_refused([&] { return list_historical_events(state); }, "no tree is open");
+  expect_refused([&] { return historical_events_within(1800, 1900, state); }, "no tree is open");
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "commands/tree_command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
 
-using ColorCommands = TreeCommandTest;
+using ColorCommands = CommandTest;
 
 TEST_F(ColorCommands, SetColorCodeAnswersEveryCodeAndAnnouncesOnce) {
   const auto ann = add_person("Ann", "Lee", "F");
@@ -28,7 +28,7 @@ TEST_F(ColorCommands, SetColorCodeAnswersEveryCodeAndAnnouncesOnce) {
       R"([{"personId":1,"scheme":"person","colors":["red","blue"],"includeDescendants":false},)"
       R"({"personId":2,"scheme":"descendants","colors":["green"],"includeDescendants":false}])");  // ancestors only
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Set Red, Blue Colors|Set Green Color for Descendants");
+  EXPECT_EQ(history(), before + ";Set Red, Blue Colors;Set Green Color for Descendants");
 
   EXPECT_EQ(call("color_codes"),
             R"([{"personId":1,"scheme":"person","colors":["red","blue"],"includeDescendants":false},)"
@@ -94,12 +94,12 @@ TEST_F(ColorCommands, ClearAllColorsIsAnnouncedByItsHandlerEvenWhenNothingWasCod
   events();
   EXPECT_EQ(call("clear_all_colors"), "null");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Add Red Color|Clear All Colors");
+  EXPECT_EQ(history(), before + ";Add Red Color;Clear All Colors");
   EXPECT_EQ(call("color_codes"), "[]");
 }
 
 TEST_F(ColorCommands, WithoutATreeEveryCommandRefusesAndNothingIsAnnounced) {
-  close_tree();
+  unload_tree();
   const char* const commands[][2] = {
       {"color_codes", "{}"},
       {"color_marks", "{}"},
@@ -117,7 +117,7 @@ TEST_F(ColorCommands, WithoutATreeEveryCommandRefusesAndNothingIsAnnounced) {
   }
 }
 
-using SmartFilterCommands = TreeCommandTest;
+using SmartFilterCommands = CommandTest;
 
 TEST_F(SmartFilterCommands, SavingGivesIdsRecordsTheLabelAndAnnounces) {
   add_person("Ann", "Lee", "F");
@@ -133,13 +133,13 @@ TEST_F(SmartFilterCommands, SavingGivesIdsRecordsTheLabelAndAnnounces) {
                    R"("criterion":{"subject":"sex","field":null,"condition":"equals","value":"F","matchAll":true,)"
                    R"("alternate":false}}]}])");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Edit Smart Filters");
+  EXPECT_EQ(history(), before + ";Edit Smart Filters");
   EXPECT_EQ(call("smart_filters"), saved);
   EXPECT_EQ(call("smart_filter_colors"), R"([{"id":1,"colors":["red"]}])");
 
   EXPECT_EQ(call("set_smart_filters", R"({"filters":[],"label":"  Drop filters "})"), "[]");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Edit Smart Filters|Drop filters");
+  EXPECT_EQ(history(), before + ";Edit Smart Filters;Drop filters");
   EXPECT_EQ(call("smart_filters"), "[]");
 }
 

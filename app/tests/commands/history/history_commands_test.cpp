@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_test_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/settings/ui_setting_commands.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/people/person_edits.hpp"
@@ -31,7 +31,7 @@ TEST_F(HistoryCommands, UndoAndRedoStepThroughOneEdit) {
   EXPECT_EQ(*undo(state, app), std::nullopt);  // nothing to undo: null, still announced
   EXPECT_EQ(events(), changed);
 
-  add_person("main", "Anna", "Smith");
+  add_person("Anna", "Smith", "U", std::nullopt, "main");
   EXPECT_EQ(*history_depth(state), (Depth{1, 0}));
   EXPECT_EQ(*undo(state, app), "Add person");
   EXPECT_EQ(events(), changed);
@@ -45,7 +45,7 @@ TEST_F(HistoryCommands, UndoAndRedoStepThroughOneEdit) {
 }
 
 TEST_F(HistoryCommands, ChangeLogClampsItsPage) {
-  for (int i = 0; i < 3; ++i) add_person("main", "Anna", "Smith");
+  for (int i = 0; i < 3; ++i) add_person("Anna", "Smith", "U", std::nullopt, "main");
   WindowScope scope("main");
   struct Case {
     std::int64_t limit;

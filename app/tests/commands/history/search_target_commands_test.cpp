@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_test_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/settings/tree_commands.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/attachments/link_target_json.hpp"
@@ -22,9 +22,9 @@ class SearchCommands : public CommandTest {
  protected:
   void SetUp() override {
     open_scratch_tree("main", "Smith");
-    anna = add_person("main", "Anna", "Smith");
-    add_person("main", "Bert", "Smith-Jones");
-    add_person("main", "Carl", "Jones");
+    anna = add_person("Anna", "Smith", "U", std::nullopt, "main");
+    add_person("Bert", "Smith-Jones", "U", std::nullopt, "main");
+    add_person("Carl", "Jones", "U", std::nullopt, "main");
     WindowScope scope("main");
     auto held = lock_open_tree(state);
     ASSERT_TRUE(held);

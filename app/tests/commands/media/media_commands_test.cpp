@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "commands/command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/media/media_file_commands.hpp"
 #include "qvl/app/commands/media/media_presentation_commands.hpp"
 #include "qvl/app/commands/media/media_repair_commands.hpp"
@@ -19,20 +19,20 @@ namespace {
 using core::TargetKind;
 namespace fs = std::filesystem;
 
-class MediaCommands : public testing::CommandTree {
+class MediaCommands : public testing::CommandTest {
  protected:
   void SetUp() override {
-    fs::create_directories(folder() / "media");
-    write(folder() / "media" / "a.jpg", "JPEGDATA");
-    write(folder() / "outside.png", "PNG");
-    fs::create_symlink(folder() / "outside.png", folder() / "media" / "link.png");
+    fs::create_directories(dir.path() / "media");
+    write(dir.path() / "media" / "a.jpg", "JPEGDATA");
+    write(dir.path() / "outside.png", "PNG");
+    fs::create_symlink(dir.path() / "outside.png", dir.path() / "media" / "link.png");
     exec(
         "INSERT INTO person(id, guid, display_name) VALUES(1, 'g1', 'Ann Berg');"
         "INSERT INTO person_name(person_id, given, surname, preferred) VALUES(1, 'Ann', 'Berg', 1);"
         "INSERT INTO media_item(id, file_name, guid, caption) VALUES"
         " (1, 'media/a.jpg', 'ga', 'Alpha'), (2, 'media/gone.jpg', 'gb', NULL),"
         " (3, '" +
-        (folder() / "outside.png").string() +
+        (dir.path() / "outside.png").string() +
         "', 'gc', 'Beta'),"
         " (4, 'media/link.png', 'gd', 'Gamma'), (5, 'media/../outside.png', 'ge', 'Delta');"
         "INSERT INTO media_link(media_item_id, target_kind, target_id) VALUES(1, 'person', 1)");
@@ -79,8 +79,8 @@ TEST_F(MediaCommands, FileAndPreviewServeOnlyTheMediaFolder) {
             R"({"edits":{"rotation":0,"left":0.0,"top":0.0,"right":0.0,"bottom":0.0},"mime":"image/jpeg",)"
             R"("bytes":[74,80,69,71,68,65,84,65]})");
 
-  write(folder() / "media" / "letter.docx", "DOC");
-  fs::resize_file(folder() / "media" / "a.jpg", store::media_preview_limit + 1);
+  write(dir.path() / "media" / "letter.docx", "DOC");
+  fs::resize_file(dir.path() / "media" / "a.jpg", store::media_preview_limit + 1);
   exec("INSERT INTO media_item(id, file_name, guid) VALUES (6, 'media/letter.docx', 'gf')");
   struct Case {
     std::int64_t id;
@@ -103,7 +103,7 @@ TEST_F(MediaCommands, FileAndPreviewServeOnlyTheMediaFolder) {
     ASSERT_FALSE(shown) << c.id;
     EXPECT_EQ(shown.error(), c.error) << c.id;
   }
-  fs::resize_file(folder() / "media" / "a.jpg", store::media_preview_limit);
+  fs::resize_file(dir.path() / "media" / "a.jpg", store::media_preview_limit);
   auto limit = media_file(1, state);
   ASSERT_TRUE(limit) << limit.error();
   EXPECT_EQ(limit->data.size(), store::media_preview_limit);
@@ -178,9 +178,9 @@ TEST_F(MediaCommands, PresentationsAndPortraits) {
 }
 
 TEST_F(MediaCommands, RepairRelinksFromAFolder) {
-  fs::create_directories(folder() / "found");
-  write(folder() / "found" / "gone.jpg", "FOUND");
-  auto proposals = media_repair_preview((folder() / "found").string(), state);
+  fs::create_directories(dir.path() / "found");
+  write(dir.path() / "found" / "gone.jpg", "FOUND");
+  auto proposals = media_repair_preview((dir.path() / "found").string(), state);
   ASSERT_TRUE(proposals) << proposals.error();
   ASSERT_FALSE(proposals->empty());
   EXPECT_EQ(proposals->front().id, 2);
@@ -190,17 +190,17 @@ TEST_F(MediaCommands, RepairRelinksFromAFolder) {
   ASSERT_TRUE(relinked) << relinked.error();
   EXPECT_EQ(*relinked, 1u);
   EXPECT_EQ(events(), changed());
-  auto repaired = media_repair(4, (folder() / "found" / "gone.jpg").string(), state, app);
+  auto repaired = media_repair(4, (dir.path() / "found" / "gone.jpg").string(), state, app);
   ASSERT_TRUE(repaired) << repaired.error();
   EXPECT_EQ(events(), changed());
-  auto missing = media_repair(99, (folder() / "found" / "gone.jpg").string(), state, app);
+  auto missing = media_repair(99, (dir.path() / "found" / "gone.jpg").string(), state, app);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Media no longer exists");
   EXPECT_TRUE(events().empty());
 }
 
 TEST_F(MediaCommands, NoTreeIsRefusedByEveryRead) {
-  close_tree();
+  unload_tree();
   EXPECT_EQ(list_media(state).error(), "no tree is open");
   EXPECT_EQ(media_file(1, state).error(), "no tree is open");
   EXPECT_EQ(media_preview(1, state).error(), "no tree is open");

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/async/async_call_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/store/people/person_edits.hpp"
 
 namespace qvl::app::commands {
@@ -23,7 +23,7 @@ class MediaImportCommands : public testing::AsyncCommandTest {
  protected:
   void SetUp() override {
     tree = open_scratch_tree("main", "Berg");
-    ann = add_person("main", "Ann", "Berg");
+    ann = add_person("Ann", "Berg", "U", std::nullopt, "main");
     (void)events();
   }
   fs::path source(const std::string& name, std::string_view bytes) {

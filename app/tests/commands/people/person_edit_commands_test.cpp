@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/person_command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/people/privatize.hpp"
 
@@ -15,8 +15,9 @@ namespace {
 
 using testing::error_of;
 using testing::main_tree_changed;
+using testing::TreeContents;
 
-class PersonEditTest : public testing::CommandFixture {
+class PersonEditTest : public testing::CommandTest {
  protected:
   std::string newest_step() {
     auto rows = store::rows_as_json(doc(), "op_history", "1 ORDER BY seq DESC LIMIT 1", {});
@@ -26,17 +27,17 @@ class PersonEditTest : public testing::CommandFixture {
   // Expects the call to have failed with `text` without changing the tree
   // or sending anything.
   template <class T>
-  void expect_refused(const std::string& before, const std::expected<T, std::string>& result, const std::string& text) {
+  void expect_refused(const TreeContents& before, const std::expected<T, std::string>& result,
+                      const std::string& text) {
     EXPECT_EQ(error_of(result), text);
-    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(contents(), before);
     EXPECT_EQ(events(), std::vector<host::RecordedEvent>{});
   }
   std::vector<host::RecordedEvent> one_change() { return {main_tree_changed}; }
 };
 
 TEST_F(PersonEditTest, CreatePersonWritesNameFactsAndNoteAsOneStep) {
-  auto id =
-      create_person("  Anna ", "", "f", "1900", "Oslo, Norway", std::nullopt, std::nullopt, "A note", state_, app_);
+  auto id = create_person("  Anna ", "", "f", "1900", "Oslo, Norway", std::nullopt, std::nullopt, "A note", state, app);
   ASSERT_TRUE(id.has_value()) << id.error();
   EXPECT_EQ(events(), one_change());
   EXPECT_EQ(newest_step(), "create_person|Add person");
@@ -65,20 +66,20 @@ TEST_F(PersonEditTest, CreatePersonChecksItsInputBeforeTheTree) {
       {"Ann", "", "1900", "1900", ""},
   };
   for (const auto& c : cases) {
-    const std::string before = dump();
+    const auto before = contents();
     {
       // A window without a tree hears of bad input first.
       WindowScope scope("tree-1");
-      expect_refused(before,
-                     create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
-                                   state_, app_),
-                     *c.error ? c.error : "no tree is open");
+      expect_refused(
+          before,
+          create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt, state, app),
+          *c.error ? c.error : "no tree is open");
     }
     if (*c.error)
-      expect_refused(before,
-                     create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
-                                   state_, app_),
-                     c.error);
+      expect_refused(
+          before,
+          create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt, state, app),
+          c.error);
   }
 }
 
@@ -93,12 +94,12 @@ TEST_F(PersonEditTest, SexLettersAndTheQuickAdd) {
                         {"F", core::Sex::Female},
                         {"x", core::Sex::Other}};
   for (const auto& c : cases) {
-    auto id = create_person_quick("Kim", "", c.letter, state_, app_);
+    auto id = create_person_quick("Kim", "", c.letter, state, app);
     ASSERT_TRUE(id.has_value()) << id.error();
     EXPECT_EQ(store::load_person(doc(), *id)->sex, c.sex) << c.letter;
     EXPECT_EQ(events(), one_change());
   }
-  auto nameless = create_person_quick(" ", "", "", state_, app_);
+  auto nameless = create_person_quick(" ", "", "", state, app);
   ASSERT_TRUE(nameless.has_value()) << nameless.error();
   EXPECT_TRUE(store::load_person(doc(), *nameless)->names.empty());
   EXPECT_EQ(newest_step(), "create_person|Add person");
@@ -107,63 +108,63 @@ TEST_F(PersonEditTest, SexLettersAndTheQuickAdd) {
 TEST_F(PersonEditTest, SavePersonAddsWithoutAnIdAndEditsWithOne) {
   store::PersonInput input;
   input.names.push_back(core::new_person_name("Eva", "Lund"));
-  auto added = save_person(std::nullopt, input, state_, app_);
+  auto added = save_person(std::nullopt, input, state, app);
   ASSERT_TRUE(added.has_value()) << added.error();
   EXPECT_EQ(newest_step(), "create_person|Add person");
   input.sex = core::Sex::Female;
   input.is_private = true;
-  EXPECT_EQ(save_person(*added, input, state_, app_), *added);
+  EXPECT_EQ(save_person(*added, input, state, app), *added);
   EXPECT_EQ(newest_step(), "update_person|Edit person");
   EXPECT_TRUE(store::load_person(doc(), *added)->is_private);
   EXPECT_EQ(events(), (std::vector<host::RecordedEvent>{main_tree_changed, main_tree_changed}));
-  const std::string before = dump();
-  expect_refused(before, save_person(*added + 100, input, state_, app_), "person not found");
+  const auto before = contents();
+  expect_refused(before, save_person(*added + 100, input, state, app), "person not found");
 }
 
 TEST_F(PersonEditTest, DeleteIsRefusedAboveTwentyFiveLinkedRecordsAndForcedDeleteIsNot) {
-  const std::int64_t anna = person("Anna", "Berg");
+  const std::int64_t anna = add_person("Anna", "Berg");
   auto add_facts = [&](std::int64_t owner, int count) {
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
          ") INSERT INTO fact (target_kind, target_id, tag) SELECT 'person', " + std::to_string(owner) +
          ", 'OCCU' FROM n");
   };
   add_facts(anna, 24);
-  child(couple(anna, std::nullopt), person("Kid", "Berg"));  // a spouse link and a child: 26
+  add_child(add_couple(anna, std::nullopt), add_person("Kid", "Berg"));  // a spouse link and a child: 26
   exec(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) INSERT INTO task "
       "(target_kind, target_id, text) SELECT 'person', " +
       std::to_string(anna) + ", 'look' FROM n");
-  const std::string before = dump();
-  expect_refused(before, delete_person(anna, state_, app_),
+  const auto before = contents();
+  expect_refused(before, delete_person(anna, state, app),
                  "person has 26 linked records (facts/notes/citations/links); delete will remove them all — "
                  "confirm in the UI first");
   // 25 linked records (the 30 tasks do not count) delete.
   exec("DELETE FROM fact WHERE id = (SELECT MAX(id) FROM fact)");
-  ASSERT_TRUE(delete_person(anna, state_, app_).has_value());
+  ASSERT_TRUE(delete_person(anna, state, app).has_value());
   EXPECT_EQ(newest_step(), "delete_person|Delete person");
   EXPECT_EQ(events(), one_change());
 
-  const std::int64_t bert = person("Bert", "Berg");
+  const std::int64_t bert = add_person("Bert", "Berg");
   add_facts(bert, 40);
-  EXPECT_NE(error_of(delete_person(bert, state_, app_)), "");
+  EXPECT_NE(error_of(delete_person(bert, state, app)), "");
   events();
-  ASSERT_TRUE(force_delete_person(bert, state_, app_).has_value());
+  ASSERT_TRUE(force_delete_person(bert, state, app).has_value());
   EXPECT_EQ(newest_step(), "delete_person|Delete person");
   EXPECT_EQ(events(), one_change());
-  const std::string after = dump();
-  expect_refused(after, delete_person(bert, state_, app_), "person not found");
-  expect_refused(after, force_delete_person(bert, state_, app_), "person not found");
+  const auto after = contents();
+  expect_refused(after, delete_person(bert, state, app), "person not found");
+  expect_refused(after, force_delete_person(bert, state, app), "person not found");
 }
 
 TEST_F(PersonEditTest, APrivatizedTreeRefusesEveryEdit) {
-  const std::int64_t anna = person("Anna", "Berg");
+  const std::int64_t anna = add_person("Anna", "Berg");
   ASSERT_TRUE(store::switch_privatized(doc(), true).has_value());
-  const std::string before = dump();
+  const auto before = contents();
   const std::string refusal = "This tree is privatized. Turn off File → Privatize File to make changes.";
   store::PersonInput input;
-  expect_refused(before, save_person(anna, input, state_, app_), refusal);
-  expect_refused(before, create_person_quick("A", "B", "", state_, app_), refusal);
-  expect_refused(before, force_delete_person(anna, state_, app_), refusal);
+  expect_refused(before, save_person(anna, input, state, app), refusal);
+  expect_refused(before, create_person_quick("A", "B", "", state, app), refusal);
+  expect_refused(before, force_delete_person(anna, state, app), refusal);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/person_command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/store/facts/fact_edits.hpp"
 #include "qvl/store/families/couple_edits.hpp"
 #include "qvl/store/schema/setting.hpp"
@@ -14,9 +14,9 @@ namespace qvl::app::commands {
 namespace {
 
 using testing::error_of;
-using testing::json_of;
+using testing::wire;
 
-class PersonReadTest : public testing::CommandFixture {
+class PersonReadTest : public testing::CommandTest {
  protected:
   // `count` persons "Bulk n" written in one statement, for the list caps.
   void bulk_persons(int count) {
@@ -26,7 +26,7 @@ class PersonReadTest : public testing::CommandFixture {
   std::vector<std::int64_t> listed(const std::string& query, std::optional<std::int64_t> limit = std::nullopt,
                                    std::optional<std::string> sort = std::nullopt,
                                    std::optional<std::vector<std::int64_t>> ids = std::nullopt) {
-    auto rows = list_persons(query, limit, std::nullopt, std::move(sort), std::move(ids), state_);
+    auto rows = list_persons(query, limit, std::nullopt, std::move(sort), std::move(ids), state);
     EXPECT_TRUE(rows.has_value()) << error_of(rows);
     std::vector<std::int64_t> out;
     if (rows)
@@ -43,17 +43,17 @@ int generations(const nlohmann::json& node, const char* next) {
 }
 
 TEST_F(PersonReadTest, PersonDetailIsWrittenMemberByMemberWithItsDatedFacts) {
-  const std::int64_t anna = person("Anna", "Berg", core::Sex::Female);
+  const std::int64_t anna = add_person("Anna", "Berg", "F");
   store::FactInput birth{
       {core::TargetKind::Person, anna}, "BIRT", "12 MAR 1900", std::nullopt, std::nullopt, std::nullopt, true, false};
   ASSERT_TRUE(store::add_fact_edit(doc(), birth).has_value());
-  auto detail = get_person(anna, state_);
+  auto detail = get_person(anna, state);
   ASSERT_TRUE(detail.has_value()) << detail.error();
-  const nlohmann::json written = nlohmann::json::parse(json_of(*detail));
+  const nlohmann::json written = nlohmann::json::parse(wire(*detail));
   // The parsed form sorts its keys; the written order is checked on the text.
-  EXPECT_EQ(json_of(*detail).substr(0, json_of(*detail).find("\"sex\"")),
+  EXPECT_EQ(wire(*detail).substr(0, wire(*detail).find("\"sex\"")),
             "{\"id\":" + std::to_string(anna) + ",\"guid\":\"" + detail->guid + "\",");
-  EXPECT_EQ(json_of(detail->names),
+  EXPECT_EQ(wire(detail->names),
             "[{\"id\":" + std::to_string(*detail->names[0].id) +
                 ",\"kind\":\"primary\",\"given\":\"Anna\",\"surname\":\"Berg\",\"prefix\":null,\"suffix\":null,"
                 "\"nickname\":null,\"preferred\":true}]");
@@ -70,40 +70,40 @@ TEST_F(PersonReadTest, PersonDetailIsWrittenMemberByMemberWithItsDatedFacts) {
 }
 
 TEST_F(PersonReadTest, CommandsOfAMissingPersonAnswerPersonNotFound) {
-  const std::int64_t gone = person("Gone", "Away");
+  const std::int64_t gone = add_person("Gone", "Away");
   ASSERT_TRUE(store::delete_person_edit(doc(), gone).has_value());
-  EXPECT_EQ(error_of(get_person(gone, state_)), "person not found");
-  EXPECT_EQ(error_of(person_tooltip(gone, state_)), "person not found");
-  EXPECT_EQ(error_of(family_group(gone, state_)), "person not found");
-  EXPECT_EQ(error_of(ancestor_tree(gone, std::nullopt, state_)), "person not found");
-  EXPECT_EQ(error_of(descendant_tree(gone, std::nullopt, state_)), "person not found");
-  auto usage = person_usage(gone, state_);
+  EXPECT_EQ(error_of(get_person(gone, state)), "person not found");
+  EXPECT_EQ(error_of(person_tooltip(gone, state)), "person not found");
+  EXPECT_EQ(error_of(family_group(gone, state)), "person not found");
+  EXPECT_EQ(error_of(ancestor_tree(gone, std::nullopt, state)), "person not found");
+  EXPECT_EQ(error_of(descendant_tree(gone, std::nullopt, state)), "person not found");
+  auto usage = person_usage(gone, state);
   ASSERT_TRUE(usage.has_value());
   EXPECT_EQ(*usage, store::tools::PersonUsage{});
 }
 
 TEST_F(PersonReadTest, EveryReadNeedsAnOpenTree) {
   WindowScope scope("tree-1");  // a window that never had a tree
-  EXPECT_EQ(error_of(get_person(1, state_)), "no tree is open");
-  EXPECT_EQ(error_of(list_persons("", std::nullopt, std::nullopt, std::nullopt, std::nullopt, state_)),
+  EXPECT_EQ(error_of(get_person(1, state)), "no tree is open");
+  EXPECT_EQ(error_of(list_persons("", std::nullopt, std::nullopt, std::nullopt, std::nullopt, state)),
             "no tree is open");
-  EXPECT_EQ(error_of(person_usage(1, state_)), "no tree is open");
-  EXPECT_EQ(error_of(person_tooltip(1, state_)), "no tree is open");
-  EXPECT_EQ(error_of(existing_persons({1}, state_)), "no tree is open");
-  EXPECT_EQ(error_of(family_group(1, state_)), "no tree is open");
-  EXPECT_EQ(error_of(ancestor_tree(1, 2, state_)), "no tree is open");
-  EXPECT_EQ(error_of(descendant_tree(1, 2, state_)), "no tree is open");
-  EXPECT_EQ(error_of(name_index_parts({1}, state_)), "no tree is open");
-  EXPECT_EQ(error_of(home_person(state_)), "no tree is open");
-  app::testing::poison(state_.windows.tree_slot_for_label("tree-1")->document);
-  EXPECT_EQ(error_of(get_person(1, state_)), "state poisoned");
+  EXPECT_EQ(error_of(person_usage(1, state)), "no tree is open");
+  EXPECT_EQ(error_of(person_tooltip(1, state)), "no tree is open");
+  EXPECT_EQ(error_of(existing_persons({1}, state)), "no tree is open");
+  EXPECT_EQ(error_of(family_group(1, state)), "no tree is open");
+  EXPECT_EQ(error_of(ancestor_tree(1, 2, state)), "no tree is open");
+  EXPECT_EQ(error_of(descendant_tree(1, 2, state)), "no tree is open");
+  EXPECT_EQ(error_of(name_index_parts({1}, state)), "no tree is open");
+  EXPECT_EQ(error_of(home_person(state)), "no tree is open");
+  app::testing::poison(state.windows.tree_slot_for_label("tree-1")->document);
+  EXPECT_EQ(error_of(get_person(1, state)), "state poisoned");
 }
 
 TEST_F(PersonReadTest, ListQueryIsTrimmedLosesItsPercentSignsAndTakesUnderscoresLiterally) {
-  const std::int64_t smith = person("John", "Smith");
-  const std::int64_t lower = person("Ann", "smithson");
-  const std::int64_t under = person("Sm_th", "");
-  person("Carl", "Jones");
+  const std::int64_t smith = add_person("John", "Smith");
+  const std::int64_t lower = add_person("Ann", "smithson");
+  const std::int64_t under = add_person("Sm_th", "");
+  add_person("Carl", "Jones");
   EXPECT_EQ(listed("  Sm%ith  "), (std::vector<std::int64_t>{lower, smith}));
   EXPECT_EQ(listed("Sm_th"), std::vector<std::int64_t>{under});
   EXPECT_EQ(listed("").size(), 4u);
@@ -120,15 +120,15 @@ TEST_F(PersonReadTest, ListLimitsDefaultCapAndNegativeValues) {
   };
   const Case cases[] = {{std::nullopt, 500}, {-1, 500}, {2, 2}, {0, 0}, {2000000, 600}};
   for (const auto& c : cases) EXPECT_EQ(listed("", c.limit).size(), c.rows) << c.limit.value_or(-99);
-  auto page = list_persons("", 3, 598, std::nullopt, std::nullopt, state_);
+  auto page = list_persons("", 3, 598, std::nullopt, std::nullopt, state);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->size(), 2u);
 }
 
 TEST_F(PersonReadTest, FamilyOrderOnlyForTheExactSortText) {
-  const std::int64_t zed = person("Adam", "Zed");
-  const std::int64_t abel = person("Zoe", "Abel");
-  const std::int64_t nameless = person("", "");
+  const std::int64_t zed = add_person("Adam", "Zed");
+  const std::int64_t abel = add_person("Zoe", "Abel");
+  const std::int64_t nameless = add_person("", "");
   exec("UPDATE person SET display_name = 'Mona' WHERE id = " + std::to_string(nameless));
   EXPECT_EQ(listed("", std::nullopt, "family"), (std::vector<std::int64_t>{abel, nameless, zed}));
   EXPECT_EQ(listed("", std::nullopt, "Family"), (std::vector<std::int64_t>{zed, nameless, abel}));
@@ -136,19 +136,19 @@ TEST_F(PersonReadTest, FamilyOrderOnlyForTheExactSortText) {
 }
 
 TEST_F(PersonReadTest, ExistingPersonsKeepsFirstMentionsOfExistingIds) {
-  const std::int64_t a = person("A", "One");
-  const std::int64_t b = person("B", "Two");
-  auto ids = existing_persons({b, a, b, 9999, a}, state_);
+  const std::int64_t a = add_person("A", "One");
+  const std::int64_t b = add_person("B", "Two");
+  auto ids = existing_persons({b, a, b, 9999, a}, state);
   ASSERT_TRUE(ids.has_value());
   EXPECT_EQ(*ids, (std::vector<std::int64_t>{b, a}));
-  EXPECT_EQ(*existing_persons({}, state_), std::vector<std::int64_t>{});
+  EXPECT_EQ(*existing_persons({}, state), std::vector<std::int64_t>{});
 }
 
 TEST_F(PersonReadTest, TreeDepthsDefaultAndCap) {
   // A line of eleven generations: each person the only child of the next.
-  std::vector<std::int64_t> line{person("Gen", "0")};
+  std::vector<std::int64_t> line{add_person("Gen", "0")};
   for (int g = 1; g <= 10; ++g) {
-    line.push_back(person("Gen", std::to_string(g)));
+    line.push_back(add_person("Gen", std::to_string(g)));
     ASSERT_TRUE(store::set_parents_edit(doc(), line[g - 1], line[g], std::nullopt, "birth").has_value());
   }
   struct Case {
@@ -158,36 +158,36 @@ TEST_F(PersonReadTest, TreeDepthsDefaultAndCap) {
   };
   const Case cases[] = {{std::nullopt, 4, 5}, {0, 1, 1}, {2, 3, 3}, {20, 9, 9}};
   for (const auto& c : cases) {
-    auto up = ancestor_tree(line.front(), c.depth, state_);
+    auto up = ancestor_tree(line.front(), c.depth, state);
     ASSERT_TRUE(up.has_value()) << up.error();
-    EXPECT_EQ(generations(nlohmann::json::parse(json_of(*up)), "parents"), c.ancestors);
-    auto down = descendant_tree(line.back(), c.depth, state_);
+    EXPECT_EQ(generations(nlohmann::json::parse(wire(*up)), "parents"), c.ancestors);
+    auto down = descendant_tree(line.back(), c.depth, state);
     ASSERT_TRUE(down.has_value()) << down.error();
-    EXPECT_EQ(generations(nlohmann::json::parse(json_of(*down)), "children"), c.descendants);
+    EXPECT_EQ(generations(nlohmann::json::parse(wire(*down)), "children"), c.descendants);
   }
-  const nlohmann::json root = nlohmann::json::parse(json_of(*ancestor_tree(line.front(), 1, state_)));
+  const nlohmann::json root = nlohmann::json::parse(wire(*ancestor_tree(line.front(), 1, state)));
   EXPECT_TRUE(root["slot"].is_null());
   EXPECT_EQ(root["parents"][0]["slot"], "father");
 }
 
 TEST_F(PersonReadTest, NameIndexLooksAtTheFirst5000IdsOnly) {
-  const std::int64_t anna = person("Anna", "Berg");
+  const std::int64_t anna = add_person("Anna", "Berg");
   std::vector<std::int64_t> late(5000, 424242);
   late.push_back(anna);
-  EXPECT_EQ(name_index_parts(late, state_)->size(), 0u);
+  EXPECT_EQ(name_index_parts(late, state)->size(), 0u);
   std::vector<std::int64_t> early(6000, 424242);
   early[4999] = anna;
-  auto entries = name_index_parts(early, state_);
+  auto entries = name_index_parts(early, state);
   ASSERT_TRUE(entries.has_value());
   ASSERT_EQ(entries->size(), 1u);
   EXPECT_EQ((*entries)[0].id, anna);
 }
 
 TEST_F(PersonReadTest, HomePersonFallsBackToTheLowestExistingId) {
-  EXPECT_EQ(*home_person(state_), std::nullopt);
-  const std::int64_t first = person("First", "Person");
-  const std::int64_t chosen = person("Chosen", "One");
-  const std::int64_t gone = person("Gone", "Away");
+  EXPECT_EQ(*home_person(state), std::nullopt);
+  const std::int64_t first = add_person("First", "Person");
+  const std::int64_t chosen = add_person("Chosen", "One");
+  const std::int64_t gone = add_person("Gone", "Away");
   ASSERT_TRUE(store::delete_person_edit(doc(), gone).has_value());
   struct Case {
     std::string stored;
@@ -204,7 +204,7 @@ TEST_F(PersonReadTest, HomePersonFallsBackToTheLowestExistingId) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(store::upsert_setting(doc(), "ui:home_person", c.stored).has_value());
-    EXPECT_EQ(*home_person(state_), c.answer) << c.stored;
+    EXPECT_EQ(*home_person(state), c.answer) << c.stored;
   }
 }
 

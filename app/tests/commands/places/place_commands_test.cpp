@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/places/place_merge_commands.hpp"
 #include "qvl/app/commands/places/place_resolution_commands.hpp"
 #include "qvl/app/commands/places/place_search_commands.hpp"
@@ -13,7 +13,7 @@
 namespace qvl::app::commands {
 namespace {
 
-class PlaceCommands : public testing::CommandTree {
+class PlaceCommands : public testing::CommandTest {
  protected:
   void SetUp() override {
     exec(
@@ -142,7 +142,7 @@ TEST_F(PlaceCommands, SuggestionsTreePlacesFirstThenCountries) {
   ASSERT_FALSE(suggestions->empty());
   EXPECT_EQ(testing::wire(suggestions->front()), R"({"name":"norway","source":"tree","id":7,"country_code":"NO"})");
   for (const PlaceSuggestion& s : *suggestions) EXPECT_NE(s.name, "Norway");  // listed once, as the tree's
-  close_tree();
+  unload_tree();
   EXPECT_EQ(testing::wire(place_suggestions("  ", state).value()), "[]");
   auto no_tree = place_suggestions("Oslo", state);
   ASSERT_FALSE(no_tree);

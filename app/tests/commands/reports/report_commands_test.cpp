@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/tree_command_fixture.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
@@ -39,13 +39,13 @@ std::map<std::string, std::string> exports_in(const fs::path& folder) {
   return files;
 }
 
-using ExportCommands = TreeCommandTest;
+using ExportCommands = CommandTest;
 
 TEST_F(ExportCommands, EachKindIsCheckedThenWrittenWithoutReplacingUnasked) {
-  close_tree();  // the file commands need no tree
+  unload_tree();  // the file commands need no tree
   const std::string pdf = "%PDF-1.7 body %%EOF\n";
   const std::string png = "\x89PNG\r\n\x1a\n" + std::string("chart");
-  const std::string at = (dir_ / "out").string();
+  const std::string at = (dir / "out").string();
   struct Case {
     std::string command;
     std::string args;
@@ -72,7 +72,7 @@ TEST_F(ExportCommands, EachKindIsCheckedThenWrittenWithoutReplacingUnasked) {
        "error: Confirm overwrite: this file already exists"},
       {"chart_export", R"({"path":")" + at + R"(.svg","svg":"<div/>","overwrite":true})",
        "error: Invalid or oversized SVG chart"},
-      {"chart_export", R"({"path":")" + (dir_ / "").string() + R"(","svg":"<svg/>"})", "error: Use an .svg filename"},
+      {"chart_export", R"({"path":")" + (dir / "").string() + R"(","svg":"<svg/>"})", "error: Use an .svg filename"},
       {"export_path_exists", R"({"path":")" + at + R"(.svg"})", "true"},
       {"export_path_exists", R"({"path":")" + at + R"(3.PDF"})", "false"},
       {"export_path_exists", R"({"path":")" + at + R"(.qvl"})", "error: Not an export file"},
@@ -81,26 +81,26 @@ TEST_F(ExportCommands, EachKindIsCheckedThenWrittenWithoutReplacingUnasked) {
     SCOPED_TRACE(c.command + " " + c.args);
     EXPECT_EQ(call(c.command, c.args), c.answer);
   }
-  EXPECT_EQ(exports_in(dir_.path()), (std::map<std::string, std::string>{
-                                         {"out.CSV", "x"},
-                                         {"out.csv", "a,b\n1,2\n"},
-                                         {"out.pdf", pdf},
-                                         {"out.png", png},
-                                         {"out.svg", "<svg/>"},
-                                     }));
+  EXPECT_EQ(exports_in(dir.path()), (std::map<std::string, std::string>{
+                                        {"out.CSV", "x"},
+                                        {"out.csv", "a,b\n1,2\n"},
+                                        {"out.pdf", pdf},
+                                        {"out.png", png},
+                                        {"out.svg", "<svg/>"},
+                                    }));
   EXPECT_EQ(events(), no_events);
 }
 
 TEST_F(ExportCommands, ByteArgumentsAlsoArriveAsTheBinaryBody) {
   const std::string pdf = "%PDF-1.4\n%%EOF\n";
-  const std::string path = (dir_ / "body.pdf").string();
-  EXPECT_EQ(
-      call("report_export_pdf", R"({"path":")" + path + R"("})", std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-      "null");
+  const std::string path = (dir / "body.pdf").string();
+  EXPECT_EQ(call("report_export_pdf", R"({"path":")" + path + R"("})", "main",
+                 std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
+            "null");
   EXPECT_EQ(read_file(path), pdf);
 }
 
-using ReportDataCommands = TreeCommandTest;
+using ReportDataCommands = CommandTest;
 
 TEST_F(ReportDataCommands, SnapshotAndSupplementHoldTheirMembers) {
   add_person("Ann", "Lee", "F", "1850");
@@ -125,12 +125,12 @@ TEST_F(ReportDataCommands, SnapshotAndSupplementHoldTheirMembers) {
             "sequence");
   EXPECT_EQ(events(), no_events);
 
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("report_snapshot"), "error: no tree is open");
   EXPECT_EQ(call("report_supplement", R"({"parts":[]})"), "error: no tree is open");
 }
 
-using CalculatorCommands = TreeCommandTest;
+using CalculatorCommands = CommandTest;
 
 TEST_F(CalculatorCommands, RelationshipAndSoundexReadTheTree) {
   add_person("Ann", "Lee", "F");
@@ -148,14 +148,14 @@ TEST_F(CalculatorCommands, RelationshipAndSoundexReadTheTree) {
   EXPECT_EQ(call("tools_relationship", R"({"first":"1","second":2})"),
             "error: invalid args `first` for command `tools_relationship`: invalid type: string \"1\", expected i64");
 
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("tools_soundex", R"({"name":"Lee"})"), R"({"code":"L000","matches":[]})");
   EXPECT_EQ(call("tools_relationship", R"({"first":1,"second":2})"), "error: no tree is open");
   EXPECT_EQ(events(), no_events);
 }
 
 TEST_F(CalculatorCommands, DateCalculatorsNeedNoTreeAndReadAbsentValuesAsAbsent) {
-  close_tree();
+  unload_tree();
   struct Case {
     const char* command;
     const char* args;

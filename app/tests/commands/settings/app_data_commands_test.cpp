@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/command_test_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/app_data/records_json.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/json/writer.hpp"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/async/async_call_support.hpp"
+#include "commands/command_test.hpp"
 #include "shell/scoped_env.hpp"
 
 namespace qvl::app::commands {

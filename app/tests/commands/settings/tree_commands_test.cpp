@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "commands/command_test_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/people/privatize.hpp"
@@ -54,7 +54,7 @@ class TreeCommands : public CommandTest {
 
 TEST_F(TreeCommands, OpenTreeShowsTheFileAndAnnounces) {
   const fs::path path = open_scratch_tree("tree-2", "Smith");
-  add_person("tree-2", "Anna", "Smith");
+  add_person("Anna", "Smith", "U", std::nullopt, "tree-2");
   {
     WindowScope other("tree-2");
     QVL_ASSERT_OK(close_tree(state));
@@ -111,7 +111,7 @@ TEST_F(TreeCommands, OpenTreeJoinsTheWindowThatShowsTheFile) {
     EXPECT_EQ(events(), Events{});
   }
   // A change in one window is seen in the other: they hold one connection.
-  add_person("tree-2", "Anna", "Smith");
+  add_person("Anna", "Smith", "U", std::nullopt, "tree-2");
   WindowScope scope("main");
   EXPECT_EQ(tree_info(state)->stats.persons, 1);
 }

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/async/async_call_support.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands {
 namespace {
@@ -21,7 +21,7 @@ class SaveTreeAs : public testing::AsyncCommandTest {
  protected:
   void SetUp() override {
     original = open_scratch_tree("main", "Berg");
-    add_person("main", "Ann", "Berg");
+    add_person("Ann", "Berg", "U", std::nullopt, "main");
     (void)events();
   }
   std::string save_as(const fs::path& destination, const std::string& window = "main") {

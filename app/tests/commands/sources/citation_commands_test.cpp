@@ -7,7 +7,8 @@
 
 #include <functional>
 
-#include "commands/sources/sources_fixture.hpp"
+#include "commands/command_test.hpp"
+#include "commands/sources/source_records.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/history/history.hpp"
 #include "qvl/store/schema/metadata.hpp"
@@ -19,15 +20,17 @@ namespace {
 
 using core::TargetKind;
 using store::LinkTarget;
+using testing::add_citation;
+using testing::add_source;
 using testing::cite;
+using testing::CommandTest;
 using testing::error_of;
-using testing::SourcesCommandsTest;
 
-class CitationCommandsTest : public SourcesCommandsTest {
+class CitationCommandsTest : public CommandTest {
  protected:
   void SetUp() override {
-    SourcesCommandsTest::SetUp();
-    source = add_source("Register");
+    CommandTest::SetUp();
+    source = add_source(doc(), "Register");
     ann = add_person("Ann", "Smith");
     bob = add_person("Bob", "Smith");
   }
@@ -44,7 +47,7 @@ class CitationCommandsTest : public SourcesCommandsTest {
   }
 
   std::string tree_id() {
-    return on_tree([](store::TreeDocument& doc) { return store::read_tree_id(doc).value_or(""); });
+    return with_tree([](store::TreeDocument& doc) { return store::read_tree_id(doc).value_or(""); });
   }
 
   std::int64_t source = 0;
@@ -113,7 +116,7 @@ TEST_F(CitationCommandsTest, ExtrasAreSavedKeptAndRemoved) {
   core::CitationExtra blank;
   blank.web_address = "  ";
   ASSERT_TRUE(save_citation(*id, cite(source), std::nullopt, std::nullopt, blank, state, app));
-  const std::string extra_rows = on_tree([&](store::TreeDocument& doc) {
+  const std::string extra_rows = with_tree([&](store::TreeDocument& doc) {
     return std::to_string(
         store::query_integer(doc, "SELECT COUNT(*) FROM setting WHERE name LIKE 'citation-extra:%'", {}).value_or(-1));
   });
@@ -160,17 +163,24 @@ TEST_F(CitationCommandsTest, CopiesPasteIntoTheSameTree) {
   EXPECT_EQ(ids(unlinked_citations(state).value()), std::vector<std::int64_t>{*again});
 
   // Undo takes the paste back whole: the citation, its link and its extra.
-  const std::string before_paste = print();
+  const auto before_paste = contents();
   ASSERT_TRUE(paste_citation(copied, *clipboard, id, LinkTarget{TargetKind::Person, ann}, std::nullopt, state, app));
-  on_tree([](store::TreeDocument& doc) { EXPECT_TRUE(store::undo_step(doc)); });
-  auto without_history = [](std::string text) { return text.substr(0, text.find("\"op_history\"")); };
-  EXPECT_EQ(without_history(print()), without_history(before_paste));
+  with_tree([](store::TreeDocument& doc) { EXPECT_TRUE(store::undo_step(doc)); });
+  // The source and citation rows only; the history and the log record the undo.
+  auto citation_rows = [](const testing::TreeContents& tables) {
+    testing::TreeContents kept;
+    for (const char* table : {"master_source", "repository", "citation", "citation_link", "setting", "source_template",
+                              "source_template_field", "source_template_link", "auto_reference"})
+      kept[table] = tables.at(table);
+    return kept;
+  };
+  EXPECT_EQ(citation_rows(contents()), citation_rows(before_paste));
 }
 
 TEST_F(CitationCommandsTest, RefusedCallsChangeAndAnnounceNothing) {
-  const std::int64_t citation = add_citation(cite(source));
+  const std::int64_t citation = add_citation(doc(), cite(source));
   const std::string id = tree_id();
-  auto clipboard = on_tree(
+  auto clipboard = with_tree(
       [&](store::TreeDocument& doc) { return store::templates::read_citation_clipboard(doc, citation).value(); });
   auto from_elsewhere = clipboard;
   from_elsewhere.master_source_id = source + 40;
@@ -226,33 +236,33 @@ TEST_F(CitationCommandsTest, RefusedCallsChangeAndAnnounceNothing) {
       {"copy of a missing citation", [&] { return error_of(copy_citation_data(citation + 9, state)); },
        "database: Query returned no rows"},
   };
-  const std::string before = print();
+  const auto before = contents();
   for (const auto& c : cases) {
     EXPECT_EQ(c.call(), c.error) << c.what;
     EXPECT_TRUE(events().empty()) << c.what;
-    EXPECT_EQ(print(), before) << c.what;
+    EXPECT_EQ(contents(), before) << c.what;
   }
 }
 
 TEST_F(CitationCommandsTest, TreesWithoutAnIdentifierRefuseEveryPaste) {
-  const std::int64_t citation = add_citation(cite(source));
-  on_tree([](store::TreeDocument& doc) {
+  const std::int64_t citation = add_citation(doc(), cite(source));
+  with_tree([](store::TreeDocument& doc) {
     EXPECT_TRUE(store::execute_sql(doc, "DELETE FROM qvl_metadata WHERE key='tree_id'", {}));
   });
   auto copy = copy_citation_data(citation, state);
   ASSERT_TRUE(copy) << copy.error();
   EXPECT_EQ(copy->at("tree_id"), "unknown");
-  const std::string before = print();
+  const auto before = contents();
   EXPECT_EQ(error_of(paste_citation(citation, std::nullopt, "unknown", std::nullopt, std::nullopt, state, app)),
             "Copy a citation from the current tree first");
-  EXPECT_EQ(print(), before);
+  EXPECT_EQ(contents(), before);
   EXPECT_TRUE(events().empty());
 }
 
 TEST_F(CitationCommandsTest, DeletesOfMissingCitationsAreRefusedSilently) {
-  const std::string before = print();
+  const auto before = contents();
   EXPECT_EQ(error_of(delete_citation(999, state, app)), "Citation no longer exists");
-  EXPECT_EQ(print(), before);
+  EXPECT_EQ(contents(), before);
   EXPECT_TRUE(events().empty());
   WindowScope other("tree-4");
   const std::vector<std::string> errors = {

@@ -7,16 +7,19 @@
 
 #include <functional>
 
-#include "commands/sources/sources_fixture.hpp"
+#include "commands/command_test.hpp"
+#include "commands/sources/source_records.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/schema/setting.hpp"
 
 namespace qvl::app::commands {
 namespace {
 
+using testing::add_citation;
+using testing::add_source;
 using testing::cite;
+using testing::CommandTest;
 using testing::error_of;
-using testing::SourcesCommandsTest;
 using testing::titled;
 
 store::Repository repository(std::string name) {
@@ -25,7 +28,7 @@ store::Repository repository(std::string name) {
   return r;
 }
 
-TEST_F(SourcesCommandsTest, SourcesAreSavedListedAndAnnounced) {
+TEST_F(CommandTest, SourcesAreSavedListedAndAnnounced) {
   auto empty = list_master_sources(state);
   ASSERT_TRUE(empty) << empty.error();
   EXPECT_EQ(json::encode_compact(*empty), "[]");
@@ -61,7 +64,7 @@ TEST_F(SourcesCommandsTest, SourcesAreSavedListedAndAnnounced) {
   EXPECT_EQ(json::encode_compact(list_master_sources(state).value()), "[]");
 }
 
-TEST_F(SourcesCommandsTest, RepositoriesAreSavedByTheArgumentIdNotTheInputs) {
+TEST_F(CommandTest, RepositoriesAreSavedByTheArgumentIdNotTheInputs) {
   auto added = save_repository(std::nullopt, repository("County archive"), state, app);
   ASSERT_TRUE(added) << added.error();
   EXPECT_EQ(events(), changed());
@@ -83,9 +86,9 @@ TEST_F(SourcesCommandsTest, RepositoriesAreSavedByTheArgumentIdNotTheInputs) {
   EXPECT_EQ(json::encode_compact(list_repositories(state).value()), "[]");
 }
 
-TEST_F(SourcesCommandsTest, RefusedCallsChangeAndAnnounceNothing) {
-  const std::int64_t source = add_source("Register");
-  for (int i = 0; i < 3; ++i) add_citation(cite(source));
+TEST_F(CommandTest, RefusedCallsChangeAndAnnounceNothing) {
+  const std::int64_t source = add_source(doc(), "Register");
+  for (int i = 0; i < 3; ++i) add_citation(doc(), cite(source));
   auto repository_id = save_repository(std::nullopt, repository("Archive"), state, app);
   ASSERT_TRUE(repository_id);
   store::MasterSourceInput held = titled("Held");
@@ -123,15 +126,15 @@ TEST_F(SourcesCommandsTest, RefusedCallsChangeAndAnnounceNothing) {
        [&] { return error_of(replace_repository(*repository_id, *held_source, state, app)); },
        "Replacement repository no longer exists"},
   };
-  const std::string before = print();
+  const auto before = contents();
   for (const auto& c : cases) {
     EXPECT_EQ(c.call(), c.error) << c.what;
     EXPECT_TRUE(events().empty()) << c.what;
-    EXPECT_EQ(print(), before) << c.what;
+    EXPECT_EQ(contents(), before) << c.what;
   }
 }
 
-TEST_F(SourcesCommandsTest, EveryCommandNeedsTheWindowsTree) {
+TEST_F(CommandTest, EveryCommandNeedsTheWindowsTree) {
   WindowScope other("tree-3");
   const std::vector<std::string> errors = {
       error_of(list_master_sources(state)),
@@ -149,9 +152,9 @@ TEST_F(SourcesCommandsTest, EveryCommandNeedsTheWindowsTree) {
   EXPECT_TRUE(events().empty());
 }
 
-TEST_F(SourcesCommandsTest, KeptPublicationsAreListedByOrdinal) {
+TEST_F(CommandTest, KeptPublicationsAreListedByOrdinal) {
   EXPECT_EQ(json::encode_compact(imported_publications(state).value()), "[]");
-  on_tree([](store::TreeDocument& doc) {
+  with_tree([](store::TreeDocument& doc) {
     EXPECT_TRUE(store::upsert_setting(doc, "ftm:raw:Publication:10", R"({"Name":" Wall chart ","Type":7})"));
     EXPECT_TRUE(store::upsert_setting(doc, "ftm:raw:Publication:2", R"({"Category":"Books","Xml":"ab  ","Font":"x"})"));
     EXPECT_TRUE(store::upsert_setting(doc, "ftm:raw:Publication:x", R"({"Name":"skipped"})"));

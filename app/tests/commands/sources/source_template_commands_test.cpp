@@ -7,15 +7,17 @@
 
 #include <functional>
 
-#include "commands/sources/sources_fixture.hpp"
+#include "commands/command_test.hpp"
+#include "commands/sources/source_records.hpp"
 #include "qvl/json/reader.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::app::commands {
 namespace {
 
+using testing::add_source;
+using testing::CommandTest;
 using testing::error_of;
-using testing::SourcesCommandsTest;
 using testing::titled;
 
 json::Value parsed(std::string_view text) {
@@ -29,10 +31,10 @@ constexpr std::string_view letter =
         "full_format":"  ","fields":[{"key":"writer","label":"Writer","field_type":"text","required":true,
         "default":"Anon"},{"key":"folio","label":"Folio","field_type":{"page":null},"citation_specific":true}]})";
 
-class TemplateCommandsTest : public SourcesCommandsTest {
+class TemplateCommandsTest : public CommandTest {
  protected:
   void SetUp() override {
-    SourcesCommandsTest::SetUp();
+    CommandTest::SetUp();
     auto id = create_custom_template(parsed(letter), state, app);
     ASSERT_EQ(id.value_or(""), "letter") << error_of(id);
     ASSERT_EQ(events(), changed());
@@ -97,13 +99,13 @@ TEST_F(TemplateCommandsTest, FormattedCitationsUseDefaultsButNotBlanks) {
 }
 
 TEST_F(TemplateCommandsTest, SourcesFollowTemplatesAndKeepTheirValues) {
-  const std::int64_t source = add_source("Letters of Ann");
+  const std::int64_t source = add_source(doc(), "Letters of Ann");
   EXPECT_EQ(json::encode_compact(get_source_template(source, state).value()),
             R"({"template_id":null,"field_values":{},"conflicts":[],"legacy":[]})");
-  const std::string before = print();
+  const auto before = contents();
   ASSERT_TRUE(set_source_template(source, std::nullopt, state, app));  // nothing to change, still announced
   EXPECT_EQ(events(), changed());
-  EXPECT_EQ(print(), before);
+  EXPECT_EQ(contents(), before);
   EXPECT_EQ(error_of(save_source_template_values(source, {{"writer", "Ann"}}, state, app)),
             "Choose a source template first");
 
@@ -126,7 +128,7 @@ TEST_F(TemplateCommandsTest, SourcesFollowTemplatesAndKeepTheirValues) {
 }
 
 TEST_F(TemplateCommandsTest, RefusalsComeBeforeTheTreeAndChangeNothing) {
-  const std::int64_t source = add_source("Register");
+  const std::int64_t source = add_source(doc(), "Register");
   struct Case {
     const char* what;
     std::function<std::string()> call;
@@ -170,11 +172,11 @@ TEST_F(TemplateCommandsTest, RefusalsComeBeforeTheTreeAndChangeNothing) {
        [&] { return error_of(save_source_with_template(std::nullopt, titled(" "), "letter", {}, state, app)); },
        "Source title is required"},
   };
-  const std::string before = print();
+  const auto before = contents();
   for (const auto& c : cases) {
     EXPECT_EQ(c.call(), c.error) << c.what;
     EXPECT_TRUE(events().empty()) << c.what;
-    EXPECT_EQ(print(), before) << c.what;
+    EXPECT_EQ(contents(), before) << c.what;
   }
   WindowScope other("tree-2");
   EXPECT_EQ(error_of(create_custom_template(json::Value(), state, app)),
@@ -186,7 +188,7 @@ TEST_F(TemplateCommandsTest, RefusalsComeBeforeTheTreeAndChangeNothing) {
   EXPECT_TRUE(events().empty());
 }
 
-TEST_F(SourcesCommandsTest, ReferenceOptionsAreReadAndSet) {
+TEST_F(CommandTest, ReferenceOptionsAreReadAndSet) {
   EXPECT_EQ(json::encode_compact(reference_options(state).value()),
             R"({"individual":{"enabled":false,"format":"number","affix":""},)"
             R"("relationship":{"enabled":false,"format":"number","affix":""}})");
@@ -196,7 +198,7 @@ TEST_F(SourcesCommandsTest, ReferenceOptionsAreReadAndSet) {
   ASSERT_TRUE(set_reference_options(options, state, app));
   EXPECT_EQ(events(), changed());
   EXPECT_EQ(reference_options(state).value(), options);
-  const std::int64_t numbered = on_tree([&](store::TreeDocument& doc) {
+  const std::int64_t numbered = with_tree([&](store::TreeDocument& doc) {
     return store::query_integer(doc, "SELECT COUNT(*) FROM auto_reference WHERE target_id=?1", {person}).value_or(-1);
   });
   EXPECT_EQ(numbered, 1);

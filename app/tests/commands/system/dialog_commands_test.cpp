@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/async/async_call_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/system/dialog_requests.hpp"
 #include "shell/scoped_env.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/command_test_support.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/settings/backup_info_commands.hpp"
 #include "qvl/app/updates/update_flow.hpp"
 #include "qvl/app/updates/usage_events.hpp"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/tree_command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/tools/spelling_service.hpp"
 #include "qvl/store/people/privatize.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
 
-using PrivatizedTree = TreeCommandTest;
+using PrivatizedTree = CommandTest;
 
 TEST_F(PrivatizedTree, EditsAreRefusedAndChangeNothing) {
   add_person("Ann", "lee", "F", "1850");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/tree_command_fixture.hpp"
+#include "commands/command_test.hpp"
 #include "qvl/app/commands/tools/spelling_service.hpp"
 #include "qvl/core/utf16.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 
 const std::vector<host::RecordedEvent> no_events;
 
-using TreeToolCommands = TreeCommandTest;
+using TreeToolCommands = CommandTest;
 
 TEST_F(TreeToolCommands, SortingChildrenIsAnnouncedByTheHandlerAlsoWhenNothingMoves) {
   add_person("Ann", "Lee", "F");
@@ -33,12 +33,12 @@ TEST_F(TreeToolCommands, SortingChildrenIsAnnouncedByTheHandlerAlsoWhenNothingMo
   EXPECT_EQ(events(), no_events);
   EXPECT_EQ(call("sort_children_apply"), "1");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Sort all children by birth");
+  EXPECT_EQ(history(), before + ";Sort all children by birth");
   EXPECT_EQ(call("sort_children_preview"), "[]");
 
   EXPECT_EQ(call("sort_children_apply"), "0");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Sort all children by birth");
+  EXPECT_EQ(history(), before + ";Sort all children by birth");
 }
 
 TEST_F(TreeToolCommands, ConvertingSurnamesPreviewsThenAppliesAsOneStep) {
@@ -54,10 +54,10 @@ TEST_F(TreeToolCommands, ConvertingSurnamesPreviewsThenAppliesAsOneStep) {
 
   EXPECT_EQ(call("convert_names_apply", R"({"case":"upper"})"), "2");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Convert surnames to upper case");
+  EXPECT_EQ(history(), before + ";Convert surnames to upper case");
   EXPECT_EQ(call("convert_names_apply", R"({"case":"upper"})"), "0");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Convert surnames to upper case");
+  EXPECT_EQ(history(), before + ";Convert surnames to upper case");
 
   const auto unchanged = contents();
   EXPECT_EQ(call("convert_names_apply", R"({"case":"Upper"})"),
@@ -90,7 +90,7 @@ TEST_F(TreeToolCommands, FindAndReplaceAnnouncesEveryApplyAndReplacesOnlyTheChos
   EXPECT_EQ(events(), std::vector{main_tree_changed});
   EXPECT_EQ(call("find_replace_apply", request + R"(,"only":null})"), "1");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Replace “Ann” with “Anne”|Replace “Ann” with “Anne”");
+  EXPECT_EQ(history(), before + ";Replace “Ann” with “Anne”;Replace “Ann” with “Anne”");
 }
 
 TEST_F(TreeToolCommands, TheRequestReadersRefuseBeforeAnythingChanges) {
@@ -133,7 +133,7 @@ TEST_F(TreeToolCommands, CompactingKeepsEveryRowAndRecordsNoStep) {
   EXPECT_TRUE(answer.ends_with(R"(,"integrity":"ok"})")) << answer;
   EXPECT_EQ(events(), no_events);
   EXPECT_EQ(contents(), unchanged);
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("compact_file"), "error: no tree is open");
 }
 
@@ -172,14 +172,14 @@ class ScriptedService final : public store::tools::SpellService {
   }
 };
 
-class SpellingCommands : public TreeCommandTest {
+class SpellingCommands : public CommandTest {
  protected:
   ScriptedService service_;
   ScopedSpellingService scripted_{service_};
 };
 
 TEST_F(SpellingCommands, LanguagesSuggestionsAndLearningNeedNoTree) {
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("spell_languages"), R"({"available":true,"languages":["de-DE","en-US"],"current":"en-US"})");
 
   struct Case {
@@ -253,7 +253,7 @@ TEST_F(SpellingCommands, ScanFindsTheWordsAndTheChangeCorrectsOneAsAStep) {
                  R"({"field":"fact_description","id":1,"start":8,"end":11,"word":"teh","replacement":"the"})"),
             R"("teh old the house")");
   EXPECT_EQ(events(), std::vector{main_tree_changed});
-  EXPECT_EQ(history(), before + "|Correct spelling of “teh”");
+  EXPECT_EQ(history(), before + ";Correct spelling of “teh”");
 }
 
 TEST_F(SpellingCommands, ScanAsksForTheCheckerBeforeTheTree) {
@@ -261,7 +261,7 @@ TEST_F(SpellingCommands, ScanAsksForTheCheckerBeforeTheTree) {
   EXPECT_EQ(call("spell_check_scan", R"({"areas":["facts"]})"),
             "error: Global Spell Check uses the system spell checker, which Quorvel supports on Linux with Hunspell "
             "dictionaries installed.");
-  close_tree();
+  unload_tree();
   EXPECT_EQ(call("spell_check_scan", R"({"areas":["facts"]})"),
             "error: Global Spell Check uses the system spell checker, which Quorvel supports on Linux with Hunspell "
             "dictionaries installed.");

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/async/async_call_support.hpp"
+#include "commands/command_test.hpp"
 
 namespace qvl::app::commands {
 namespace {
