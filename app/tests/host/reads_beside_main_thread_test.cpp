@@ -196,15 +196,14 @@ TEST_F(ReadsBesideMainThread, ReadsAnswerWhileALongWriteHoldsTheTreeAndSeeOnlyWh
     WindowScope scope(main.label);
     TreeGuard held = lock_window_tree(state.tree);
     auto transaction = store::Transaction::begin(**held, store::BeginMode::Immediate);
-    ASSERT_TRUE(transaction);
-    store::NewPersonFields fields;
-    fields.given = "Uncommitted";
-    fields.surname = "Writer";
-    fields.sex = "M";
-    ASSERT_TRUE(store::create_person_standalone(**held, *store::build_new_person(fields)));
+    EXPECT_TRUE(transaction);
+    EXPECT_TRUE(
+        (*held)->execute_batch("INSERT INTO person(guid, display_name) VALUES('uncommitted', 'Uncommitted Writer')"));
     writing.set_value();
     done_reading.get_future().wait();
-    ASSERT_TRUE(transaction->commit());
+    if (transaction) {
+      EXPECT_TRUE(transaction->commit());
+    }
   });
   writing.get_future().wait();
 

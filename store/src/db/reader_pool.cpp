@@ -89,12 +89,19 @@ std::expected<ReaderPool::Lease, StoreError> ReaderPool::lease() {
 }
 
 void ReaderPool::give_back(std::unique_ptr<TreeDocument> document, bool reusable, std::uint64_t generation) {
+  bool closing = false;
   {
     std::lock_guard lock(mutex_);
     --lent_;
+    closing = closing_;
     if (document && reusable && generation == generation_ && !closing_) idle_.push_back(std::move(document));
   }
-  changed_.notify_all();
+  // One connection came back, so one waiting lease can go on; waking them
+  // all would only have them fight for it. A close waits for them all.
+  if (closing)
+    changed_.notify_all();
+  else
+    changed_.notify_one();
   // Anything not kept closes here, outside the lock.
 }
 
