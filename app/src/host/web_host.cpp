@@ -223,10 +223,6 @@ class WebHost::Routes {
     // Taken out of the line on every way out; when the call ran, it was
     // already taken out as it ended.
     const TicketRelease release{host_.call_order_, ticket};
-    if (!host_.call_order_.wait_turn(ticket, host_.stopping_)) {
-      send_error(res, 503, "Quorvel is closing");
-      return;
-    }
     auto pending = std::make_shared<PendingCall>();
     auto call = std::make_shared<commands::CommandCall>(
         commands::CommandCall{std::move(command), *label, std::move(arguments),
@@ -246,10 +242,13 @@ class WebHost::Routes {
       }
       pending->done.notify_all();
     };
-    if (reads_only)
-      run();
-    else
-      host_.main_thread_.post(std::move(run));
+    std::function<void()> queue;
+    if (!reads_only) queue = [this, &run] { host_.main_thread_.post(run); };
+    if (!host_.call_order_.wait_turn(ticket, host_.stopping_, queue)) {
+      send_error(res, 503, "Quorvel is closing");
+      return;
+    }
+    if (reads_only) run();
     std::unique_lock lock(pending->mutex);
     while (!(pending->answer && pending->found)) {
       if (host_.stopping_) {
@@ -306,15 +305,15 @@ class WebHost::Routes {
     host_.windows_.focus(*label);
     // A menu item acts for its window as a call that changes things does.
     const auto ticket = host_.call_order_.arrive(*label, WindowCallOrder::Access::Changes);
-    if (!host_.call_order_.wait_turn(ticket, host_.stopping_)) {
+    auto run = [this, ticket, id = (*body)["id"].get<std::string>()] {
+      host_.handlers_.menu(ticket.label, id);
+      host_.call_order_.finish(ticket);
+    };
+    if (!host_.call_order_.wait_turn(ticket, host_.stopping_, [this, &run] { host_.main_thread_.post(run); })) {
       host_.call_order_.finish(ticket);
       send_error(res, 503, "Quorvel is closing");
       return;
     }
-    host_.main_thread_.post([this, ticket, id = (*body)["id"].get<std::string>()] {
-      host_.handlers_.menu(ticket.label, id);
-      host_.call_order_.finish(ticket);
-    });
     res.status = 204;
   }
 

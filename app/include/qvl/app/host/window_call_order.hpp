@@ -4,10 +4,11 @@
 // must still take effect in the order the host received them: a read sees
 // every change its window asked for before it, and none asked for after it.
 //
-// So each window has a line of its unfinished calls. A call that changes
-// things starts when it is first in its line, that is when every earlier
-// call of its window has finished; a read starts as soon as no earlier call
-// that changes things is unfinished, so reads of one window run together.
+// So each window has a line of its unfinished calls. A read starts as soon
+// as no earlier call of its window that changes things is unfinished, so
+// reads of one window run together. A call that changes things starts once
+// every earlier call of its window is a change that has started: it is then
+// queued on the main thread behind them, which runs them in that order.
 // Windows never wait for each other: what one window changed reaches the
 // others through the "tree-changed" event, sent once the change is committed.
 //
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,9 +45,11 @@ class WindowCallOrder {
   //! Puts a call at the end of its window's line.
   Ticket arrive(std::string_view label, Access access);
 
-  //! Waits until the call may start; gives false, without starting it, once
-  //! `stopping` is set (checked at least every `poll`).
-  bool wait_turn(const Ticket& ticket, const std::atomic<bool>& stopping,
+  //! Waits until the call may start, then runs `start` (which must be
+  //! quick: it queues the call) while no other call of the window can
+  //! start; gives false, without starting it, once `stopping` is set
+  //! (checked at least every `poll`).
+  bool wait_turn(const Ticket& ticket, const std::atomic<bool>& stopping, const std::function<void()>& start = {},
                  std::chrono::milliseconds poll = std::chrono::milliseconds(100));
 
   //! Takes the call out of its line, started or not; a second call for the
@@ -56,6 +60,7 @@ class WindowCallOrder {
   struct Waiting {
     std::uint64_t number;  //!< the ticket's number
     Access access;         //!< what it may do
+    bool started = false;  //!< its wait is over
   };
 
   // The caller holds mutex_.
