@@ -27,6 +27,7 @@ struct BenchHost {
     handlers.invoke = [this](app::commands::CommandCall call) {
       return app::commands::invoke_handler(std::move(call), *handle);
     };
+    handlers.reads_only = &app::commands::command_reads_only;
     handlers.menu = [](std::string_view, std::string_view) {};
     handlers.closed = [](std::string_view) {};
     handlers.next_label = [this] { return state.windows.next_tree_window_label(); };

@@ -26,7 +26,8 @@ ANNOUNCERS = ("body", "handler")
 NAME_RE = re.compile(r"^[a-z][a-z0-9_]*$")
 KEY_RE = re.compile(r"^[A-Za-z][A-Za-z0-9_]*$")
 RECORD_RE = re.compile(r"^[A-Z][A-Za-z0-9]*$")
-COMMAND_KEYS = {"name", "kind", "area", "args", "inject", "result", "events", "announced_by", "built", "header"}
+COMMAND_KEYS = {"name", "kind", "area", "args", "inject", "result", "events", "announced_by", "built", "header",
+                "reads_only"}
 REQUIRED_COMMAND_KEYS = {"name", "kind", "area", "args", "inject", "result", "built"}
 
 # Value kinds of arguments: C++ type and TypeScript type.
@@ -135,6 +136,9 @@ def validate(manifest, roots):
             faults.append(f"{where}: result is a text")
         if not isinstance(command["built"], bool):
             faults.append(f"{where}: built is true or false")
+        if "reads_only" in command and (command["reads_only"] is not True or command["kind"] != "sync"
+                                        or command.get("events")):
+            faults.append(f"{where}: reads_only is true, on a sync command that announces nothing")
         faults.extend(validate_args(where, command, types))
         faults.extend(validate_inject(where, command))
         faults.extend(validate_events(where, command))
@@ -294,7 +298,8 @@ def cpp_files(manifest, manifest_name, namespace, body_prefix):
     rows = []
     for c in commands:
         handler = f"&invoke_{c['name']}" if c["built"] else "nullptr"
-        rows.append(f'    {{"{c["name"]}", ::qvl::app::commands::CommandKind::{kinds[c["kind"]]}, {handler}}},')
+        reads_only = "true" if c.get("reads_only") else "false"
+        rows.append(f'    {{"{c["name"]}", ::qvl::app::commands::CommandKind::{kinds[c["kind"]]}, {handler}, {reads_only}}},')
     files["command_table.cpp"] = (
         f"{note}// The command table: every command by name, sorted, with its handler.\n"
         f'#include "command_handlers.hpp"\n#include "qvl/app/commands/command_table.hpp"\n\n'

@@ -42,7 +42,8 @@ class ManifestChecks(unittest.TestCase):
                       args=[{"key": "target", "type": "LinkTarget"}, {"key": "limit", "type": "i64",
                                                                      "presence": "optional"}],
                       events=["tree-changed"], announced_by="handler")
-        self.assertEqual(self.faults([entry(), built]), [])
+        reading = entry(name="tag_count", reads_only=True)
+        self.assertEqual(self.faults([entry(), reading, built]), [])
 
     def test_malformed_entries_are_refused(self):
         cases = [
@@ -61,6 +62,10 @@ class ManifestChecks(unittest.TestCase):
              "cannot announce"),
             ("unsorted", [entry(name="tags_for"), entry(name="list_tags")], "sorted"),
             ("twice", [entry(), entry()], "given twice"),
+            ("reads_only false", [entry(reads_only=False)], "reads_only"),
+            ("reads_only on an asynchronous command", [entry(kind="async", reads_only=True)], "reads_only"),
+            ("reads_only with events", [entry(reads_only=True, events=["tree-changed"], announced_by="body")],
+             "reads_only"),
             ("built without header", [entry(built=True)], "names the header"),
             ("header that does not exist", [entry(built=True, header="tags/other_commands.hpp")], "does not exist"),
             ("header outside the area", [entry(built=True, header="people/tag_commands.hpp")], "area"),

@@ -26,6 +26,11 @@ void dispatch(const CommandEntry& entry, CommandCall call, const AppHandle& app)
     run_async(std::move(call), entry.handler, app);
     return;
   }
+  if (entry.reads_only) {
+    const ReadOnlyTreeScope reading;
+    entry.handler(call, app);
+    return;
+  }
   entry.handler(call, app);
 }
 
@@ -39,6 +44,11 @@ const CommandEntry* find_command(std::span<const CommandEntry> table, std::strin
 
 bool invoke_handler(CommandCall call, const AppHandle& app) {
   return invoke_handler(std::move(call), app, command_table());
+}
+
+bool command_reads_only(std::string_view name) {
+  const CommandEntry* entry = find_command(command_table(), name);
+  return entry != nullptr && entry->reads_only;
 }
 
 bool invoke_handler(CommandCall call, const AppHandle& app, std::span<const CommandEntry> table) {

@@ -84,6 +84,13 @@ struct PendingCall {
   std::optional<bool> found;
 };
 
+// Takes a call out of its window's line when the request ends.
+struct TicketRelease {
+  WindowCallOrder& order;
+  const WindowCallOrder::Ticket& ticket;
+  ~TicketRelease() { order.finish(ticket); }
+};
+
 }  // namespace
 
 std::string content_security_policy() {
@@ -209,9 +216,16 @@ class WebHost::Routes {
     } else if (!req.body.empty()) {
       arguments.json = req.body;
     }
+    std::string command = req.matches[1].str();
+    const bool reads_only = host_.handlers_.reads_only && host_.handlers_.reads_only(command);
+    const auto ticket = host_.call_order_.arrive(
+        *label, reads_only ? WindowCallOrder::Access::Reads : WindowCallOrder::Access::Changes);
+    // Taken out of the line on every way out; when the call ran, it was
+    // already taken out as it ended.
+    const TicketRelease release{host_.call_order_, ticket};
     auto pending = std::make_shared<PendingCall>();
     auto call = std::make_shared<commands::CommandCall>(
-        commands::CommandCall{req.matches[1].str(), *label, std::move(arguments),
+        commands::CommandCall{std::move(command), *label, std::move(arguments),
                               commands::CommandResponder([pending](commands::CommandAnswer answer) {
                                 {
                                   std::lock_guard lock(pending->mutex);
@@ -219,14 +233,22 @@ class WebHost::Routes {
                                 }
                                 pending->done.notify_all();
                               })});
-    host_.main_thread_.post([this, call, pending] {
+    auto run = [this, call, pending, ticket] {
       const bool found = host_.handlers_.invoke(std::move(*call));
+      host_.call_order_.finish(ticket);
       {
         std::lock_guard lock(pending->mutex);
         pending->found = found;
       }
       pending->done.notify_all();
-    });
+    };
+    std::function<void()> queue;
+    if (!reads_only) queue = [this, &run] { host_.main_thread_.post(run); };
+    if (!host_.call_order_.wait_turn(ticket, host_.stopping_, queue)) {
+      send_error(res, 503, "Quorvel is closing");
+      return;
+    }
+    if (reads_only) run();
     std::unique_lock lock(pending->mutex);
     while (!(pending->answer && pending->found)) {
       if (host_.stopping_) {
@@ -281,8 +303,17 @@ class WebHost::Routes {
       return;
     }
     host_.windows_.focus(*label);
-    host_.main_thread_.post(
-        [this, label = *label, id = (*body)["id"].get<std::string>()] { host_.handlers_.menu(label, id); });
+    // A menu item acts for its window as a call that changes things does.
+    const auto ticket = host_.call_order_.arrive(*label, WindowCallOrder::Access::Changes);
+    auto run = [this, ticket, id = (*body)["id"].get<std::string>()] {
+      host_.handlers_.menu(ticket.label, id);
+      host_.call_order_.finish(ticket);
+    };
+    if (!host_.call_order_.wait_turn(ticket, host_.stopping_, [this, &run] { host_.main_thread_.post(run); })) {
+      host_.call_order_.finish(ticket);
+      send_error(res, 503, "Quorvel is closing");
+      return;
+    }
     res.status = 204;
   }
 
@@ -355,6 +386,14 @@ void WebHost::stop() {
   if (listener_.joinable()) listener_.join();
   if (housekeeper_.joinable()) housekeeper_.join();
   main_thread_.quit();
+}
+
+void WebHost::post_window_task(std::string_view label, std::function<void()> task) {
+  const auto ticket = call_order_.arrive(label, WindowCallOrder::Access::Changes);
+  main_thread_.post([this, ticket, task = std::move(task)] {
+    task();
+    call_order_.finish(ticket);
+  });
 }
 
 std::string WebHost::launch_address() const {

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
+#include "qvl/store/people/privatize.hpp"
+
 namespace qvl::app {
 
 // Out of line, so that users of the state need not see the JSON value type
@@ -30,7 +34,30 @@ std::optional<SlotGuard<T>> try_for(std::shared_ptr<TreeSlot> slot, PoisoningMut
   return SlotGuard<T>(std::move(slot), std::move(*guard));
 }
 
+// Whether this thread runs a command that only reads (ReadOnlyTreeScope).
+thread_local bool reading_only = false;
+
+// A read-only connection of the slot's tree, without its lock; none when
+// the tree must be read the ordinary way: no readers opened for it (they
+// are opened with the tree, and closed before it closes), a file that gives
+// no reader, or a privatized tree (its masking lives in the read-write
+// connection alone).
+std::expected<std::optional<OpenTreeLock>, std::string> lease_reader(std::shared_ptr<TreeSlot> slot) {
+  if (slot->document.is_poisoned()) return std::unexpected(std::string(state_poisoned_text));
+  auto reader = slot->readers.lease();
+  if (!reader) return std::nullopt;
+  auto privatized = store::privatized_setting(reader->document());
+  if (!privatized || *privatized) return std::nullopt;
+  return OpenTreeLock(std::move(slot), std::move(*reader));
+}
+
 }  // namespace
+
+void open_window_tree_readers(AppState& state, const std::filesystem::path& path) {
+  calling_slot(state.windows)->readers.open(path.string());
+}
+
+void close_window_tree_readers(AppState& state) { calling_slot(state.windows)->readers.close(); }
 
 TreeGuard lock_window_tree(const TreeHandle& handle) {
   return wait_for(calling_slot(handle.windows), &TreeSlot::document);
@@ -48,7 +75,21 @@ std::optional<TreePathGuard> try_lock_window_tree(const TreePathHandle& handle) 
   return try_for(calling_slot(handle.windows), &TreeSlot::path);
 }
 
+store::TreeDocument& OpenTreeLock::document() const {
+  if (const auto* guard = std::get_if<TreeGuard>(&held_)) return ***guard;
+  return std::get<store::ReaderPool::Lease>(held_).document();
+}
+
+ReadOnlyTreeScope::ReadOnlyTreeScope() : previous_(std::exchange(reading_only, true)) {}
+
+ReadOnlyTreeScope::~ReadOnlyTreeScope() { reading_only = previous_; }
+
 std::expected<OpenTreeLock, std::string> lock_open_tree(AppState& state) {
+  if (reading_only) {
+    auto reader = lease_reader(calling_slot(state.windows));
+    if (!reader) return std::unexpected(std::move(reader.error()));
+    if (*reader) return std::move(**reader);
+  }
   TreeGuard guard = lock_window_tree(state.tree);
   if (guard.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   if (!guard->has_value()) return std::unexpected(std::string(no_tree_open_text));

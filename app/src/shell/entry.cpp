@@ -1,9 +1,9 @@
 // Process entry: "--smoke" hands over to the self-check; anything else runs
 // the application on the web host. The process's own main thread becomes
 // the program's main thread: it runs the setup hook, every synchronous
-// command, the menu items and the window events, and at the end the close
-// steps. Asynchronous commands run on the worker pool; the close steps wait
-// for those still running.
+// command but those that only read (they run on the web host's threads), the
+// menu items and the window events, and at the end the close steps. Asynchronous commands run on the worker pool; the
+// close steps wait for those still running.
 #include "qvl/app/shell/entry.hpp"
 
 #include <pthread.h>
@@ -24,6 +24,7 @@
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
+#include "qvl/app/shell/window_labels.hpp"
 #include "qvl/app/shell/windows.hpp"
 #include "qvl/app/smoke/smoke.hpp"
 #include "qvl/app/updates/outside_services.hpp"
@@ -102,6 +103,7 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
     window_closed(*app, label);
     if (host_ref->window_labels().empty()) host_ref->main_thread().quit();
   };
+  handlers.reads_only = &commands::command_reads_only;
   handlers.next_label = [&] { return state.windows.next_tree_window_label(); };
   host::WebHostOptions options;
   options.port = line.port;
@@ -119,10 +121,10 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
     std::cerr << started.error() << '\n';
     return 101;
   }
-  std::cout << host.launch_address() << std::endl;
-
   int status = 0;
-  host.main_thread().post([&] {
+  // In the order of window "main", before anyone has the launch address:
+  // the window's first reads wait for its tree.
+  host.post_window_task(main_window_label, [&] {
     StartupInputs inputs{context->config.identifier, arguments, app_data::default_app_data_folder()};
     if (auto ready = setup_app(*app, inputs); !ready) {
       std::cerr << ready.error() << '\n';
@@ -132,6 +134,7 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
     }
     host.open_browser();
   });
+  std::cout << host.launch_address() << std::endl;
 
   std::atomic<bool> done{false};
   std::thread watcher([&] { watch_signals(host.main_thread(), done); });

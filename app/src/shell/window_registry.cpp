@@ -103,6 +103,7 @@ void WindowRegistry::unregister_window(std::string_view label) {
     slots_.erase(found);
     if (slot_in_use_locked(slot)) return;
   }
+  slot->readers.close();
   {
     auto document = slot->document.lock();
     if (!document.poisoned()) document->reset();

@@ -474,8 +474,14 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     sql +=
         " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = p.id "
         "ORDER BY n2.preferred DESC, n2.id LIMIT 1)";
-  sql += " WHERE " + tools::like_condition("p.display_name", 1) +
-         " AND (?4 IS NULL OR p.id IN (SELECT value FROM json_each(?4))) ORDER BY ";
+  // Without typed text or ids the page is a plain walk of the order's
+  // index: a condition that holds for every row would still be tested on
+  // each one skipped by the offset. The parameters stay in the text, as
+  // constants, so the bindings are the same in every form.
+  sql += " WHERE ";
+  sql += typed.empty() ? "?1 IS NOT NULL" : tools::like_condition("p.display_name", 1);
+  sql += ids ? " AND p.id IN (SELECT value FROM json_each(?4))" : " AND ?4 IS NULL";
+  sql += " ORDER BY ";
   sql += family_name_order ? "COALESCE(NULLIF(n.surname,''), p.display_name) COLLATE NOCASE,"
                              " COALESCE(n.given,'') COLLATE NOCASE, p.id"
                            : "p.display_name COLLATE NOCASE, p.id";

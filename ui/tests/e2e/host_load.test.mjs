@@ -4,6 +4,10 @@
 // with its own answer; afterwards SIGTERM ends the program with status 0 and
 // the tree intact.
 //
+// The clients run in worker threads (load_clients.mjs), each with its own
+// connection. Before them, the floor: the same calls made by one client,
+// one after another, so no call ever waits for another.
+//
 // QUORVEL_BIN names the program; QUORVEL_LOAD_PERSONS sizes the generated
 // tree (default 2,000; the figures in the closing notes use 100,000 with the
 // release build). The latencies are printed as test diagnostics, not
@@ -15,11 +19,13 @@ import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { Worker } from "node:worker_threads";
 import { addressLines, exitOf, program } from "./harness.mjs";
 
 const persons = Number(process.env.QUORVEL_LOAD_PERSONS ?? 2000);
 const clients = 50;
 const callsPerClient = 200;
+const workers = 5;
 
 // Persons in couples of two with a birth each: enough for `get_person` to
 // read names, facts and a family.
@@ -79,30 +85,43 @@ test("50 clients × 200 calls are all answered, and SIGTERM then ends the progra
     stuck.pause();
     stuck.write(`GET /events?window=${token} HTTP/1.1\r\nHost: ${launch.host}\r\nCookie: ${cookie}\r\n\r\n`);
 
-    const latencies = [];
-    const failures = [];
-    await Promise.all(
-      Array.from({ length: clients }, async (_, client) => {
-        for (let i = 0; i < callsPerClient; ++i) {
-          const id = ids[(client * callsPerClient + i) % ids.length];
-          const started = performance.now();
-          if (i % 2 === 0) {
-            const answer = await call("get_person", { id });
-            if (answer.status !== 200 || answer.body?.id !== id) failures.push(`get_person ${id}: ${answer.status}`);
-          } else {
-            const answer = await call("list_persons", { query: "", limit: 50, offset: (client * 7 + i) % 400 });
-            if (answer.status !== 200 || !Array.isArray(answer.body)) failures.push(`list_persons: ${answer.status}`);
-          }
-          latencies.push(performance.now() - started);
-        }
-      }),
+    // Runs the given clients spread over `threads` workers; gives every
+    // latency, sorted, once every call came back.
+    const runClients = async (clientIndices, calls, threads) => {
+      const shares = Array.from({ length: threads }, (_, w) => clientIndices.filter((_, i) => i % threads === w));
+      const results = await Promise.all(
+        shares.map(
+          (share) =>
+            new Promise((resolve, reject) => {
+              const worker = new Worker(new URL("./load_clients.mjs", import.meta.url), {
+                workerData: { port: Number(launch.port), host: launch.host, cookie, token, ids, clients: share, calls },
+              });
+              worker.once("message", (result) => {
+                worker.terminate();
+                resolve(result);
+              });
+              worker.once("error", reject);
+            }),
+        ),
+      );
+      assert.deepEqual(results.flatMap((result) => result.failures), []);
+      return results.flatMap((result) => result.latencies).sort((a, b) => a - b);
+    };
+    const summary = (latencies) =>
+      `p50 ${percentile(latencies, 50).toFixed(2)} ms, p99 ${percentile(latencies, 99).toFixed(2)} ms`;
+
+    const floor = await runClients([0], clients * callsPerClient, 1);
+    assert.equal(floor.length, clients * callsPerClient);
+    const latencies = await runClients(
+      Array.from({ length: clients }, (_, client) => client),
+      callsPerClient,
+      workers,
     );
-    assert.deepEqual(failures, []);
     assert.equal(latencies.length, clients * callsPerClient);
-    latencies.sort((a, b) => a - b);
     t.diagnostic(
-      `${persons} persons, ${latencies.length} calls: p50 ${percentile(latencies, 50).toFixed(2)} ms, ` +
-        `p99 ${percentile(latencies, 99).toFixed(2)} ms`,
+      `${persons} persons, ${latencies.length} calls by ${clients} clients: ${summary(latencies)}; ` +
+        `floor, the same calls by one client: ${summary(floor)}; ratio p99 ` +
+        `${(percentile(latencies, 99) / percentile(floor, 99)).toFixed(2)}`,
     );
 
     child.kill("SIGTERM");

@@ -128,6 +128,7 @@ std::expected<void, std::string> close_tree(AppState& state) {
     if (held.poisoned()) return std::unexpected(std::string(state_poisoned_text));
     held->reset();
   }
+  close_window_tree_readers(state);
   tree->reset();
   return {};
 }
@@ -174,6 +175,7 @@ std::expected<void, std::string> install_open_tree(AppState& state, store::TreeD
   if (tree.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   if (*tree) {
     QVL_CHECK(prepare_to_close(state, **tree));
+    close_window_tree_readers(state);
     tree->reset();
   }
   tree->emplace(std::move(document));
@@ -181,6 +183,7 @@ std::expected<void, std::string> install_open_tree(AppState& state, store::TreeD
   TreePathGuard stored = lock_window_tree(state.tree_path);
   if (stored.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   *stored = path;
+  open_window_tree_readers(state, path);
   return {};
 }
 

@@ -29,6 +29,9 @@ struct CommandEntry {
   std::string_view name;   //!< the exact name, snake_case
   CommandKind kind;        //!< where it runs
   CommandHandler handler;  //!< null while the command's body is not built
+  //! The body only reads the calling window's tree: it may run beside the
+  //! main thread, on a read-only connection of its own.
+  bool reads_only = false;
 };
 
 //! The rows, sorted by name (byte order).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "qvl/app/commands/command_call.hpp"
 #include "qvl/app/commands/command_table.hpp"
@@ -15,8 +16,13 @@ namespace qvl::app::commands {
 //! length of the call, and hands the call to its command's handler, which
 //! answers it once. A name the table does not hold (matched exactly, with
 //! case) is answered "Command {name} not found" and gives false; every known
-//! name gives true, also when the command failed.
+//! name gives true, also when the command failed. A command that only reads
+//! runs inside a ReadOnlyTreeScope, so it may run on any thread, beside the
+//! main thread's work.
 bool invoke_handler(CommandCall call, const AppHandle& app);
+
+//! Whether the program's table names `name` as a command that only reads.
+bool command_reads_only(std::string_view name);
 
 //! The same road through another table (the tests' and benchmarks' own).
 bool invoke_handler(CommandCall call, const AppHandle& app, std::span<const CommandEntry> table);

@@ -13,7 +13,9 @@
 //
 // Commands, menu items and window closings are handed to the main thread
 // (see main_thread.hpp), one after the other; the HTTP worker that brought
-// a command waits for its answer, which may come from any thread.
+// a command waits for its answer, which may come from any thread. A command
+// that only reads the window's tree runs on the HTTP worker itself, beside
+// the main thread, in its window's order (see window_call_order.hpp).
 #pragma once
 
 #include <atomic>
@@ -31,6 +33,7 @@
 #include "qvl/app/host/dialogs.hpp"
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/host/main_thread.hpp"
+#include "qvl/app/host/window_call_order.hpp"
 #include "qvl/app/host/web_windows.hpp"
 
 namespace httplib {
@@ -56,9 +59,12 @@ struct WebHostOptions {
 };
 
 //! What the host hands to the program. `invoke`, `menu` and `closed` run on
-//! the main thread; `next_label` on any thread.
+//! the main thread, except `invoke` of a command `reads_only` names, which
+//! runs on the thread that brought the call; `next_label` and `reads_only`
+//! on any thread.
 struct WebHostHandlers {
   std::function<bool(commands::CommandCall)> invoke;                      //!< runs a call; false for an unknown name
+  std::function<bool(std::string_view command)> reads_only;               //!< the command only reads; empty: none does
   std::function<void(std::string_view label, std::string_view id)> menu;  //!< an in-page menu item
   std::function<void(std::string_view label)> closed;                     //!< a window was destroyed
   std::function<std::string()> next_label;                                //!< a fresh "tree-N" label
@@ -86,6 +92,10 @@ class WebHost final : public Host {
   void open_browser();
   //! The program's main thread.
   MainThread& main_thread() { return main_thread_; }
+  //! Queues `task` on the main thread as a call of window `label` that
+  //! changes things: every call of the window that comes later, reads too,
+  //! waits for it (the start-up's opening of the tree in "main").
+  void post_window_task(std::string_view label, std::function<void()> task);
 
   void emit_all(std::string_view event, std::string_view payload) override;
   void emit_to(std::string_view label, std::string_view event, std::string_view payload) override;
@@ -121,6 +131,7 @@ class WebHost final : public Host {
   WebWindows windows_;                         //!< page sessions
   std::shared_ptr<DialogService> dialogs_;     //!< file and message dialogs
   MainThread main_thread_;                     //!< runs commands one at a time
+  WindowCallOrder call_order_;                 //!< each window's calls in the order they came
   std::unique_ptr<httplib::Server> server_;    //!< the loopback server
   std::unique_ptr<Routes> routes_;             //!< request handling
   std::thread listener_;                       //!< runs the server's accept loop

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/shell/menu_state.hpp"
@@ -92,21 +93,50 @@ std::optional<TreeGuard> try_lock_window_tree(const TreeHandle& handle);
 //! The path lock without waiting: none when another thread holds it.
 std::optional<TreePathGuard> try_lock_window_tree(const TreePathHandle& handle);
 
-//! The calling window's open tree, held.
+//! The calling window's open tree, held: its lock, or for a call that only
+//! reads, one of its read-only connections inside a read transaction.
 class OpenTreeLock {
  public:
-  explicit OpenTreeLock(TreeGuard guard) : guard_(std::move(guard)) {}
+  explicit OpenTreeLock(TreeGuard guard) : held_(std::move(guard)) {}
+  OpenTreeLock(std::shared_ptr<TreeSlot> slot, store::ReaderPool::Lease reader)
+      : slot_(std::move(slot)), held_(std::move(reader)) {}
   //! The open tree; valid while this lock lives.
-  store::TreeDocument& document() const { return **guard_; }
+  store::TreeDocument& document() const;
 
  private:
-  TreeGuard guard_;  //!< holds a present document
+  std::shared_ptr<TreeSlot> slot_;                          //!< keeps a reader's pool alive; destroyed last
+  std::variant<TreeGuard, store::ReaderPool::Lease> held_;  //!< holds a present document
 };
 
 //! Holds the calling window's tree. Fails with "state poisoned" when its
 //! lock is poisoned and "no tree is open" when the slot holds no tree; the
-//! lock is then released.
+//! lock is then released. Inside a ReadOnlyTreeScope it gives a read-only
+//! connection of the tree instead, when one can be had (readers opened for
+//! the tree, a file in WAL mode, not privatized), and never waits for the
+//! tree's lock then.
 [[nodiscard]] std::expected<OpenTreeLock, std::string> lock_open_tree(AppState& state);
+
+//! For its lifetime, makes this thread's lock_open_tree calls those of a
+//! command that only reads: each sees the last committed state of the tree
+//! as one snapshot, beside whatever holds the tree's lock.
+class ReadOnlyTreeScope {
+ public:
+  ReadOnlyTreeScope();
+  ~ReadOnlyTreeScope();
+  ReadOnlyTreeScope(const ReadOnlyTreeScope&) = delete;
+  ReadOnlyTreeScope& operator=(const ReadOnlyTreeScope&) = delete;
+
+ private:
+  bool previous_;  //!< the scope to put back
+};
+
+//! Lets the commands that only read the calling window's tree, at `path`,
+//! read it on read-only connections; called once the tree is open.
+void open_window_tree_readers(AppState& state, const std::filesystem::path& path);
+
+//! Closes the read-only connections of the calling window's tree, waiting
+//! for those in use; called before that tree is closed or replaced.
+void close_window_tree_readers(AppState& state);
 
 //! A copy of the calling window's tree path, the path lock released at
 //! once. Fails with "state poisoned" or "no tree is open" (no path).

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "qvl/app/shell/poisoning_mutex.hpp"
+#include "qvl/store/db/reader_pool.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app {
@@ -31,6 +32,11 @@ namespace qvl::app {
 struct TreeSlot {
   PoisoningMutex<std::optional<std::filesystem::path>> path;    //!< the open tree's file path
   PoisoningMutex<std::optional<store::TreeDocument>> document;  //!< the open tree
+  //! Read-only connections to the open tree, for the commands that only
+  //! read it. Closed before the tree is closed or replaced, and declared
+  //! after it so they close first at the end too: the read-write
+  //! connection, closing last, removes the tree's log files.
+  store::ReaderPool readers;
 };
 
 class WindowRegistry {
