@@ -571,6 +571,7 @@ export function AppRoot() {
             recentPeople={recentPeople}
             recentTrees={recentTrees}
             onPerson={openPerson}
+            onSelectPerson={(id) => selectPerson(id)}
             onOpenRecent={openRecentTree}
             onChanged={() => void refresh()}
           />
@@ -679,7 +680,10 @@ interface WorkspaceProps {
   personName: string | null;
   recentPeople: { id: number; name: string }[];
   recentTrees: RecentTree[];
+  /** Opens a person: in the modern interface, on their profile. */
   onPerson: (id: number) => void;
+  /** Selects a person where the user is, as a click in the tree does. */
+  onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;
   onChanged: () => void;
 }
@@ -737,7 +741,7 @@ function Workspace(props: WorkspaceProps) {
         selectedId={props.selectedId}
         revision={props.revision}
         epoch={props.epoch}
-        onSelect={props.onPerson}
+        onSelect={props.onSelectPerson}
         onChanged={props.onChanged}
       />
     );
