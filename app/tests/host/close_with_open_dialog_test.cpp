@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backup/backup_test_support.hpp"
+#include "host/session_cookie.hpp"
 
 extern char** environ;
 
@@ -112,10 +113,8 @@ TEST(CloseWithOpenDialog, TheCloseCancelsTheDialogEndsItsCallAndStops) {
   const int port = std::stoi(address.substr(17, port_end - 17));
 
   httplib::Client client("127.0.0.1", port);
-  auto launched = client.Get(address.substr(port_end).c_str());
-  ASSERT_TRUE(launched);
-  std::string cookie = launched->get_header_value("Set-Cookie");
-  cookie = cookie.substr(0, cookie.find(';'));
+  const std::string cookie = session_cookie(client, address);
+  ASSERT_FALSE(cookie.empty());
   auto window = client.Post("/window", {{"Cookie", cookie}}, "{}", "application/json");
   ASSERT_TRUE(window && window->status == 200);
   const std::string token = nlohmann::json::parse(window->body)["token"];

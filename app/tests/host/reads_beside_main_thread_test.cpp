@@ -19,6 +19,7 @@
 #include "backup/backup_test_support.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/commands/settings/tree_commands.hpp"
+#include "host/session_cookie.hpp"
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/startup.hpp"
@@ -82,11 +83,8 @@ class ReadsBesideMainThread : public ::testing::Test {
     main_thread = std::thread([this] { host->main_thread().run(); });
 
     client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
-    const std::string address = host->launch_address();
-    auto launched = client->Get(address.substr(address.find("/launch/")).c_str());
-    ASSERT_TRUE(launched);
-    cookie = launched->get_header_value("Set-Cookie");
-    cookie = cookie.substr(0, cookie.find(';'));
+    cookie = session_cookie(*client, host->launch_address());
+    ASSERT_FALSE(cookie.empty());
     main = open_page();
     other = open_page();
 
