@@ -20,6 +20,11 @@ endif()
 if(QVL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The test programs' own files are compiled with AddressSanitizer alone:
+  # UBSan's checks guard the program's code, which keeps them, while in a
+  # test file they mostly instrument GoogleTest's macros and cost about two
+  # fifths of its compile time.
+  set(QVL_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
 endif()
 
 if(QVL_BUILD_FUZZ)
@@ -90,7 +95,7 @@ function(qvl_library name)
     if(tests)
       add_executable(${name}_tests ${tests})
       target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-      target_compile_options(${name}_tests PRIVATE ${QVL_WARNINGS})
+      target_compile_options(${name}_tests PRIVATE ${QVL_WARNINGS} ${QVL_TEST_COMPILE_OPTIONS})
       target_link_libraries(${name}_tests PRIVATE qvl_${name} ${ARG_TEST_DEPS} qvl::testing GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE
         QVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

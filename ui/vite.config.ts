@@ -3,6 +3,18 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
+const UNIT = {
+  environment: "jsdom",
+  include: ["tests/unit/**/*.test.{ts,tsx}"],
+  setupFiles: ["tests/unit/setup.ts"],
+};
+
+const ISOLATED = [
+  "tests/unit/api/bridge.test.ts",
+  "tests/unit/chrome/CommandPalette.test.tsx",
+  "tests/unit/shell/treeSwitch.test.tsx",
+];
+
 export default defineConfig({
   plugins: [react()],
   base: "/",
@@ -13,11 +25,17 @@ export default defineConfig({
     sourcemap: false,
   },
   test: {
-    environment: "jsdom",
-    include: ["tests/unit/**/*.test.{ts,tsx}"],
-    setupFiles: ["tests/unit/setup.ts"],
     // A test's own limit, not a speed goal: a busy two-core CI machine
     // takes seconds to build a page in jsdom.
     testTimeout: 30_000,
+    // Most files share one page per worker instead of building one each: a
+    // jsdom page costs more than most files' tests, and the setup file
+    // resets what files could otherwise pass on. The files listed as
+    // isolated test state their modules keep from the page's first load
+    // (the window session, the view a tree reopens at).
+    projects: [
+      { extends: true, test: { ...UNIT, name: "shared", isolate: false, exclude: ISOLATED } },
+      { extends: true, test: { ...UNIT, name: "isolated", include: ISOLATED } },
+    ],
   },
 });
