@@ -64,6 +64,20 @@ set(QVL_PCH_TEST_HEADERS <gtest/gtest.h>)
 # much as a typical case, and would triple the time the tests take.
 set(QVL_TEST_SHARDS 4 CACHE STRING "CTest tests per test program")
 
+# A batch build compiles several files of a target as one, so the standard
+# library and the project's headers are read once per batch instead of once
+# per file: most of a file's compile time here. Each file's anonymous
+# namespace then shares the batch, so its helpers need names that do not
+# clash; GCC's warning about a class using an anonymous-namespace type "from
+# a header" is about the batch file and does not apply.
+set(QVL_UNITY_BATCH 8 CACHE STRING "Files per batch of a batch build")
+function(qvl_batch_build target)
+  if(QVL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QVL_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # qvl_library(<name> [DEPS <targets>...])
 #
 # Declares the library qvl_<name> (alias qvl::<name>) from <name>/src/**.cpp
@@ -82,6 +96,7 @@ function(qvl_library name)
       PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
     target_compile_options(qvl_${name} PRIVATE ${QVL_WARNINGS})
     target_link_libraries(qvl_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    qvl_batch_build(qvl_${name})
   else()
     # A library whose first sources have not landed yet: headers only.
     add_library(qvl_${name} INTERFACE)
@@ -103,6 +118,7 @@ function(qvl_library name)
       if(QVL_PCH)
         target_precompile_headers(${name}_tests PRIVATE ${QVL_PCH_TEST_HEADERS})
       endif()
+      qvl_batch_build(${name}_tests)
       foreach(shard RANGE 1 ${QVL_TEST_SHARDS})
         math(EXPR index "${shard} - 1")
         set(test ${name}_tests.${shard}of${QVL_TEST_SHARDS})

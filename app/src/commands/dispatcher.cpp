@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "qvl/app/commands/async_runner.hpp"
+#include "qvl/app/commands/guarded_call.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/window_scope.hpp"
 
@@ -28,10 +29,10 @@ void dispatch(const CommandEntry& entry, CommandCall call, const AppHandle& app)
   }
   if (entry.reads_only) {
     const ReadOnlyTreeScope reading;
-    entry.handler(call, app);
+    call_guarded(call, entry.handler, app);
     return;
   }
-  entry.handler(call, app);
+  call_guarded(call, entry.handler, app);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "commands/call_test_support.hpp"
@@ -148,6 +150,34 @@ TEST(Dispatcher, AsynchronousCallsGoToTheRunner) {
   set_async_runner(nullptr);
   ASSERT_EQ(answers->size(), 1u);
   EXPECT_EQ(shown(answers->front()), "42");
+}
+
+// A body that throws fails its own call only: the call is answered with the
+// failure, the program goes on, and the tree lock the body held is poisoned
+// for the calls after it.
+TEST(Dispatcher, AnswersACallWhoseBodyThrows) {
+  static constexpr CommandEntry table[] = {
+      {"probe_read_throws", CommandKind::Sync,
+       [](CommandCall&, const AppHandle&) { throw std::runtime_error("disk on fire"); }, true},
+      {"probe_throws", CommandKind::Sync, [](CommandCall&, const AppHandle&) { throw std::runtime_error("disk on fire"); }},
+      {"probe_throws_holding_the_tree", CommandKind::Sync,
+       [](CommandCall&, const AppHandle& app) {
+         const auto held = lock_window_tree(app.state.tree);
+         throw 7;
+       }},
+  };
+  TestApp app;
+  for (const auto& [command, answer] : std::vector<std::pair<std::string, std::string>>{
+           {"probe_read_throws", "error: probe_read_throws failed: disk on fire"},
+           {"probe_throws", "error: probe_throws failed: disk on fire"},
+           {"probe_throws_holding_the_tree", "error: probe_throws_holding_the_tree failed"},
+       }) {
+    auto [call, answers] = make_call(command);
+    EXPECT_TRUE(invoke_handler(std::move(call), app.app, table));
+    ASSERT_EQ(answers->size(), 1u) << command;
+    EXPECT_EQ(shown(answers->front()), answer);
+  }
+  EXPECT_TRUE(lock_window_tree(app.state.tree).poisoned());
 }
 
 TEST(CommandResponder, AnswersADroppedCallOnce) {

@@ -77,7 +77,10 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await profile.getByRole("heading", { level: 1 }).getByRole("button", { name: "Source 1" }).waitFor();
     assert.equal(await life.locator("li", { hasText: "Birth" }).first().getByRole("button", { name: "Source 2" }).count(), 1);
     assert.equal(await life.locator("li", { hasText: /^1944/ }).getByRole("button", { name: "Source 2" }).count(), 1);
-    assert.equal(await sources.locator("#m-fn-2").innerText(), "The Times, Court Circular, (London, 1857), 15 April 1857, p. 9.");
+    // The footnote shows the citation's page first and its formatted text once that arrives.
+    const footnote = sources.locator("#m-fn-2");
+    await footnote.filter({ hasText: "The Times" }).waitFor();
+    assert.equal(await footnote.innerText(), "The Times, Court Circular, (London, 1857), 15 April 1857, p. 9.");
     await screenshot(page, "profile-modern");
 
     // Web search: she died in 1944, so no question; the address goes to the back end.

@@ -3,8 +3,12 @@
 // isolated, which spares building a page for each), so what one file stored
 // must not reach the next.
 import { afterEach, beforeEach } from "vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { clearTreePreferences, initPreferences } from "../../src/prefs/store";
+
+// A busy two-core machine can take longer than the default second to show
+// what a test waits for; a wrong page still fails, only later.
+configure({ asyncUtilTimeout: 5_000 });
 
 beforeEach(() => {
   localStorage.clear();

@@ -1,16 +1,13 @@
 // The runner of asynchronous commands on the worker pool.
 #include "qvl/app/commands/async/async_commands.hpp"
 
-#include <fmt/format.h>
-
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "qvl/app/commands/guarded_call.hpp"
 #include "qvl/app/shell/window_scope.hpp"
-#include "qvl/app/updates/crash_reports.hpp"
 
 namespace qvl::app::commands {
 
@@ -32,18 +29,7 @@ std::string joined(const std::vector<std::string>& names) {
 void run_async_call(CommandCall& call, CommandHandler handler, const AppHandle& app) {
   {
     const WindowScope scope(call.window);
-    // An exception that leaves a body is a fatal error of the program: it is
-    // reported (with consent) before the call is answered with it.
-    try {
-      handler(call, app);
-    } catch (const std::exception& error) {
-      updates::capture_panic({updates::PanicInfo::Payload::Formatted, error.what(), std::nullopt});
-      if (call.responder.pending())
-        call.responder.answer(CommandAnswer::error(fmt::format("{} failed: {}", call.command, error.what())));
-    } catch (...) {
-      updates::capture_panic({updates::PanicInfo::Payload::Other, {}, std::nullopt});
-      if (call.responder.pending()) call.responder.answer(CommandAnswer::error(fmt::format("{} failed", call.command)));
-    }
+    call_guarded(call, handler, app);
   }
   // A handler that forgot to answer: the spent responder answers for it as
   // it is dropped, after the scope was left.
