@@ -13,7 +13,7 @@ namespace qvl::core {
 
 namespace {
 
-bool all_digits(std::string_view s) {
+bool all_ascii_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
@@ -53,7 +53,7 @@ bool is_full_iso_text(std::string_view token) {
   const std::string_view year = token.substr(0, first);
   const std::string_view month = token.substr(first + 1, second - first - 1);
   const std::string_view day = token.substr(second + 1);
-  if (!all_digits(year) || !all_digits(month) || !all_digits(day)) return false;
+  if (!all_ascii_digits(year) || !all_ascii_digits(month) || !all_ascii_digits(day)) return false;
   const auto month_value = digits_value(month, 12);
   const bool day_above_zero = day.find_first_not_of('0') != std::string_view::npos;
   return is_year_token(false, year) && month_value && *month_value >= 1 && day_above_zero;
@@ -145,7 +145,7 @@ std::string swapped_numeric_date(std::string_view word) {
     const std::string_view a = word.substr(0, first);
     const std::string_view b = word.substr(first + 1, second - first - 1);
     const std::string_view c = word.substr(second + 1);
-    if (!all_digits(a) || !all_digits(b) || !all_digits(c) || a.size() > 2 || b.size() > 2) continue;
+    if (!all_ascii_digits(a) || !all_ascii_digits(b) || !all_ascii_digits(c) || a.size() > 2 || b.size() > 2) continue;
     std::string out(b);
     out += separator;
     out += a;
@@ -168,7 +168,7 @@ std::optional<std::string> reading_sentence(std::string_view word, bool month_fi
     const std::string_view a = word.substr(0, first);
     const std::string_view b = word.substr(first + 1, second - first - 1);
     const std::string_view c = word.substr(second + 1);
-    if (!all_digits(a) || !all_digits(b) || !all_digits(c) || c.size() < 2) return std::nullopt;
+    if (!all_ascii_digits(a) || !all_ascii_digits(b) || !all_ascii_digits(c) || c.size() < 2) return std::nullopt;
     const auto a_value = digits_value(a, 12);
     const auto b_value = digits_value(b, 12);
     if (!a_value || !b_value || *a_value < 1 || *b_value < 1 || *a_value == *b_value) return std::nullopt;
@@ -216,9 +216,9 @@ bool is_year_token(bool era, std::string_view token) {
   const std::size_t slash = token.find('/');
   if (slash != std::string_view::npos && slash <= 4 && !era) {
     const std::string_view after = token.substr(slash + 1);
-    if (!after.empty() && after.size() <= 4 && all_digits(after)) {
+    if (!after.empty() && after.size() <= 4 && all_ascii_digits(after)) {
       const std::string_view before = token.substr(0, slash);
-      if (before.size() < 3 || !all_digits(before)) return false;
+      if (before.size() < 3 || !all_ascii_digits(before)) return false;
       const std::uint64_t next = *digits_value(before, 9999) + 1;
       if (next > 9999) return false;
       std::uint64_t modulus = 1;
@@ -226,7 +226,7 @@ bool is_year_token(bool era, std::string_view token) {
       return *digits_value(after, 9999) == next % modulus;
     }
   }
-  if (token.size() > 4 || !all_digits(token)) return false;
+  if (token.size() > 4 || !all_ascii_digits(token)) return false;
   if (token.size() >= 3) return true;
   return era && *digits_value(token, 9999) > 0;
 }

@@ -26,7 +26,7 @@ namespace qvl::gedcom {
 
 namespace {
 
-constexpr std::size_t conc_limit = 200;  // the line writer's CONC length
+constexpr std::size_t writer_conc_limit = 200;  // the line writer's CONC length
 
 // The edits of one line.
 enum Edit : std::uint8_t {
@@ -355,7 +355,7 @@ std::optional<LineChange> line_change(const LoggedLines& lines, std::size_t i, b
   // Most lines: written as they were, with nothing to escape or cut.
   const std::uint8_t edits = lines.edits(i) & ~KeptPointer;
   if (edits == Unchanged && ((lines.edits(i) & KeptPointer) != 0 || !lines.value_starts_with_at(i)) &&
-      (gedcom7 || !lines.value_longer_than(i, conc_limit)))
+      (gedcom7 || !lines.value_longer_than(i, writer_conc_limit)))
     return std::nullopt;
   const std::optional<std::string_view> value = lines.current_value(i);
   // 7.0 joins a line's CONT lines to its value and cuts it again at the
@@ -365,7 +365,7 @@ std::optional<LineChange> line_change(const LoggedLines& lines, std::size_t i, b
   change.escape = !continuation && value && value->front() == '@' && !text::starts_with(*value, "@@") &&
                   !text::starts_with(*value, "@#D") && (lines.edits(i) & KeptPointer) == 0 && !is_pointer_value(*value);
   const std::size_t size = value ? value->size() + (change.escape ? 1 : 0) : 0;
-  change.cut = !gedcom7 && size > conc_limit && !lines.has_continuation_line(i);
+  change.cut = !gedcom7 && size > writer_conc_limit && !lines.has_continuation_line(i);
   if (edits == Unchanged && !change.escape && !change.cut) return std::nullopt;
   return change;
 }

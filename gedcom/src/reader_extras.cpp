@@ -18,7 +18,7 @@ namespace qvl::gedcom {
 
 namespace {
 
-constexpr std::string_view own_tags[] = {
+constexpr std::string_view own_extra_tags[] = {
     "WWW",
     "_WWW",
     "CONT",
@@ -40,7 +40,7 @@ constexpr std::string_view own_tags[] = {
 // Plain tags are mostly facts and their parts; only three of them are ours.
 bool is_own_tag(std::string_view tag) {
   if (!text::starts_with(tag, "_")) return is_tag(tag, "WWW") || is_tag(tag, "CONT") || is_tag(tag, "CONC");
-  return text::tag_in(tag, own_tags);
+  return text::tag_in(tag, own_extra_tags);
 }
 
 // The JSON text, unchanged, when it parses as an object; our writer stores

@@ -65,7 +65,7 @@ GedcomDocument read_bytes(const std::string& bytes) {
   return read_gedcom_document(*parsed);
 }
 
-GedcomHeaderInfo header(bool gedcom7) {
+GedcomHeaderInfo quorvel_header(bool gedcom7) {
   GedcomHeaderInfo h;
   h.product_name = "Quorvel";
   h.product_version = "0.5.0";
@@ -103,7 +103,8 @@ TEST(FixtureTest, TakingTheParsedFileReadsTheSameDocument) {
     const GedcomDocument kept = read_bytes(bytes);
     std::vector<std::pair<std::string, std::string>> texts = {{"as read", bytes}};
     for (bool gedcom7 : {false, true})
-      texts.emplace_back(gedcom7 ? "written as 7.0" : "written as 5.5.1", write_gedcom(kept, header(gedcom7)).text);
+      texts.emplace_back(gedcom7 ? "written as 7.0" : "written as 5.5.1",
+                         write_gedcom(kept, quorvel_header(gedcom7)).text);
     for (const auto& [form, text] : texts) {
       SCOPED_TRACE(path.string() + " " + form);
       auto parsed = parse_gedcom_nodes(text);
@@ -163,7 +164,7 @@ TEST(FixtureTest, ReadWriteReadKeepsTheModel) {
     for (bool gedcom7 : {false, true}) {
       SCOPED_TRACE(path.string() + (gedcom7 ? " as 7.0" : " as 5.5.1"));
       GedcomDocument original = read_bytes(read_file(path));
-      GedcomDocument again = read_bytes(write_gedcom(original, header(gedcom7)).text);
+      GedcomDocument again = read_bytes(write_gedcom(original, quorvel_header(gedcom7)).text);
       ASSERT_EQ(again.individuals.size(), original.individuals.size());
       ASSERT_EQ(again.families.size(), original.families.size());
       EXPECT_EQ(again.sources.size(), original.sources.size());
@@ -200,7 +201,7 @@ TEST(FixtureTest, ReadWriteReadKeepsTheModel) {
         EXPECT_EQ(again.sources[i].repository, original.sources[i].repository);
       }
 
-      GedcomDocument third = read_bytes(write_gedcom(again, header(gedcom7)).text);
+      GedcomDocument third = read_bytes(write_gedcom(again, quorvel_header(gedcom7)).text);
       EXPECT_EQ(third.individuals, again.individuals);
       EXPECT_EQ(third.families, again.families);
       EXPECT_EQ(third.sources, again.sources);

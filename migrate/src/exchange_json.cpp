@@ -7,18 +7,18 @@
 namespace qvl::migrate {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
-json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
-json object_text(const std::optional<std::string>& text) {
+Json object_text(const std::optional<std::string>& text) {
   if (!text) return nullptr;
-  json parsed = json::parse(*text, nullptr, false);
-  return parsed.is_object() ? parsed : json(nullptr);
+  Json parsed = Json::parse(*text, nullptr, false);
+  return parsed.is_object() ? parsed : Json(nullptr);
 }
 
-json node_to_json(const gedcom::Node& node) {
-  json out = json::object();
+Json node_to_json(const gedcom::Node& node) {
+  Json out = Json::object();
   out["level"] = node.level;
   out["xref"] = optional_text(node.xref);
   out["tag"] = node.tag;
@@ -27,14 +27,14 @@ json node_to_json(const gedcom::Node& node) {
   return out;
 }
 
-json nested_to_json(const gedcom::NestedUnknown& nested) {
-  json out = json::object();
+Json nested_to_json(const gedcom::NestedUnknown& nested) {
+  Json out = Json::object();
   if (nested.identity) out["identity"] = *nested.identity;
   out["tag"] = nested.tag;
   out["occurrence"] = nested.occurrence;
   out["value"] = optional_text(nested.value);
   out["children"] = nodes_to_json(nested.children);
-  json list = json::array();
+  Json list = Json::array();
   for (const auto& inner : nested.nested) list.push_back(nested_to_json(inner));
   out["nested"] = std::move(list);
   return out;
@@ -43,19 +43,19 @@ json nested_to_json(const gedcom::NestedUnknown& nested) {
 }  // namespace
 
 std::string compact_json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 nlohmann::json nodes_to_json(const std::vector<gedcom::Node>& nodes) {
-  json out = json::array();
+  Json out = Json::array();
   for (const auto& node : nodes) out.push_back(node_to_json(node));
   return out;
 }
 
 nlohmann::json extras_to_json(const gedcom::ExchangeExtras& extras) {
-  json out = json::object();
-  json links = json::array();
-  for (const auto& link : extras.web_links) links.push_back(json{{"title", link.title}, {"url", link.url}});
+  Json out = Json::object();
+  Json links = Json::array();
+  for (const auto& link : extras.web_links) links.push_back(Json{{"title", link.title}, {"url", link.url}});
   out["web_links"] = std::move(links);
   out["record_note"] = optional_text(extras.record_note);
   out["note_private"] = extras.note_private;
@@ -65,17 +65,17 @@ nlohmann::json extras_to_json(const gedcom::ExchangeExtras& extras) {
   out["citation_guidance"] = object_text(citing.citation_guidance);
   out["web_address"] = optional_text(citing.web_address);
   out["include_web"] = citing.include_web;
-  out["include_comment"] = citing.include_comment ? json(*citing.include_comment) : json(nullptr);
+  out["include_comment"] = citing.include_comment ? Json(*citing.include_comment) : Json(nullptr);
   out["reference_note"] = optional_text(citing.reference_note);
   out["full_reference"] = optional_text(citing.full_reference);
   out["short_reference"] = optional_text(citing.short_reference);
   out["template"] = object_text(citing.source_template);
-  json values = json::object();
+  Json values = Json::object();
   for (const auto& [key, value] : citing.template_values) values[key] = value;
   out["template_values"] = std::move(values);
   out["native_template_data"] = optional_text(citing.native_template_data);
   out["unknown"] = nodes_to_json(extras.unknown);
-  json nested = json::array();
+  Json nested = Json::array();
   for (const auto& entry : extras.nested_unknown) nested.push_back(nested_to_json(entry));
   out["nested_unknown"] = std::move(nested);
   return out;

@@ -30,7 +30,7 @@ using store::StoreError;
 using XrefSet = std::unordered_set<std::string>;
 using IdSet = std::unordered_set<std::int64_t>;
 
-std::string person_xref(std::int64_t id) { return "I" + std::to_string(id); }
+std::string individual_xref(std::int64_t id) { return "I" + std::to_string(id); }
 
 // The person id an individual's cross-reference names: leading "I"s
 // dropped, then a signed decimal; nothing for anything else.
@@ -46,7 +46,7 @@ std::optional<std::int64_t> id_of_xref(std::string_view xref) {
 
 XrefSet person_xrefs(const IdSet& ids) {
   XrefSet out;
-  for (std::int64_t id : ids) out.insert(person_xref(id));
+  for (std::int64_t id : ids) out.insert(individual_xref(id));
   return out;
 }
 

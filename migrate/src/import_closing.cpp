@@ -21,13 +21,13 @@
 namespace qvl::migrate::detail {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 // Points kept lines at the new rows; a kept line pointing at a record that is
 // not in the file is dropped with its sub-lines.
-void rewrite_imported_pointers(json& value, const std::unordered_map<std::string, std::string>& pointers) {
+void rewrite_imported_pointers(Json& value, const std::unordered_map<std::string, std::string>& pointers) {
   if (value.is_array()) {
-    json kept = json::array();
+    Json kept = Json::array();
     for (auto& element : value) {
       if (element.is_object()) {
         auto text = element.find("value");
@@ -50,7 +50,7 @@ void rewrite_imported_pointers(json& value, const std::unordered_map<std::string
   }
 }
 
-std::string json_error_text(const json::exception& error) { return error.what(); }
+std::string json_error_text(const Json::exception& error) { return error.what(); }
 
 [[nodiscard]] Outcome report_collisions(ImportContext& context) {
   // Only the number of shared identifiers is reported, so the order they are
@@ -121,7 +121,7 @@ std::string json_error_text(const json::exception& error) { return error.what();
   // order of the table (not every kept detail of the tree at once).
   std::vector<Pair> settings;
   if (!context.pointer_detail_names.empty()) {
-    const std::string names = json(context.pointer_detail_names).dump();
+    const std::string names = Json(context.pointer_detail_names).dump();
     QVL_TRY_AS(read,
                store::collect_rows<Pair>(context.doc,
                                          "SELECT name,value FROM setting WHERE name IN "
@@ -134,10 +134,10 @@ std::string json_error_text(const json::exception& error) { return error.what();
   std::vector<Pair> changed;
   for (const auto& [name, text] : settings) {
     if (context.kept_names_before.count(name)) continue;
-    json value;
+    Json value;
     try {
-      value = json::parse(text);
-    } catch (const json::exception& error) {
+      value = Json::parse(text);
+    } catch (const Json::exception& error) {
       return std::unexpected(json_error_text(error));
     }
     rewrite_imported_pointers(value, context.pointers);
@@ -162,10 +162,10 @@ std::string json_error_text(const json::exception& error) { return error.what();
                  store::StatementSource::Plain),
              store::format_store_error);
   for (const auto& [id, text] : links) {
-    json value;
+    Json value;
     try {
-      value = json::parse(text);
-    } catch (const json::exception& error) {
+      value = Json::parse(text);
+    } catch (const Json::exception& error) {
       return std::unexpected(json_error_text(error));
     }
     rewrite_imported_pointers(value, context.pointers);
@@ -182,7 +182,7 @@ std::string json_error_text(const json::exception& error) { return error.what();
 [[nodiscard]] Outcome store_kept_lines(ImportContext& context, const std::string& name,
                                        const std::vector<gedcom::Node>& nodes) {
   if (nodes.empty()) return {};
-  json value = nodes_to_json(nodes);
+  Json value = nodes_to_json(nodes);
   rewrite_imported_pointers(value, context.pointers);
   QVL_CHECK_AS(store::upsert_setting(context.doc, name, compact_json_text(value)), store::format_store_error);
   return {};

@@ -13,7 +13,7 @@
 namespace qvl::migrate {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr std::array<std::string_view, 26> tables = {"source_template",
                                                      "source_template_field",
@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, 26> tables = {"source_template",
 
 // The key a row is found by in the other photograph. Any text serves as
 // long as both photographs use the same.
-std::string row_key(std::string_view table, const json& row) {
+std::string row_key(std::string_view table, const Json& row) {
   const char* member = table == "setting" ? "name" : "id";
   auto it = row.find(member);
   if (it == row.end()) return {};
@@ -66,7 +66,7 @@ std::string row_key(std::string_view table, const json& row) {
       [&](const store::Row& statement_row) -> std::expected<void, store::StoreError> {
         store::RowObject row = store::row_object(statement_row);
         PhotographedRow& kept = photograph.rows.emplace_back(PhotographedRow{row_key(table, row), {}});
-        json::to_cbor(row, kept.bytes);
+        Json::to_cbor(row, kept.bytes);
         return {};
       },
       store::StatementSource::Plain);
@@ -77,7 +77,7 @@ std::string row_key(std::string_view table, const json& row) {
   return photograph;
 }
 
-json decoded(const std::string& bytes) { return json::from_cbor(bytes, true, false); }
+Json decoded(const std::string& bytes) { return Json::from_cbor(bytes, true, false); }
 
 // Whether `row` has a twin in `other`: a row of the same key with equal
 // content. Equal bytes are equal rows (the encoding tells an integer from a
@@ -91,12 +91,12 @@ bool unchanged_in(const PhotographedRow& row, const TablePhotograph& other) {
 }
 
 // Integers of either storage (signed or unsigned) by their value.
-bool integers_equal(const json& a, const json& b) {
+bool integers_equal(const Json& a, const Json& b) {
   if (a.is_number_unsigned() == b.is_number_unsigned())
     return a.is_number_unsigned() ? a.get<std::uint64_t>() == b.get<std::uint64_t>()
                                   : a.get<std::int64_t>() == b.get<std::int64_t>();
-  const json& unsigned_side = a.is_number_unsigned() ? a : b;
-  const json& signed_side = a.is_number_unsigned() ? b : a;
+  const Json& unsigned_side = a.is_number_unsigned() ? a : b;
+  const Json& signed_side = a.is_number_unsigned() ? b : a;
   auto value = signed_side.get<std::int64_t>();
   return value >= 0 && static_cast<std::uint64_t>(value) == unsigned_side.get<std::uint64_t>();
 }
@@ -114,7 +114,7 @@ std::expected<TreePhotograph, std::string> photograph_tree(store::TreeDocument& 
   return photograph;
 }
 
-bool snapshot_values_equal(const json& a, const json& b) {
+bool snapshot_values_equal(const Json& a, const Json& b) {
   if (a.is_number() && b.is_number()) {
     if (a.is_number_float() != b.is_number_float()) return false;
     return a.is_number_float() ? a.get<double>() == b.get<double>() : integers_equal(a, b);
@@ -145,10 +145,10 @@ std::expected<StepSnapshots, std::string> changes_since(store::TreeDocument& doc
     const TablePhotograph& earlier = t < before.size() ? before[t] : none;
     auto now = photograph_table(doc, table);
     if (!now) return std::unexpected(now.error());
-    json gone = json::array();
+    Json gone = Json::array();
     for (const PhotographedRow& row : earlier.rows)
       if (!unchanged_in(row, *now)) gone.push_back(decoded(row.bytes));
-    json fresh = json::array();
+    Json fresh = Json::array();
     for (const PhotographedRow& row : now->rows)
       if (!unchanged_in(row, earlier)) fresh.push_back(decoded(row.bytes));
     if (!gone.empty()) step.before[std::string(table)] = std::move(gone);

@@ -33,7 +33,7 @@ using testing::import_text;
 // unrelated and cites S2, which is held by R1. The file also brings a kept
 // header line, a kept custom record, a stand-alone citation and a media
 // object nobody links.
-const char* tree_file =
+const char* filtered_tree_file =
     "0 HEAD\n1 _ROOT kept header\n"
     "0 @OLD@ INDI\n1 NAME Old /Smith/\n1 BIRT\n2 DATE 1900\n1 FAMS @F1@\n"
     "0 @ANN@ INDI\n1 NAME Ann /Smith/\n1 BIRT\n2 DATE 1990\n2 PLAC Springfield\n1 NOTE Ann's diary\n"
@@ -57,7 +57,7 @@ class ExportOptionsTest : public ::testing::Test {
     auto opened = store::open_connection(":memory:");
     ASSERT_TRUE(opened.has_value());
     doc_.emplace(std::move(*opened));
-    auto imported = import_text(*doc_, tree_file);
+    auto imported = import_text(*doc_, filtered_tree_file);
     ASSERT_TRUE(imported.has_value()) << imported.error();
     sql("UPDATE person SET private=1 WHERE display_name LIKE 'Pat%'");
     sql("INSERT INTO note (target_kind, target_id, text, private) SELECT 'person', id, 'Ann secret', 1 FROM person "

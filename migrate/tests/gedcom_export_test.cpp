@@ -24,17 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::count;
+using testing::file_text;
 using testing::memory_tree;
 using testing::text_of;
 
 using testing::import_text;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // The shared notes and media records of a file, by identifier, and those
 // some line points at: they are read where they are pointed at.
@@ -152,7 +146,7 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
     // A copy: the samples are read-only and must stay untouched.
     fs::path copy = folder / file.filename();
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-    std::string original = read_file(copy);
+    std::string original = file_text(copy);
     store::TreeDocument first = memory_tree();
     auto imported = import_gedcom_file(first, copy.string());
     ASSERT_TRUE(imported.has_value()) << file << ": " << imported.error();
@@ -170,7 +164,7 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
       auto written = export_gedcom_file(first, exported.string(), options);
       ASSERT_TRUE(written.has_value()) << written.error();
       EXPECT_EQ(written->individuals, preview->summary.individuals);
-      const std::string text = read_file(exported);
+      const std::string text = file_text(exported);
       store::TreeDocument second = memory_tree();
       auto again = import_text(second, text);
       ASSERT_TRUE(again.has_value()) << again.error();
@@ -320,7 +314,7 @@ TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
   auto written = export_gedcom_file(doc, path.string(), options);
   ASSERT_TRUE(written.has_value()) << written.error();
   EXPECT_EQ(written->path, path.string());
-  EXPECT_EQ(read_file(path), preview_text(doc, options));
+  EXPECT_EQ(file_text(path), preview_text(doc, options));
 
   auto again = export_gedcom_file(doc, path.string(), options);
   ASSERT_FALSE(again.has_value());

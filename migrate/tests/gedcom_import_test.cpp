@@ -25,15 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::count;
+using testing::file_text;
 using testing::memory_tree;
 using testing::text_of;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // A copy of one fixture folder in a fresh temporary folder.
 fs::path copy_fixtures(const std::string& folder) {
@@ -94,7 +88,7 @@ TEST(GedcomImport, EverySampleFileGivesItsRecords) {
       store::TreeDocument doc = memory_tree();
       auto stats = import_gedcom_file(doc, file.string());
       ASSERT_TRUE(stats.has_value()) << stats.error();
-      std::string text = read_file(file);
+      std::string text = file_text(file);
       // UTF-16 files cannot be counted with a byte pattern; their UTF-8 twin is.
       if (file.filename().string().find("16") == std::string::npos) {
         EXPECT_EQ(stats->individuals, records_of(text, "INDI"));

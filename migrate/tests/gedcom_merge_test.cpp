@@ -25,7 +25,7 @@ namespace qvl::migrate {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using Json = nlohmann::json;
 using testing::count;
 using testing::memory_tree;
 using testing::text_of;
@@ -120,7 +120,7 @@ TEST_F(GedcomMerge, SharedRecordsAreAddedAgainAsOneUndoableStep) {
                     "SELECT kind || '|' || label || '|' || affected || '|' || before_json FROM op_history "
                     "ORDER BY seq DESC LIMIT 1"),
             "import|Merge family.ged|[]|{}");
-  json after = json::parse(text_of(doc, "SELECT after_json FROM op_history ORDER BY seq DESC LIMIT 1"));
+  Json after = Json::parse(text_of(doc, "SELECT after_json FROM op_history ORDER BY seq DESC LIMIT 1"));
   EXPECT_EQ(after["person"].size(), 2u);
   EXPECT_EQ(after["relationship"].size(), 1u);
   EXPECT_EQ(after["place"].size(), 1u);
@@ -239,10 +239,10 @@ TEST_F(GedcomMerge, ARowTheMergeChangedGetsItsOldValueBackOnUndo) {
       "Merge keep.ged");
   ASSERT_TRUE(stats.has_value()) << stats.error();
   ASSERT_EQ(count(doc, "SELECT id FROM person"), 1);
-  json step = json::parse(text_of(doc,
+  Json step = Json::parse(text_of(doc,
                                   "SELECT json_object('b', json(before_json), 'a', json(after_json)) "
                                   "FROM op_history"));
-  EXPECT_EQ(step["b"], json::parse(R"({"setting":[{"name":"gedcom-extra:person:1","value":"left over"}]})"));
+  EXPECT_EQ(step["b"], Json::parse(R"({"setting":[{"name":"gedcom-extra:person:1","value":"left over"}]})"));
   bool replaced = false;
   for (const auto& row : step["a"]["setting"])
     if (row["name"] == "gedcom-extra:person:1") replaced = row["value"] != "left over";
@@ -265,29 +265,29 @@ TEST_F(GedcomMerge, TheLabelNamesTheFile) {
 
 TEST(ImportSnapshot, ValuesCompareByKindAndContent) {
   struct Case {
-    json a;
-    json b;
+    Json a;
+    Json b;
     bool equal;
   };
   const Case cases[] = {
-      {json(1), json(1), true},
-      {json(1), json(1.0), false},
-      {json(1.5), json(1.5), true},
-      {json(0.0), json(-0.0), true},
-      {json(std::uint64_t{7}), json(std::int64_t{7}), true},
-      {json(std::int64_t{-1}), json(std::uint64_t{18446744073709551615u}), false},
-      {json("1"), json(1), false},
-      {json(nullptr), json(nullptr), true},
-      {json(nullptr), json(0), false},
-      {json(true), json(1), false},
-      {json("Ann"), json("Ann"), true},
-      {json("Ann"), json("ann"), false},
-      {json::array({1, 2}), json::array({1, 2}), true},
-      {json::array({1, 2}), json::array({1, 2.0}), false},
-      {json::array({1, 2}), json::array({2, 1}), false},
-      {json{{"id", 1}, {"name", "x"}}, json{{"name", "x"}, {"id", 1}}, true},
-      {json{{"id", 1}}, json{{"id", 1}, {"note", nullptr}}, false},
-      {json{{"id", 1}, {"v", 1}}, json{{"id", 1}, {"v", 1.0}}, false},
+      {Json(1), Json(1), true},
+      {Json(1), Json(1.0), false},
+      {Json(1.5), Json(1.5), true},
+      {Json(0.0), Json(-0.0), true},
+      {Json(std::uint64_t{7}), Json(std::int64_t{7}), true},
+      {Json(std::int64_t{-1}), Json(std::uint64_t{18446744073709551615u}), false},
+      {Json("1"), Json(1), false},
+      {Json(nullptr), Json(nullptr), true},
+      {Json(nullptr), Json(0), false},
+      {Json(true), Json(1), false},
+      {Json("Ann"), Json("Ann"), true},
+      {Json("Ann"), Json("ann"), false},
+      {Json::array({1, 2}), Json::array({1, 2}), true},
+      {Json::array({1, 2}), Json::array({1, 2.0}), false},
+      {Json::array({1, 2}), Json::array({2, 1}), false},
+      {Json{{"id", 1}, {"name", "x"}}, Json{{"name", "x"}, {"id", 1}}, true},
+      {Json{{"id", 1}}, Json{{"id", 1}, {"note", nullptr}}, false},
+      {Json{{"id", 1}, {"v", 1}}, Json{{"id", 1}, {"v", 1.0}}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(snapshot_values_equal(c.a, c.b), c.equal) << c.a.dump() << " vs " << c.b.dump();
@@ -309,7 +309,7 @@ TEST(ImportSnapshot, OnlyRemovedAddedAndChangedRowsEnterTheStep) {
                   .has_value());
   auto step = changes_since(doc, *before);
   ASSERT_TRUE(step.has_value()) << step.error();
-  auto names = [](const json& rows) {
+  auto names = [](const Json& rows) {
     std::vector<std::string> out;
     for (const auto& row : rows)
       out.push_back(row.at("name").get<std::string>() + "=" + row.at("value").get<std::string>());

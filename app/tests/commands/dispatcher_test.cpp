@@ -159,7 +159,8 @@ TEST(Dispatcher, AnswersACallWhoseBodyThrows) {
   static constexpr CommandEntry table[] = {
       {"probe_read_throws", CommandKind::Sync,
        [](CommandCall&, const AppHandle&) { throw std::runtime_error("disk on fire"); }, true},
-      {"probe_throws", CommandKind::Sync, [](CommandCall&, const AppHandle&) { throw std::runtime_error("disk on fire"); }},
+      {"probe_throws", CommandKind::Sync,
+       [](CommandCall&, const AppHandle&) { throw std::runtime_error("disk on fire"); }},
       {"probe_throws_holding_the_tree", CommandKind::Sync,
        [](CommandCall&, const AppHandle& app) {
          const auto held = lock_window_tree(app.state.tree);

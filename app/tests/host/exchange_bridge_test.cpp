@@ -15,7 +15,7 @@ namespace qvl::app::host {
 namespace {
 
 using namespace bridge_testing;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 class ExchangeBridge : public AsyncBridge {
  protected:
@@ -25,7 +25,7 @@ class ExchangeBridge : public AsyncBridge {
     std::ofstream(path) << commands::testing::gedcom_text(people);
     return path;
   }
-  static json parsed(const Answer& answer) { return json::parse(answer.body); }
+  static Json parsed(const Answer& answer) { return Json::parse(answer.body); }
 };
 
 TEST_F(ExchangeBridge, ImportExportAndBackupsAnswerTheirWindow) {
@@ -41,7 +41,7 @@ TEST_F(ExchangeBridge, ImportExportAndBackupsAnswerTheirWindow) {
   EXPECT_EQ(parsed(imported)["families"], 1);
   EXPECT_TRUE(events.saw("tree-changed"));
 
-  const Answer preview = call(main, "preview_export", {{"options", json::object()}});
+  const Answer preview = call(main, "preview_export", {{"options", Json::object()}});
   ASSERT_EQ(preview.status, 200) << preview.body;
   EXPECT_EQ(parsed(preview)["individuals"], 3);
   EXPECT_EQ(parsed(preview)["path"], "");
@@ -76,18 +76,18 @@ TEST_F(ExchangeBridge, ImportExportAndBackupsAnswerTheirWindow) {
   struct Refusal {
     const OpenedWindow* window;
     std::string command;
-    json args;
+    Json args;
     std::string text;
   };
   const OpenedWindow fresh = open_page();
   const std::vector<Refusal> refusals = {
-      {&main, "import_gedcom", json::object(),
+      {&main, "import_gedcom", Json::object(),
        "invalid args `path` for command `import_gedcom`: command import_gedcom missing required key path"},
       {&main,
        "import_gedcom",
        {{"path", (dir / "gone.ged").string()}},
        "cannot read " + (dir / "gone.ged").string() + ": No such file or directory (os error 2)"},
-      {&main, "preview_export", json::object(),
+      {&main, "preview_export", Json::object(),
        "invalid args `options` for command `preview_export`: command preview_export missing required key options"},
       {&main,
        "export_gedcom",
@@ -106,13 +106,13 @@ TEST_F(ExchangeBridge, ImportExportAndBackupsAnswerTheirWindow) {
        "backup_restore",
        {{"backupPath", archive.string()}, {"destTreePath", restored.string()}, {"includeMedia", false}},
        "Restore destination exists. Choose a new .qvl path."},
-      {&fresh, "preview_export", {{"options", json::object()}}, "no tree is open"},
-      {&fresh, "backup_status", json::object(), "no tree is open"},
+      {&fresh, "preview_export", {{"options", Json::object()}}, "no tree is open"},
+      {&fresh, "backup_status", Json::object(), "no tree is open"},
   };
   for (const Refusal& refusal : refusals) {
     const Answer answer = call(*refusal.window, refusal.command, refusal.args);
     EXPECT_EQ(answer.status, 422) << refusal.command << " " << refusal.args.dump();
-    EXPECT_EQ(answer.body, json(refusal.text).dump()) << refusal.command;
+    EXPECT_EQ(answer.body, Json(refusal.text).dump()) << refusal.command;
   }
 }
 

@@ -33,7 +33,7 @@ namespace qvl::app::updates {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr std::string_view key = "0123456789abcdef0123456789abcdef";
 
@@ -50,12 +50,12 @@ class Collector {
     server_.start();
   }
   // The events received so far.
-  std::vector<json> events() {
+  std::vector<Json> events() {
     std::lock_guard lock(mutex_);
-    std::vector<json> parsed;
+    std::vector<Json> parsed;
     for (const auto& body : bodies_) {
       const auto second = body.find('\n', body.find('\n') + 1);
-      parsed.push_back(json::parse(body.substr(second + 1)));
+      parsed.push_back(Json::parse(body.substr(second + 1)));
     }
     return parsed;
   }
@@ -167,16 +167,16 @@ class FatalErrors : public ::testing::Test {
 
 // The one exception of a panic report, checked for what every report
 // carries: the scrubbed text and the program's own frames.
-json checked_exception(const json& event, const std::string& value) {
+Json checked_exception(const Json& event, const std::string& value) {
   EXPECT_EQ(event["level"], "fatal");
-  const json exception = event["exception"]["values"].at(0);
+  const Json exception = event["exception"]["values"].at(0);
   EXPECT_EQ(exception["type"], "panic");
   EXPECT_EQ(exception["value"], value);
-  const json frames = exception["stacktrace"]["frames"];
+  const Json frames = exception["stacktrace"]["frames"];
   EXPECT_GT(frames.size(), 2u);
-  EXPECT_TRUE(std::ranges::any_of(frames, [](const json& frame) { return frame.value("in_app", false); }))
+  EXPECT_TRUE(std::ranges::any_of(frames, [](const Json& frame) { return frame.value("in_app", false); }))
       << frames.dump();
-  for (const json& frame : frames) EXPECT_TRUE(frame.contains("instruction_addr")) << frame.dump();
+  for (const Json& frame : frames) EXPECT_TRUE(frame.contains("instruction_addr")) << frame.dump();
   EXPECT_EQ(event.dump().find("/home/ann"), std::string::npos);
   return exception;
 }

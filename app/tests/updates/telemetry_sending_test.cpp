@@ -18,7 +18,7 @@
 namespace qvl::app::updates {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 class Collector {
  public:
@@ -75,33 +75,33 @@ TEST_F(TelemetrySending, UsageEventsLeaveOnlyWithConsent) {
   register_usage_client("A-EU-0000000001", client);
 
   set_consent(false, false);
-  track_event("tree_created", json::object());
+  track_event("tree_created", Json::object());
   client->send(UsageEvent{"tree_created", "{}"});  // queued, but consent is read again as it leaves
   client->flush(std::chrono::seconds(5));
   EXPECT_TRUE(collector.take().empty());
 
   set_consent(true, false);
-  track_event("backup_created", json{{"include_media", true}});
+  track_event("backup_created", Json{{"include_media", true}});
   track_app_started({{"general.interface", "Classic"}});
   client->flush(std::chrono::seconds(5));
-  std::vector<json> events;
+  std::vector<Json> events;
   for (const auto& body : collector.take()) {
-    const auto batch = json::parse(body);
+    const auto batch = Json::parse(body);
     EXPECT_EQ(batch["app_key"], "A-EU-0000000001");
     EXPECT_EQ(batch["app_version"], "0.5.0");
     EXPECT_EQ(batch.size(), 3u);  // nothing about the machine or the user
     for (const auto& event : batch["events"]) events.push_back(event);
   }
-  EXPECT_EQ(events, (std::vector<json>{{{"name", "backup_created"}, {"properties", {{"include_media", true}}}},
+  EXPECT_EQ(events, (std::vector<Json>{{{"name", "backup_created"}, {"properties", {{"include_media", true}}}},
                                        {{"name", "app_started"}, {"properties", {{"interface", "modern"}}}}}));
 }
 
 // The event part of a crash-report envelope.
-json event_of(const std::string& envelope) {
+Json event_of(const std::string& envelope) {
   const auto first = envelope.find('\n');
   const auto second = envelope.find('\n', first + 1);
   EXPECT_EQ(envelope.substr(first + 1, second - first - 1), R"({"type":"event"})");
-  return json::parse(envelope.substr(second + 1));
+  return Json::parse(envelope.substr(second + 1));
 }
 
 TEST_F(TelemetrySending, CrashReportsLeaveOnlyWithConsentAndScrubbed) {
@@ -130,11 +130,11 @@ TEST_F(TelemetrySending, CrashReportsLeaveOnlyWithConsentAndScrubbed) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(collector.auth(), "Sentry sentry_version=7, sentry_key=" + key + ", sentry_client=quorvel-crash/0.5.0");
 
-  const json ui = event_of(sent[0]);
+  const Json ui = event_of(sent[0]);
   EXPECT_EQ(ui["level"], "error");
-  EXPECT_EQ(ui["message"], (json{{"formatted", "TypeError: \u2026 is not a function"}}));
-  EXPECT_EQ(ui["tags"], (json{{"source", "webview"}}));
-  EXPECT_EQ(ui["extra"], (json{{"stack", "quorvel://localhost/assets/app.js:10:20"}}));
+  EXPECT_EQ(ui["message"], (Json{{"formatted", "TypeError: \u2026 is not a function"}}));
+  EXPECT_EQ(ui["tags"], (Json{{"source", "webview"}}));
+  EXPECT_EQ(ui["extra"], (Json{{"stack", "quorvel://localhost/assets/app.js:10:20"}}));
   EXPECT_EQ(ui["server_name"], "desktop");
   EXPECT_EQ(ui["release"], "quorvel@0.5.0");
   EXPECT_EQ(ui["environment"], "production");
@@ -142,17 +142,17 @@ TEST_F(TelemetrySending, CrashReportsLeaveOnlyWithConsentAndScrubbed) {
   EXPECT_FALSE(ui.contains("user"));
   EXPECT_FALSE(event_of(sent[1]).contains("extra"));
 
-  const json panic = event_of(sent[2]);
+  const Json panic = event_of(sent[2]);
   EXPECT_EQ(panic["level"], "fatal");
   ASSERT_EQ(panic["exception"]["values"].size(), 1u);
-  json exception = panic["exception"]["values"][0];
+  Json exception = panic["exception"]["values"][0];
   EXPECT_EQ(exception["type"], "panic");
   EXPECT_EQ(exception["value"], "index out of bounds");
-  EXPECT_EQ(exception["mechanism"], (json{{"type", "panic"}, {"handled", false}}));
+  EXPECT_EQ(exception["mechanism"], (Json{{"type", "panic"}, {"handled", false}}));
   // The stack of the thread that reported, the program's own frames marked.
-  const json frames = exception["stacktrace"]["frames"];
+  const Json frames = exception["stacktrace"]["frames"];
   ASSERT_FALSE(frames.empty());
-  EXPECT_TRUE(std::ranges::any_of(frames, [](const json& frame) { return frame.value("in_app", false); }));
+  EXPECT_TRUE(std::ranges::any_of(frames, [](const Json& frame) { return frame.value("in_app", false); }));
 
   // A script error in a loop stops at 20 reports per run.
   for (int i = 0; i < 25; ++i) commands::report_ui_error(message, std::nullopt);

@@ -12,7 +12,7 @@
 namespace qvl::store {
 namespace {
 
-constexpr sqlite3_int64 largest_id = std::numeric_limits<sqlite3_int64>::max();
+constexpr sqlite3_int64 largest_rowid = std::numeric_limits<sqlite3_int64>::max();
 
 }  // namespace
 
@@ -26,7 +26,7 @@ InsertedIdWatch::~InsertedIdWatch() {
 
 void InsertedIdWatch::on_change(void* self, int operation, const char* /*database*/, const char* table,
                                 long long rowid) {
-  if (operation != SQLITE_INSERT || rowid != largest_id || table == nullptr) return;
+  if (operation != SQLITE_INSERT || rowid != largest_rowid || table == nullptr) return;
   static_cast<InsertedIdWatch*>(self)->reached_.emplace_back(table);
 }
 
@@ -35,12 +35,12 @@ bool InsertedIdWatch::last_failure_is_full() const {
 }
 
 std::optional<StoreError> InsertedIdWatch::exhausted_table(TreeDocument& doc) const {
-  if (!reached_.empty()) return no_id_left(reached_.front(), largest_id);
+  if (!reached_.empty()) return no_id_left(reached_.front(), largest_rowid);
   auto tables = collect_rows<std::string>(
       doc, "SELECT name FROM sqlite_sequence WHERE seq = 9223372036854775807 ORDER BY name", {},
       [](const Row& row) { return row.get_text(0); }, StatementSource::Plain);
   if (!tables || tables->empty()) return std::nullopt;
-  return no_id_left(tables->front(), largest_id);
+  return no_id_left(tables->front(), largest_rowid);
 }
 
 }  // namespace qvl::store

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view privatized_text =
     "This tree is privatized. Turn off File \xE2\x86\x92 Privatize File to make changes.";
 
-std::string quoted(std::string_view text) {
+std::string in_quotes(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -62,19 +62,19 @@ std::string SqlError::text() const {
 std::string SqlError::debug() const {
   switch (kind) {
     case Kind::SqliteFailure:
-      return fmt::format("SqliteFailure(code {}, {})", code, has_message ? quoted(message) : "None");
+      return fmt::format("SqliteFailure(code {}, {})", code, has_message ? in_quotes(message) : "None");
     case Kind::SqlInputError:
-      return fmt::format("SqlInputError(code {}, {}, {}, offset {})", code, quoted(message), quoted(sql), offset);
+      return fmt::format("SqlInputError(code {}, {}, {}, offset {})", code, in_quotes(message), in_quotes(sql), offset);
     case Kind::QueryReturnedNoRows: return "QueryReturnedNoRows";
     case Kind::ExecuteReturnedResults: return "ExecuteReturnedResults";
     case Kind::InvalidParameterCount: return fmt::format("InvalidParameterCount({}, {})", index, needed);
     case Kind::InvalidColumnType:
-      return fmt::format("InvalidColumnType({}, {}, {})", index, quoted(name), storage_class_name(type));
+      return fmt::format("InvalidColumnType({}, {}, {})", index, in_quotes(name), storage_class_name(type));
     case Kind::IntegralValueOutOfRange: return fmt::format("IntegralValueOutOfRange({}, {})", index, value);
     case Kind::InvalidColumnIndex: return fmt::format("InvalidColumnIndex({})", index);
-    case Kind::InvalidColumnName: return fmt::format("InvalidColumnName({})", quoted(name));
+    case Kind::InvalidColumnName: return fmt::format("InvalidColumnName({})", in_quotes(name));
     case Kind::FromSqlConversionFailure:
-      return fmt::format("FromSqlConversionFailure({}, {}, {})", index, storage_class_name(type), quoted(message));
+      return fmt::format("FromSqlConversionFailure({}, {}, {})", index, storage_class_name(type), in_quotes(message));
     case Kind::MultipleStatement: return "MultipleStatement";
   }
   return {};
@@ -126,7 +126,7 @@ std::string format_store_error(const StoreError& error) {
 
 std::string debug_store_error(const StoreError& error) {
   if (error.is_sql()) return "Sql(" + error.sql_error().debug() + ")";
-  return "Message(" + quoted(error.text()) + ")";
+  return "Message(" + in_quotes(error.text()) + ")";
 }
 
 std::string os_error_text(int err) {

@@ -13,7 +13,7 @@
 namespace qvl::store {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 using test_support::error_text;
 using test_support::ok;
 
@@ -73,20 +73,20 @@ TEST_F(RowListTest, RowsAsJsonKeepEveryStorageClass) {
 }
 
 TEST(RowSnapshot, DedupAndIdHelpers) {
-  auto rows = [](const char* text) { return json::parse(text).get<std::vector<json>>(); };
-  std::vector<json> by_id = rows(R"([{"id":1},{"id":1,"x":2},{"id":2},{"id":1},{"x":1},{"y":2},{"id":1.0},
+  auto rows = [](const char* text) { return Json::parse(text).get<std::vector<Json>>(); };
+  std::vector<Json> by_id = rows(R"([{"id":1},{"id":1,"x":2},{"id":2},{"id":1},{"x":1},{"y":2},{"id":1.0},
                                      {"id":18446744073709551615},{"id":"1"}])");
   dedup_rows_by_id(by_id);
   // 1, 2, 1 kept; the three neighbours without an id (an object without
   // one, 1.0, and a number beyond the signed range, and a string) collapse.
-  EXPECT_EQ(json(by_id).dump(), R"([{"id":1},{"id":2},{"id":1},{"x":1}])");
-  EXPECT_EQ(json_row_id(json::parse("{\"id\":9223372036854775807}")), INT64_MAX);
-  EXPECT_EQ(json_row_id(json::parse("{\"id\":-3}")), -3);
-  EXPECT_EQ(json_row_id(json::parse("[1]")), std::nullopt);
+  EXPECT_EQ(Json(by_id).dump(), R"([{"id":1},{"id":2},{"id":1},{"x":1}])");
+  EXPECT_EQ(json_row_id(Json::parse("{\"id\":9223372036854775807}")), INT64_MAX);
+  EXPECT_EQ(json_row_id(Json::parse("{\"id\":-3}")), -3);
+  EXPECT_EQ(json_row_id(Json::parse("[1]")), std::nullopt);
 
-  std::vector<json> whole = rows(R"([{"a":1},{"a":1},{"a":2},{"a":1}])");
+  std::vector<Json> whole = rows(R"([{"a":1},{"a":1},{"a":2},{"a":1}])");
   dedup_json_rows(whole);
-  EXPECT_EQ(json(whole).dump(), R"([{"a":1},{"a":2},{"a":1}])");
+  EXPECT_EQ(Json(whole).dump(), R"([{"a":1},{"a":2},{"a":1}])");
 
   EXPECT_EQ(retain_new_ids({5, 1, 5, 7}, {1, 2}), (std::vector<std::int64_t>{5, 5, 7}));
   EXPECT_EQ(setting_row_names(rows(R"([{"name":"a"},{"name":3},"x",{"value":"v"},{"name":"b"}])")),

@@ -1,6 +1,7 @@
 // Media import on the sample files: checks and their messages, digests of
 // the copied bytes, duplicates reusing the item and dropping the copy, the
 // "Add media" step, and files that are no regular file.
+#include "media/media_samples.hpp"
 #include "qvl/store/media/media_import.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::WorkspaceTree;
 
-const fs::path samples = fs::path(QVL_FIXTURES_DIR) / "gedcom" / "torture55";
+using testing::media_samples;
 
 std::string core_lower_extension(std::string_view file) {
   std::string extension(file.substr(file.rfind('.') + 1));
@@ -45,7 +46,7 @@ class MediaImport : public WorkspaceTree {
   //! A copy of a sample file under `name` in the input folder.
   fs::path sample(const char* file, const char* name = nullptr) {
     fs::path to = root_ / "in" / (name ? name : file);
-    fs::copy_file(samples / file, to, fs::copy_options::overwrite_existing);
+    fs::copy_file(media_samples / file, to, fs::copy_options::overwrite_existing);
     return to;
   }
 
@@ -91,7 +92,7 @@ TEST_F(MediaImport, ImportsTheSampleFilesWithTheDigestOfTheCopiedBytes) {
     EXPECT_TRUE(imported->file_name.ends_with("." + extension));
     EXPECT_EQ(imported->file_name.size(), 6 + 36 + 1 + extension.size());
     auto copy_digest = hash_media_file(tree() / imported->file_name);
-    auto source_digest = hash_media_file(samples / file);
+    auto source_digest = hash_media_file(media_samples / file);
     ASSERT_TRUE(copy_digest && source_digest);
     EXPECT_EQ(imported->sha256, *copy_digest);
     EXPECT_EQ(imported->sha256, *source_digest);
@@ -122,7 +123,7 @@ TEST_F(MediaImport, AddMediaReusesEqualContentAndRecordsOneStepPerChange) {
   ASSERT_TRUE(first.has_value()) << first.error();
   EXPECT_FALSE(first->duplicate_of.has_value());
   EXPECT_TRUE(first->exists);
-  EXPECT_EQ(first->size, fs::file_size(samples / "ImgFile.JPG"));
+  EXPECT_EQ(first->size, fs::file_size(media_samples / "ImgFile.JPG"));
   EXPECT_EQ(first->guid, first->sha256);
   EXPECT_EQ(last_step(), "workspace|Add media");
 

@@ -1,5 +1,6 @@
 // Media preview and bytes on imported sample files, the refusals of the
 // read commands (format, size, links, FIFOs), and the presentation edit.
+#include "media/media_samples.hpp"
 #include "qvl/store/media/media_preview.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 using test_support::error_of;
 using test_support::WorkspaceTree;
 
-const fs::path samples = fs::path(QVL_FIXTURES_DIR) / "gedcom" / "torture55";
+using testing::media_samples;
 
 class MediaPreviewTest : public WorkspaceTree {
  protected:
@@ -53,17 +54,17 @@ class MediaPreviewTest : public WorkspaceTree {
 TEST_F(MediaPreviewTest, PreviewsImportedSamplesWithTheirTypeAndEdits) {
   fs::path in = root_ / "in";
   fs::create_directories(in);
-  fs::copy_file(samples / "ImgFile.JPG", in / "ImgFile.JPG");
+  fs::copy_file(media_samples / "ImgFile.JPG", in / "ImgFile.JPG");
   auto imported = import_media_file(in / "ImgFile.JPG", root_);
   ASSERT_TRUE(imported.has_value());
   std::int64_t picture = item(imported->file_name, R"({"rotation":90,"left":0.25,"top":0,"right":0,"bottom":0.5})");
   auto preview = media_preview(doc(), root_, picture);
   ASSERT_TRUE(preview.has_value()) << preview.error();
   EXPECT_EQ(preview->mime, "image/jpeg");
-  EXPECT_EQ(preview->bytes.size(), fs::file_size(samples / "ImgFile.JPG"));
+  EXPECT_EQ(preview->bytes.size(), fs::file_size(media_samples / "ImgFile.JPG"));
   EXPECT_EQ(preview->edits, (ImageEdits{90, 0.25, 0, 0, 0.5}));
 
-  fs::copy_file(samples / "README.txt", root_ / "media" / "Notes.MD");
+  fs::copy_file(media_samples / "README.txt", root_ / "media" / "Notes.MD");
   std::int64_t note = item("media/Notes.MD", "[]");
   auto text = media_preview(doc(), root_, note);
   ASSERT_TRUE(text.has_value()) << text.error();
@@ -72,14 +73,14 @@ TEST_F(MediaPreviewTest, PreviewsImportedSamplesWithTheirTypeAndEdits) {
 
   // The read commands serve only files inside the tree's media folder: an
   // absolute name, even of an existing picture beside the tree, is not read.
-  fs::copy_file(samples / "ImgFile.PNG", root_ / "outside.png");
+  fs::copy_file(media_samples / "ImgFile.PNG", root_ / "outside.png");
   auto absolute = media_file_bytes(doc(), root_, item((root_ / "outside.png").string()));
   ASSERT_FALSE(absolute.has_value());
   EXPECT_EQ(absolute.error(), "File not found");
 }
 
 TEST_F(MediaPreviewTest, RefusalsOfTheReadCommands) {
-  fs::copy_file(samples / "Document.DOC", root_ / "media" / "letter.docx");
+  fs::copy_file(media_samples / "Document.DOC", root_ / "media" / "letter.docx");
   write(root_ / "media" / "exact.png", media_preview_limit);
   write(root_ / "media" / "big.png", media_preview_limit + 1);
   fs::create_directories(root_ / "media" / "album.jpg");

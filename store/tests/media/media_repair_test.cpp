@@ -1,6 +1,7 @@
 // Repair proposals for moved and missing media files: digest-verified
 // matches, name-only matches and their demotion when shared, mismatches,
 // and folder entries that are no regular media file.
+#include "media/media_samples.hpp"
 #include "qvl/store/media/media_repair.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::WorkspaceTree;
 
-const fs::path samples = fs::path(QVL_FIXTURES_DIR) / "gedcom" / "torture55";
+using testing::media_samples;
 
 class MediaRepair : public WorkspaceTree {
  protected:
@@ -40,20 +41,20 @@ class MediaRepair : public WorkspaceTree {
     exec("INSERT INTO media_item(file_name, guid) VALUES('" + file_name + "', '" + guid + "')");
     return doc().last_insert_rowid();
   }
-  std::string digest(const char* sample) { return *hash_media_file(samples / sample); }
+  std::string digest(const char* sample) { return *hash_media_file(media_samples / sample); }
 
   fs::path root_;
 };
 
 TEST_F(MediaRepair, FolderMustExist) {
-  fs::copy_file(samples / "README.txt", moved() / "a.txt");
+  fs::copy_file(media_samples / "README.txt", moved() / "a.txt");
   for (std::string folder : {std::string(), (moved() / "a.txt").string(), (root_ / "nowhere").string()})
     EXPECT_EQ(media_repair_preview(doc(), tree(), folder).error(), "Choose an existing folder");
 }
 
 TEST_F(MediaRepair, ProposesMovedFilesAndReportsTheRest) {
   // Present: imported into the tree's media folder; never proposed.
-  fs::copy_file(samples / "ImgFile.GIF", root_ / "in.gif");
+  fs::copy_file(media_samples / "ImgFile.GIF", root_ / "in.gif");
   auto present = import_media_file(root_ / "in.gif", tree());
   ASSERT_TRUE(present.has_value());
   item(present->file_name, present->sha256);
@@ -69,18 +70,18 @@ TEST_F(MediaRepair, ProposesMovedFilesAndReportsTheRest) {
   std::int64_t in_subfolder = item("media/deep.tif", "");
   std::int64_t piped = item("media/pipe.jpg", "");
 
-  fs::copy_file(samples / "Document.pdf", moved() / "sample.txt");  // right digest, wrong name: ignored
-  fs::copy_file(samples / "ImgFile.PNG", moved() / "other.jpg");
-  fs::copy_file(samples / "ImgFile.JPG", moved() / "photo.jpg");
-  fs::copy_file(samples / "ImgFile.JPG", moved() / "PHOTO.jpg");  // shares the name key; only one is hashed first
-  fs::copy_file(samples / "force.wav", moved() / "Sound.WAV");
-  fs::copy_file(samples / "Document.pdf", moved() / "scan.pdf");
-  fs::copy_file(samples / "Document.RTF", moved() / "Letter.rtf");
-  fs::copy_file(samples / "ImgFile.PNG", moved() / "map.png");
-  fs::copy_file(samples / "ImgFile.PNG", moved() / "Map.png");
-  fs::copy_file(samples / "top.mpg", moved() / "clip.mpg");
+  fs::copy_file(media_samples / "Document.pdf", moved() / "sample.txt");  // right digest, wrong name: ignored
+  fs::copy_file(media_samples / "ImgFile.PNG", moved() / "other.jpg");
+  fs::copy_file(media_samples / "ImgFile.JPG", moved() / "photo.jpg");
+  fs::copy_file(media_samples / "ImgFile.JPG", moved() / "PHOTO.jpg");  // shares the name key; only one is hashed first
+  fs::copy_file(media_samples / "force.wav", moved() / "Sound.WAV");
+  fs::copy_file(media_samples / "Document.pdf", moved() / "scan.pdf");
+  fs::copy_file(media_samples / "Document.RTF", moved() / "Letter.rtf");
+  fs::copy_file(media_samples / "ImgFile.PNG", moved() / "map.png");
+  fs::copy_file(media_samples / "ImgFile.PNG", moved() / "Map.png");
+  fs::copy_file(media_samples / "top.mpg", moved() / "clip.mpg");
   fs::create_directories(moved() / "sub");
-  fs::copy_file(samples / "ImgFile.TIF", moved() / "sub" / "deep.tif");
+  fs::copy_file(media_samples / "ImgFile.TIF", moved() / "sub" / "deep.tif");
   ASSERT_EQ(::mkfifo((moved() / "pipe.jpg").c_str(), 0600), 0);
 
   auto proposals = media_repair_preview(doc(), tree(), moved().string());
@@ -132,7 +133,7 @@ TEST_F(MediaRepair, ProposesMovedFilesAndReportsTheRest) {
 
 TEST_F(MediaRepair, SingleRepairRelinksOrRemovesItsCopy) {
   std::int64_t id = item("media/lost.jpg", "x");
-  fs::copy_file(samples / "ImgFile.JPG", moved() / "found.jpg");
+  fs::copy_file(media_samples / "ImgFile.JPG", moved() / "found.jpg");
   ASSERT_TRUE(media_repair(doc(), tree(), id, moved() / "found.jpg").has_value());
   EXPECT_EQ(last_step(), "workspace|Repair media path");
   EXPECT_EQ(text("SELECT guid FROM media_item"), digest("ImgFile.JPG"));
@@ -140,8 +141,9 @@ TEST_F(MediaRepair, SingleRepairRelinksOrRemovesItsCopy) {
   EXPECT_TRUE(fs::is_regular_file(tree() / stored));
 
   EXPECT_EQ(media_repair(doc(), tree(), id + 1, moved() / "found.jpg").error(), "Media no longer exists");
-  EXPECT_EQ(media_repair(doc(), tree(), id, samples / "ImgFile.PSD").error().rfind("media: unsupported file type", 0),
-            0u);
+  EXPECT_EQ(
+      media_repair(doc(), tree(), id, media_samples / "ImgFile.PSD").error().rfind("media: unsupported file type", 0),
+      0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(tree() / "media"), fs::directory_iterator()), 1);
   undo();
   EXPECT_EQ(text("SELECT file_name FROM media_item"), "media/lost.jpg");
@@ -152,9 +154,9 @@ TEST_F(MediaRepair, BatchAppliesAllOrNothing) {
   std::int64_t b = item("media/b.jpg", digest("ImgFile.JPG"));
   std::int64_t c = item("media/c.png", "");
   std::int64_t d = item("media/d.png", "");
-  fs::copy_file(samples / "ImgFile.JPG", moved() / "a.jpg");
-  fs::copy_file(samples / "ImgFile.PNG", moved() / "c.png");
-  fs::copy_file(samples / "ImgFile.GIF", moved() / "other.gif");
+  fs::copy_file(media_samples / "ImgFile.JPG", moved() / "a.jpg");
+  fs::copy_file(media_samples / "ImgFile.PNG", moved() / "c.png");
+  fs::copy_file(media_samples / "ImgFile.GIF", moved() / "other.gif");
   auto row = [](std::int64_t id, std::string expected, fs::path source, bool chosen = false) {
     RepairProposal p;
     p.id = id;

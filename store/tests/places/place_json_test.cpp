@@ -13,7 +13,7 @@
 namespace qvl::store {
 namespace {
 
-std::string error_of(std::string_view text) {
+std::string place_reading_error(std::string_view text) {
   // Arguments are read from the parsed value the bridge hands on.
   auto read = json::read_value<Place>(json::parse(text).value());
   return read ? "ok" : read.error();
@@ -48,7 +48,7 @@ TEST(PlaceReader, Faults) {
       {R"([1,"X",null,null])", "invalid length 4, expected struct Place with 8 elements"},
       {R"([1,"X",null,null,null,[],null,[],9])", "invalid length 9, expected fewer elements in array"},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(place_reading_error(c.text), c.error) << c.text;
 }
 
 }  // namespace
