@@ -6,27 +6,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "backup/backup_test_support.hpp"
-#include "qvl/app/shell/app_state.hpp"
-#include "shell/state_test_support.hpp"
+#include "commands/command_test.hpp"
 
-namespace qvl::app::commands {
+namespace qvl::app::commands::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using app_data::UserPreferences;
 using backup::testing::read_file;
-using backup::testing::TempDir;
 using backup::testing::write_file;
 
-class PreferenceCommands : public ::testing::Test {
+class PreferenceCommands : public CommandTest {
  protected:
   void SetUp() override {
-    testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "data"; });
+    CommandTest::SetUp();
+    app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = at("data"); });
   }
-  fs::path file() const { return dir / "data" / "user-preferences.json"; }
-  TempDir dir;
-  AppState state;
+  fs::path file() const { return at("data/user-preferences.json"); }
 };
 
 TEST_F(PreferenceCommands, MergesWritesAndAnswersInKeyOrder) {
@@ -61,20 +56,20 @@ TEST_F(PreferenceCommands, ARefusedMemberAppliesNone) {
     EXPECT_EQ(user_preferences(state), (UserPreferences{{key128, value4096}}));
     EXPECT_EQ(read_file(file()), before);
   }
-  testing::poison(state.app_data);
+  app::testing::poison(state.app_data);
   EXPECT_EQ(user_preferences(state), std::unexpected(std::string("state poisoned")));
   EXPECT_EQ(set_user_preferences({{"a", 1}}, state), std::unexpected(std::string("state poisoned")));
 }
 
 TEST_F(PreferenceCommands, TheFileIsNeverWrittenThroughALink) {
-  write_file(dir / "victim", "keep");
-  fs::create_directories(dir / "data");
-  fs::create_symlink(dir / "victim", dir / "data" / "user-preferences.json.tmp");
+  write_file(at("victim"), "keep");
+  fs::create_directories(at("data"));
+  fs::create_symlink(at("victim"), at("data/user-preferences.json.tmp"));
   ASSERT_TRUE(set_user_preferences({{"k", true}}, state));
-  EXPECT_EQ(read_file(dir / "victim"), "keep");
+  EXPECT_EQ(read_file(at("victim")), "keep");
   EXPECT_EQ(read_file(file()), "{\n  \"k\": true\n}");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "data" / "user-preferences.json.tmp")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(at("data/user-preferences.json.tmp"))));
 }
 
 }  // namespace
-}  // namespace qvl::app::commands
+}  // namespace qvl::app::commands::testing

@@ -5,46 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include "backup/backup_test_support.hpp"
-#include "qvl/app/host/fake_host.hpp"
-#include "qvl/app/shell/app_state.hpp"
-#include "qvl/app/shell/window_scope.hpp"
-#include "shell/state_test_support.hpp"
+#include "commands/command_test.hpp"
 
-namespace qvl::app::commands {
+namespace qvl::app::commands::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using backup::testing::TempDir;
-
-class WindowCommands : public ::testing::Test {
- protected:
-  AppState state;
-  host::FakeHost host;
-  AppHandle app{state, host};
-};
+using WindowCommands = CommandTest;
 
 TEST_F(WindowCommands, ListsOpenWindowsWithTheirTreesInLabelOrder) {
-  TempDir dir;
-  auto doc = store::create_tree((dir / "Smith.qvl").string(), "Smith");
-  ASSERT_TRUE(doc);
-  testing::open_in_window(state, "tree-2", std::move(*doc), dir / "Smith.qvl");
+  const std::string path = open_scratch_tree("tree-2", "Smith").string();
   state.windows.share_window_tree("tree-2", "tree-10");
-  (void)state.windows.tree_slot_for_label("main");
   (void)state.windows.tree_slot_for_label("tree-3");  // registered, but its window is gone
-  host.add_window("main");
   host.add_window("tree-2", "Smith \u2014 Quorvel");
   host.add_window("tree-10", "Smith \u2014 Quorvel");
 
   WindowScope scope("tree-10");
-  const std::string path = (dir / "Smith.qvl").string();
   EXPECT_EQ(list_windows(state, app), (std::vector<WindowInfo>{
-                                          {"main", "Quorvel", std::nullopt, false, false},
+                                          {"main", "Quorvel", tree_path().string(), false, false},
                                           {"tree-2", "Smith \u2014 Quorvel", path, false, true},
                                           {"tree-10", "Smith \u2014 Quorvel", path, true, true},
                                       }));
 
-  testing::poison(state.windows.tree_slot_for_label("tree-2")->path);
+  app::testing::poison(state.windows.tree_slot_for_label("tree-2")->path);
   auto rows = list_windows(state, app);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].path, std::nullopt);
@@ -53,13 +35,12 @@ TEST_F(WindowCommands, ListsOpenWindowsWithTheirTreesInLabelOrder) {
 }
 
 TEST_F(WindowCommands, TheOnlyWindowWithoutATree) {
-  host.add_window("main");
+  unload_tree();
   state.windows.remember_active_window("main");
   EXPECT_EQ(list_windows(state, app), (std::vector<WindowInfo>{{"main", "Quorvel", std::nullopt, true, true}}));
 }
 
 TEST_F(WindowCommands, FocusRestoresAMinimizedWindow) {
-  host.add_window("main");
   host.add_window("tree-1");
   ASSERT_TRUE(minimize_window({"tree-1"}, app));
   EXPECT_TRUE(host.window_flags("tree-1")->minimized);
@@ -72,7 +53,6 @@ TEST_F(WindowCommands, FocusRestoresAMinimizedWindow) {
 }
 
 TEST_F(WindowCommands, ZoomTwiceGivesTheFormerStateBack) {
-  host.add_window("main");
   ASSERT_TRUE(zoom_window({"main"}, app));
   EXPECT_TRUE(host.window_flags("main")->maximized);
   ASSERT_TRUE(zoom_window({"main"}, app));
@@ -88,16 +68,15 @@ TEST_F(WindowCommands, WindowOperationsOnAGoneWindowFail) {
 }
 
 TEST_F(WindowCommands, CloseAsksTheWindowsToClose) {
-  host.add_window("main");
   host.add_window("tree-1");
   ASSERT_TRUE(close_window({"tree-1"}, app));
   EXPECT_EQ(host.closed(), (std::vector<std::string>{"tree-1"}));
   close_all_windows(app);
   auto closed = host.closed();
   std::sort(closed.begin(), closed.end());
-  EXPECT_EQ(closed, (std::vector<std::string>{"main", "tree-1", "tree-1"}));
+  EXPECT_EQ(closed, (std::vector<std::string>{"main", "tree-1", "tree-1", "tree-2"}));
   EXPECT_TRUE(host.take_events().empty());
 }
 
 }  // namespace
-}  // namespace qvl::app::commands
+}  // namespace qvl::app::commands::testing
