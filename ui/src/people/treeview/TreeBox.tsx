@@ -106,7 +106,9 @@ export function TreeBox(props: TreeBoxProps) {
   const frame = isSlot ? null : photoFrame(node, ui);
   const textX = node.kind === "card" || isSlot ? node.w / 2 : frame ? frame.x + frame.size + 8 : 10;
   const anchor = node.kind === "card" || isSlot ? "middle" : "start";
-  const nameTop = node.kind === "card" && frame ? frame.y + frame.height + (ui === "modern" ? 20 : 14) : node.sub ? node.h / 2 - 3 : node.h / 2 + 4;
+  // A child row keeps its name on the middle line: its years sit beside it, not below.
+  const twoLines = node.sub && node.kind !== "minor";
+  const nameTop = node.kind === "card" && frame ? frame.y + frame.height + (ui === "modern" ? 20 : 14) : twoLines ? node.h / 2 - 3 : node.h / 2 + 4;
   const lineGap = ui === "modern" ? 16 : 13;
   const classes = ["tree-node", `tree-${node.kind}`, isSlot ? "tree-slot" : "", props.selected ? "selected" : ""].filter(Boolean).join(" ");
   const activate = () => props.onActivate(node);

@@ -47,7 +47,8 @@ import {
 } from "../../charts/treeViewState";
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
 import { FAN_DEFAULT_GENERATIONS } from "../../charts/fanGeometry";
-import { exportChartSvg } from "../../export/chartSvg";
+import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../export/chartSvg";
+import { exportFile } from "../../export/exportProtocol";
 import { Icon } from "../../kit/Icon";
 import { useIsModernInterface } from "../../kit/interface";
 import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
@@ -224,11 +225,15 @@ export function TreeView(props: TreeViewProps) {
     else props.onAddParent?.(slot, forId);
   };
 
-  const exportSvg = async () => {
-    if (!chart.current || !layout) return;
+  const exportChart = async (format: "svg" | "png") => {
+    const element = chart.current;
+    if (!element || !layout) return;
+    const { width, height } = layout;
     setExportError(null);
     try {
-      await exportChartSvg(chart.current, layout.width, layout.height);
+      if (format === "svg") await exportChartSvg(element, width, height);
+      // The picture is drawn only once a destination was chosen.
+      else await exportFile("png", undefined, "chart_export_png", async () => ({ bytes: await renderSvgToPng(chartSvgText(element, width, height), width, height) }));
     } catch (failure) {
       setExportError(errorText(failure));
     }
@@ -304,9 +309,14 @@ export function TreeView(props: TreeViewProps) {
             type="button"
             aria-label="Export SVG"
             title="Exports this view as shown; use Publish for privacy-filtered output (SVG image)"
-            onClick={() => void exportSvg()}
+            onClick={() => void exportChart("svg")}
           >
             {modern ? <Icon name="download" /> : "⤓"}
+          </button>
+        )}
+        {mode !== "fan" && (
+          <button type="button" aria-label="Export PNG" title="Exports this view as shown (PNG image)" onClick={() => void exportChart("png")}>
+            {modern ? <Icon name="image" /> : "▣"}
           </button>
         )}
         {props.onToggleEnlarge && (
