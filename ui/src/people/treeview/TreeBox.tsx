@@ -1,6 +1,7 @@
 // One box of the on-screen tree: a person (portrait or monogram, name, life
 // span and colour marks) or an empty slot that invites adding a relative,
 // drawn for the modern or the classic interface.
+import { memo } from "react";
 import { colourMarkText, type ColourMark } from "../colourCoding";
 import { paletteColour } from "../colourPalette";
 import { initialsOf } from "../personDisplay";
@@ -18,8 +19,8 @@ export interface TreeBoxProps {
   cropPortrait: boolean;
   onActivate: (node: LayoutNode) => void;
   onOpen?: (id: number) => void;
-  /** The pointer came onto the marks (with their element) or left them. */
-  onMarksHover?: (element: SVGGElement | null) => void;
+  /** The pointer came onto the node's marks (with their element) or left them. */
+  onMarksHover?: (node: LayoutNode, element: SVGGElement | null) => void;
 }
 
 interface Frame {
@@ -99,7 +100,8 @@ function Marks({ node, ui, marks, onHover }: { node: LayoutNode; ui: BoxInterfac
   );
 }
 
-export function TreeBox(props: TreeBoxProps) {
+/** Drawn again only when its own properties change: a move to another person patches the few boxes that differ. */
+export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
   const { node, ui } = props;
   const isSlot = node.id === null;
   const lines = isSlot ? [ui === "modern" ? modernSlotLabel(node.label) : node.label] : boxNameLines(node, ui);
@@ -150,7 +152,7 @@ export function TreeBox(props: TreeBoxProps) {
           {node.sub}
         </text>
       )}
-      {!isSlot && <Marks node={node} ui={ui} marks={props.marks} onHover={props.onMarksHover} />}
+      {!isSlot && <Marks node={node} ui={ui} marks={props.marks} onHover={props.onMarksHover && ((element) => props.onMarksHover!(node, element))} />}
     </g>
   );
-}
+});
