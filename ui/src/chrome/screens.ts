@@ -50,3 +50,7 @@ export function runFileAction(commands: ShellCommands): (action: FileAction) => 
 export const DuplicatesScreen = lazy(() =>
   import("../people/duplicates/FindDuplicatesDialog").then((module) => ({ default: module.FindDuplicatesDialog })),
 );
+
+export const AddPersonScreen = lazy(() =>
+  import("../editors/relatives/AddRelativeDialog").then((module) => ({ default: module.AddRelativeDialog })),
+);

@@ -70,6 +70,7 @@ import { WorkspaceStrip } from "./WorkspaceStrip";
 import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 import { ModernTopBar } from "../chrome/ModernTopBar";
 import {
+  AddPersonScreen,
   DuplicatesScreen,
   FindIndividualScreen,
   ManageRelationshipsScreen,
@@ -108,6 +109,7 @@ type OpenDialog =
   | { kind: "options" }
   | { kind: "tree-browser" }
   | { kind: "duplicates" }
+  | { kind: "add-person" }
   | { kind: RecordDialogKind };
 
 interface Selection {
@@ -482,6 +484,10 @@ export function AppRoot() {
       options: () => setDialog({ kind: "options" }),
       treeBrowser: () => setDialog({ kind: "tree-browser" }),
       duplicates: () => setDialog({ kind: "duplicates" }),
+      addPerson: () => {
+        goTo("people");
+        setDialog({ kind: "add-person" });
+      },
       palette: () => setPaletteOpen(true),
       recordDialog: (kind) => setDialog({ kind }),
     },
@@ -633,6 +639,18 @@ export function AppRoot() {
         )}
         {dialog?.kind === "duplicates" && (
           <DuplicatesScreen revision={revision} onClose={closeDialog} onSelect={openPerson} onChanged={() => void refresh()} />
+        )}
+        {dialog?.kind === "add-person" && (
+          <AddPersonScreen
+            role="unrelated"
+            person={null}
+            onClose={closeDialog}
+            onCreated={(id) => {
+              closeDialog();
+              void refresh();
+              openPerson(id);
+            }}
+          />
         )}
         {dialog?.kind === "find-individual" && (
           <FindIndividualScreen

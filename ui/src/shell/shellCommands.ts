@@ -41,6 +41,8 @@ export interface ShellActions {
   options: () => void;
   treeBrowser: () => void;
   duplicates: () => void;
+  /** Goes to People and asks for a new person unrelated to anyone. */
+  addPerson: () => void;
   palette: () => void;
   /** Opens one of the record manager dialogs. */
   recordDialog: (kind: RecordDialogKind) => void;
@@ -81,6 +83,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "window-close-all": command(() => actions.windowCall("close_all_windows"), !backendAvailable),
     options: command(actions.options, busy),
     "tree-browser": command(actions.treeBrowser, !backendAvailable || busy),
+    "person-add": command(actions.addPerson, noTree || privatized || busy),
     "person-duplicates": command(actions.duplicates, noTree || privatized || busy),
     palette: command(actions.palette, facts.interfaceKind !== "modern"),
     "find-individual": command(() => actions.recordDialog("find-individual"), noTree || busy),

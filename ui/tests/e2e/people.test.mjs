@@ -131,7 +131,8 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
   const chart = join(folder, "chart.svg");
   const late = join(folder, "late.svg");
   const png = join(folder, "chart.png");
-  const app = await openQuorvel({ gedcom, dialogs: [picture, chart, chart, late, late] });
+  const latePng = join(folder, "late.png");
+  const app = await openQuorvel({ gedcom, dialogs: [picture, chart, chart, late, late, png, latePng] });
   const { page } = app;
   page.setDefaultTimeout(15_000);
   const questions = [];
@@ -241,29 +242,31 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
       assert.deepEqual(questions, [`Replace the existing file “${late}”?`, `Replace the existing file “${late}”?`]);
     });
 
-    await t.test("the chart as a PNG through the same commands", async () => {
-      // The page draws the exported SVG and sends its PNG bytes, as the
-      // chart viewer's Export PNG does.
-      const svg = readFileSync(chart, "utf8");
-      const bytes = await page.evaluate(async (text) => {
-        const image = new Image();
-        image.src = URL.createObjectURL(new Blob([text], { type: "image/svg+xml" }));
-        await image.decode();
-        const canvas = document.createElement("canvas");
-        canvas.width = image.width;
-        canvas.height = image.height;
-        const context = canvas.getContext("2d");
-        context.fillStyle = "#fff";
-        context.fillRect(0, 0, canvas.width, canvas.height);
-        context.drawImage(image, 0, 0);
-        const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-        return [...new Uint8Array(await blob.arrayBuffer())];
-      }, svg);
-      await app.call("chart_export_png", { path: png, bytes, overwrite: false });
-      assert.ok(statSync(png).size > 1000);
-      await assert.rejects(app.call("chart_export_png", { path: png, bytes, overwrite: false }), /Confirm overwrite: this file already exists/);
-      await app.call("chart_export_png", { path: png, bytes, overwrite: true });
-      assert.deepEqual([...readFileSync(png).subarray(0, 4)], [137, 80, 78, 71]);
+    await t.test("the chart exported as PNG from its button, with the overwrite question", async () => {
+      const pngWritten = async (path, changedFrom) => {
+        for (let wait = 0; wait < 150; wait++) {
+          if (existsSync(path) && statSync(path).size !== changedFrom) return readFileSync(path);
+          await page.waitForTimeout(100);
+        }
+        throw new Error(`${path} was not written`);
+      };
+      await page.getByRole("button", { name: "Export PNG" }).click();
+      const first = await pngWritten(png);
+      assert.deepEqual([...first.subarray(0, 4)], [137, 80, 78, 71]);
+      // Drawn at 150 dots per inch: wider than the chart's own units.
+      const svgWidth = Number(/width="([\d.]+)"/.exec(readFileSync(chart, "utf8"))[1]);
+      assert.equal(first.readUInt32BE(16), Math.floor(svgWidth * (150 / 72)));
+      // The file appears after the dialog: the back end refuses, the page asks, and the answer is yes.
+      await page.route("**/ipc/chart_export_png", async (route) => {
+        writeFileSync(latePng, "appeared");
+        await route.continue();
+      });
+      const asked = questions.length;
+      await page.getByRole("button", { name: "Export PNG" }).click();
+      const second = await pngWritten(latePng, "appeared".length);
+      await page.unroute("**/ipc/chart_export_png");
+      assert.deepEqual([...second.subarray(0, 4)], [137, 80, 78, 71]);
+      assert.deepEqual(questions.slice(asked), [`Replace the existing file “${latePng}”?`]);
     });
 
     await t.test("a duplicate pair found, merged, and the merge undone", async () => {
@@ -319,6 +322,43 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
       await page.keyboard.press("Control+z");
       await page.getByRole("status").filter({ hasText: "Undid: Set spouse order" }).waitFor();
       assert.deepEqual((await app.call("spouse_order", { personId: henry.id })).map((row) => row.relationship_id), stored);
+    });
+
+    await t.test("Add Person… from the Person menu, then a father from the empty slot", async () => {
+      await runMenu(page, "Person", "Add Person…");
+      const dialog = page.getByRole("dialog", { name: "Add Person" });
+      await dialog.getByLabel("Name (given surname)").fill("Wilhelmina Quist");
+      await atRest(page);
+      await screenshot(page, "modern-people-add-person");
+      await dialog.getByRole("button", { name: "OK" }).click();
+      await dialog.waitFor({ state: "detached" });
+      const [made] = (await app.call("list_persons", { query: "Wilhelmina Quist", limit: 5 })).filter((person) => person.display_name === "Wilhelmina Quist");
+      assert.ok(made, "the new person is in the tree");
+      assert.equal((await app.call("tree_info")).stats.persons, 3011);
+      // The new person is opened; the tree shows her with empty parent slots.
+      await page.getByRole("heading", { name: "Wilhelmina Quist" }).first().waitFor();
+      await atRest(page);
+      await screenshot(page, "modern-people-new-person-opened");
+      await page.getByRole("navigation", { name: "Destinations" }).getByRole("button", { name: "Tree" }).click();
+      await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();
+      await page.getByRole("region", { name: "Summary" }).getByRole("heading", { name: "Wilhelmina Quist" }).waitFor();
+      await page.locator(".tree-slot", { hasText: "Add father" }).first().click();
+      const father = page.getByRole("dialog", { name: "Add Father to Wilhelmina Quist" });
+      await father.getByLabel("Name", { exact: true }).fill("Jan Quist");
+      await atRest(page);
+      await screenshot(page, "modern-people-add-father-from-slot");
+      await father.getByRole("button", { name: "OK" }).click();
+      await father.waitFor({ state: "detached" });
+      const parents = (await app.call("get_person", { id: made.id })).parents.map((entry) => entry.person.display_name);
+      assert.deepEqual(parents, ["Jan Quist"]);
+      // Home again before both steps are undone, so the selection stays on someone who remains.
+      await page.getByRole("button", { name: "Go to home person" }).click();
+      await page.getByRole("region", { name: "Summary" }).getByRole("heading", { name: "Victoria Hanover" }).waitFor();
+      await page.keyboard.press("Control+z");
+      await page.getByRole("status").filter({ hasText: "Undid: Add or attach relative" }).waitFor();
+      await page.keyboard.press("Control+z");
+      await page.getByRole("status").filter({ hasText: "Undid: Add person" }).waitFor();
+      assert.equal((await app.call("tree_info")).stats.persons, 3010);
     });
 
     await t.test("the classic interface shows the same", async () => {

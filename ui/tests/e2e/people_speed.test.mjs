@@ -41,6 +41,22 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
   page.setDefaultTimeout(60_000);
   try {
     await treeShown(page, "Smoke Test Tree");
+    // Where a measured wait goes: every command the page sends, from its
+    // request to its answer, printed per phase beside the figure.
+    const sent = [];
+    page.on("request", (request) => {
+      const name = /\/ipc\/([a-z_]+)/.exec(request.url())?.[1];
+      if (name) sent.push({ request, name, at: performance.now(), end: null });
+    });
+    page.on("requestfinished", (request) => {
+      const entry = sent.find((each) => each.request === request);
+      if (entry) entry.end = performance.now();
+    });
+    const commandsSince = (from, until) =>
+      sent
+        .filter((entry) => entry.at >= from && entry.at <= until)
+        .map((entry) => `${entry.name} +${Math.round(entry.at - from)}…${entry.end === null ? "?" : Math.round(entry.end - from)}`)
+        .join(", ");
     measure(t, `import of ${PERSONS} persons and first screen`, Math.round(performance.now() - imported), "ms");
     assert.equal((await app.call("tree_info")).stats.persons, PERSONS);
 
@@ -71,6 +87,7 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     const list = page.getByRole("listbox", { name: "People" });
     const fills = [];
     for (const fraction of [0.1, 0.25, 0.5, 0.75, 0.9, 1]) {
+      const jumped = performance.now();
       await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
       start = performance.now();
       await page.waitForFunction(() => {
@@ -83,8 +100,12 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
         return rows.length > 5 && rows.every((row) => !row.classList.contains("pending"));
       });
       fills.push(performance.now() - start);
+      t.diagnostic(`jump to ${fraction}: ${Math.round(fills.at(-1))} ms; commands: ${commandsSince(jumped, performance.now())}`);
     }
-    measure(t, "index: a scrolled-to page filled in (median of 6 jumps)", Math.round(median(fills)), "ms");
+    measure(t, "index: a scrolled-to page filled in (median of 6 jumps)", Math.round(median(fills)), "ms", "no blank rows");
+    const deep = Math.floor((0.9 * PERSONS) / 500) * 500;
+    const sortUsed = JSON.parse(sent.find((entry) => entry.name === "list_persons").request.postData() ?? "{}").sort;
+    measure(t, `floor: list_persons, 500 rows at offset ${deep}, round trip`, await trips("list_persons", { query: "", limit: 500, offset: deep, sort: sortUsed }), "ms");
 
     // A six-generation pedigree of a person with full ancestry.
     await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();
@@ -94,7 +115,9 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     start = performance.now();
     await page.getByRole("combobox", { name: "Chart generations" }).selectOption("6");
     await page.waitForFunction(() => document.querySelectorAll(".tree-canvas .tree-node").length >= 63);
-    measure(t, "pedigree of 6 generations drawn", Math.round(performance.now() - start), "ms", "< 100 ms");
+    const drawn = performance.now();
+    measure(t, "pedigree of 6 generations drawn", Math.round(drawn - start), "ms", "< 100 ms");
+    t.diagnostic(`pedigree commands: ${commandsSince(start, drawn)}`);
     measure(t, "floor: ancestor_tree of 6 generations, round trip", treeFloor, "ms");
 
     // Moving to a parent: the chart is drawn again around them.
@@ -110,6 +133,7 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
         return selected && selected !== was && document.querySelectorAll(".tree-canvas .tree-node").length >= 31;
       }, before);
       moves.push(performance.now() - start);
+      t.diagnostic(`move ${step + 1}: ${Math.round(moves.at(-1))} ms; commands: ${commandsSince(start, performance.now())}`);
       await page.waitForTimeout(300);
     }
     measure(t, "moving to another person redrawn (median of 3)", Math.round(median(moves)), "ms", "< 150 ms");

@@ -15,7 +15,7 @@ import type { PersonSummary } from "../personTypes";
 import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
 import { formatDate } from "../../kit/dates";
 import { partsLabel, plainLabel, rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
-import { INDEX_OVERSCAN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, listLength, pagesOf, rowWindow } from "./indexWindow";
+import { consecutiveRuns, INDEX_OVERSCAN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, listLength, pagesOf, rowWindow } from "./indexWindow";
 
 export type IndexSection = "index" | "bookmarks" | "history";
 export type IndexSort = "family" | "given";
@@ -327,13 +327,18 @@ function IndexList(
 
   useEffect(() => {
     setError(null);
-    for (const page of wantedText.split(",").map(Number)) {
-      const askKey = `${key}#${revision}#${page}`;
-      if (asked.current.has(askKey) || (bySearch && page > 0)) continue;
-      asked.current.add(askKey);
+    const due = wantedText
+      .split(",")
+      .map(Number)
+      .filter((page) => !asked.current.has(`${key}#${revision}#${page}`) && !(bySearch && page > 0));
+    // Neighbouring pages come in one request: a deep offset costs the back
+    // end a walk to it, and one walk serves both pages.
+    for (const run of consecutiveRuns(due)) {
+      const askKeys = run.map((page) => `${key}#${revision}#${page}`);
+      for (const askKey of askKeys) asked.current.add(askKey);
       const load = bySearch
         ? invoke("search", { query, limit: SEARCH_LIMIT }).then((answer) => (answer as SearchAnswer).people ?? [])
-        : (invoke("list_persons", { query, limit: INDEX_PAGE_SIZE, offset: page * INDEX_PAGE_SIZE, sort, ids: null }) as Promise<PersonSummary[]>);
+        : (invoke("list_persons", { query, limit: run.length * INDEX_PAGE_SIZE, offset: run[0]! * INDEX_PAGE_SIZE, sort, ids: null }) as Promise<PersonSummary[]>);
       load.then(
         async (rows) => {
           if (needsParts && rows.length > 0) {
@@ -346,12 +351,14 @@ function IndexList(
           }
           setPages((previous) => {
             const rowsByPage = new Map(previous.key === key ? previous.rows : []);
-            rowsByPage.set(page, rows);
+            // A search answers in one list however long; pages split the rest.
+            if (bySearch) rowsByPage.set(0, rows);
+            else run.forEach((page, index) => rowsByPage.set(page, rows.slice(index * INDEX_PAGE_SIZE, (index + 1) * INDEX_PAGE_SIZE)));
             return { key, rows: rowsByPage };
           });
         },
         (failure: unknown) => {
-          asked.current.delete(askKey);
+          for (const askKey of askKeys) asked.current.delete(askKey);
           setError(errorText(failure));
         },
       );

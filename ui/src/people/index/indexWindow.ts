@@ -29,6 +29,17 @@ export function pagesOf(window: RowWindow): number[] {
   return pages;
 }
 
+/** Ascending page numbers grouped into runs of neighbours: [3, 4, 7] gives [[3, 4], [7]]. */
+export function consecutiveRuns(pages: readonly number[]): number[][] {
+  const runs: number[][] = [];
+  for (const page of [...pages].sort((a, b) => a - b)) {
+    const last = runs.at(-1);
+    if (last && page === last.at(-1)! + 1) last.push(page);
+    else runs.push([page]);
+  }
+  return runs;
+}
+
 /**
  * The number of rows the list holds. With a known count (the whole tree or
  * a filter) that count; otherwise the rows loaded so far, and while the

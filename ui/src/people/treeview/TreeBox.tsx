@@ -1,6 +1,7 @@
 // One box of the on-screen tree: a person (portrait or monogram, name, life
 // span and colour marks) or an empty slot that invites adding a relative,
 // drawn for the modern or the classic interface.
+import { memo } from "react";
 import { colourMarkText, type ColourMark } from "../colourCoding";
 import { paletteColour } from "../colourPalette";
 import { initialsOf } from "../personDisplay";
@@ -18,8 +19,8 @@ export interface TreeBoxProps {
   cropPortrait: boolean;
   onActivate: (node: LayoutNode) => void;
   onOpen?: (id: number) => void;
-  /** The pointer came onto the marks (with their element) or left them. */
-  onMarksHover?: (element: SVGGElement | null) => void;
+  /** The pointer came onto the node's marks (with their element) or left them. */
+  onMarksHover?: (node: LayoutNode, element: SVGGElement | null) => void;
 }
 
 interface Frame {
@@ -99,14 +100,17 @@ function Marks({ node, ui, marks, onHover }: { node: LayoutNode; ui: BoxInterfac
   );
 }
 
-export function TreeBox(props: TreeBoxProps) {
+/** Drawn again only when its own properties change: a move to another person patches the few boxes that differ. */
+export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
   const { node, ui } = props;
   const isSlot = node.id === null;
   const lines = isSlot ? [ui === "modern" ? modernSlotLabel(node.label) : node.label] : boxNameLines(node, ui);
   const frame = isSlot ? null : photoFrame(node, ui);
   const textX = node.kind === "card" || isSlot ? node.w / 2 : frame ? frame.x + frame.size + 8 : 10;
   const anchor = node.kind === "card" || isSlot ? "middle" : "start";
-  const nameTop = node.kind === "card" && frame ? frame.y + frame.height + (ui === "modern" ? 20 : 14) : node.sub ? node.h / 2 - 3 : node.h / 2 + 4;
+  // A child row keeps its name on the middle line: its years sit beside it, not below.
+  const twoLines = node.sub && node.kind !== "minor";
+  const nameTop = node.kind === "card" && frame ? frame.y + frame.height + (ui === "modern" ? 20 : 14) : twoLines ? node.h / 2 - 3 : node.h / 2 + 4;
   const lineGap = ui === "modern" ? 16 : 13;
   const classes = ["tree-node", `tree-${node.kind}`, isSlot ? "tree-slot" : "", props.selected ? "selected" : ""].filter(Boolean).join(" ");
   const activate = () => props.onActivate(node);
@@ -148,7 +152,7 @@ export function TreeBox(props: TreeBoxProps) {
           {node.sub}
         </text>
       )}
-      {!isSlot && <Marks node={node} ui={ui} marks={props.marks} onHover={props.onMarksHover} />}
+      {!isSlot && <Marks node={node} ui={ui} marks={props.marks} onHover={props.onMarksHover && ((element) => props.onMarksHover!(node, element))} />}
     </g>
   );
-}
+});

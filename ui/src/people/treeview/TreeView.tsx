@@ -3,7 +3,7 @@
 // with the wheel, the buttons or the slider, panned by dragging, and acting
 // on clicks on people and on empty slots. Mode, background, generations and a
 // moved view are remembered across remounts.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { errorText } from "../../api/errorText";
 import { descendantsLayout } from "../../charts/descendantsLayout";
@@ -47,13 +47,15 @@ import {
 } from "../../charts/treeViewState";
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
 import { FAN_DEFAULT_GENERATIONS } from "../../charts/fanGeometry";
-import { exportChartSvg } from "../../export/chartSvg";
+import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../export/chartSvg";
+import { exportFile } from "../../export/exportProtocol";
 import { Icon } from "../../kit/Icon";
 import { useIsModernInterface } from "../../kit/interface";
 import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
 import { usePreference } from "../../prefs/hooks";
 import { writeLocal } from "../../prefs/localStore";
 import type { AncestorNode, DescendantNode, ParentEntry } from "../personTypes";
+import type { ColourMark } from "../colourCoding";
 import type { ColourMarkMap } from "../workspace/colourMarks";
 import { FanChart } from "./FanChart";
 import { MarkTag, useMarkTag } from "./MarkTag";
@@ -85,6 +87,7 @@ export interface TreeViewProps {
 }
 
 const GENERATION_CHOICES = [2, 3, 4, 5, 6];
+const NO_MARKS: readonly ColourMark[] = [];
 const FALLBACK_CANVAS: Size = { width: 800, height: 420 };
 
 function buildLayout(
@@ -174,6 +177,15 @@ export function TreeView(props: TreeViewProps) {
     [layout, size?.width, size?.height, ui, density, props.avoid?.width, props.avoid?.height],
   );
   const view = moved ?? fitted;
+  // While the next person's tree loads, the last drawing stays on show:
+  // patching it when the answer comes is far cheaper than drawing anew.
+  // Another tree's drawing is never kept.
+  const lastDrawn = useRef<{ treeKey: string; layout: Layout; view: View } | null>(null);
+  useEffect(() => {
+    if (layout) lastDrawn.current = { treeKey, layout, view };
+  });
+  const kept = mode !== "fan" && !load.error && lastDrawn.current?.treeKey === treeKey ? lastDrawn.current : null;
+  const drawing = layout ? { layout, view } : kept;
 
   const moveView = (next: View) => {
     setMoved(next);
@@ -224,15 +236,38 @@ export function TreeView(props: TreeViewProps) {
     else props.onAddParent?.(slot, forId);
   };
 
-  const exportSvg = async () => {
-    if (!chart.current || !layout) return;
+  // The boxes get callbacks that never change, so that unchanged boxes are not drawn again.
+  const latest = useRef({ activate, hover: (_node: LayoutNode, _element: SVGGElement | null) => {}, open: props.onOpenPerson });
+  const onActivate = useCallback((node: LayoutNode) => latest.current.activate(node), []);
+  const onMarksHover = useCallback((node: LayoutNode, element: SVGGElement | null) => latest.current.hover(node, element), []);
+  const onOpen = useCallback((id: number) => latest.current.open?.(id), []);
+
+  const exportChart = async (format: "svg" | "png") => {
+    const element = chart.current;
+    if (!element || !layout) return;
+    const { width, height } = layout;
     setExportError(null);
     try {
-      await exportChartSvg(chart.current, layout.width, layout.height);
+      if (format === "svg") await exportChartSvg(element, width, height);
+      // The picture is drawn only once a destination was chosen.
+      else await exportFile("png", undefined, "chart_export_png", async () => ({ bytes: await renderSvgToPng(chartSvgText(element, width, height), width, height) }));
     } catch (failure) {
       setExportError(errorText(failure));
     }
   };
+
+  const hoverMarks = (node: LayoutNode, element: SVGGElement | null) => {
+    const marks = node.id === null ? undefined : props.colorMarks.get(node.id);
+    const bounds = canvas.current?.getBoundingClientRect();
+    const box = element?.parentElement?.getBoundingClientRect();
+    if (!element || !marks || !bounds || !box) return markTag.leave();
+    markTag.enter({
+      marks,
+      selected: isRootNode(node) && node.id === personId,
+      box: { left: box.left - bounds.left, top: box.top - bounds.top, width: box.width, height: box.height },
+    });
+  };
+  latest.current = { activate, hover: hoverMarks, open: props.onOpenPerson };
 
   const home = props.homeId;
   const zoomPercent = Math.round(view.z * 100);
@@ -304,9 +339,14 @@ export function TreeView(props: TreeViewProps) {
             type="button"
             aria-label="Export SVG"
             title="Exports this view as shown; use Publish for privacy-filtered output (SVG image)"
-            onClick={() => void exportSvg()}
+            onClick={() => void exportChart("svg")}
           >
             {modern ? <Icon name="download" /> : "⤓"}
+          </button>
+        )}
+        {mode !== "fan" && (
+          <button type="button" aria-label="Export PNG" title="Exports this view as shown (PNG image)" onClick={() => void exportChart("png")}>
+            {modern ? <Icon name="image" /> : "▣"}
           </button>
         )}
         {props.onToggleEnlarge && (
@@ -377,35 +417,25 @@ export function TreeView(props: TreeViewProps) {
         {mode === "fan" && data ? (
           <FanChart tree={data as AncestorNode} generations={FAN_DEFAULT_GENERATIONS} selectedId={personId} onSelect={props.onSelect} onOpen={props.onOpenPerson} />
         ) : (
-          layout && (
+          drawing && (
             <svg ref={chart} className="tree-chart" width="100%" height="100%">
-              <g transform={`translate(${view.x},${view.y}) scale(${view.z}) translate(${-layout.ox},${-layout.oy})`}>
-                {layout.edges.map((edge, index) => (
+              <g transform={`translate(${drawing.view.x},${drawing.view.y}) scale(${drawing.view.z}) translate(${-drawing.layout.ox},${-drawing.layout.oy})`}>
+                {drawing.layout.edges.map((edge, index) => (
                   <path key={index} className="tree-edge" d={edge} fill="none" />
                 ))}
-                {layout.nodes.map((node) => (
+                {drawing.layout.nodes.map((node) => (
                   <TreeBox
                     key={node.key}
                     node={node}
                     ui={ui}
                     selected={isRootNode(node) && node.id === personId}
-                    marks={node.id === null ? [] : (props.colorMarks.get(node.id) ?? [])}
+                    marks={node.id === null ? NO_MARKS : (props.colorMarks.get(node.id) ?? NO_MARKS)}
                     photo={node.id === null ? undefined : portraits.map.get(node.id)}
                     photoPrivate={node.id !== null && portraits.privateIds.has(node.id)}
                     cropPortrait={cropPortrait}
-                    onActivate={activate}
-                    onOpen={props.onOpenPerson}
-                    onMarksHover={(element) => {
-                      const marks = node.id === null ? undefined : props.colorMarks.get(node.id);
-                      const bounds = canvas.current?.getBoundingClientRect();
-                      const box = element?.parentElement?.getBoundingClientRect();
-                      if (!element || !marks || !bounds || !box) return markTag.leave();
-                      markTag.enter({
-                        marks,
-                        selected: isRootNode(node) && node.id === personId,
-                        box: { left: box.left - bounds.left, top: box.top - bounds.top, width: box.width, height: box.height },
-                      });
-                    }}
+                    onActivate={onActivate}
+                    onOpen={props.onOpenPerson && onOpen}
+                    onMarksHover={onMarksHover}
                   />
                 ))}
               </g>

@@ -25,6 +25,7 @@ import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
 import { FamilyPane } from "./FamilyPane";
 import { useHomeRelation } from "./homeRelation";
 import { usePeopleLists, type PeopleLists } from "./peopleLists";
+import { useRelativeAdding } from "./relativeAdding";
 import { briefFacts, childrenLine, detailName, shownFamily, type ShownFamily, type WorkspaceDetail } from "./personDetail";
 import { DeckLayout, SplitLayout } from "./ResizableLayout";
 import { SpouseOrderDialog } from "./SpouseOrderDialog";
@@ -89,6 +90,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   }, [detail, visit]);
 
   const changed = () => props.onChanged();
+  const adding = useRelativeAdding({ selectedId, detail, readOnly, onSelect: props.onSelect, onChanged: changed });
   const confirmDelete = async () => {
     if (selectedId === null) return;
     setDialog(null);
@@ -141,6 +143,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     enlarged,
     onToggleEnlarge: () => setEnlarged(!enlarged),
     onOpenPerson: props.onOpenPerson,
+    ...adding.hooks,
   };
   const familyPane = (
     <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
@@ -192,7 +195,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             {enlarged ? (
               <TreeView {...treeProps} />
             ) : (
-              <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={220} secondMin={190} defaultFraction={0.55}>
+              <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={260} secondMin={150} defaultFraction={0.7}>
                 <TreeView {...treeProps} />
                 {familyPane}
               </SplitLayout>
@@ -210,6 +213,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           </DeckLayout>
         </>
       )}
+      {adding.dialog}
       {dialog === "duplicates" && (
         <FindDuplicatesDialog revision={revision} onClose={() => setDialog(null)} onSelect={props.onSelect} onChanged={changed} />
       )}

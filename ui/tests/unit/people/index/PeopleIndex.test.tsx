@@ -69,11 +69,17 @@ describe("the people index", () => {
     const list = screen.getByRole("listbox", { name: "People" });
     expect((list.firstChild as HTMLElement).style.height).toBe(`${TREE_SIZE * INDEX_ROW_HEIGHT}px`);
 
-    // Deep in the tree: only the page holding the shown rows is asked for.
+    // Deep in the tree on a page boundary: the two pages holding the shown rows, in one request.
     list.scrollTop = 70_000 * INDEX_ROW_HEIGHT;
     fireEvent.scroll(list);
     expect(await screen.findByText("Family, Given70001")).toBeTruthy();
-    expect(backend.callsOf("list_persons").map((call) => call.offset)).toEqual([0, 69_500, 70_000]);
+    expect(screen.getByText("Family, Given69995")).toBeTruthy();
+    expect(backend.callsOf("list_persons").map((call) => [call.offset, call.limit])).toEqual([[0, 500], [69_500, 1000]]);
+    // Further on, within one page already held: nothing more is asked.
+    list.scrollTop = 70_200 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    expect(await screen.findByText("Family, Given70201")).toBeTruthy();
+    expect(backend.callsOf("list_persons")).toHaveLength(2);
     expect(screen.getAllByRole("option").length).toBeLessThan(60);
   });
 

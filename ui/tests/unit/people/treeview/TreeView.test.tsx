@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
+import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { TreeView, type TreeDetail } from "../../../../src/people/treeview/TreeView";
 
 vi.setConfig({ testTimeout: 20_000 });
@@ -140,6 +140,30 @@ describe("the tree view", () => {
     expect(onSelect).toHaveBeenCalledWith(1);
     fireEvent.mouseLeave(marks);
     await waitFor(() => expect(screen.queryByRole("tooltip")).toBeNull());
+  });
+
+  it("keeps the last drawing while the next person's tree loads, then patches it; a failed load empties it", async () => {
+    const answers = new Map<number, ReturnType<typeof deferred<unknown>>>([[2, deferred()], [3, deferred()]]);
+    installFakeBackend({
+      ancestor_tree: ({ personId }) => (personId === 1 ? ancestors : answers.get(personId as number)!.promise),
+      person_portraits: () => [],
+    });
+    const props = { detail: null, spouseRel: null, reloadKey: 1, homeId: null, treeKey: "/trees/a.qvl", colorMarks: new Map(), onSelect: () => {} };
+    const { rerender } = render(<TreeView personId={1} {...props} />);
+    const tomBox = await screen.findByRole("button", { name: "Tom Smith" });
+    const rootBox = document.querySelector('[data-key="p0:0"]');
+    rerender(<TreeView personId={2} {...props} />);
+    // John's chart stays, with nobody marked as the selected person.
+    expect(screen.getByRole("button", { name: "Tom Smith" })).toBe(tomBox);
+    expect(document.querySelector(".tree-node.selected")).toBeNull();
+    answers.get(2)!.resolve({ person: tom, parents: [{ person: mary, parents: [], slot: "mother" }] });
+    await waitFor(() => expect(document.querySelector(".tree-node.selected")?.getAttribute("aria-label")).toBe("Tom Smith"));
+    // The root's box is John's element, drawn over with Tom.
+    expect(screen.getByRole("button", { name: "Tom Smith" })).toBe(rootBox);
+    rerender(<TreeView personId={3} {...props} />);
+    answers.get(3)!.reject("Person not found");
+    expect(await screen.findByRole("alert")).toHaveProperty("textContent", "Person not found");
+    expect(document.querySelector(".tree-node")).toBeNull();
   });
 
   it("asks to choose someone without a person", () => {

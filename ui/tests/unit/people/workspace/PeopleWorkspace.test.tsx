@@ -140,6 +140,49 @@ describe("the people workspace", () => {
     expect(await screen.findByText("Daughter of Tom Smith")).toBeTruthy();
   });
 
+  it("adds a relative from an empty slot, selecting the slot's person first when it is someone else", async () => {
+    const bob = { id: 5, display_name: "Bob Smith", sex: "Male", birth: null, death: null };
+    const bobDetail = { ...detail, id: 5, sex: "Male", names: [{ given: "Bob", surname: "Smith", preferred: true }], facts: [] };
+    const details: Record<number, typeof detail> = { 4: { ...detail, parents: [{ person: bob, relationship_id: 9, preferred: true }] as never[] }, 5: bobDetail };
+    installFakeBackend({
+      get_person: ({ id }) => details[id as number],
+      list_persons: () => [ada, bob],
+      ancestor_tree: ({ personId }) =>
+        personId === 4 ? { person: ada, parents: [{ person: bob, parents: [] }] } : { person: bob, parents: [] },
+      person_portraits: () => [],
+      color_marks: () => [],
+      home_person: () => 4,
+      existing_persons: ({ ids }) => ids,
+      ui_setting_get: () => null,
+      set_user_preferences: () => null,
+    });
+    const onSelect = vi.fn();
+    const shown = (selectedId: number, privatized = false) => (
+      <PeopleWorkspace tree={{ path: "/t/a.qvl", privatized, stats: { persons: 2 } }} selectedId={selectedId} revision={1} epoch={0} onSelect={onSelect} onChanged={vi.fn()} />
+    );
+    const { container, rerender } = render(shown(4));
+    const slot = async (key: string) => {
+      await waitFor(() => expect(container.querySelector(`[data-key="${key}"]`)).toBeTruthy());
+      fireEvent.click(container.querySelector(`[data-key="${key}"]`)!);
+    };
+    // Ada's own empty mother slot: the dialog at once.
+    await slot("s1:1");
+    expect(await screen.findByRole("dialog", { name: "Add Mother to Ada Smith" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    // Bob's father slot: Bob is selected first, and the dialog waits for his detail.
+    await slot("s2:0");
+    expect(onSelect).toHaveBeenCalledWith(5);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    rerender(shown(5));
+    expect(await screen.findByRole("dialog", { name: "Add Father to Bob Smith" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    // A privatized tree offers nothing from its slots.
+    rerender(shown(5, true));
+    await slot("s1:0");
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
   it("keeps the last 40 visits, newest first", () => {
     let history: { id: number; name: string }[] = [];
     for (let id = 1; id <= 41; id += 1) history = withVisit(history, { id, name: `P${id}` });

@@ -1,0 +1,70 @@
+// Adding a relative from an empty slot of the tree: the slot names the role
+// and the person it belongs to. When that person is not the selected one,
+// the workspace selects them first and opens the dialog once their detail is
+// shown, so the dialog always edits the person it names.
+import { useEffect, useState } from "react";
+import { AddRelativeDialog } from "../../editors/relatives/AddRelativeDialog";
+import type { RelativeRole } from "../../editors/relatives/attachRequest";
+import type { EditedPerson } from "../../editors/person/editedPerson";
+import type { WorkspaceDetail } from "./personDetail";
+
+export interface PendingAdd {
+  role: RelativeRole;
+  forId: number;
+}
+
+/** The tree view's slot hooks, or none at all for a tree that cannot be edited. */
+export interface SlotHooks {
+  onAddParent?: (role: "father" | "mother", forId: number) => void;
+  onAddChild?: (forId: number) => void;
+  onAddSpouse?: (forId: number) => void;
+}
+
+/** The dialog that is due: a pending add whose person's detail is on show. */
+export function dueAdd(pending: PendingAdd | null, detail: { id: number } | null): PendingAdd | null {
+  return pending && detail?.id === pending.forId ? pending : null;
+}
+
+export function useRelativeAdding(options: {
+  selectedId: number | null;
+  detail: WorkspaceDetail | null;
+  readOnly: boolean;
+  onSelect: (id: number) => void;
+  onChanged: () => void;
+}) {
+  const { selectedId, onSelect } = options;
+  const [pending, setPending] = useState<PendingAdd | null>(null);
+
+  // Selecting someone else than the pending person drops the pending add.
+  useEffect(() => {
+    setPending((current) => (current && selectedId !== null && selectedId !== current.forId ? null : current));
+  }, [selectedId]);
+
+  const ask = (role: RelativeRole, forId: number) => {
+    setPending({ role, forId });
+    if (forId !== selectedId) onSelect(forId);
+  };
+  const hooks: SlotHooks = options.readOnly
+    ? {}
+    : {
+        onAddParent: (role, forId) => ask(role, forId),
+        onAddChild: (forId) => ask("child", forId),
+        onAddSpouse: (forId) => ask("spouse", forId),
+      };
+
+  const due = dueAdd(pending, options.detail);
+  const dialog = due && (
+    <AddRelativeDialog
+      key={`${due.role}-${due.forId}`}
+      role={due.role}
+      person={options.detail as unknown as EditedPerson}
+      onClose={() => setPending(null)}
+      onCreated={(id) => {
+        setPending(null);
+        options.onChanged();
+        onSelect(id);
+      }}
+    />
+  );
+  return { hooks, dialog };
+}
