@@ -5,6 +5,7 @@ import { useState, type CSSProperties } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { lifeSpan, yearOf } from "../../kit/dates";
 import { useIsModernInterface } from "../../kit/interface";
+import { CitationButton } from "../citations/CitationButton";
 import { CustomizeViewDialog } from "../facts/CustomizeViewDialog";
 import { QuickRow } from "../facts/QuickRow";
 import { useQuickEditorView, type QuickFact } from "../facts/useQuickEditorView";
@@ -60,6 +61,7 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
       owner={owner}
       warnFor={{ person, spouse: shared ? couple?.person : null }}
       subject={{ person: label, spouse: shared ? (spouseName ?? "spouse") : null }}
+      revision={revision}
       onChanged={onChanged}
       disabled={readOnly}
     />
@@ -92,6 +94,15 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
         <div className="quick-row">
           <span className="quick-caption">{caption("Name")}</span>
           <NameEntry person={person} onChanged={onChanged} disabled={readOnly} />
+          <CitationButton
+            target={{ kind: "person", id: person.id }}
+            label="Name"
+            subject={label}
+            count={person.citation_count ?? 0}
+            revision={revision}
+            onChanged={onChanged}
+            disabled={readOnly}
+          />
         </div>
         <div className="quick-row">
           <span className="quick-caption">{caption("Sex")}</span>
