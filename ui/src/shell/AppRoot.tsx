@@ -73,6 +73,7 @@ import {
   DuplicatesScreen,
   FindIndividualScreen,
   ManageRelationshipsScreen,
+  GedcomExportScreen,
   RepositoriesManagerScreen,
   SourcesManagerScreen,
   OptionsScreen,
@@ -653,6 +654,9 @@ export function AppRoot() {
         {dialog?.kind === "manage-relationships" && (
           <ManageRelationshipsScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
         )}
+        {dialog?.kind === "export" && tree && (
+          <GedcomExportScreen treePath={tree.path} selectedId={selection?.id ?? null} revision={revision} onClose={closeDialog} />
+        )}
         <StartupPromptsScreen />
       </Suspense>
       {dialog?.kind === "privacy" && (
@@ -743,6 +747,9 @@ function Workspace(props: WorkspaceProps) {
         epoch={props.epoch}
         onSelect={props.onSelectPerson}
         onChanged={props.onChanged}
+        subview={props.subview}
+        onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
+        onShellCommand={(id) => commands[id]?.run()}
       />
     );
   return (

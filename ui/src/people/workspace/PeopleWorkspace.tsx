@@ -17,7 +17,8 @@ import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/People
 import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
-import { PersonEditing } from "../../editors/person/PersonEditing";
+import { PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
+import type { SupportTab } from "../../editors/person/ClassicPersonView";
 import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
@@ -50,6 +51,10 @@ export interface PeopleWorkspaceProps {
   onCleared?: () => void;
   /** Opens the person's full view. */
   onOpenPerson?: (id: number) => void;
+  /** The subview the shell shows, and the way to change it. */
+  subview?: "tree" | "person";
+  onSubview?: (next: "tree" | "person") => void;
+  onShellCommand?: (id: string) => void;
 }
 
 const TREE_COLUMNS = [
@@ -74,6 +79,11 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const [spouseRel, setSpouseRel] = useState<number | null>(null);
   const [enlarged, setEnlarged] = useState(false);
   const [dialog, setDialog] = useState<"duplicates" | "delete" | "spouse-order" | null>(null);
+  const [personTab, setPersonTab] = useState<SupportTab>("notes");
+  const showSubview = (next: "tree" | "person") => {
+    if (next === "person") setIndexView(DEFAULT_INDEX_VIEW);
+    props.onSubview?.(next);
+  };
   const action = useCommandAction();
 
   const detailQuery = useCommandQuery<WorkspaceDetail>("get_person", { id: selectedId ?? 0 }, revision, selectedId !== null);
@@ -146,7 +156,20 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
   );
   const personEditing = (
-    <PersonEditing detail={detail} spouseRel={spouseRel} revision={revision} readOnly={readOnly} onChanged={changed} onSelect={props.onSelect} />
+    <PersonEditing
+      detail={detail}
+      spouseRel={spouseRel}
+      revision={revision}
+      readOnly={readOnly}
+      onChanged={changed}
+      onSelect={props.onSelect}
+      lists={lists}
+      onEditPerson={props.onShellCommand && (() => props.onShellCommand?.("edit-person"))}
+      onOpenPersonView={(tab) => {
+        setPersonTab(tab === "facts" ? "notes" : tab);
+        showSubview("person");
+      }}
+    />
   );
   const colourCoding = (
     <>
@@ -177,7 +200,14 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       ) : (
         <>
           <div className="tab-bar" role="toolbar" aria-label="People views">
-            {colourCoding}
+            <div role="tablist" aria-label="People views">
+              {(["tree", "person"] as const).map((key) => (
+                <button key={key} type="button" role="tab" aria-selected={(props.subview ?? "tree") === key} onClick={() => showSubview(key)}>
+                  {key === "tree" ? "Tree" : "Person"}
+                </button>
+              ))}
+            </div>
+            {props.subview !== "person" && colourCoding}
             <button
               type="button"
               title="Delete person"
@@ -187,6 +217,9 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
               Delete
             </button>
           </div>
+          {props.subview === "person" ? (
+            <PersonSubview detail={detail} spouseRel={spouseRel} revision={revision} readOnly={readOnly} onChanged={changed} onSelect={props.onSelect} support={personTab} />
+          ) : (
           <DeckLayout layoutId="people-tree" className={enlarged ? "people-deck enlarged" : "people-deck"} columns={TREE_COLUMNS}>
             <PeopleIndex {...indexProps} />
             {enlarged ? (
@@ -208,6 +241,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
               {personEditing}
             </section>
           </DeckLayout>
+          )}
         </>
       )}
       {dialog === "duplicates" && (
