@@ -6,6 +6,7 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
+import { templateProblems } from "../../records/sentenceTemplates";
 import { DEFAULT_SENTENCE, FACT_CLASSES, SENTENCE_HINT, sentencePreviews } from "./factTypeSentence";
 
 export interface NewFactType {
@@ -20,6 +21,7 @@ export function NewFactTypeDialog(props: { onClose: () => void; onSaved: (type: 
   const [sentence, setSentence] = useState(DEFAULT_SENTENCE);
   const action = useCommandAction();
   const previews = sentencePreviews(sentence, !factClass.startsWith("person"));
+  const problems = templateProblems(sentence);
   const save = async () => {
     const label = name.trim();
     const tag = await action.run(() => invoke("save_fact_type", { tag: null, input: { name: label, class: factClass, sentence_format: sentence } }));
@@ -47,6 +49,11 @@ export function NewFactTypeDialog(props: { onClose: () => void; onSaved: (type: 
         <input type="text" value={sentence} onChange={(event) => setSentence(event.target.value)} />
       </label>
       <p className="hint">{SENTENCE_HINT}</p>
+      {problems.map((problem) => (
+        <p key={problem} className="entry-error" role="alert">
+          {problem}
+        </p>
+      ))}
       <p>{`Preview: ${previews.full}`}</p>
       <p>{`Without date or place: ${previews.bare}`}</p>
       <ErrorBanner error={action.error} onDismiss={action.clearError} />
@@ -54,7 +61,7 @@ export function NewFactTypeDialog(props: { onClose: () => void; onSaved: (type: 
         <button type="button" onClick={props.onClose}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={name.trim() === "" || action.busy} onClick={() => void save()}>
+        <button type="button" className="primary" disabled={name.trim() === "" || problems.length > 0 || action.busy} onClick={() => void save()}>
           OK
         </button>
       </div>
