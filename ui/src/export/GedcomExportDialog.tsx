@@ -25,6 +25,7 @@ import {
   type ExportScopeKind,
   type ExportSummary,
 } from "./gedcomExport";
+import "./export.css";
 
 export interface GedcomExportDialogProps {
   treePath: string;
@@ -135,63 +136,65 @@ export function GedcomExportDialog({ treePath, selectedId, revision, onClose }: 
 
   return (
     <Dialog title="Export GEDCOM" size="wide" onClose={onClose}>
-      <Card title="GEDCOM export">
-        <PathInput label="New output file" kind="gedcom" save value={path} onChange={setPath} />
-        <label className="field">
-          <span className="field-label">GEDCOM version</span>
-          <select aria-label="GEDCOM version" value={version} onChange={(event) => setVersion(event.target.value)}>
-            <option value="7.0">7.0</option>
-            <option value="5.5.1">5.5.1</option>
-          </select>
-        </label>
-        <fieldset>
-          <legend>People to export</legend>
-          {scopeRadio("all", "Entire file")}
-          {scopeRadio("filter", "Saved filter", savedFilters.length === 0)}
-          {choices.scope === "filter" && chosenFilter && (
-            <select aria-label="Saved filter" value={chosenFilter.id} onChange={(event) => setFilterId(Number(event.target.value))}>
-              {savedFilters.map((filter) => (
-                <option key={filter.id} value={filter.id}>
-                  {filter.name}
-                </option>
-              ))}
+      <div className="gedcom-export">
+        <Card title="GEDCOM export">
+          <PathInput label="New output file" kind="gedcom" save value={path} onChange={setPath} />
+          <label className="field">
+            <span className="field-label">GEDCOM version</span>
+            <select aria-label="GEDCOM version" value={version} onChange={(event) => setVersion(event.target.value)}>
+              <option value="7.0">7.0</option>
+              <option value="5.5.1">5.5.1</option>
             </select>
-          )}
-          {scopeRadio("selected", "Selected individuals")}
-          {choices.scope === "selected" && (
-            <>
-              <PersonChooser chosen={choices.selectedIds} revision={revision} onToggle={(id) => change({ selectedIds: toggled(choices.selectedIds, id) })} />
-              <p>{`${choices.selectedIds.length} chosen. Also include:`}</p>
-              <Check label="All ancestors" checked={choices.ancestors} onChange={(ancestors) => change({ ancestors })} />
-              <Check label="All descendants" checked={choices.descendants} onChange={(descendants) => change({ descendants })} />
-              <Check label="Their spouses" checked={choices.spouses} onChange={(spouses) => change({ spouses })} />
-            </>
-          )}
-        </fieldset>
-        <fieldset>
-          <legend>Include</legend>
-          <Check label="Notes" checked={choices.includeNotes} onChange={(includeNotes) => change({ includeNotes })} />
-          <Check label="Sources and citations" checked={choices.includeSources} onChange={(includeSources) => change({ includeSources })} />
-          <Check label="Media links" checked={choices.includeMedia} onChange={(includeMedia) => change({ includeMedia })} />
-          <Check label="Leave out records marked private" checked={choices.excludePrivate} onChange={(excludePrivate) => change({ excludePrivate })} />
-          <Check label="Privatize living people" checked={choices.privatizeLiving} onChange={(privatizeLiving) => change({ privatizeLiving })} />
-          {choices.privatizeLiving && <p className="hint">{PRIVATIZE_HINT}</p>}
-        </fieldset>
-        <p className="export-preview" role="status">
-          {valid ? (preview.error ?? preview.line ?? "Counting…") : scopeProblem(choices, filterError)}
-        </p>
-        <p className="hint">{EXPORT_HINT}</p>
-        <ErrorBanner error={action.error ?? paths.error ?? filters.error} onDismiss={action.clearError} />
-        {message && <p className="export-result">{message}</p>}
-        <div className="dialog-actions">
-          <button type="button" onClick={onClose}>
-            Close
-          </button>
-          <button type="button" className="primary" disabled={!treePath || action.busy || !valid} onClick={() => void runExport()}>
-            Export GEDCOM
-          </button>
-        </div>
-      </Card>
+          </label>
+          <fieldset>
+            <legend>People to export</legend>
+            {scopeRadio("all", "Entire file")}
+            {scopeRadio("filter", "Saved filter", savedFilters.length === 0)}
+            {choices.scope === "filter" && chosenFilter && (
+              <select aria-label="Saved filter" value={chosenFilter.id} onChange={(event) => setFilterId(Number(event.target.value))}>
+                {savedFilters.map((filter) => (
+                  <option key={filter.id} value={filter.id}>
+                    {filter.name}
+                  </option>
+                ))}
+              </select>
+            )}
+            {scopeRadio("selected", "Selected individuals")}
+            {choices.scope === "selected" && (
+              <>
+                <PersonChooser chosen={choices.selectedIds} revision={revision} onToggle={(id) => change({ selectedIds: toggled(choices.selectedIds, id) })} />
+                <p>{`${choices.selectedIds.length} chosen. Also include:`}</p>
+                <Check label="All ancestors" checked={choices.ancestors} onChange={(ancestors) => change({ ancestors })} />
+                <Check label="All descendants" checked={choices.descendants} onChange={(descendants) => change({ descendants })} />
+                <Check label="Their spouses" checked={choices.spouses} onChange={(spouses) => change({ spouses })} />
+              </>
+            )}
+          </fieldset>
+          <fieldset>
+            <legend>Include</legend>
+            <Check label="Notes" checked={choices.includeNotes} onChange={(includeNotes) => change({ includeNotes })} />
+            <Check label="Sources and citations" checked={choices.includeSources} onChange={(includeSources) => change({ includeSources })} />
+            <Check label="Media links" checked={choices.includeMedia} onChange={(includeMedia) => change({ includeMedia })} />
+            <Check label="Leave out records marked private" checked={choices.excludePrivate} onChange={(excludePrivate) => change({ excludePrivate })} />
+            <Check label="Privatize living people" checked={choices.privatizeLiving} onChange={(privatizeLiving) => change({ privatizeLiving })} />
+            {choices.privatizeLiving && <p className="hint">{PRIVATIZE_HINT}</p>}
+          </fieldset>
+          <p className="export-preview" role="status">
+            {valid ? (preview.error ?? preview.line ?? "Counting…") : scopeProblem(choices, filterError)}
+          </p>
+          <p className="hint">{EXPORT_HINT}</p>
+          <ErrorBanner error={action.error ?? paths.error ?? filters.error} onDismiss={action.clearError} />
+          {message && <p className="export-result">{message}</p>}
+          <div className="dialog-actions">
+            <button type="button" onClick={onClose}>
+              Close
+            </button>
+            <button type="button" className="primary" disabled={!treePath || action.busy || !valid} onClick={() => void runExport()}>
+              Export GEDCOM
+            </button>
+          </div>
+        </Card>
+      </div>
     </Dialog>
   );
 }

@@ -231,13 +231,6 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
               </SplitLayout>
             )}
             <section className="person-panel" aria-label="Person">
-              {detail ? (
-                <>
-                  <h2>{name}</h2>
-                  <p>{vitalSummary(briefFacts(detail), formatDate)}</p>
-                  {personMenu}
-                </>
-              ) : null}
               {personEditing}
             </section>
           </DeckLayout>

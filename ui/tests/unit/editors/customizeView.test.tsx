@@ -47,7 +47,7 @@ describe("customizing the quick editor", () => {
     fireEvent.click(screen.getByRole("button", { name: "OK" }));
     await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(2));
     expect(backend.callsOf("ui_setting_set")).toEqual([
-      { name: "info_pane", value: { individual: ["BIRT", "DEAT", "OCCU"], shared: ["MARR"] } },
+      { name: "info_pane", value: JSON.stringify({ individual: ["BIRT", "DEAT", "OCCU"], shared: ["MARR"] }) },
       { name: "info_pane", value: null },
     ]);
   });
@@ -70,6 +70,6 @@ describe("customizing the quick editor", () => {
     ]);
     fireEvent.click(screen.getByRole("button", { name: "OK" }));
     await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
-    expect(backend.callsOf("ui_setting_set").at(-1)).toEqual({ name: "info_pane", value: { individual: ["BIRT", "DEAT"], shared: ["MARR", "_CUST1"] } });
+    expect(backend.callsOf("ui_setting_set").at(-1)).toEqual({ name: "info_pane", value: JSON.stringify({ individual: ["BIRT", "DEAT"], shared: ["MARR", "_CUST1"] }) });
   });
 });
