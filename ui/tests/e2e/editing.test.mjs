@@ -265,7 +265,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     // The export itself, from the export screen: GEDCOM 5.5.1 of the entire file.
     const file = join(app.scratch, "smith.ged");
     await runMenu(page, "File", "Export GEDCOM…");
-    await exporting.getByLabel("New output file").fill(file);
+    await exporting.getByRole("textbox", { name: /^New output file/ }).fill(file);
     await exporting.getByLabel("GEDCOM version").selectOption("5.5.1");
     await exporting.getByText(/^Will export 4 people/).waitFor();
     await screenshot(page, "editing-export-modern");

@@ -155,14 +155,10 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const familyPane = (
     <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
   );
+  const editingProps = { detail, spouseRel, revision, readOnly, onChanged: changed, onSelect: props.onSelect };
   const personEditing = (
     <PersonEditing
-      detail={detail}
-      spouseRel={spouseRel}
-      revision={revision}
-      readOnly={readOnly}
-      onChanged={changed}
-      onSelect={props.onSelect}
+      {...editingProps}
       lists={lists}
       onEditPerson={props.onShellCommand && (() => props.onShellCommand?.("edit-person"))}
       onOpenPersonView={(tab) => {
@@ -218,7 +214,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             </button>
           </div>
           {props.subview === "person" ? (
-            <PersonSubview detail={detail} spouseRel={spouseRel} revision={revision} readOnly={readOnly} onChanged={changed} onSelect={props.onSelect} support={personTab} />
+            <PersonSubview {...editingProps} support={personTab} />
           ) : (
           <DeckLayout layoutId="people-tree" className={enlarged ? "people-deck enlarged" : "people-deck"} columns={TREE_COLUMNS}>
             <PeopleIndex {...indexProps} />
