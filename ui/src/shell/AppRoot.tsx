@@ -749,7 +749,7 @@ function Workspace(props: WorkspaceProps) {
         onChanged={props.onChanged}
         subview={props.subview}
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
-        onShellCommand={(id) => commands[id]?.run()}
+        onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
       />
     );
   return (

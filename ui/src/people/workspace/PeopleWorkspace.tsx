@@ -54,7 +54,8 @@ export interface PeopleWorkspaceProps {
   /** The subview the shell shows, and the way to change it. */
   subview?: "tree" | "person";
   onSubview?: (next: "tree" | "person") => void;
-  onShellCommand?: (id: string) => void;
+  /** Opens the Edit Person dialog for the selected person, where the shell has one. */
+  onEditPerson?: () => void;
 }
 
 const TREE_COLUMNS = [
@@ -160,7 +161,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     <PersonEditing
       {...editingProps}
       lists={lists}
-      onEditPerson={props.onShellCommand && (() => props.onShellCommand?.("edit-person"))}
+      onEditPerson={props.onEditPerson}
       onOpenPersonView={(tab) => {
         setPersonTab(tab === "facts" ? "notes" : tab);
         showSubview("person");
