@@ -36,6 +36,8 @@ export const ManageRelationshipsScreen = lazy(() =>
   import("../relationships/ManageRelationshipsDialog").then((module) => ({ default: module.ManageRelationshipsDialog })),
 );
 
+export const GedcomExportScreen = lazy(() => import("../export/GedcomExportDialog"));
+
 /** The workspaces these screens fill, by the shell's workspace id. */
 export const WORKSPACE_SCREENS = { plan: PlanScreen, research: ResearchTasksScreen } as const;
 

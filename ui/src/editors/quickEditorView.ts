@@ -24,7 +24,18 @@ function readList(value: unknown, fixed: readonly string[], otherFixed: readonly
 }
 
 /** The stored view, or the default for anything unreadable. */
-export function readQuickEditorView(stored: unknown): QuickEditorView {
+// The setting holds JSON text; text that does not parse reads as the default.
+function parsedSetting(stored: unknown): unknown {
+  if (typeof stored !== "string") return stored;
+  try {
+    return JSON.parse(stored);
+  } catch {
+    return null;
+  }
+}
+
+export function readQuickEditorView(setting: unknown): QuickEditorView {
+  const stored = parsedSetting(setting);
   const object = typeof stored === "object" && stored !== null && !Array.isArray(stored) ? (stored as Record<string, unknown>) : {};
   return {
     individual: readList(object.individual, FIXED_INDIVIDUAL, FIXED_SHARED),
@@ -36,10 +47,10 @@ function sameTags(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((tag, index) => tag === b[index]);
 }
 
-/** What is stored for a view: null when it equals the default. */
-export function storedQuickEditorView(view: QuickEditorView): QuickEditorView | null {
+/** What is stored for a view: its JSON text, or null when it equals the default. */
+export function storedQuickEditorView(view: QuickEditorView): string | null {
   const isDefault = sameTags(view.individual, DEFAULT_VIEW.individual) && sameTags(view.shared, DEFAULT_VIEW.shared);
-  return isDefault ? null : view;
+  return isDefault ? null : JSON.stringify(view);
 }
 
 export interface FactTypeRow {

@@ -74,6 +74,7 @@ import {
   DuplicatesScreen,
   FindIndividualScreen,
   ManageRelationshipsScreen,
+  GedcomExportScreen,
   RepositoriesManagerScreen,
   SourcesManagerScreen,
   OptionsScreen,
@@ -671,6 +672,9 @@ export function AppRoot() {
         {dialog?.kind === "manage-relationships" && (
           <ManageRelationshipsScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
         )}
+        {dialog?.kind === "export" && tree && (
+          <GedcomExportScreen treePath={tree.path} selectedId={selection?.id ?? null} revision={revision} onClose={closeDialog} />
+        )}
         <StartupPromptsScreen />
       </Suspense>
       {dialog?.kind === "privacy" && (
@@ -761,6 +765,9 @@ function Workspace(props: WorkspaceProps) {
         epoch={props.epoch}
         onSelect={props.onSelectPerson}
         onChanged={props.onChanged}
+        subview={props.subview}
+        onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
+        onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
       />
     );
   return (

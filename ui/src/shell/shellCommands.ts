@@ -48,7 +48,14 @@ export interface ShellActions {
   recordDialog: (kind: RecordDialogKind) => void;
 }
 
-export type RecordDialogKind = "find-individual" | "manage-sources" | "manage-repositories" | "manage-relationships" | "edit-person" | "edit-relationship";
+export type RecordDialogKind =
+  | "find-individual"
+  | "manage-sources"
+  | "manage-repositories"
+  | "manage-relationships"
+  | "edit-person"
+  | "edit-relationship"
+  | "export";
 
 export function buildShellCommands(facts: ShellFacts, actions: ShellActions): ShellCommands {
   const { busy, hasTree, privatized, backendAvailable } = facts;
@@ -90,6 +97,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "manage-sources": command(() => actions.recordDialog("manage-sources"), noTree || busy),
     "manage-repositories": command(() => actions.recordDialog("manage-repositories"), noTree || busy),
     "manage-relationships": command(() => actions.recordDialog("manage-relationships"), noTree || privatized || busy),
+    export: command(() => actions.recordDialog("export"), noTree || busy),
   };
   for (const theme of THEMES)
     table[`theme-${theme.id}`] = command(() => actions.storePreference({ "general.theme": theme.id }), busy);

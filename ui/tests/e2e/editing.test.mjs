@@ -1,7 +1,8 @@
 // Editing by hand on a new tree: three generations typed through the New
 // person card, the Add relative dialog and the quick editor, a note with
-// markup, each step undone and redone with its label, then the tree
-// exported as GEDCOM and the file read back for what was typed.
+// markup, a citation made from the fact editor, a fact type of the user's
+// own, each step undone and redone with its label, then the tree exported
+// from the export screen and the file read back for what was typed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -137,22 +138,25 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await selected(page, "George Albert Smith");
     await undoAndRedo(page, "Edit person");
 
-    // A note with markup in the person view.
+    // A note with markup in the Person subview.
+    const personView = page.locator(".classic-person-view");
+    const peopleViews = page.getByRole("tablist", { name: "People views" });
     await page.getByRole("navigation", { name: "Open in the Person view" }).getByRole("button", { name: "Notes 0" }).click();
-    const view = page.getByRole("dialog", { name: "George Albert Smith" });
-    const note = view.getByRole("textbox", { name: "New person note" });
+    const note = personView.getByRole("textbox", { name: "New person note" });
     await note.fill("Baptised at St Mary.");
     await note.evaluate((area) => area.setSelectionRange(12, 19));
     await note.press("Control+b");
     await page.waitForFunction(() => document.querySelector(".classic-person-view textarea")?.value === "Baptised at **St Mary**.");
-    await view.getByRole("tab", { name: "Relationships" }).click();
+    await personView.getByRole("tab", { name: "Relationships" }).click();
     await screenshot(page, "editing-person-view-classic");
-    await view.getByRole("button", { name: "Close dialog" }).click();
+    await personView.getByRole("tab", { name: "Timeline" }).click();
+    await personView.getByText("1 event · 1905").waitFor();
+    await screenshot(page, "editing-timeline-classic");
+    await personView.getByRole("tab", { name: "Facts" }).click();
     await undoAndRedo(page, "Add note");
 
     // An alternate name through "Names and privacy".
-    await page.getByRole("navigation", { name: "Open in the Person view" }).getByRole("button", { name: "Facts 3" }).click();
-    await view.getByRole("button", { name: "Options" }).click();
+    await personView.getByRole("button", { name: "Options" }).click();
     await page.getByRole("menuitem", { name: "Alternate Names and Privacy…" }).click();
     const identity = page.getByRole("dialog", { name: "Names and privacy" });
     await identity.getByRole("button", { name: "Add alternate name" }).click();
@@ -161,12 +165,70 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await screenshot(page, "editing-identity-classic");
     await oneStep(app, () => identity.getByRole("button", { name: "Save identity" }).click());
     await identity.getByRole("button", { name: "Close dialog" }).click();
-    await view.getByRole("button", { name: "Close dialog" }).click();
     await undoAndRedo(page, "Edit person");
 
-    const detail = await app.call("get_person", { id: (await app.call("list_persons", { query: "George" }))[0].id });
+    const georgeId = (await app.call("list_persons", { query: "George" }))[0].id;
+    const detail = await app.call("get_person", { id: georgeId });
     assert.equal(detail.notes[0].text, "Baptised at **St Mary**.");
     assert.equal(detail.notes[0].format, "markup");
+
+    // A fact added in the person view, described in its editor panel.
+    await personView.getByRole("button", { name: "✚" }).click();
+    const addFact = page.getByRole("dialog", { name: "Add Fact" });
+    await addFact.getByRole("searchbox", { name: "Find fact type" }).fill("occup");
+    await addFact.getByRole("row", { name: /Occupation/ }).click();
+    await oneStep(app, () => addFact.getByRole("button", { name: "OK" }).click());
+    await personView.getByRole("region", { name: "Occupation" }).waitFor();
+    await oneStep(app, () => typeField(page, "Occupation description", "Carpenter"));
+    await undoAndRedo(page, "Edit fact");
+
+    // A citation on the birth through the fact editor's sources.
+    await app.call("save_source_with_template", {
+      id: null,
+      input: { title: "Leeds parish register", author: "St Peter's, Leeds", publisher_name: null, publisher_location: null, publish_date: null, repository_id: null, call_number: null, comments: null },
+      templateId: null,
+      fieldValues: {},
+    });
+    await personView.getByRole("row", { name: /^Birth/ }).click();
+    const birthPanel = personView.getByRole("region", { name: "Birth" });
+    await birthPanel.getByRole("button", { name: "Birth source citations" }).click();
+    await page.getByRole("menuitem", { name: "Add New Source Citation…" }).click();
+    const citing = page.getByRole("dialog", { name: "Add Source Citation for Birth of George Albert Smith" });
+    await citing.getByLabel("1. Choose a source").selectOption({ label: "Leeds parish register" });
+    await citing.getByLabel("2. What did you consult?").selectOption("original");
+    await citing.getByLabel("3. Which specific record or page?").fill("Baptisms 1905, entry 212");
+    await screenshot(page, "editing-citation-editor-classic");
+    await oneStep(app, () => citing.getByRole("button", { name: "Save citation" }).click());
+    await citing.waitFor({ state: "detached" });
+    await birthPanel.getByText("1 source citation", { exact: true }).waitFor();
+    await screenshot(page, "editing-fact-editor-classic");
+    await undoAndRedo(page, "Save citation");
+    await birthPanel.getByText("1 source citation", { exact: true }).waitFor();
+
+    // A fact type of the user's own, shown in the quick editor and filled in there.
+    await peopleViews.getByRole("tab", { name: "Tree" }).click();
+    await page.getByRole("button", { name: "Customize View…" }).click();
+    const customize = page.getByRole("dialog", { name: "Customize View" });
+    await customize.getByRole("button", { name: "New Custom Fact..." }).click();
+    const newFact = page.getByRole("dialog", { name: "New Custom Fact" });
+    await newFact.getByLabel("Fact label").fill("Apprenticeship");
+    await newFact.getByLabel("Sentence").fill("[person] was apprenticed< as [value]>< on [date]>< in [place]>.");
+    await newFact.getByText("Preview: Mira Vale was apprenticed as a cooper on 12 Mar 1870 in Oakford.").waitFor();
+    await screenshot(page, "editing-new-custom-fact-classic");
+    await newFact.getByRole("button", { name: "OK" }).click();
+    await customize.getByRole("option", { name: "Apprenticeship", selected: true }).waitFor();
+    await customize.getByRole("button", { name: "OK" }).click();
+    await oneStep(app, () => typeField(page, "Apprenticeship date", "1919"));
+    await undoAndRedo(page, "Add fact");
+    await oneStep(app, () => typeField(page, "Apprenticeship description", "joiner"));
+    const apprenticeTag = (await app.call("list_fact_types")).find((type) => type.name === "Apprenticeship").tag;
+
+    // The export screen in the classic interface, looked at and closed.
+    await runMenu(page, "File", "Export GEDCOM…");
+    const exporting = page.getByRole("dialog", { name: "Export GEDCOM" });
+    await exporting.getByText(/^Will export 4 people, 2 families and 1 sources\./).waitFor();
+    await screenshot(page, "editing-export-classic");
+    await exporting.getByRole("button", { name: "Close", exact: true }).click();
 
     // The same editors in the modern interface.
     await runMenu(page, "View", "Modern Interface");
@@ -176,10 +238,18 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await quick.waitFor();
     await screenshot(page, "editing-quick-editor-modern");
     await quick.getByRole("button", { name: "Customize View…" }).click();
-    const customize = page.getByRole("dialog", { name: "Customize View" });
     await customize.getByRole("option", { name: "Occupation" }).first().waitFor();
     await screenshot(page, "editing-customize-view-modern");
+    await customize.getByRole("button", { name: "New Custom Fact..." }).click();
+    await newFact.getByLabel("Fact label").fill("Guild membership");
+    await screenshot(page, "editing-new-custom-fact-modern");
+    await newFact.getByRole("button", { name: "Cancel" }).click();
     await customize.getByRole("button", { name: "Cancel" }).click();
+    await quick.getByRole("button", { name: "Birth source citations" }).click();
+    await page.getByRole("menuitem", { name: "Add New Source Citation…" }).click();
+    await citing.getByLabel("1. Choose a source").selectOption({ label: "Leeds parish register" });
+    await screenshot(page, "editing-citation-editor-modern");
+    await citing.getByRole("button", { name: "Cancel" }).click();
     await addFromMenu(page, "Add Spouse…");
     await page.getByRole("dialog", { name: "Add Spouse to George Albert Smith" }).getByLabel("Spouse's name").fill("Ellen Ward");
     await screenshot(page, "editing-add-spouse-modern");
@@ -192,24 +262,16 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await screenshot(page, "editing-check-date-modern");
     await check.getByRole("button", { name: "Cancel" }).click();
 
-    // A fact added in the person view, dated in its editor panel.
-    await quick.getByRole("button", { name: "Facts 3" }).click();
-    const modernView = page.getByRole("dialog", { name: "George Albert Smith" });
-    await modernView.getByRole("button", { name: "✚" }).click();
-    const addFact = page.getByRole("dialog", { name: "Add Fact" });
-    await addFact.getByRole("searchbox", { name: "Find fact type" }).fill("occup");
-    await addFact.getByRole("row", { name: /Occupation/ }).click();
-    await screenshot(page, "editing-add-fact-modern");
-    await oneStep(app, () => addFact.getByRole("button", { name: "OK" }).click());
-    await modernView.getByRole("region", { name: "Occupation" }).waitFor();
-    await oneStep(app, () => typeField(page, "Occupation description", "Carpenter"));
-    await screenshot(page, "editing-person-view-modern");
-    // The person view is a modal dialog; the steps are undone from the workspace.
-    await modernView.getByRole("button", { name: "Close dialog" }).click();
-    await undoAndRedo(page, "Edit fact");
-
+    // The export itself, from the export screen: GEDCOM 5.5.1 of the entire file.
     const file = join(app.scratch, "smith.ged");
-    await app.call("export_gedcom", { path: file, version: "5.5.1" });
+    await runMenu(page, "File", "Export GEDCOM…");
+    await exporting.getByRole("textbox", { name: /^New output file/ }).fill(file);
+    await exporting.getByLabel("GEDCOM version").selectOption("5.5.1");
+    await exporting.getByText(/^Will export 4 people/).waitFor();
+    await screenshot(page, "editing-export-modern");
+    await exporting.getByRole("button", { name: "Export GEDCOM" }).click();
+    await exporting.getByText(`Exported 4 people and 2 families to ${file}.`).waitFor();
+    await exporting.getByRole("button", { name: "Close", exact: true }).click();
     const gedcom = readFileSync(file, "utf8");
     for (const line of [
       "1 NAME John /Smith/",
@@ -221,6 +283,8 @@ test("a family of three generations typed by hand survives undo, redo and the GE
       "2 DATE 1920",
       "2 DATE 12 JUN 1875",
       "2 DATE 3 MAR 1880",
+      "1 TITL Leeds parish register",
+      "3 PAGE Baptisms 1905, entry 212",
     ])
       assert.ok(gedcom.includes(line), `${line}\n${gedcom}`);
     assert.match(gedcom, /^2 PLAC London, England$/m);
@@ -228,6 +292,8 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     // The file carries the note's text without the markup's markers.
     assert.match(gedcom, /^1 NOTE Baptised at St Mary\.$/m);
     assert.match(gedcom, /^1 NOTE Found in the 1881 census\.$/m);
+    // The custom fact with what was typed into its row.
+    assert.match(gedcom, new RegExp(`^1 (${apprenticeTag}|EVEN|FACT) joiner\n(2 TYPE Apprenticeship\n)?2 DATE 1919$`, "m"));
     assert.equal((gedcom.match(/^0 @[^@]+@ FAM/gm) ?? []).length, 2);
     assert.match(gedcom, /^1 OCCU Carpenter$/m);
     assert.doesNotMatch(gedcom, /2150/);

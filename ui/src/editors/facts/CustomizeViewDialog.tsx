@@ -6,8 +6,9 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
-import { resolveQuickEditorView, storedQuickEditorView, type FactTypeRow, type QuickEditorView } from "../quickEditorView";
+import { isSharedType, resolveQuickEditorView, storedQuickEditorView, type FactTypeRow, type QuickEditorView } from "../quickEditorView";
 import { availableTypes, isFixedTag, withAdded, withMoved, withRemoved, type ViewList } from "./customizeView";
+import { NewFactTypeDialog, type NewFactType } from "./NewFactTypeDialog";
 import { factTypeRows } from "./useQuickEditorView";
 
 interface Highlight {
@@ -56,8 +57,13 @@ function TagList(props: {
 }
 
 export function CustomizeViewDialog(props: { view: QuickEditorView; onClose: () => void; onSaved: () => void }) {
-  const types = useCommandQuery<unknown>("list_fact_types");
-  const rows: FactTypeRow[] = factTypeRows(types.data);
+  const [typesRead, setTypesRead] = useState(0);
+  const types = useCommandQuery<unknown>("list_fact_types", {}, typesRead);
+  const [created, setCreated] = useState<NewFactType[]>([]);
+  const [creating, setCreating] = useState(false);
+  // A type made here counts as known before the re-read list holds it.
+  const listed = factTypeRows(types.data);
+  const rows: FactTypeRow[] = [...listed, ...created.filter((type) => !listed.some((row) => row.tag === type.tag))];
   const [view, setView] = useState<QuickEditorView>(props.view);
   const [highlight, setHighlight] = useState<Highlight | null>(null);
   const action = useCommandAction();
@@ -75,6 +81,12 @@ export function CustomizeViewDialog(props: { view: QuickEditorView; onClose: () 
   const save = async () => {
     const done = await action.run(() => invoke("ui_setting_set", { name: "info_pane", value: storedQuickEditorView(view) }).then(() => true));
     if (done) props.onSaved();
+  };
+  const addCreated = (type: NewFactType) => {
+    setCreating(false);
+    setCreated((known) => [...known, type]);
+    setTypesRead((count) => count + 1);
+    add(isSharedType(type) ? "shared" : "individual", type.tag);
   };
   const highlighted = (list: ViewList, side: Highlight["side"]) => (highlight?.list === list && highlight.side === side ? highlight.tag : null);
 
@@ -119,6 +131,9 @@ export function CustomizeViewDialog(props: { view: QuickEditorView; onClose: () 
       })}
       <ErrorBanner error={action.error ?? types.error} onDismiss={action.clearError} />
       <div className="dialog-actions">
+        <button type="button" onClick={() => setCreating(true)}>
+          New Custom Fact...
+        </button>
         <button type="button" onClick={props.onClose}>
           Cancel
         </button>
@@ -126,6 +141,7 @@ export function CustomizeViewDialog(props: { view: QuickEditorView; onClose: () 
           OK
         </button>
       </div>
+      {creating && <NewFactTypeDialog onClose={() => setCreating(false)} onSaved={addCreated} />}
     </Dialog>
   );
 }

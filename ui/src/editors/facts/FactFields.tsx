@@ -2,11 +2,14 @@
 // a quick row or captioned in the fact editor panel. Under them the save's
 // error, the information line and, while a new date waits for an answer,
 // the "Check this date" question.
-import { useEffect, useRef } from "react";
+import { useEffect, useId, useRef } from "react";
 import { DateField } from "../../kit/DateField";
 import { Dialog } from "../../kit/Dialog";
 import { useIsModernInterface } from "../../kit/interface";
 import { PlaceField } from "../../kit/PlaceField";
+import { usePreference } from "../../prefs/hooks";
+import { SuggestionList } from "../../sources/SuggestionList";
+import { useFieldSuggestions } from "../../sources/useFieldSuggestions";
 import { warningSubject } from "../dateWarnings";
 import type { FactFieldEditor } from "./useFactFieldEditor";
 
@@ -22,6 +25,9 @@ export interface FactFieldsProps {
 export function FactFields({ label, editor, layout, subject, disabled }: FactFieldsProps) {
   const modern = useIsModernInterface();
   const caption = (text: string) => (layout === "labeled" ? (modern ? text : `${text}:`) : undefined);
+  const [suggestDescriptions] = usePreference("general.fastfields.description");
+  const descriptions = useFieldSuggestions("description", editor.values.description, suggestDescriptions, editor.tag);
+  const listId = useId();
   return (
     <div className={`fact-fields fact-fields-${layout}`}>
       <DateField
@@ -53,6 +59,7 @@ export function FactFields({ label, editor, layout, subject, disabled }: FactFie
           type="text"
           aria-label={`${label} description`}
           placeholder="Description"
+          list={listId}
           value={editor.values.description}
           disabled={disabled}
           onFocus={() => editor.focus("description")}
@@ -68,6 +75,7 @@ export function FactFields({ label, editor, layout, subject, disabled }: FactFie
             }
           }}
         />
+        <SuggestionList id={listId} values={descriptions} />
       </label>
       {editor.error && (
         <p className="entry-error" role="alert">

@@ -2,8 +2,11 @@
 // the field or Enter saves the typed name split into given name and surname
 // (guided by the stored name); an empty or unchanged text puts the stored
 // name back, and so does Escape.
-import { useEffect, useState } from "react";
+import { useEffect, useId, useState } from "react";
 import { useCommandAction } from "../../api/hooks";
+import { usePreference } from "../../prefs/hooks";
+import { SuggestionList } from "../../sources/SuggestionList";
+import { nameSuggestionField, useFieldSuggestions } from "../../sources/useFieldSuggestions";
 import { collapseBlanks, nameEntryText, namesWithEntry, preferredNameOf, splitNameEntry } from "../nameEntry";
 import type { EditedPerson } from "../person/editedPerson";
 import { savePersonIdentity } from "./personSave";
@@ -19,6 +22,11 @@ export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
   const [text, setText] = useState(stored);
   const action = useCommandAction(onChanged);
   useEffect(() => setText(stored), [stored, person.id]);
+  const [suggestNames] = usePreference("general.fastfields.name");
+  const listId = useId();
+  // Names already in the tree for the word being typed: the surname after a blank, else the given name.
+  const typing = nameSuggestionField(text);
+  const words = useFieldSuggestions(typing.field, typing.word, suggestNames && text !== stored);
 
   const save = (typed: string) => {
     const clean = collapseBlanks(typed);
@@ -38,6 +46,7 @@ export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
         type="text"
         aria-label="Name"
         value={text}
+        list={listId}
         disabled={disabled || action.busy}
         onChange={(event) => setText(event.target.value)}
         onBlur={(event) => save(event.target.value)}
@@ -51,6 +60,7 @@ export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
           }
         }}
       />
+      <SuggestionList id={listId} values={words.map((word) => typing.head + word)} />
       {action.error && (
         <p className="entry-error" role="alert">
           {action.error}

@@ -1,7 +1,8 @@
-// The full view of one person: the facts grid (or the family link table)
-// beside the editor of the selected row, and the person's notes, media,
-// web links and tasks under it. "✚" adds a fact, "✖" deletes the selected
-// one after a question; each change is one undoable step.
+// The full view of one person: the facts grid, the person's timeline or
+// the family link table beside the editor of the selected row, and the
+// person's notes, media, web links and tasks under it. "✚" adds a fact,
+// "✖" deletes the selected one after a question; each change is one
+// undoable step.
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
@@ -9,36 +10,41 @@ import { formatDate } from "../../kit/dates";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
-import { MenuButton } from "../../kit/MenuButton";
 import { NotesArea } from "../../notes/NotePanels";
 import { RecordAttachments } from "../../panels/RecordAttachments";
 import { AddFactDialog } from "../facts/AddFactDialog";
-import { FactFields } from "../facts/FactFields";
-import { useFactFieldEditor } from "../facts/useFactFieldEditor";
+import { deleteFactQuestion, FactEditorPanel, IdentityEditorPanel, ReferencePanel, type ReferenceNumber } from "../facts/FactEditorPanel";
 import { PersonMedia } from "../media/PersonMedia";
 import { IdentityCard } from "../names/IdentityCard";
-import { NameEntry } from "../names/NameEntry";
-import { SexSelect } from "../names/SexSelect";
 import { FamilyLinkTable } from "../relatives/FamilyLinkTable";
 import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "./editedPerson";
+import { PersonTimeline } from "./PersonTimeline";
 
 export interface ClassicPersonViewProps {
-  person: EditedPerson;
+  person: EditedPerson | null;
   initialSupport?: SupportTab;
+  /** A fact to select first, instead of the name. */
+  initialFact?: number | null;
   revision: number;
   readOnly: boolean;
   onChanged: () => void;
   onSelect: (id: number) => void;
 }
 
-interface Couple {
-  spouse: EditedRelative;
+interface CoupleRead {
   facts: EditedFact[];
+  auto_reference?: string | number | null;
 }
 
-export function deleteFactQuestion(name: string): string {
-  return `Delete the ${name} fact? You can undo this with Ctrl+Z.`;
+interface Couple {
+  spouse: EditedRelative;
+  read: CoupleRead | undefined;
 }
+
+/** A row of the grid: a fact id, the name, the sex, or a reference number. */
+export type GridSelection = number | "name" | "sex" | "ref" | `rel-ref:${number}`;
+
+const REFERENCE_TITLE = "Automatic reference number (Tools → References…)";
 
 /** "Preferred" or "Alternate" and the number of other facts of the tag, when there are any. */
 export function alternatesText(fact: EditedFact, facts: readonly EditedFact[]): string | null {
@@ -49,19 +55,27 @@ export function alternatesText(fact: EditedFact, facts: readonly EditedFact[]): 
 
 // The facts of one couple, read with the couple and handed up so the
 // editor column can show the selected one.
-function CoupleRows(props: { spouse: EditedRelative; revision: number; onLoaded: (relationshipId: number, facts: EditedFact[]) => void; row: (fact: EditedFact, facts: readonly EditedFact[]) => ReactNode }) {
+function CoupleRows(props: {
+  spouse: EditedRelative;
+  revision: number;
+  onLoaded: (relationshipId: number, read: CoupleRead) => void;
+  row: (fact: EditedFact, facts: readonly EditedFact[]) => ReactNode;
+  referenceRow: (key: GridSelection, label: string, number: string) => ReactNode;
+}) {
   const { spouse, onLoaded } = props;
-  const read = useCommandQuery<{ facts: EditedFact[] }>("get_relationship", { id: spouse.relationship_id }, props.revision);
-  const facts = read.data?.facts;
+  const read = useCommandQuery<CoupleRead>("get_relationship", { id: spouse.relationship_id }, props.revision);
+  const data = read.data;
   useEffect(() => {
-    if (facts) onLoaded(spouse.relationship_id, facts);
-  }, [facts, onLoaded, spouse.relationship_id]);
+    if (data) onLoaded(spouse.relationship_id, data);
+  }, [data, onLoaded, spouse.relationship_id]);
+  const facts = data?.facts ?? [];
   return (
     <>
       <tr className="group-row">
         <th colSpan={7}>{`Shared Facts with ${spouse.person.display_name || "(unnamed)"}`}</th>
       </tr>
-      {(facts ?? []).map((fact) => props.row(fact, facts ?? []))}
+      {facts.map((fact) => props.row(fact, facts))}
+      {data?.auto_reference != null && props.referenceRow(`rel-ref:${spouse.relationship_id}`, "Relationship ID", String(data.auto_reference))}
     </>
   );
 }
@@ -101,77 +115,61 @@ function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; select
   );
 }
 
-function FactEditorPanel(props: { person: EditedPerson; fact: EditedFact; spouse: EditedRelative | null; readOnly: boolean; onChanged: () => void; onDeleted: () => void }) {
-  const { person, fact } = props;
-  const action = useCommandAction(props.onChanged);
-  const editor = useFactFieldEditor({
-    fact,
-    owner: fact.owner,
-    tag: fact.tag,
-    onChanged: props.onChanged,
-    deleteWhenEmpty: false,
-    preferredOnCreate: false,
-    warnFor: { person, spouse: props.spouse?.person ?? null },
-  });
-  const title = props.spouse ? `${fact.name} shared with ${props.spouse.person.display_name || "(unnamed)"}` : fact.name;
-  const togglePrivate = () =>
-    action.run(() =>
-      invoke("update_fact", {
-        id: fact.id,
-        preserveDate: true,
-        input: { owner: fact.owner, tag: fact.tag, date_text: null, place: fact.place ?? null, description: fact.description ?? null, status: fact.status ?? null, private: !fact.private },
-      }),
-    );
-  const remove = async () => {
-    if (!window.confirm(deleteFactQuestion(fact.name))) return;
-    if ((await action.run(() => invoke("delete_fact", { id: fact.id }).then(() => true))) === true) props.onDeleted();
-  };
-  return (
-    <section className="fact-editor-panel" aria-label={title}>
-      <header>
-        <h3>{title}</h3>
-        {fact.preferred && <span className="badge" title={`This is the preferred ${fact.name} fact for ${labelOf(person)}.`}>preferred</span>}
-        {!fact.preferred && <span className="badge">alternate</span>}
-        {fact.private && <span className="badge">private</span>}
-        <MenuButton
-          label="Options"
-          title={`${title} options`}
-          disabled={props.readOnly}
-          items={[
-            { label: "Preferred", checked: fact.preferred, disabled: fact.preferred, run: () => void action.run(() => invoke("set_preferred_fact", { id: fact.id })) },
-            { label: "Private", checked: Boolean(fact.private), run: () => void togglePrivate() },
-            "separator",
-            { label: "Delete Fact", run: () => void remove() },
-          ]}
-        />
-      </header>
-      <ErrorBanner error={action.error} onDismiss={action.clearError} />
-      <FactFields label={fact.name} editor={editor} layout="labeled" subject={{ person: labelOf(person), spouse: props.spouse?.person.display_name, factName: fact.name }} disabled={props.readOnly} />
-    </section>
-  );
+export type SupportTab = "notes" | "media" | "links";
+type FactsTab = "facts" | "timeline" | "relationships";
+const FACTS_TABS: [FactsTab, string, string][] = [
+  ["facts", "Facts", "Individual & Shared Facts"],
+  ["timeline", "Timeline", "Timeline"],
+  ["relationships", "Relationships", "Relationships"],
+];
+
+/** The automatic reference number a grid selection stands for, if it is one. */
+export function referenceOf(selection: GridSelection, person: EditedPerson, couples: readonly Couple[]): ReferenceNumber | null {
+  if (selection === "ref")
+    return person.auto_reference == null ? null : { label: "Person ID", number: String(person.auto_reference), owner: { kind: "person", id: person.id } };
+  if (typeof selection !== "string" || !selection.startsWith("rel-ref:")) return null;
+  const id = Number(selection.slice("rel-ref:".length));
+  const number = couples.find((couple) => couple.spouse.relationship_id === id)?.read?.auto_reference;
+  return number == null ? null : { label: "Relationship ID", number: String(number), owner: { kind: "relationship", id } };
 }
 
-export type SupportTab = "notes" | "media" | "links";
+export function ClassicPersonView({ person, ...props }: ClassicPersonViewProps) {
+  if (!person) return <p className="pane-empty">Select a person in the Tree view index. Their facts, timeline, and relationships appear here.</p>;
+  return <PersonFacts key={person.id} person={person} {...props} />;
+}
 
-export function ClassicPersonView({ person, initialSupport = "notes", revision, readOnly, onChanged, onSelect }: ClassicPersonViewProps) {
-  const [tab, setTab] = useState<"facts" | "relationships">("facts");
+function PersonFacts({ person, initialSupport = "notes", initialFact, revision, readOnly, onChanged, onSelect }: ClassicPersonViewProps & { person: EditedPerson }) {
+  const [tab, setTab] = useState<FactsTab>("facts");
   const [support, setSupport] = useState<SupportTab>(initialSupport);
-  const [selection, setSelection] = useState<number | "name" | "sex">("name");
+  const [selection, setSelection] = useState<GridSelection>(initialFact ?? "name");
   const [adding, setAdding] = useState(false);
   const [identity, setIdentity] = useState(false);
   const action = useCommandAction(onChanged);
-  const [coupleFacts, setCoupleFacts] = useState<Record<number, EditedFact[]>>({});
-  const onCoupleLoaded = useCallback((relationshipId: number, facts: EditedFact[]) => setCoupleFacts((known) => ({ ...known, [relationshipId]: facts })), []);
-  const shared: Couple[] = person.spouses.map((spouse) => ({ spouse, facts: coupleFacts[spouse.relationship_id] ?? [] }));
-  const allFacts = [...person.facts, ...shared.flatMap((couple) => couple.facts)];
+  const [coupleReads, setCoupleReads] = useState<Record<number, CoupleRead>>({});
+  const onCoupleLoaded = useCallback((relationshipId: number, read: CoupleRead) => setCoupleReads((known) => ({ ...known, [relationshipId]: read })), []);
+  const couples: Couple[] = person.spouses.map((spouse) => ({ spouse, read: coupleReads[spouse.relationship_id] }));
+  const allFacts = [...person.facts, ...couples.flatMap((couple) => couple.read?.facts ?? [])];
   const selectedFact = typeof selection === "number" ? allFacts.find((fact) => fact.id === selection) : undefined;
-  const selectedCouple = selectedFact ? shared.find((couple) => couple.facts.includes(selectedFact)) : undefined;
+  const selectedCouple = selectedFact ? couples.find((couple) => couple.read?.facts.includes(selectedFact)) : undefined;
+  const reference = referenceOf(selection, person, couples);
   const label = labelOf(person);
 
   const deleteSelected = async () => {
     if (!selectedFact || !window.confirm(deleteFactQuestion(selectedFact.name))) return;
     if ((await action.run(() => invoke("delete_fact", { id: selectedFact.id }).then(() => true))) === true) setSelection("name");
   };
+  const selectable = (key: GridSelection) => ({
+    tabIndex: 0,
+    "aria-selected": selection === key,
+    className: selection === key ? "selected" : undefined,
+    onClick: () => setSelection(key),
+    onKeyDown: (event: React.KeyboardEvent) => {
+      if (event.key === "Enter" || event.key === " ") {
+        event.preventDefault();
+        setSelection(key);
+      }
+    },
+  });
   const row = (fact: EditedFact, facts: readonly EditedFact[]) => (
     <FactRow
       key={fact.id}
@@ -184,7 +182,7 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
     />
   );
   const identityRow = (key: "name" | "sex", caption: string, value: string, citations: number | string) => (
-    <tr tabIndex={0} aria-selected={selection === key} className={selection === key ? "selected" : undefined} onClick={() => setSelection(key)}>
+    <tr {...selectable(key)}>
       <td>{caption}</td>
       <td />
       <td>{value}</td>
@@ -194,20 +192,57 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
       <td>Preferred</td>
     </tr>
   );
+  const referenceRow = (key: GridSelection, caption: string, number: string) => (
+    <tr key={String(key)} {...selectable(key)} title={REFERENCE_TITLE}>
+      <td>{caption}</td>
+      <td />
+      <td>{number}</td>
+      <td colSpan={4} />
+    </tr>
+  );
+
+  const editor = () => {
+    if (selectedFact)
+      return (
+        <FactEditorPanel
+          key={selectedFact.id}
+          person={person}
+          fact={selectedFact}
+          spouse={selectedCouple?.spouse ?? null}
+          revision={revision}
+          readOnly={readOnly}
+          onChanged={onChanged}
+          onDeleted={() => setSelection("name")}
+        />
+      );
+    if (reference)
+      return (
+        <ReferencePanel
+          key={String(selection)}
+          reference={reference}
+          readOnly={readOnly}
+          onChanged={onChanged}
+          onCreated={(id) => {
+            setTab("facts");
+            setSelection(id);
+          }}
+        />
+      );
+    return <IdentityEditorPanel person={person} which={selection === "sex" ? "sex" : "name"} revision={revision} readOnly={readOnly} onChanged={onChanged} onIdentity={() => setIdentity(true)} />;
+  };
 
   return (
     <div className="classic-person-view">
       <div className="person-facts">
         <section className="facts-pane">
           <header className="pane-head">
-            <h3>{tab === "facts" ? "Individual & Shared Facts" : "Relationships"}</h3>
+            <h3>{FACTS_TABS.find(([key]) => key === tab)![2]}</h3>
             <div role="tablist" aria-label="Person views">
-              <button type="button" role="tab" aria-selected={tab === "facts"} onClick={() => setTab("facts")}>
-                Facts
-              </button>
-              <button type="button" role="tab" aria-selected={tab === "relationships"} onClick={() => setTab("relationships")}>
-                Relationships
-              </button>
+              {FACTS_TABS.map(([key, text]) => (
+                <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => setTab(key)}>
+                  {text}
+                </button>
+              ))}
             </div>
             <button type="button" title="Add fact" disabled={readOnly} onClick={() => setAdding(true)}>
               ✚
@@ -217,7 +252,7 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
             </button>
           </header>
           <ErrorBanner error={action.error} onDismiss={action.clearError} />
-          {tab === "facts" ? (
+          {tab === "facts" && (
             <table className="grid facts-grid">
               <thead>
                 <tr>
@@ -246,43 +281,17 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
                   <th colSpan={7}>Individual Facts</th>
                 </tr>
                 {person.facts.map((fact) => row(fact, person.facts))}
+                {person.auto_reference != null && referenceRow("ref", "Person ID", String(person.auto_reference))}
                 {person.spouses.map((spouse) => (
-                  <CoupleRows key={spouse.relationship_id} spouse={spouse} revision={revision} onLoaded={onCoupleLoaded} row={row} />
+                  <CoupleRows key={spouse.relationship_id} spouse={spouse} revision={revision} onLoaded={onCoupleLoaded} row={row} referenceRow={referenceRow} />
                 ))}
               </tbody>
             </table>
-          ) : (
-            <FamilyLinkTable person={person} onChanged={onChanged} onSelect={onSelect} readOnly={readOnly} />
           )}
+          {tab === "timeline" && <PersonTimeline personId={person.id} revision={revision} />}
+          {tab === "relationships" && <FamilyLinkTable person={person} onChanged={onChanged} onSelect={onSelect} readOnly={readOnly} />}
         </section>
-        <aside className="fact-editor-column">
-          {selectedFact ? (
-            <FactEditorPanel
-              key={selectedFact.id}
-              person={person}
-              fact={selectedFact}
-              spouse={selectedCouple?.spouse ?? null}
-              readOnly={readOnly}
-              onChanged={onChanged}
-              onDeleted={() => setSelection("name")}
-            />
-          ) : (
-            <section className="fact-editor-panel" aria-label={selection === "sex" ? "Sex" : "Name"}>
-              <header>
-                <h3>{selection === "sex" ? "Sex" : "Name"}</h3>
-                <span className="badge" title={`This is the preferred ${selection === "sex" ? "Sex" : "Name"} fact for ${label}.`}>
-                  preferred
-                </span>
-                <MenuButton
-                  label="Options"
-                  title={`${selection === "sex" ? "Sex" : "Name"} options`}
-                  items={[{ label: "Alternate Names and Privacy…", run: () => setIdentity(true) }]}
-                />
-              </header>
-              {selection === "sex" ? <SexSelect person={person} onChanged={onChanged} disabled={readOnly} /> : <NameEntry person={person} onChanged={onChanged} disabled={readOnly} />}
-            </section>
-          )}
-        </aside>
+        <aside className="fact-editor-column">{editor()}</aside>
       </div>
       <section className="person-support" aria-label="Person attachments">
         <div role="tablist" aria-label="Person">

@@ -1,14 +1,14 @@
 // What the People workspace mounts to edit the selected person: the "Add ▾"
-// menu with its dialogs, the quick editor, and the full person view its
-// count tabs open. The workspace hands in the `get_person` answer it
-// already holds.
+// menu with its dialogs and the quick editor beside the tree, and the
+// classic person view of the Person subview. The workspace hands in the
+// `get_person` answer it already holds.
 import { lazy, Suspense, useState } from "react";
-import { Dialog } from "../../kit/Dialog";
+import type { PeopleLists } from "../../people/workspace/peopleLists";
 import { AddRelativeDialog } from "../relatives/AddRelativeDialog";
 import { AddRelativeMenu } from "../relatives/AddRelativeMenu";
 import type { RelativeRole } from "../relatives/attachRequest";
 import type { SupportTab } from "./ClassicPersonView";
-import { labelOf, type EditedPerson } from "./editedPerson";
+import type { EditedPerson } from "./editedPerson";
 import { NewPersonCard } from "./NewPersonCard";
 import { QuickEditor } from "./QuickEditor";
 import "../editors.css";
@@ -23,6 +23,10 @@ export interface PersonEditingProps {
   readOnly: boolean;
   onChanged: () => void;
   onSelect: (id: number) => void;
+  /** The quick editor's count tabs open the Person subview on one of its tabs. */
+  onOpenPersonView: (tab: SupportTab | "facts") => void;
+  lists: PeopleLists;
+  onEditPerson?: () => void;
 }
 
 /** The "Add ▾" menu with the dialogs it opens; a created person becomes the selection. */
@@ -44,7 +48,6 @@ export function AddRelativeControl(props: { person: EditedPerson | null; onCreat
 export function PersonEditing(props: PersonEditingProps) {
   const person = (props.detail as EditedPerson | null) ?? null;
   const [spouseDialog, setSpouseDialog] = useState(false);
-  const [personView, setPersonView] = useState<SupportTab | "facts" | null>(null);
   const changedAndSelect = (id: number) => {
     setSpouseDialog(false);
     props.onChanged();
@@ -61,17 +64,28 @@ export function PersonEditing(props: PersonEditingProps) {
         revision={props.revision}
         onChanged={props.onChanged}
         onAddSpouse={() => setSpouseDialog(true)}
-        onOpenPersonView={setPersonView}
+        onOpenPersonView={props.onOpenPersonView}
+        lists={props.lists}
+        onEditPerson={props.onEditPerson}
         readOnly={props.readOnly}
       />
       {spouseDialog && person && <AddRelativeDialog role="spouse" person={person} onClose={() => setSpouseDialog(false)} onCreated={changedAndSelect} />}
-      {personView && person && (
-        <Dialog title={labelOf(person)} size="wide" onClose={() => setPersonView(null)}>
-          <Suspense fallback={<p className="muted">Loading…</p>}>
-            <ClassicPersonView initialSupport={personView === "facts" ? "notes" : personView} person={person} revision={props.revision} readOnly={props.readOnly} onChanged={props.onChanged} onSelect={props.onSelect} />
-          </Suspense>
-        </Dialog>
-      )}
     </div>
+  );
+}
+
+/** The Person subview of the classic interface: the full view of the selected person. */
+export function PersonSubview(props: Omit<PersonEditingProps, "onOpenPersonView" | "lists" | "onEditPerson"> & { support: SupportTab }) {
+  return (
+    <Suspense fallback={<p className="muted">Loading…</p>}>
+      <ClassicPersonView
+        person={(props.detail as EditedPerson | null) ?? null}
+        initialSupport={props.support}
+        revision={props.revision}
+        readOnly={props.readOnly}
+        onChanged={props.onChanged}
+        onSelect={props.onSelect}
+      />
+    </Suspense>
   );
 }

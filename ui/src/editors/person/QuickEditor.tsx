@@ -2,9 +2,15 @@
 // one row per life event of the quick-editor view, and the shared events
 // of the couple on show, each saved in place as one undoable step.
 import { useState, type CSSProperties } from "react";
-import { useCommandQuery } from "../../api/hooks";
+import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { lifeSpan, yearOf } from "../../kit/dates";
+import { ErrorBanner } from "../../kit/ErrorBanner";
 import { useIsModernInterface } from "../../kit/interface";
+import { MenuButton } from "../../kit/MenuButton";
+import { PortraitControl } from "../../media/portraits/PortraitControl";
+import { useHomeRelation } from "../../people/workspace/homeRelation";
+import type { PeopleLists } from "../../people/workspace/peopleLists";
+import { CitationButton } from "../citations/CitationButton";
 import { CustomizeViewDialog } from "../facts/CustomizeViewDialog";
 import { QuickRow } from "../facts/QuickRow";
 import { useQuickEditorView, type QuickFact } from "../facts/useQuickEditorView";
@@ -19,6 +25,9 @@ export interface QuickEditorProps {
   onChanged: () => void;
   onAddSpouse: () => void;
   onOpenPersonView: (tab: "facts" | "notes" | "media" | "links") => void;
+  /** The home person and bookmarks the banner shows and changes. */
+  lists: Pick<PeopleLists, "homeId" | "isBookmarked" | "toggleBookmark" | "setHome">;
+  onEditPerson?: () => void;
   readOnly?: boolean;
 }
 
@@ -32,7 +41,43 @@ interface RelationshipRead {
   facts: EditedFact[];
 }
 
-export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpouse, onOpenPersonView, readOnly }: QuickEditorProps) {
+// The banner over the rows: portrait, name, years, where the person stands
+// to the home person, and the person's options.
+function QuickBanner(props: { person: EditedPerson; label: string; revision: number; lists: QuickEditorProps["lists"]; onChanged: () => void; onEditPerson?: () => void }) {
+  const { person, lists } = props;
+  const modern = useIsModernInterface();
+  const relation = useHomeRelation(person.id, lists.homeId, props.revision);
+  const action = useCommandAction(props.onChanged);
+  const bookmarked = lists.isBookmarked(person.id);
+  const isHome = lists.homeId === person.id;
+  const entry = { id: person.id, name: props.label };
+  return (
+    <header className="quick-banner">
+      <PortraitControl personId={person.id} sex={person.sex} name={props.label} size={48} revision={props.revision} onChanged={props.onChanged} />
+      <div className="quick-banner-text">
+        <h2>{props.label}</h2>
+        <span className="years">{lifeSpan(preferredFact(person.facts, "BIRT")?.date_raw, preferredFact(person.facts, "DEAT")?.date_raw)}</span>
+        {(isHome || relation) && <span className="quick-relation">{isHome ? "Home person" : relation}</span>}
+        {modern && bookmarked && <span className="badge">Bookmarked</span>}
+      </div>
+      <MenuButton
+        label={modern ? "⋯" : "Person options ▾"}
+        ariaLabel="Person options"
+        title="Person options"
+        align="right"
+        items={[
+          { label: "Set As Home Person", disabled: isHome, run: () => void action.run(() => lists.setHome(person.id)) },
+          { label: bookmarked ? "Remove Bookmark" : "Add Bookmark", run: () => void action.run(() => lists.toggleBookmark(entry)) },
+          "separator",
+          { label: "Edit Person…", disabled: !props.onEditPerson, run: () => props.onEditPerson?.() },
+        ]}
+      />
+      <ErrorBanner error={action.error} onDismiss={action.clearError} />
+    </header>
+  );
+}
+
+export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpouse, onOpenPersonView, lists, onEditPerson, readOnly }: QuickEditorProps) {
   const modern = useIsModernInterface();
   const { view, facts, reload } = useQuickEditorView(revision);
   const [customizing, setCustomizing] = useState(false);
@@ -60,20 +105,16 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
       owner={owner}
       warnFor={{ person, spouse: shared ? couple?.person : null }}
       subject={{ person: label, spouse: shared ? (spouseName ?? "spouse") : null }}
+      revision={revision}
       onChanged={onChanged}
       disabled={readOnly}
     />
   );
   const age = quickAge(person, new Date().getFullYear(), yearOf);
-  const birth = preferredFact(person.facts, "BIRT")?.date_raw;
-  const death = preferredFact(person.facts, "DEAT")?.date_raw;
 
   return (
     <div className="quick-editor" style={captionWidth(captions)} aria-label="Quick editor">
-      <header className="quick-banner">
-        <h2>{label}</h2>
-        <span className="years">{lifeSpan(birth, death)}</span>
-      </header>
+      <QuickBanner person={person} label={label} revision={revision} lists={lists} onChanged={onChanged} onEditPerson={onEditPerson} />
       <nav className="quick-counts" aria-label="Open in the Person view">
         {(
           [
@@ -92,6 +133,15 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
         <div className="quick-row">
           <span className="quick-caption">{caption("Name")}</span>
           <NameEntry person={person} onChanged={onChanged} disabled={readOnly} />
+          <CitationButton
+            target={{ kind: "person", id: person.id }}
+            label="Name"
+            subject={label}
+            count={person.citation_count ?? 0}
+            revision={revision}
+            onChanged={onChanged}
+            disabled={readOnly}
+          />
         </div>
         <div className="quick-row">
           <span className="quick-caption">{caption("Sex")}</span>

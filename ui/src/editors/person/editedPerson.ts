@@ -50,6 +50,8 @@ export interface EditedPerson {
   children: EditedRelative[];
   notes?: EditedNote[];
   citation_count?: number;
+  /** The automatic reference number, when numbering is on. */
+  auto_reference?: string | number | null;
 }
 
 /** The sexes as the select offers them, with the one-letter codes `create_person` reads. */

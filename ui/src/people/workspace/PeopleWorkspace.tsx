@@ -17,7 +17,8 @@ import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/People
 import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
-import { PersonEditing } from "../../editors/person/PersonEditing";
+import { PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
+import type { SupportTab } from "../../editors/person/ClassicPersonView";
 import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
@@ -51,6 +52,11 @@ export interface PeopleWorkspaceProps {
   onCleared?: () => void;
   /** Opens the person's full view. */
   onOpenPerson?: (id: number) => void;
+  /** The subview the shell shows, and the way to change it. */
+  subview?: "tree" | "person";
+  onSubview?: (next: "tree" | "person") => void;
+  /** Opens the Edit Person dialog for the selected person, where the shell has one. */
+  onEditPerson?: () => void;
 }
 
 const TREE_COLUMNS = [
@@ -75,6 +81,11 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const [spouseRel, setSpouseRel] = useState<number | null>(null);
   const [enlarged, setEnlarged] = useState(false);
   const [dialog, setDialog] = useState<"duplicates" | "delete" | "spouse-order" | null>(null);
+  const [personTab, setPersonTab] = useState<SupportTab>("notes");
+  const showSubview = (next: "tree" | "person") => {
+    if (next === "person") setIndexView(DEFAULT_INDEX_VIEW);
+    props.onSubview?.(next);
+  };
   const action = useCommandAction();
 
   const detailQuery = useCommandQuery<WorkspaceDetail>("get_person", { id: selectedId ?? 0 }, revision, selectedId !== null);
@@ -148,8 +159,17 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const familyPane = (
     <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
   );
+  const editingProps = { detail, spouseRel, revision, readOnly, onChanged: changed, onSelect: props.onSelect };
   const personEditing = (
-    <PersonEditing detail={detail} spouseRel={spouseRel} revision={revision} readOnly={readOnly} onChanged={changed} onSelect={props.onSelect} />
+    <PersonEditing
+      {...editingProps}
+      lists={lists}
+      onEditPerson={props.onEditPerson}
+      onOpenPersonView={(tab) => {
+        setPersonTab(tab === "facts" ? "notes" : tab);
+        showSubview("person");
+      }}
+    />
   );
   const colourCoding = (
     <>
@@ -180,7 +200,14 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       ) : (
         <>
           <div className="tab-bar" role="toolbar" aria-label="People views">
-            {colourCoding}
+            <div role="tablist" aria-label="People views">
+              {(["tree", "person"] as const).map((key) => (
+                <button key={key} type="button" role="tab" aria-selected={(props.subview ?? "tree") === key} onClick={() => showSubview(key)}>
+                  {key === "tree" ? "Tree" : "Person"}
+                </button>
+              ))}
+            </div>
+            {props.subview !== "person" && colourCoding}
             <button
               type="button"
               title="Delete person"
@@ -190,6 +217,9 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
               Delete
             </button>
           </div>
+          {props.subview === "person" ? (
+            <PersonSubview {...editingProps} support={personTab} />
+          ) : (
           <DeckLayout layoutId="people-tree" className={enlarged ? "people-deck enlarged" : "people-deck"} columns={TREE_COLUMNS}>
             <PeopleIndex {...indexProps} />
             {enlarged ? (
@@ -201,16 +231,10 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
               </SplitLayout>
             )}
             <section className="person-panel" aria-label="Person">
-              {detail ? (
-                <>
-                  <h2>{name}</h2>
-                  <p>{vitalSummary(briefFacts(detail), formatDate)}</p>
-                  {personMenu}
-                </>
-              ) : null}
               {personEditing}
             </section>
           </DeckLayout>
+          )}
         </>
       )}
       {adding.dialog}

@@ -47,8 +47,29 @@ describe("customizing the quick editor", () => {
     fireEvent.click(screen.getByRole("button", { name: "OK" }));
     await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(2));
     expect(backend.callsOf("ui_setting_set")).toEqual([
-      { name: "info_pane", value: { individual: ["BIRT", "DEAT", "OCCU"], shared: ["MARR"] } },
+      { name: "info_pane", value: JSON.stringify({ individual: ["BIRT", "DEAT", "OCCU"], shared: ["MARR"] }) },
       { name: "info_pane", value: null },
     ]);
+  });
+
+  it("appends a new custom fact to the list of its kind, highlighted, and renders its sentence without empty parts", async () => {
+    const backend = installFakeBackend({ list_fact_types: () => types, save_fact_type: () => "_CUST1", ui_setting_set: () => null });
+    const onSaved = vi.fn();
+    render(<CustomizeViewDialog view={DEFAULT_VIEW} onClose={() => {}} onSaved={onSaved} />);
+    await screen.findByRole("option", { name: "Occupation" });
+    fireEvent.click(screen.getByRole("button", { name: "New Custom Fact..." }));
+    fireEvent.change(screen.getByLabelText("Fact label"), { target: { value: "  Apprenticeship " } });
+    fireEvent.change(screen.getByLabelText("Fact type"), { target: { value: "relationship_event" } });
+    expect(screen.getByText("Preview: Mira Vale and Tom Ash a cooper on 12 Mar 1870 in Oakford.")).toBeTruthy();
+    expect(screen.getByText("Without date or place: Mira Vale and Tom Ash a cooper.")).toBeTruthy();
+    fireEvent.click(screen.getAllByRole("button", { name: "OK" }).at(-1)!);
+    const added = await screen.findByRole("option", { name: "Apprenticeship", selected: true });
+    expect(added.closest("[role=listbox]")?.getAttribute("aria-label")).toBe("Selected shared facts:");
+    expect(backend.callsOf("save_fact_type")).toEqual([
+      { tag: null, input: { name: "Apprenticeship", class: "relationship_event", sentence_format: "[person] <[value] >< on [date]>< in [place]>." } },
+    ]);
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
+    expect(backend.callsOf("ui_setting_set").at(-1)).toEqual({ name: "info_pane", value: JSON.stringify({ individual: ["BIRT", "DEAT"], shared: ["MARR", "_CUST1"] }) });
   });
 });

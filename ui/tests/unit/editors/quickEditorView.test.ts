@@ -8,6 +8,7 @@ describe("quick editor view", () => {
       individual: ["BIRT", "OCCU", "DEAT"],
       shared: ["MARR", "DIV"],
     });
+    expect(readQuickEditorView('{"individual":["OCCU"]}')).toEqual({ individual: ["BIRT", "DEAT", "OCCU"], shared: ["MARR"] });
     expect(readQuickEditorView("[broken")).toEqual({ individual: ["BIRT", "DEAT"], shared: ["MARR"] });
   });
 

@@ -31,7 +31,7 @@ const birth: EditedFact = { id: 9, owner: { kind: "person", id: 1 }, tag: "BIRT"
 
 function row(fact: EditedFact | null, onChanged = () => {}) {
   return render(
-    <QuickRow caption="Birth" name="Birth" tag="BIRT" fact={fact} owner={{ kind: "person", id: 1 }} warnFor={{ person }} subject={{ person: "Nils Berg" }} onChanged={onChanged} />,
+    <QuickRow caption="Birth" name="Birth" tag="BIRT" fact={fact} owner={{ kind: "person", id: 1 }} warnFor={{ person }} subject={{ person: "Nils Berg" }} revision={0} onChanged={onChanged} />,
   );
 }
 

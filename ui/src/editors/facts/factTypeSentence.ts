@@ -1,0 +1,26 @@
+// What the new-fact-type editor shows of a sentence: the default, the
+// hint, and the sentence told on sample values with and without a date
+// and place.
+import { fillTemplate, type SentenceValues } from "../../records/sentenceTemplates";
+
+export const SAMPLE_VALUES: SentenceValues = { person: "Mira Vale", couple: "Mira Vale and Tom Ash", date: "12 Mar 1870", place: "Oakford", value: "a cooper" };
+
+export const DEFAULT_SENTENCE = "[person] <[value] >< on [date]>< in [place]>.";
+
+export const SENTENCE_HINT =
+  "Use [person] or [couple], [date], [place] and [value]; narrative reports also fill [pronoun], [possessive], [age], [spouse] and [description]. Text in < > is left out when a value it uses is empty.";
+
+/** The two preview lines; for a shared type the couple stands for the person. */
+export function sentencePreviews(format: string, shared: boolean): { full: string; bare: string } {
+  const values = shared ? { ...SAMPLE_VALUES, person: SAMPLE_VALUES.couple } : SAMPLE_VALUES;
+  const shown = (text: string) => text || "—";
+  const bare = { person: values.person, couple: values.couple, value: values.value };
+  return { full: shown(fillTemplate(format, values)), bare: shown(fillTemplate(format, bare)) };
+}
+
+export const FACT_CLASSES: [string, string][] = [
+  ["person_event", "Individual event"],
+  ["person_attribute", "Individual fact"],
+  ["relationship_event", "Shared event"],
+  ["relationship_attribute", "Shared fact"],
+];
