@@ -466,26 +466,38 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
   std::optional<std::string> id_filter;
   if (ids) id_filter = nlohmann::json(*ids).dump();
 
-  // The first name of the person (preferred first, then by id) gives the
-  // family-name order; the default order needs no name and runs on the
-  // display-name index.
-  std::string sql = "SELECT " + std::string(kSummaryColumns) + " FROM person p";
-  if (family_name_order)
-    sql +=
-        " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = p.id "
-        "ORDER BY n2.preferred DESC, n2.id LIMIT 1)";
   // Without typed text or ids the page is a plain walk of the order's
   // index: a condition that holds for every row would still be tested on
   // each one skipped by the offset. The parameters stay in the text, as
   // constants, so the bindings are the same in every form.
-  sql += " WHERE ";
-  sql += typed.empty() ? "?1 IS NOT NULL" : tools::like_condition("p.display_name", 1);
-  sql += ids ? " AND p.id IN (SELECT value FROM json_each(?4))" : " AND ?4 IS NULL";
-  sql += " ORDER BY ";
-  sql += family_name_order ? "COALESCE(NULLIF(n.surname,''), p.display_name) COLLATE NOCASE,"
-                             " COALESCE(n.given,'') COLLATE NOCASE, p.id"
-                           : "p.display_name COLLATE NOCASE, p.id";
-  sql += " LIMIT ?2 OFFSET ?3";
+  auto where = [&](std::string_view person) {
+    std::string text = " WHERE ";
+    text += typed.empty() ? "?1 IS NOT NULL" : tools::like_condition(std::string(person) + ".display_name", 1);
+    text += ids ? " AND " + std::string(person) + ".id IN (SELECT value FROM json_each(?4))" : " AND ?4 IS NULL";
+    return text;
+  };
+
+  std::string sql;
+  if (family_name_order) {
+    // The first name of the person (preferred first, then by id) gives the
+    // family-name order, which no index holds: every person is sorted. The
+    // sort carries only the id and the two keys, and the page's own rows
+    // are read after it, so a page deep in the list does not drag every
+    // person's row through the sort.
+    sql = "SELECT " + std::string(kSummaryColumns) +
+          " FROM (SELECT q.id AS page_id, COALESCE(NULLIF(n.surname,''), q.display_name) AS family_key,"
+          " COALESCE(n.given,'') AS given_key FROM person q"
+          " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = q.id "
+          "ORDER BY n2.preferred DESC, n2.id LIMIT 1)" +
+          where("q") +
+          " ORDER BY family_key COLLATE NOCASE, given_key COLLATE NOCASE, q.id LIMIT ?2 OFFSET ?3) page"
+          " JOIN person p ON p.id = page.page_id"
+          " ORDER BY page.family_key COLLATE NOCASE, page.given_key COLLATE NOCASE, p.id";
+  } else {
+    // The default order needs no name and runs on the display-name index.
+    sql = "SELECT " + std::string(kSummaryColumns) + " FROM person p" + where("p") +
+          " ORDER BY p.display_name COLLATE NOCASE, p.id LIMIT ?2 OFFSET ?3";
+  }
   return collect_rows<PersonSummary>(doc, sql, {pattern, limit, offset, id_filter}, person_summary_from_row);
 }
 

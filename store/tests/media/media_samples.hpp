@@ -6,7 +6,6 @@
 
 namespace qvl::store::testing {
 
-inline const std::filesystem::path media_samples =
-    std::filesystem::path(QVL_FIXTURES_DIR) / "gedcom" / "torture55";
+inline const std::filesystem::path media_samples = std::filesystem::path(QVL_FIXTURES_DIR) / "gedcom" / "torture55";
 
 }  // namespace qvl::store::testing
