@@ -732,6 +732,8 @@ function Workspace(props: WorkspaceProps) {
         onShowTree={() => commands["view-tree"]?.run()}
         onChanged={props.onChanged}
         onFind={() => commands.find?.run()}
+        onEvidence={() => commands["view-sources"]?.run()}
+        onShellCommand={(id) => commands[id]?.run()}
       />
     );
   if (workspace === "people" && tree)

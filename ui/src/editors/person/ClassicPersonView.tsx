@@ -101,7 +101,7 @@ function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; select
   );
 }
 
-function FactEditorPanel(props: { person: EditedPerson; fact: EditedFact; spouse: EditedRelative | null; readOnly: boolean; onChanged: () => void; onDeleted: () => void }) {
+export function FactEditorPanel(props: { person: EditedPerson; fact: EditedFact; spouse: EditedRelative | null; readOnly: boolean; onChanged: () => void; onDeleted: () => void }) {
   const { person, fact } = props;
   const action = useCommandAction(props.onChanged);
   const editor = useFactFieldEditor({
