@@ -283,6 +283,22 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.equal(await undoFromMenu(page), "Undid: Change relationships");
     assert.equal(await divorced(), divorcedBefore);
 
+    // The timeline card of the classic person view: her events in order with her age, narrowed by type.
+    await page.keyboard.press("Control+2");
+    await page.getByRole("navigation", { name: "Open in the Person view" }).getByRole("button", { name: /^Facts/ }).click();
+    const personView = page.getByRole("dialog", { name: /^Beatrice Mary Victoria/ });
+    await personView.getByRole("tab", { name: "Timeline" }).click();
+    const timeline = personView.getByRole("region", { name: "Timeline — Beatrice Mary Victoria" });
+    const timelineRows = timeline.locator("tbody tr");
+    await timelineRows.first().waitFor();
+    assert.match(await timelineRows.first().innerText(), /^1857\s+0\s+Birth\s+14 Apr 1857 — Buckingham/);
+    assert.match(await timeline.getByText(/ events · 1857–1944$/).innerText(), /^\d+ events · 1857–1944$/);
+    assert.match(await timelineRows.filter({ hasText: "Death" }).innerText(), /^1944\s+87\s+Death/);
+    await screenshot(page, "profile-timeline-classic");
+    await timeline.getByRole("searchbox", { name: "Filter by event type…" }).fill("deat");
+    await timeline.getByText("1 event · 1857–1944").waitFor();
+    await personView.getByRole("button", { name: "Close dialog" }).click();
+
     await runMenu(page, "Edit", "Manage Sources…");
     await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 2").waitFor();
     await screenshot(page, "profile-sources-manager-classic");

@@ -20,6 +20,7 @@ import { IdentityCard } from "../names/IdentityCard";
 import { NameEntry } from "../names/NameEntry";
 import { SexSelect } from "../names/SexSelect";
 import { FamilyLinkTable } from "../relatives/FamilyLinkTable";
+import { PersonTimelineCard } from "../../profile/PersonTimelineCard";
 import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "./editedPerson";
 
 export interface ClassicPersonViewProps {
@@ -151,7 +152,7 @@ export function FactEditorPanel(props: { person: EditedPerson; fact: EditedFact;
   );
 }
 
-export type SupportTab = "notes" | "media" | "links";
+export type SupportTab = "notes" | "media" | "links" | "timeline";
 
 export function ClassicPersonView({ person, initialSupport = "notes", revision, readOnly, onChanged, onSelect }: ClassicPersonViewProps) {
   const [tab, setTab] = useState<"facts" | "relationships">("facts");
@@ -291,6 +292,7 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
               ["notes", "Notes", person.notes?.length ?? 0],
               ["media", "Media", 0],
               ["links", "Web Links", 0],
+              ["timeline", "Timeline", 0],
             ] as const
           ).map(([key, text, count]) => (
             <button key={key} type="button" role="tab" aria-selected={support === key} onClick={() => setSupport(key)}>
@@ -301,6 +303,7 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
         {support === "notes" && <NotesArea target={{ kind: "person", id: person.id }} notes={person.notes ?? []} onChanged={onChanged} disabled={readOnly} />}
         {support === "media" && <PersonMedia personId={person.id} revision={revision} onChanged={onChanged} disabled={readOnly} />}
         {support === "links" && <RecordAttachments target={{ kind: "person", id: person.id }} revision={revision} onChanged={onChanged} />}
+        {support === "timeline" && <PersonTimelineCard personId={person.id} reloadKey={revision} />}
       </section>
       {identity && (
         <Dialog title="Names and privacy" onClose={() => setIdentity(false)}>
