@@ -439,7 +439,9 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
         <div className="m-profile__side">
           <Section id="family" title="Family">
             {editing ? (
-              <FamilyLinkTable person={person} onChanged={props.onChanged} onSelect={props.onSelect} readOnly={props.readOnly} />
+              <div className="m-profile__scroll">
+                <FamilyLinkTable person={person} onChanged={props.onChanged} onSelect={props.onSelect} readOnly={props.readOnly} />
+              </div>
             ) : (
               <ProfileFamily
                 detail={detail}
