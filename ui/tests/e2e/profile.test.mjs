@@ -299,6 +299,20 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await timeline.getByText("1 event · 1857–1944").waitFor();
     await personView.getByRole("button", { name: "Close dialog" }).click();
 
+    // The classic index limited by a one-criterion filter.
+    const annes = (await q.call("evaluate_person_filter", { conditions: [{ kind: "criteria", include: true, criterion: { subject: "name", field: null, condition: "contains", value: "Anne", matchAll: true, alternate: false } }] })).ids.length;
+    await page.getByRole("button", { name: "Filter…" }).click();
+    await filter.getByText(/Individuals included in list: 3\d\d\d/).waitFor();
+    await criteria(async (dialog) => {
+      await dialog.getByLabel("Search Where:").selectOption("name");
+      await dialog.getByLabel("Value:").fill("Anne");
+    });
+    await filter.getByText(`Individuals included in filter: ${annes}`).waitFor();
+    await filter.getByRole("button", { name: "Apply" }).click();
+    await page.getByRole("heading", { name: `Index: ${annes}` }).waitFor();
+    await page.getByRole("listbox", { name: "People" }).getByRole("option", { name: /Anne/ }).first().waitFor();
+    await screenshot(page, "profile-filtered-index-classic");
+
     await runMenu(page, "Edit", "Manage Sources…");
     await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 2").waitFor();
     await screenshot(page, "profile-sources-manager-classic");
