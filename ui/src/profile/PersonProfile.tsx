@@ -73,8 +73,8 @@ export interface PersonProfileProps {
   onFind?: () => void;
   /** Opens the Sources workspace on a record's evidence. */
   onEvidence?: (target: EvidenceTarget) => void;
-  /** The shell's command handler, for the historical events and research tasks. */
-  onShellCommand?: (id: "historical-events" | "tasks") => void;
+  /** The shell's commands the profile can run; an absent one greys out its item. */
+  shellCommands?: { historicalEvents?: () => void; tasks?: () => void };
   onEditPerson?: (id: number) => void;
   onEditRelationship?: (relationshipId: number) => void;
 }
@@ -309,7 +309,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
                 partner: shown ? shown.person.display_name : null,
                 spouseCount: detail.spouses.length,
                 showHistory,
-                withShell: Boolean(props.onShellCommand),
+                withShell: Boolean(props.shellCommands),
               },
               {
                 toggleBookmark: () => void action.run(() => lists.toggleBookmark({ id: detail.id, name })),
@@ -318,8 +318,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
                 editRelationship: props.onEditRelationship && shown ? () => props.onEditRelationship?.(shown.relationship_id) : undefined,
                 spouseOrder: () => setSpouseOrder(true),
                 toggleHistory,
-                manageHistory: () => props.onShellCommand?.("historical-events"),
-                allTasks: () => props.onShellCommand?.("tasks"),
+                manageHistory: props.shellCommands?.historicalEvents,
+                allTasks: props.shellCommands?.tasks,
                 print: () => window.print(),
                 deletePerson: () => void deletePerson(),
               },
@@ -469,8 +469,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             id="research"
             title="Research"
             aside={
-              props.onShellCommand && (
-                <button type="button" className="link" aria-label="All research tasks" onClick={() => props.onShellCommand?.("tasks")}>
+              props.shellCommands?.tasks && (
+                <button type="button" className="link" aria-label="All research tasks" onClick={props.shellCommands.tasks}>
                   All tasks
                 </button>
               )

@@ -39,8 +39,8 @@ export interface MoreMenuActions {
   editRelationship?: () => void;
   spouseOrder: () => void;
   toggleHistory: () => void;
-  manageHistory: () => void;
-  allTasks: () => void;
+  manageHistory?: () => void;
+  allTasks?: () => void;
   print: () => void;
   deletePerson: () => void;
 }
@@ -53,8 +53,8 @@ export function moreItems(state: MoreMenuState, actions: MoreMenuActions): MenuB
   const relationship = state.partner === null ? "Edit relationship…" : `Edit relationship with ${partnerLabel(state.partner)}…`;
   const shellItems: MenuButtonItem[] = state.withShell
     ? [
-        { label: "Manage historical events…", run: actions.manageHistory },
-        { label: "All research tasks…", run: actions.allTasks },
+        { label: "Manage historical events…", disabled: !actions.manageHistory, run: () => actions.manageHistory?.() },
+        { label: "All research tasks…", disabled: !actions.allTasks, run: () => actions.allTasks?.() },
       ]
     : [];
   return [

@@ -733,7 +733,7 @@ function Workspace(props: WorkspaceProps) {
         onChanged={props.onChanged}
         onFind={() => commands.find?.run()}
         onEvidence={() => commands["view-sources"]?.run()}
-        onShellCommand={(id) => commands[id]?.run()}
+        shellCommands={{ historicalEvents: commands["historical-events"]?.run, tasks: commands.tasks?.run }}
       />
     );
   if (workspace === "people" && tree)

@@ -81,6 +81,7 @@ describe("the profile's More menu", () => {
   });
   it("leaves out the shell's items without a shell and greys out dialogs the program lacks", () => {
     const items = shown(moreItems({ ...base, withShell: false }, { ...actions, editPerson: undefined, editRelationship: undefined }));
+    expect(shown(moreItems(base, { ...actions, manageHistory: undefined }))).toContain("Manage historical events… (off)");
     expect(items).not.toContain("Manage historical events…");
     expect(items).not.toContain("All research tasks…");
     expect(items).toContain("Edit person… (off)");
