@@ -1,10 +1,11 @@
 // The filter bar as the People workspace mounts it: it keeps the tree's
-// "index_filter" setting and the saved smart filters, and counts the persons
-// the applied filter holds.
+// "index_filter" setting and the saved smart filters, and hands the persons
+// the applied filter holds to the index.
 import { useEffect, useState } from "react";
 import { uiSettingSet } from "../api/commands";
 import { useCommandQuery } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import type { IndexIdFilter } from "../people/index/PeopleIndex";
 import { effectiveConditions, parseIndexFilter, type IndexFilterState, type SmartFilter } from "./filterState";
 import { IndexFilterBar } from "./IndexFilterBar";
 
@@ -13,9 +14,11 @@ export interface IndexFilterControlsProps {
   revision: number;
   readOnly: boolean;
   onChanged: () => void;
+  /** The applied filter's persons (null ids while it is evaluated), or null when none is applied. */
+  onFilter?: (filter: IndexIdFilter | null) => void;
 }
 
-export function IndexFilterControls({ treePath, revision, readOnly, onChanged }: IndexFilterControlsProps) {
+export function IndexFilterControls({ treePath, revision, readOnly, onChanged, onFilter }: IndexFilterControlsProps) {
   const stored = useCommandQuery<string | null>("ui_setting_get", { name: "index_filter" }, 0, true);
   const filters = useCommandQuery<SmartFilter[]>("smart_filters", {}, revision);
   const [state, setState] = useState<IndexFilterState | null>(null);
@@ -25,6 +28,8 @@ export function IndexFilterControls({ treePath, revision, readOnly, onChanged }:
   const effective = effectiveConditions(shown, filters.data ?? []);
   const counting = shown.applied && effective.length > 0;
   const evaluation = useCommandQuery<{ ids: number[] }>("evaluate_person_filter", { conditions: effective }, revision, counting);
+  const ids = counting ? (evaluation.data?.ids ?? null) : null;
+  useEffect(() => onFilter?.(counting ? { ids } : null), [counting, ids, onFilter]);
 
   const changeState = (next: IndexFilterState) => {
     setState(next);

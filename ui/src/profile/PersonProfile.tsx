@@ -1,8 +1,8 @@
 // The modern person profile: one person's life told as a dated chronology
 // with numbered source footnotes, beside the family, notes, media and
-// research, and the "Search the web" block. It reads; the editors it opens
-// make the changes.
-import { useMemo, useState, type ReactNode } from "react";
+// research, and the "Search the web" block. "Edit" turns each section into
+// its editor in place; the editors make the changes.
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { openWebLink } from "../api/commands";
 import { invoke } from "../api/bridge";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
@@ -25,15 +25,23 @@ import { useBatch } from "./useBatch";
 import { WebSearchBlock } from "./WebSearchBlock";
 import { citationChoices, type CitationChoice } from "./citationChoices";
 import { CitationEditorDialog } from "../sources/CitationEditorDialog";
+import { AddFactDialog } from "../editors/facts/AddFactDialog";
+import type { EditedFact, EditedPerson, EditedRelative } from "../editors/person/editedPerson";
+import { NewPersonCard } from "../editors/person/NewPersonCard";
+import { FamilyLinkTable } from "../editors/relatives/FamilyLinkTable";
+import { AddRelativeDialog } from "../editors/relatives/AddRelativeDialog";
+import type { RelativeRole } from "../editors/relatives/attachRequest";
+import { PersonMedia } from "../editors/media/PersonMedia";
+import { NotesArea } from "../notes/NotePanels";
+import { RecordAttachments } from "../panels/RecordAttachments";
+import { ColorCodingButton } from "../people/workspace/ColorCodingButton";
+import { SpouseOrderDialog } from "../people/workspace/SpouseOrderDialog";
+import { deleteConfirmation, deleteConfirmedPerson } from "../people/workspace/deletePerson";
+import { ProfileEditLists, type EditSelection } from "./ProfileEditLists";
+import { ProfileFamily, type CoupleAnswer, type FamilyLink } from "./ProfileFamily";
+import { ProfileMedia } from "./ProfileMedia";
+import { addRelativeItems, moreItems } from "./profileMenus";
 import "./profile.css";
-
-interface FamilyLink {
-  relationship_id: number;
-  person: ChronologyPerson & { display_name: string; sex: string };
-  nature?: string | null;
-  preferred?: boolean;
-  child_order?: number;
-}
 
 export interface ProfileDetail {
   id: number;
@@ -49,11 +57,10 @@ export interface ProfileDetail {
   citation_count: number;
 }
 
-interface RelationshipAnswer {
-  relationship: { id: number };
-  facts: ChronologyFact[];
-  couple_type?: string | null;
-  couple_status?: string | null;
+/** A record whose evidence the Sources workspace is to show. */
+export interface EvidenceTarget {
+  kind: "person" | "fact";
+  id: number;
 }
 
 export interface PersonProfileProps {
@@ -64,21 +71,26 @@ export interface PersonProfileProps {
   onShowTree: () => void;
   onChanged: () => void;
   onFind?: () => void;
+  /** Opens the Sources workspace on a record's evidence. */
+  onEvidence?: (target: EvidenceTarget) => void;
+  /** The shell's commands the profile can run; an absent one greys out its item. */
+  shellCommands?: { historicalEvents?: () => void; tasks?: () => void };
+  onEditPerson?: (id: number) => void;
+  onEditRelationship?: (relationshipId: number) => void;
+}
+
+/** Where a key press may leave edit mode: not inside a field, dialog, menu or an open popup. */
+function leavesEditMode(event: KeyboardEvent): boolean {
+  if (event.key !== "Escape" || event.defaultPrevented) return false;
+  const target = event.target instanceof Element ? event.target : null;
+  if (!target) return true;
+  if (target.closest("input, textarea, select, [contenteditable=''], [contenteditable='true'], dialog, [role='dialog'], [role='menu']")) return false;
+  return target.getAttribute("aria-expanded") !== "true";
 }
 
 const HISTORY_KEY = "quorvel-timeline-history";
 
 const displayed = (fact: ChronologyFact): ChronologyFact => ({ ...fact, date: fact.date_raw ? { display: formatDate(fact.date_raw) } : null });
-const yearOfText = (text: string | null | undefined) => /(?<!\d)(\d{3,4})(?!\d)/.exec(text ?? "")?.[1] ?? null;
-
-function lifeYears(person: { birth?: string | null; death?: string | null }): string {
-  const birth = yearOfText(person.birth);
-  const death = yearOfText(person.death);
-  if (birth && death) return `${birth}–${death}`;
-  if (birth) return `b. ${birth}`;
-  if (death) return `d. ${death}`;
-  return "";
-}
 
 function Section({ id, title, aside, children }: { id: string; title: string; aside?: ReactNode; children: ReactNode }) {
   return (
@@ -128,10 +140,36 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const [showHistory, setShowHistory] = useState(() => readLocal(HISTORY_KEY) !== "0");
   const action = useCommandAction(props.onChanged);
   const [citing, setCiting] = useState<CitationChoice | null>(null);
+  const [editing, setEditing] = useState(false);
+  const [selection, setSelection] = useState<EditSelection | null>(null);
+  const [addingFact, setAddingFact] = useState(false);
+  const [adding, setAdding] = useState<RelativeRole | null>(null);
+  const [spouseOrder, setSpouseOrder] = useState(false);
+  const [shownSpouse, setShownSpouse] = useState<number | null>(null);
+  const toggle = useRef<HTMLButtonElement>(null);
+  const person = detail as unknown as EditedPerson;
+  // A new person starts out of edit mode, on their first spouse.
+  useEffect(() => {
+    setEditing(false);
+    setSelection(null);
+    setAddingFact(false);
+    setShownSpouse(null);
+  }, [detail.id]);
+  useEffect(() => {
+    if (!editing) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (!leavesEditMode(event)) return;
+      setEditing(false);
+      toggle.current?.focus();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [editing]);
+  const shown = detail.spouses.find((spouse) => spouse.relationship_id === shownSpouse) ?? detail.spouses[0] ?? null;
 
   const facts = useMemo(() => detail.facts.map(displayed), [detail.facts]);
   const spouseKeys = useMemo(() => detail.spouses.map((spouse) => String(spouse.relationship_id)), [detail.spouses]);
-  const couples = useBatch(spouseKeys, (key) => invoke("get_relationship", { id: Number(key) }) as Promise<RelationshipAnswer>, revision);
+  const couples = useBatch(spouseKeys, (key) => invoke("get_relationship", { id: Number(key) }) as Promise<CoupleAnswer>, revision);
   const span = lifetimeSpan(facts, new Date().getFullYear());
   const events = useCommandQuery<HistoricalEvent[]>("historical_events_within", span ?? { from: 0, to: 0 }, revision, span !== null && showHistory);
 
@@ -184,7 +222,32 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   };
   const bookmarked = lists.isBookmarked(detail.id);
   const isHome = lists.homeId === detail.id;
-  const status = [isHome ? "Home person" : relation, props.readOnly ? "Privatized file: read only" : null].filter(Boolean).join(" · ");
+  const status = [isHome ? "Home person" : relation, props.readOnly ? "Privatized file: read only" : null, editing ? "Editing" : null].filter(Boolean).join(" · ");
+  const addRelative = (role: RelativeRole) => setAdding(role);
+  const created = (id: number) => {
+    setAdding(null);
+    props.onChanged();
+    props.onSelect(id);
+  };
+  const deletePerson = async () => {
+    if (!window.confirm(deleteConfirmation(name))) return;
+    await action.run(() => deleteConfirmedPerson(detail.id));
+  };
+  const editedOrder = useMemo(
+    () =>
+      [...chronology.dated, ...chronology.undated.map((fact) => ({ kind: "fact" as const, fact, alternate: false, spouse: undefined }))].flatMap((entry) =>
+        entry.kind === "fact" && entry.spouse === undefined ? [{ fact: detail.facts.find((each) => each.id === entry.fact.id) as unknown as EditedFact, alternate: entry.alternate }] : [],
+      ),
+    [chronology, detail.facts],
+  );
+  const editedCouples = detail.spouses.map((spouse) => ({
+    spouse: spouse as unknown as EditedRelative,
+    facts: (couples.results.get(String(spouse.relationship_id))?.facts ?? []) as unknown as EditedFact[],
+  }));
+  const viewSource = (key: string) => {
+    const target: EvidenceTarget = key === "person" ? { kind: "person", id: detail.id } : { kind: "fact", id: Number(key.slice(1)) };
+    props.onEvidence?.(target);
+  };
 
   return (
     <article className="m-profile" aria-label={`Profile of ${name}`}>
@@ -220,17 +283,47 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
           <button type="button" onClick={props.onShowTree}>
             Show in tree
           </button>
+          {!props.readOnly && (
+            <>
+              <button
+                ref={toggle}
+                type="button"
+                aria-pressed={editing}
+                title={editing ? "Done editing (Esc)" : "Edit facts, family, notes, media and research"}
+                onClick={() => setEditing(!editing)}
+              >
+                {editing ? "Done" : "Edit"}
+              </button>
+              <MenuButton label="Add relative" items={addRelativeItems(person.parents, addRelative)} />
+              <ColorCodingButton personId={detail.id} personName={name} revision={revision} onChanged={props.onChanged} />
+            </>
+          )}
           <MenuButton
             label="More"
             align="right"
-            items={[
-              { label: "Bookmark", checked: bookmarked, run: () => void action.run(() => lists.toggleBookmark({ id: detail.id, name })) },
-              { label: "Set as home person", checked: isHome, disabled: props.readOnly || isHome, run: () => void action.run(() => lists.setHome(detail.id)) },
-              "separator",
-              { label: "Show historical events", checked: showHistory, run: toggleHistory },
-              "separator",
-              { label: "Print…", run: () => window.print() },
-            ]}
+            items={moreItems(
+              {
+                bookmarked,
+                isHome,
+                readOnly: props.readOnly,
+                partner: shown ? shown.person.display_name : null,
+                spouseCount: detail.spouses.length,
+                showHistory,
+                withShell: Boolean(props.shellCommands),
+              },
+              {
+                toggleBookmark: () => void action.run(() => lists.toggleBookmark({ id: detail.id, name })),
+                setHome: () => void action.run(() => lists.setHome(detail.id)),
+                editPerson: props.onEditPerson && (() => props.onEditPerson?.(detail.id)),
+                editRelationship: props.onEditRelationship && shown ? () => props.onEditRelationship?.(shown.relationship_id) : undefined,
+                spouseOrder: () => setSpouseOrder(true),
+                toggleHistory,
+                manageHistory: props.shellCommands?.historicalEvents,
+                allTasks: props.shellCommands?.tasks,
+                print: () => window.print(),
+                deletePerson: () => void deletePerson(),
+              },
+            )}
           />
         </div>
       </header>
@@ -249,11 +342,44 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             }
           >
             <ErrorBanner error={couples.error ?? citations.error} />
-            <LifeList chronology={chronology} homeCountry={homeCountry} superscripts={superscripts} onSelect={props.onSelect} />
+            {editing ? (
+              <ProfileEditLists
+                person={person}
+                ordered={editedOrder}
+                couples={editedCouples}
+                homeCountry={homeCountry}
+                selection={selection}
+                revision={revision}
+                readOnly={props.readOnly}
+                onSelection={setSelection}
+                onAddFact={() => setAddingFact(true)}
+                onChanged={props.onChanged}
+              />
+            ) : (
+              <LifeList
+                chronology={chronology}
+                homeCountry={homeCountry}
+                superscripts={superscripts}
+                onSelect={props.onSelect}
+                onAddFact={
+                  props.readOnly
+                    ? undefined
+                    : () => {
+                        setEditing(true);
+                        setAddingFact(true);
+                      }
+                }
+              />
+            )}
           </Section>
           <Section id="notes" title="Notes">
-            {detail.notes.length === 0 ? (
-              <p className="m-profile__empty">No notes yet.</p>
+            {editing ? (
+              <NotesArea target={{ kind: "person", id: detail.id }} notes={detail.notes} onChanged={props.onChanged} disabled={props.readOnly} />
+            ) : detail.notes.length === 0 ? (
+              <>
+                <p className="m-profile__empty">No notes yet.</p>
+                {!props.readOnly && <EditButton label="Add a note" onClick={() => setEditing(true)} />}
+              </>
             ) : (
               detail.notes.map((note) => (
                 <div key={note.id} className="m-profile-note">
@@ -280,14 +406,31 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
               )
             }
           >
+            {editing && (
+              <p className="m-profile__hint">
+                Sources are cited on each fact above: open a fact, then use New under its sources. Citations for the person as a whole are under Name.
+              </p>
+            )}
             {footnotes.notes.length === 0 ? (
-              <p className="m-profile__empty">No sources cited yet.</p>
+              <>
+                <p className="m-profile__empty">No sources cited yet.</p>
+                {!props.readOnly && <EditButton label="Cite a source" onClick={() => setCiting(citationChoices(detail.id, chronology)[0]!)} />}
+              </>
             ) : (
               <ol className="m-profile-footnotes">
                 {footnotes.notes.map((note) => (
                   <li key={note.n} id={`m-fn-${note.n}`} tabIndex={-1}>
                     {footnoteText(note.citation)}
-                    {note.citation.certainty ? ` ${certaintyLabel(note.citation.certainty)}.` : ""}
+                    {note.citation.certainty ? ` ${certaintyLabel(note.citation.certainty)}.` : ""}{" "}
+                    <button
+                      type="button"
+                      className="link"
+                      aria-label={`View source ${note.n} in Library, Sources`}
+                      disabled={!props.onEvidence}
+                      onClick={() => viewSource(note.firstKey)}
+                    >
+                      View source
+                    </button>
                   </li>
                 ))}
               </ol>
@@ -296,14 +439,79 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
         </div>
         <div className="m-profile__side">
           <Section id="family" title="Family">
-            <FamilyView detail={detail} couples={couples.results} onSelect={props.onSelect} />
+            {editing ? (
+              <div className="m-profile__scroll">
+                <FamilyLinkTable person={person} onChanged={props.onChanged} onSelect={props.onSelect} readOnly={props.readOnly} />
+              </div>
+            ) : (
+              <ProfileFamily
+                detail={detail}
+                couples={couples.results}
+                shownSpouse={shown?.relationship_id ?? null}
+                readOnly={props.readOnly}
+                onSelect={props.onSelect}
+                onShowSpouse={setShownSpouse}
+                onSpouseOrder={() => setSpouseOrder(true)}
+                onAdd={addRelative}
+              />
+            )}
           </Section>
-          <Section id="research" title="Research">
-            <ResearchView personId={detail.id} revision={revision} />
+          <Section id="media" title="Media">
+            {editing ? (
+              <PersonMedia personId={detail.id} revision={revision} onChanged={props.onChanged} disabled={props.readOnly} />
+            ) : (
+              <>
+                <ProfileMedia personId={detail.id} revision={revision} />
+                {!props.readOnly && <EditButton label="Add media" onClick={() => setEditing(true)} />}
+              </>
+            )}
+          </Section>
+          <Section
+            id="research"
+            title="Research"
+            aside={
+              props.shellCommands?.tasks && (
+                <button type="button" className="link" aria-label="All research tasks" onClick={props.shellCommands.tasks}>
+                  All tasks
+                </button>
+              )
+            }
+          >
+            {editing ? (
+              <RecordAttachments target={{ kind: "person", id: detail.id }} revision={revision} onChanged={props.onChanged} />
+            ) : (
+              <ResearchView personId={detail.id} revision={revision} onAdd={props.readOnly ? undefined : () => setEditing(true)} />
+            )}
             <WebSearchBlock person={detail} name={givenAndSurname(detail)} />
           </Section>
         </div>
       </div>
+      {addingFact && (
+        <AddFactDialog
+          person={person}
+          coupleId={shown?.relationship_id ?? null}
+          onClose={() => setAddingFact(false)}
+          onAdded={(id) => {
+            setAddingFact(false);
+            setEditing(true);
+            setSelection(id);
+            props.onChanged();
+          }}
+        />
+      )}
+      {adding === "unrelated" && <NewPersonCard onClose={() => setAdding(null)} onCreated={created} />}
+      {adding !== null && adding !== "unrelated" && <AddRelativeDialog role={adding} person={person} onClose={() => setAdding(null)} onCreated={created} />}
+      {spouseOrder && (
+        <SpouseOrderDialog
+          personId={detail.id}
+          revision={revision}
+          onClose={() => setSpouseOrder(false)}
+          onSaved={() => {
+            setSpouseOrder(false);
+            props.onChanged();
+          }}
+        />
+      )}
       {citing && (
         <CitationEditorDialog
           title={`Add Source Citation for ${citing.factLabel} of ${name}`}
@@ -329,14 +537,29 @@ function PersonLink({ person, onSelect }: { person: { id: number; display_name?:
   );
 }
 
+function EditButton({ label, onClick }: { label: string; onClick: () => void }) {
+  return (
+    <button type="button" className="link m-profile__add" onClick={onClick}>
+      {label}
+    </button>
+  );
+}
+
 function LifeList(props: {
   chronology: ReturnType<typeof buildChronology>;
   homeCountry: string;
   superscripts: (key: string) => ReactNode;
   onSelect: (id: number) => void;
+  onAddFact?: () => void;
 }) {
   const { chronology } = props;
-  if (chronology.dated.length === 0 && chronology.undated.length === 0) return <p className="m-profile__empty">No facts recorded yet.</p>;
+  if (chronology.dated.length === 0 && chronology.undated.length === 0)
+    return (
+      <>
+        <p className="m-profile__empty">No facts recorded yet.</p>
+        {props.onAddFact && <EditButton label="Add a fact" onClick={props.onAddFact} />}
+      </>
+    );
   const factRow = (entry: ChronologyEntry & { kind: "fact" }) => {
     const fact = entry.fact;
     const display = fact.date?.display ?? "";
@@ -424,94 +647,6 @@ function joinParts(parts: ReactNode[]): ReactNode[] {
   return parts.flatMap((part, index) => (index === 0 ? [part] : [" · ", part]));
 }
 
-function FamilyView({ detail, couples, onSelect }: { detail: ProfileDetail; couples: ReadonlyMap<string, RelationshipAnswer>; onSelect: (id: number) => void }) {
-  const parents = [...preferredParentSet(detail.parents)].sort((a, b) => sexRank(a.person.sex) - sexRank(b.person.sex));
-  if (!detail.parents.length && !detail.spouses.length && !detail.children.length && !detail.siblings.length)
-    return <p className="m-profile__empty">No family recorded yet.</p>;
-  const children = [...detail.children].sort((a, b) => (a.child_order ?? 0) - (b.child_order ?? 0));
-  const byCouple = detail.spouses.length > 1;
-  const spouseName = (relationshipId: number) => detail.spouses.find((spouse) => spouse.relationship_id === relationshipId)?.person.display_name;
-  const groups = byCouple ? [...new Set(children.map((child) => child.relationship_id))] : [null];
-  return (
-    <div className="m-family">
-      <h3>Parents</h3>
-      {parents.length === 0 ? (
-        <p className="m-profile__empty">No parents recorded.</p>
-      ) : (
-        <ul>
-          {parents.map((parent) => (
-            <li key={parent.person.id}>
-              <PersonLink person={parent.person} onSelect={onSelect} /> <span className="m-family__years">{lifeYears(parent.person)}</span>
-              {parent.nature && parent.nature !== "birth" ? <span className="m-family__years"> {parent.nature.toLowerCase()}</span> : null}
-            </li>
-          ))}
-        </ul>
-      )}
-      {detail.siblings.length > 0 && (
-        <>
-          <h3>Siblings</h3>
-          <ul>
-            {detail.siblings.map((sibling) => (
-              <li key={sibling.id}>
-                <PersonLink person={sibling} onSelect={onSelect} /> <span className="m-family__years">{lifeYears(sibling)}</span>
-              </li>
-            ))}
-          </ul>
-        </>
-      )}
-      <h3>{detail.spouses.length > 1 ? "Spouses" : "Spouse"}</h3>
-      {detail.spouses.length === 0 ? (
-        <p className="m-profile__empty">No spouse recorded.</p>
-      ) : (
-        <ul>
-          {detail.spouses.map((spouse) => (
-            <li key={spouse.relationship_id}>
-              <PersonLink person={spouse.person} onSelect={onSelect} /> <span className="m-family__years">{marriageLine(couples.get(String(spouse.relationship_id)))}</span>
-            </li>
-          ))}
-        </ul>
-      )}
-      <h3>Children</h3>
-      {children.length === 0 ? (
-        <p className="m-profile__empty">No children recorded.</p>
-      ) : (
-        groups.map((group) => (
-          <div key={group ?? "all"}>
-            {byCouple && <h4>{spouseName(group!) ? `With ${spouseName(group!)}` : "No other parent recorded"}</h4>}
-            <ul>
-              {children
-                .filter((child) => group === null || child.relationship_id === group)
-                .map((child) => (
-                  <li key={`${child.relationship_id}:${child.person.id}`}>
-                    <PersonLink person={child.person} onSelect={onSelect} /> <span className="m-family__years">{lifeYears(child.person)}</span>
-                  </li>
-                ))}
-            </ul>
-          </div>
-        ))
-      )}
-    </div>
-  );
-}
-
-function sexRank(sex: string): number {
-  return sex === "Male" ? 0 : sex === "Female" ? 2 : 1;
-}
-
-function marriageLine(couple: RelationshipAnswer | undefined): string {
-  if (!couple) return "";
-  const marriages = couple.facts.filter((fact) => fact.tag === "MARR");
-  const marriage = marriages.find((fact) => fact.preferred) ?? marriages[0];
-  const parts: string[] = [];
-  if (marriage) {
-    const place = (marriage.place ?? "").split(",")[0]?.trim();
-    parts.push(`m. ${marriage.date_raw ? formatDate(marriage.date_raw) : "date unknown"}${place ? `, ${place}` : ""}`);
-  }
-  if (couple.couple_type && couple.couple_type !== "spouse") parts.push(coupleTypeLabel(couple.couple_type).toLowerCase());
-  if (couple.couple_status && couple.couple_status !== "ongoing") parts.push(coupleStatusLabel(couple.couple_status).toLowerCase());
-  return parts.join(" ");
-}
-
 interface TaskRow {
   id: number;
   text?: string;
@@ -524,13 +659,19 @@ interface WebLinkRow {
   title?: string | null;
 }
 
-function ResearchView({ personId, revision }: { personId: number; revision: number }) {
+function ResearchView({ personId, revision, onAdd }: { personId: number; revision: number; onAdd?: () => void }) {
   const target = { kind: "person", id: personId };
   const tasks = useCommandQuery<TaskRow[]>("list_tasks", { target, showCompleted: false }, revision);
   const links = useCommandQuery<WebLinkRow[]>("list_web_links", { target }, revision);
   const action = useCommandAction();
   const openable = (url: string) => /^https?:\/\/[^/\s]+/i.test(url);
-  if (!tasks.data?.length && !links.data?.length) return <p className="m-profile__empty">No open tasks or web links.</p>;
+  if (!tasks.data?.length && !links.data?.length)
+    return (
+      <>
+        <p className="m-profile__empty">No open tasks or web links.</p>
+        {onAdd && <EditButton label="Add a task or web link" onClick={onAdd} />}
+      </>
+    );
   return (
     <div className="m-research">
       <ErrorBanner error={action.error ?? tasks.error ?? links.error} onDismiss={action.clearError} />

@@ -754,6 +754,8 @@ function Workspace(props: WorkspaceProps) {
         onShowTree={() => commands["view-tree"]?.run()}
         onChanged={props.onChanged}
         onFind={() => commands.find?.run()}
+        onEvidence={() => commands["view-sources"]?.run()}
+        shellCommands={{ historicalEvents: commands["historical-events"]?.run, tasks: commands.tasks?.run }}
       />
     );
   if (workspace === "people" && tree)

@@ -78,11 +78,22 @@ test("a three-criterion filter on 100,000 persons shows its result in under 500 
       { timeout: 60_000, polling: "raf" },
     );
     const sentBefore = q.sent.length;
+    // Where the wait goes: each evaluation's round trip as the page sees it.
+    const trips = [];
+    const sentAt = new Map();
+    const onRequest = (request) => request.url().endsWith("/ipc/evaluate_person_filter") && sentAt.set(request, performance.now());
+    const onFinished = (request) => sentAt.has(request) && trips.push([sentAt.get(request), performance.now()]);
+    page.on("request", onRequest);
+    page.on("requestfinished", onFinished);
     const started = performance.now();
     await third.getByRole("button", { name: "OK" }).click();
     await shown;
     const waited = performance.now() - started;
+    page.off("request", onRequest);
+    page.off("requestfinished", onFinished);
     t.diagnostic(`commands sent meanwhile: ${q.sent.slice(sentBefore).join(", ")}`);
+    const ms = (value) => Math.round(value - started);
+    t.diagnostic(`evaluations (sent → answered, ms after the click): ${trips.map(([from, to]) => `${ms(from)} → ${ms(to)}`).join(", ")}; shown at ${Math.round(waited)}`);
     const single = performance.now();
     await q.call("evaluate_person_filter", { conditions: [CONDITIONS[2]] });
     t.diagnostic(`the criterion's own check alone: ${Math.round(performance.now() - single)} ms`);

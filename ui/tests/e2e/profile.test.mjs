@@ -20,6 +20,16 @@ async function undoFromMenu(page) {
   return statusText(page);
 }
 
+/** Finds the one person a text names with Find Individual and opens them. */
+async function openByFinding(page, text) {
+  await runMenu(page, "Edit", "Find Individual…");
+  const find = page.getByRole("dialog", { name: "Find Individual" });
+  await find.getByRole("searchbox").fill(text);
+  await find.getByRole("searchbox").press("Enter");
+  await find.getByText("Records Found: 1").waitFor();
+  await find.getByRole("searchbox").press("Enter");
+}
+
 test("profile, filters, Find Individual and the record managers on royal92", { timeout: 120_000 }, async () => {
   // openQuorvel builds the tree from a copy of the read-only sample.
   const q = await openQuorvel({ gedcom: fixturePath("gedcom/other/royal92.ged") });
@@ -80,7 +90,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     // The footnote shows the citation's page first and its formatted text once that arrives.
     const footnote = sources.locator("#m-fn-2");
     await footnote.filter({ hasText: "The Times" }).waitFor();
-    assert.equal(await footnote.innerText(), "The Times, Court Circular, (London, 1857), 15 April 1857, p. 9.");
+    assert.equal(await footnote.innerText(), "The Times, Court Circular, (London, 1857), 15 April 1857, p. 9. View source");
     await screenshot(page, "profile-modern");
 
     // Web search: she died in 1944, so no question; the address goes to the back end.
@@ -121,6 +131,12 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.ok(count > 0 && count < 50, inFilter);
     await screenshot(page, "profile-filter-individuals-modern");
     await filter.getByRole("button", { name: "Apply" }).click();
+    // The applied filter limits the People index to its persons.
+    const peopleList = page.getByRole("listbox", { name: "People" });
+    await page.getByRole("heading", { name: `${count} ${count === 1 ? "person" : "people"}` }).waitFor();
+    await page.waitForFunction((n) => document.querySelectorAll("[role=listbox][aria-label=People] [role=option]").length === n, count);
+    assert.equal(await peopleList.getByRole("option", { name: /Henry_VIII/ }).count(), 0, "a man born long before 1900 is left out");
+    await screenshot(page, "profile-filtered-index-modern");
     await page.getByRole("button", { name: "Save As Smart Filter..." }).click();
     const save = page.getByRole("dialog", { name: "Save Filter" });
     await save.getByText(`Individuals included in filter: ${count}`).waitFor();
@@ -174,11 +190,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
 
     // A citation on her death, made in the citation editor from the profile,
     // citing the source with the gravestone template.
-    await runMenu(page, "Edit", "Find Individual…");
-    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").fill("Beatrice Mary");
-    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
-    await page.getByRole("dialog", { name: "Find Individual" }).getByText("Records Found: 1").waitFor();
-    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await openByFinding(page, "Beatrice Mary");
     await profile.getByRole("button", { name: "Add citation" }).click();
     await profile.getByRole("menuitem", { name: "Death · 26 Oct 1944" }).click();
     const citationEditor = page.getByRole("dialog", { name: "Add Source Citation for Death of Beatrice Mary Victoria" });
@@ -203,6 +215,58 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await profile.getByRole("region", { name: "Sources" }).locator("li").nth(2).waitFor();
     await screenshot(page, "profile-footnotes-modern");
 
+    // Edit mode: the facts as rows, the birth's place changed in its editor as one step.
+    assert.equal(await profile.getByRole("region", { name: "Media" }).getByText("No media yet.").count(), 1);
+    await profile.getByRole("button", { name: "Edit", exact: true }).click();
+    await profile.locator(".m-profile__status", { hasText: "Editing" }).waitFor();
+    const factRows = profile.getByRole("list", { name: "Facts", exact: true });
+    await factRows.getByRole("button", { name: /^Birth/ }).click();
+    const birthPlace = profile.getByLabel("Birth place");
+    await birthPlace.fill("Buckingham Palace, London");
+    await birthPlace.press("Enter");
+    await factRows.getByRole("button", { name: /Buckingham Palace, London/ }).waitFor();
+    await screenshot(page, "profile-edit-modern");
+    assert.equal(await undoFromMenu(page), "Undid: Edit fact");
+    // Escape from outside a field leaves edit mode; focus returns to the toggle.
+    await profile.getByRole("heading", { name: "Life", exact: true }).click();
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.activeElement?.textContent === "Edit");
+    assert.equal(await profile.getByRole("list", { name: "Facts", exact: true }).count(), 0);
+
+    // Add relative opens the dialog for her; the colour-coding control sits beside it.
+    await profile.getByRole("button", { name: "Add relative" }).click();
+    assert.equal(await page.getByRole("menuitem", { name: "Add parents…" }).isDisabled(), true);
+    await page.getByRole("menuitem", { name: "Add child…" }).click();
+    const addChild = page.getByRole("dialog", { name: /^Add Child to Beatrice/ });
+    await addChild.getByRole("button", { name: "Cancel" }).click();
+    await addChild.waitFor({ state: "detached" });
+
+    // Henry VIII's spouses: one shown, another chosen; the order dialog opens from the family.
+    const henry = (await q.call("list_persons", { query: "Henry_VIII", limit: 20 })).find((entry) => entry.display_name === "Henry_VIII Tudor");
+    await runMenu(page, "Edit", "Find Individual…");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").fill("Henry_VIII Tudor");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("option", { name: /Henry_VIII/ }).first().dblclick();
+    const henryProfile = page.getByRole("article", { name: /^Profile of Henry_VIII/ });
+    await henryProfile.waitFor();
+    const family = henryProfile.getByRole("region", { name: "Family" });
+    await family.getByText("Selected spouse").waitFor();
+    const spouses = (await q.call("get_person", { id: henry.id })).spouses;
+    const second = spouses[1].person.display_name;
+    await family.getByRole("button", { name: `Select ${second} as the shown spouse` }).click();
+    await henryProfile.getByRole("button", { name: "More" }).click();
+    await page.getByRole("menuitem", { name: `Edit relationship with ${second}…` }).waitFor();
+    await page.keyboard.press("Escape");
+    await family.getByRole("button", { name: "Change order" }).click();
+    await page.getByRole("dialog", { name: /spouse order/i }).waitFor();
+    await screenshot(page, "profile-spouses-modern");
+    await page.keyboard.press("Escape");
+
+    // View source opens the Sources workspace.
+    await openByFinding(page, "Beatrice Mary");
+    await profile.getByRole("button", { name: "View source 1 in Library, Sources" }).click();
+    await page.getByRole("heading", { name: "Sources", level: 1 }).waitFor();
+
     // Manage Relationships in the classic interface: two couples divorced, then undone.
     await runMenu(page, "View", "Classic Interface");
     const divorced = async () => (await q.call("manage_relationships_list", { group: "couple", relType: "spouse", status: "divorced" })).length;
@@ -221,6 +285,37 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await relationships.getByRole("button", { name: "Close" }).last().click();
     assert.equal(await undoFromMenu(page), "Undid: Change relationships");
     assert.equal(await divorced(), divorcedBefore);
+
+    // The timeline card of the classic person view: her events in order with her age, narrowed by type.
+    await page.keyboard.press("Control+2");
+    await page.getByRole("navigation", { name: "Open in the Person view" }).getByRole("button", { name: /^Facts/ }).click();
+    const personView = page.getByRole("dialog", { name: /^Beatrice Mary Victoria/ });
+    await personView.getByRole("tab", { name: "Timeline" }).click();
+    const timeline = personView.getByRole("region", { name: "Timeline" });
+    await timeline.getByRole("heading", { name: "Timeline — Beatrice Mary Victoria" }).waitFor();
+    const timelineRows = timeline.locator("tbody tr");
+    await timelineRows.first().waitFor();
+    assert.match(await timelineRows.first().innerText(), /^1857\s+0\s+Birth\s+14 Apr 1857 — Buckingham/);
+    assert.match(await timeline.getByText(/ events · 1857–1944$/).innerText(), /^\d+ events · 1857–1944$/);
+    assert.match(await timelineRows.filter({ hasText: "Death" }).innerText(), /^1944\s+87\s+Death/);
+    await screenshot(page, "profile-timeline-classic");
+    await timeline.getByRole("searchbox", { name: "Filter by event type…" }).fill("deat");
+    await timeline.getByText("1 event · 1857–1944").waitFor();
+    await personView.getByRole("button", { name: "Close dialog" }).click();
+
+    // The classic index limited by a one-criterion filter.
+    const annes = (await q.call("evaluate_person_filter", { conditions: [{ kind: "criteria", include: true, criterion: { subject: "name", field: null, condition: "contains", value: "Anne", matchAll: true, alternate: false } }] })).ids.length;
+    await page.getByRole("button", { name: "Filter…" }).click();
+    await filter.getByText(/Individuals included in list: 3\d\d\d/).waitFor();
+    await criteria(async (dialog) => {
+      await dialog.getByLabel("Search Where:").selectOption("name");
+      await dialog.getByLabel("Value:").fill("Anne");
+    });
+    await filter.getByText(`Individuals included in filter: ${annes}`).waitFor();
+    await filter.getByRole("button", { name: "Apply" }).click();
+    await page.getByRole("heading", { name: `Index: ${annes}` }).waitFor();
+    await page.getByRole("listbox", { name: "People" }).getByRole("option", { name: /Anne/ }).first().waitFor();
+    await screenshot(page, "profile-filtered-index-classic");
 
     await runMenu(page, "Edit", "Manage Sources…");
     await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 2").waitFor();

@@ -33,9 +33,19 @@ export interface PersonRef {
   name: string;
 }
 
+/**
+ * The persons an applied filter holds: null ids while the filter is being
+ * evaluated (the list is empty until then).
+ */
+export interface IndexIdFilter {
+  ids: readonly number[] | null;
+}
+
 export interface PeopleIndexProps {
   /** The tree's person count, or null when not known. */
   personCount: number | null;
+  /** The applied person filter; absent or null lists the whole tree. */
+  filter?: IndexIdFilter | null;
   selectedId: number | null;
   revision: number;
   homeId: number | null;
@@ -146,8 +156,9 @@ export function PeopleIndex(props: PeopleIndexProps) {
   );
 
   const rowParts = { ...props, modern, showYears, tooltips };
+  const indexCount = props.filter ? (props.filter.ids?.length ?? 0) : props.personCount;
   const sections: { id: IndexSection; label: string; count: number | null }[] = [
-    { id: "index", label: "Index", count: props.personCount },
+    { id: "index", label: "Index", count: indexCount },
     { id: "bookmarks", label: "Bookmarks", count: props.bookmarks.length },
     { id: "history", label: "History", count: props.history.length },
   ];
@@ -157,8 +168,8 @@ export function PeopleIndex(props: PeopleIndexProps) {
       <div className="people-index-head">
         {props.headAction}
         {modern ? (
-          <h2 aria-label={`${props.personCount ?? 0} ${props.personCount === 1 ? "person" : "people"}`}>
-            People <span className="count">{props.personCount ?? ""}</span>
+          <h2 aria-label={`${indexCount ?? 0} ${indexCount === 1 ? "person" : "people"}`}>
+            People <span className="count">{indexCount ?? ""}</span>
           </h2>
         ) : (
           <h2>{`${sections.find((entry) => entry.id === view.section)!.label}: ${sectionCount(view.section, props)}`}</h2>
@@ -215,7 +226,17 @@ export function PeopleIndex(props: PeopleIndexProps) {
 function sectionCount(section: IndexSection, props: PeopleIndexProps): number {
   if (section === "bookmarks") return props.bookmarks.length;
   if (section === "history") return props.history.length;
-  return props.personCount ?? 0;
+  return (props.filter ? props.filter.ids?.length : props.personCount) ?? 0;
+}
+
+// A short key that changes whenever the filter's ids do, so the list reloads
+// its pages for a new filter without holding the id list in its key.
+function filterKey(filter: IndexIdFilter | null | undefined): string {
+  if (!filter) return "all";
+  if (!filter.ids) return "pending";
+  let hash = 0x811c9dc5;
+  for (const id of filter.ids) hash = Math.imul(hash ^ id, 0x01000193) >>> 0;
+  return `${filter.ids.length}:${hash.toString(16)}`;
 }
 
 function SectionTabs(props: {
@@ -304,9 +325,12 @@ function IndexList(
 ) {
   const { query, sort, revision, needsParts, options } = props;
   const bySearch = props.searchFacts && query !== "";
+  const filterIds = props.filter ? props.filter.ids : null;
+  const filterPending = Boolean(props.filter && !props.filter.ids);
+  const filtered = useMemo(() => (filterIds ? new Set(filterIds) : null), [filterIds]);
   // The list's own key; a new tree revision reloads the pages in view but
   // keeps the old rows on show until their new answers are in.
-  const key = JSON.stringify([query, sort, bySearch, needsParts]);
+  const key = JSON.stringify([query, sort, bySearch, needsParts, filterKey(props.filter)]);
   const [pages, setPages] = useState<Pages>({ key, rows: new Map() });
   const [parts, setParts] = useState<Map<number, NameIndexParts>>(new Map());
   const [error, setError] = useState<string | null>(null);
@@ -315,7 +339,7 @@ function IndexList(
   const asked = useRef(new Set<string>());
 
   const current = pages.key === key ? pages.rows : new Map<number, PersonSummary[]>();
-  const knownCount = bySearch ? null : query === "" ? props.personCount : null;
+  const knownCount = filterPending ? 0 : bySearch ? null : query === "" ? (filterIds ? filterIds.length : props.personCount) : null;
   const total = listLength(knownCount, current);
   const window = rowWindow(scroll.top, scroll.height, total);
   const wanted = pagesOf(window);
@@ -330,15 +354,23 @@ function IndexList(
     const due = wantedText
       .split(",")
       .map(Number)
-      .filter((page) => !asked.current.has(`${key}#${revision}#${page}`) && !(bySearch && page > 0));
+      .filter((page) => !filterPending && !asked.current.has(`${key}#${revision}#${page}`) && !(bySearch && page > 0));
     // Neighbouring pages come in one request: a deep offset costs the back
     // end a walk to it, and one walk serves both pages.
     for (const run of consecutiveRuns(due)) {
       const askKeys = run.map((page) => `${key}#${revision}#${page}`);
       for (const askKey of askKeys) asked.current.add(askKey);
       const load = bySearch
-        ? invoke("search", { query, limit: SEARCH_LIMIT }).then((answer) => (answer as SearchAnswer).people ?? [])
-        : (invoke("list_persons", { query, limit: run.length * INDEX_PAGE_SIZE, offset: run[0]! * INDEX_PAGE_SIZE, sort, ids: null }) as Promise<PersonSummary[]>);
+        ? invoke("search", { query, limit: SEARCH_LIMIT }).then((answer) =>
+            ((answer as SearchAnswer).people ?? []).filter((person) => !filtered || filtered.has(person.id)),
+          )
+        : (invoke("list_persons", {
+            query,
+            limit: run.length * INDEX_PAGE_SIZE,
+            offset: run[0]! * INDEX_PAGE_SIZE,
+            sort,
+            ids: filterIds,
+          }) as Promise<PersonSummary[]>);
       load.then(
         async (rows) => {
           if (needsParts && rows.length > 0) {
@@ -363,6 +395,8 @@ function IndexList(
         },
       );
     }
+    // The filter's ids are part of the key; the pages follow the key.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, revision, wantedText, query, sort, bySearch, needsParts]);
 
   useEffect(() => {
@@ -400,9 +434,10 @@ function IndexList(
       props.onSelect(loadedRows[next]!.id);
     },
   }));
-  const loadingFirst = !current.has(0) && !error;
+  const loadingFirst = !filterPending && !current.has(0) && !error;
   let message: string | null = null;
   if (loadingFirst) message = "Loading people…";
+  else if (props.filter && !query && total === 0) message = filterPending ? null : "No one in this tree matches the filter.";
   else if (current.has(0) && total === 0)
     message = query ? (props.modern ? `No one matches “${query}”.` : null) : props.modern ? "This tree has no people yet." : "This tree has no people yet. Enter the first person, or import a file with File → Import.";
 

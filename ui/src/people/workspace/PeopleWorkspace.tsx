@@ -13,7 +13,7 @@ import { MenuButton } from "../../kit/MenuButton";
 import { useIsModernInterface } from "../../kit/interface";
 import { readLocal, writeLocal } from "../../prefs/localStore";
 import { FindDuplicatesDialog } from "../duplicates/FindDuplicatesDialog";
-import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/PeopleIndex";
+import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../index/PeopleIndex";
 import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
@@ -78,6 +78,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const lists = usePeopleLists(revision);
   const colorMarks = useColorMarks(revision);
   const [indexView, setIndexView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
+  const [indexFilter, setIndexFilter] = useState<IndexIdFilter | null>(null);
   const [spouseRel, setSpouseRel] = useState<number | null>(null);
   const [enlarged, setEnlarged] = useState(false);
   const [dialog, setDialog] = useState<"duplicates" | "delete" | "spouse-order" | null>(null);
@@ -131,6 +132,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   );
   const indexProps = {
     personCount: tree.stats?.persons ?? null,
+    filter: indexFilter,
     selectedId,
     revision,
     homeId: lists.homeId,
@@ -174,7 +176,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const colourCoding = (
     <>
       <ColorCodingButton personId={selectedId} personName={name} revision={revision} onChanged={changed} disabled={readOnly} />
-      <IndexFilterControls treePath={tree.path} revision={revision} readOnly={readOnly} onChanged={changed} />
+      <IndexFilterControls treePath={tree.path} revision={revision} readOnly={readOnly} onChanged={changed} onFilter={setIndexFilter} />
     </>
   );
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
-import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../../../../src/people/index/PeopleIndex";
+import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../../../../src/people/index/PeopleIndex";
 import { INDEX_ROW_HEIGHT } from "../../../../src/people/index/indexWindow";
 import { useState } from "react";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
@@ -38,11 +38,12 @@ function numberedTree() {
   });
 }
 
-function Harness(props: { onSelect?: (id: number) => void; personCount?: number; selectedId?: number; revision?: number }) {
+function Harness(props: { onSelect?: (id: number) => void; personCount?: number; selectedId?: number; revision?: number; filter?: IndexIdFilter | null }) {
   const [view, setView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
   return (
     <PeopleIndex
       personCount={props.personCount ?? TREE_SIZE}
+      filter={props.filter}
       selectedId={props.selectedId ?? null}
       revision={props.revision ?? 1}
       homeId={3}
@@ -136,5 +137,50 @@ describe("the people index", () => {
     fireEvent.change(screen.getByLabelText("Find person"), { target: { value: "zed" } });
     expect(await screen.findByText("No one matches “zed”.")).toBeTruthy();
     expect(backend.callsOf("list_persons").at(-1)).toEqual({ query: "zed", limit: 500, offset: 0, sort: "family", ids: null });
+  });
+
+  it("lists only the filter's persons, counted and paged by the filter, and nothing while it is evaluated", async () => {
+    // The back end answers the asked ids in its own order, a page at a time.
+    const backend = installFakeBackend({
+      list_persons: (args) => {
+        const ids = (args.ids as number[] | null) ?? [];
+        const offset = Number(args.offset);
+        return ids.slice(offset, offset + Number(args.limit)).map((id) => ({ id, display_name: `Given${id} Family`, sex: "Unknown", birth: null, death: null }));
+      },
+    });
+    const many = Array.from({ length: 1200 }, (_, index) => 2 * index + 1);
+    const cases: { filter: IndexIdFilter; count: string; shown: string | null; text: string | null }[] = [
+      { filter: { ids: null }, count: "0 people", shown: null, text: null },
+      { filter: { ids: [] }, count: "0 people", shown: null, text: "No one in this tree matches the filter." },
+      { filter: { ids: [7] }, count: "1 person", shown: "Family, Given7", text: null },
+      { filter: { ids: many }, count: "1200 people", shown: "Family, Given1", text: null },
+    ];
+    for (const { filter, count, shown, text } of cases) {
+      const calls = backend.callsOf("list_persons").length;
+      const { unmount } = render(<Harness filter={filter} />);
+      expect(await screen.findByRole("heading", { name: count })).toBeTruthy();
+      if (shown) expect(await screen.findByText(shown)).toBeTruthy();
+      if (text) expect(await screen.findByText(text)).toBeTruthy();
+      else expect(screen.queryByText("No one in this tree matches the filter.")).toBeNull();
+      if (filter.ids === null) {
+        await act(async () => {});
+        expect(backend.callsOf("list_persons").length).toBe(calls);
+        expect(screen.queryByText("Loading people…")).toBeNull();
+      }
+      if (filter.ids && filter.ids.length > 0) {
+        const list = screen.getByRole("listbox", { name: "People" });
+        expect((list.firstChild as HTMLElement).style.height).toBe(`${filter.ids.length * INDEX_ROW_HEIGHT}px`);
+        expect(backend.callsOf("list_persons").at(-1)).toMatchObject({ ids: filter.ids, offset: 0 });
+      }
+      unmount();
+    }
+    // Deep in a filtered list the page holding the rows is asked for with the same ids.
+    render(<Harness filter={{ ids: many }} />);
+    const list = await screen.findByRole("listbox", { name: "People" });
+    await screen.findByText("Family, Given1");
+    list.scrollTop = 1100 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    expect(await screen.findByText(`Family, Given${many[1100]}`)).toBeTruthy();
+    expect(backend.callsOf("list_persons").at(-1)).toMatchObject({ ids: many, offset: 1000 });
   });
 });

@@ -1,0 +1,130 @@
+// The Life section of the profile in edit mode: the person's name and sex,
+// their facts in the chronology's order and each couple's shared facts as
+// rows; a row opens the fact's editor beneath it. The editors make the
+// changes, one undoable step each.
+import { NameEntry } from "../editors/names/NameEntry";
+import { SexSelect } from "../editors/names/SexSelect";
+import { FactEditorPanel } from "../editors/facts/FactEditorPanel";
+import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "../editors/person/editedPerson";
+import { formatDate } from "../kit/dates";
+import { placeForDisplay } from "./placeDisplay";
+import { partnerLabel } from "./profileMenus";
+
+/** An open row: a fact id, or the name or sex rows. */
+export type EditSelection = number | "name" | "sex";
+
+export interface CoupleFacts {
+  spouse: EditedRelative;
+  facts: readonly EditedFact[];
+}
+
+export function editPanelId(selection: EditSelection): string {
+  return `m-edit-panel-${String(selection).replace(/[^A-Za-z0-9-]/g, "-")}`;
+}
+
+const counted = (count: number | undefined, word: string) => (count ? `${count} ${word}${count === 1 ? "" : "s"}` : null);
+
+/** The meta line of a fact row: its counts, preferred or alternate when the tag has others, private. */
+export function factMeta(fact: EditedFact & { web_link_count?: number }, facts: readonly EditedFact[]): string[] {
+  const several = facts.filter((each) => each.tag === fact.tag).length > 1;
+  return [
+    counted(fact.citation_count, "source"),
+    counted(fact.media_count, "media item"),
+    counted(fact.note_count, "note"),
+    counted(fact.web_link_count, "web link"),
+    several ? (fact.preferred ? "preferred" : "alternate") : null,
+    fact.private ? "private" : null,
+  ].filter((part): part is string => part !== null);
+}
+
+export interface ProfileEditListsProps {
+  person: EditedPerson;
+  /** The person's facts in chronology order, alternates marked. */
+  ordered: readonly { fact: EditedFact; alternate: boolean }[];
+  couples: readonly CoupleFacts[];
+  homeCountry: string;
+  selection: EditSelection | null;
+  revision: number;
+  readOnly: boolean;
+  onSelection: (selection: EditSelection | null) => void;
+  onAddFact: () => void;
+  onChanged: () => void;
+}
+
+export function ProfileEditLists(props: ProfileEditListsProps) {
+  const { person, selection } = props;
+  const panel = (key: EditSelection, content: React.ReactNode) =>
+    selection === key ? (
+      <div id={editPanelId(key)} className="m-edit-panel">
+        {content}
+      </div>
+    ) : null;
+  const row = (key: EditSelection, name: string, text: string, meta: readonly string[], indent = false) => (
+    <button
+      type="button"
+      className={indent ? "m-edit-row alternate" : "m-edit-row"}
+      aria-expanded={selection === key}
+      aria-controls={selection === key ? editPanelId(key) : undefined}
+      onClick={() => props.onSelection(selection === key ? null : key)}
+    >
+      <span className="m-edit-row__name">{name}</span>
+      {text && <span className="m-edit-row__text">{text}</span>}
+      {meta.length > 0 && <span className="m-edit-row__meta">{meta.join(" · ")}</span>}
+    </button>
+  );
+  const factText = (fact: EditedFact) =>
+    [fact.date_raw ? formatDate(fact.date_raw) : "", fact.description ?? "", placeForDisplay(fact.place, props.homeCountry)].filter((part) => part.trim() !== "").join(" · ");
+  const factItem = (fact: EditedFact, facts: readonly EditedFact[], spouse: EditedRelative | null, alternate = false) => (
+    <li key={fact.id}>
+      {row(fact.id, fact.name || fact.tag, factText(fact), factMeta(fact, facts), alternate)}
+      {panel(
+        fact.id,
+        <FactEditorPanel person={person} fact={fact} spouse={spouse} revision={props.revision} readOnly={props.readOnly} onChanged={props.onChanged} onDeleted={() => props.onSelection("name")} />,
+      )}
+    </li>
+  );
+  const citations = person.citation_count ?? 0;
+  return (
+    <div className="m-edit-lists">
+      <h3>Personal information</h3>
+      <ul className="m-edit-list" aria-label="Personal information">
+        <li>
+          {row("name", "Name", labelOf(person), citations > 0 ? [`${citations} source${citations === 1 ? "" : "s"}`] : [])}
+          {panel("name", <NameEntry person={person} onChanged={props.onChanged} disabled={props.readOnly} />)}
+        </li>
+        <li>
+          {row("sex", "Sex", person.sex, [])}
+          {panel("sex", <SexSelect person={person} onChanged={props.onChanged} disabled={props.readOnly} />)}
+        </li>
+      </ul>
+      <h3>Facts</h3>
+      {props.ordered.length === 0 ? (
+        <p className="m-profile__empty">No facts yet. Use Add fact to record a birth, residence, occupation or other event.</p>
+      ) : (
+        <ul className="m-edit-list" aria-label="Facts">
+          {props.ordered.map(({ fact, alternate }) => factItem(fact, person.facts, null, alternate))}
+        </ul>
+      )}
+      {!props.readOnly && (
+        <button type="button" onClick={props.onAddFact}>
+          Add fact
+        </button>
+      )}
+      {props.couples.map((couple) => {
+        const title = `Shared with ${partnerLabel(couple.spouse.person.display_name)}`;
+        return (
+          <div key={couple.spouse.relationship_id}>
+            <h3>{title}</h3>
+            {couple.facts.length === 0 ? (
+              <p className="m-profile__empty">No shared facts yet.</p>
+            ) : (
+              <ul className="m-edit-list" aria-label={title}>
+                {couple.facts.map((fact) => factItem(fact, couple.facts, couple.spouse))}
+              </ul>
+            )}
+          </div>
+        );
+      })}
+    </div>
+  );
+}
