@@ -258,9 +258,12 @@ void drop_nul_bytes(PendingNode& node, Counter& with_nul, std::size_t line) {
 // nodes dominate lexing. The slots are reused from record to record.
 class ForestBuilder {
  public:
-  explicit ForestBuilder(ParsedGedcom& result) : result_(result) { open_.reserve(max_node_level + 1); }
+  ForestBuilder(ParsedGedcom& result, const RecordSink* sink) : result_(result), sink_(sink) {
+    open_.reserve(max_node_level + 1);
+  }
 
   bool have_header() const { return have_header_; }
+  bool any_record() const { return records_ != 0; }
   bool empty() const { return open_.empty(); }
   std::size_t depth() const { return open_.size(); }
   PendingNode& innermost() { return lines_[open_.back()]; }
@@ -305,8 +308,14 @@ class ForestBuilder {
     const std::size_t count = used_;
     used_ = 0;
     Node* record = nullptr;
-    if (lines_.front().stored_tag() != "HEAD"sv) {
+    Node handed_over;
+    const bool to_sink = sink_ != nullptr && lines_.front().stored_tag() != "HEAD"sv;
+    if (to_sink) {
+      record = &handed_over;
+      ++records_;
+    } else if (lines_.front().stored_tag() != "HEAD"sv) {
       record = &result_.records.emplace_back();
+      ++records_;
     } else if (!have_header_) {
       record = &result_.header;
       have_header_ = true;
@@ -328,9 +337,12 @@ class ForestBuilder {
       if (line.children != 0) node.children.reserve(line.children);
       parents[line.level] = &node;
     }
+    if (to_sink) (*sink_)(std::move(handed_over));
   }
 
   ParsedGedcom& result_;
+  const RecordSink* sink_;  // where records go instead of result_.records, when set
+  std::size_t records_ = 0;
   bool have_header_ = false;
   std::vector<PendingNode> lines_;  // the record's lines, [0, used_) in use
   std::size_t used_ = 0;
@@ -338,13 +350,14 @@ class ForestBuilder {
 };
 
 // The lexer proper, on valid UTF-8 without a byte-order mark.
-[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view input, bool raw) {
+[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> lex_valid_text(std::string_view input, bool raw,
+                                                                          const RecordSink* sink) {
   // Lines end at LF, CR LF or a lone CR (so "a" CR CR LF "b" is three
   // lines, the second empty).
   LineSplitter splitter(input);
 
   ParsedGedcom result;
-  ForestBuilder forest(result);
+  ForestBuilder forest(result, sink);
   Counter no_level, invalid, outside, too_deep, with_nul;
   bool gedcom7 = false;
   bool own_file = false;
@@ -466,7 +479,7 @@ class ForestBuilder {
   forest.close_all();
 
   // What the pass met, as the problems the import shows.
-  if (!forest.have_header() && result.records.empty())
+  if (!forest.have_header() && !forest.any_record())
     return std::unexpected(GedcomReadError{"this is not a GEDCOM file: it has no HEAD record"});
 
   report(result.problems, no_level, "has no level number and was read as a continuation of the line before it.",
@@ -494,6 +507,29 @@ class ForestBuilder {
 std::string_view without_bom(std::string_view text) {
   if (text::starts_with(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
   return text;
+}
+
+[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> lex_any_text(std::string_view input, bool raw,
+                                                                        const RecordSink* sink) {
+  // Callers hand decoded text; anything else is made valid first so every
+  // Unicode rule sees well-formed UTF-8.
+  if (core::is_valid_utf8(input)) return lex_valid_text(without_bom(input), raw, sink);
+  const std::string repaired = core::repair_utf8(input);
+  return lex_valid_text(without_bom(repaired), raw, sink);
+}
+
+[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> decode_and_lex(std::string_view bytes,
+                                                                          const RecordSink* sink) {
+  // Bytes that are UTF-8 already are lexed where they lie, without a copy
+  // and without checking them a second time.
+  std::optional<DecodedGedcom> decoded = decode_gedcom_bytes_unless_utf8(bytes);
+  if (!decoded) return lex_valid_text(bytes, false, sink);
+  auto parsed = lex_any_text(decoded->text, false, sink);
+  if (!parsed) return parsed;
+  decoded->warnings.insert(decoded->warnings.end(), std::make_move_iterator(parsed->problems.begin()),
+                           std::make_move_iterator(parsed->problems.end()));
+  parsed->problems = std::move(decoded->warnings);
+  return parsed;
 }
 
 }  // namespace
@@ -531,24 +567,15 @@ std::optional<LineFields> parse_gedcom_line_fields(std::string_view line, bool r
 }
 
 std::expected<ParsedGedcom, GedcomReadError> lex_gedcom_lines(std::string_view input, bool raw) {
-  // Callers hand decoded text; anything else is made valid first so every
-  // Unicode rule sees well-formed UTF-8.
-  if (core::is_valid_utf8(input)) return lex_valid_text(without_bom(input), raw);
-  const std::string repaired = core::repair_utf8(input);
-  return lex_valid_text(without_bom(repaired), raw);
+  return lex_any_text(input, raw, nullptr);
 }
 
 std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes) {
-  // Bytes that are UTF-8 already are lexed where they lie, without a copy
-  // and without checking them a second time.
-  std::optional<DecodedGedcom> decoded = decode_gedcom_bytes_unless_utf8(bytes);
-  if (!decoded) return lex_valid_text(bytes, false);
-  auto parsed = lex_gedcom_lines(decoded->text, false);
-  if (!parsed) return parsed;
-  decoded->warnings.insert(decoded->warnings.end(), std::make_move_iterator(parsed->problems.begin()),
-                           std::make_move_iterator(parsed->problems.end()));
-  parsed->problems = std::move(decoded->warnings);
-  return parsed;
+  return decode_and_lex(bytes, nullptr);
+}
+
+std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes, const RecordSink& sink) {
+  return decode_and_lex(bytes, &sink);
 }
 
 }  // namespace qvl::gedcom

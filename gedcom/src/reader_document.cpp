@@ -2,6 +2,7 @@
 // reference may come before or after the note it names), then every record
 // is read by its tag, and whatever has no place in the model is kept whole.
 #include "qvl/gedcom/reader.hpp"
+#include "qvl/gedcom/streaming_reader.hpp"
 
 #include "reader_internal.hpp"
 #include "reader_people.hpp"
@@ -158,8 +159,25 @@ struct FileContext {
   SharedNoteTable table;
   std::unordered_set<std::string> referenced;
   std::unordered_set<std::string> pointed_at;
+  // Targets of non-note pointers of records read before the table was
+  // known; those naming a note record join pointed_at.
+  std::unordered_set<std::string> pointed_at_candidates;
   std::size_t unattached = 0;
 };
+
+// collect_referenced_notes for a record met before the note records are
+// known: every non-note pointer target is a candidate.
+void collect_references_early(const Node& node, FileContext& context) {
+  for (const Node& s : node.children) {
+    if (auto target = pointer_target(raw_value(s))) {
+      if (is_note_tag(s.tag))
+        context.referenced.insert(std::move(*target));
+      else
+        context.pointed_at_candidates.insert(std::move(*target));
+    }
+    collect_references_early(s, context);
+  }
+}
 
 // The header extensions are copied, or taken when the file is the reader's.
 GedcomDocument begin_document(const ParsedGedcom& parsed, FileContext& context) {
@@ -171,7 +189,10 @@ GedcomDocument begin_document(const ParsedGedcom& parsed, FileContext& context) 
     collect_referenced_notes(parsed.header, context.table, context.referenced, context.pointed_at);
     for (const Node& r : parsed.records)
       collect_referenced_notes(r, context.table, context.referenced, context.pointed_at);
+    for (const std::string& target : context.pointed_at_candidates)
+      if (context.table.contains(target)) context.pointed_at.insert(target);
   }
+  context.pointed_at_candidates.clear();
   std::size_t indi = 0, fam = 0;
   for (const Node& r : parsed.records) {
     indi += is_tag(r.tag, "INDI");
@@ -254,8 +275,9 @@ GedcomDocument read_gedcom_document(const ParsedGedcom& parsed) {
   return doc;
 }
 
-GedcomDocument read_gedcom_document(ParsedGedcom&& parsed) {
-  FileContext context;
+namespace {
+
+GedcomDocument read_owned_document(ParsedGedcom&& parsed, FileContext& context) {
   GedcomDocument doc = begin_document(parsed, context);
   for (Node& line : parsed.header.children)
     if (is_header_extension(line)) doc.header_extensions.push_back(std::move(line));
@@ -270,6 +292,62 @@ GedcomDocument read_gedcom_document(ParsedGedcom&& parsed) {
   }
   finish_document(context, doc);
   return doc;
+}
+
+}  // namespace
+
+GedcomDocument read_gedcom_document(ParsedGedcom&& parsed) {
+  FileContext context;
+  return read_owned_document(std::move(parsed), context);
+}
+
+struct StreamingReader::State {
+  FileContext context;
+  std::vector<Node> kept;
+  std::vector<std::string> person_xrefs;
+  std::vector<std::string> family_xrefs;
+};
+
+StreamingReader::StreamingReader() : state_(std::make_unique<State>()) {}
+StreamingReader::~StreamingReader() = default;
+
+bool StreamingReader::is_person(const Node& record) { return is_tag(record.tag, "INDI"); }
+bool StreamingReader::is_family(const Node& record) { return is_tag(record.tag, "FAM"); }
+
+void StreamingReader::take_record(Node&& record) {
+  const bool person = is_person(record);
+  if (!person && !is_family(record)) {
+    state_->kept.push_back(std::move(record));
+    return;
+  }
+  collect_references_early(record, state_->context);
+  auto& xrefs = person ? state_->person_xrefs : state_->family_xrefs;
+  xrefs.push_back(record.xref ? strip_at_signs(*record.xref) : std::string());
+}
+
+GedcomDocument StreamingReader::finish(ParsedGedcom&& header_and_problems) {
+  header_and_problems.records = std::move(state_->kept);
+  state_->kept = {};
+  return read_owned_document(std::move(header_and_problems), state_->context);
+}
+
+const std::vector<std::string>& StreamingReader::person_xrefs() const { return state_->person_xrefs; }
+const std::vector<std::string>& StreamingReader::family_xrefs() const { return state_->family_xrefs; }
+
+GIndividual StreamingReader::read_person(Node&& record) const {
+  const SharedNoteTable& table = state_->context.table;
+  if (needs_preparation(record, table)) prepare(record, table);
+  GIndividual person;
+  read_individual(record, table, person);
+  return person;
+}
+
+GFamily StreamingReader::read_family(Node&& record) const {
+  const SharedNoteTable& table = state_->context.table;
+  if (needs_preparation(record, table)) prepare(record, table);
+  GFamily family;
+  gedcom::read_family(record, family);
+  return family;
 }
 
 }  // namespace qvl::gedcom

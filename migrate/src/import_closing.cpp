@@ -57,16 +57,17 @@ std::string json_error_text(const Json::exception& error) { return error.what();
   // counted in does not matter.
   const gedcom::GedcomDocument& document = context.document;
   std::unordered_map<std::string_view, unsigned> counts;
-  counts.reserve(document.individuals.size() + document.families.size() + document.sources.size() +
-                 document.repositories.size() + document.media.size() + document.unknown_records.size());
+  counts.reserve(context.grouped.persons.xrefs.size() + context.grouped.families.xrefs.size() +
+                 document.sources.size() + document.repositories.size() + document.media.size() +
+                 document.unknown_records.size());
   // Reserved up front: the counts keep views of these texts.
   std::vector<std::string> custom_xrefs;
   custom_xrefs.reserve(document.unknown_records.size());
   auto count = [&](std::string_view xref) {
     if (!xref.empty()) ++counts[xref];
   };
-  for (const auto& record : document.individuals) count(record.xref);
-  for (const auto& record : document.families) count(record.xref);
+  for (const auto& xref : context.grouped.persons.xrefs) count(xref);
+  for (const auto& xref : context.grouped.families.xrefs) count(xref);
   for (const auto& record : document.sources) count(record.xref);
   for (const auto& record : document.repositories) count(record.xref);
   for (const auto& record : document.media)

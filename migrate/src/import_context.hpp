@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -75,10 +77,43 @@ struct PendingDetails {
 //! longer than its old one needs no new room.
 store::SettingWrite& next_held_setting(PendingDetails& pending);
 
+//! What the phases after the persons need of one person record: its
+//! identifier, FAMC links and FAMS families with their orders.
+struct PersonLinks {
+  std::string xref;                                         //!< bare, empty when none
+  std::vector<gedcom::GChildLink> child_of;                 //!< FAMC links
+  std::vector<std::string> spouse_of;                       //!< FAMS families
+  std::vector<std::optional<std::uint32_t>> spouse_orders;  //!< parallel to spouse_of, or empty
+};
+
+//! Receives one group of records, in file order.
+template <class Record>
+using RecordGroupVisitor = std::function<Outcome(std::span<const Record>)>;
+
+//! The persons or the families of the file, handed over a group at a time
+//! so that a file read as it is imported never holds them all.
+template <class Record>
+struct RecordsOfFile {
+  std::vector<std::string> xrefs;  //!< each record's bare identifier, in file order
+  //! Calls the visitor on each group of at most `group_size` records, in
+  //! file order, and stops at its first failure.
+  std::function<Outcome(std::size_t group_size, const RecordGroupVisitor<Record>&)> each_group;
+};
+
+//! The records of the file the import takes a group at a time.
+struct GroupedRecords {
+  RecordsOfFile<gedcom::GIndividual> persons;  //!< INDI records
+  RecordsOfFile<gedcom::GFamily> families;     //!< FAM records
+};
+
+//! The persons and families of a document held whole.
+GroupedRecords grouped_records_of(const gedcom::GedcomDocument& document);
+
 //! Everything one pass shares between its phases.
 struct ImportContext {
   store::TreeDocument& doc;                //!< the tree, inside the import transaction
-  const gedcom::GedcomDocument& document;  //!< the file being imported
+  const gedcom::GedcomDocument& document;  //!< the file being imported; its persons and families are in `grouped`
+  const GroupedRecords& grouped;           //!< the file's persons and families
   std::string base_folder;                 //!< where relative media paths resolve
   ImportTally tally;                       //!< what the pass returns
   std::unordered_map<std::string, const gedcom::GMediaObject*> media_objects;  //!< OBJE records by id
@@ -102,6 +137,7 @@ struct ImportContext {
   PendingDetails pending;                         //!< rows of plain records not yet written
   FamilyRows family_rows;                         //!< the families phase's couples and links
   std::optional<KnownChildLinks> made_links;      //!< the links the families phase made, when it kept them
+  std::vector<PersonLinks> person_links;          //!< of each person, in file order, once the persons phase wrote it
 };
 
 //! Whether the text is a record pointer other than "@VOID@".

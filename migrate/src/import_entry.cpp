@@ -18,6 +18,7 @@
 #include "import_transaction.hpp"
 #include "qvl/core/file_descriptor.hpp"
 #include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/streaming_reader.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/history/change_log_groups.hpp"
@@ -46,11 +47,39 @@ using detail::Outcome;
 
 namespace detail {
 
+namespace {
+
+template <class Record>
+RecordsOfFile<Record> records_held(const std::vector<Record>& all) {
+  RecordsOfFile<Record> records;
+  records.xrefs.reserve(all.size());
+  for (const auto& record : all) records.xrefs.push_back(record.xref);
+  records.each_group = [&all](std::size_t group_size, const RecordGroupVisitor<Record>& visit) -> Outcome {
+    for (std::size_t start = 0; start < all.size(); start += group_size)
+      QVL_CHECK(visit(std::span(all).subspan(start, std::min(group_size, all.size() - start))));
+    return {};
+  };
+  return records;
+}
+
+}  // namespace
+
+GroupedRecords grouped_records_of(const gedcom::GedcomDocument& document) {
+  return GroupedRecords{records_held(document.individuals), records_held(document.families)};
+}
+
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
                                                               const std::string& base_folder) {
-  ImportContext context{doc, document, base_folder, {}, {}, {}, 0,  {}, {}, {}, {}, {}, {},
-                        {},  {},       {},          {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  return import_gedcom_records(doc, document, grouped_records_of(document), base_folder);
+}
+
+std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
+                                                              const gedcom::GedcomDocument& document,
+                                                              const GroupedRecords& grouped,
+                                                              const std::string& base_folder) {
+  ImportContext context{doc, document, grouped, base_folder, {}, {}, {}, 0,  {}, {}, {}, {}, {}, {},
+                        {},  {},       {},      {},          {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
   QVL_TRY_AS(names,
@@ -154,7 +183,9 @@ namespace {
 
 }  // namespace
 
-std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument& document) {
+namespace {
+
+[[nodiscard]] Outcome check_xrefs(const gedcom::GedcomDocument& document, const detail::GroupedRecords& grouped) {
   std::set<std::pair<std::string_view, std::string>> seen;
   auto add = [&](std::string_view kind, const std::string& xref) -> Outcome {
     if (xref.empty()) return {};
@@ -163,8 +194,8 @@ std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument
                              " records with this identifier");
     return {};
   };
-  for (const auto& record : document.individuals) QVL_CHECK(add("INDI", record.xref));
-  for (const auto& record : document.families) QVL_CHECK(add("FAM", record.xref));
+  for (const auto& xref : grouped.persons.xrefs) QVL_CHECK(add("INDI", xref));
+  for (const auto& xref : grouped.families.xrefs) QVL_CHECK(add("FAM", xref));
   for (const auto& record : document.sources) QVL_CHECK(add("SOUR", record.xref));
   for (const auto& record : document.repositories) QVL_CHECK(add("REPO", record.xref));
   for (const auto& record : document.notes) QVL_CHECK(add("NOTE", record.xref));
@@ -172,6 +203,12 @@ std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument
   for (const auto& record : document.unknown_records)
     if (record.xref) QVL_CHECK(add("custom", gedcom::strip_at_signs(*record.xref)));
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument& document) {
+  return check_xrefs(document, detail::grouped_records_of(document));
 }
 
 std::string import_base_folder(const std::string& path) {
@@ -183,7 +220,14 @@ std::string import_base_folder(const std::string& path) {
 std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::TreeDocument& doc,
                                                                          const gedcom::GedcomDocument& document,
                                                                          const ImportBody& body) {
-  QVL_CHECK(check_gedcom_xrefs(document));
+  return run_checked_import(doc, document, grouped_records_of(document), body);
+}
+
+std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::TreeDocument& doc,
+                                                                         const gedcom::GedcomDocument& document,
+                                                                         const GroupedRecords& grouped,
+                                                                         const ImportBody& body) {
+  QVL_CHECK(check_xrefs(document, grouped));
   auto cache = store::query_count(doc, "PRAGMA cache_size");
   if (!cache) return std::unexpected(cache.error().text());
   // The whole import is one transaction, written once at COMMIT with a large
@@ -217,10 +261,55 @@ std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(cons
   return gedcom::read_gedcom_document(std::move(*parsed));
 }
 
+namespace {
+
+// The records of one kind read on a pass of their own over the file's text,
+// a group at a time.
+template <class Record>
+detail::RecordsOfFile<Record> records_streamed(const std::string& bytes, const gedcom::StreamingReader& reader,
+                                               const std::vector<std::string>& xrefs,
+                                               bool (*is_kind)(const gedcom::Node&),
+                                               Record (gedcom::StreamingReader::*read)(gedcom::Node&&) const) {
+  detail::RecordsOfFile<Record> records;
+  records.xrefs = xrefs;
+  records.each_group = [&bytes, &reader, is_kind, read](std::size_t group_size,
+                                                        const detail::RecordGroupVisitor<Record>& visit) -> Outcome {
+    std::vector<Record> group;
+    group.reserve(group_size);
+    Outcome outcome;
+    auto lexed = gedcom::parse_gedcom_nodes(bytes, [&](gedcom::Node&& record) {
+      if (!outcome || !is_kind(record)) return;
+      group.push_back((reader.*read)(std::move(record)));
+      if (group.size() < group_size) return;
+      outcome = visit(group);
+      group.clear();
+    });
+    if (!lexed) return std::unexpected("parse error: " + lexed.error().message);
+    if (outcome && !group.empty()) outcome = visit(group);
+    return outcome;
+  };
+  return records;
+}
+
+}  // namespace
+
 std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
-  auto document = detail::read_gedcom_file(path);
-  if (!document) return std::unexpected(document.error());
-  return import_gedcom_document(doc, *document, import_base_folder(path));
+  // The persons and families, most of a file, are read on passes of their
+  // own as they are written: the bytes stay, but neither the lines nor the
+  // document of all of them are ever held at once.
+  QVL_TRY(bytes, read_gedcom_bytes(path));
+  gedcom::StreamingReader reader;
+  auto rest = gedcom::parse_gedcom_nodes(bytes, [&](gedcom::Node&& record) { reader.take_record(std::move(record)); });
+  if (!rest) return std::unexpected("parse error: " + rest.error().message);
+  const gedcom::GedcomDocument document = reader.finish(std::move(*rest));
+  const detail::GroupedRecords grouped{
+      records_streamed(bytes, reader, reader.person_xrefs(), &gedcom::StreamingReader::is_person,
+                       &gedcom::StreamingReader::read_person),
+      records_streamed(bytes, reader, reader.family_xrefs(), &gedcom::StreamingReader::is_family,
+                       &gedcom::StreamingReader::read_family)};
+  const std::string base_folder = import_base_folder(path);
+  return detail::run_checked_import(doc, document, grouped,
+                                    [&] { return detail::import_gedcom_records(doc, document, grouped, base_folder); });
 }
 
 }  // namespace qvl::migrate

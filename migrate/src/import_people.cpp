@@ -228,7 +228,7 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
 }
 
 [[nodiscard]] Outcome import_family_rows(ImportContext& context, const gedcom::GFamily& record,
-                                         const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
+                                         const std::unordered_map<std::string, const PersonLinks*>& individuals,
                                          std::map<std::int64_t, LedgerEntry>& ledger) {
   auto resolve = [&](const std::optional<std::string>& xref) -> std::optional<std::int64_t> {
     if (!xref) return std::nullopt;
@@ -368,10 +368,13 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
 // of rows, with few enough held texts.
 constexpr std::size_t held_couples = 250;
 
+// How many family records are read ahead of their import.
+constexpr std::size_t family_group_size = 1000;
+
 // One FAM record. A plain one has its rows held back; any other first
 // writes what is held and then its own rows at once.
 [[nodiscard]] Outcome import_family(ImportContext& context, const gedcom::GFamily& record,
-                                    const std::unordered_map<std::string, const gedcom::GIndividual*>& individuals,
+                                    const std::unordered_map<std::string, const PersonLinks*>& individuals,
                                     std::map<std::int64_t, LedgerEntry>& ledger) {
   const bool plain = context.family_rows.in_memory && has_plain_family_details(record);
   if (!plain) QVL_CHECK(flush_held_rows(context));
@@ -514,38 +517,47 @@ constexpr std::size_t held_citations = 250;
 }  // namespace
 
 Outcome import_persons_phase(ImportContext& context) {
-  const auto& individuals = context.document.individuals;
+  const std::size_t count = context.grouped.persons.xrefs.size();
   // Each record adds an identifier and its pointer; room for all at once
   // spares growing the tables record by record.
-  context.persons.reserve(context.persons.size() + individuals.size());
-  context.pointers.reserve(context.pointers.size() + individuals.size());
+  context.persons.reserve(context.persons.size() + count);
+  context.pointers.reserve(context.pointers.size() + count);
+  context.person_links.reserve(count);
   // Nothing in this phase renames or removes a place, so the places named
   // by one group stay known to the next.
   store::PlaceResolver places(context.doc);
-  for (std::size_t start = 0; start < individuals.size(); start += person_group_size) {
-    std::size_t count = std::min(person_group_size, individuals.size() - start);
-    QVL_CHECK(import_person_group(context, places, std::span(individuals).subspan(start, count)));
-  }
-  return {};
+  return context.grouped.persons.each_group(
+      person_group_size, [&](std::span<const gedcom::GIndividual> group) -> Outcome {
+        QVL_CHECK(import_person_group(context, places, group));
+        for (const auto& record : group)
+          context.person_links.push_back(
+              PersonLinks{record.xref, record.child_of, record.spouse_of, record.spouse_orders});
+        return {};
+      });
 }
 
 Outcome import_families_phase(ImportContext& context) {
-  std::unordered_map<std::string, const gedcom::GIndividual*> individuals;
-  individuals.reserve(context.document.individuals.size());
-  for (const auto& record : context.document.individuals)
+  std::unordered_map<std::string, const PersonLinks*> individuals;
+  individuals.reserve(context.person_links.size());
+  for (const auto& record : context.person_links)
     if (!record.xref.empty()) individuals.emplace(record.xref, &record);
   std::map<std::int64_t, LedgerEntry> ledger;
-  context.families.reserve(context.families.size() + context.document.families.size());
-  context.pointers.reserve(context.pointers.size() + context.document.families.size());
+  const std::size_t count = context.grouped.families.xrefs.size();
+  context.families.reserve(context.families.size() + count);
+  context.pointers.reserve(context.pointers.size() + count);
   QVL_CHECK(start_family_rows(context));
-  for (const auto& record : context.document.families) QVL_CHECK(import_family(context, record, individuals, ledger));
+  QVL_CHECK(
+      context.grouped.families.each_group(family_group_size, [&](std::span<const gedcom::GFamily> group) -> Outcome {
+        for (const auto& record : group) QVL_CHECK(import_family(context, record, individuals, ledger));
+        return {};
+      }));
   // The spouse orders and the later phases read the rows; of what the
   // phase kept in memory only its links are needed, by the cycle walk.
   QVL_CHECK(flush_held_rows(context));
   if (context.family_rows.in_memory) context.made_links = std::move(context.family_rows.links);
   context.family_rows = FamilyRows{};
 
-  for (const auto& record : context.document.individuals) {
+  for (const auto& record : context.person_links) {
     // Most records give no spouse order and need no lookup.
     if (std::none_of(record.spouse_orders.begin(), record.spouse_orders.end(),
                      [](const std::optional<std::uint32_t>& order) { return order.has_value(); }))

@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "import_context.hpp"
 #include "qvl/gedcom/document.hpp"
@@ -30,6 +31,13 @@ namespace qvl::migrate::detail {
                                                                             const gedcom::GedcomDocument& document,
                                                                             const std::string& base_folder);
 
+//! The same pass over a document whose persons and families come from
+//! `grouped`.
+[[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
+                                                                            const gedcom::GedcomDocument& document,
+                                                                            const GroupedRecords& grouped,
+                                                                            const std::string& base_folder);
+
 //! What runs inside the import transaction; it calls the pass.
 using ImportBody = std::function<std::expected<ImportTally, std::string>()>;
 
@@ -39,6 +47,13 @@ using ImportBody = std::function<std::expected<ImportTally, std::string>()>;
 //! is answered as its text.
 [[nodiscard]] std::expected<GedcomImportStats, std::string> run_checked_import(store::TreeDocument& doc,
                                                                                const gedcom::GedcomDocument& document,
+                                                                               const ImportBody& body);
+
+//! The same for a document whose persons and families are not held in it:
+//! their identifiers are checked with the rest.
+[[nodiscard]] std::expected<GedcomImportStats, std::string> run_checked_import(store::TreeDocument& doc,
+                                                                               const gedcom::GedcomDocument& document,
+                                                                               const GroupedRecords& grouped,
                                                                                const ImportBody& body);
 
 }  // namespace qvl::migrate::detail

@@ -300,6 +300,46 @@ TEST(GedcomExport, PrivacyAndScopeFilters) {
   EXPECT_EQ(single->summary.families, 0u);
 }
 
+// A note typed with markup leaves the program as its plain text; a plain
+// note keeps every character, markup-like or not.
+TEST(GedcomExport, NotesAreWrittenAsTheirPlainText) {
+  struct Case {
+    const char* format;
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"markup", "**Born** at *sea*, __see__ the log", "Born at sea, see the log"},
+      {"markup", "1. *first*", "1. first"},
+      {"plain", "**as typed**", "**as typed**"},
+  };
+  // One person and one source per case, the note of each as typed.
+  std::string file = "0 HEAD\n";
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    file += "0 @I" + std::to_string(k) + "@ INDI\n1 NOTE case " + std::to_string(k) + "\n0 @S" + std::to_string(k) +
+            "@ SOUR\n1 TITL Book " + std::to_string(k) + "\n";
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc, file + "0 TRLR\n"));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string typed = cases[k].typed, format = cases[k].format;
+    ASSERT_TRUE(store::execute_sql(doc, "UPDATE note SET text=?1, format=?2 WHERE text=?3",
+                                   {typed, format, "case " + std::to_string(k)}));
+    ASSERT_TRUE(store::execute_sql(doc,
+                                   "INSERT INTO record_note(target_kind, target_id, text, private, format) "
+                                   "SELECT 'master_source', id, ?1, 0, ?2 FROM master_source WHERE title=?3",
+                                   {typed, format, "Book " + std::to_string(k)}));
+  }
+  const std::string text = preview_text(doc, ExportOptions{});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // Once under the person, once under the source.
+    const std::string line = "1 NOTE " + std::string(c.written) + "\n";
+    const std::size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(line, first + 1), std::string::npos) << text;
+  }
+}
+
 TEST(GedcomExport, TheFileHoldsThePreviewAndNeverReplacesOne) {
   store::TreeDocument doc = memory_tree();
   ASSERT_TRUE(import_text(doc, family_file).has_value());

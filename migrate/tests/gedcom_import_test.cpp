@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "qvl/gedcom/lexer.hpp"
@@ -80,6 +81,46 @@ std::vector<fs::path> gedcom_files(const fs::path& folder) {
   return out;
 }
 
+// Every row of every table, as text, with what differs from one import to
+// the next (generated identifiers, clock times) blotted out.
+std::string tree_rows(store::TreeDocument& doc) {
+  auto tables = store::collect_rows<std::string>(
+      doc, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name", {},
+      [](const store::Row& row) { return row.get_text(0); }, store::StatementSource::Plain);
+  EXPECT_TRUE(tables.has_value());
+  std::string out;
+  for (const auto& table : tables.value_or(std::vector<std::string>{})) {
+    out += "== " + table + "\n";
+    auto rows = store::for_each_row(
+        doc, "SELECT * FROM \"" + table + "\" ORDER BY 1", {},
+        [&](const store::Row& row) -> std::expected<void, store::StoreError> {
+          for (int k = 0; k < row.column_count(); ++k) {
+            auto type = row.type(k);
+            if (type && *type == store::StorageClass::Text)
+              out += row.get_text(k).value_or("?");
+            else if (type && *type == store::StorageClass::Integer)
+              out += std::to_string(row.get_i64(k).value_or(0));
+            else if (type && *type == store::StorageClass::Null)
+              out += "<null>";
+            else
+              out += "<other>";
+            out += '|';
+          }
+          out += '\n';
+          return {};
+        },
+        store::StatementSource::Plain);
+    EXPECT_TRUE(rows.has_value()) << table;
+  }
+  static const std::regex generated(
+      "[0-9a-fA-F]{8}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{12}|"
+      "\\d{4}-\\d\\d-\\d\\d[T ]\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?Z?");
+  return std::regex_replace(out, generated, "#");
+}
+
+// A file on disk is read a record at a time, its persons and families on
+// passes of their own; the tree it gives is the one its whole document gives
+// (compared row by row for the files small enough to compare quickly).
 TEST(GedcomImport, EverySampleFileGivesItsRecords) {
   for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"}) {
     fs::path copy = copy_fixtures(folder);
@@ -98,9 +139,60 @@ TEST(GedcomImport, EverySampleFileGivesItsRecords) {
       EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), static_cast<std::int64_t>(stats->individuals));
       EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM setting WHERE name LIKE 'gedcom-extra:person:%'"),
                 static_cast<std::int64_t>(stats->individuals));
+
+      if (text.size() > 100'000) continue;
+      auto parsed = gedcom::parse_gedcom_nodes(text);
+      ASSERT_TRUE(parsed.has_value());
+      store::TreeDocument whole = memory_tree();
+      auto from_document =
+          import_gedcom_document(whole, gedcom::read_gedcom_document(*parsed), import_base_folder(file.string()));
+      ASSERT_TRUE(from_document.has_value()) << from_document.error();
+      EXPECT_EQ(stats->errors, from_document->errors);
+      EXPECT_EQ(tree_rows(doc), tree_rows(whole));
     }
     fs::remove_all(copy);
   }
+}
+
+// What the persons name may come after them: notes, sources, families, and
+// the family whose FAMC link carries the pedigree.
+TEST(GedcomImport, PersonsReadOnTheSecondPassFindWhatTheFileHoldsAfterThem) {
+  const fs::path folder = fs::temp_directory_path() / ("qvl-import-forward-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "forward.ged";
+  std::ofstream(file) << "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n1 CHAR UTF-8\n"
+                         "0 @C@ INDI\n1 NAME Cid /Roe/\n1 FAMC @F@\n2 PEDI adopted\n1 NOTE @N1@\n"
+                         "1 BIRT\n2 DATE 1 JAN 1900\n2 SOUR @S1@\n3 PAGE p. 7\n"
+                         "0 @A@ INDI\n1 NAME Ann /Roe/\n1 FAMS @F@\n"
+                         "0 @F@ FAM\n1 WIFE @A@\n1 CHIL @C@\n"
+                         "0 @N1@ NOTE Found in the parish book\n"
+                         "0 @S1@ SOUR\n1 TITL Parish book\n"
+                         "0 TRLR\n";
+  store::TreeDocument doc = memory_tree();
+  auto stats = import_gedcom_file(doc, file.string());
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  EXPECT_EQ(stats->individuals, 2u);
+  EXPECT_EQ(stats->families, 1u);
+  EXPECT_EQ(text_of(doc, "SELECT text FROM note"), "Found in the parish book");
+  EXPECT_EQ(
+      text_of(
+          doc,
+          "SELECT s.title || ' ' || c.page_number FROM citation c JOIN master_source s ON s.id = c.master_source_id"),
+      "Parish book p. 7");
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM child_link"), 1);
+  EXPECT_NE(text_of(doc, "SELECT group_concat(father_nature || mother_nature) FROM child_link").find("adopted"),
+            std::string::npos);
+
+  // Two persons of one identifier are refused before anything is written,
+  // though the persons are read only after the check.
+  std::ofstream(file) << "0 HEAD\n0 @S1@ SOUR\n1 TITL Book\n0 @I1@ INDI\n0 @I1@ INDI\n0 TRLR\n";
+  auto refused = import_gedcom_file(doc, file.string());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "Duplicate GEDCOM cross-reference @I1@: the file has two INDI records with this identifier");
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM person"), 2);
+  EXPECT_EQ(count(doc, "SELECT COUNT(*) FROM master_source"), 1);
+  fs::remove_all(folder);
 }
 
 }  // namespace

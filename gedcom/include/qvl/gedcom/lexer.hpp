@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,16 @@ struct LineFields {
 //! Decodes the file's bytes and lexes them. Fails only when the text holds no
 //! record; the problems are the decoder's warnings followed by the lexer's.
 [[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes);
+
+//! Receives each level-0 record but the header and TRLR, complete, in file
+//! order.
+using RecordSink = std::function<void(Node&& record)>;
+
+//! parse_gedcom_nodes handing each record to `sink` as soon as it is complete
+//! instead of holding them all: the result's records stay empty, so a large
+//! file is never held as lines at once.
+[[nodiscard]] std::expected<ParsedGedcom, GedcomReadError> parse_gedcom_nodes(std::string_view bytes,
+                                                                              const RecordSink& sink);
 
 //! Lexes decoded text. With `raw` the values stay exactly as written (no
 //! trimming, no "@@" handling) and a missing trailer is not reported.
