@@ -38,9 +38,9 @@ using Json = nlohmann::json;
 constexpr std::string_view key = "0123456789abcdef0123456789abcdef";
 
 // The envelopes a crash-report service would receive.
-class Collector {
+class CrashCollector {
  public:
-  explicit Collector(const fs::path& folder)
+  explicit CrashCollector(const fs::path& folder)
       : certificate_(testing::make_test_certificate(folder)), server_(certificate_) {
     server_.routes().Post("/api/42/envelope/", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
@@ -161,7 +161,7 @@ class FatalErrors : public ::testing::Test {
   }
 
   backup::testing::TempDir dir;
-  Collector collector{dir.path()};
+  CrashCollector collector{dir.path()};
   fs::path pending = dir / "pending";
 };
 

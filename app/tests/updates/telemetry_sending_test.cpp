@@ -20,9 +20,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-class Collector {
+class ServiceCollector {
  public:
-  explicit Collector(const std::filesystem::path& folder)
+  explicit ServiceCollector(const std::filesystem::path& folder)
       : certificate_(testing::make_test_certificate(folder)), server_(certificate_) {
     for (const char* path : {"/events", "/api/42/envelope/"}) {
       server_.routes().Post(path, [this](const httplib::Request& req, httplib::Response& res) {
@@ -66,7 +66,7 @@ class TelemetrySending : public ::testing::Test {
     register_usage_client("", nullptr);
   }
   backup::testing::TempDir dir;
-  Collector collector{dir.path()};
+  ServiceCollector collector{dir.path()};
 };
 
 TEST_F(TelemetrySending, UsageEventsLeaveOnlyWithConsent) {
