@@ -36,6 +36,8 @@ export const ManageRelationshipsScreen = lazy(() =>
   import("../relationships/ManageRelationshipsDialog").then((module) => ({ default: module.ManageRelationshipsDialog })),
 );
 
+export const EditSelectedRecordScreen = lazy(() => import("../editors/records/EditSelectedRecord"));
+
 /** The workspaces these screens fill, by the shell's workspace id. */
 export const WORKSPACE_SCREENS = { plan: PlanScreen, research: ResearchTasksScreen } as const;
 

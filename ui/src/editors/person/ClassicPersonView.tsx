@@ -66,7 +66,7 @@ function CoupleRows(props: { spouse: EditedRelative; revision: number; onLoaded:
   );
 }
 
-function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; selected: boolean; onSelect: () => void; onPreferred: () => void; readOnly: boolean }) {
+export function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; selected: boolean; onSelect: () => void; onPreferred: () => void; readOnly: boolean }) {
   const { fact } = props;
   const where = [fact.place, fact.description].filter((part) => part && part.trim() !== "").join("; ");
   const alternates = alternatesText(fact, props.facts);
@@ -101,7 +101,15 @@ function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; select
   );
 }
 
-function FactEditorPanel(props: { person: EditedPerson; fact: EditedFact; spouse: EditedRelative | null; readOnly: boolean; onChanged: () => void; onDeleted: () => void }) {
+export function FactEditorPanel(props: {
+  person: EditedPerson;
+  fact: EditedFact;
+  spouse: EditedRelative | null;
+  readOnly: boolean;
+  onChanged: () => void;
+  onDeleted: () => void;
+  children?: ReactNode;
+}) {
   const { person, fact } = props;
   const action = useCommandAction(props.onChanged);
   const editor = useFactFieldEditor({
@@ -147,7 +155,46 @@ function FactEditorPanel(props: { person: EditedPerson; fact: EditedFact; spouse
       </header>
       <ErrorBanner error={action.error} onDismiss={action.clearError} />
       <FactFields label={fact.name} editor={editor} layout="labeled" subject={{ person: labelOf(person), spouse: props.spouse?.person.display_name, factName: fact.name }} disabled={props.readOnly} />
+      {props.children}
     </section>
+  );
+}
+
+/** The column heads of a facts grid. */
+export function FactsGridHead() {
+  return (
+    <thead>
+      <tr>
+        <th>Fact</th>
+        <th>Date</th>
+        <th>Place / Description</th>
+        <th title="Source citations">
+          <Icon name="sources" />
+        </th>
+        <th title="Media">
+          <Icon name="media" />
+        </th>
+        <th title="Notes">
+          <Icon name="note" />
+        </th>
+        <th>Preferred</th>
+      </tr>
+    </thead>
+  );
+}
+
+/** The Name or Sex row of a person's Personal Information. */
+export function IdentityRow(props: { caption: string; value: string; citations: number | string; selected: boolean; onSelect: () => void }) {
+  return (
+    <tr tabIndex={0} aria-selected={props.selected} className={props.selected ? "selected" : undefined} onClick={props.onSelect}>
+      <td>{props.caption}</td>
+      <td />
+      <td>{props.value}</td>
+      <td>{props.citations}</td>
+      <td />
+      <td />
+      <td>Preferred</td>
+    </tr>
   );
 }
 
@@ -184,15 +231,7 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
     />
   );
   const identityRow = (key: "name" | "sex", caption: string, value: string, citations: number | string) => (
-    <tr tabIndex={0} aria-selected={selection === key} className={selection === key ? "selected" : undefined} onClick={() => setSelection(key)}>
-      <td>{caption}</td>
-      <td />
-      <td>{value}</td>
-      <td>{citations}</td>
-      <td />
-      <td />
-      <td>Preferred</td>
-    </tr>
+    <IdentityRow caption={caption} value={value} citations={citations} selected={selection === key} onSelect={() => setSelection(key)} />
   );
 
   return (
@@ -219,23 +258,7 @@ export function ClassicPersonView({ person, initialSupport = "notes", revision, 
           <ErrorBanner error={action.error} onDismiss={action.clearError} />
           {tab === "facts" ? (
             <table className="grid facts-grid">
-              <thead>
-                <tr>
-                  <th>Fact</th>
-                  <th>Date</th>
-                  <th>Place / Description</th>
-                  <th title="Source citations">
-                    <Icon name="sources" />
-                  </th>
-                  <th title="Media">
-                    <Icon name="media" />
-                  </th>
-                  <th title="Notes">
-                    <Icon name="note" />
-                  </th>
-                  <th>Preferred</th>
-                </tr>
-              </thead>
+              <FactsGridHead />
               <tbody>
                 <tr className="group-row">
                   <th colSpan={7}>Personal Information</th>

@@ -1,0 +1,23 @@
+// A citation link's certainty as four stars, titled with the level's name.
+import { useIsModernInterface } from "../kit/interface";
+import { certaintyLabel, filledStars } from "./referenceNote";
+
+export function CertaintyStars({ level }: { level: number | null | undefined }) {
+  const modern = useIsModernInterface();
+  const label = certaintyLabel(level);
+  const filled = filledStars(level);
+  const stars = [0, 1, 2, 3].map((index) =>
+    modern ? (
+      <span key={index}>{index < filled ? "★" : "☆"}</span>
+    ) : (
+      <span key={index} className={index < filled ? "on" : undefined}>
+        ★
+      </span>
+    ),
+  );
+  return (
+    <span className="stars" role="img" title={label} aria-label={`Rating: ${label}`}>
+      {stars}
+    </span>
+  );
+}
