@@ -200,6 +200,65 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await profile.getByRole("region", { name: "Sources" }).locator("li").nth(2).waitFor();
     await screenshot(page, "profile-footnotes-modern");
 
+    // Edit Person: the name changed in the dialog is one step Ctrl+Z takes back.
+    await runMenu(page, "Edit", "Edit Person…");
+    const editPerson = page.getByRole("dialog", { name: "Edit Person" });
+    await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria - Events / Attributes" }).waitFor();
+    await editPerson.getByRole("tab", { name: `Facts ${person.facts.length + 2}` }).waitFor();
+    await editPerson.getByRole("textbox", { name: "Name" }).fill("Beatrice Mary Victoria Feodore");
+    await editPerson.getByRole("textbox", { name: "Name" }).press("Enter");
+    await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria Feodore - Events / Attributes" }).waitFor();
+    await screenshot(page, "profile-edit-person-modern");
+    await editPerson.getByRole("button", { name: "OK" }).click();
+    await editPerson.waitFor({ state: "detached" });
+    assert.equal(await undoFromMenu(page), "Undid: Edit person");
+    const undone = await q.call("get_person", { id: beatrice });
+    assert.deepEqual(
+      undone.names.map((name) => [name.given, name.surname]),
+      person.names.map((name) => [name.given, name.surname]),
+    );
+    await runMenu(page, "Edit", "Edit Person…");
+    await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria - Events / Attributes" }).waitFor();
+
+    // The death's gravestone citation copied and pasted onto her name.
+    const nameCitations = async () => (await q.call("target_citations", { target: { kind: "person", id: beatrice } })).length;
+    const onName = await nameCitations();
+    await editPerson.getByRole("cell", { name: "Death", exact: true }).click();
+    const deathPanel = editPerson.getByRole("region", { name: "Source citations of Death of Beatrice Mary Victoria" });
+    await deathPanel.getByRole("option", { name: /Plot 12, north side/ }).click();
+    await deathPanel.getByRole("button", { name: "Copy citation" }).click();
+    await editPerson.getByRole("cell", { name: "Name", exact: true }).click();
+    const namePanel = editPerson.getByRole("region", { name: "Source citations of Name of Beatrice Mary Victoria" });
+    await namePanel.getByRole("button", { name: "Paste citation" }).click();
+    await namePanel.getByRole("option", { name: /Plot 12, north side/ }).waitFor();
+    assert.equal(await nameCitations(), onName + 1);
+
+    // A new citation for the birth whose source is made with the quick form.
+    await editPerson.getByRole("cell", { name: "Birth", exact: true }).click();
+    const birthPanel = editPerson.getByRole("region", { name: "Source citations of Birth of Beatrice Mary Victoria" });
+    await birthPanel.getByRole("button", { name: "New" }).click();
+    await birthPanel.getByRole("menuitem", { name: "Add New Source Citation…" }).click();
+    const birthCitation = page.getByRole("dialog", { name: "Add Source Citation for Birth of Beatrice Mary Victoria" });
+    await birthCitation.getByRole("button", { name: "Add source…" }).click();
+    const quick = page.getByRole("dialog", { name: "Add a reusable source" });
+    await quick.getByLabel("Source title *").fill("  Buckingham Palace birth register ");
+    await quick.getByLabel("Author or creating agency").fill("Royal Household");
+    await quick.getByLabel("Publication place").fill("London");
+    await screenshot(page, "profile-quick-source-modern");
+    await quick.getByRole("button", { name: "Use this source" }).click();
+    await quick.waitFor({ state: "detached" });
+    const quickSource = (await q.call("list_master_sources")).find((entry) => entry.title === "Buckingham Palace birth register");
+    assert.ok(quickSource);
+    assert.equal(quickSource.author, "Royal Household");
+    assert.equal(quickSource.publisher_location, "London");
+    assert.equal(await birthCitation.getByLabel("1. Choose a source").inputValue(), String(quickSource.id));
+    await birthCitation.getByLabel("2. What did you consult?").selectOption("original");
+    await birthCitation.getByLabel("3. Which specific record or page?").fill("entry 14 April 1857");
+    await birthCitation.getByRole("button", { name: "Save citation" }).click();
+    await birthPanel.getByRole("option", { name: /entry 14 April 1857/ }).waitFor();
+    await editPerson.getByRole("button", { name: "OK" }).click();
+    await editPerson.waitFor({ state: "detached" });
+
     // Manage Relationships in the classic interface: two couples divorced, then undone.
     await runMenu(page, "View", "Classic Interface");
     const divorced = async () => (await q.call("manage_relationships_list", { group: "couple", relType: "spouse", status: "divorced" })).length;
@@ -229,6 +288,11 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
     await page.getByRole("dialog", { name: "Find Individual" }).getByRole("option", { name: /Beatrice Mary Victoria/ }).waitFor();
     await screenshot(page, "profile-find-individual-classic");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await runMenu(page, "Edit", "Edit Person…");
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("cell", { name: "Death", exact: true }).click();
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("button", { name: "Copy Citation" }).waitFor();
+    await screenshot(page, "profile-edit-person-classic");
   } catch (failure) {
     await screenshot(page, "profile-failure");
     if (pageErrors.length) failure.message += `\npage errors: ${pageErrors.join("\n")}`;

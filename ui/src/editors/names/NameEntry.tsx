@@ -2,7 +2,7 @@
 // the field or Enter saves the typed name split into given name and surname
 // (guided by the stored name); an empty or unchanged text puts the stored
 // name back, and so does Escape.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useCommandAction } from "../../api/hooks";
 import { collapseBlanks, nameEntryText, namesWithEntry, preferredNameOf, splitNameEntry } from "../nameEntry";
 import type { EditedPerson } from "../person/editedPerson";
@@ -20,8 +20,13 @@ export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
   const action = useCommandAction(onChanged);
   useEffect(() => setText(stored), [stored, person.id]);
 
+  // The text on its way to the back end: the input loses focus when it is
+  // disabled for the save, and that blur must not send the same name again.
+  const sending = useRef<string | null>(null);
+
   const save = (typed: string) => {
     const clean = collapseBlanks(typed);
+    if (clean === sending.current) return;
     if (clean === "" || clean === stored) {
       setText(stored);
       return;
@@ -29,7 +34,10 @@ export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
     const current = preferredNameOf(person.names);
     const split = splitNameEntry(typed, { given: current?.given ?? null, surname: current?.surname ?? null });
     setText(clean);
-    void action.run(() => savePersonIdentity(person, { names: namesWithEntry(person.names, split) }));
+    sending.current = clean;
+    void action.run(() => savePersonIdentity(person, { names: namesWithEntry(person.names, split) })).finally(() => {
+      sending.current = null;
+    });
   };
 
   return (

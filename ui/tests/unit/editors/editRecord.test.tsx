@@ -1,9 +1,10 @@
 // Edit Person and Edit Relationship against the fake back end: whose record
 // the dialog names, the tab counts, deleting a fact after the question, and
+// a name saved once though the field loses focus while it is saved, and
 // a couple's type change sent with the status and orders left alone.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
+import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { EditRecordDialog } from "../../../src/editors/records/EditRecordDialog";
 import { recordSubject, tabCaption } from "../../../src/editors/records/editRecordWords";
 
@@ -73,6 +74,22 @@ describe("Edit Person", () => {
     expect(fake.callsOf("delete_fact")).toHaveLength(0);
     fireEvent.click(screen.getByRole("button", { name: "Delete fact" }));
     await waitFor(() => expect(fake.callsOf("delete_fact")).toEqual([{ id: 71 }]));
+  });
+});
+
+describe("the name field", () => {
+  it("saves a name once when the field loses focus while the save is on its way", async () => {
+    const fake = fakeTree();
+    const answer = deferred();
+    fake.handle("save_person", () => answer.promise);
+    render(<EditRecordDialog record={{ kind: "person", id: 6 }} revision={0} onClose={() => {}} onChanged={() => {}} />);
+    const field = await screen.findByRole("textbox", { name: "Name" });
+    fireEvent.change(field, { target: { value: "Anna Maria Berg" } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    fireEvent.blur(field);
+    answer.resolve(null);
+    await waitFor(() => expect(field).toHaveProperty("disabled", false));
+    expect(fake.callsOf("save_person")).toHaveLength(1);
   });
 });
 

@@ -2,7 +2,7 @@
 // citation enables Paste in every panel, a paste into another tree is
 // refused before the back end is asked, rating and the find dialog's rule
 // that an attached citation is not linked twice; and the quick source form's
-// request.
+// request; and what keeps a custom template from being saved.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
@@ -10,6 +10,7 @@ import { clearCopiedCitation, PASTE_OTHER_TREE } from "../../../src/sources/cita
 import { FindCitationDialog } from "../../../src/sources/FindCitationDialog";
 import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/sources/quickSource";
 import { RecordCitationsPanel } from "../../../src/sources/RecordCitationsPanel";
+import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/sources/templateDraft";
 
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
