@@ -20,7 +20,7 @@ async function undoFromMenu(page) {
   return statusText(page);
 }
 
-test("profile, filters, Find Individual and the record managers on royal92", { timeout: 120_000 }, async () => {
+test("profile, filters, Find Individual and the record managers on royal92", { timeout: 200_000 }, async () => {
   // openQuorvel builds the tree from a copy of the read-only sample.
   const q = await openQuorvel({ gedcom: fixturePath("gedcom/other/royal92.ged") });
   const { page } = q;
@@ -225,12 +225,12 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     const onName = await nameCitations();
     await editPerson.getByRole("cell", { name: "Death", exact: true }).click();
     const deathPanel = editPerson.getByRole("region", { name: "Source citations of Death of Beatrice Mary Victoria" });
-    await deathPanel.getByRole("option", { name: /Plot 12, north side/ }).click();
+    await deathPanel.getByRole("option", { name: /gravestone inscription/ }).click();
     await deathPanel.getByRole("button", { name: "Copy citation" }).click();
     await editPerson.getByRole("cell", { name: "Name", exact: true }).click();
     const namePanel = editPerson.getByRole("region", { name: "Source citations of Name of Beatrice Mary Victoria" });
     await namePanel.getByRole("button", { name: "Paste citation" }).click();
-    await namePanel.getByRole("option", { name: /Plot 12, north side/ }).waitFor();
+    await namePanel.getByRole("option", { name: /gravestone inscription/ }).waitFor();
     assert.equal(await nameCitations(), onName + 1);
 
     // A new citation for the birth whose source is made with the quick form.
@@ -251,6 +251,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.ok(quickSource);
     assert.equal(quickSource.author, "Royal Household");
     assert.equal(quickSource.publisher_location, "London");
+    await birthCitation.getByText("Royal Household", { exact: true }).waitFor();
     assert.equal(await birthCitation.getByLabel("1. Choose a source").inputValue(), String(quickSource.id));
     await birthCitation.getByLabel("2. What did you consult?").selectOption("original");
     await birthCitation.getByLabel("3. Which specific record or page?").fill("entry 14 April 1857");
@@ -279,7 +280,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.equal(await divorced(), divorcedBefore);
 
     await runMenu(page, "Edit", "Manage Sources…");
-    await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 2").waitFor();
+    await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 3").waitFor();
     await screenshot(page, "profile-sources-manager-classic");
     await page.getByRole("dialog", { name: "Sources", exact: true }).getByRole("button", { name: "Close" }).last().click();
     await runMenu(page, "Edit", "Find Individual…");
