@@ -292,7 +292,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
     await runMenu(page, "Edit", "Edit Person…");
     await page.getByRole("dialog", { name: "Edit Person" }).getByRole("cell", { name: "Death", exact: true }).click();
-    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("button", { name: "Copy Citation" }).waitFor();
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("option", { name: /gravestone inscription/ }).waitFor();
     await screenshot(page, "profile-edit-person-classic");
   } catch (failure) {
     await screenshot(page, "profile-failure");
