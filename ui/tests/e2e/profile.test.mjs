@@ -294,6 +294,24 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.getByRole("dialog", { name: "Edit Person" }).getByRole("cell", { name: "Death", exact: true }).click();
     await page.getByRole("dialog", { name: "Edit Person" }).getByRole("option", { name: /gravestone inscription/ }).waitFor();
     await screenshot(page, "profile-edit-person-classic");
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("button", { name: "OK" }).click();
+
+    // Edit Relationship: her marriage's status changed, then undone.
+    const coupleId = person.spouses[0].relationship_id;
+    await runMenu(page, "Edit", "Edit Relationship…");
+    const editCouple = page.getByRole("dialog", { name: "Edit Relationship" });
+    await editCouple.getByText(/^(Henry Maurice of_Battenberg and Beatrice Mary Victoria|Beatrice Mary Victoria and Henry Maurice of_Battenberg)$/).waitFor();
+    await editCouple.getByRole("cell", { name: "Marriage", exact: true }).waitFor();
+    const statusBefore = (await q.call("get_relationship", { id: coupleId })).couple_status;
+    assert.notEqual(statusBefore, "separated");
+    await editCouple.getByLabel("Relationship status").selectOption("separated");
+    const coupleStatus = async () => (await q.call("get_relationship", { id: coupleId })).couple_status;
+    for (let tries = 0; tries < 50 && (await coupleStatus()) !== "separated"; tries += 1) await page.waitForTimeout(100);
+    assert.equal(await coupleStatus(), "separated");
+    await screenshot(page, "profile-edit-relationship-classic");
+    await editCouple.getByRole("button", { name: "OK" }).click();
+    assert.match(await undoFromMenu(page), /^Undid: /);
+    assert.equal(await coupleStatus(), statusBefore);
   } catch (failure) {
     await screenshot(page, "profile-failure");
     if (pageErrors.length) failure.message += `\npage errors: ${pageErrors.join("\n")}`;
