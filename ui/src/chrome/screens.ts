@@ -37,6 +37,7 @@ export const ManageRelationshipsScreen = lazy(() =>
 );
 
 export const GedcomExportScreen = lazy(() => import("../export/GedcomExportDialog"));
+export const EditSelectedRecordScreen = lazy(() => import("../editors/records/EditSelectedRecord"));
 
 /** The workspaces these screens fill, by the shell's workspace id. */
 export const WORKSPACE_SCREENS = { plan: PlanScreen, research: ResearchTasksScreen } as const;

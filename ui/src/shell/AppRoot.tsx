@@ -77,6 +77,7 @@ import {
   GedcomExportScreen,
   RepositoriesManagerScreen,
   SourcesManagerScreen,
+  EditSelectedRecordScreen,
   OptionsScreen,
   ResearchTasksScreen,
   PlanScreen,
@@ -668,6 +669,15 @@ export function AppRoot() {
         )}
         {dialog?.kind === "manage-repositories" && (
           <RepositoriesManagerScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
+        )}
+        {(dialog?.kind === "edit-person" || dialog?.kind === "edit-relationship") && selection && (
+          <EditSelectedRecordScreen
+            kind={dialog.kind === "edit-person" ? "person" : "relationship"}
+            personId={selection.id}
+            revision={revision}
+            onClose={closeDialog}
+            onChanged={() => void refresh()}
+          />
         )}
         {dialog?.kind === "manage-relationships" && (
           <ManageRelationshipsScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />

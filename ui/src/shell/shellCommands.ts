@@ -98,6 +98,8 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "manage-repositories": command(() => actions.recordDialog("manage-repositories"), noTree || busy),
     "manage-relationships": command(() => actions.recordDialog("manage-relationships"), noTree || privatized || busy),
     export: command(() => actions.recordDialog("export"), noTree || busy),
+    "edit-person": command(() => actions.recordDialog("edit-person"), noTree || privatized || busy || facts.selectedPerson === null),
+    "edit-relationship": command(() => actions.recordDialog("edit-relationship"), noTree || privatized || busy || facts.selectedPerson === null),
   };
   for (const theme of THEMES)
     table[`theme-${theme.id}`] = command(() => actions.storePreference({ "general.theme": theme.id }), busy);

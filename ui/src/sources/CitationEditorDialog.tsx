@@ -32,6 +32,7 @@ import {
   type MasterSource,
   type Repository,
 } from "./referenceNote";
+import { QuickSourceDialog } from "./QuickSourceDialog";
 import { SourceEditorDialog, type TemplateState } from "./SourceEditorDialog";
 import "./sources.css";
 
@@ -84,6 +85,7 @@ export function CitationEditorDialog({ title, citation, sourceId = null, target,
   const [draft, setDraft] = useState<CitationDraft>(() => initialDraft(citation, sourceId, target));
   const [tab, setTab] = useState<Tab>(!citation || hasGuidance(citation.guidance) ? "guided" : "source");
   const [sourceEditor, setSourceEditor] = useState<MasterSource | "new" | null>(null);
+  const [quickSource, setQuickSource] = useState(false);
   const sources = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision);
   const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision);
   const templates = useCommandQuery<SourceTemplate[]>("list_source_templates", {}, revision);
@@ -162,9 +164,9 @@ export function CitationEditorDialog({ title, citation, sourceId = null, target,
       ))}
     </select>
   );
-  const sourceButtons = (add: string, edit: string) => (
+  const sourceButtons = (add: string, edit: string, addQuickly: boolean) => (
     <>
-      <button type="button" onClick={() => setSourceEditor("new")}>
+      <button type="button" onClick={() => (addQuickly ? setQuickSource(true) : setSourceEditor("new"))}>
         {add}
       </button>
       <button type="button" disabled={!source} onClick={() => source && setSourceEditor(source)}>
@@ -193,7 +195,7 @@ export function CitationEditorDialog({ title, citation, sourceId = null, target,
           {draft.override !== null && <p className="hint">Showing your custom reference note. Use Reset in Reference Note to resume automatic formatting.</p>}
           <div className="repository-row wide">
             <label htmlFor={`${id}-source`}>1. Choose a source{sourceChoice}</label>
-            {sourceButtons("Add source…", "Edit source…")}
+            {sourceButtons("Add source…", "Edit source…", true)}
           </div>
           <p>
             {[source?.author, source?.publish_date, repository?.name].filter((part) => part?.trim()).join(" · ") ||
@@ -275,7 +277,7 @@ export function CitationEditorDialog({ title, citation, sourceId = null, target,
         <div className="editor-form" role="tabpanel" aria-label="Source">
           <div className="repository-row wide">
             <label htmlFor={`${id}-source`}>Source title:{sourceChoice}</label>
-            {sourceButtons("New…", "Edit…")}
+            {sourceButtons("New…", "Edit…", false)}
           </div>
           <p>
             {repository
@@ -364,6 +366,17 @@ export function CitationEditorDialog({ title, citation, sourceId = null, target,
           Save citation
         </button>
       </div>
+      {quickSource && (
+        <QuickSourceDialog
+          revision={revision}
+          onClose={() => setQuickSource(false)}
+          onSaved={(savedId) => {
+            setQuickSource(false);
+            sources.refresh();
+            chooseSource(savedId);
+          }}
+        />
+      )}
       {sourceEditor !== null && (
         <SourceEditorDialog
           source={sourceEditor === "new" ? null : sourceEditor}

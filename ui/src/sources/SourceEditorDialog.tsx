@@ -2,7 +2,7 @@
 // the template's shared values, its repository and note. Saving records one
 // step that Ctrl+Z undoes.
 import { useEffect, useId, useMemo, useState } from "react";
-import { deleteSource, saveSourceWithTemplate } from "../api/commands";
+import { deleteSource, deleteSourceTemplate, saveSourceWithTemplate } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -13,6 +13,8 @@ import { useRecordNote } from "./recordNote";
 import type { MasterSource, Repository } from "./referenceNote";
 import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
 import { searchTemplates, sharedFormFields, templateOption, valuesForTemplate } from "./sourceTemplates";
+import { SourceTemplateEditorDialog } from "./SourceTemplateEditorDialog";
+import { isCustomTemplate } from "./templateDraft";
 import { SuggestionList } from "./SuggestionList";
 import { useFieldSuggestions } from "./useFieldSuggestions";
 import "./sources.css";
@@ -86,6 +88,16 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
   const templateReady = !saved || (state.data !== null && !state.error);
 
   const setText = (key: keyof MasterSource, text: string) => setRecord({ ...record, [key]: key === "title" ? text : text.trim() === "" ? null : text });
+  const [templateEditor, setTemplateEditor] = useState<SourceTemplate | "new" | null>(null);
+  const deleteTemplate = async () => {
+    if (!template || !window.confirm("Delete this unused custom template?")) return;
+    const done = await action.run(() => deleteSourceTemplate({ templateId: template.id }).then(() => true));
+    if (done) {
+      setTemplateId(null);
+      setValues(valuesForTemplate(values, null));
+      templates.refresh();
+    }
+  };
   const chooseTemplate = (value: string) => {
     const next = templates.data?.find((entry) => entry.id === value) ?? null;
     setTemplateId(next?.id ?? null);
@@ -131,6 +143,15 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
             </select>
           </label>
           <input type="search" aria-label="Find a template" placeholder="Find a template" value={templateSearch} onChange={(event) => setTemplateSearch(event.target.value)} />
+          <button type="button" onClick={() => setTemplateEditor("new")}>
+            New Template…
+          </button>
+          <button type="button" disabled={!isCustomTemplate(template)} onClick={() => template && setTemplateEditor(template)}>
+            Edit Template…
+          </button>
+          <button type="button" disabled={!isCustomTemplate(template) || action.busy} onClick={() => void deleteTemplate()}>
+            Delete Template
+          </button>
         </div>
         {(state.data?.conflicts ?? []).map((conflict) => (
           <p key={conflict} role="alert" className="template-conflict">
@@ -230,6 +251,17 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
             setRepositoryEditor(null);
             repositories.refresh();
             setRecord({ ...record, repository_id: savedId || null });
+          }}
+        />
+      )}
+      {templateEditor !== null && (
+        <SourceTemplateEditorDialog
+          template={templateEditor === "new" ? null : templateEditor}
+          onClose={() => setTemplateEditor(null)}
+          onSaved={(savedId) => {
+            setTemplateEditor(null);
+            templates.refresh();
+            setTemplateId(savedId);
           }}
         />
       )}

@@ -30,7 +30,7 @@ async function openByFinding(page, text) {
   await find.getByRole("searchbox").press("Enter");
 }
 
-test("profile, filters, Find Individual and the record managers on royal92", { timeout: 120_000 }, async () => {
+test("profile, filters, Find Individual and the record managers on royal92", { timeout: 200_000 }, async () => {
   // openQuorvel builds the tree from a copy of the read-only sample.
   const q = await openQuorvel({ gedcom: fixturePath("gedcom/other/royal92.ged") });
   const { page } = q;
@@ -215,6 +215,66 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await profile.getByRole("region", { name: "Sources" }).locator("li").nth(2).waitFor();
     await screenshot(page, "profile-footnotes-modern");
 
+    // Edit Person: the name changed in the dialog is one step Ctrl+Z takes back.
+    await runMenu(page, "Edit", "Edit Person…");
+    const editPerson = page.getByRole("dialog", { name: "Edit Person" });
+    await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria - Events / Attributes" }).waitFor();
+    await editPerson.getByRole("tab", { name: `Facts ${person.facts.length + 2}` }).waitFor();
+    await editPerson.getByRole("textbox", { name: "Name" }).fill("Beatrice Mary Victoria Feodore");
+    await editPerson.getByRole("textbox", { name: "Name" }).press("Enter");
+    await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria Feodore - Events / Attributes" }).waitFor();
+    await screenshot(page, "profile-edit-person-modern");
+    await editPerson.getByRole("button", { name: "OK" }).click();
+    await editPerson.waitFor({ state: "detached" });
+    assert.equal(await undoFromMenu(page), "Undid: Edit person");
+    const undone = await q.call("get_person", { id: beatrice });
+    assert.deepEqual(
+      undone.names.map((name) => [name.given, name.surname]),
+      person.names.map((name) => [name.given, name.surname]),
+    );
+    await runMenu(page, "Edit", "Edit Person…");
+    await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria - Events / Attributes" }).waitFor();
+
+    // The death's gravestone citation copied and pasted onto her name.
+    const nameCitations = async () => (await q.call("target_citations", { target: { kind: "person", id: beatrice } })).length;
+    const onName = await nameCitations();
+    await editPerson.getByRole("cell", { name: "Death", exact: true }).click();
+    const deathPanel = editPerson.getByRole("region", { name: "Source citations of Death of Beatrice Mary Victoria" });
+    await deathPanel.getByRole("option", { name: /gravestone inscription/ }).click();
+    await deathPanel.getByRole("button", { name: "Copy citation" }).click();
+    await editPerson.getByRole("cell", { name: "Name", exact: true }).click();
+    const namePanel = editPerson.getByRole("region", { name: "Source citations of Name of Beatrice Mary Victoria" });
+    await namePanel.getByRole("button", { name: "Paste citation" }).click();
+    await namePanel.getByRole("option", { name: /gravestone inscription/ }).waitFor();
+    assert.equal(await nameCitations(), onName + 1);
+
+    // A new citation for the birth whose source is made with the quick form.
+    await editPerson.getByRole("cell", { name: "Birth", exact: true }).click();
+    const birthPanel = editPerson.getByRole("region", { name: "Source citations of Birth of Beatrice Mary Victoria" });
+    await birthPanel.getByRole("button", { name: "New" }).click();
+    await birthPanel.getByRole("menuitem", { name: "Add New Source Citation…" }).click();
+    const birthCitation = page.getByRole("dialog", { name: "Add Source Citation for Birth of Beatrice Mary Victoria" });
+    await birthCitation.getByRole("button", { name: "Add source…" }).click();
+    const quick = page.getByRole("dialog", { name: "Add a reusable source" });
+    await quick.getByLabel("Source title *").fill("  Buckingham Palace birth register ");
+    await quick.getByLabel("Author or creating agency").fill("Royal Household");
+    await quick.getByLabel("Publication place").fill("London");
+    await screenshot(page, "profile-quick-source-modern");
+    await quick.getByRole("button", { name: "Use this source" }).click();
+    await quick.waitFor({ state: "detached" });
+    const quickSource = (await q.call("list_master_sources")).find((entry) => entry.title === "Buckingham Palace birth register");
+    assert.ok(quickSource);
+    assert.equal(quickSource.author, "Royal Household");
+    assert.equal(quickSource.publisher_location, "London");
+    await birthCitation.getByText("Royal Household", { exact: true }).waitFor();
+    assert.equal(await birthCitation.getByLabel("1. Choose a source").inputValue(), String(quickSource.id));
+    await birthCitation.getByLabel("2. What did you consult?").selectOption("original");
+    await birthCitation.getByLabel("3. Which specific record or page?").fill("entry 14 April 1857");
+    await birthCitation.getByRole("button", { name: "Save citation" }).click();
+    await birthPanel.getByRole("option", { name: /entry 14 April 1857/ }).waitFor();
+    await editPerson.getByRole("button", { name: "OK" }).click();
+    await editPerson.waitFor({ state: "detached" });
+
     // Edit mode: the facts as rows, the birth's place changed in its editor as one step.
     assert.equal(await profile.getByRole("region", { name: "Media" }).getByText("No media yet.").count(), 1);
     await profile.getByRole("button", { name: "Edit", exact: true }).click();
@@ -318,7 +378,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-filtered-index-classic");
 
     await runMenu(page, "Edit", "Manage Sources…");
-    await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 2").waitFor();
+    await page.getByRole("dialog", { name: "Sources", exact: true }).getByText("Total Sources: 3").waitFor();
     await screenshot(page, "profile-sources-manager-classic");
     await page.getByRole("dialog", { name: "Sources", exact: true }).getByRole("button", { name: "Close" }).last().click();
     await runMenu(page, "Edit", "Find Individual…");
@@ -327,6 +387,29 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
     await page.getByRole("dialog", { name: "Find Individual" }).getByRole("option", { name: /Beatrice Mary Victoria/ }).waitFor();
     await screenshot(page, "profile-find-individual-classic");
+    await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
+    await runMenu(page, "Edit", "Edit Person…");
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("cell", { name: "Death", exact: true }).click();
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("option", { name: /gravestone inscription/ }).waitFor();
+    await screenshot(page, "profile-edit-person-classic");
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("button", { name: "OK" }).click();
+
+    // Edit Relationship: her marriage's status changed, then undone.
+    const coupleId = person.spouses[0].relationship_id;
+    await runMenu(page, "Edit", "Edit Relationship…");
+    const editCouple = page.getByRole("dialog", { name: "Edit Relationship" });
+    await editCouple.getByText(/^(Henry Maurice of_Battenberg and Beatrice Mary Victoria|Beatrice Mary Victoria and Henry Maurice of_Battenberg)$/).waitFor();
+    await editCouple.getByRole("cell", { name: "Marriage", exact: true }).waitFor();
+    const statusBefore = (await q.call("get_relationship", { id: coupleId })).couple_status;
+    assert.notEqual(statusBefore, "separated");
+    await editCouple.getByLabel("Relationship status").selectOption("separated");
+    const coupleStatus = async () => (await q.call("get_relationship", { id: coupleId })).couple_status;
+    for (let tries = 0; tries < 50 && (await coupleStatus()) !== "separated"; tries += 1) await page.waitForTimeout(100);
+    assert.equal(await coupleStatus(), "separated");
+    await screenshot(page, "profile-edit-relationship-classic");
+    await editCouple.getByRole("button", { name: "OK" }).click();
+    assert.match(await undoFromMenu(page), /^Undid: /);
+    assert.equal(await coupleStatus(), statusBefore);
   } catch (failure) {
     await screenshot(page, "profile-failure");
     if (pageErrors.length) failure.message += `\npage errors: ${pageErrors.join("\n")}`;

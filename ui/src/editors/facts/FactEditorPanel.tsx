@@ -49,6 +49,8 @@ export interface FactEditorPanelProps {
   readOnly: boolean;
   onChanged: () => void;
   onDeleted: () => void;
+  /** What a screen shows under the fact's own sections (a citations panel). */
+  children?: ReactNode;
 }
 
 export function FactEditorPanel(props: FactEditorPanelProps) {
@@ -116,6 +118,7 @@ export function FactEditorPanel(props: FactEditorPanelProps) {
         disabled={props.readOnly}
       />
       <FactSupportTabs fact={fact} revision={props.revision} onChanged={props.onChanged} disabled={props.readOnly} />
+      {props.children}
     </section>
   );
 }

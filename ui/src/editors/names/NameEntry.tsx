@@ -2,7 +2,7 @@
 // the field or Enter saves the typed name split into given name and surname
 // (guided by the stored name); an empty or unchanged text puts the stored
 // name back, and so does Escape.
-import { useEffect, useId, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { useCommandAction } from "../../api/hooks";
 import { usePreference } from "../../prefs/hooks";
 import { SuggestionList } from "../../sources/SuggestionList";
@@ -28,8 +28,13 @@ export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
   const typing = nameSuggestionField(text);
   const words = useFieldSuggestions(typing.field, typing.word, suggestNames && text !== stored);
 
+  // The text on its way to the back end: the input loses focus when it is
+  // disabled for the save, and that blur must not send the same name again.
+  const sending = useRef<string | null>(null);
+
   const save = (typed: string) => {
     const clean = collapseBlanks(typed);
+    if (clean === sending.current) return;
     if (clean === "" || clean === stored) {
       setText(stored);
       return;
@@ -37,7 +42,10 @@ export function NameEntry({ person, onChanged, disabled }: NameEntryProps) {
     const current = preferredNameOf(person.names);
     const split = splitNameEntry(typed, { given: current?.given ?? null, surname: current?.surname ?? null });
     setText(clean);
-    void action.run(() => savePersonIdentity(person, { names: namesWithEntry(person.names, split) }));
+    sending.current = clean;
+    void action.run(() => savePersonIdentity(person, { names: namesWithEntry(person.names, split) })).finally(() => {
+      sending.current = null;
+    });
   };
 
   return (

@@ -80,7 +80,7 @@ function CoupleRows(props: {
   );
 }
 
-function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; selected: boolean; onSelect: () => void; onPreferred: () => void; readOnly: boolean }) {
+export function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; selected: boolean; onSelect: () => void; onPreferred: () => void; readOnly: boolean }) {
   const { fact } = props;
   const where = [fact.place, fact.description].filter((part) => part && part.trim() !== "").join("; ");
   const alternates = alternatesText(fact, props.facts);
@@ -137,6 +137,45 @@ export function ClassicPersonView({ person, ...props }: ClassicPersonViewProps) 
   if (!person) return <p className="pane-empty">Select a person in the Tree view index. Their facts, timeline, and relationships appear here.</p>;
   return <PersonFacts key={person.id} person={person} {...props} />;
 }
+
+/** The column heads of a facts grid. */
+export function FactsGridHead() {
+  return (
+    <thead>
+      <tr>
+        <th>Fact</th>
+        <th>Date</th>
+        <th>Place / Description</th>
+        <th title="Source citations">
+          <Icon name="sources" />
+        </th>
+        <th title="Media">
+          <Icon name="media" />
+        </th>
+        <th title="Notes">
+          <Icon name="note" />
+        </th>
+        <th>Preferred</th>
+      </tr>
+    </thead>
+  );
+}
+
+/** The Name or Sex row of a person's Personal Information. */
+export function IdentityRow(props: { caption: string; value: string; citations: number | string; selected: boolean; onSelect: () => void }) {
+  return (
+    <tr tabIndex={0} aria-selected={props.selected} className={props.selected ? "selected" : undefined} onClick={props.onSelect}>
+      <td>{props.caption}</td>
+      <td />
+      <td>{props.value}</td>
+      <td>{props.citations}</td>
+      <td />
+      <td />
+      <td>Preferred</td>
+    </tr>
+  );
+}
+
 
 function PersonFacts({ person, initialSupport = "notes", initialFact, revision, readOnly, onChanged, onSelect }: ClassicPersonViewProps & { person: EditedPerson }) {
   const [tab, setTab] = useState<FactsTab>("facts");
@@ -254,23 +293,7 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
           <ErrorBanner error={action.error} onDismiss={action.clearError} />
           {tab === "facts" && (
             <table className="grid facts-grid">
-              <thead>
-                <tr>
-                  <th>Fact</th>
-                  <th>Date</th>
-                  <th>Place / Description</th>
-                  <th title="Source citations">
-                    <Icon name="sources" />
-                  </th>
-                  <th title="Media">
-                    <Icon name="media" />
-                  </th>
-                  <th title="Notes">
-                    <Icon name="note" />
-                  </th>
-                  <th>Preferred</th>
-                </tr>
-              </thead>
+              <FactsGridHead />
               <tbody>
                 <tr className="group-row">
                   <th colSpan={7}>Personal Information</th>

@@ -24,7 +24,7 @@ interface Ambiguity {
   relationship_id: number;
 }
 
-function ChoiceSelect(props: { label: string; value: string; choices: readonly Choice[]; disabled?: boolean; onChange: (value: string) => void }) {
+export function ChoiceSelect(props: { label: string; value: string; choices: readonly Choice[]; disabled?: boolean; onChange: (value: string) => void }) {
   return (
     <select aria-label={props.label} value={props.value} disabled={props.disabled} onChange={(event) => props.onChange(event.target.value)}>
       {props.value === "" && <option value="" />}

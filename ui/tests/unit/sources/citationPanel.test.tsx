@@ -1,0 +1,117 @@
+// The citations panel of a record against the fake back end: one copied
+// citation enables Paste in every panel, a paste into another tree is
+// refused before the back end is asked, rating and the find dialog's rule
+// that an attached citation is not linked twice; and the quick source form's
+// request; and what keeps a custom template from being saved.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
+import { clearCopiedCitation, PASTE_OTHER_TREE } from "../../../src/sources/citationClipboard";
+import { FindCitationDialog } from "../../../src/sources/FindCitationDialog";
+import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/sources/quickSource";
+import { RecordCitationsPanel } from "../../../src/sources/RecordCitationsPanel";
+import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/sources/templateDraft";
+
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+beforeEach(() => clearCopiedCitation());
+afterEach(() => uninstallFakeBackend());
+
+const source = { id: 4, title: "Parish register", author: null, publisher_name: null, publisher_location: null, publish_date: null, repository_id: null, call_number: null, comments: null };
+const citation = (id: number, page: string, certainty = 0) => ({ id, master_source_id: 4, master_source_title: "Parish register", page_number: page, certainty });
+
+function backend(): FakeBackend {
+  return installFakeBackend({
+    target_citations: (args) => ((args.target as { id: number }).id === 7 ? [citation(31, "folio 3", 2)] : []),
+    list_master_sources: () => [source],
+    list_repositories: () => [],
+    copy_citation_data: () => ({ data: { page_number: "folio 3" }, tree_id: "tree-a" }),
+    tree_info: () => ({ tree_id: "tree-a" }),
+    paste_citation: () => 40,
+    link_citation: () => null,
+  });
+}
+
+function twoPanels() {
+  render(
+    <>
+      <RecordCitationsPanel target={{ kind: "fact", id: 7 }} label="Birth" subject="Anna Berg" revision={0} onChanged={() => {}} />
+      <RecordCitationsPanel target={{ kind: "fact", id: 8 }} label="Death" subject="Anna Berg" revision={0} onChanged={() => {}} />
+    </>,
+  );
+  const birth = screen.getByRole("region", { name: "Source citations of Birth of Anna Berg" });
+  const death = screen.getByRole("region", { name: "Source citations of Death of Anna Berg" });
+  return { birth, death };
+}
+
+describe("copying and pasting a citation", () => {
+  it("enables Paste in the other panel and pastes onto its record with the copied rating", async () => {
+    const fake = backend();
+    const { birth, death } = twoPanels();
+    await within(birth).findByText("Parish register, folio 3.");
+    expect(within(death).getByRole("button", { name: "Paste citation" })).toHaveProperty("disabled", true);
+    fireEvent.click(within(birth).getByRole("button", { name: "Copy citation" }));
+    await waitFor(() => expect(within(death).getByRole("button", { name: "Paste citation" })).toHaveProperty("disabled", false));
+    fireEvent.click(within(death).getByRole("button", { name: "Paste citation" }));
+    await waitFor(() => expect(fake.callsOf("paste_citation")).toHaveLength(1));
+    expect(fake.callsOf("paste_citation")[0]).toEqual({ id: 31, data: { page_number: "folio 3" }, expectedTreeId: "tree-a", target: { kind: "fact", id: 8 }, certainty: 2 });
+  });
+
+  it("refuses a paste into another tree without asking the back end, and empties the clipboard", async () => {
+    const fake = backend();
+    const { birth, death } = twoPanels();
+    await within(birth).findByText("Parish register, folio 3.");
+    fireEvent.click(within(birth).getByRole("button", { name: "Copy citation" }));
+    await waitFor(() => expect(within(death).getByRole("button", { name: "Paste citation" })).toHaveProperty("disabled", false));
+    fake.answer("tree_info", { tree_id: "tree-b" });
+    fireEvent.click(within(death).getByRole("button", { name: "Paste citation" }));
+    await within(death).findByText(PASTE_OTHER_TREE);
+    expect(fake.callsOf("paste_citation")).toHaveLength(0);
+    expect(within(birth).getByRole("button", { name: "Paste citation" })).toHaveProperty("disabled", true);
+  });
+});
+
+describe("the citations panel", () => {
+  it("shows the rating as stars, rates through link_citation and tells an empty record what to do", async () => {
+    const fake = backend();
+    const { birth, death } = twoPanels();
+    await within(birth).findByText("Parish register, folio 3.");
+    expect(within(birth).getByRole("img", { name: "Rating: Secondary evidence" }).textContent).toBe("★★★☆");
+    within(death).getByText("No citations for this Death fact yet. Use New to cite the record that supports it.");
+    fireEvent.click(within(birth).getByRole("button", { name: "Rate" }));
+    fireEvent.click(within(birth).getByRole("menuitemcheckbox", { name: "Direct and primary evidence" }));
+    await waitFor(() => expect(fake.callsOf("link_citation")).toEqual([{ id: 31, target: { kind: "fact", id: 7 }, certainty: 3 }]));
+  });
+});
+
+describe("finding an existing citation", () => {
+  it("lists an attached citation as such, refuses it, and links another with no rating", async () => {
+    const fake = installFakeBackend({
+      list_master_sources: () => [source],
+      target_citations: () => [citation(31, "folio 3")],
+      source_citations: () => [citation(31, "folio 3"), citation(32, "folio 9")],
+      link_citation: () => null,
+    });
+    const linked = vi.fn();
+    render(<FindCitationDialog title="Find Source Citation for Birth of Anna Berg" target={{ kind: "fact", id: 7 }} revision={0} onClose={() => {}} onLinked={linked} />);
+    const attached = await screen.findByRole("option", { name: "folio 3 — already attached" });
+    fireEvent.doubleClick(attached);
+    const ok = screen.getByRole("button", { name: "OK" });
+    expect(ok).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("option", { name: "folio 9" }));
+    fireEvent.click(ok);
+    await waitFor(() => expect(linked).toHaveBeenCalledWith(32));
+    expect(fake.callsOf("link_citation")).toEqual([{ id: 32, target: { kind: "fact", id: 7 }, certainty: 0 }]);
+  });
+});
+
+describe("the quick source form", () => {
+  it.each([
+    ["trims every text and stores empty ones as nothing", { title: "  Census 1881 ", author: " ", place: " Leeds " }, { title: "Census 1881", author: null, publisher_location: "Leeds", publish_date: null }],
+    ["keeps the chosen holder", { title: "Will", repositoryId: 5, callNumber: "PROB 11/2 " }, { repository_id: 5, call_number: "PROB 11/2", comments: null }],
+  ])("%s", (_name, form, expected) => {
+    const args = quickSourceArgs({ ...EMPTY_QUICK_SOURCE, ...form });
+    expect(args).toMatchObject({ id: null, templateId: null, fieldValues: {} });
+    expect(args.input).toMatchObject(expected);
+  });
+});
