@@ -220,8 +220,8 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     const editPerson = page.getByRole("dialog", { name: "Edit Person" });
     await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria - Events / Attributes" }).waitFor();
     await editPerson.getByRole("tab", { name: `Facts ${person.facts.length + 2}` }).waitFor();
-    await editPerson.getByRole("textbox", { name: "Name" }).fill("Beatrice Mary Victoria Feodore");
-    await editPerson.getByRole("textbox", { name: "Name" }).press("Enter");
+    await editPerson.getByRole("combobox", { name: "Name" }).fill("Beatrice Mary Victoria Feodore");
+    await editPerson.getByRole("combobox", { name: "Name" }).press("Enter");
     await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria Feodore - Events / Attributes" }).waitFor();
     await screenshot(page, "profile-edit-person-modern");
     await editPerson.getByRole("button", { name: "OK" }).click();

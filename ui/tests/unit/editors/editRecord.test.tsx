@@ -83,7 +83,7 @@ describe("the name field", () => {
     const answer = deferred();
     fake.handle("save_person", () => answer.promise);
     render(<EditRecordDialog record={{ kind: "person", id: 6 }} revision={0} onClose={() => {}} onChanged={() => {}} />);
-    const field = await screen.findByRole("textbox", { name: "Name" });
+    const field = await screen.findByRole("combobox", { name: "Name" });
     fireEvent.change(field, { target: { value: "Anna Maria Berg" } });
     fireEvent.keyDown(field, { key: "Enter" });
     fireEvent.blur(field);
