@@ -9,7 +9,9 @@
 //   JSON, beside plain floors (copying the same number of bytes into a new
 //   buffer and into one touched before; a bare loop writing the persons'
 //   main members), and the whole report_snapshot command through the
-//   command table.
+//   command table;
+// - that snapshot's answer through the real web host to a client on a
+//   loopback socket, beside a bare server sending the same bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,13 +23,16 @@
 #include <utility>
 #include <vector>
 
+#include "app_bench_host.hpp"
 #include "app_bench_tree.hpp"
 #include "byte_payload.hpp"
+#include "loopback_answers.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/commands/handler_frame.hpp"
 #include "qvl/app/host/fake_host.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/window_scope.hpp"
+#include "qvl/json/text_buffers.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/tools/report_snapshot.hpp"
@@ -147,19 +152,29 @@ Sample& sample() {
   return made;
 }
 
+// Frees the memory kept from earlier answers.
+void forget_kept_texts() {
+  while (json::kept_text_bytes() > 0) json::text_buffer(json::kept_text_min_bytes);
+}
+
+// The writer alone; with `kept_memory` 1 each text leaves its memory to the
+// next, as the web host does once an answer is sent.
 void BM_WriteReportSnapshot(benchmark::State& run) {
   const auto& snapshot = sample().snapshot();
+  const bool kept = run.range(0) != 0;
   std::size_t written = 0;
   for (auto _ : run) {
     std::string text = json::encode_compact(snapshot);
     written = text.size();
     benchmark::DoNotOptimize(text.data());
+    if (kept) json::recycle_text(std::move(text));
   }
+  forget_kept_texts();
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * written));
   run.counters["json_bytes"] = static_cast<double>(written);
   run.counters["hint_over_size"] = static_cast<double>(json_size_hint(snapshot)) / static_cast<double>(written);
 }
-BENCHMARK(BM_WriteReportSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReportSnapshot)->ArgName("kept_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 const std::string& snapshot_text() {
   static const std::string text = json::encode_compact(sample().snapshot());
@@ -197,6 +212,60 @@ void BM_WriteReportSnapshotFloorCopyWarm(benchmark::State& run) {
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * text.size()));
 }
 BENCHMARK(BM_WriteReportSnapshotFloorCopyWarm)->Unit(benchmark::kMillisecond);
+
+// The report snapshot's answer as the page waits for it: asked for over a
+// kept loopback connection, written by the command layer's writer on the
+// real host's main thread, sent by the host and read whole by the client.
+// With `kept_memory` 0 the memory kept from the last answer is emptied
+// before each call, so the answer is written into new memory as it was
+// before answers left their memory to the next.
+void BM_ReportSnapshotAnswerThroughHost(benchmark::State& run) {
+  const auto& snapshot = sample().snapshot();
+  bench::BenchHost host([&snapshot](CommandCall& call) {
+    if (call.command != "report_snapshot_written") return false;
+    call.responder.answer(CommandAnswer::json(json::encode_compact(snapshot)));
+    return true;
+  });
+  const httplib::Headers window = host.open_window();
+  const std::string request =
+      "POST /ipc/report_snapshot_written HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.web->port()) +
+      "\r\nCookie: " + host.cookie + "\r\nQuorvel-Window: " + window.find("Quorvel-Window")->second +
+      "\r\nContent-Length: 0\r\n\r\n";
+  bench::LoopbackClient client(host.web->port());
+  const bool kept = run.range(0) != 0;
+  std::size_t answered = client.exchange(request);  // a page that has asked once before
+  for (auto _ : run) {
+    if (!kept) {
+      run.PauseTiming();
+      forget_kept_texts();
+      run.ResumeTiming();
+    }
+    answered = client.exchange(request);
+  }
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * answered));
+  run.counters["json_bytes"] = static_cast<double>(answered);
+}
+BENCHMARK(BM_ReportSnapshotAnswerThroughHost)
+    ->ArgName("kept_memory")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
+
+// Its floor: the same bytes, already written, sent by a bare server from
+// memory touched before over the same kind of connection to the same
+// client.
+void BM_ReportSnapshotAnswerFloor(benchmark::State& run) {
+  const std::string& text = snapshot_text();
+  bench::FloorServer server(text);
+  bench::LoopbackClient client(server.port());
+  const std::string request = "GET / HTTP/1.1\r\n\r\n";
+  std::size_t answered = client.exchange(request);
+  for (auto _ : run) answered = client.exchange(request);
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * answered));
+}
+BENCHMARK(BM_ReportSnapshotAnswerFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 void append_number(std::string& out, std::int64_t number) {
   char digits[24];

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "qvl/app/host/assets.hpp"
 #include "qvl/app/host/spawn.hpp"
 #include "qvl/json/reader.hpp"
+#include "qvl/json/text_buffers.hpp"
 #include "qvl/json/writer.hpp"
 
 #include <nlohmann/json.hpp>
@@ -52,14 +55,42 @@ std::string_view cookie_value(std::string_view header, std::string_view name) {
   return {};
 }
 
-// A body answered as it is: httplib would otherwise compress JSON and text
-// answers itself, costing each call far more than the loopback saves.
-void send_plain(httplib::Response& res, std::string body, std::string_view type) {
-  auto shared = std::make_shared<std::string>(std::move(body));
-  res.set_content_provider(shared->size(), std::string(type),
-                           [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             return sink.write(shared->data() + offset, length);
+// An answer text that hands its memory back for the next large answer once
+// the response is done with it, that is once its last byte has been sent.
+struct SentText {
+  std::string text;
+  explicit SentText(std::string sent) : text(std::move(sent)) {}
+  ~SentText() { json::recycle_text(std::move(text)); }
+  SentText(const SentText&) = delete;
+  SentText& operator=(const SentText&) = delete;
+  std::size_t size() const { return text.size(); }
+  const char* data() const { return text.data(); }
+};
+
+// A body answered as it is, written to the socket from its own memory:
+// httplib would otherwise compress JSON and text answers itself, costing
+// each call far more than the loopback saves.
+template <class Body, class Held>
+void send_held(httplib::Response& res, Held held, std::string_view type) {
+  auto body = std::make_shared<Body>(std::move(held));
+  res.set_content_provider(body->size(), std::string(type),
+                           [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(reinterpret_cast<const char*>(body->data()) + offset, length);
                            });
+}
+
+void send_plain(httplib::Response& res, std::string body, std::string_view type) {
+  send_held<SentText>(res, std::move(body), type);
+}
+
+void send_bytes(httplib::Response& res, std::vector<std::uint8_t> bytes, std::string_view type) {
+  send_held<std::vector<std::uint8_t>>(res, std::move(bytes), type);
+}
+
+// Bytes with the program's lifetime (the embedded front end), sent from
+// where they lie.
+void send_static(httplib::Response& res, std::span<const std::uint8_t> bytes, std::string_view type) {
+  send_held<std::span<const std::uint8_t>>(res, bytes, type);
 }
 
 void send_error(httplib::Response& res, int status, std::string_view text) {
@@ -264,7 +295,7 @@ class WebHost::Routes {
     switch (answer.kind) {
       case commands::CommandAnswer::Kind::Json: send_plain(res, std::move(answer.body), "application/json"); break;
       case commands::CommandAnswer::Kind::Bytes:
-        send_plain(res, std::string(answer.bytes.begin(), answer.bytes.end()), "application/octet-stream");
+        send_bytes(res, std::move(answer.bytes), "application/octet-stream");
         break;
       case commands::CommandAnswer::Kind::Error: send_error(res, found ? 422 : 404, answer.body); break;
     }
@@ -328,7 +359,7 @@ class WebHost::Routes {
     if (accepted.find("br") != std::string::npos) {
       res.set_header("Content-Encoding", "br");
       res.set_header("Vary", "Accept-Encoding");
-      send_plain(res, std::string(found->brotli.begin(), found->brotli.end()), type);
+      send_static(res, found->brotli, type);
       return;
     }
     auto data = decompress_asset(*found);

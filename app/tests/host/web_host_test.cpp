@@ -1,7 +1,8 @@
 // The web host over real HTTP on loopback: the request checks (cookie, Host,
 // Origin, window token, size limit), the command bridge with JSON, byte and
-// failing answers, events reaching only their window, a reload keeping its
-// window, and the last window's close running the close backup.
+// failing answers, a large answer whole and its memory left to the next,
+// events reaching only their window, a reload keeping its window, and the
+// last window's close running the close backup.
 #include "qvl/app/host/web_host.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/windows.hpp"
+#include "qvl/json/text_buffers.hpp"
 #include "shell/state_test_support.hpp"
 
 namespace qvl::app::host {
@@ -88,6 +90,19 @@ class WebHostTest : public ::testing::Test {
       std::ranges::reverse(bytes);
       bytes.insert(bytes.begin(), call.arguments.json.begin(), call.arguments.json.end());
       call.responder.answer(CommandAnswer::raw(std::move(bytes)));
+      return true;
+    }
+    if (call.command == "large") {
+      // A text of a few megabytes written the way a large result is.
+      std::string text = json::text_buffer(large_answer_bytes + 2);
+      text += '"';
+      for (std::size_t i = 0; i < large_answer_bytes; ++i) text += static_cast<char>('a' + i % 26);
+      text += '"';
+      {
+        std::lock_guard lock(mutex);
+        large_memory.push_back(text.data());
+      }
+      call.responder.answer(CommandAnswer::json(std::move(text)));
       return true;
     }
     if (call.command == "later") {
@@ -182,6 +197,8 @@ class WebHostTest : public ::testing::Test {
   std::mutex mutex;
   std::vector<std::string> menus;
   std::vector<std::string> closed;
+  static constexpr std::size_t large_answer_bytes = std::size_t{3} << 20;
+  std::vector<const char*> large_memory;  // where each large answer was written
 };
 
 TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
@@ -281,6 +298,27 @@ TEST_F(WebHostTest, CommandsAnswerWithJsonBytesOrTheirErrorText) {
   EXPECT_EQ(reversed->status, 200);
   EXPECT_EQ(reversed->get_header_value("Content-Type"), "application/octet-stream");
   EXPECT_EQ(reversed->body, std::string(R"({"n":1})") + std::string("\xff\x01\x00", 3));
+}
+
+TEST_F(WebHostTest, ALargeAnswerArrivesWholeAndLeavesItsMemoryToTheNext) {
+  const auto main = open_window();
+  // One kept connection: each answer is sent in full before the next call
+  // is read.
+  client->set_keep_alive(true);
+  while (json::kept_text_bytes() > 0) json::text_buffer(json::kept_text_min_bytes);
+  for (int round = 0; round < 2; ++round) {
+    auto answered = call(main, "large");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+    ASSERT_EQ(answered->body.size(), large_answer_bytes + 2);
+    EXPECT_EQ(answered->body.front(), '"');
+    EXPECT_EQ(answered->body.back(), '"');
+    for (std::size_t i = 0; i < large_answer_bytes; i += 4099)
+      ASSERT_EQ(answered->body[i + 1], static_cast<char>('a' + i % 26)) << i;
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(large_memory.size(), 2u);
+  EXPECT_EQ(large_memory[1], large_memory[0]);
 }
 
 TEST_F(WebHostTest, EventsReachOnlyTheWindowsTheyAreFor) {
