@@ -4,7 +4,9 @@
 // - a 64 MiB byte argument (a rendered PDF) read into bytes, from the
 //   bridge's binary body and from the JSON array of numbers, beside a
 //   plain floor (the same digits turned into bytes by a bare loop); the
-//   bytes per second and the peak memory over the payload size;
+//   bytes per second and the peak memory over the payload size; and the
+//   whole call through the real web host from a client on a loopback
+//   socket, beside a bare server reading the same call;
 // - the report snapshot of a tree of 100,000 persons on disk written as
 //   JSON, beside plain floors (copying the same number of bytes into a new
 //   buffer and into one touched before; a bare loop writing the persons'
@@ -106,6 +108,75 @@ void BM_BytesFromJsonArrayFloor(benchmark::State& run) {
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * payload_size));
 }
 BENCHMARK(BM_BytesFromJsonArrayFloor)->Unit(benchmark::kMillisecond);
+
+// The window's request head for one of the benchmark's own commands on the
+// real host, up to the body's length.
+std::string host_request(const bench::BenchHost& host, const httplib::Headers& window, std::string_view command,
+                         std::string_view content_type) {
+  return "POST /ipc/" + std::string(command) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.web->port()) +
+         "\r\nCookie: " + host.cookie + "\r\nQuorvel-Window: " + window.find("Quorvel-Window")->second +
+         "\r\nContent-Type: " + std::string(content_type) + "\r\nContent-Length: ";
+}
+
+// Times one call, sent again and again over one connection, and the peak
+// memory it takes beyond what the process held before it.
+void time_calls(benchmark::State& run, bench::LoopbackClient& client, const std::string& request) {
+  client.exchange(request);  // a page that has called once before
+  std::int64_t baseline = 0;
+  for (auto _ : run) {
+    run.PauseTiming();
+    reset_peak_memory();
+    baseline = memory_kb("VmRSS:");
+    run.ResumeTiming();
+    client.exchange(request);
+  }
+  measure_memory(run, baseline);
+}
+
+// The byte argument as the page hands it over: the whole call sent over a
+// kept loopback connection to the real host, its body read by the host,
+// the argument read by the command layer on the main thread the way the
+// generated handler reads it, and the short answer read back. `binary` 1
+// sends the bridge's binary body, 0 the JSON array of numbers.
+void BM_ByteArgumentThroughHost(benchmark::State& run) {
+  bench::BenchHost host([](CommandCall& call) {
+    if (call.command != "bytes_read") return false;
+    const auto bytes = read_bytes(std::move(call.arguments));
+    call.responder.answer(CommandAnswer::json(std::to_string(bytes.size())));
+    return true;
+  });
+  const httplib::Headers window = host.open_window();
+  std::string request;
+  if (run.range(0) != 0) {
+    request = host_request(host, window, "bytes_read", "application/octet-stream") + std::to_string(payload_size) +
+              "\r\nQuorvel-Args: {\"path\":\"/tmp/report.pdf\"}\r\n\r\n";
+    request.append(payload().begin(), payload().end());
+  } else {
+    request = host_request(host, window, "bytes_read", "application/json") + std::to_string(payload_json().size()) +
+              "\r\n\r\n" + payload_json();
+  }
+  bench::LoopbackClient client(host.web->port());
+  time_calls(run, client, request);
+}
+BENCHMARK(BM_ByteArgumentThroughHost)
+    ->ArgName("binary")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
+
+// Its floor: the same binary call sent to a bare server that reads the body
+// into a buffer it keeps and answers at once.
+void BM_ByteArgumentFloor(benchmark::State& run) {
+  const std::string answer = std::to_string(payload_size);
+  bench::FloorServer server(answer);
+  std::string request = "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(payload_size) + "\r\n\r\n";
+  request.append(payload().begin(), payload().end());
+  bench::LoopbackClient client(server.port());
+  time_calls(run, client, request);
+}
+BENCHMARK(BM_ByteArgumentFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // A tree of 100,000 persons with a name and a dated birth each, in couples
 // of two with one child link per couple, on disk.
@@ -227,10 +298,7 @@ void BM_ReportSnapshotAnswerThroughHost(benchmark::State& run) {
     return true;
   });
   const httplib::Headers window = host.open_window();
-  const std::string request =
-      "POST /ipc/report_snapshot_written HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.web->port()) +
-      "\r\nCookie: " + host.cookie + "\r\nQuorvel-Window: " + window.find("Quorvel-Window")->second +
-      "\r\nContent-Length: 0\r\n\r\n";
+  const std::string request = host_request(host, window, "report_snapshot_written", "application/json") + "0\r\n\r\n";
   bench::LoopbackClient client(host.web->port());
   const bool kept = run.range(0) != 0;
   std::size_t answered = client.exchange(request);  // a page that has asked once before

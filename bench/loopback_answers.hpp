@@ -1,8 +1,9 @@
-// Large answers over a loopback socket, as a page's network stack receives
-// them: a bare client that sends one request and reads the answer's body
-// into one buffer it keeps, and the plain floor beside the real host — a
-// bare server that writes the same bytes from memory touched before, with
-// nothing but one send loop between them and the socket.
+// Large calls and answers over a loopback socket, as a page's network stack
+// sends and receives them: a bare client that sends one request and reads
+// the answer's body into one buffer it keeps, and the plain floor beside the
+// real host — a bare server that reads a request's body into a buffer it
+// keeps and writes its answer from memory touched before, with nothing but
+// a receive and a send loop between them and the socket.
 #pragma once
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +47,17 @@ inline void send_all(int fd, std::string_view bytes) {
   }
 }
 
+//! The body length a message head announces; none without one.
+inline std::optional<std::size_t> content_length(std::string_view head) {
+  constexpr std::string_view name = "\r\nContent-Length: ";
+  const auto at = head.find(name);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t size = 0;
+  const char* digits = head.data() + at + name.size();
+  std::from_chars(digits, head.data() + head.size(), size);
+  return size;
+}
+
 //! One kept connection; each `exchange` sends a request and reads the
 //! whole answer, its body into the same buffer every time.
 class LoopbackClient {
@@ -73,10 +86,11 @@ class LoopbackClient {
       }
     }
     if (!head.starts_with("HTTP/1.1 200")) std::abort();
-    const std::size_t body_size = content_length(head);
-    while (body_read < body_size) body_read += receive();
-    if (body_read != body_size) std::abort();
-    return body_size;
+    const auto body_size = content_length(head);
+    if (!body_size) std::abort();
+    while (body_read < *body_size) body_read += receive();
+    if (body_read != *body_size) std::abort();
+    return *body_size;
   }
 
  private:
@@ -86,24 +100,15 @@ class LoopbackClient {
     return static_cast<std::size_t>(got);
   }
 
-  static std::size_t content_length(std::string_view head) {
-    constexpr std::string_view name = "\r\nContent-Length: ";
-    const auto at = head.find(name);
-    if (at == std::string_view::npos) std::abort();
-    std::size_t size = 0;
-    const char* digits = head.data() + at + name.size();
-    std::from_chars(digits, head.data() + head.size(), size);
-    return size;
-  }
-
   int fd_;
   std::vector<char> buffer_;
 };
 
 //! The floor: answers every request on one connection with `body`, sent
-//! from where it lies.
+//! from where it lies (so it must outlive the server).
 class FloorServer {
  public:
+  explicit FloorServer(std::string&& body) = delete;
   explicit FloorServer(const std::string& body) : listener_(loopback_socket()) {
     sockaddr_in address = loopback_address(0);
     socklen_t length = sizeof address;
@@ -124,24 +129,32 @@ class FloorServer {
   std::uint16_t port() const { return port_; }
 
  private:
+  // One request at a time, as the client sends them: its head, then its
+  // body read into one buffer kept for the connection, then the answer.
   void serve(const std::string& body) {
     const int fd = ::accept(listener_, nullptr, nullptr);
     if (fd < 0) return;
     const std::string head =
         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
         "\r\n\r\n";
+    std::vector<char> piece(std::size_t{1} << 20);
     std::string request;
-    char piece[4096];
     while (true) {
-      const ssize_t got = ::recv(fd, piece, sizeof piece, 0);
+      const ssize_t got = ::recv(fd, piece.data(), piece.size(), 0);
       if (got <= 0) break;
-      request.append(piece, static_cast<std::size_t>(got));
-      // Every request of the benchmark ends its head with an empty body.
-      for (auto end = request.find("\r\n\r\n"); end != std::string::npos; end = request.find("\r\n\r\n")) {
-        request.erase(0, end + 4);
-        send_all(fd, head);
-        send_all(fd, body);
+      request.append(piece.data(), static_cast<std::size_t>(got));
+      const auto end = request.find("\r\n\r\n");
+      if (end == std::string::npos) continue;
+      const std::size_t body_size = content_length(std::string_view(request).substr(0, end)).value_or(0);
+      std::size_t body_read = request.size() - end - 4;
+      while (body_read < body_size) {
+        const ssize_t more = ::recv(fd, piece.data(), piece.size(), 0);
+        if (more <= 0) break;
+        body_read += static_cast<std::size_t>(more);
       }
+      request.clear();
+      send_all(fd, head);
+      send_all(fd, body);
     }
     ::close(fd);
   }

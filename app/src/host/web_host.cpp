@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,31 @@ void send_error(httplib::Response& res, int status, std::string_view text) {
   send_plain(res, json::encode_string_result(text), "application/json");
 }
 
+// The body length a request announces; none when it announces none or the
+// header is no number.
+std::optional<std::uint64_t> announced_length(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const std::string length = req.get_header_value("Content-Length");
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(length.c_str(), &end, 10);
+  if (end == length.c_str()) return std::nullopt;
+  return bytes;
+}
+
+// A call's body read from the connection straight into the container the
+// command takes it in (the argument text, or the bytes of a binary body):
+// room for the announced length is made once, so a large body is neither
+// grown step by step nor copied afterwards. False when the connection
+// ended first.
+template <class Body>
+bool read_body(const httplib::Request& req, const httplib::ContentReader& read, Body& body) {
+  if (const auto length = announced_length(req); length && *length <= max_request_bytes) body.reserve(*length);
+  return read([&body](const char* data, std::size_t length) {
+    body.insert(body.end(), data, data + length);
+    return true;
+  });
+}
+
 // The window token of a request: its header, else its "window" parameter
 // (an EventSource and a beacon cannot set headers).
 std::string window_token(const httplib::Request& req) {
@@ -146,7 +172,8 @@ class WebHost::Routes {
     server.Post("/window", [this](const httplib::Request& req, httplib::Response& res) { open_window(req, res); });
     server.Post("/window/close",
                 [this](const httplib::Request& req, httplib::Response& res) { close_window(req, res); });
-    server.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { ipc(req, res); });
+    server.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res,
+                                          const httplib::ContentReader& read) { ipc(req, res, read); });
     server.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
     server.Post("/menu", [this](const httplib::Request& req, httplib::Response& res) { menu(req, res); });
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { asset(req, res); });
@@ -172,10 +199,8 @@ class WebHost::Routes {
       return Handled::Handled;
     }
     if (req.has_header("Content-Length")) {
-      const std::string length = req.get_header_value("Content-Length");
-      char* end = nullptr;
-      const unsigned long long bytes = std::strtoull(length.c_str(), &end, 10);
-      if (end == length.c_str() || bytes > max_request_bytes) {
+      const auto bytes = announced_length(req);
+      if (!bytes || *bytes > max_request_bytes) {
         // The body is never read; the connection cannot be used again.
         res.set_header("Connection", "close");
         send_error(res, 413, "Payload Too Large");
@@ -235,18 +260,28 @@ class WebHost::Routes {
     res.status = 204;
   }
 
-  void ipc(const httplib::Request& req, httplib::Response& res) {
+  void ipc(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    // The body is read before anything is answered, so a kept connection
+    // stays in step.
+    commands::CommandArguments arguments;
+    bool read_whole = false;
+    if (req.get_header_value("Content-Type") == "application/octet-stream") {
+      read_whole = read_body(req, read, arguments.bytes.emplace());
+      const std::string args = req.get_header_value(std::string(args_header).c_str());
+      arguments.json = args.empty() ? "{}" : args;
+    } else {
+      std::string body;
+      read_whole = read_body(req, read, body);
+      if (!body.empty()) arguments.json = std::move(body);
+    }
+    if (!read_whole) {
+      res.set_header("Connection", "close");
+      send_error(res, 400, "Bad Request");
+      return;
+    }
     auto label = window_of(req, res);
     if (!label) return;
     host_.windows_.focus(*label);
-    commands::CommandArguments arguments;
-    if (req.get_header_value("Content-Type") == "application/octet-stream") {
-      arguments.bytes = std::vector<std::uint8_t>(req.body.begin(), req.body.end());
-      const std::string args = req.get_header_value(std::string(args_header).c_str());
-      arguments.json = args.empty() ? "{}" : args;
-    } else if (!req.body.empty()) {
-      arguments.json = req.body;
-    }
     std::string command = req.matches[1].str();
     const bool reads_only = host_.handlers_.reads_only && host_.handlers_.reads_only(command);
     const auto ticket = host_.call_order_.arrive(

@@ -1,8 +1,8 @@
 // The web host over real HTTP on loopback: the request checks (cookie, Host,
 // Origin, window token, size limit), the command bridge with JSON, byte and
-// failing answers, a large answer whole and its memory left to the next,
-// events reaching only their window, a reload keeping its window, and the
-// last window's close running the close backup.
+// failing answers, large bodies and answers whole and an answer's memory
+// left to the next, events reaching only their window, a reload keeping its
+// window, and the last window's close running the close backup.
 #include "qvl/app/host/web_host.hpp"
 
 #include <gtest/gtest.h>
@@ -319,6 +319,33 @@ TEST_F(WebHostTest, ALargeAnswerArrivesWholeAndLeavesItsMemoryToTheNext) {
   std::lock_guard lock(mutex);
   ASSERT_EQ(large_memory.size(), 2u);
   EXPECT_EQ(large_memory[1], large_memory[0]);
+}
+
+TEST_F(WebHostTest, LargeCallBodiesArriveWholeAndARefusedCallKeepsItsConnectionInStep) {
+  const auto main = open_window();
+  client->set_keep_alive(true);
+  std::string bytes(std::size_t{3} << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  auto reversed = client->Post("/ipc/reverse", with_cookie({{"Quorvel-Window", main.token}, {"Quorvel-Args", "{}"}}),
+                               bytes, "application/octet-stream");
+  ASSERT_TRUE(reversed);
+  EXPECT_EQ(reversed->status, 200);
+  std::ranges::reverse(bytes);
+  EXPECT_TRUE(reversed->body == "{}" + bytes);
+
+  const std::string args = R"({"text":")" + std::string(std::size_t{1} << 20, 'x') + R"("})";
+  // Each refusal comes before the body would be of use; the body is still
+  // read, so the next call on the same connection is understood.
+  for (const std::string& token : {std::string("not-a-window"), main.token}) {
+    auto echoed = client->Post("/ipc/echo", with_cookie({{"Quorvel-Window", token}}), args, "application/json");
+    ASSERT_TRUE(echoed);
+    if (token == main.token) {
+      EXPECT_EQ(echoed->status, 200);
+      EXPECT_TRUE(echoed->body == R"({"window":"main","args":)" + args + "}");
+    } else {
+      EXPECT_EQ(echoed->status, 403);
+    }
+  }
 }
 
 TEST_F(WebHostTest, EventsReachOnlyTheWindowsTheyAreFor) {
