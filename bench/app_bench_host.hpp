@@ -39,9 +39,6 @@ struct BenchHost {
     handlers.next_label = [this] { return state.windows.next_tree_window_label(); };
     app::host::WebHostOptions options;
     options.open_browser = false;
-    // The benchmarks' windows hold no event stream; they stay open however
-    // long a call takes.
-    options.close_grace = std::chrono::hours(1);
     web = std::make_unique<app::host::WebHost>(options, std::move(handlers));
     handle.emplace(app::commands::AppHandle{state, *web});
     if (!web->start()) std::abort();

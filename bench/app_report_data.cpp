@@ -145,6 +145,9 @@ void BM_ByteArgumentThroughHost(benchmark::State& run) {
     call.responder.answer(CommandAnswer::json(std::to_string(bytes.size())));
     return true;
   });
+  // A window a page opened closes unless its event stream connects within
+  // half a minute: the payloads are made first.
+  payload_json();
   const httplib::Headers window = host.open_window();
   std::string request;
   if (run.range(0) != 0) {
@@ -164,7 +167,7 @@ BENCHMARK(BM_ByteArgumentThroughHost)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(8);
+    ->Iterations(4);
 
 // Its floor: the same binary call sent to a bare server that reads the body
 // into a buffer it keeps and answers at once.

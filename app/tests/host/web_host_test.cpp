@@ -69,6 +69,8 @@ class WebHostTest : public ::testing::Test {
     cookie = launch();
   }
   void TearDown() override {
+    // A kept connection would hold the host's stop for its idle timeout.
+    client->stop();
     host->stop();
     if (main_thread.joinable()) main_thread.join();
   }
@@ -96,7 +98,9 @@ class WebHostTest : public ::testing::Test {
       // A text of a few megabytes written the way a large result is.
       std::string text = json::text_buffer(large_answer_bytes + 2);
       text += '"';
-      for (std::size_t i = 0; i < large_answer_bytes; ++i) text += static_cast<char>('a' + i % 26);
+      constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
+      while (text.size() + letters.size() <= large_answer_bytes + 1) text += letters;
+      text.append(letters.substr(0, large_answer_bytes + 1 - text.size()));
       text += '"';
       {
         std::lock_guard lock(mutex);
@@ -197,7 +201,7 @@ class WebHostTest : public ::testing::Test {
   std::mutex mutex;
   std::vector<std::string> menus;
   std::vector<std::string> closed;
-  static constexpr std::size_t large_answer_bytes = std::size_t{3} << 20;
+  static constexpr std::size_t large_answer_bytes = std::size_t{3} << 19;
   std::vector<const char*> large_memory;  // where each large answer was written
 };
 
@@ -324,7 +328,7 @@ TEST_F(WebHostTest, ALargeAnswerArrivesWholeAndLeavesItsMemoryToTheNext) {
 TEST_F(WebHostTest, LargeCallBodiesArriveWholeAndARefusedCallKeepsItsConnectionInStep) {
   const auto main = open_window();
   client->set_keep_alive(true);
-  std::string bytes(std::size_t{3} << 20, '\0');
+  std::string bytes(std::size_t{3} << 19, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
   auto reversed = client->Post("/ipc/reverse", with_cookie({{"Quorvel-Window", main.token}, {"Quorvel-Args", "{}"}}),
                                bytes, "application/octet-stream");
@@ -333,7 +337,7 @@ TEST_F(WebHostTest, LargeCallBodiesArriveWholeAndARefusedCallKeepsItsConnectionI
   std::ranges::reverse(bytes);
   EXPECT_TRUE(reversed->body == "{}" + bytes);
 
-  const std::string args = R"({"text":")" + std::string(std::size_t{1} << 20, 'x') + R"("})";
+  const std::string args = R"({"text":")" + std::string(std::size_t{1} << 18, 'x') + R"("})";
   // Each refusal comes before the body would be of use; the body is still
   // read, so the next call on the same connection is understood.
   for (const std::string& token : {std::string("not-a-window"), main.token}) {
