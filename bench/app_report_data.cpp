@@ -248,7 +248,7 @@ void BM_WriteReportSnapshot(benchmark::State& run) {
   run.counters["json_bytes"] = static_cast<double>(written);
   run.counters["hint_over_size"] = static_cast<double>(json_size_hint(snapshot)) / static_cast<double>(written);
 }
-BENCHMARK(BM_WriteReportSnapshot)->ArgName("kept_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReportSnapshot)->ArgName("kept_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const std::string& snapshot_text() {
   static const std::string text = json::encode_compact(sample().snapshot());
