@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,9 +23,14 @@
 namespace qvl::bench {
 
 struct BenchHost {
-  BenchHost() {
+  //! A command of the benchmark's own: answers the call and says true, or
+  //! leaves it to the program's command table and says false.
+  using OwnCommand = std::function<bool(app::commands::CommandCall&)>;
+
+  explicit BenchHost(OwnCommand own = nullptr) {
     app::host::WebHostHandlers handlers;
-    handlers.invoke = [this](app::commands::CommandCall call) {
+    handlers.invoke = [this, own = std::move(own)](app::commands::CommandCall call) {
+      if (own && own(call)) return true;
       return app::commands::invoke_handler(std::move(call), *handle);
     };
     handlers.reads_only = &app::commands::command_reads_only;

@@ -3,6 +3,7 @@
 #include "qvl/json/writer.hpp"
 
 #include "qvl/json/describe.hpp"
+#include "qvl/json/text_buffers.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -79,7 +80,13 @@ void append_escaped(std::string& out, std::string_view text) {
 
 Writer::Writer(Layout layout) : layout_(layout) { out_.reserve(128); }
 
-void Writer::reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+void Writer::reserve(std::size_t bytes) {
+  if (out_.empty() && bytes >= kept_text_min_bytes) {
+    out_ = text_buffer(bytes);
+    return;
+  }
+  out_.reserve(out_.size() + bytes);
+}
 
 void Writer::newline_indent(std::size_t depth) {
   out_ += '\n';

@@ -1,13 +1,17 @@
-// The writer's exact output: escapes, number forms, key order, layouts.
+// The writer's exact output: escapes, number forms, key order, layouts; and
+// large texts written into the memory of texts sent before.
 #include "qvl/json/writer.hpp"
 
 #include "qvl/json/reader.hpp"
+#include "qvl/json/text_buffers.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace qvl::json {
 namespace {
@@ -155,6 +159,73 @@ TEST(WriterRoundTrip, WrittenTextParsesBackToTheSameValue) {
   auto parsed = parse(text);
   ASSERT_TRUE(parsed) << parsed.error();
   EXPECT_EQ(to_text(*parsed), text);
+}
+
+// A large list of names that tells about how long its text will be; the
+// hint may be short, as any estimate may.
+struct NameList {
+  std::vector<std::string> names;
+  std::size_t hint;
+};
+void write_json(Writer& w, const NameList& list) { w.value(list.names); }
+std::size_t json_size_hint(const NameList& list) { return list.hint; }
+
+// Empties the memory kept by earlier tests.
+void forget_kept_texts() {
+  while (kept_text_bytes() > 0) text_buffer(kept_text_min_bytes);
+}
+
+TEST(WriterKeptMemory, ALargeTextIsWrittenIntoTheMemoryOfTheOneSentBefore) {
+  NameList list;
+  const std::string long_name(120, 'n');
+  for (int i = 0; i < 20'000; ++i) list.names.push_back(long_name + " \"" + std::to_string(i) + "\"\t\xc3\xa9");
+  Writer plain;
+  plain.value(list.names);
+  const std::string expected = plain.take();
+  ASSERT_GT(expected.size(), kept_text_min_bytes);
+
+  for (const std::size_t hint : {expected.size() * 6 / 5, expected.size() / 2}) {
+    SCOPED_TRACE(hint);
+    forget_kept_texts();
+    list.hint = hint;
+    std::string first = encode_compact(list);
+    EXPECT_EQ(first, expected);
+    const char* memory = first.data();
+    recycle_text(std::move(first));
+    const std::string second = encode_compact(list);
+    EXPECT_EQ(second, expected);
+    EXPECT_EQ(second.data(), memory);
+    EXPECT_EQ(kept_text_bytes(), 0u);
+  }
+}
+
+TEST(WriterKeptMemory, FewLargeBuffersAreKeptAndTheRestFreed) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  struct Case {
+    std::vector<std::size_t> recycled;  // capacities, in order
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {{mib / 2}, 0},
+      {{2 * mib, 4 * mib}, 6 * mib},
+      {{2 * mib, 4 * mib, 3 * mib}, 7 * mib},
+      {{4 * mib, 3 * mib, 2 * mib}, 7 * mib},
+  };
+  for (const auto& c : cases) {
+    forget_kept_texts();
+    for (const std::size_t capacity : c.recycled) {
+      std::string text;
+      text.reserve(capacity);
+      recycle_text(std::move(text));
+    }
+    EXPECT_EQ(kept_text_bytes(), c.kept) << c.recycled.size() << " buffers, the first " << c.recycled.front();
+  }
+  // The smallest buffer large enough is handed out.
+  const std::string taken = text_buffer(3 * mib);
+  EXPECT_EQ(taken.capacity(), 3 * mib);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(kept_text_bytes(), 4 * mib);
+  forget_kept_texts();
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "qvl/app/host/assets.hpp"
 #include "qvl/app/host/spawn.hpp"
 #include "qvl/json/reader.hpp"
+#include "qvl/json/text_buffers.hpp"
 #include "qvl/json/writer.hpp"
 
 #include <nlohmann/json.hpp>
@@ -52,19 +56,72 @@ std::string_view cookie_value(std::string_view header, std::string_view name) {
   return {};
 }
 
-// A body answered as it is: httplib would otherwise compress JSON and text
-// answers itself, costing each call far more than the loopback saves.
-void send_plain(httplib::Response& res, std::string body, std::string_view type) {
-  auto shared = std::make_shared<std::string>(std::move(body));
-  res.set_content_provider(shared->size(), std::string(type),
-                           [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             return sink.write(shared->data() + offset, length);
+// An answer text that hands its memory back for the next large answer once
+// the response is done with it, that is once its last byte has been sent.
+struct SentText {
+  std::string text;
+  explicit SentText(std::string sent) : text(std::move(sent)) {}
+  ~SentText() { json::recycle_text(std::move(text)); }
+  SentText(const SentText&) = delete;
+  SentText& operator=(const SentText&) = delete;
+  std::size_t size() const { return text.size(); }
+  const char* data() const { return text.data(); }
+};
+
+// A body answered as it is, written to the socket from its own memory:
+// httplib would otherwise compress JSON and text answers itself, costing
+// each call far more than the loopback saves.
+template <class Body, class Held>
+void send_held(httplib::Response& res, Held held, std::string_view type) {
+  auto body = std::make_shared<Body>(std::move(held));
+  res.set_content_provider(body->size(), std::string(type),
+                           [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(reinterpret_cast<const char*>(body->data()) + offset, length);
                            });
+}
+
+void send_plain(httplib::Response& res, std::string body, std::string_view type) {
+  send_held<SentText>(res, std::move(body), type);
+}
+
+void send_bytes(httplib::Response& res, std::vector<std::uint8_t> bytes, std::string_view type) {
+  send_held<std::vector<std::uint8_t>>(res, std::move(bytes), type);
+}
+
+// Bytes with the program's lifetime (the embedded front end), sent from
+// where they lie.
+void send_static(httplib::Response& res, std::span<const std::uint8_t> bytes, std::string_view type) {
+  send_held<std::span<const std::uint8_t>>(res, bytes, type);
 }
 
 void send_error(httplib::Response& res, int status, std::string_view text) {
   res.status = status;
   send_plain(res, json::encode_string_result(text), "application/json");
+}
+
+// The body length a request announces; none when it announces none or the
+// header is no number.
+std::optional<std::uint64_t> announced_length(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const std::string length = req.get_header_value("Content-Length");
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(length.c_str(), &end, 10);
+  if (end == length.c_str()) return std::nullopt;
+  return bytes;
+}
+
+// A call's body read from the connection straight into the container the
+// command takes it in (the argument text, or the bytes of a binary body):
+// room for the announced length is made once, so a large body is neither
+// grown step by step nor copied afterwards. False when the connection
+// ended first.
+template <class Body>
+bool read_body(const httplib::Request& req, const httplib::ContentReader& read, Body& body) {
+  if (const auto length = announced_length(req); length && *length <= max_request_bytes) body.reserve(*length);
+  return read([&body](const char* data, std::size_t length) {
+    body.insert(body.end(), data, data + length);
+    return true;
+  });
 }
 
 // The window token of a request: its header, else its "window" parameter
@@ -115,7 +172,8 @@ class WebHost::Routes {
     server.Post("/window", [this](const httplib::Request& req, httplib::Response& res) { open_window(req, res); });
     server.Post("/window/close",
                 [this](const httplib::Request& req, httplib::Response& res) { close_window(req, res); });
-    server.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { ipc(req, res); });
+    server.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res,
+                                          const httplib::ContentReader& read) { ipc(req, res, read); });
     server.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
     server.Post("/menu", [this](const httplib::Request& req, httplib::Response& res) { menu(req, res); });
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { asset(req, res); });
@@ -141,10 +199,8 @@ class WebHost::Routes {
       return Handled::Handled;
     }
     if (req.has_header("Content-Length")) {
-      const std::string length = req.get_header_value("Content-Length");
-      char* end = nullptr;
-      const unsigned long long bytes = std::strtoull(length.c_str(), &end, 10);
-      if (end == length.c_str() || bytes > max_request_bytes) {
+      const auto bytes = announced_length(req);
+      if (!bytes || *bytes > max_request_bytes) {
         // The body is never read; the connection cannot be used again.
         res.set_header("Connection", "close");
         send_error(res, 413, "Payload Too Large");
@@ -204,18 +260,28 @@ class WebHost::Routes {
     res.status = 204;
   }
 
-  void ipc(const httplib::Request& req, httplib::Response& res) {
+  void ipc(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    // The body is read before anything is answered, so a kept connection
+    // stays in step.
+    commands::CommandArguments arguments;
+    bool read_whole = false;
+    if (req.get_header_value("Content-Type") == "application/octet-stream") {
+      read_whole = read_body(req, read, arguments.bytes.emplace());
+      const std::string args = req.get_header_value(std::string(args_header).c_str());
+      arguments.json = args.empty() ? "{}" : args;
+    } else {
+      std::string body;
+      read_whole = read_body(req, read, body);
+      if (!body.empty()) arguments.json = std::move(body);
+    }
+    if (!read_whole) {
+      res.set_header("Connection", "close");
+      send_error(res, 400, "Bad Request");
+      return;
+    }
     auto label = window_of(req, res);
     if (!label) return;
     host_.windows_.focus(*label);
-    commands::CommandArguments arguments;
-    if (req.get_header_value("Content-Type") == "application/octet-stream") {
-      arguments.bytes = std::vector<std::uint8_t>(req.body.begin(), req.body.end());
-      const std::string args = req.get_header_value(std::string(args_header).c_str());
-      arguments.json = args.empty() ? "{}" : args;
-    } else if (!req.body.empty()) {
-      arguments.json = req.body;
-    }
     std::string command = req.matches[1].str();
     const bool reads_only = host_.handlers_.reads_only && host_.handlers_.reads_only(command);
     const auto ticket = host_.call_order_.arrive(
@@ -264,7 +330,7 @@ class WebHost::Routes {
     switch (answer.kind) {
       case commands::CommandAnswer::Kind::Json: send_plain(res, std::move(answer.body), "application/json"); break;
       case commands::CommandAnswer::Kind::Bytes:
-        send_plain(res, std::string(answer.bytes.begin(), answer.bytes.end()), "application/octet-stream");
+        send_bytes(res, std::move(answer.bytes), "application/octet-stream");
         break;
       case commands::CommandAnswer::Kind::Error: send_error(res, found ? 422 : 404, answer.body); break;
     }
@@ -328,7 +394,7 @@ class WebHost::Routes {
     if (accepted.find("br") != std::string::npos) {
       res.set_header("Content-Encoding", "br");
       res.set_header("Vary", "Accept-Encoding");
-      send_plain(res, std::string(found->brotli.begin(), found->brotli.end()), type);
+      send_static(res, found->brotli, type);
       return;
     }
     auto data = decompress_asset(*found);

@@ -1,6 +1,7 @@
 // The web host over real HTTP on loopback: the request checks (cookie, Host,
 // Origin, window token, size limit), the command bridge with JSON, byte and
-// failing answers, events reaching only their window, a reload keeping its
+// failing answers, large bodies and answers whole and an answer's memory
+// left to the next, events reaching only their window, a reload keeping its
 // window, and the last window's close running the close backup.
 #include "qvl/app/host/web_host.hpp"
 
@@ -20,6 +21,7 @@
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/windows.hpp"
+#include "qvl/json/text_buffers.hpp"
 #include "shell/state_test_support.hpp"
 
 namespace qvl::app::host {
@@ -67,6 +69,8 @@ class WebHostTest : public ::testing::Test {
     cookie = launch();
   }
   void TearDown() override {
+    // A kept connection would hold the host's stop for its idle timeout.
+    client->stop();
     host->stop();
     if (main_thread.joinable()) main_thread.join();
   }
@@ -88,6 +92,21 @@ class WebHostTest : public ::testing::Test {
       std::ranges::reverse(bytes);
       bytes.insert(bytes.begin(), call.arguments.json.begin(), call.arguments.json.end());
       call.responder.answer(CommandAnswer::raw(std::move(bytes)));
+      return true;
+    }
+    if (call.command == "large") {
+      // A text of a few megabytes written the way a large result is.
+      std::string text = json::text_buffer(large_answer_bytes + 2);
+      text += '"';
+      constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
+      while (text.size() + letters.size() <= large_answer_bytes + 1) text += letters;
+      text.append(letters.substr(0, large_answer_bytes + 1 - text.size()));
+      text += '"';
+      {
+        std::lock_guard lock(mutex);
+        large_memory.push_back(text.data());
+      }
+      call.responder.answer(CommandAnswer::json(std::move(text)));
       return true;
     }
     if (call.command == "later") {
@@ -182,6 +201,8 @@ class WebHostTest : public ::testing::Test {
   std::mutex mutex;
   std::vector<std::string> menus;
   std::vector<std::string> closed;
+  static constexpr std::size_t large_answer_bytes = std::size_t{3} << 19;
+  std::vector<const char*> large_memory;  // where each large answer was written
 };
 
 TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
@@ -281,6 +302,54 @@ TEST_F(WebHostTest, CommandsAnswerWithJsonBytesOrTheirErrorText) {
   EXPECT_EQ(reversed->status, 200);
   EXPECT_EQ(reversed->get_header_value("Content-Type"), "application/octet-stream");
   EXPECT_EQ(reversed->body, std::string(R"({"n":1})") + std::string("\xff\x01\x00", 3));
+}
+
+TEST_F(WebHostTest, ALargeAnswerArrivesWholeAndLeavesItsMemoryToTheNext) {
+  const auto main = open_window();
+  // One kept connection: each answer is sent in full before the next call
+  // is read.
+  client->set_keep_alive(true);
+  while (json::kept_text_bytes() > 0) json::text_buffer(json::kept_text_min_bytes);
+  for (int round = 0; round < 2; ++round) {
+    auto answered = call(main, "large");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+    ASSERT_EQ(answered->body.size(), large_answer_bytes + 2);
+    EXPECT_EQ(answered->body.front(), '"');
+    EXPECT_EQ(answered->body.back(), '"');
+    for (std::size_t i = 0; i < large_answer_bytes; i += 4099)
+      ASSERT_EQ(answered->body[i + 1], static_cast<char>('a' + i % 26)) << i;
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(large_memory.size(), 2u);
+  EXPECT_EQ(large_memory[1], large_memory[0]);
+}
+
+TEST_F(WebHostTest, LargeCallBodiesArriveWholeAndARefusedCallKeepsItsConnectionInStep) {
+  const auto main = open_window();
+  client->set_keep_alive(true);
+  std::string bytes(std::size_t{3} << 19, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  auto reversed = client->Post("/ipc/reverse", with_cookie({{"Quorvel-Window", main.token}, {"Quorvel-Args", "{}"}}),
+                               bytes, "application/octet-stream");
+  ASSERT_TRUE(reversed);
+  EXPECT_EQ(reversed->status, 200);
+  std::ranges::reverse(bytes);
+  EXPECT_TRUE(reversed->body == "{}" + bytes);
+
+  const std::string args = R"({"text":")" + std::string(std::size_t{1} << 18, 'x') + R"("})";
+  // Each refusal comes before the body would be of use; the body is still
+  // read, so the next call on the same connection is understood.
+  for (const std::string& token : {std::string("not-a-window"), main.token}) {
+    auto echoed = client->Post("/ipc/echo", with_cookie({{"Quorvel-Window", token}}), args, "application/json");
+    ASSERT_TRUE(echoed);
+    if (token == main.token) {
+      EXPECT_EQ(echoed->status, 200);
+      EXPECT_TRUE(echoed->body == R"({"window":"main","args":)" + args + "}");
+    } else {
+      EXPECT_EQ(echoed->status, 403);
+    }
+  }
 }
 
 TEST_F(WebHostTest, EventsReachOnlyTheWindowsTheyAreFor) {

@@ -58,8 +58,8 @@ class Writer {
   //! A writer with an empty buffer of at least 128 bytes.
   explicit Writer(Layout layout = Layout::Compact);
 
-  //! Makes room for at least `bytes` more bytes of text, so that a large
-  //! text is written in place instead of being moved each time it grows.
+  //! Makes room for at least `bytes` more bytes of text (a large room on an empty writer in memory kept
+  //! from a text sent before: text_buffers.hpp), so a large text is written in place, never moved as it grows.
   void reserve(std::size_t bytes);
 
   //! Opens an object; members follow as key/value pairs.
