@@ -358,10 +358,14 @@ void BM_WriteReportSnapshotFloorPlainLoop(benchmark::State& run) {
   const auto& snapshot = sample().snapshot();
   const std::size_t size = snapshot_text().size();
   std::size_t written = 0;
+  // The records as a list, put together before the timing: the floor
+  // writes from memory that is already there.
+  std::vector<store::PersonDetail> people;
+  for (std::size_t index = 0; index < snapshot.people.size(); ++index) people.push_back(snapshot.people.detail(index));
   for (auto _ : run) {
     std::string out;
     out.reserve(size);
-    for (const store::PersonDetail& person : snapshot.people) {
+    for (const store::PersonDetail& person : people) {
       out += "{\"id\":";
       append_number(out, person.id);
       out += ",\"guid\":";

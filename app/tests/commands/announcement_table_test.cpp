@@ -18,6 +18,7 @@
 
 #include "commands/manifest_rows.hpp"
 #include "commands/command_test.hpp"
+#include "qvl/json/value.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
 
@@ -51,7 +52,12 @@ class Announcements : public CommandTest {
         "INSERT INTO fact(id, target_kind, target_id, tag, date_text) VALUES (10001, 'person', " +
         std::to_string(mother_) +
         ", 'RESI', '1920');"
-        "INSERT INTO media_item(id, file_name, guid, caption) VALUES (14001, 'media/farm.jpg', 'gm1', 'Farm');");
+        "INSERT INTO media_item(id, file_name, guid, caption) VALUES (14001, 'media/farm.jpg', 'gm1', 'Farm'),"
+        " (14002, 'media/gone.jpg', 'gm2', 'Gone');");
+    write("media/farm.jpg", "JPEGDATA");
+    write("found/gone.jpg", "FOUND");
+    // A stored spouse position the spouse order will rewrite.
+    exec("UPDATE relationship SET order2 = 5 WHERE id = " + std::to_string(couple_));
     app::testing::with_app_data(state, [&](app_data::AppDataState& data) { data.data_folder = dir / "data"; });
     (void)events();
   }
@@ -71,15 +77,31 @@ class Announcements : public CommandTest {
       }
   }
 
-  // The payload with each "{table}" replaced by the newest id of that table.
+  // The payload with each "{table}" replaced by the newest id of that
+  // table, and each "{table.column}" by the largest value of that column.
   std::string filled(std::string payload) {
     for (std::size_t open = payload.find('{'); open != std::string::npos; open = payload.find('{', open + 1)) {
       const std::size_t close = payload.find('}', open);
-      const std::string table = payload.substr(open + 1, close - open - 1);
-      if (table.empty() || !std::ranges::all_of(table, [](char c) { return std::islower(c) || c == '_'; })) continue;
-      payload.replace(open, close - open + 1, rows("SELECT MAX(id) FROM " + table));
+      std::string table = payload.substr(open + 1, close - open - 1);
+      if (table.empty() || !std::ranges::all_of(table, [](char c) { return std::islower(c) || c == '_' || c == '.'; }))
+        continue;
+      std::string column = "id";
+      if (const std::size_t dot = table.find('.'); dot != std::string::npos) {
+        column = table.substr(dot + 1);
+        table.resize(dot);
+      }
+      // A template's own placeholders ("{writer}") name no table.
+      if (rows("SELECT name FROM sqlite_master WHERE type='table' AND name='" + table + "'").empty()) continue;
+      payload.replace(open, close - open + 1, rows("SELECT MAX(" + column + ") FROM " + table));
     }
     return payload;
+  }
+
+  // The answer of a read whose result the next call is made from.
+  json::Value answer_of(const std::string& command, const std::string& payload) {
+    const std::string answer = call(command, payload);
+    EXPECT_FALSE(answer.starts_with("error: ")) << command << ": " << answer;
+    return json::Value::parse(answer, nullptr, false);
   }
 
   std::string person(std::int64_t id) const { return R"({"kind":"person","id":)" + std::to_string(id) + "}"; }
@@ -107,6 +129,27 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
   for (unsigned char byte : std::string_view("%PDF-1.4\n%%EOF\n"))
     pdf_bytes += (pdf_bytes.empty() ? "[" : ",") + std::to_string(byte);
   pdf_bytes += "]";
+  std::string png_bytes;
+  for (unsigned char byte : std::string_view("\x89PNG\r\n\x1a\nchart"))
+    png_bytes += (png_bytes.empty() ? "[" : ",") + std::to_string(byte);
+  png_bytes += "]";
+
+  // Arguments taken from what the program itself proposes or copies, read
+  // before the first change, as the front end would.
+  const std::string tree_id = answer_of("copy_citation_data", R"({"id":9001})")["tree_id"].dump();
+  // Only rows with a proposal are applied, as the front end sends them.
+  json::Value resolutions = json::Value::array();
+  for (const json::Value& row : answer_of("place_resolution_preview", "{}"))
+    if (!row["standardized"].is_null()) resolutions.push_back(row);
+  ASSERT_FALSE(resolutions.empty());
+  json::Value repairs = answer_of("media_repair_preview", R"({"folder":")" + folder + R"(/found"})");
+  ASSERT_TRUE(repairs.is_array() && !repairs.empty()) << repairs.dump();
+  for (json::Value& repair : repairs) repair["chosen"] = true;
+  const std::string letter_template =
+      R"({"id":"letter","name":"Letter","category":"correspondence","bibliography_format":"{writer}. Letter.",)"
+      R"("fields":[{"key":"writer","label":"Writer","field_type":"text","required":true}]})";
+  const std::string scrap_template =
+      R"({"id":"scrap","name":"Scrap","category":"other","bibliography_format":"{title}.","fields":[]})";
 
   // Calls in an order in which each is valid; reads in between, which
   // announce nothing. "{tag}" and the like name the newest record of that
@@ -160,6 +203,22 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
       {"find_replace_preview", R"({"request":{"find":"Berg","replace":"Borg","fields":["surname"]}})"},
       {"spell_check_scan", R"({"areas":["notes"]})"},
       {"report_supplement", R"({"parts":[]})"},
+      {"find_individual_candidates", R"({"property":"NAME"})"},
+      {"media_file", R"({"id":14001})"},
+      {"media_preview", R"({"id":14001})"},
+      {"format_citation",
+       R"({"templateId":"grave-marker","fieldValues":{"person":"Anna Berg","cemetery_place":"Lund"}})"},
+      {"backup_create", R"({"outPath":")" + folder + R"(/backups/b.qvlb","includeMedia":false})"},
+      {"backup_info", R"({"path":")" + folder + R"(/backups/b.qvlb"})"},
+      {"chart_export_png", R"({"path":")" + folder + R"(/chart.png","bytes":)" + png_bytes + "}"},
+      {"spell_check_change", R"({"field":"note","id":7001,"start":2,"end":6,"word":"note","replacement":"notice"})"},
+      {"place_resolution_apply", R"({"rows":)" + resolutions.dump() + "}"},
+      {"media_repair_batch", R"({"rows":)" + repairs.dump() + "}"},
+      {"media_repair", R"({"id":14002,"sourcePath":")" + folder + R"(/found/gone.jpg"})"},
+      {"media_save_presentation",
+       R"({"input":{"id":14001,"categories":["Farm"],"edits":{"rotation":90,"left":0,"top":0,"right":0,"bottom":0}}})"},
+      {"set_spouse_order", R"({"personId":)" + mother + R"(,"relationshipIds":[)" + couple + "]}"},
+      {"paste_citation", R"({"id":9001,"expectedTreeId":)" + tree_id + R"(,"target":)" + mother_target + "}"},
       {"default_tree_path", R"({"name":"New tree","folder":")" + folder + R"("})"},
       {"export_path_exists", R"({"path":")" + folder + R"(/none.pdf"})"},
       {"ui_setting_set", R"({"name":"sidebar","value":"open"})"},
@@ -202,10 +261,19 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
       {"save_death_fact", R"({"input":{"owner":)" + person(father_) + R"(,"tag":"DEAT","date_text":"1948"}})"},
       {"delete_fact", R"({"id":10001})"},
       {"save_fact_type", R"({"input":{"name":"Voyage","class":"person_event"}})"},
+      {"delete_fact_type", R"({"tag":"_VOYAGE"})"},
       {"save_historical_event", R"({"input":{"name":"The great frost","start_year":1908}})"},
       {"delete_historical_event", R"({"id":{historical_event}})"},
       {"create_master_source", R"({"input":{"title":"Letters"}})"},
       {"save_source", R"({"id":6001,"input":{"title":"Parish register of Lund"}})"},
+      {"create_custom_template", R"({"template":)" + letter_template + "}"},
+      {"create_custom_template", R"({"template":)" + scrap_template + "}"},
+      {"delete_source_template", R"({"templateId":"scrap"})"},
+      {"set_source_template", R"({"sourceId":6001,"templateId":"letter"})"},
+      {"save_source_template_values", R"({"sourceId":6001,"fieldValues":{"writer":"Anna"}})"},
+      {"save_source_with_template",
+       R"({"input":{"title":"Letters of Per"},"templateId":"letter","fieldValues":{"writer":"Per"}})"},
+      {"save_templated_citation", R"({"masterSourceId":6001,"templateId":"letter","fieldValues":{"writer":"Anna"}})"},
       {"create_citation", R"({"input":{"master_source_id":6001,"page_number":"12"}})"},
       {"save_citation", R"({"id":9001,"input":{"master_source_id":6001,"page_number":"13"}})"},
       {"save_citation_extra", R"({"id":9001,"extra":{"web_address":"https://example.org/page"}})"},
@@ -240,12 +308,20 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
       {"delete_relationship", R"({"id":{relationship}})"},
       {"set_parents", R"({"childId":)" + loner + R"(,"fatherId":)" + father + "}"},
       {"merge_places", R"({"keep":5001,"duplicate":5002})"},
+      {"unmerge_places", R"({"seq":{op_history.seq}})"},
+      {"merge_places", R"({"keep":5001,"duplicate":5002})"},
       {"replace_source", R"({"id":6002,"with":6001})"},
       {"delete_citation", R"({"id":9001})"},
       {"delete_source", R"({"id":{master_source}})"},
       {"delete_note", R"({"id":7001})"},
       {"merge_persons", R"({"keep":)" + mother + R"(,"duplicate":{person}})"},
       {"delete_person", R"({"id":{person}})"},
+      {"attach_relative",
+       R"({"request":{"person_id":)" + loner +
+           R"(,"role":"child","first":{"name":"Nils Berg","sex":"M"},"nature":"birth","status":""}})"},
+      {"manage_relationships_list", R"({"group":"couple","relType":"couple"})"},
+      {"manage_relationships_apply",
+       R"({"keys":[{"kind":"couple","relationship_id":)" + couple + R"(}],"relType":"partner"})"},
       {"force_delete_person", R"({"id":)" + loner + "}"},
       {"delete_place", R"({"id":5001})"},
       {"save_tree", "{}"},

@@ -1,6 +1,7 @@
 // Person detail and the people list (the ancestor tree is read in
 // ancestor_tree.cpp).
 #include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/person_detail_table.hpp"
 #include "qvl/json/writer.hpp"
 
 #include <unordered_set>
@@ -145,11 +146,11 @@ void add_parents(const std::vector<ParentSet>& parent_sets, PersonDetail& detail
     for (const Slot& slot :
          {Slot{set.person1, &set.father_nature, "father"}, Slot{set.person2, &set.mother_nature, "mother"}}) {
       if (!slot.id) continue;
-      std::optional<PersonSummary> parent = summary_of(*slot.id);
+      const std::optional<PersonSummary>& parent = summary_of(*slot.id);
       if (!parent) continue;
       RelativeLink link;
       link.side = std::string(parent_role_label(parent->sex));
-      link.person = std::move(*parent);
+      link.person = *parent;
       link.relationship_id = set.relationship_id;
       link.nature = *slot.nature;
       link.link_side = std::string(slot.link_side);
@@ -186,21 +187,26 @@ template <class SummaryOf>
 void add_spouse(std::int64_t relationship_id, std::optional<std::int64_t> partner, PersonDetail& detail,
                 SummaryOf&& summary_of) {
   if (!partner) return;
-  if (std::optional<PersonSummary> summary = summary_of(*partner)) {
+  if (const std::optional<PersonSummary>& summary = summary_of(*partner)) {
     RelativeLink link;
-    link.person = std::move(*summary);
+    link.person = *summary;
     link.relationship_id = relationship_id;
     detail.spouses.push_back(std::move(link));
   }
 }
 
-// One child link of a couple with the child's summary.
-struct ChildRow {
-  PersonSummary person;
+// What a couple's link to one child says, apart from the child itself.
+struct ChildLinkFields {
   std::string father_nature, mother_nature;
   bool preferred = false;
   std::int64_t child_order = 0;
   bool link_private = false;
+};
+
+// One child link of a couple with the child's summary.
+struct ChildRow {
+  PersonSummary person;
+  ChildLinkFields link;
 };
 
 // The columns child_row_from_row reads, from child_link cl joined to the
@@ -216,21 +222,21 @@ constexpr std::string_view kChildColumns =
   QVL_TRY(preferred, row.get_bool(7));
   QVL_TRY(order, row.get_i64(8));
   QVL_TRY(link_private, row.get_i64(9));
-  return ChildRow{std::move(child), std::move(father), std::move(mother), preferred, order, link_private != 0};
+  return ChildRow{std::move(child), {std::move(father), std::move(mother), preferred, order, link_private != 0}};
 }
 
 // A child of one of the person's couples, with its link's nature on the
 // person's side of the couple.
-void add_child(const ChildRow& row, std::int64_t relationship_id, bool is_first, PersonDetail& detail) {
-  RelativeLink link;
-  link.person = row.person;
+void add_child(const PersonSummary& child, const ChildLinkFields& fields, std::int64_t relationship_id, bool is_first,
+               PersonDetail& detail) {
+  RelativeLink& link = detail.children.emplace_back();
+  link.person = child;
   link.relationship_id = relationship_id;
-  link.nature = is_first ? row.father_nature : row.mother_nature;
+  link.nature = is_first ? fields.father_nature : fields.mother_nature;
   link.link_side = is_first ? "father" : "mother";
-  link.preferred = row.preferred;
-  link.child_order = row.child_order;
-  link.link_private = row.link_private;
-  detail.children.push_back(std::move(link));
+  link.preferred = fields.preferred;
+  link.child_order = fields.child_order;
+  link.link_private = fields.link_private;
 }
 
 // The children of one of the person's couples.
@@ -241,7 +247,7 @@ void add_child(const ChildRow& row, std::int64_t relationship_id, bool is_first,
                                                " FROM child_link cl JOIN person p ON p.id=cl.child_id "
                                                "WHERE cl.relationship_id=?1 ORDER BY cl.child_order, cl.id",
                                            {relationship_id}, child_row_from_row));
-  for (const ChildRow& child : children) add_child(child, relationship_id, is_first, detail);
+  for (const ChildRow& child : children) add_child(child.person, child.link, relationship_id, is_first, detail);
   return {};
 }
 
@@ -281,15 +287,21 @@ std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int6
   return detail;
 }
 
-namespace {
-
-// What the whole-tree read gathers first, each by owner id, so that every
-// person's record is put together from memory. The siblings come from the
-// couples' children in child order and then link order, which is the order
-// the one-person read's statement (by child order over the couple's links
-// in link order) gives equal places.
-struct TreeRows {
-  std::vector<PersonDetail> people;  // id, guid, sex and private of every person, by id
+// What the whole-tree read gathers, each by owner id, so that every
+// person's record is put together from memory. A summary is held once, in
+// `summaries`; the couples' children name theirs by id. The siblings come
+// from the couples' children in child order and then link order, which is
+// the order the one-person read's statement (by child order over the
+// couple's links in link order) gives equal places.
+struct TreePersonRows {
+  struct Head {
+    std::int64_t id = 0;
+    std::string guid;
+    core::Sex sex = core::Sex::Unknown;
+    bool is_private = false;
+    std::optional<std::string> auto_reference;
+  };
+  std::vector<Head> heads;  // every person, by id
   std::unordered_map<std::int64_t, std::optional<PersonSummary>> summaries;
   std::unordered_map<std::int64_t, std::vector<core::PersonName>> names;
   std::unordered_map<std::int64_t, std::vector<FactView>> facts;
@@ -305,10 +317,16 @@ struct TreeRows {
     bool operator==(const Couple& other) const { return place == other.place && id == other.id; }
   };
   std::unordered_map<std::int64_t, std::vector<Couple>> couples;
-  std::unordered_map<std::int64_t, std::vector<ChildRow>> children;
+  struct Child {
+    std::int64_t id = 0;
+    ChildLinkFields link;
+  };
+  std::unordered_map<std::int64_t, std::vector<Child>> children;  // by couple
 };
 
-[[nodiscard]] std::expected<void, StoreError> read_persons(TreeDocument& doc, TreeRows& rows) {
+namespace {
+
+[[nodiscard]] std::expected<void, StoreError> read_persons(TreeDocument& doc, TreePersonRows& rows) {
   return for_each_row(
       doc,
       "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display, p.guid, p.private FROM person p "
@@ -321,17 +339,12 @@ struct TreeRows {
         QVL_TRY(sex, row.get_text(2));
         QVL_TRY(guid, row.get_text(5));
         QVL_TRY(is_private, row.get_i64(6));
-        PersonDetail& detail = rows.people.emplace_back();
-        detail.id = id;
-        detail.guid = std::move(guid);
-        detail.sex = core::parse_sex_letter(sex);
-        detail.is_private = is_private != 0;
+        rows.heads.push_back({id, std::move(guid), core::parse_sex_letter(sex), is_private != 0, std::nullopt});
         return {};
       },
       StatementSource::Plain);
 }
-
-[[nodiscard]] std::expected<void, StoreError> read_names_and_counts(TreeDocument& doc, TreeRows& rows) {
+[[nodiscard]] std::expected<void, StoreError> read_names_and_counts(TreeDocument& doc, TreePersonRows& rows) {
   QVL_CHECK(for_each_row(
       doc,
       "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id FROM person_name "
@@ -357,7 +370,7 @@ struct TreeRows {
 
 // Parent sets, couples and children. Parent sets are read leniently, as
 // for one person: a row that does not read is passed over.
-[[nodiscard]] std::expected<void, StoreError> read_families(TreeDocument& doc, TreeRows& rows) {
+[[nodiscard]] std::expected<void, StoreError> read_families(TreeDocument& doc, TreePersonRows& rows) {
   struct ChildSet {
     std::int64_t child;
     ParentSet set;
@@ -402,56 +415,110 @@ struct TreeRows {
       [&](const Row& row) -> std::expected<void, StoreError> {
         QVL_TRY(relationship, row.get_i64(10));
         QVL_TRY(child, child_row_from_row(row));
-        rows.children[relationship].push_back(std::move(child));
+        rows.children[relationship].push_back({child.person.id, std::move(child.link)});
         return {};
       },
       StatementSource::Plain);
 }
 
+// The rows of `id` in `map`, or none.
 template <class T>
-T take_or_empty(std::unordered_map<std::int64_t, T>& map, std::int64_t id) {
+const T& rows_of(const std::unordered_map<std::int64_t, T>& map, std::int64_t id) {
+  static const T none{};
   auto found = map.find(id);
-  return found == map.end() ? T{} : std::move(found->second);
+  return found == map.end() ? none : found->second;
 }
 
 }  // namespace
 
-std::expected<std::vector<PersonDetail>, StoreError> load_all_person_details(TreeDocument& doc) {
-  TreeRows rows;
-  QVL_CHECK(read_persons(doc, rows));
-  QVL_CHECK(read_names_and_counts(doc, rows));
-  QVL_TRY(facts, facts_of_kind(doc, core::TargetKind::Person));
-  rows.facts = std::move(facts);
-  QVL_TRY(notes, notes_of_kind(doc, core::TargetKind::Person));
-  rows.notes = std::move(notes);
-  QVL_CHECK(read_families(doc, rows));
+PersonDetailTable::PersonDetailTable() : rows_(std::make_unique<TreePersonRows>()) {}
+PersonDetailTable::PersonDetailTable(std::unique_ptr<TreePersonRows> rows) : rows_(std::move(rows)) {}
+PersonDetailTable::PersonDetailTable(PersonDetailTable&&) noexcept = default;
+PersonDetailTable& PersonDetailTable::operator=(PersonDetailTable&&) noexcept = default;
+PersonDetailTable::~PersonDetailTable() = default;
 
-  auto summary_of = [&rows](std::int64_t id) -> std::optional<PersonSummary> {
-    auto found = rows.summaries.find(id);
-    return found == rows.summaries.end() ? std::nullopt : found->second;
+std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocument& doc) {
+  auto rows = std::make_unique<TreePersonRows>();
+  QVL_CHECK(read_persons(doc, *rows));
+  QVL_CHECK(read_names_and_counts(doc, *rows));
+  QVL_TRY(facts, facts_of_kind(doc, core::TargetKind::Person));
+  rows->facts = std::move(facts);
+  QVL_TRY(notes, notes_of_kind(doc, core::TargetKind::Person));
+  rows->notes = std::move(notes);
+  QVL_CHECK(read_families(doc, *rows));
+  return PersonDetailTable(std::move(rows));
+}
+
+std::size_t PersonDetailTable::size() const { return rows_->heads.size(); }
+
+std::int64_t PersonDetailTable::id(std::size_t index) const { return rows_->heads.at(index).id; }
+
+const std::vector<core::PersonName>& PersonDetailTable::names(std::size_t index) const {
+  return rows_of(rows_->names, id(index));
+}
+
+PersonDetail PersonDetailTable::detail(std::size_t index) const {
+  PersonDetail detail;
+  fill(index, detail);
+  return detail;
+}
+
+void PersonDetailTable::fill(std::size_t index, PersonDetail& into) const {
+  const TreePersonRows& rows = *rows_;
+  const TreePersonRows::Head& head = rows.heads.at(index);
+  into.id = head.id;
+  into.guid = head.guid;
+  into.sex = head.sex;
+  into.is_private = head.is_private;
+  into.auto_reference = head.auto_reference;
+  into.names = rows_of(rows.names, head.id);
+  into.facts = rows_of(rows.facts, head.id);
+  into.notes = rows_of(rows.notes, head.id);
+  auto count = rows.citation_counts.find(head.id);
+  into.citation_count = count == rows.citation_counts.end() ? 0 : count->second;
+  into.parents.clear();
+  into.siblings.clear();
+  into.spouses.clear();
+  into.children.clear();
+
+  auto summary_of = [&rows](std::int64_t id) -> const std::optional<PersonSummary>& {
+    return rows_of(rows.summaries, id);
   };
-  for (PersonDetail& detail : rows.people) {
-    detail.names = take_or_empty(rows.names, detail.id);
-    detail.facts = take_or_empty(rows.facts, detail.id);
-    detail.notes = take_or_empty(rows.notes, detail.id);
-    if (auto count = rows.citation_counts.find(detail.id); count != rows.citation_counts.end())
-      detail.citation_count = count->second;
-    const std::vector<ParentSet> parent_sets = take_or_empty(rows.parent_sets, detail.id);
-    add_parents(parent_sets, detail, summary_of);
-    std::unordered_set<std::int64_t> seen;
-    for (const ParentSet& set : parent_sets)
-      if (auto children = rows.children.find(set.relationship_id); children != rows.children.end())
-        for (const ChildRow& child : children->second)
-          if (child.person.id != detail.id && seen.insert(child.person.id).second)
-            detail.siblings.push_back(child.person);
-    for (const TreeRows::Couple& couple : take_or_empty(rows.couples, detail.id)) {
-      const bool is_first = couple.person1 == detail.id;
-      add_spouse(couple.id, is_first ? couple.person2 : couple.person1, detail, summary_of);
-      if (auto children = rows.children.find(couple.id); children != rows.children.end())
-        for (const ChildRow& child : children->second) add_child(child, couple.id, is_first, detail);
-    }
+  const std::vector<ParentSet>& parent_sets = rows_of(rows.parent_sets, head.id);
+  add_parents(parent_sets, into, summary_of);
+  std::unordered_set<std::int64_t> seen;
+  for (const ParentSet& set : parent_sets)
+    for (const TreePersonRows::Child& child : rows_of(rows.children, set.relationship_id))
+      if (const auto& sibling = summary_of(child.id); sibling && child.id != head.id && seen.insert(child.id).second)
+        into.siblings.push_back(*sibling);
+  for (const TreePersonRows::Couple& couple : rows_of(rows.couples, head.id)) {
+    const bool is_first = couple.person1 == head.id;
+    add_spouse(couple.id, is_first ? couple.person2 : couple.person1, into, summary_of);
+    for (const TreePersonRows::Child& child : rows_of(rows.children, couple.id))
+      if (const auto& summary = summary_of(child.id)) add_child(*summary, child.link, couple.id, is_first, into);
   }
-  return std::move(rows.people);
+}
+
+void PersonDetailTable::set_auto_reference(std::size_t index, std::optional<std::string> number) {
+  rows_->heads.at(index).auto_reference = std::move(number);
+}
+
+void PersonDetailTable::replace_names(const std::unordered_map<std::int64_t, core::PersonName>& names) {
+  for (const auto& [id, name] : names) {
+    rows_->names[id] = {name};
+    if (auto summary = rows_->summaries.find(id); summary != rows_->summaries.end() && summary->second)
+      summary->second->display_name = core::person_name_display(name);
+  }
+}
+
+void write_json(json::Writer& writer, const PersonDetailTable& table) {
+  writer.begin_array();
+  PersonDetail one;
+  for (std::size_t index = 0; index < table.size(); ++index) {
+    table.fill(index, one);
+    writer.value(one);
+  }
+  writer.end_array();
 }
 
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(

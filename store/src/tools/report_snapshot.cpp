@@ -1,7 +1,9 @@
 // The report snapshot. The reference-number maps and the living set are
-// fetched once and looked up by id; the persons' records and the couples'
-// facts are read for the whole tree at once. Masking replaces names only: a report that
-// must also hide a living person's facts and notes does so in the front end.
+// fetched once and looked up by id; the persons' rows and the couples'
+// facts are read for the whole tree at once, and each person's record is
+// put together only as it is written. Masking replaces names only: a report
+// that must also hide a living person's facts and notes does so in the
+// front end.
 #include "qvl/store/tools/report_snapshot.hpp"
 
 #include <map>
@@ -36,10 +38,6 @@ std::optional<std::string> number_of(const NumberMap& numbers, std::int64_t id) 
   return std::move(*numbers);
 }
 
-void mask_summary(PersonSummary& summary, const std::unordered_map<std::int64_t, std::string>& shown) {
-  if (auto found = shown.find(summary.id); found != shown.end()) summary.display_name = found->second;
-}
-
 }  // namespace
 
 std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc) {
@@ -47,10 +45,11 @@ std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& d
   QVL_TRY(couple_numbers, numbers_of(doc, core::TargetKind::Relationship));
 
   ReportSnapshot snapshot;
-  auto people = load_all_person_details(doc);
+  auto people = PersonDetailTable::load(doc);
   if (!people) return Failure(format_store_error(people.error()));
   snapshot.people = std::move(*people);
-  for (PersonDetail& person : snapshot.people) person.auto_reference = number_of(person_numbers, person.id);
+  for (std::size_t index = 0; index < snapshot.people.size(); ++index)
+    snapshot.people.set_auto_reference(index, number_of(person_numbers, snapshot.people.id(index)));
 
   auto living = living_person_ids(doc);
   if (!living) return Failure(format_store_error(living.error()));
@@ -105,25 +104,17 @@ std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& d
 }
 
 std::unordered_map<std::int64_t, core::PersonName> living_placeholder_names(
-    const std::vector<PersonDetail>& people, const std::unordered_set<std::int64_t>& living) {
+    const PersonDetailTable& people, const std::unordered_set<std::int64_t>& living) {
   std::unordered_map<std::int64_t, core::PersonName> placeholders;
   if (living.empty()) return placeholders;
-  for (const PersonDetail& person : people)
-    if (living.contains(person.id)) placeholders.emplace(person.id, living_display_name(person.names));
+  for (std::size_t index = 0; index < people.size(); ++index)
+    if (living.contains(people.id(index)))
+      placeholders.emplace(people.id(index), living_display_name(people.names(index)));
   return placeholders;
 }
 
-void mask_living_in_report(std::vector<PersonDetail>& people, const std::unordered_set<std::int64_t>& living) {
-  const auto placeholders = living_placeholder_names(people, living);
-  if (placeholders.empty()) return;
-  std::unordered_map<std::int64_t, std::string> shown;
-  for (const auto& [id, name] : placeholders) shown.emplace(id, core::person_name_display(name));
-  for (PersonDetail& person : people) {
-    if (auto found = placeholders.find(person.id); found != placeholders.end()) person.names = {found->second};
-    for (auto* links : {&person.parents, &person.spouses, &person.children})
-      for (RelativeLink& link : *links) mask_summary(link.person, shown);
-    for (PersonSummary& sibling : person.siblings) mask_summary(sibling, shown);
-  }
+void mask_living_in_report(PersonDetailTable& people, const std::unordered_set<std::int64_t>& living) {
+  people.replace_names(living_placeholder_names(people, living));
 }
 
 namespace {
@@ -178,7 +169,11 @@ std::size_t hint_of(const PersonDetail& person) {
 
 std::size_t json_size_hint(const ReportSnapshot& snapshot) {
   std::size_t bytes = 64;
-  for (const PersonDetail& person : snapshot.people) bytes += hint_of(person);
+  PersonDetail person;
+  for (std::size_t index = 0; index < snapshot.people.size(); ++index) {
+    snapshot.people.fill(index, person);
+    bytes += hint_of(person);
+  }
   for (const SnapshotCouple& couple : snapshot.couples)
     bytes += couple_share + couple.status.size() + couple.nature.size() + length_of(couple.auto_reference) +
              hint_of(couple.facts);

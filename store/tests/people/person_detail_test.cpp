@@ -6,6 +6,7 @@
 #include "qvl/store/attachments/note.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/person_detail_table.hpp"
 
 namespace qvl::store {
 namespace {
@@ -183,20 +184,24 @@ TEST_F(PersonDetailTest, WholeTreeReadGivesEachPersonsOwnRecord) {
                          "PRAGMA foreign_keys=OFF; DELETE FROM person WHERE id = " +
                          std::to_string(grandpa) + "; PRAGMA foreign_keys=ON;"));
 
-  const std::vector<PersonDetail> all = ok(load_all_person_details(doc()));
+  const PersonDetailTable all = ok(PersonDetailTable::load(doc()));
   const std::vector<std::int64_t> expected_ids{grandma, dad, mum, step, kid, half, twin};
   ASSERT_EQ(all.size(), expected_ids.size());
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    SCOPED_TRACE(all[i].id);
-    EXPECT_EQ(all[i].id, expected_ids[i]);
+  // One record filled over and over, last person first, so that nothing of
+  // a person with more relatives is left in the next one.
+  PersonDetail reused;
+  for (std::size_t i = all.size(); i-- > 0;) {
+    SCOPED_TRACE(expected_ids[i]);
+    EXPECT_EQ(all.id(i), expected_ids[i]);
+    all.fill(i, reused);
     json::Writer one, whole;
     one.value(ok(load_person_detail(doc(), expected_ids[i], true)));
-    whole.value(all[i]);
+    whole.value(reused);
     EXPECT_EQ(whole.take(), one.take());
   }
-  EXPECT_EQ(all[4].names.size(), 3u);
-  EXPECT_EQ(all[4].citation_count, 2);
-  EXPECT_EQ(all[2].spouses.size(), 2u);
+  EXPECT_EQ(all.detail(4).names.size(), 3u);
+  EXPECT_EQ(all.detail(4).citation_count, 2);
+  EXPECT_EQ(all.detail(2).spouses.size(), 2u);
 }
 
 TEST_F(PersonDetailTest, RecordsAreWrittenMemberByMember) {

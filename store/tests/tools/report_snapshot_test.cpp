@@ -77,7 +77,7 @@ TEST_F(ReportSnapshotTest, PeopleCouplesCitationsAndPreferredParents) {
   ASSERT_EQ(taken.people.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     PersonDetail expected = ok(load_person_detail(doc(), static_cast<std::int64_t>(i + 1), true));
-    EXPECT_EQ(json_of(taken.people[i]), json_of(expected)) << i;
+    EXPECT_EQ(json_of(taken.people.detail(i)), json_of(expected)) << i;
   }
 
   ASSERT_EQ(taken.couples.size(), 2u);
@@ -121,9 +121,9 @@ TEST_F(ReportSnapshotTest, AutomaticReferenceNumbersExceptWhereAnIdFactHidesThem
 
   const ReportSnapshot taken = snapshot();
   ASSERT_EQ(taken.people.size(), 3u);
-  EXPECT_EQ(taken.people[0].auto_reference, "1");
-  EXPECT_EQ(taken.people[1].auto_reference, std::nullopt);
-  EXPECT_EQ(taken.people[2].auto_reference, "2");
+  EXPECT_EQ(taken.people.detail(0).auto_reference, "1");
+  EXPECT_EQ(taken.people.detail(1).auto_reference, std::nullopt);
+  EXPECT_EQ(taken.people.detail(2).auto_reference, "2");
   ASSERT_EQ(taken.couples.size(), 2u);
   EXPECT_EQ(taken.couples[0].auto_reference, "1");
   EXPECT_EQ(taken.couples[1].auto_reference, std::nullopt);
@@ -137,12 +137,12 @@ TEST_F(ReportSnapshotTest, PrivatizedTreesMaskTheNamesOfLivingPersons) {
   ASSERT_TRUE(living->contains(ann)) << "a person born in 1990 counts as living";
 
   const ReportSnapshot taken = snapshot();
-  const PersonDetail& shown = taken.people.at(0);
+  const PersonDetail shown = taken.people.detail(0);
   ASSERT_EQ(shown.names.size(), 1u);
   EXPECT_EQ(json_of(shown.names[0]),
             R"({"kind":"primary","given":"Living","surname":"Lee","prefix":null,"suffix":null,"nickname":null,)"
             R"("preferred":true})");
-  const PersonDetail& child = taken.people.at(2);
+  const PersonDetail child = taken.people.detail(2);
   bool saw_mother = false;
   for (const RelativeLink& parent : child.parents)
     if (parent.person.id == ann) {
@@ -152,61 +152,51 @@ TEST_F(ReportSnapshotTest, PrivatizedTreesMaskTheNamesOfLivingPersons) {
   EXPECT_TRUE(saw_mother);
 }
 
-TEST(ReportMasking, OnlyNamesOfListedLivingPersonsChange) {
-  auto summary = [](std::int64_t id, std::string name) {
-    PersonSummary s;
-    s.id = id;
-    s.display_name = std::move(name);
-    s.birth = "1990";
-    return s;
-  };
-  auto link = [&](std::int64_t id, std::string name) {
-    RelativeLink l;
-    l.person = summary(id, std::move(name));
-    return l;
-  };
-  PersonDetail ann;
-  ann.id = 1;
-  ann.names = {name_of("Ann", "Lee", false), name_of("Annie", "Smith", true), name_of("A", "Z", true)};
-  ann.citation_count = 4;
-  ann.auto_reference = "7";
-  PersonDetail nameless;
-  nameless.id = 2;
-  PersonDetail cy;
-  cy.id = 3;
-  cy.names = {name_of("Cy", "Lee")};
-  cy.parents = {link(1, "Ann Lee"), link(2, "")};
-  cy.siblings = {summary(2, "")};
-  cy.spouses = {link(4, "Dee")};
-  cy.children = {link(1, "Ann Lee")};
+// Ann (three names, two preferred) and the nameless Bo with their
+// children Cy and Di; Cy's couple with Ed. Ann, Bo and Ed count as living.
+TEST_F(ReportSnapshotTest, MaskingChangesOnlyTheNamesOfLivingPersons) {
+  PersonInput input;
+  input.names = {name_of("Ann", "Lee", false), name_of("Annie", "Smith", true), name_of("A", "Z", true)};
+  const std::int64_t ann = ok(insert_person(doc(), input));
+  ok(refresh_person_summary(doc(), ann));
+  const std::int64_t bo = ok(insert_person(doc(), PersonInput{}));
+  const std::int64_t cy = person("Cy", "Lee"), di = person("Di", "Lee"), ed = person("Ed", "Fox");
+  fact(ann, "BIRT", "1990");
+  family(ann, bo, {cy, di});
+  family(cy, ed, {});
 
-  std::vector<PersonDetail> people = {ann, nameless, cy};
-  const std::unordered_set<std::int64_t> living = {1, 2, 4};
-  const auto placeholders = living_placeholder_names(people, living);
-  EXPECT_EQ(placeholders.size(), 2u);
+  auto loaded = [&] { return ok(PersonDetailTable::load(doc())); };
+  PersonDetailTable people = loaded();
+  const std::unordered_set<std::int64_t> living = {ann, bo, ed};
+  EXPECT_EQ(living_placeholder_names(people, living).size(), 3u);
   mask_living_in_report(people, living);
 
   core::PersonName smith;
   smith.given = "Living";
   smith.surname = "Smith";
   smith.preferred = true;
-  EXPECT_EQ(people[0].names, std::vector<core::PersonName>{smith});
-  EXPECT_EQ(people[0].citation_count, 4);
-  EXPECT_EQ(people[0].auto_reference, "7");
-  ASSERT_EQ(people[1].names.size(), 1u);
-  EXPECT_EQ(people[1].names[0].surname, std::nullopt);
-  EXPECT_EQ(people[2].names, cy.names);
-  EXPECT_EQ(people[2].parents[0].person.display_name, "Living Smith");
-  EXPECT_EQ(people[2].parents[0].person.birth, "1990");
-  EXPECT_EQ(people[2].parents[1].person.display_name, "Living");
-  EXPECT_EQ(people[2].siblings[0].display_name, "Living");
-  EXPECT_EQ(people[2].spouses[0].person.display_name, "Dee");  // living, but not in the list
-  EXPECT_EQ(people[2].children[0].person.display_name, "Living Smith");
+  const PersonDetail shown_ann = people.detail(0);
+  EXPECT_EQ(shown_ann.names, std::vector<core::PersonName>{smith});
+  EXPECT_EQ(shown_ann.facts.size(), 1u);
+  EXPECT_EQ(shown_ann.children.at(0).person.display_name, "Cy Lee");
+  const PersonDetail shown_bo = people.detail(1);
+  ASSERT_EQ(shown_bo.names.size(), 1u);
+  EXPECT_EQ(shown_bo.names[0].surname, std::nullopt);
+  const PersonDetail shown_cy = people.detail(2);
+  EXPECT_EQ(shown_cy.names, loaded().detail(2).names);
+  ASSERT_EQ(shown_cy.parents.size(), 2u);
+  EXPECT_EQ(shown_cy.parents[0].person.display_name, "Living Smith");
+  EXPECT_EQ(shown_cy.parents[0].person.birth, "1990");
+  EXPECT_EQ(shown_cy.parents[1].person.display_name, "Living");
+  EXPECT_EQ(shown_cy.siblings.at(0).display_name, "Di Lee");
+  EXPECT_EQ(shown_cy.spouses.at(0).person.display_name, "Living Fox");
+  EXPECT_EQ(people.detail(3).siblings.at(0).display_name, "Cy Lee");
 
-  std::vector<PersonDetail> unchanged = {ann, nameless, cy};
+  // With nobody living every record is the one the person read gives.
+  PersonDetailTable unchanged = loaded();
   mask_living_in_report(unchanged, {});
   for (std::size_t i = 0; i < unchanged.size(); ++i)
-    EXPECT_EQ(json_of(unchanged[i]), json_of(std::vector<PersonDetail>{ann, nameless, cy}[i]));
+    EXPECT_EQ(json_of(unchanged.detail(i)), json_of(ok(load_person_detail(doc(), unchanged.id(i), true))));
 }
 
 TEST_F(ReportSnapshotTest, FailuresAnswerWithTheirText) {

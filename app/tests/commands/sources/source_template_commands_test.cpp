@@ -6,6 +6,7 @@
 #include "qvl/app/commands/sources/source_template_commands.hpp"
 
 #include <functional>
+#include <map>
 
 #include "commands/command_test.hpp"
 #include "commands/sources/source_records.hpp"
@@ -98,6 +99,49 @@ TEST_F(TemplateCommandsTest, FormattedCitationsUseDefaultsButNotBlanks) {
   EXPECT_TRUE(events().empty());
 }
 
+// Fields left empty render as nothing while the format's own words and
+// punctuation around them stay, so the text shows where a value is missing;
+// a format's literal quotation mark stays too.
+TEST_F(TemplateCommandsTest, EmptyFieldsLeaveTheFormatsPunctuation) {
+  struct Case {
+    const char* template_id;
+    std::map<std::string, std::string> values;
+    const char* bibliography;
+    const char* short_text;
+  };
+  const Case cases[] = {
+      {"grave-marker",
+       {{"person", "Anna Berg"}, {"cemetery_place", "Lund"}},
+       R"("Anna Berg, gravestone inscription, , Lund, . .)",
+       "Gravestone,"},
+      {"grave-marker",  // a value sent empty is the same as none
+       {{"person", "Anna Berg"}, {"cemetery_place", "Lund"}, {"section", ""}, {"cemetery_name", ""}},
+       R"("Anna Berg, gravestone inscription, , Lund, . .)",
+       "Gravestone,"},
+      {"grave-marker",
+       {{"person", "Anna Berg"},
+        {"cemetery_name", "Norra"},
+        {"cemetery_place", "Lund"},
+        {"section", "B 12"},
+        {"repository", "Find a Grave"}},
+       R"("Anna Berg, gravestone inscription, Norra, Lund, B 12. Find a Grave.)",
+       "Gravestone, Norra"},
+      {"online-database",
+       {{"database_name", "Parish records"}, {"url", "https://example.org/1"}},
+       R"(, "," Parish records (accessed ), https://example.org/1.)",
+       "Parish records, https://example.org/1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bibliography);
+    auto texts = format_citation(c.template_id, c.values, state);
+    ASSERT_TRUE(texts) << texts.error();
+    EXPECT_EQ(texts->at("bibliography"), c.bibliography);
+    EXPECT_EQ(texts->at("full"), c.bibliography);  // no built-in template has a full format
+    EXPECT_EQ(texts->at("short"), c.short_text);
+  }
+  EXPECT_EQ(error_of(format_citation("grave-marker", {{"person", "Anna Berg"}}, state)),
+            "required field 'Cemetery Location' is empty");
+}
 TEST_F(TemplateCommandsTest, SourcesFollowTemplatesAndKeepTheirValues) {
   const std::int64_t source = add_source(doc(), "Letters of Ann");
   EXPECT_EQ(json::encode_compact(get_source_template(source, state).value()),

@@ -82,12 +82,6 @@ std::string_view parent_role_label(core::Sex sex);
 //! either read are returned.
 [[nodiscard]] std::expected<PersonDetail, StoreError> load_person(TreeDocument& doc, std::int64_t person_id);
 
-//! The full record of every person, by id, each exactly as load_person_detail
-//! with siblings gives it (auto_reference absent), read with a few
-//! statements over the whole tree instead of a dozen per person. The first
-//! failure is returned.
-[[nodiscard]] std::expected<std::vector<PersonDetail>, StoreError> load_all_person_details(TreeDocument& doc);
-
 //! A page of the people list: display names containing the trimmed search
 //! (its "%" removed; "_" and the backslash match only themselves), limited
 //! to `ids` when given, in display-name order or family-name order, then

@@ -17,6 +17,7 @@
 #include "qvl/core/person_name.hpp"
 #include "qvl/store/facts/fact.hpp"
 #include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/person_detail_table.hpp"
 
 namespace qvl::json {
 class Writer;
@@ -60,7 +61,7 @@ struct SnapshotChildLink {
 
 //! The whole picture; every member always written.
 struct ReportSnapshot {
-  std::vector<PersonDetail> people;                  //!< by person id, siblings included
+  PersonDetailTable people;                          //!< by person id, siblings included
   std::vector<SnapshotCouple> couples;               //!< rel_type 'couple', by id
   std::vector<FactSourceRow> citations;              //!< by fact id, then citation id
   std::vector<SnapshotChildLink> preferred_parents;  //!< by child id, then link id
@@ -76,12 +77,12 @@ struct ReportSnapshot {
 //! The placeholder name of each listed person whose id is in `living`,
 //! built from that person's own names.
 std::unordered_map<std::int64_t, core::PersonName> living_placeholder_names(
-    const std::vector<PersonDetail>& people, const std::unordered_set<std::int64_t>& living);
+    const PersonDetailTable& people, const std::unordered_set<std::int64_t>& living);
 
 //! Gives each living listed person the single placeholder name and shows
 //! it as the display name wherever a listed living person is a parent,
 //! partner, child or sibling. Nothing else changes.
-void mask_living_in_report(std::vector<PersonDetail>& people, const std::unordered_set<std::int64_t>& living);
+void mask_living_in_report(PersonDetailTable& people, const std::unordered_set<std::int64_t>& living);
 
 //! Writes the eight members in declaration order ("private" for is_private).
 void write_json(json::Writer& writer, const SnapshotCouple& couple);
