@@ -348,8 +348,9 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
 
     // The timeline card of the classic person view: her events in order with her age, narrowed by type.
     await page.keyboard.press("Control+2");
-    await page.getByRole("navigation", { name: "Open in the Person view" }).getByRole("button", { name: /^Facts/ }).click();
-    const personView = page.getByRole("dialog", { name: /^Beatrice Mary Victoria/ });
+    const peopleViews = page.getByRole("tablist", { name: "People views" });
+    await peopleViews.getByRole("tab", { name: "Person" }).click();
+    const personView = page.locator(".classic-person-view");
     await personView.getByRole("tab", { name: "Timeline" }).click();
     const timeline = personView.getByRole("region", { name: "Timeline" });
     await timeline.getByRole("heading", { name: "Timeline — Beatrice Mary Victoria" }).waitFor();
@@ -361,7 +362,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-timeline-classic");
     await timeline.getByRole("searchbox", { name: "Filter by event type…" }).fill("deat");
     await timeline.getByText("1 event · 1857–1944").waitFor();
-    await personView.getByRole("button", { name: "Close dialog" }).click();
+    await peopleViews.getByRole("tab", { name: "Tree" }).click();
 
     // The classic index limited by a one-criterion filter.
     const annes = (await q.call("evaluate_person_filter", { conditions: [{ kind: "criteria", include: true, criterion: { subject: "name", field: null, condition: "contains", value: "Anne", matchAll: true, alternate: false } }] })).ids.length;
