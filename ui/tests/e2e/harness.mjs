@@ -224,11 +224,23 @@ function startsWith(text) {
 
 /** Opens a top-level menu and runs an item, through a submenu when one is named. */
 export async function runMenu(page, menu, item, submenu) {
-  await page.getByRole("menubar", { name: "Application menus" }).getByRole("button", { name: menu, exact: true }).click();
-  if (submenu) await page.getByRole("menuitem", { name: startsWith(submenu) }).hover();
+  const bar = page.getByRole("menubar", { name: "Application menus" });
   const drop = page.getByRole("menu", { name: submenu ?? menu, exact: true });
   const name = startsWith(item);
-  await drop.getByRole("menuitem", { name }).or(drop.getByRole("menuitemcheckbox", { name })).first().click();
+  const target = drop.getByRole("menuitem", { name }).or(drop.getByRole("menuitemcheckbox", { name })).first();
+  // A screen still loading on a busy machine can redraw the shell and close
+  // a menu just opened: the menu is then opened again.
+  for (let attempt = 1; ; attempt++) {
+    await bar.getByRole("button", { name: menu, exact: true }).click();
+    try {
+      if (submenu) await page.getByRole("menuitem", { name: startsWith(submenu) }).hover({ timeout: 5_000 });
+      await target.click({ timeout: 5_000 });
+      return;
+    } catch (error) {
+      if (attempt === 3) throw error;
+      if (await drop.isVisible()) await page.keyboard.press("Escape");
+    }
+  }
 }
 
 export async function statusText(page) {
