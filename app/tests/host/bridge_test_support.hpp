@@ -137,13 +137,7 @@ class AsyncBridge : public ::testing::Test {
     std::string body;
   };
 
-  OpenedWindow open_page() {
-    auto result = client->Post("/window", {{"Cookie", cookie}}, "{}", "application/json");
-    EXPECT_TRUE(result && result->status == 200);
-    if (!result) return {};
-    auto parsed = nlohmann::json::parse(result->body);
-    return {parsed["label"].get<std::string>(), parsed["token"].get<std::string>()};
-  }
+  OpenedWindow open_page() { return open_page_window(*client, cookie); }
 
   // A call on a client of its own, so calls of several threads never share a
   // connection.

@@ -114,13 +114,7 @@ class ReadsBesideMainThread : public ::testing::Test {
     if (main_thread.joinable()) main_thread.join();
   }
 
-  OpenedWindow open_page() {
-    auto result = client->Post("/window", {{"Cookie", cookie}}, "{}", "application/json");
-    EXPECT_TRUE(result && result->status == 200);
-    if (!result) return {};
-    auto parsed = nlohmann::json::parse(result->body);
-    return {parsed["label"].get<std::string>(), parsed["token"].get<std::string>()};
-  }
+  OpenedWindow open_page() { return open_page_window(*client, cookie); }
 
   struct Answer {
     int status = 0;
