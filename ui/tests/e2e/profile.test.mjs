@@ -191,6 +191,10 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     // A citation on her death, made in the citation editor from the profile,
     // citing the source with the gravestone template.
     await openByFinding(page, "Beatrice Mary");
+    // The menu lists her facts in the order of her life, and the marriage
+    // arrives after the rest: open it once it has, or a click meant for the
+    // death can land on the row that moved under it.
+    await life.getByText("Marriage to").waitFor();
     await profile.getByRole("button", { name: "Add citation" }).click();
     await profile.getByRole("menuitem", { name: "Death · 26 Oct 1944" }).click();
     const citationEditor = page.getByRole("dialog", { name: "Add Source Citation for Death of Beatrice Mary Victoria" });
