@@ -6,6 +6,7 @@ import { linkCitation, type LinkTarget } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { LinkActions, LinkChoiceList } from "./LinkChoiceList";
 import { sortedBy } from "./managerTools";
 import { citationLabel, type ListedCitation, type MasterSource } from "./referenceNote";
 
@@ -36,6 +37,10 @@ export function FindCitationDialog({ title, target, revision, onClose, onLinked 
   const action = useCommandAction();
   const attachedIds = new Set((attached.data ?? []).map((citation) => citation.id));
   const shown = searchCitations(citations.data ?? [], search);
+  const choices = shown.map((citation) => {
+    const taken = attachedIds.has(citation.id);
+    return { id: citation.id, key: String(citation.id), label: citationLabel(citation) + (taken ? " — already attached" : ""), taken };
+  });
   const choosable = (id: number | null) => id !== null && !attachedIds.has(id) && shown.some((citation) => citation.id === id);
 
   const link = async (id: number) => {
@@ -68,35 +73,17 @@ export function FindCitationDialog({ title, target, revision, onClose, onLinked 
           {citations.data && shown.length === 0 ? (
             <p className="hint">No source citations for this source.</p>
           ) : (
-            <ul className="manager-list" role="listbox" aria-label="Source citations">
-              {shown.map((citation) => {
-                const already = attachedIds.has(citation.id);
-                return (
-                  <li
-                    key={citation.id}
-                    role="option"
-                    aria-disabled={already}
-                    aria-selected={citation.id === chosenId}
-                    onClick={() => !already && setChosenId(citation.id)}
-                    onDoubleClick={() => void link(citation.id)}
-                  >
-                    {citationLabel(citation)}
-                    {already ? " — already attached" : ""}
-                  </li>
-                );
-              })}
-            </ul>
+            <LinkChoiceList
+              label="Source citations"
+              choices={choices}
+              chosenKey={chosenId === null ? null : String(chosenId)}
+              onChoose={(choice) => setChosenId(choice.id)}
+              onLink={(choice) => void link(choice.id)}
+            />
           )}
         </div>
       </div>
-      <div className="dialog-actions">
-        <button type="button" onClick={onClose}>
-          Cancel
-        </button>
-        <button type="button" className="primary" disabled={action.busy || !choosable(chosenId)} onClick={() => chosenId !== null && void link(chosenId)}>
-          OK
-        </button>
-      </div>
+      <LinkActions onCancel={onClose} okDisabled={action.busy || !choosable(chosenId)} onOk={() => chosenId !== null && void link(chosenId)} />
     </Dialog>
   );
 }

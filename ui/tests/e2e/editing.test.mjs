@@ -1,8 +1,9 @@
 // Editing by hand on a new tree: three generations typed through the New
 // person card, the Add relative dialog and the quick editor, a note with
-// markup, a citation made from the fact editor, a fact type of the user's
-// own, each step undone and redone with its label, then the tree exported
-// from the export screen and the file read back for what was typed.
+// markup, a citation made from the fact editor and linked to a second fact,
+// a fact type of the user's own, each step undone and redone with its
+// label, then the tree exported from the export screen and the file read
+// back for what was typed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -215,6 +216,35 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await undoAndRedo(page, "Save citation");
     await birthPanel.getByText("1 source citation", { exact: true }).waitFor();
 
+    // The same citation linked to the occupation through "Use Existing Source Citation…".
+    await personView.getByRole("row", { name: /^Occupation/ }).click();
+    const occupationPanel = personView.getByRole("region", { name: "Occupation" });
+    await occupationPanel.getByRole("button", { name: "Occupation source citations" }).click();
+    await page.getByRole("menuitem", { name: "Use Existing Source Citation…" }).click();
+    const finding = page.getByRole("dialog", { name: "Find Source Citation for Occupation of George Albert Smith" });
+    await finding.getByRole("option", { name: "Baptisms 1905, entry 212" }).click();
+    await screenshot(page, "editing-find-citation-classic");
+    await oneStep(app, () => finding.getByRole("button", { name: "OK" }).click());
+    await finding.waitFor({ state: "detached" });
+    await occupationPanel.getByText("1 source citation", { exact: true }).waitFor();
+    await undoAndRedo(page, "Link citation");
+    await occupationPanel.getByText("1 source citation", { exact: true }).waitFor();
+    const [occupation] = (await app.call("get_person", { id: georgeId })).facts.filter((fact) => fact.tag === "OCCU");
+    assert.deepEqual(
+      (await app.call("target_citations", { target: { kind: "fact", id: occupation.id } })).map((row) => row.page_number),
+      ["Baptisms 1905, entry 212"],
+    );
+
+    // The birth's attached citations, listed in the citations panel.
+    await personView.getByRole("row", { name: /^Birth/ }).click();
+    await birthPanel.getByRole("button", { name: "Birth source citations" }).click();
+    await page.getByRole("menuitem", { name: "Attached Source Citations…" }).click();
+    const attached = page.getByRole("dialog", { name: "Attached Source Citations for Birth of George Albert Smith" });
+    await attached.getByRole("listbox", { name: "Birth of George Albert Smith" }).getByRole("option").first().waitFor();
+    assert.equal(await attached.getByRole("option").count(), 1);
+    await screenshot(page, "editing-attached-citations-classic");
+    await attached.getByRole("button", { name: "Close dialog" }).click();
+
     // A fact type of the user's own, shown in the quick editor and filled in there.
     await peopleViews.getByRole("tab", { name: "Tree" }).click();
     await page.getByRole("button", { name: "Customize View…" }).click();
@@ -260,6 +290,17 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await citing.getByLabel("1. Choose a source").selectOption({ label: "Leeds parish register" });
     await screenshot(page, "editing-citation-editor-modern");
     await citing.getByRole("button", { name: "Cancel" }).click();
+    await quick.getByRole("button", { name: "Birth source citations" }).click();
+    await page.getByRole("menuitem", { name: "Attached Source Citations…" }).click();
+    await attached.getByRole("option").first().waitFor();
+    await screenshot(page, "editing-attached-citations-modern");
+    await attached.getByRole("button", { name: "Close dialog" }).click();
+    await quick.getByRole("button", { name: "Birth source citations" }).click();
+    await page.getByRole("menuitem", { name: "Use Existing Source Citation…" }).click();
+    const findingBirth = page.getByRole("dialog", { name: "Find Source Citation for Birth of George Albert Smith" });
+    await findingBirth.getByRole("option", { name: "Baptisms 1905, entry 212 — already attached" }).waitFor();
+    await screenshot(page, "editing-find-citation-modern");
+    await findingBirth.getByRole("button", { name: "Cancel" }).click();
     await addFromMenu(page, "Add Spouse…");
     await page.getByRole("dialog", { name: "Add Spouse to George Albert Smith" }).getByLabel("Spouse's name").fill("Ellen Ward");
     await screenshot(page, "editing-add-spouse-modern");

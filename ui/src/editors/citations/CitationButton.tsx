@@ -1,10 +1,14 @@
 // The sources button beside a fact or the name: how many citations the
-// record has, and a menu to cite a source for it. A fact that is not
-// entered yet cannot be cited, so the button waits for it.
+// record has, and a menu to see them, cite a source for it or link a
+// citation already in the tree. A fact that is not entered yet cannot be
+// cited, so the button waits for it.
 import { useState } from "react";
+import { Dialog } from "../../kit/Dialog";
 import { Icon } from "../../kit/Icon";
 import { MenuButton, type MenuButtonItem } from "../../kit/MenuButton";
 import { CitationEditorDialog } from "../../sources/CitationEditorDialog";
+import { FindCitationDialog } from "../../sources/FindCitationDialog";
+import { RecordCitationsPanel } from "../../sources/RecordCitationsPanel";
 
 export interface CitationTarget {
   kind: "fact" | "person";
@@ -22,15 +26,30 @@ export interface CitationButtonProps {
   disabled?: boolean;
 }
 
+type Opened = "attached" | "add" | "find";
+
 export function citationButtonTitle(target: CitationTarget | null, label: string, count: number): string {
   if (!target) return `Enter the ${label} fact before adding a source citation`;
   return count > 0 ? `Source citations (${count} attached)` : "Source citations";
 }
 
+/** The menu's items: the attached list only when there is something to list. */
+export function citationMenuItems(count: number, open: (what: Opened) => void): MenuButtonItem[] {
+  return [
+    ...(count > 0 ? [{ label: "Attached Source Citations…", run: () => open("attached") }] : []),
+    { label: "Add New Source Citation…", run: () => open("add") },
+    { label: "Use Existing Source Citation…", run: () => open("find") },
+  ];
+}
+
 export function CitationButton({ target, label, subject, count, revision, onChanged, disabled }: CitationButtonProps) {
-  const [adding, setAdding] = useState(false);
+  const [opened, setOpened] = useState<Opened | null>(null);
   const caption = `${label} of ${subject}`;
-  const items: MenuButtonItem[] = [{ label: "Add New Source Citation…", run: () => setAdding(true) }];
+  const close = () => setOpened(null);
+  const closeChanged = () => {
+    setOpened(null);
+    onChanged();
+  };
   return (
     <>
       <MenuButton
@@ -44,20 +63,18 @@ export function CitationButton({ target, label, subject, count, revision, onChan
         ariaLabel={`${label} source citations`}
         title={citationButtonTitle(target, label, count)}
         disabled={disabled || !target}
-        items={items}
+        items={citationMenuItems(count, setOpened)}
       />
-      {adding && target && (
-        <CitationEditorDialog
-          title={`Add Source Citation for ${caption}`}
-          citation={null}
-          target={target}
-          revision={revision}
-          onClose={() => setAdding(false)}
-          onSaved={() => {
-            setAdding(false);
-            onChanged();
-          }}
-        />
+      {opened === "attached" && target && (
+        <Dialog title={`Attached Source Citations for ${caption}`} size="wide" onClose={close}>
+          <RecordCitationsPanel target={target} label={label} subject={subject} revision={revision} onChanged={onChanged} />
+        </Dialog>
+      )}
+      {opened === "add" && target && (
+        <CitationEditorDialog title={`Add Source Citation for ${caption}`} citation={null} target={target} revision={revision} onClose={close} onSaved={closeChanged} />
+      )}
+      {opened === "find" && target && (
+        <FindCitationDialog title={`Find Source Citation for ${caption}`} target={target} revision={revision} onClose={close} onLinked={closeChanged} />
       )}
     </>
   );

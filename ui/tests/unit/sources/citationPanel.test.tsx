@@ -1,13 +1,16 @@
 // The citations panel of a record against the fake back end: one copied
 // citation enables Paste in every panel, a paste into another tree is
 // refused before the back end is asked, rating and the find dialog's rule
-// that an attached citation is not linked twice; and the quick source form's
-// request; and what keeps a custom template from being saved.
+// that an attached citation is not linked twice; the sources button's menu
+// and the dialogs it opens; the link dialog's choices of a person's records;
+// and the quick source form's request.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
+import { CitationButton } from "../../../src/editors/citations/CitationButton";
 import { clearCopiedCitation, PASTE_OTHER_TREE } from "../../../src/sources/citationClipboard";
 import { FindCitationDialog } from "../../../src/sources/FindCitationDialog";
+import { LinkCitationDialog } from "../../../src/sources/LinkCitationDialog";
 import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/sources/quickSource";
 import { RecordCitationsPanel } from "../../../src/sources/RecordCitationsPanel";
 import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/sources/templateDraft";
@@ -102,6 +105,105 @@ describe("finding an existing citation", () => {
     fireEvent.click(ok);
     await waitFor(() => expect(linked).toHaveBeenCalledWith(32));
     expect(fake.callsOf("link_citation")).toEqual([{ id: 32, target: { kind: "fact", id: 7 }, certainty: 0 }]);
+  });
+});
+
+describe("the sources button of a fact", () => {
+  const menuOf = async (count: number) => {
+    const onChanged = vi.fn();
+    render(<CitationButton target={{ kind: "fact", id: 7 }} label="Birth" subject="Anna Berg" count={count} revision={0} onChanged={onChanged} />);
+    fireEvent.click(screen.getByRole("button", { name: "Birth source citations" }));
+    const items = screen.getAllByRole("menuitem").map((item) => item.textContent);
+    return { onChanged, items };
+  };
+
+  it("offers the attached list only when the fact has citations, and shows them in the citations panel", async () => {
+    backend();
+    expect((await menuOf(0)).items).toEqual(["Add New Source Citation…", "Use Existing Source Citation…"]);
+    cleanup();
+    expect((await menuOf(1)).items).toEqual(["Attached Source Citations…", "Add New Source Citation…", "Use Existing Source Citation…"]);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Attached Source Citations…" }));
+    const dialog = screen.getByRole("dialog", { name: "Attached Source Citations for Birth of Anna Berg" });
+    await within(dialog).findByText("Parish register, folio 3.");
+    within(dialog).getByRole("region", { name: "Source citations of Birth of Anna Berg" });
+  });
+
+  it("links an existing citation through the find dialog, then closes it and re-fetches", async () => {
+    const fake = installFakeBackend({
+      list_master_sources: () => [source],
+      target_citations: () => [],
+      source_citations: () => [citation(31, "folio 3")],
+      link_citation: () => null,
+    });
+    const { onChanged } = await menuOf(0);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Use Existing Source Citation…" }));
+    const dialog = screen.getByRole("dialog", { name: "Find Source Citation for Birth of Anna Berg" });
+    fireEvent.doubleClick(await within(dialog).findByRole("option", { name: "folio 3" }));
+    await waitFor(() => expect(onChanged).toHaveBeenCalledTimes(1));
+    expect(fake.callsOf("link_citation")).toEqual([{ id: 31, target: { kind: "fact", id: 7 }, certainty: 0 }]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("linking a citation to a person's record", () => {
+  const anna = { id: 3, display_name: "Berg, Anna", sex: "Female", birth: "4 DEC 1850", death: null };
+  const annaDetail = {
+    id: 3,
+    sex: "Female",
+    names: [{ given: "Anna", surname: "Berg", preferred: true }],
+    facts: [
+      { id: 7, owner: { kind: "person", id: 3 }, tag: "BIRT", name: "Birth", date_raw: "4 DEC 1850", place: "Oslo", preferred: true },
+      { id: 8, owner: { kind: "person", id: 3 }, tag: "OCCU", name: "Occupation", date_raw: "", place: null, description: "Weaver", preferred: true },
+    ],
+    parents: [],
+    spouses: [{ person: { id: 5, display_name: "", sex: "Male" }, relationship_id: 12 }],
+    children: [],
+  };
+
+  it("searches persons as typed, offers the name, facts and couples, and links a free one with no rating", async () => {
+    const fake = installFakeBackend({
+      list_persons: (args) => (String(args.query).startsWith("Ber") ? [anna, { id: 4, display_name: " ", sex: "Male" }] : []),
+      get_person: () => annaDetail,
+      link_citation: () => null,
+    });
+    const linked = vi.fn();
+    render(<LinkCitationDialog citationId={31} linked={[{ kind: "fact", id: 7 }]} revision={0} onClose={() => {}} onLinked={linked} />);
+    screen.getByText("Select a person to see their facts.");
+    fireEvent.change(screen.getByRole("searchbox", { name: "Search people" }), { target: { value: "Be" } });
+    fireEvent.change(screen.getByRole("searchbox", { name: "Search people" }), { target: { value: "Berg " } });
+    fireEvent.click(await screen.findByRole("option", { name: "Berg, Anna — b. 04 Dec 1850" }));
+    screen.getByRole("option", { name: "(unnamed)" });
+    // Only the search after the last key stroke is asked, beside the first list.
+    expect(fake.callsOf("list_persons")).toEqual([
+      { query: "", limit: 200, offset: 0, sort: "family" },
+      { query: "Berg", limit: 200, offset: 0, sort: "family" },
+    ]);
+    const facts = await screen.findByRole("listbox", { name: "Facts" });
+    expect(within(facts).getAllByRole("option").map((option) => option.textContent)).toEqual([
+      "Name",
+      "Birth: 04 Dec 1850 in Oslo",
+      "Occupation",
+      "Relationship with (unnamed)",
+    ]);
+    const ok = screen.getByRole("button", { name: "OK" });
+    fireEvent.click(within(facts).getByRole("option", { name: "Birth: 04 Dec 1850 in Oslo" }));
+    fireEvent.doubleClick(within(facts).getByRole("option", { name: "Birth: 04 Dec 1850 in Oslo" }));
+    expect(ok).toHaveProperty("disabled", true);
+    fireEvent.click(within(facts).getByRole("option", { name: "Relationship with (unnamed)" }));
+    fireEvent.click(ok);
+    await waitFor(() => expect(linked).toHaveBeenCalledWith({ kind: "relationship", id: 12 }));
+    expect(fake.callsOf("link_citation")).toEqual([{ id: 31, target: { kind: "relationship", id: 12 }, certainty: 0 }]);
+  });
+
+  it("shows a refused link unchanged and stays open", async () => {
+    installFakeBackend({ list_persons: () => [anna], get_person: () => annaDetail, link_citation: () => { throw "Citation not found"; } });
+    const linked = vi.fn();
+    render(<LinkCitationDialog citationId={99} linked={[]} revision={0} onClose={() => {}} onLinked={linked} />);
+    fireEvent.click(await screen.findByRole("option", { name: /^Berg, Anna/ }));
+    fireEvent.doubleClick(await screen.findByRole("option", { name: "Name" }));
+    await screen.findByText("Citation not found");
+    expect(linked).not.toHaveBeenCalled();
+    screen.getByRole("dialog", { name: "Link Source Citation" });
   });
 });
 
