@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qvl/store/people/privatize.hpp"
+#include "qvl/store/sources/templates/reference_numbers.hpp"
 
 namespace qvl::app {
 
@@ -37,17 +38,24 @@ std::optional<SlotGuard<T>> try_for(std::shared_ptr<TreeSlot> slot, PoisoningMut
 // Whether this thread runs a command that only reads (ReadOnlyTreeScope).
 thread_local bool reading_only = false;
 
+// Whether reading the tree may write to it: a tree with automatic
+// reference numbers hands out the missing ones as its records are read.
+bool reading_writes(store::TreeDocument& doc) {
+  auto options = store::templates::reference_options_of(doc);
+  return !options || options->individual.enabled || options->relationship.enabled;
+}
+
 // A read-only connection of the slot's tree, without its lock; none when
 // the tree must be read the ordinary way: no readers opened for it (they
 // are opened with the tree, and closed before it closes), a file that gives
-// no reader, or a privatized tree (its masking lives in the read-write
-// connection alone).
+// no reader, a privatized tree (its masking lives in the read-write
+// connection alone), or a tree whose reads write.
 std::expected<std::optional<OpenTreeLock>, std::string> lease_reader(std::shared_ptr<TreeSlot> slot) {
   if (slot->document.is_poisoned()) return std::unexpected(std::string(state_poisoned_text));
   auto reader = slot->readers.lease();
   if (!reader) return std::nullopt;
   auto privatized = store::privatized_setting(reader->document());
-  if (!privatized || *privatized) return std::nullopt;
+  if (!privatized || *privatized || reading_writes(reader->document())) return std::nullopt;
   return OpenTreeLock(std::move(slot), std::move(*reader));
 }
 

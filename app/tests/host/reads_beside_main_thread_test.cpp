@@ -217,6 +217,26 @@ TEST_F(ReadsBesideMainThread, ReadsAnswerWhileALongWriteHoldsTheTreeAndSeeOnlyWh
   EXPECT_EQ(after.body.size(), 1u) << "the committed write is seen by the next read";
 }
 
+// Reading a tree with automatic reference numbers hands out the missing
+// ones, which a read-only connection cannot write: such reads take the lock.
+TEST_F(ReadsBesideMainThread, ATreeThatNumbersItsRecordsIsReadOnItsOwnConnection) {
+  gate.open();
+  const nlohmann::json numbered = {{"enabled", true}, {"format", "prefix"}, {"affix", "P"}};
+  const nlohmann::json off = {{"enabled", false}, {"format", "number"}, {"affix", ""}};
+  const Answer set =
+      call(main, "set_reference_options", {{"options", {{"individual", numbered}, {"relationship", off}}}});
+  ASSERT_EQ(set.status, 200) << set.body;
+  const Answer created = call(main, "create_person_quick", {{"given", "Ada"}, {"surname", "Later"}, {"sex", "F"}});
+  ASSERT_EQ(created.status, 200) << created.body;
+
+  for (const std::int64_t id : {ids[7], created.body.get<std::int64_t>()}) {
+    const Answer person = call(other, "get_person", {{"id", id}});
+    ASSERT_EQ(person.status, 200) << person.body;
+    ASSERT_TRUE(person.body["auto_reference"].is_string()) << person.body["auto_reference"];
+    EXPECT_TRUE(person.body["auto_reference"].get<std::string>().starts_with("P")) << person.body["auto_reference"];
+  }
+}
+
 TEST_F(ReadsBesideMainThread, StoppingWithReadsInFlightEndsCleanlyAndLeavesTheTreeWhole) {
   std::atomic<bool> running{true};
   std::atomic<int> answered{0};
