@@ -240,10 +240,10 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
       ),
     [chronology, detail.facts],
   );
-  const editedCouples = detail.spouses.map((spouse) => ({
-    spouse: spouse as unknown as EditedRelative,
-    facts: (couples.results.get(String(spouse.relationship_id))?.facts ?? []) as unknown as EditedFact[],
-  }));
+  const editedCouples = detail.spouses.map((spouse) => {
+    const couple = couples.results.get(String(spouse.relationship_id));
+    return { spouse: spouse as unknown as EditedRelative, facts: (couple?.facts ?? []) as unknown as EditedFact[], auto_reference: couple?.auto_reference };
+  });
   const viewSource = (key: string) => {
     const target: EvidenceTarget = key === "person" ? { kind: "person", id: detail.id } : { kind: "fact", id: Number(key.slice(1)) };
     props.onEvidence?.(target);
