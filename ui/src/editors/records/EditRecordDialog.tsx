@@ -31,8 +31,8 @@ export interface EditRecordDialogProps {
   revision: number;
   onClose: () => void;
   onChanged: () => void;
-  /** Opens a citation in the Sources workspace. */
-  onEvidence?: (citationId: number) => void;
+  /** Opens a citation, with its source, in the Sources workspace. */
+  onEvidence?: (citationId: number, sourceId: number | null) => void;
 }
 
 interface RelationshipAnswer {
