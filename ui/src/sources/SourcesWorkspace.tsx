@@ -108,6 +108,11 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
                 </li>
               );
             })}
+            {modern && (
+              <li role="presentation" className="sources-index__group">
+                Unlinked
+              </li>
+            )}
             <li role="option" aria-selected={group === "unlinked"} title="Source citations that are not attached to any fact" onClick={() => setSelection({ group: "unlinked", citation: null })}>
               {modern ? (
                 <>
