@@ -584,9 +584,9 @@ export function AppRoot() {
             recentTrees={recentTrees}
             onPerson={openPerson}
             sourcesTarget={sources.target}
-            onEvidence={(record) => {
+            onEvidence={(record, citation) => {
               goTo("sources");
-              sources.showEvidence(record);
+              sources.showEvidence(record, citation);
             }}
             onSelectPerson={(id) => selectPerson(id)}
             onOpenRecent={openRecentTree}
@@ -730,7 +730,7 @@ interface WorkspaceProps {
   onPerson: (id: number) => void;
   sourcesTarget: SourcesTarget;
   /** Opens Sources on the evidence of a record. */
-  onEvidence: (record: RecordRef) => void;
+  onEvidence: (record: RecordRef, citation?: { id: number; sourceId: number | null }) => void;
   /** Selects a person where the user is, as a click in the tree does. */
   onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;

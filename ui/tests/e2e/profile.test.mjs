@@ -328,12 +328,14 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-spouses-modern");
     await page.keyboard.press("Escape");
 
-    // View source opens the Sources workspace on the footnote's citation, her own, and its source.
+    // View source opens the Sources workspace on the footnote's own citation and its source,
+    // though the birth it was first cited on lists the Court Circular's citation first.
     await openByFinding(page, "Beatrice Mary");
-    await profile.getByRole("button", { name: "View source 1 in Library, Sources" }).click();
+    const entryNote = profile.getByRole("region", { name: "Sources" }).locator("li", { hasText: "entry 14 April 1857" });
+    await entryNote.getByRole("button", { name: /^View source \d+ in Library, Sources$/ }).click();
     const sourcesPage = page.locator(".ws-sources");
-    await sourcesPage.getByRole("heading", { name: "Court Circular", level: 1 }).waitFor();
-    await sourcesPage.getByRole("heading", { name: "Royal genealogy, folio 3", level: 2 }).waitFor();
+    await sourcesPage.getByRole("heading", { name: "Buckingham Palace birth register", level: 1 }).waitFor();
+    await sourcesPage.getByRole("heading", { name: "entry 14 April 1857", level: 2 }).waitFor();
     await sourcesPage.getByRole("button", { name: "Beatrice Mary Victoria" }).first().waitFor();
     await screenshot(page, "profile-sources-workspace-modern");
 

@@ -1,10 +1,12 @@
 // The Sources workspace against the fake back end: opened on a record's
 // evidence it selects the record's first citation and its source, opened on
-// a citation it shows that one, and a choice the user made first is kept.
+// a citation it shows that one, and a choice the user made first is kept;
+// the shell keeps the record but forgets the citation once the user moves on.
 import { afterEach, describe, expect, it } from "vitest";
-import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, configure, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { citationCounts, SourcesWorkspace, startingSelection } from "../../../src/sources/SourcesWorkspace";
+import { useSourcesTarget } from "../../../src/sources/sourcesTarget";
 
 configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
@@ -70,5 +72,17 @@ describe("the Sources workspace", () => {
 
   it("counts a citation's facts and media", () => {
     expect([citationCounts({ id: 1, link_count: 1 }), citationCounts({ id: 1, link_count: 0, media_count: 2 })]).toEqual(["1 fact", "0 facts · 2 media"]);
+  });
+});
+
+describe("the target the shell keeps", () => {
+  it("keeps the record and forgets the footnote's citation when the user goes elsewhere", () => {
+    const { result } = renderHook(() => useSourcesTarget());
+    act(() => result.current.showEvidence({ kind: "fact", id: 70 }, { id: 52, sourceId: 5 }));
+    expect(result.current.target).toEqual({ record: { kind: "fact", id: 70 }, sourceId: 5, citationId: 52 });
+    act(() => result.current.forgetOpened());
+    expect(result.current.target).toEqual({ record: { kind: "fact", id: 70 }, sourceId: null, citationId: null });
+    act(() => result.current.openCitation(31, 4));
+    expect(result.current.target).toEqual({ record: { kind: "fact", id: 70 }, sourceId: 4, citationId: 31 });
   });
 });
