@@ -173,7 +173,7 @@ export function AppRoot() {
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [library, setLibrary] = useState<"sources" | "places" | "media">("sources");
-  const sources = useSourcesTarget();
+  const sources = useSourcesTarget(epoch);
   const action = useCommandAction();
 
   // What the asynchronous steps read: the values of the latest render.

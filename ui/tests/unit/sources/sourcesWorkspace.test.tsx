@@ -1,7 +1,8 @@
 // The Sources workspace against the fake back end: opened on a record's
 // evidence it selects the record's first citation and its source, opened on
 // a citation it shows that one, and a choice the user made first is kept;
-// the shell keeps the record but forgets the citation once the user moves on.
+// the shell keeps the record but forgets the citation once the user moves on,
+// and everything once another tree is opened.
 import { afterEach, describe, expect, it } from "vitest";
 import { act, configure, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
@@ -76,13 +77,15 @@ describe("the Sources workspace", () => {
 });
 
 describe("the target the shell keeps", () => {
-  it("keeps the record and forgets the footnote's citation when the user goes elsewhere", () => {
-    const { result } = renderHook(() => useSourcesTarget());
+  it("keeps the record and forgets the footnote's citation when the user goes elsewhere, and all of it for another tree", () => {
+    const { result, rerender } = renderHook(({ epoch }) => useSourcesTarget(epoch), { initialProps: { epoch: 0 } });
     act(() => result.current.showEvidence({ kind: "fact", id: 70 }, { id: 52, sourceId: 5 }));
     expect(result.current.target).toEqual({ record: { kind: "fact", id: 70 }, sourceId: 5, citationId: 52 });
     act(() => result.current.forgetOpened());
     expect(result.current.target).toEqual({ record: { kind: "fact", id: 70 }, sourceId: null, citationId: null });
     act(() => result.current.openCitation(31, 4));
     expect(result.current.target).toEqual({ record: { kind: "fact", id: 70 }, sourceId: 4, citationId: 31 });
+    rerender({ epoch: 1 });
+    expect(result.current.target).toEqual({ record: null, sourceId: null, citationId: null });
   });
 });
