@@ -63,6 +63,12 @@ export interface EvidenceTarget {
   id: number;
 }
 
+/** The citation of a footnote, so Sources shows that one rather than the record's first. */
+export interface EvidenceCitation {
+  id: number;
+  sourceId: number | null;
+}
+
 export interface PersonProfileProps {
   selectedId: number | null;
   revision: number;
@@ -71,8 +77,8 @@ export interface PersonProfileProps {
   onShowTree: () => void;
   onChanged: () => void;
   onFind?: () => void;
-  /** Opens the Sources workspace on a record's evidence. */
-  onEvidence?: (target: EvidenceTarget) => void;
+  /** Opens the Sources workspace on a record's evidence, at one of its citations. */
+  onEvidence?: (target: EvidenceTarget, citation: EvidenceCitation) => void;
   /** The shell's commands the profile can run; an absent one greys out its item. */
   shellCommands?: { historicalEvents?: () => void; tasks?: () => void };
   onEditPerson?: (id: number) => void;
@@ -240,13 +246,13 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
       ),
     [chronology, detail.facts],
   );
-  const editedCouples = detail.spouses.map((spouse) => ({
-    spouse: spouse as unknown as EditedRelative,
-    facts: (couples.results.get(String(spouse.relationship_id))?.facts ?? []) as unknown as EditedFact[],
-  }));
-  const viewSource = (key: string) => {
+  const editedCouples = detail.spouses.map((spouse) => {
+    const couple = couples.results.get(String(spouse.relationship_id));
+    return { spouse: spouse as unknown as EditedRelative, facts: (couple?.facts ?? []) as unknown as EditedFact[], auto_reference: couple?.auto_reference };
+  });
+  const viewSource = (key: string, citation: ListedCitation & { master_source_id?: number }) => {
     const target: EvidenceTarget = key === "person" ? { kind: "person", id: detail.id } : { kind: "fact", id: Number(key.slice(1)) };
-    props.onEvidence?.(target);
+    props.onEvidence?.(target, { id: citation.id, sourceId: citation.master_source_id ?? null });
   };
 
   return (
@@ -427,7 +433,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
                       className="link"
                       aria-label={`View source ${note.n} in Library, Sources`}
                       disabled={!props.onEvidence}
-                      onClick={() => viewSource(note.firstKey)}
+                      onClick={() => viewSource(note.firstKey, note.citation)}
                     >
                       View source
                     </button>

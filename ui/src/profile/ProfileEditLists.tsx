@@ -1,21 +1,24 @@
 // The Life section of the profile in edit mode: the person's name and sex,
 // their facts in the chronology's order and each couple's shared facts as
-// rows; a row opens the fact's editor beneath it. The editors make the
+// rows, with the automatic reference numbers of the person and of each
+// couple; a row opens the fact's editor beneath it. The editors make the
 // changes, one undoable step each.
 import { NameEntry } from "../editors/names/NameEntry";
 import { SexSelect } from "../editors/names/SexSelect";
-import { FactEditorPanel } from "../editors/facts/FactEditorPanel";
+import { FactEditorPanel, ReferencePanel, type ReferenceNumber } from "../editors/facts/FactEditorPanel";
 import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "../editors/person/editedPerson";
 import { formatDate } from "../kit/dates";
 import { placeForDisplay } from "./placeDisplay";
 import { partnerLabel } from "./profileMenus";
 
-/** An open row: a fact id, or the name or sex rows. */
-export type EditSelection = number | "name" | "sex";
+/** An open row: a fact id, the name or sex rows, or a reference number of the person or of a couple. */
+export type EditSelection = number | "name" | "sex" | "ref" | `rel-ref:${number}`;
 
 export interface CoupleFacts {
   spouse: EditedRelative;
   facts: readonly EditedFact[];
+  /** The couple's automatic reference number, when it has one. */
+  auto_reference?: string | number | null;
 }
 
 export function editPanelId(selection: EditSelection): string {
@@ -83,6 +86,12 @@ export function ProfileEditLists(props: ProfileEditListsProps) {
       )}
     </li>
   );
+  const referenceItem = (key: EditSelection, reference: ReferenceNumber) => (
+    <li>
+      {row(key, reference.label, reference.number, ["automatic"])}
+      {panel(key, <ReferencePanel reference={reference} readOnly={props.readOnly} onChanged={props.onChanged} onCreated={props.onSelection} />)}
+    </li>
+  );
   const citations = person.citation_count ?? 0;
   return (
     <div className="m-edit-lists">
@@ -96,6 +105,7 @@ export function ProfileEditLists(props: ProfileEditListsProps) {
           {row("sex", "Sex", person.sex, [])}
           {panel("sex", <SexSelect person={person} onChanged={props.onChanged} disabled={props.readOnly} />)}
         </li>
+        {person.auto_reference != null && referenceItem("ref", { label: "Person ID", number: String(person.auto_reference), owner: { kind: "person", id: person.id } })}
       </ul>
       <h3>Facts</h3>
       {props.ordered.length === 0 ? (
@@ -111,15 +121,17 @@ export function ProfileEditLists(props: ProfileEditListsProps) {
         </button>
       )}
       {props.couples.map((couple) => {
+        const id = couple.spouse.relationship_id;
         const title = `Shared with ${partnerLabel(couple.spouse.person.display_name)}`;
         return (
-          <div key={couple.spouse.relationship_id}>
+          <div key={id}>
             <h3>{title}</h3>
-            {couple.facts.length === 0 ? (
-              <p className="m-profile__empty">No shared facts yet.</p>
-            ) : (
+            {couple.facts.length === 0 && <p className="m-profile__empty">No shared facts yet.</p>}
+            {(couple.facts.length > 0 || couple.auto_reference != null) && (
               <ul className="m-edit-list" aria-label={title}>
                 {couple.facts.map((fact) => factItem(fact, couple.facts, couple.spouse))}
+                {couple.auto_reference != null &&
+                  referenceItem(`rel-ref:${id}`, { label: "Relationship ID", number: String(couple.auto_reference), owner: { kind: "relationship", id } })}
               </ul>
             )}
           </div>

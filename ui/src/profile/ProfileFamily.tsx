@@ -28,6 +28,7 @@ export interface CoupleAnswer {
   facts: ChronologyFact[];
   couple_type?: string | null;
   couple_status?: string | null;
+  auto_reference?: string | number | null;
 }
 
 export interface ProfileFamilyProps {

@@ -77,6 +77,7 @@ import {
   GedcomExportScreen,
   RepositoriesManagerScreen,
   SourcesManagerScreen,
+  SourcesWorkspaceScreen,
   EditSelectedRecordScreen,
   OptionsScreen,
   ResearchTasksScreen,
@@ -86,6 +87,7 @@ import {
   TreeBrowserScreen,
 } from "../chrome/screens";
 import { WelcomePage } from "../chrome/WelcomePage";
+import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
 import { resolveTheme } from "../theme/themes";
 import "./shell.css";
@@ -171,6 +173,7 @@ export function AppRoot() {
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [library, setLibrary] = useState<"sources" | "places" | "media">("sources");
+  const sources = useSourcesTarget(epoch);
   const action = useCommandAction();
 
   // What the asynchronous steps read: the values of the latest render.
@@ -406,6 +409,7 @@ export function AppRoot() {
   const goTo = (next: WorkspaceId) => {
     navigations.current += 1;
     if (next === "sources" || next === "places" || next === "media") setLibrary(next);
+    sources.forgetOpened();
     setWorkspaceState(next);
   };
 
@@ -579,6 +583,11 @@ export function AppRoot() {
             recentPeople={recentPeople}
             recentTrees={recentTrees}
             onPerson={openPerson}
+            sourcesTarget={sources.target}
+            onEvidence={(record, citation) => {
+              goTo("sources");
+              sources.showEvidence(record, citation);
+            }}
             onSelectPerson={(id) => selectPerson(id)}
             onOpenRecent={openRecentTree}
             onChanged={() => void refresh()}
@@ -677,6 +686,11 @@ export function AppRoot() {
             revision={revision}
             onClose={closeDialog}
             onChanged={() => void refresh()}
+            onEvidence={(citationId, sourceId) => {
+              closeDialog();
+              goTo("sources");
+              sources.openCitation(citationId, sourceId);
+            }}
           />
         )}
         {dialog?.kind === "manage-relationships" && (
@@ -714,6 +728,9 @@ interface WorkspaceProps {
   recentTrees: RecentTree[];
   /** Opens a person: in the modern interface, on their profile. */
   onPerson: (id: number) => void;
+  sourcesTarget: SourcesTarget;
+  /** Opens Sources on the evidence of a record. */
+  onEvidence: (record: RecordRef, citation?: { id: number; sourceId: number | null }) => void;
   /** Selects a person where the user is, as a click in the tree does. */
   onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;
@@ -764,7 +781,7 @@ function Workspace(props: WorkspaceProps) {
         onShowTree={() => commands["view-tree"]?.run()}
         onChanged={props.onChanged}
         onFind={() => commands.find?.run()}
-        onEvidence={() => commands["view-sources"]?.run()}
+        onEvidence={props.onEvidence}
         shellCommands={{ historicalEvents: commands["historical-events"]?.run, tasks: commands.tasks?.run }}
       />
     );
@@ -782,6 +799,19 @@ function Workspace(props: WorkspaceProps) {
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
       />
     );
+  if (workspace === "sources" && tree) {
+    const { record, sourceId, citationId } = props.sourcesTarget;
+    return (
+      <SourcesWorkspaceScreen
+        key={JSON.stringify(props.sourcesTarget)}
+        initialSourceId={sourceId}
+        initialCitationId={citationId}
+        startRecord={record}
+        revision={props.revision}
+        onPerson={props.onPerson}
+      />
+    );
+  }
   return (
     <div className="workspace-stub">
       <h1>{WORKSPACE_LABELS[workspace]}</h1>

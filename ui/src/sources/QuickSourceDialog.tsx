@@ -7,6 +7,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import type { Repository } from "./referenceNote";
+import { RepositorySelect } from "./RepositorySelect";
 import { quickSourceArgs, EMPTY_QUICK_SOURCE, type QuickSource } from "./quickSource";
 
 export interface QuickSourceDialogProps {
@@ -46,14 +47,12 @@ export function QuickSourceDialog({ revision, onClose, onSaved }: QuickSourceDia
         {field("Source date or date range", "date")}
         <label>
           Archive, library, or holder
-          <select value={form.repositoryId ?? ""} onChange={(event) => set({ repositoryId: event.target.value ? Number(event.target.value) : null })}>
-            <option value="">Unknown / add later in Edit source</option>
-            {(repositories.data ?? []).map((repository) => (
-              <option key={repository.id} value={repository.id}>
-                {repository.name}
-              </option>
-            ))}
-          </select>
+          <RepositorySelect
+            value={form.repositoryId}
+            repositories={repositories.data ?? []}
+            noneLabel="Unknown / add later in Edit source"
+            onChange={(repositoryId) => set({ repositoryId })}
+          />
         </label>
         <fieldset className="wide">
           <legend>Publisher or catalog details</legend>

@@ -27,7 +27,7 @@ export interface RecordCitationsPanelProps {
   revision: number;
   onChanged: () => void;
   /** Opens a citation in the Sources workspace, where the opener can. */
-  onViewInSources?: (citationId: number) => void;
+  onViewInSources?: (citationId: number, sourceId: number | null) => void;
 }
 
 type Editing = { kind: "new" } | { kind: "edit"; citation: TargetCitation } | { kind: "find" };
@@ -84,7 +84,7 @@ export function RecordCitationsPanel({ target, label, subject, revision, onChang
           }))}
         />
         {onViewInSources && (
-          <button type="button" disabled={rows.length === 0} onClick={() => selected && onViewInSources(selected.id)}>
+          <button type="button" disabled={rows.length === 0} onClick={() => selected && onViewInSources(selected.id, selected.master_source_id ?? null)}>
             {modern ? "View in Sources" : "↗"}
           </button>
         )}

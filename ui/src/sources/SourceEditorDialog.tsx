@@ -12,6 +12,7 @@ import type { FieldValues, SourceTemplate } from "./citationSave";
 import { useRecordNote } from "./recordNote";
 import type { MasterSource, Repository } from "./referenceNote";
 import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
+import { RepositorySelect } from "./RepositorySelect";
 import { searchTemplates, sharedFormFields, templateOption, valuesForTemplate } from "./sourceTemplates";
 import { SourceTemplateEditorDialog } from "./SourceTemplateEditorDialog";
 import { isCustomTemplate } from "./templateDraft";
@@ -172,18 +173,13 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
         <div className="repository-row">
           <label htmlFor={`${id}-repository`}>
             Source repository{colon}
-            <select
+            <RepositorySelect
               id={`${id}-repository`}
-              value={record.repository_id ?? ""}
-              onChange={(event) => setRecord({ ...record, repository_id: event.target.value ? Number(event.target.value) : null })}
-            >
-              <option value="">(none)</option>
-              {(repositories.data ?? []).map((repository) => (
-                <option key={repository.id} value={repository.id}>
-                  {repository.name}
-                </option>
-              ))}
-            </select>
+              value={record.repository_id}
+              repositories={repositories.data ?? []}
+              noneLabel="(none)"
+              onChange={(repository_id) => setRecord({ ...record, repository_id })}
+            />
           </label>
           <button type="button" onClick={() => setRepositoryEditor("new")}>
             New…

@@ -3,8 +3,14 @@
 // sample tree: what a user sees and that each change is one step Ctrl+Z
 // takes back.
 import assert from "node:assert/strict";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { test } from "node:test";
 import { fixturePath, openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
+
+// A real picture of one pixel, to link as a media file.
+const ONE_PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
 
 /** Undoes the last step from the Edit menu; answers the status text once it names the undone step. */
 async function undoFromMenu(page) {
@@ -326,10 +332,16 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-spouses-modern");
     await page.keyboard.press("Escape");
 
-    // View source opens the Sources workspace.
+    // View source opens the Sources workspace on the footnote's own citation and its source,
+    // though the birth it was first cited on lists the Court Circular's citation first.
     await openByFinding(page, "Beatrice Mary");
-    await profile.getByRole("button", { name: "View source 1 in Library, Sources" }).click();
-    await page.getByRole("heading", { name: "Sources", level: 1 }).waitFor();
+    const entryNote = profile.getByRole("region", { name: "Sources" }).locator("li", { hasText: "entry 14 April 1857" });
+    await entryNote.getByRole("button", { name: /^View source \d+ in Library, Sources$/ }).click();
+    const sourcesPage = page.locator(".ws-sources");
+    await sourcesPage.getByRole("heading", { name: "Buckingham Palace birth register", level: 1 }).waitFor();
+    await sourcesPage.getByRole("heading", { name: "entry 14 April 1857", level: 2 }).waitFor();
+    await sourcesPage.getByRole("button", { name: "Beatrice Mary Victoria" }).first().waitFor();
+    await screenshot(page, "profile-sources-workspace-modern");
 
     // Manage Relationships in the classic interface: two couples divorced, then undone.
     await runMenu(page, "View", "Classic Interface");
@@ -395,9 +407,13 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.getByRole("dialog", { name: "Find Individual" }).getByRole("searchbox").press("Enter");
     await runMenu(page, "Edit", "Edit Person…");
     await page.getByRole("dialog", { name: "Edit Person" }).getByRole("cell", { name: "Death", exact: true }).click();
-    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("option", { name: /gravestone inscription/ }).waitFor();
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("option", { name: /gravestone inscription/ }).click();
     await screenshot(page, "profile-edit-person-classic");
-    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("button", { name: "OK" }).click();
+    // "↗" of the death's citations closes the dialog and shows that citation in Sources.
+    await page.getByRole("dialog", { name: "Edit Person" }).getByRole("region", { name: /^Source citations of Death/ }).getByRole("button", { name: "↗" }).click();
+    await page.locator(".ws-sources").getByRole("heading", { name: "St Mildred's churchyard", level: 1 }).waitFor();
+    await page.locator(".ws-sources").getByRole("heading", { name: "Plot 12, north side", level: 2 }).waitFor();
+    await screenshot(page, "profile-sources-workspace-classic");
 
     // Edit Relationship: her marriage's status changed, then undone.
     const coupleId = person.spouses[0].relationship_id;
@@ -412,7 +428,27 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     for (let tries = 0; tries < 50 && (await coupleStatus()) !== "separated"; tries += 1) await page.waitForTimeout(100);
     assert.equal(await coupleStatus(), "separated");
     await screenshot(page, "profile-edit-relationship-classic");
+    // A picture linked to the couple on the Media tab, then unlinked after the question.
+    const picture = join(mkdtempSync(join(tmpdir(), "quorvel-couple-")), "wedding.png");
+    writeFileSync(picture, Buffer.from(ONE_PIXEL_PNG, "base64"));
+    const coupleMedia = async () => (await q.call("media_for", { target: { kind: "relationship", id: coupleId } })).length;
+    await editCouple.getByRole("tab", { name: /^Media/ }).click();
+    await editCouple.getByRole("textbox", { name: "Media file for this relationship" }).fill(picture);
+    await editCouple.getByRole("button", { name: "Link", exact: true }).click();
+    const unlinkPicture = editCouple.getByRole("button", { name: /^Unlink media\/\S+\.png from this relationship$/ });
+    await unlinkPicture.waitFor();
+    await editCouple.getByRole("tab", { name: "Media 1" }).waitFor();
+    assert.equal(await coupleMedia(), 1);
+    await screenshot(page, "profile-relationship-media-classic");
+    page.once("dialog", (question) => void question.accept());
+    await unlinkPicture.click();
+    await editCouple.getByText("Click the New button to add media for this relationship.").waitFor();
+    assert.equal(await coupleMedia(), 0);
     await editCouple.getByRole("button", { name: "OK" }).click();
+    assert.equal(await undoFromMenu(page), "Undid: Unlink media");
+    assert.equal(await coupleMedia(), 1);
+    assert.equal(await undoFromMenu(page), "Undid: Add media");
+    assert.equal(await coupleMedia(), 0);
     assert.match(await undoFromMenu(page), /^Undid: /);
     assert.equal(await coupleStatus(), statusBefore);
   } catch (failure) {

@@ -14,9 +14,9 @@ import { WebLinksPanel } from "../../panels/WebLinksPanel";
 import { COUPLE_STATUSES, COUPLE_TYPES } from "../../people/relationshipLabels";
 import { RecordCitationsPanel } from "../../sources/RecordCitationsPanel";
 import { AddFactDialog } from "../facts/AddFactDialog";
-import { PersonMedia } from "../media/PersonMedia";
+import { MediaPanel } from "../../media/MediaPanel";
 import { nameEntryText } from "../nameEntry";
-import { mediaLabel, type MediaItem } from "../../media/portraits/PortraitPicker";
+import type { MediaItem } from "../../media/portraits/PortraitPicker";
 import { NameEntry } from "../names/NameEntry";
 import { SexSelect } from "../names/SexSelect";
 import { deleteFactQuestion, FactEditorPanel } from "../facts/FactEditorPanel";
@@ -31,8 +31,8 @@ export interface EditRecordDialogProps {
   revision: number;
   onClose: () => void;
   onChanged: () => void;
-  /** Opens a citation in the Sources workspace. */
-  onEvidence?: (citationId: number) => void;
+  /** Opens a citation, with its source, in the Sources workspace. */
+  onEvidence?: (citationId: number, sourceId: number | null) => void;
 }
 
 interface RelationshipAnswer {
@@ -183,19 +183,15 @@ export function EditRecordDialog({ record, revision, onClose, onChanged, onEvide
         </div>
       )}
       {tab === "notes" && <NotesArea target={target} notes={notes} onChanged={onChanged} />}
-      {tab === "media" &&
-        (isPerson ? (
-          <PersonMedia personId={record.id} revision={revision} onChanged={onChanged} />
-        ) : (
-          <div className="pane-empty">
-            <strong>Relationship media</strong>
-            <ul>
-              {(media.data ?? []).map((item) => (
-                <li key={item.id}>{mediaLabel(item, true)}</li>
-              ))}
-            </ul>
-          </div>
-        ))}
+      {tab === "media" && (
+        <MediaPanel
+          target={target}
+          title={isPerson ? "Person media" : "Relationship media"}
+          noun={isPerson ? "this person" : "this relationship"}
+          revision={revision}
+          onChanged={onChanged}
+        />
+      )}
       {tab === "links" && <WebLinksPanel target={target} links={attachments.links} onChanged={() => (attachments.refresh(), onChanged())} />}
       {tab === "tasks" && <TasksPanel target={target} tasks={attachments.tasks} onChanged={() => (attachments.refresh(), onChanged())} />}
       <div className="dialog-actions">

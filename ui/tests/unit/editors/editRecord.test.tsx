@@ -104,3 +104,33 @@ describe("Edit Relationship", () => {
     await waitFor(() => expect(fake.callsOf("update_relationship")).toEqual([{ id: 9, status: null, nature: "partner", order1: null, order2: null }]));
   });
 });
+
+describe("Edit Relationship's media", () => {
+  it("links a chosen file to the couple and unlinks it only after the question", async () => {
+    const fake = fakeTree();
+    const linked: { id: number; file_name: string; caption: string | null; exists: boolean }[] = [];
+    fake.handle("choose_path", () => "/home/anna/wedding.png");
+    fake.handle("media_add", () => {
+      linked.push({ id: 40, file_name: "media/wedding.png", caption: null, exists: true });
+      return linked[0];
+    });
+    fake.handle("media_for", () => [...linked]);
+    fake.handle("media_remove_link", () => null);
+    const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
+    render(<EditRecordDialog record={{ kind: "relationship", id: 9 }} revision={0} onClose={() => {}} onChanged={() => {}} />);
+    fireEvent.click(await screen.findByRole("tab", { name: "Media" }));
+    screen.getByText("Click the New button to add media for this relationship.");
+    fireEvent.click(screen.getByRole("button", { name: "New…" }));
+    const field = screen.getByRole("textbox", { name: "Media file for this relationship" });
+    await waitFor(() => expect(field).toHaveProperty("value", "/home/anna/wedding.png"));
+    fireEvent.click(screen.getByRole("button", { name: "Link" }));
+    await waitFor(() => expect(fake.callsOf("media_add")).toEqual([{ sourcePath: "/home/anna/wedding.png", target: { kind: "relationship", id: 9 }, caption: null }]));
+    const unlink = await screen.findByRole("button", { name: "Unlink media/wedding.png from this relationship" });
+    expect(screen.getByRole("columnheader", { name: "Relationship media" })).toBeTruthy();
+    fireEvent.click(unlink);
+    expect(confirm).toHaveBeenLastCalledWith("Unlink media/wedding.png from this relationship? The file stays in Media. You can undo this with Ctrl+Z.");
+    expect(fake.callsOf("media_remove_link")).toHaveLength(0);
+    fireEvent.click(unlink);
+    await waitFor(() => expect(fake.callsOf("media_remove_link")).toEqual([{ mediaId: 40, target: { kind: "relationship", id: 9 } }]));
+  });
+});

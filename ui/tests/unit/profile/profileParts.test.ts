@@ -100,7 +100,7 @@ describe("the profile's edit rows and media", () => {
     expect(factMeta(one, facts)).toEqual(meta);
   });
   it("names edit panels with only letters, digits and dashes", () => {
-    expect([editPanelId(12), editPanelId("name"), editPanelId("rel-ref:4" as never)]).toEqual(["m-edit-panel-12", "m-edit-panel-name", "m-edit-panel-rel-ref-4"]);
+    expect([editPanelId(12), editPanelId("name"), editPanelId("rel-ref:4")]).toEqual(["m-edit-panel-12", "m-edit-panel-name", "m-edit-panel-rel-ref-4"]);
   });
   it.each([
     { item: { caption: "Wedding", file_name: "a/b/wed.JPG", exists: true }, captions: true, portrait: true, text: "Wedding · portrait", ext: "JPG" },
