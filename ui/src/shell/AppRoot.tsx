@@ -73,6 +73,7 @@ import {
   AddPersonScreen,
   DuplicatesScreen,
   FindIndividualScreen,
+  ManageFactsScreen,
   ManageRelationshipsScreen,
   GedcomExportScreen,
   RepositoriesManagerScreen,
@@ -681,6 +682,16 @@ export function AppRoot() {
         )}
         {dialog?.kind === "manage-relationships" && (
           <ManageRelationshipsScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
+        )}
+        {dialog?.kind === "manage-facts" && (
+          <ManageFactsScreen
+            revision={revision}
+            onClose={closeDialog}
+            onDone={(message) => {
+              setStatus(message);
+              void refresh();
+            }}
+          />
         )}
         {dialog?.kind === "export" && tree && (
           <GedcomExportScreen treePath={tree.path} selectedId={selection?.id ?? null} revision={revision} onClose={closeDialog} />
