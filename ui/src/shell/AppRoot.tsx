@@ -791,6 +791,8 @@ function Workspace(props: WorkspaceProps) {
         subview={props.subview}
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
+        back={{ onClick: () => commands.back?.run(), disabled: commands.back?.disabled }}
+        forward={{ onClick: () => commands.forward?.run(), disabled: commands.forward?.disabled }}
       />
     );
   return (
