@@ -61,7 +61,15 @@ export function FamilyNavigation(props: FamilyNavigationProps) {
       />
       <strong className="family-nav-current">{props.name}</strong>
       <MenuButton
-        label={shown ? `${nameOf(shown.person)} ▾` : "Add Spouse… ▾"}
+        label={
+          shown ? (
+            <>
+              <span className="family-nav-name">{nameOf(shown.person)}</span> ▾
+            </>
+          ) : (
+            "Add Spouse… ▾"
+          )
+        }
         items={spouseItems}
       />
       <span className="family-nav-parents">

@@ -18,7 +18,8 @@ import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } f
 import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
-import { PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
+import { AddRelativeControl, PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
+import type { EditedPerson } from "../../editors/person/editedPerson";
 import type { SupportTab } from "../../editors/person/ClassicPersonView";
 import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
@@ -233,7 +234,17 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             }
             actions={
               <>
-                {props.subview !== "person" && colourCoding}
+                {props.subview === "person" ? (
+                  <AddRelativeControl
+                    person={detail as EditedPerson | null}
+                    onCreated={(id) => {
+                      changed();
+                      props.onSelect(id);
+                    }}
+                  />
+                ) : (
+                  colourCoding
+                )}
                 <button
                   type="button"
                   title="Delete person"

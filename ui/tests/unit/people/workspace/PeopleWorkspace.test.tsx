@@ -155,6 +155,10 @@ describe("the people workspace", () => {
     expect(onSelect).toHaveBeenCalledWith(2);
     fireEvent.click(within(family).getByRole("button", { name: "Add Mother…" }));
     expect(await screen.findByRole("dialog", { name: "Add Mother to Ada Smith" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    // The tab bar keeps the whole Add menu beside the family row.
+    fireEvent.click(screen.getByRole("button", { name: "Add ▾" }));
+    expect(screen.getByRole("menuitem", { name: "Add Unrelated Person…" })).toBeTruthy();
   });
 
   it("names the relation to the home person a moment after the selection settles", async () => {
