@@ -37,6 +37,7 @@ export const ManageRelationshipsScreen = lazy(() =>
   import("../relationships/ManageRelationshipsDialog").then((module) => ({ default: module.ManageRelationshipsDialog })),
 );
 
+export const ManageFactsScreen = lazy(() => import("../editors/facts/ManageFactsDialog"));
 export const GedcomExportScreen = lazy(() => import("../export/GedcomExportDialog"));
 export const EditSelectedRecordScreen = lazy(() => import("../editors/records/EditSelectedRecord"));
 

@@ -109,6 +109,11 @@ function sexRank(sex: string): number {
   return 1;
 }
 
+/** Parents in the order the family is read out: men first, then unknown or other, women last. */
+export function parentsMaleFirst<T extends ParentLike>(entries: readonly T[]): T[] {
+  return [...entries].sort((a, b) => sexRank(a.person.sex) - sexRank(b.person.sex));
+}
+
 /**
  * The father and the mother of a parent list, either of which may be
  * missing. A link that fixes the role wins over sex only where sex leaves

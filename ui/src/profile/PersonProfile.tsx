@@ -9,7 +9,6 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { formatDate } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { MenuButton } from "../kit/MenuButton";
-import { readLocal, writeLocal } from "../prefs/localStore";
 import { getPreference } from "../prefs/store";
 import { renderNote } from "../notes/NoteText";
 import { usePortraitThumbnails } from "../media/portraits/portraitThumbnails";
@@ -18,7 +17,7 @@ import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../peopl
 import { useHomeRelation } from "../people/workspace/homeRelation";
 import { usePeopleLists } from "../people/workspace/peopleLists";
 import { certaintyLabel, displayedNote, type ListedCitation, type MasterSource, type Repository } from "../sources/referenceNote";
-import { buildChronology, lifetimeSpan, yearQualifier, type ChronologyEntry, type ChronologyFact, type ChronologyPerson, type HistoricalEvent } from "./chronology";
+import { buildChronology, yearQualifier, type ChronologyEntry, type ChronologyFact, type ChronologyPerson, type HistoricalEvent } from "./chronology";
 import { footnoteKeys, numberFootnotes } from "./footnotes";
 import { placeForDisplay } from "./placeDisplay";
 import { useBatch } from "./useBatch";
@@ -28,6 +27,7 @@ import { CitationEditorDialog } from "../sources/CitationEditorDialog";
 import { AddFactDialog } from "../editors/facts/AddFactDialog";
 import type { EditedFact, EditedPerson, EditedRelative } from "../editors/person/editedPerson";
 import { NewPersonCard } from "../editors/person/NewPersonCard";
+import { useLifetimeHistory } from "../editors/person/lifetimeHistory";
 import { FamilyLinkTable } from "../editors/relatives/FamilyLinkTable";
 import { AddRelativeDialog } from "../editors/relatives/AddRelativeDialog";
 import type { RelativeRole } from "../editors/relatives/attachRequest";
@@ -94,8 +94,6 @@ function leavesEditMode(event: KeyboardEvent): boolean {
   return target.getAttribute("aria-expanded") !== "true";
 }
 
-const HISTORY_KEY = "quorvel-timeline-history";
-
 const displayed = (fact: ChronologyFact): ChronologyFact => ({ ...fact, date: fact.date_raw ? { display: formatDate(fact.date_raw) } : null });
 
 function Section({ id, title, aside, children }: { id: string; title: string; aside?: ReactNode; children: ReactNode }) {
@@ -143,7 +141,6 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const relation = useHomeRelation(detail.id, lists.homeId, revision);
   const portraits = usePortraitThumbnails(useMemo(() => [detail.id], [detail.id]), revision, true);
   const portrait = portraits.map.get(detail.id);
-  const [showHistory, setShowHistory] = useState(() => readLocal(HISTORY_KEY) !== "0");
   const action = useCommandAction(props.onChanged);
   const [citing, setCiting] = useState<CitationChoice | null>(null);
   const [editing, setEditing] = useState(false);
@@ -176,17 +173,16 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const facts = useMemo(() => detail.facts.map(displayed), [detail.facts]);
   const spouseKeys = useMemo(() => detail.spouses.map((spouse) => String(spouse.relationship_id)), [detail.spouses]);
   const couples = useBatch(spouseKeys, (key) => invoke("get_relationship", { id: Number(key) }) as Promise<CoupleAnswer>, revision);
-  const span = lifetimeSpan(facts, new Date().getFullYear());
-  const events = useCommandQuery<HistoricalEvent[]>("historical_events_within", span ?? { from: 0, to: 0 }, revision, span !== null && showHistory);
+  const history = useLifetimeHistory(facts, revision);
+  const { span, shown: showHistory, toggle: toggleHistory } = history;
 
   const chronology = useMemo(() => {
     const coupleFacts = detail.spouses.map((spouse) => ({
       spouse: spouse.person,
       facts: (couples.results.get(String(spouse.relationship_id))?.facts ?? []).map(displayed),
     }));
-    const visible = span && showHistory && !events.error ? (events.data ?? []).filter((event) => !(event as { hidden?: boolean }).hidden) : [];
-    return buildChronology(facts, coupleFacts, detail.children, visible);
-  }, [detail, facts, couples.results, events.data, events.error, span, showHistory]);
+    return buildChronology(facts, coupleFacts, detail.children, history.events);
+  }, [detail, facts, couples.results, history.events]);
 
   const keys = useMemo(() => footnoteKeys(detail.citation_count, chronology), [detail.citation_count, chronology]);
   const citations = useBatch(
@@ -222,10 +218,6 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
       </sup>
     ));
 
-  const toggleHistory = () => {
-    writeLocal(HISTORY_KEY, showHistory ? "0" : "1");
-    setShowHistory(!showHistory);
-  };
   const bookmarked = lists.isBookmarked(detail.id);
   const isHome = lists.homeId === detail.id;
   const status = [isHome ? "Home person" : relation, props.readOnly ? "Privatized file: read only" : null, editing ? "Editing" : null].filter(Boolean).join(" · ");

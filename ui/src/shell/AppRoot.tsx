@@ -73,6 +73,7 @@ import {
   AddPersonScreen,
   DuplicatesScreen,
   FindIndividualScreen,
+  ManageFactsScreen,
   ManageRelationshipsScreen,
   GedcomExportScreen,
   RepositoriesManagerScreen,
@@ -696,6 +697,16 @@ export function AppRoot() {
         {dialog?.kind === "manage-relationships" && (
           <ManageRelationshipsScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
         )}
+        {dialog?.kind === "manage-facts" && (
+          <ManageFactsScreen
+            revision={revision}
+            onClose={closeDialog}
+            onDone={(message) => {
+              setStatus(message);
+              void refresh();
+            }}
+          />
+        )}
         {dialog?.kind === "export" && tree && (
           <GedcomExportScreen treePath={tree.path} selectedId={selection?.id ?? null} revision={revision} onClose={closeDialog} />
         )}
@@ -797,6 +808,8 @@ function Workspace(props: WorkspaceProps) {
         subview={props.subview}
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
+        back={{ onClick: () => commands.back?.run(), disabled: commands.back?.disabled }}
+        forward={{ onClick: () => commands.forward?.run(), disabled: commands.forward?.disabled }}
       />
     );
   if (workspace === "sources" && tree) {

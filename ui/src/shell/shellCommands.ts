@@ -53,6 +53,7 @@ export type RecordDialogKind =
   | "manage-sources"
   | "manage-repositories"
   | "manage-relationships"
+  | "manage-facts"
   | "edit-person"
   | "edit-relationship"
   | "export";
@@ -97,6 +98,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "manage-sources": command(() => actions.recordDialog("manage-sources"), noTree || busy),
     "manage-repositories": command(() => actions.recordDialog("manage-repositories"), noTree || busy),
     "manage-relationships": command(() => actions.recordDialog("manage-relationships"), noTree || privatized || busy),
+    "manage-facts": command(() => actions.recordDialog("manage-facts"), noTree || privatized || busy),
     export: command(() => actions.recordDialog("export"), noTree || busy),
     "edit-person": command(() => actions.recordDialog("edit-person"), noTree || privatized || busy || facts.selectedPerson === null),
     "edit-relationship": command(() => actions.recordDialog("edit-relationship"), noTree || privatized || busy || facts.selectedPerson === null),

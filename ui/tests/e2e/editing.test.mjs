@@ -1,9 +1,10 @@
 // Editing by hand on a new tree: three generations typed through the New
 // person card, the Add relative dialog and the quick editor, a note with
-// markup, a citation made from the fact editor and linked to a second fact,
-// a fact type of the user's own, each step undone and redone with its
-// label, then the tree exported from the export screen and the file read
-// back for what was typed.
+// markup, the family row of the Person tab, the timeline with the events of
+// the lifetime, a citation made from the fact editor and linked to a second
+// fact, a fact type of the user's own made and then edited in Manage Facts,
+// each step undone and redone with its label, then the tree exported from
+// the export screen and the file read back for what was typed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -160,11 +161,38 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await page.waitForFunction(() => document.querySelector(".classic-person-view textarea")?.value === "Baptised at **St Mary**.");
     await personView.getByRole("tab", { name: "Relationships" }).click();
     await screenshot(page, "editing-person-view-classic");
+    // The timeline: his birth and, from 1905 on, the events of the world around him.
     await personView.getByRole("tab", { name: "Timeline" }).click();
-    await personView.getByText("1 event · 1905").waitFor();
+    const timeline = personView.getByRole("region", { name: "Timeline" });
+    const titanic = timeline.getByRole("row", { name: /Sinking of the Titanic/ });
+    assert.match(await titanic.innerText(), /^1912\s+about 7\s+Sinking of the Titanic\s+1912 — North Atlantic Ocean$/);
+    await timeline.getByText(/^\d+ events · 1905$/).waitFor();
     await screenshot(page, "editing-timeline-classic");
+    await timeline.getByRole("checkbox", { name: "Historical events" }).uncheck();
+    await timeline.getByText("1 event · 1905").waitFor();
+    await timeline.getByRole("checkbox", { name: "Historical events" }).check();
+    await titanic.waitFor();
     await personView.getByRole("tab", { name: "Facts" }).click();
     await undoAndRedo(page, "Add note");
+
+    // The family row of the Person tab: up to his father, whose parents show, and back through his children.
+    const familyRow = page.getByRole("navigation", { name: "Family of the current person" });
+    const current = familyRow.locator(".family-nav-current");
+    await current.getByText("George Albert Smith", { exact: true }).waitFor();
+    await familyRow.getByRole("button", { name: "Add Mother…" }).waitFor();
+    await familyRow.getByTitle("Go to William Smith (father)").click();
+    await current.getByText("William Smith", { exact: true }).waitFor();
+    assert.deepEqual(await familyRow.locator(".family-nav-parents button").evaluateAll((buttons) => buttons.map((button) => button.title)), [
+      "Go to John Smith (father)",
+      "Go to Mary Jones (mother)",
+    ]);
+    await screenshot(page, "editing-family-navigation-classic");
+    await runMenu(page, "View", "Dark", "Theme");
+    await screenshot(page, "editing-family-navigation-classic-dark");
+    await runMenu(page, "View", "Light", "Theme");
+    await familyRow.getByRole("button", { name: "Children (1) ▾" }).click();
+    await page.getByRole("menuitem", { name: "George Albert Smith" }).click();
+    await current.getByText("George Albert Smith", { exact: true }).waitFor();
 
     // An alternate name through "Names and privacy".
     await personView.getByRole("button", { name: "Options" }).click();
@@ -263,6 +291,23 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await oneStep(app, () => typeField(page, "Apprenticeship description", "joiner"));
     const apprenticeTag = (await app.call("list_fact_types")).find((type) => type.name === "Apprenticeship").tag;
 
+    // The same fact type renamed in Manage Facts: one step, undone and redone.
+    await runMenu(page, "Edit", "Manage Facts…");
+    const manageFacts = page.getByRole("dialog", { name: "Manage Facts" });
+    await manageFacts.getByRole("searchbox", { name: "Find fact" }).fill("appren");
+    await manageFacts.getByRole("row", { name: /^Apprenticeship/ }).dblclick();
+    const editFact = page.getByRole("dialog", { name: "Edit Fact — Apprenticeship" });
+    await editFact.getByText("Used by 1 fact(s): it can switch between event and fact, but not between individual and shared.").waitFor();
+    await editFact.getByLabel("Fact label").fill("Apprenticeship term");
+    await screenshot(page, "editing-edit-fact-type-classic");
+    await oneStep(app, () => editFact.getByRole("button", { name: "OK" }).click());
+    await status(page, "Saved fact “Apprenticeship term”.");
+    await manageFacts.getByRole("row", { name: /^Apprenticeship term/, selected: true }).waitFor();
+    await screenshot(page, "editing-manage-facts-classic");
+    await manageFacts.getByRole("button", { name: "Close", exact: true }).click();
+    await undoAndRedo(page, "Edit fact Apprenticeship term");
+    assert.equal((await app.call("list_fact_types")).find((type) => type.tag === apprenticeTag).name, "Apprenticeship term");
+
     // The export screen in the classic interface, looked at and closed.
     await runMenu(page, "File", "Export GEDCOM…");
     const exporting = page.getByRole("dialog", { name: "Export GEDCOM" });
@@ -273,6 +318,15 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     // The same editors in the modern interface.
     await runMenu(page, "View", "Modern Interface");
     await page.waitForFunction(() => document.documentElement.dataset.interface === "modern");
+    await runMenu(page, "Edit", "Find Individual…");
+    const find = page.getByRole("dialog", { name: "Find Individual" });
+    await find.getByRole("searchbox", { name: "Search" }).fill("George");
+    await find.getByRole("searchbox", { name: "Search" }).press("Enter");
+    await find.getByRole("option", { name: /George Albert/ }).waitFor();
+    await find.getByRole("searchbox", { name: "Search" }).press("Enter");
+    await page.getByRole("article", { name: "Profile of George Albert Smith" }).getByRole("list", { name: "Life events" }).getByText("Sinking of the Titanic").waitFor();
+    await screenshot(page, "editing-profile-history-modern");
+    await page.getByRole("button", { name: "Show in tree" }).click();
     await page.getByRole("button", { name: "Quick edit" }).click();
     const quick = page.getByRole("complementary", { name: "Quick edit" });
     await quick.waitFor();
@@ -285,6 +339,14 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await screenshot(page, "editing-new-custom-fact-modern");
     await newFact.getByRole("button", { name: "Cancel" }).click();
     await customize.getByRole("button", { name: "Cancel" }).click();
+    await runMenu(page, "Edit", "Manage Facts…");
+    await manageFacts.getByRole("row", { name: /^Apprenticeship term/ }).click();
+    await manageFacts.getByRole("button", { name: "Edit…" }).click();
+    await page.getByRole("dialog", { name: "Edit Fact — Apprenticeship term" }).waitFor();
+    await screenshot(page, "editing-edit-fact-type-modern");
+    await page.getByRole("dialog", { name: "Edit Fact — Apprenticeship term" }).getByRole("button", { name: "Cancel" }).click();
+    await screenshot(page, "editing-manage-facts-modern");
+    await manageFacts.getByRole("button", { name: "Close", exact: true }).click();
     await quick.getByRole("button", { name: "Birth source citations" }).click();
     await page.getByRole("menuitem", { name: "Add New Source Citation…" }).click();
     await citing.getByLabel("1. Choose a source").selectOption({ label: "Leeds parish register" });
@@ -344,7 +406,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     assert.match(gedcom, /^1 NOTE Baptised at St Mary\.$/m);
     assert.match(gedcom, /^1 NOTE Found in the 1881 census\.$/m);
     // The custom fact with what was typed into its row.
-    assert.match(gedcom, new RegExp(`^1 (${apprenticeTag}|EVEN|FACT) joiner\n(2 TYPE Apprenticeship\n)?2 DATE 1919$`, "m"));
+    assert.match(gedcom, new RegExp(`^1 (${apprenticeTag}|EVEN|FACT) joiner\n(2 TYPE Apprenticeship term\n)?2 DATE 1919$`, "m"));
     assert.equal((gedcom.match(/^0 @[^@]+@ FAM/gm) ?? []).length, 2);
     assert.match(gedcom, /^1 OCCU Carpenter$/m);
     assert.doesNotMatch(gedcom, /2150/);

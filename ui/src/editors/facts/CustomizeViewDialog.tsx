@@ -8,7 +8,7 @@ import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { isSharedType, resolveQuickEditorView, storedQuickEditorView, type FactTypeRow, type QuickEditorView } from "../quickEditorView";
 import { availableTypes, isFixedTag, withAdded, withMoved, withRemoved, type ViewList } from "./customizeView";
-import { NewFactTypeDialog, type NewFactType } from "./NewFactTypeDialog";
+import { FactTypeDialog, type SavedFactType } from "./FactTypeDialog";
 import { factTypeRows } from "./useQuickEditorView";
 
 interface Highlight {
@@ -59,7 +59,7 @@ function TagList(props: {
 export function CustomizeViewDialog(props: { view: QuickEditorView; onClose: () => void; onSaved: () => void }) {
   const [typesRead, setTypesRead] = useState(0);
   const types = useCommandQuery<unknown>("list_fact_types", {}, typesRead);
-  const [created, setCreated] = useState<NewFactType[]>([]);
+  const [created, setCreated] = useState<SavedFactType[]>([]);
   const [creating, setCreating] = useState(false);
   // A type made here counts as known before the re-read list holds it.
   const listed = factTypeRows(types.data);
@@ -82,7 +82,7 @@ export function CustomizeViewDialog(props: { view: QuickEditorView; onClose: () 
     const done = await action.run(() => invoke("ui_setting_set", { name: "info_pane", value: storedQuickEditorView(view) }).then(() => true));
     if (done) props.onSaved();
   };
-  const addCreated = (type: NewFactType) => {
+  const addCreated = (type: SavedFactType) => {
     setCreating(false);
     setCreated((known) => [...known, type]);
     setTypesRead((count) => count + 1);
@@ -141,7 +141,7 @@ export function CustomizeViewDialog(props: { view: QuickEditorView; onClose: () 
           OK
         </button>
       </div>
-      {creating && <NewFactTypeDialog onClose={() => setCreating(false)} onSaved={addCreated} />}
+      {creating && <FactTypeDialog onClose={() => setCreating(false)} onSaved={addCreated} />}
     </Dialog>
   );
 }

@@ -1,15 +1,29 @@
 // The person's life on one line: a dot per dated fact on a track and a
-// table of the same events with the person's age at each.
+// table of the same events with the person's age at each, with the
+// historical events of the lifetime among them while the switch is on.
 import { useRef, useState } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { formatDate } from "../../kit/dates";
 import { preferredFact } from "./editedPerson";
-import { ageAt, countLine, matchesFilter, TAG_COLOURS, timelineEvents, trackPosition, type TimelineFact } from "./timelineEvents";
+import { useLifetimeHistory } from "./lifetimeHistory";
+import {
+  ageAt,
+  countLine,
+  historicalTimelineEvents,
+  matchesFilter,
+  mergedTimeline,
+  TAG_COLOURS,
+  timelineEvents,
+  trackPosition,
+  type TimelineFact,
+} from "./timelineEvents";
 
 interface TimelinePerson {
   names?: { given?: string | null; surname?: string | null; preferred?: boolean }[];
   facts: (TimelineFact & { preferred: boolean })[];
 }
+
+const NO_FACTS: TimelineFact[] = [];
 
 export function PersonTimeline({ personId, revision }: { personId: number; revision: number }) {
   const read = useCommandQuery<TimelinePerson>("get_person", { id: personId }, revision);
@@ -17,8 +31,10 @@ export function PersonTimeline({ personId, revision }: { personId: number; revis
   const [chosen, setChosen] = useState<number | null>(null);
   const table = useRef<HTMLTableSectionElement>(null);
   const person = read.data;
+  const history = useLifetimeHistory(person?.facts ?? NO_FACTS, revision);
   if (!person) return <p className="muted">{read.error ?? "Loading…"}</p>;
-  const events = timelineEvents(person.facts).map((event) => ({ ...event, display: formatDate(event.display) }));
+  const own = timelineEvents(person.facts).map((event) => ({ ...event, display: formatDate(event.display) }));
+  const events = mergedTimeline(own, historicalTimelineEvents(history.events));
   const shown = events.filter((event) => matchesFilter(event, filter));
   const years = events.flatMap((event) => (event.year === null ? [] : [event.year]));
   const min = Math.min(...years);
@@ -38,8 +54,15 @@ export function PersonTimeline({ personId, revision }: { personId: number; revis
         <p className="pane-empty">No dated events yet. Add facts with dates in People & profile to build the timeline.</p>
       ) : (
         <>
-          <input type="search" placeholder="Filter by event type…" aria-label="Filter by event type…" value={filter} onChange={(event) => setFilter(event.target.value)} />
-          <p className="muted">{countLine(shown.length, events)}</p>
+          <div className="timeline-tools">
+            <input type="search" placeholder="Filter by event type…" aria-label="Filter by event type…" value={filter} onChange={(event) => setFilter(event.target.value)} />
+            {history.span && (
+              <label>
+                <input type="checkbox" checked={history.shown} onChange={history.toggle} /> Historical events
+              </label>
+            )}
+          </div>
+          <p className="muted">{countLine(shown.length, own)}</p>
           <div className="timeline-track">
             {shown.map((event) =>
               event.year === null ? null : (
@@ -68,7 +91,7 @@ export function PersonTimeline({ personId, revision }: { personId: number; revis
               </thead>
               <tbody ref={table}>
                 {shown.map((event) => (
-                  <tr key={event.id} data-event={event.id} aria-selected={chosen === event.id} className={chosen === event.id ? "selected" : undefined} onClick={() => setChosen(event.id)}>
+                  <tr key={event.id} data-event={event.id} aria-selected={chosen === event.id} className={[chosen === event.id && "selected", event.tag === "HIST" && "timeline-historical"].filter(Boolean).join(" ") || undefined} onClick={() => setChosen(event.id)}>
                     <td>{event.year ?? ""}</td>
                     <td>{ageAt(birthDisplay, event.display)}</td>
                     <td>{event.name}</td>

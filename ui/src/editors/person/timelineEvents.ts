@@ -1,6 +1,8 @@
 // The person's dated facts as timeline events: in date order, each with
-// its place on the track and the person's age at the time.
-import { dateOrder } from "../../profile/chronology";
+// its place on the track and the person's age at the time. Historical
+// events of the lifetime join them after every fact of their start year.
+import { historicalYears } from "../../api/helpers";
+import { dateOrder, type HistoricalEvent } from "../../profile/chronology";
 
 export interface TimelineFact {
   id: number;
@@ -32,6 +34,25 @@ export function timelineEvents(facts: readonly TimelineFact[]): TimelineEvent[] 
       return { id: fact.id, tag: fact.tag, name: fact.name, display, year, order, place: fact.place ?? "", range: /\b(BET|FROM)\b/i.test(display) };
     })
     .sort((a, b) => a.order - b.order);
+}
+
+/** Historical events as timeline events: tag HIST, ids below zero so they never meet a fact's. */
+export function historicalTimelineEvents(events: readonly HistoricalEvent[]): TimelineEvent[] {
+  return events.map((event) => ({
+    id: -event.id,
+    tag: "HIST",
+    name: event.name,
+    display: historicalYears(event),
+    year: event.start_year,
+    order: event.start_year * 10000 + 9999,
+    place: event.place ?? "",
+    range: event.end_year != null && event.end_year !== event.start_year,
+  }));
+}
+
+/** The person's own events and the historical ones in one date order; equal orders keep facts first. */
+export function mergedTimeline(own: readonly TimelineEvent[], historical: readonly TimelineEvent[]): TimelineEvent[] {
+  return [...own, ...historical].sort((a, b) => a.order - b.order);
 }
 
 export function matchesFilter(event: TimelineEvent, filter: string): boolean {

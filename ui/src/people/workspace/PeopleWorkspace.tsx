@@ -10,6 +10,7 @@ import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";
+import { SubNav, type SubNavStep } from "../../kit/SubNav";
 import { useIsModernInterface } from "../../kit/interface";
 import { readLocal, writeLocal } from "../../prefs/localStore";
 import { FindDuplicatesDialog } from "../duplicates/FindDuplicatesDialog";
@@ -17,12 +18,14 @@ import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } f
 import { vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
-import { PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
+import { AddRelativeControl, PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
+import type { EditedPerson } from "../../editors/person/editedPerson";
 import type { SupportTab } from "../../editors/person/ClassicPersonView";
 import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
 import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
+import { FamilyNavigation } from "./FamilyNavigation";
 import { FamilyPane } from "./FamilyPane";
 import { useHomeRelation } from "./homeRelation";
 import { usePeopleLists, type PeopleLists } from "./peopleLists";
@@ -57,6 +60,9 @@ export interface PeopleWorkspaceProps {
   onSubview?: (next: "tree" | "person") => void;
   /** Opens the Edit Person dialog for the selected person, where the shell has one. */
   onEditPerson?: () => void;
+  /** The shell's steps through the visited persons, shown in the classic tab bar. */
+  back?: SubNavStep;
+  forward?: SubNavStep;
 }
 
 const TREE_COLUMNS = [
@@ -201,24 +207,58 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
         />
       ) : (
         <>
-          <div className="tab-bar" role="toolbar" aria-label="People views">
-            <div role="tablist" aria-label="People views">
-              {(["tree", "person"] as const).map((key) => (
-                <button key={key} type="button" role="tab" aria-selected={(props.subview ?? "tree") === key} onClick={() => showSubview(key)}>
-                  {key === "tree" ? "Tree" : "Person"}
+          <SubNav
+            label="People views"
+            back={props.back}
+            forward={props.forward}
+            tabs={[
+              { id: "tree", label: "Tree" },
+              { id: "person", label: "Person" },
+            ]}
+            active={props.subview ?? "tree"}
+            onTab={(id) => showSubview(id === "person" ? "person" : "tree")}
+            center={
+              props.subview === "person" &&
+              detail && (
+                <FamilyNavigation
+                  detail={detail}
+                  name={name}
+                  spouseRel={spouseRel}
+                  readOnly={readOnly}
+                  onSelect={props.onSelect}
+                  onShowSpouse={setSpouseRel}
+                  onAdd={(role) => adding.ask(role, detail.id)}
+                  onSpouseOrder={() => setDialog("spouse-order")}
+                />
+              )
+            }
+            actions={
+              <>
+                {props.subview === "person" ? (
+                  <AddRelativeControl
+                    person={detail as EditedPerson | null}
+                    onCreated={(id) => {
+                      changed();
+                      props.onSelect(id);
+                    }}
+                  />
+                ) : (
+                  colourCoding
+                )}
+                <button
+                  type="button"
+                  title="Delete person"
+                  disabled={selectedId === null || readOnly || action.busy}
+                  onClick={() => setDialog("delete")}
+                >
+                  Delete
                 </button>
-              ))}
-            </div>
-            {props.subview !== "person" && colourCoding}
-            <button
-              type="button"
-              title="Delete person"
-              disabled={selectedId === null || readOnly || action.busy}
-              onClick={() => setDialog("delete")}
-            >
-              Delete
-            </button>
-          </div>
+                <button type="button" onClick={() => window.print()}>
+                  Print
+                </button>
+              </>
+            }
+          />
           {props.subview === "person" ? (
             <PersonSubview {...editingProps} support={personTab} />
           ) : (

@@ -66,5 +66,5 @@ export function useRelativeAdding(options: {
       }}
     />
   );
-  return { hooks, dialog };
+  return { hooks, dialog, ask };
 }

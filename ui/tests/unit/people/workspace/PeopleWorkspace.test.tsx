@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../../src/api/fakeBackend";
-import { PeopleWorkspace } from "../../../../src/people/workspace/PeopleWorkspace";
+import { PeopleWorkspace, type PeopleWorkspaceProps } from "../../../../src/people/workspace/PeopleWorkspace";
 import { isStillLinkedRefusal } from "../../../../src/people/workspace/deletePerson";
 import { withVisit } from "../../../../src/people/workspace/peopleLists";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
@@ -32,7 +32,7 @@ const detail = {
   children: [],
 };
 
-function workspace(handlers: Record<string, FakeHandler> = {}) {
+function workspace(handlers: Record<string, FakeHandler> = {}, props: Partial<PeopleWorkspaceProps> = {}) {
   let bookmarks: string | null = null;
   const backend = installFakeBackend({
     get_person: () => detail,
@@ -51,7 +51,7 @@ function workspace(handlers: Record<string, FakeHandler> = {}) {
     ...handlers,
   });
   const callbacks = { onSelect: vi.fn(), onChanged: vi.fn(), onDeleted: vi.fn() };
-  render(<PeopleWorkspace tree={{ path: "/t/a.qvl", stats: { persons: 1 } }} selectedId={4} revision={1} epoch={0} {...callbacks} />);
+  render(<PeopleWorkspace tree={{ path: "/t/a.qvl", stats: { persons: 1 } }} selectedId={4} revision={1} epoch={0} {...callbacks} {...props} />);
   return { backend, ...callbacks };
 }
 
@@ -130,6 +130,35 @@ describe("the people workspace", () => {
     fireEvent.click(screen.getByTitle("Delete person"));
     fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Delete" }));
     await waitFor(() => expect(backend.callsOf("force_delete_person")).toEqual([{ id: 4 }]));
+  });
+
+  it("marks the classic subview tab chosen and moves through the family from the Person tab", async () => {
+    const tom = { id: 2, display_name: "Tom Smith", sex: "Male", birth: null, death: null };
+    const onSubview = vi.fn();
+    const back = vi.fn();
+    const { onSelect } = workspace(
+      { get_person: () => ({ ...detail, parents: [{ person: tom, relationship_id: 9, preferred: true }] }) },
+      { subview: "person", onSubview, back: { onClick: back }, forward: { onClick: vi.fn(), disabled: true } },
+    );
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    const tabs = screen.getByRole("tablist", { name: "People views" });
+    const personTab = within(tabs).getByRole("tab", { name: "Person" });
+    expect([personTab.getAttribute("aria-selected"), personTab.className]).toEqual(["true", "active"]);
+    expect(within(tabs).getByRole("tab", { name: "Tree" }).className).toBe("");
+    fireEvent.click(within(tabs).getByRole("tab", { name: "Tree" }));
+    expect(onSubview).toHaveBeenCalledWith("tree");
+    fireEvent.click(screen.getByRole("button", { name: "Navigate Back" }));
+    expect(back).toHaveBeenCalledTimes(1);
+
+    const family = await screen.findByRole("navigation", { name: "Family of the current person" });
+    fireEvent.click(within(family).getByTitle("Go to Tom Smith (father)"));
+    expect(onSelect).toHaveBeenCalledWith(2);
+    fireEvent.click(within(family).getByRole("button", { name: "Add Mother…" }));
+    expect(await screen.findByRole("dialog", { name: "Add Mother to Ada Smith" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    // The tab bar keeps the whole Add menu beside the family row.
+    fireEvent.click(screen.getByRole("button", { name: "Add ▾" }));
+    expect(screen.getByRole("menuitem", { name: "Add Unrelated Person…" })).toBeTruthy();
   });
 
   it("names the relation to the home person a moment after the selection settles", async () => {
