@@ -804,6 +804,7 @@ function Workspace(props: WorkspaceProps) {
         revision={props.revision}
         epoch={props.epoch}
         onSelect={props.onSelectPerson}
+        onOpenPerson={props.onPerson}
         onChanged={props.onChanged}
         subview={props.subview}
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}

@@ -324,6 +324,14 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
       assert.deepEqual((await app.call("spouse_order", { personId: henry.id })).map((row) => row.relationship_id), stored);
     });
 
+    await t.test("Open profile on the summary card opens the profile, and Show in tree comes back", async () => {
+      const summary = page.getByRole("region", { name: "Summary" });
+      await summary.getByRole("button", { name: "Open profile" }).click();
+      await page.getByRole("article", { name: /^Profile of Henry_VIII/ }).waitFor();
+      await page.getByRole("button", { name: "Show in tree" }).click();
+      await summary.getByRole("heading", { name: "Henry_VIII Tudor" }).waitFor();
+    });
+
     await t.test("Add Person… from the Person menu, then a father from the empty slot", async () => {
       await runMenu(page, "Person", "Add Person…");
       const dialog = page.getByRole("dialog", { name: "Add Person" });
