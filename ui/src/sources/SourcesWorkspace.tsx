@@ -3,6 +3,7 @@
 // citation with its reference note and the records it supports. The shell
 // opens it on a source and citation, or on a record whose evidence it is to
 // show: the record's first citation and its source are then selected.
+// "Link to fact…" attaches the chosen citation to another record.
 import { useEffect, useState } from "react";
 import { invoke } from "../api/bridge";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
@@ -10,6 +11,7 @@ import { formatDate } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import { usageLabel, type UsageRow } from "../records/recordWords";
+import { LinkCitationDialog } from "./LinkCitationDialog";
 import { citationLabel, displayedNote, freeFormNote, NO_CITATION_DETAIL, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
 import "./sources.css";
 import "./sourcesWorkspace.css";
@@ -55,6 +57,7 @@ export function citationCounts(citation: WorkspaceCitation): string {
 export function SourcesWorkspace({ initialSourceId = null, initialCitationId = null, startRecord = null, revision, onPerson }: SourcesWorkspaceProps) {
   const modern = useIsModernInterface();
   const [selection, setSelection] = useState<SourcesSelection>({ group: initialSourceId, citation: initialCitationId });
+  const [linking, setLinking] = useState(false);
   const sources = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision);
   const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision);
   const unlinked = useCommandQuery<WorkspaceCitation[]>("unlinked_citations", {}, revision);
@@ -160,7 +163,12 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
                   <p className="hint">Add citation detail to build the reference note.</p>
                 )}
               </div>
-              <h3>Supports</h3>
+              <div className="sources-supports-head">
+                <h3>Supports</h3>
+                <button type="button" title="Attach this citation to a person or fact" onClick={() => setLinking(true)}>
+                  Link to fact…
+                </button>
+              </div>
               {usage.data === null ? (
                 <p className="hint">Loading…</p>
               ) : usage.data.length === 0 ? (
@@ -182,6 +190,20 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
                 </ul>
               )}
             </section>
+          )}
+          {linking && citation && (
+            <LinkCitationDialog
+              citationId={citation.id}
+              linked={usage.data ?? []}
+              revision={revision}
+              onClose={() => setLinking(false)}
+              onLinked={() => {
+                setLinking(false);
+                usage.refresh();
+                ofSource.refresh();
+                unlinked.refresh();
+              }}
+            />
           )}
         </main>
       </div>

@@ -63,6 +63,40 @@ describe("the Sources workspace", () => {
     expect(screen.getByRole("heading", { level: 2, name: "folio 1" })).toBeTruthy();
   });
 
+  it("links the chosen citation to another fact through Link to fact…, its own rows greyed, and reads its rows again", async () => {
+    const fake = installFakeBackend({
+      list_master_sources: () => [source(5, "Census 1851")],
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: () => [citation(51, 5, "folio 1")],
+      citation_usage: () => [{ kind: "fact", id: 70, person_id: 6, person_name: "Anna Berg", fact_name: "Birth", fact_date: null, fact_place: null }],
+      list_persons: () => [{ id: 6, display_name: "Berg, Anna", sex: "Female" }],
+      get_person: () => ({
+        id: 6,
+        sex: "Female",
+        names: [{ given: "Anna", surname: "Berg", preferred: true }],
+        facts: [
+          { id: 70, owner: { kind: "person", id: 6 }, tag: "BIRT", name: "Birth", date_raw: "", place: null, preferred: true },
+          { id: 71, owner: { kind: "person", id: 6 }, tag: "DEAT", name: "Death", date_raw: "", place: null, preferred: true },
+        ],
+        parents: [],
+        spouses: [],
+        children: [],
+      }),
+      link_citation: () => null,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Link to fact…" }));
+    const dialog = await screen.findByRole("dialog", { name: "Link Source Citation" });
+    fireEvent.click(await within(dialog).findByRole("option", { name: "Berg, Anna" }));
+    const facts = await within(dialog).findByRole("listbox", { name: "Facts" });
+    expect(within(facts).getByRole("option", { name: "Birth" }).getAttribute("aria-disabled")).toBe("true");
+    fireEvent.doubleClick(within(facts).getByRole("option", { name: "Death" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Link Source Citation" })).toBeNull());
+    expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 71 }, certainty: 0 }]);
+    expect(fake.callsOf("citation_usage").length).toBeGreaterThan(1);
+  });
+
   it.each([
     [{ group: null, citation: null }, [citation(52, 5, "x")], { group: 5, citation: 52 }],
     [{ group: null, citation: null }, [], { group: null, citation: null }],
