@@ -87,22 +87,24 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.ok(index(/Marriage to Henry Maurice/) > index(/^1857/), "the marriage follows the birth");
     assert.ok(index(/Birth of son Alexander/) > index(/Marriage to/), "children follow the marriage");
     assert.ok(index(/^1944\s+Death/) > index(/Birth of son Maurice/), "death comes after the children");
-    // The birth and death share citation 2; the person's own citation is 1.
+    // The footnote shows the citation's page first and its formatted text
+    // once that arrives; the footnotes are counted only then, as they come
+    // after the events they number.
     const sources = profile.getByRole("region", { name: "Sources" });
+    const footnote = sources.locator("#m-fn-2");
+    await footnote.filter({ hasText: "The Times" }).waitFor();
+    assert.equal(await footnote.innerText(), "The Times, Court Circular, (London, 1857), 15 April 1857, p. 9. View source");
+    // The birth and death share citation 2; the person's own citation is 1.
     assert.equal(await sources.locator("li").count(), 2);
     await profile.getByRole("heading", { level: 1 }).getByRole("button", { name: "Source 1" }).waitFor();
     assert.equal(await life.locator("li", { hasText: "Birth" }).first().getByRole("button", { name: "Source 2" }).count(), 1);
     assert.equal(await life.locator("li", { hasText: /^1944/ }).getByRole("button", { name: "Source 2" }).count(), 1);
-    // The footnote shows the citation's page first and its formatted text once that arrives.
-    const footnote = sources.locator("#m-fn-2");
-    await footnote.filter({ hasText: "The Times" }).waitFor();
-    assert.equal(await footnote.innerText(), "The Times, Court Circular, (London, 1857), 15 April 1857, p. 9. View source");
     await screenshot(page, "profile-modern");
 
     // Web search: she died in 1944, so no question; the address goes to the back end.
+    const searched = page.waitForRequest((request) => request.url().endsWith("/ipc/open_web_search"));
     await profile.getByRole("button", { name: "FamilySearch" }).click();
-    await page.waitForFunction(() => true);
-    assert.ok(q.sent.includes("open_web_search"));
+    assert.match((await searched).postDataJSON().url, /familysearch/i);
 
     // A smart filter built with three criteria, saved with a colour.
     await page.getByRole("button", { name: "Show in tree" }).click();
@@ -132,7 +134,8 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     }, false);
     const conditions = filter.getByRole("list", { name: "Filter conditions" });
     await conditions.locator("li").nth(2).getByText(/Anne/).waitFor();
-    const inFilter = await filter.getByText(/Individuals included in filter: \d+/).innerText();
+    // The count reads 0 until the three criteria's answer is in.
+    const inFilter = await filter.getByText(/Individuals included in filter: [1-9]\d*/).innerText();
     const count = Number(/(\d+)$/.exec(inFilter)[1]);
     assert.ok(count > 0 && count < 50, inFilter);
     await screenshot(page, "profile-filter-individuals-modern");
@@ -286,7 +289,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await editPerson.waitFor({ state: "detached" });
 
     // Edit mode: the facts as rows, the birth's place changed in its editor as one step.
-    assert.equal(await profile.getByRole("region", { name: "Media" }).getByText("No media yet.").count(), 1);
+    await profile.getByRole("region", { name: "Media" }).getByText("No media yet.").waitFor();
     await profile.getByRole("button", { name: "Edit", exact: true }).click();
     await profile.locator(".m-profile__status", { hasText: "Editing" }).waitFor();
     const factRows = profile.getByRole("list", { name: "Facts", exact: true });
@@ -297,6 +300,35 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await factRows.getByRole("button", { name: /Buckingham Palace, London/ }).waitFor();
     await screenshot(page, "profile-edit-modern");
     assert.equal(await undoFromMenu(page), "Undid: Edit fact");
+
+    // Automatic reference numbers on: her Person ID and her marriage's
+    // Relationship ID show as rows with their numbers; Edit Reference Number
+    // makes the person's a manual fact that hides the automatic one, undone.
+    await q.call("set_reference_options", {
+      options: { individual: { enabled: true, format: "prefix", affix: "P" }, relationship: { enabled: true, format: "suffix", affix: "R" } },
+    });
+    const personNumber = (await q.call("get_person", { id: beatrice })).auto_reference;
+    const coupleNumber = (await q.call("get_relationship", { id: person.spouses[0].relationship_id })).auto_reference;
+    assert.match(personNumber, /^P\d+$/);
+    assert.match(coupleNumber, /^\d+R$/);
+    const personal = profile.getByRole("list", { name: "Personal information" });
+    const automaticRow = (label, number) => new RegExp(`^${label}\\s*${number}\\s*automatic$`);
+    const personIdRow = personal.getByRole("button", { name: automaticRow("Person ID", personNumber) });
+    await personIdRow.waitFor();
+    await profile.getByRole("list", { name: /^Shared with / }).getByRole("button", { name: automaticRow("Relationship ID", coupleNumber) }).waitFor();
+    await personIdRow.click();
+    const referencePanel = profile.getByRole("region", { name: "Person ID" });
+    await referencePanel.getByRole("textbox", { name: "Number" }).click();
+    await screenshot(page, "profile-reference-numbers-modern");
+    page.once("dialog", (question) => void question.accept());
+    await referencePanel.getByRole("button", { name: "Edit Reference Number" }).click();
+    await factRows.getByRole("button", { name: new RegExp(`^Person ID\\s*${personNumber}`) }).waitFor();
+    await personIdRow.waitFor({ state: "detached" });
+    const manual = (await q.call("get_person", { id: beatrice })).facts.filter((fact) => fact.tag === "REFN");
+    assert.deepEqual(manual.map((fact) => fact.description), [personNumber]);
+    assert.equal(await undoFromMenu(page), "Undid: Add fact");
+    await personIdRow.waitFor();
+    assert.equal(await factRows.getByRole("button", { name: /^Person ID/ }).count(), 0);
     // Escape from outside a field leaves edit mode; focus returns to the toggle.
     await profile.getByRole("heading", { name: "Life", exact: true }).click();
     await page.keyboard.press("Escape");
@@ -378,6 +410,18 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-timeline-classic");
     await timeline.getByRole("searchbox", { name: "Filter by event type…" }).fill("deat");
     await timeline.getByText("1 event · 1857–1944").waitFor();
+    // The facts grid lists the automatic numbers too; numbering off takes them away.
+    await personView.getByRole("tablist", { name: "Person views" }).getByRole("tab", { name: "Facts" }).click();
+    const gridRow = (label) => personView.locator(".facts-grid tr", { hasText: label });
+    await gridRow("Relationship ID").filter({ hasText: coupleNumber }).waitFor();
+    await gridRow("Person ID").filter({ hasText: personNumber }).click();
+    await personView.getByRole("region", { name: "Person ID" }).getByRole("textbox", { name: "Number" }).click();
+    await personView.getByRole("region", { name: "Person ID" }).getByRole("button", { name: "Edit Reference Number" }).waitFor();
+    await screenshot(page, "profile-reference-numbers-classic");
+    const numberingOff = { enabled: false, format: "number", affix: "" };
+    await q.call("set_reference_options", { options: { individual: numberingOff, relationship: numberingOff } });
+    await gridRow("Person ID").waitFor({ state: "detached" });
+    await gridRow("Relationship ID").waitFor({ state: "detached" });
     await peopleViews.getByRole("tab", { name: "Tree" }).click();
 
     // The classic index limited by a one-criterion filter.
@@ -423,9 +467,11 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await editCouple.getByRole("cell", { name: "Marriage", exact: true }).waitFor();
     const statusBefore = (await q.call("get_relationship", { id: coupleId })).couple_status;
     assert.notEqual(statusBefore, "separated");
-    await editCouple.getByLabel("Relationship status").selectOption("separated");
+    const statusChoice = editCouple.getByLabel("Relationship status");
+    await statusChoice.selectOption("separated");
+    // The choice shows the stored status again once the change is saved and the couple read back.
+    await statusChoice.and(page.locator(":enabled")).and(page.locator(":has(option[value=separated]:checked)")).waitFor();
     const coupleStatus = async () => (await q.call("get_relationship", { id: coupleId })).couple_status;
-    for (let tries = 0; tries < 50 && (await coupleStatus()) !== "separated"; tries += 1) await page.waitForTimeout(100);
     assert.equal(await coupleStatus(), "separated");
     await screenshot(page, "profile-edit-relationship-classic");
     // A picture linked to the couple on the Media tab, then unlinked after the question.
