@@ -23,7 +23,6 @@ import { placeForDisplay } from "./placeDisplay";
 import { useBatch } from "./useBatch";
 import { WebSearchBlock } from "./WebSearchBlock";
 import { citationChoices, type CitationChoice } from "./citationChoices";
-import { CitationEditorDialog } from "../sources/CitationEditorDialog";
 import { AddFactDialog } from "../editors/facts/AddFactDialog";
 import type { EditedFact, EditedPerson, EditedRelative } from "../editors/person/editedPerson";
 import { NewPersonCard } from "../editors/person/NewPersonCard";
@@ -37,7 +36,7 @@ import { RecordAttachments } from "../panels/RecordAttachments";
 import { ColorCodingButton } from "../people/workspace/ColorCodingButton";
 import { SpouseOrderDialog } from "../people/workspace/SpouseOrderDialog";
 import { deleteConfirmation, deleteConfirmedPerson } from "../people/workspace/deletePerson";
-import { ProfileEditLists, type EditSelection } from "./ProfileEditLists";
+import { editPanelId, ProfileEditLists, type EditSelection } from "./ProfileEditLists";
 import { ProfileFamily, type CoupleAnswer, type FamilyLink } from "./ProfileFamily";
 import { ProfileMedia } from "./ProfileMedia";
 import { addRelativeItems, moreItems } from "./profileMenus";
@@ -142,7 +141,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const portraits = usePortraitThumbnails(useMemo(() => [detail.id], [detail.id]), revision, true);
   const portrait = portraits.map.get(detail.id);
   const action = useCommandAction(props.onChanged);
-  const [citing, setCiting] = useState<CitationChoice | null>(null);
+  // The record whose citation button takes the focus once its panel is open.
+  const [citing, setCiting] = useState<EditSelection | null>(null);
   const [editing, setEditing] = useState(false);
   const [selection, setSelection] = useState<EditSelection | null>(null);
   const [addingFact, setAddingFact] = useState(false);
@@ -157,7 +157,35 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
     setSelection(null);
     setAddingFact(false);
     setShownSpouse(null);
+    setCiting(null);
   }, [detail.id]);
+  // The open panel's editor can arrive after the panel itself: its citation
+  // button is focused as soon as it is there.
+  useEffect(() => {
+    if (citing === null || !editing || selection !== citing) return;
+    const panel = document.getElementById(editPanelId(citing));
+    if (!panel) return;
+    const focusButton = () => {
+      const button = panel.querySelector<HTMLElement>(".citation-button");
+      if (!button) return false;
+      button.focus();
+      setCiting(null);
+      return true;
+    };
+    if (focusButton()) return;
+    const observer = new MutationObserver(() => {
+      if (focusButton()) observer.disconnect();
+    });
+    observer.observe(panel, { childList: true, subtree: true });
+    return () => observer.disconnect();
+  }, [citing, editing, selection]);
+  /** Citing from the Sources section opens the record in edit mode, at its citation button. */
+  const cite = (choice: CitationChoice) => {
+    const key: EditSelection = choice.target.kind === "person" ? "name" : choice.target.id;
+    setEditing(true);
+    setSelection(key);
+    setCiting(key);
+  };
   useEffect(() => {
     if (!editing) return;
     const onKey = (event: KeyboardEvent) => {
@@ -397,7 +425,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
                   label="Add citation"
                   align="right"
                   items={citationChoices(detail.id, chronology).flatMap((choice, index) => {
-                    const item = { label: choice.label, run: () => setCiting(choice) };
+                    const item = { label: choice.label, run: () => cite(choice) };
                     return index === 0 ? [item, "separator" as const] : [item];
                   })}
                 />
@@ -412,7 +440,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             {footnotes.notes.length === 0 ? (
               <>
                 <p className="m-profile__empty">No sources cited yet.</p>
-                {!props.readOnly && <EditButton label="Cite a source" onClick={() => setCiting(citationChoices(detail.id, chronology)[0]!)} />}
+                {!props.readOnly && <EditButton label="Cite a source" onClick={() => cite(citationChoices(detail.id, chronology)[0]!)} />}
               </>
             ) : (
               <ol className="m-profile-footnotes">
@@ -506,19 +534,6 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
           onClose={() => setSpouseOrder(false)}
           onSaved={() => {
             setSpouseOrder(false);
-            props.onChanged();
-          }}
-        />
-      )}
-      {citing && (
-        <CitationEditorDialog
-          title={`Add Source Citation for ${citing.factLabel} of ${name}`}
-          citation={null}
-          target={citing.target}
-          revision={revision}
-          onClose={() => setCiting(null)}
-          onSaved={() => {
-            setCiting(null);
             props.onChanged();
           }}
         />

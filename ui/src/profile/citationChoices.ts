@@ -5,13 +5,11 @@ import type { Chronology } from "./chronology";
 
 export interface CitationChoice {
   label: string;
-  /** The fact's label without its counter, or "Name" for the person. */
-  factLabel: string;
   target: { kind: "person" | "fact"; id: number };
 }
 
 export function citationChoices(personId: number, chronology: Chronology): CitationChoice[] {
-  const choices: CitationChoice[] = [{ label: "The person as a whole (Name)", factLabel: "Name", target: { kind: "person", id: personId } }];
+  const choices: CitationChoice[] = [{ label: "The person as a whole (Name)", target: { kind: "person", id: personId } }];
   const used = new Map<string, number>();
   const facts = [
     ...chronology.dated.flatMap((entry) => (entry.kind === "fact" ? [entry] : [])),
@@ -23,7 +21,7 @@ export function citationChoices(personId: number, chronology: Chronology): Citat
     const base = [withPartner, fact.date?.display ?? "", alternate ? "alternate" : ""].filter(Boolean).join(" · ");
     const seen = (used.get(base) ?? 0) + 1;
     used.set(base, seen);
-    choices.push({ label: seen > 1 ? `${base} (${seen})` : base, factLabel: name, target: { kind: "fact", id: fact.id } });
+    choices.push({ label: seen > 1 ? `${base} (${seen})` : base, target: { kind: "fact", id: fact.id } });
   }
   return choices;
 }

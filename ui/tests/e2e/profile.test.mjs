@@ -206,6 +206,11 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await life.getByText("Marriage to").waitFor();
     await profile.getByRole("button", { name: "Add citation" }).click();
     await profile.getByRole("menuitem", { name: "Death · 26 Oct 1944" }).click();
+    // Choosing opens her death in edit mode, its citation button focused.
+    const deathButton = profile.getByRole("button", { name: "Death source citations" });
+    await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Death source citations");
+    await deathButton.click();
+    await profile.getByRole("menuitem", { name: "Add New Source Citation…" }).click();
     const citationEditor = page.getByRole("dialog", { name: "Add Source Citation for Death of Beatrice Mary Victoria" });
     await citationEditor.getByLabel("1. Choose a source").selectOption({ label: "St Mildred's churchyard" });
     await citationEditor.getByText("Uses the Gravestone / Cemetery Record template.", { exact: false }).waitFor();
@@ -226,6 +231,8 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.equal(made.template_id, "grave-marker");
     assert.equal(made.guidance.consulted, "image");
     await profile.getByRole("region", { name: "Sources" }).locator("li").nth(2).waitFor();
+    await profile.getByRole("button", { name: "Done", exact: true }).click();
+    await profile.getByRole("region", { name: "Sources" }).scrollIntoViewIfNeeded();
     await screenshot(page, "profile-footnotes-modern");
 
     // Edit Person: the name changed in the dialog is one step Ctrl+Z takes back.
