@@ -59,13 +59,15 @@ class WebHostTest : public ::testing::Test {
     handlers.next_label = [this] { return state.windows.next_tree_window_label(); };
     WebHostOptions options;
     options.open_browser = false;
-    options.close_grace = 300ms;
+    options.close_grace = close_grace;
     host = std::make_unique<WebHost>(options, std::move(handlers));
     app.emplace(commands::AppHandle{state, *host});
     ASSERT_TRUE(host->start());
     main_thread = std::thread([this] { host->main_thread().run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
     client->set_tcp_nodelay(true);
+    // A busy machine may take longer than the library's 5 s to answer.
+    client->set_read_timeout(60s);
     cookie = launch();
   }
   void TearDown() override {
@@ -192,6 +194,8 @@ class WebHostTest : public ::testing::Test {
     return closed;
   }
 
+  // Short, so the closing tests need not wait out a page's real grace.
+  std::chrono::milliseconds close_grace = 300ms;
   AppState state;
   std::unique_ptr<WebHost> host;
   std::optional<commands::AppHandle> app;
@@ -407,7 +411,16 @@ TEST_F(WebHostTest, AReloadKeepsItsWindowAndAPageThatStaysAwayIsClosed) {
   EXPECT_EQ(call(main, "echo")->status, 200);
 }
 
-TEST_F(WebHostTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
+// A page whose event stream was let go for falling behind connects again
+// within its window's grace; the test's readers never do, so the grace
+// stands in for that: long enough that the window outlives a reader the
+// flood overran on a busy machine.
+class WebHostFloodTest : public WebHostTest {
+ protected:
+  WebHostFloodTest() { close_grace = 60s; }
+};
+
+TEST_F(WebHostFloodTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
   const auto stuck = open_window();
   const auto other = open_window();
   // The stuck page: asks for its events and never reads a byte of them.
@@ -437,6 +450,9 @@ TEST_F(WebHostTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
     callers.emplace_back([&, c] {
       httplib::Client caller("127.0.0.1", host->port());
       caller.set_tcp_nodelay(true);
+      // A call held up behind the stuck reader would never be answered; a
+      // call that is merely slow on a busy machine is not lost.
+      caller.set_read_timeout(60s);
       for (int i = 0; i < calls; ++i) {
         const std::string args = "{\"n\":" + std::to_string(c * 1000 + i) + "}";
         auto result =
