@@ -1,8 +1,9 @@
 // The web host over real HTTP on loopback: the request checks (cookie, Host,
 // Origin, window token, size limit), the command bridge with JSON, byte and
 // failing answers, large bodies and answers whole and an answer's memory
-// left to the next, events reaching only their window, a reload keeping its
-// window, and the last window's close running the close backup.
+// left to the next, calls sent together on one connection, events reaching
+// only their window, a stuck event reader holding up no one, a reload
+// keeping its window, and the last window's close running the close backup.
 #include "qvl/app/host/web_host.hpp"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,24 @@ class WebHostTest : public ::testing::Test {
     return stream;
   }
 
+  // A bare connection to the host, for requests no client library sends;
+  // -1 when it cannot be made.
+  int connect_raw() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(host->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return -1;
+    }
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+  }
+
   std::vector<std::string> closed_windows() {
     std::lock_guard lock(mutex);
     return closed;
@@ -250,18 +269,11 @@ TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
 TEST_F(WebHostTest, AnOversizedRequestIsRefusedBeforeItsBodyIsSent) {
   // A raw socket: the header promises 400 MiB that never come, so only an
   // answer given before reading the body arrives at all.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = connect_raw();
   ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(host->port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const std::string request = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) +
                               "\r\nCookie: " + cookie + "\r\nContent-Length: 419430400\r\n\r\n";
   ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  timeval timeout{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   char buffer[256] = {};
   const ssize_t got = read(fd, buffer, sizeof buffer - 1);
   close(fd);
@@ -356,6 +368,37 @@ TEST_F(WebHostTest, LargeCallBodiesArriveWholeAndARefusedCallKeepsItsConnectionI
   }
 }
 
+TEST_F(WebHostTest, CallsSentTogetherOnOneConnectionAreEachAnsweredInTurn) {
+  const auto main = open_window();
+  const int fd = connect_raw();
+  ASSERT_GE(fd, 0);
+  // Three calls in one write: what one receive takes beyond the first call
+  // is the start of the next, and must be kept for it.
+  std::string calls;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string args = "{\"n\":" + std::to_string(n) + "}";
+    calls += "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\nCookie: " + cookie +
+             "\r\nQuorvel-Window: " + main.token +
+             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(args.size()) + "\r\n\r\n" + args;
+  }
+  ASSERT_EQ(write(fd, calls.data(), calls.size()), static_cast<ssize_t>(calls.size()));
+  const std::string last = R"({"window":"main","args":{"n":3}})";
+  std::string answers;
+  char buffer[4096];
+  while (answers.find(last) == std::string::npos) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  const auto first = answers.find(R"({"window":"main","args":{"n":1}})");
+  const auto second = answers.find(R"({"window":"main","args":{"n":2}})");
+  const auto third = answers.find(last);
+  ASSERT_NE(third, std::string::npos) << answers;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+}
+
 TEST_F(WebHostTest, EventsReachOnlyTheWindowsTheyAreFor) {
   const auto main = open_window();
   const auto other = open_window();
@@ -424,13 +467,8 @@ TEST_F(WebHostFloodTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
   const auto stuck = open_window();
   const auto other = open_window();
   // The stuck page: asks for its events and never reads a byte of them.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = connect_raw();
   ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(host->port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const std::string request = "GET /events?window=" + stuck.token +
                               " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\nCookie: " + cookie +
                               "\r\n\r\n";
