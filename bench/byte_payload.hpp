@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "qvl/json/large_pages.hpp"
+
 namespace qvl::bench {
 
 inline constexpr std::size_t payload_size = 64u << 20;
@@ -50,10 +52,12 @@ inline const std::string& payload_json() {
   return text;
 }
 
-//! The floor: the array's digits turned into bytes by a bare loop.
+//! The floor: the array's digits turned into bytes by a bare loop, into
+//! memory of the same kind the reader writes into.
 inline std::vector<std::uint8_t> bytes_by_bare_loop(const std::string& text) {
   std::vector<std::uint8_t> out;
   out.reserve(payload_size);
+  json::ask_for_large_pages(out.data(), out.capacity());
   const char* at = text.data() + text.find('[') + 1;
   const char* end = text.data() + text.size();
   while (at < end && *at != ']') {

@@ -7,6 +7,7 @@
 // the whole text, which gives the ordinary value and failure texts.
 #include "qvl/json/byte_arguments.hpp"
 
+#include "qvl/json/large_pages.hpp"
 #include "qvl/json/reader.hpp"
 
 #include <cstddef>
@@ -34,6 +35,7 @@ std::optional<std::size_t> read_byte_array(std::string_view text, std::size_t at
   // four; reserving a third of what follows usually spares every
   // reallocation, and the pages not written to are never touched.
   out.reserve((text.size() - at) / 3);
+  ask_for_large_pages(out.data(), out.capacity());
   skip_blanks();
   if (p != end && *p == ']') return static_cast<std::size_t>(p + 1 - text.data());
   while (true) {

@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/loopback_server.hpp"
 #include "qvl/app/host/assets.hpp"
 #include "qvl/app/host/spawn.hpp"
+#include "qvl/json/large_pages.hpp"
 #include "qvl/json/reader.hpp"
 #include "qvl/json/text_buffers.hpp"
 #include "qvl/json/writer.hpp"
@@ -112,14 +114,20 @@ std::optional<std::uint64_t> announced_length(const httplib::Request& req) {
 
 // A call's body read from the connection straight into the container the
 // command takes it in (the argument text, or the bytes of a binary body):
-// room for the announced length is made once, so a large body is neither
-// grown step by step nor copied afterwards. False when the connection
-// ended first.
+// room for the announced length is made once, in large pages when it is
+// large, so a large body is neither grown step by step nor copied
+// afterwards. False when the connection ended first.
 template <class Body>
 bool read_body(const httplib::Request& req, const httplib::ContentReader& read, Body& body) {
-  if (const auto length = announced_length(req); length && *length <= max_request_bytes) body.reserve(*length);
+  if (const auto length = announced_length(req); length && *length <= max_request_bytes) {
+    body.reserve(*length);
+    json::ask_for_large_pages(body.data(), body.capacity());
+  }
   return read([&body](const char* data, std::size_t length) {
-    body.insert(body.end(), data, data + length);
+    // Taken as the container's own element type, so the piece is appended
+    // as one block copy rather than converted byte by byte.
+    const auto* piece = reinterpret_cast<const typename Body::value_type*>(data);
+    body.insert(body.end(), piece, piece + length);
     return true;
   });
 }
@@ -416,7 +424,7 @@ WebHost::WebHost(WebHostOptions options, WebHostHandlers handlers)
       session_cookie_(random_hex(32)),
       windows_(options.close_grace),
       dialogs_(options.dialogs ? options.dialogs : std::shared_ptr<DialogService>(make_dialog_service())),
-      server_(std::make_unique<httplib::Server>()),
+      server_(std::make_unique<LoopbackServer>()),
       routes_(std::make_unique<Routes>(*this)) {}
 
 WebHost::~WebHost() { stop(); }

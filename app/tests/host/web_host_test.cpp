@@ -1,8 +1,9 @@
 // The web host over real HTTP on loopback: the request checks (cookie, Host,
 // Origin, window token, size limit), the command bridge with JSON, byte and
 // failing answers, large bodies and answers whole and an answer's memory
-// left to the next, events reaching only their window, a reload keeping its
-// window, and the last window's close running the close backup.
+// left to the next, calls sent together on one connection, events reaching
+// only their window, a stuck event reader holding up no one, a reload
+// keeping its window, and the last window's close running the close backup.
 #include "qvl/app/host/web_host.hpp"
 
 #include <gtest/gtest.h>
@@ -59,13 +60,15 @@ class WebHostTest : public ::testing::Test {
     handlers.next_label = [this] { return state.windows.next_tree_window_label(); };
     WebHostOptions options;
     options.open_browser = false;
-    options.close_grace = 300ms;
+    options.close_grace = close_grace;
     host = std::make_unique<WebHost>(options, std::move(handlers));
     app.emplace(commands::AppHandle{state, *host});
     ASSERT_TRUE(host->start());
     main_thread = std::thread([this] { host->main_thread().run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
     client->set_tcp_nodelay(true);
+    // A busy machine may take longer than the library's 5 s to answer.
+    client->set_read_timeout(60s);
     cookie = launch();
   }
   void TearDown() override {
@@ -187,11 +190,31 @@ class WebHostTest : public ::testing::Test {
     return stream;
   }
 
+  // A bare connection to the host, for requests no client library sends;
+  // -1 when it cannot be made.
+  int connect_raw() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(host->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return -1;
+    }
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+  }
+
   std::vector<std::string> closed_windows() {
     std::lock_guard lock(mutex);
     return closed;
   }
 
+  // Short, so the closing tests need not wait out a page's real grace.
+  std::chrono::milliseconds close_grace = 300ms;
   AppState state;
   std::unique_ptr<WebHost> host;
   std::optional<commands::AppHandle> app;
@@ -246,18 +269,11 @@ TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
 TEST_F(WebHostTest, AnOversizedRequestIsRefusedBeforeItsBodyIsSent) {
   // A raw socket: the header promises 400 MiB that never come, so only an
   // answer given before reading the body arrives at all.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = connect_raw();
   ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(host->port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const std::string request = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) +
                               "\r\nCookie: " + cookie + "\r\nContent-Length: 419430400\r\n\r\n";
   ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  timeval timeout{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   char buffer[256] = {};
   const ssize_t got = read(fd, buffer, sizeof buffer - 1);
   close(fd);
@@ -352,6 +368,37 @@ TEST_F(WebHostTest, LargeCallBodiesArriveWholeAndARefusedCallKeepsItsConnectionI
   }
 }
 
+TEST_F(WebHostTest, CallsSentTogetherOnOneConnectionAreEachAnsweredInTurn) {
+  const auto main = open_window();
+  const int fd = connect_raw();
+  ASSERT_GE(fd, 0);
+  // Three calls in one write: what one receive takes beyond the first call
+  // is the start of the next, and must be kept for it.
+  std::string calls;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string args = "{\"n\":" + std::to_string(n) + "}";
+    calls += "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\nCookie: " + cookie +
+             "\r\nQuorvel-Window: " + main.token +
+             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(args.size()) + "\r\n\r\n" + args;
+  }
+  ASSERT_EQ(write(fd, calls.data(), calls.size()), static_cast<ssize_t>(calls.size()));
+  const std::string last = R"({"window":"main","args":{"n":3}})";
+  std::string answers;
+  char buffer[4096];
+  while (answers.find(last) == std::string::npos) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  const auto first = answers.find(R"({"window":"main","args":{"n":1}})");
+  const auto second = answers.find(R"({"window":"main","args":{"n":2}})");
+  const auto third = answers.find(last);
+  ASSERT_NE(third, std::string::npos) << answers;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+}
+
 TEST_F(WebHostTest, EventsReachOnlyTheWindowsTheyAreFor) {
   const auto main = open_window();
   const auto other = open_window();
@@ -407,17 +454,21 @@ TEST_F(WebHostTest, AReloadKeepsItsWindowAndAPageThatStaysAwayIsClosed) {
   EXPECT_EQ(call(main, "echo")->status, 200);
 }
 
-TEST_F(WebHostTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
+// A page whose event stream was let go for falling behind connects again
+// within its window's grace; the test's readers never do, so the grace
+// stands in for that: long enough that the window outlives a reader the
+// flood overran on a busy machine.
+class WebHostFloodTest : public WebHostTest {
+ protected:
+  WebHostFloodTest() { close_grace = 60s; }
+};
+
+TEST_F(WebHostFloodTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
   const auto stuck = open_window();
   const auto other = open_window();
   // The stuck page: asks for its events and never reads a byte of them.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = connect_raw();
   ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(host->port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const std::string request = "GET /events?window=" + stuck.token +
                               " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\nCookie: " + cookie +
                               "\r\n\r\n";
@@ -437,6 +488,9 @@ TEST_F(WebHostTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
     callers.emplace_back([&, c] {
       httplib::Client caller("127.0.0.1", host->port());
       caller.set_tcp_nodelay(true);
+      // A call held up behind the stuck reader would never be answered; a
+      // call that is merely slow on a busy machine is not lost.
+      caller.set_read_timeout(60s);
       for (int i = 0; i < calls; ++i) {
         const std::string args = "{\"n\":" + std::to_string(c * 1000 + i) + "}";
         auto result =

@@ -124,7 +124,12 @@ class UpdateFlow : public commands::testing::CommandTest {
     store_update_progress(host, std::nullopt);
     host.take_events();
   }
-  ~UpdateFlow() override { set_update_environment(default_update_environment()); }
+  ~UpdateFlow() override {
+    set_update_environment(default_update_environment());
+    // The last progress record is the process's own: a later test of the
+    // same run starts without the one a flow here left.
+    store_update_progress(host, std::nullopt);
+  }
 
   std::string manifest(std::string_view version, std::string_view signature, std::string_view path = "/package.deb") {
     return fmt::format(R"({{"version":"{}","notes":"Faster charts.","pub_date":"2026-01-01T00:00:00Z",)"
