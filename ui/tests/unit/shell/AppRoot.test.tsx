@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
@@ -8,6 +8,11 @@ import { freshWindowForEachTest } from "./windowFixture";
 // The first render of a file loads the page's modules; on a busy machine that outlasts the default.
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
+// The shell opens on the Plan page, which it loads lazily: loaded before the
+// first test, it is never still on its way when a test, or this file, ends.
+beforeAll(async () => {
+  await import("../../../src/plan/PlanView");
+});
 
 const stats = { persons: 1, relationships: 0, marriages: 0, facts: 2, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };
 const smith: TreeInfo = { path: "/t/Smith.qvl", name: "Smith", tree_id: "a1", privatized: false, stats };
