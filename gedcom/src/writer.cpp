@@ -222,27 +222,34 @@ void write_leading_records(GedcomLineWriter& w, const GedcomDocument& doc, const
   for (const GMediaObject& m : doc.media) write_media_record(w, m);
 }
 
-// The lines written for the persons and families put after the leading
-// records, their log following them.
-void append_written_lines(GedcomLineWriter& w, const std::string& text, const LineLog& written) {
+// Puts the lines written from `first` on before those written until then,
+// in place: the persons and families go after the records that lead them,
+// which could only be written once the last family was.
+void move_lines_to_front(GedcomLineWriter& w, std::size_t first_byte, std::size_t first_line) {
   LineLog& log = *w.log;
-  const std::size_t base = w.text.size();
-  w.text.append(text);
-  log.extension_tags = log.extension_tags || written.extension_tags;
+  std::rotate(w.text.begin(), w.text.begin() + static_cast<std::ptrdiff_t>(first_byte), w.text.end());
+  std::rotate(log.lines.begin(), log.lines.begin() + static_cast<std::ptrdiff_t>(first_line), log.lines.end());
+  // Past what the log can point into, the second pass reads the text.
   if (w.text.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    // Past what the log can point into: the second pass reads the text.
     log.reads_as_written = false;
     return;
   }
-  log.reads_as_written = log.reads_as_written && written.reads_as_written;
-  const auto shift = static_cast<std::uint32_t>(base);
-  log.lines.reserve(log.lines.size() + written.lines.size());
-  for (WrittenLine line : written.lines) {
-    line.start += shift;
-    line.tag += shift;
-    line.value += shift;
-    line.end += shift;
-    log.lines.push_back(line);
+  const auto moved_lines = log.lines.size() - first_line;
+  const auto moved_bytes = static_cast<std::uint32_t>(w.text.size() - first_byte);
+  const auto earlier_bytes = static_cast<std::uint32_t>(first_byte);
+  for (std::size_t i = 0; i < log.lines.size(); ++i) {
+    WrittenLine& line = log.lines[i];
+    if (i < moved_lines) {
+      line.start -= earlier_bytes;
+      line.tag -= earlier_bytes;
+      line.value -= earlier_bytes;
+      line.end -= earlier_bytes;
+    } else {
+      line.start += moved_bytes;
+      line.tag += moved_bytes;
+      line.value += moved_bytes;
+      line.end += moved_bytes;
+    }
   }
 }
 
@@ -360,23 +367,20 @@ GedcomWriteOutput GedcomStreamWriter::finish() {
   if (!s.renames.empty()) rewrite_kept_pointers(doc, s.renames);
   const std::string submitter = choose_submitter_xref(doc, s.streamed);
 
-  LineLog log;
-  GedcomLineWriter pass1{{}, s.header.gedcom7, &log, &s.dates};
-  const std::size_t leading_records =
-      doc.sources.size() + doc.repositories.size() + doc.notes.size() + doc.media.size() + doc.citations.size();
-  pass1.text.reserve(std::max<std::size_t>(1 << 16, leading_records * bytes_per_record) + s.people.text.size());
-  log.lines.reserve(std::max<std::size_t>(1 << 12, leading_records * lines_per_record) + s.people_log.lines.size());
+  // The leading records are written after the persons and families, then
+  // moved before them.
+  GedcomLineWriter& pass1 = s.people;
+  const std::size_t people_bytes = pass1.text.size();
+  const std::size_t people_lines = s.people_log.lines.size();
   write_leading_records(pass1, doc, s.header, submitter);
-  append_written_lines(pass1, s.people.text, s.people_log);
-  std::string().swap(s.people.text);
-  std::vector<WrittenLine>().swap(s.people_log.lines);
+  move_lines_to_front(pass1, people_bytes, people_lines);
   for (const Node& r : doc.unknown_records) write_unknown_record(pass1, r);
   write_gedcom_line(pass1, 0, "TRLR", "");
   // The records are text now; of the document only the kept header lines
   // are still needed, so the rest is given back before the second pass.
   std::vector<Node> header_extensions = std::move(doc.header_extensions);
   doc = GedcomDocument{};
-  return finish_text(std::move(pass1.text), log, header_extensions, s.header.gedcom7);
+  return finish_text(std::move(pass1.text), s.people_log, header_extensions, s.header.gedcom7);
 }
 
 GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {

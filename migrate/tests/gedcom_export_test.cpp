@@ -629,4 +629,3 @@ TEST(GedcomExport, ASmallTreeIsWrittenByteForByte) {
 
 }  // namespace
 }  // namespace qvl::migrate
-
