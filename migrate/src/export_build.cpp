@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -129,13 +130,35 @@ struct RecordNoteRow {
   bool is_private = false;
 };
 
+// One citation as read, for the records its links become: its columns and
+// the kept details it took.
+struct CitationRow {
+  std::int64_t id = 0;
+  std::int64_t source = 0;
+  std::optional<std::string> page;
+  std::optional<std::string> comment;
+  std::optional<std::string> footnote;
+  std::optional<std::string> abbreviated;
+  std::optional<std::string> template_values;  // none when the column holds "{}"
+  bool include_comment = false;
+  std::unique_ptr<gedcom::ExchangeExtras> kept;  // when it kept any
+};
+
+// One citation of an owner: the row and the link's certainty.
+struct CitationRef {
+  std::size_t row = 0;
+  std::int64_t certainty = 0;
+};
+
 // Everything read from the tree, grouped by owner ("kind:id").
 struct Tables {
   ByOwner<gedcom::ExchangeExtras> kept;
   ByOwner<std::vector<gedcom::GWebLink>> web_links;
   ByOwner<RecordNoteRow> record_notes;
   ByOwner<std::vector<NoteRow>> notes;
-  ByOwner<std::vector<gedcom::GCitationRecord>> citations;
+  std::vector<CitationRow> citation_rows;                                 // the citations that links use
+  std::unordered_map<std::int64_t, core::CitationExtra> citation_extras;  // by citation
+  ByOwner<std::vector<CitationRef>> citations;                            // each owner's citations, in order
   ByOwner<std::vector<gedcom::GMediaObject>> media;
   ByOwner<std::vector<gedcom::GEvent>> facts;
 };
@@ -143,14 +166,9 @@ struct Tables {
 // The kept details of one record brought up to date, filled into the new
 // record's empty details: the web links and (for records that have one)
 // the record note come from the tables, never from what was kept.
-void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
+void refresh_record_extras(const Tables& tables, std::string_view kind, std::int64_t id,
+                           gedcom::ExchangeExtras& extras) {
   const OwnerKey key = key_of(kind, id);
-  // Each record takes its kept details once; the entry goes with them, so
-  // the details are never held twice.
-  if (auto kept = tables.kept.find(key); kept != tables.kept.end()) {
-    extras = std::move(kept->second);
-    tables.kept.erase(kept);
-  }
   extras.web_links.clear();
   extras.record_note.reset();
   extras.note_private = false;
@@ -161,6 +179,16 @@ void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, 
       extras.note_private = note->second.is_private;
     }
   }
+}
+
+// The same, from the kept details the record takes: each record takes them
+// once, and the entry goes with them, so the details are never held twice.
+void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
+  if (auto kept = tables.kept.find(key_of(kind, id)); kept != tables.kept.end()) {
+    extras = std::move(kept->second);
+    tables.kept.erase(kept);
+  }
+  refresh_record_extras(tables, kind, id, extras);
 }
 
 // The record note's text for a NOTE line: none when missing or blank.
@@ -322,9 +350,46 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 
 // The citations, once per link (with the link's certainty as quality) and
 // once for every citation no link uses.
+// The record of a citation as its links write it, before the link's own
+// certainty.
+gedcom::GCitationRecord citation_record(const Tables& tables, const CitationRow& row) {
+  gedcom::GCitationRecord base;
+  gedcom::ExchangeExtras& x = base.extras;
+  if (row.kept) x = *row.kept;
+  refresh_record_extras(tables, "citation", row.id, x);
+  gedcom::CitingDetails& citing = x.citing.edit();
+  citing.citation_guidance.reset();
+  citing.web_address.reset();
+  citing.include_web = false;
+  citing.reference_note.reset();
+  if (auto extra = tables.citation_extras.find(row.id); extra != tables.citation_extras.end()) {
+    if (extra->second.guidance) citing.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
+    citing.web_address = extra->second.web_address;
+    citing.include_web = extra->second.include_web;
+    citing.reference_note = extra->second.reference_note;
+  }
+  citing.include_comment = row.include_comment;
+  citing.full_reference = row.footnote;
+  citing.short_reference = row.abbreviated;
+  if (row.template_values)
+    citing.template_values = core::parse_field_values(*row.template_values);
+  else
+    citing.template_values.clear();
+  base.source_xref = "S" + std::to_string(row.source);
+  base.page = row.page;
+  base.note = record_note_text(tables, "citation", row.id);
+  if (has_text(row.comment)) base.data_text = row.comment;
+  if (auto media = tables.media.find(key_of("citation", row.id)); media != tables.media.end())
+    base.media = media->second;
+  return base;
+}
+
+// The citations: the records of those no link uses (or only links whose
+// kind does not read), once for each such link; the others are kept as
+// rows, listed under their owners, and become a record (with the link's
+// certainty as quality) when their owner's is built.
 [[nodiscard]] std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
                                                                                               Tables& tables) {
-  std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
   auto extras =
       each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'",
                [&](const Row& row) {
@@ -335,7 +400,7 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
                      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
                    return;
                  if (auto extra = core::parse_citation_extra_json(*value))
-                   extras_of[std::stoll(std::string(digits))] = *extra;
+                   tables.citation_extras[std::stoll(std::string(digits))] = *extra;
                });
   if (!extras) return std::unexpected(extras.error());
 
@@ -362,53 +427,36 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
       "SELECT id, master_source_id, page_number, comment, footnote, abbreviated, include_comment, template_values "
       "FROM citation ORDER BY id",
       [&](const Row& row) {
-        std::int64_t id = int_at(row, 0);
-        gedcom::GCitationRecord base;
-        gedcom::ExchangeExtras& x = base.extras;
-        take_record_extras(tables, "citation", id, x);
-        gedcom::CitingDetails& citing = x.citing.edit();
-        citing.citation_guidance.reset();
-        citing.web_address.reset();
-        citing.include_web = false;
-        citing.reference_note.reset();
-        if (auto extra = extras_of.find(id); extra != extras_of.end()) {
-          if (extra->second.guidance)
-            citing.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
-          citing.web_address = extra->second.web_address;
-          citing.include_web = extra->second.include_web;
-          citing.reference_note = extra->second.reference_note;
-        }
-        citing.include_comment = int_at(row, 6) != 0;
-        citing.full_reference = opt_text(row, 4);
-        citing.short_reference = opt_text(row, 5);
+        CitationRow citation;
+        citation.id = int_at(row, 0);
+        citation.source = int_at(row, 1);
+        citation.page = opt_text(row, 2);
+        citation.comment = opt_text(row, 3);
+        citation.footnote = opt_text(row, 4);
+        citation.abbreviated = opt_text(row, 5);
+        citation.include_comment = int_at(row, 6) != 0;
         // Most citations hold no template values: "{}" is passed over.
         if (std::string_view values = text_view(row, 7).value_or("{}"); values != "{}")
-          citing.template_values = core::parse_field_values(values);
-        else
-          citing.template_values.clear();
-        base.source_xref = "S" + std::to_string(int_at(row, 1));
-        base.page = opt_text(row, 2);
-        base.note = record_note_text(tables, "citation", id);
-        if (auto comment = opt_text(row, 3); has_text(comment)) base.data_text = std::move(comment);
-        if (auto media = tables.media.find(key_of("citation", id)); media != tables.media.end())
-          base.media = media->second;
-        auto found = links_of.find(id);
+          citation.template_values.emplace(values);
+        if (auto kept = tables.kept.find(key_of("citation", citation.id)); kept != tables.kept.end()) {
+          citation.kept = std::make_unique<gedcom::ExchangeExtras>(std::move(kept->second));
+          tables.kept.erase(kept);
+        }
+        auto found = links_of.find(citation.id);
         if (found == links_of.end()) {
-          loose.push_back(std::move(base));
+          loose.push_back(citation_record(tables, citation));
           return;
         }
-        // One record per link; the last link takes the base itself.
-        const std::vector<CitationLink>& citation_links = found->second;
-        for (std::size_t k = 0; k < citation_links.size(); ++k) {
-          gedcom::GCitationRecord linked = k + 1 < citation_links.size() ? base : std::move(base);
-          const CitationLink& link = citation_links[k];
+        bool listed = false;
+        for (const CitationLink& link : found->second) {
           if (!link.owner) {
-            loose.push_back(std::move(linked));
+            loose.push_back(citation_record(tables, citation));
             continue;
           }
-          if (link.certainty > 0) linked.quality = static_cast<unsigned>(std::min<std::int64_t>(link.certainty, 3));
-          tables.citations[*link.owner].push_back(std::move(linked));
+          tables.citations[*link.owner].push_back({tables.citation_rows.size(), link.certainty});
+          listed = true;
         }
+        if (listed) tables.citation_rows.push_back(std::move(citation));
       });
   if (!rows) return std::unexpected(rows.error());
   return loose;
@@ -417,8 +465,15 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 template <class Record>
 void take_media_and_citations(Record& record, Tables& tables, const OwnerKey& key) {
   if (auto media = tables.media.find(key); media != tables.media.end()) record.media = std::move(media->second);
-  if (auto citations = tables.citations.find(key); citations != tables.citations.end())
-    record.citations = std::move(citations->second);
+  auto citations = tables.citations.find(key);
+  if (citations == tables.citations.end()) return;
+  record.citations.reserve(citations->second.size());
+  for (const CitationRef& ref : citations->second) {
+    gedcom::GCitationRecord& citation =
+        record.citations.emplace_back(citation_record(tables, tables.citation_rows[ref.row]));
+    if (ref.certainty > 0) citation.quality = static_cast<unsigned>(std::min<std::int64_t>(ref.certainty, 3));
+  }
+  tables.citations.erase(citations);
 }
 
 // What a fact's type says about how its facts are written.
