@@ -444,8 +444,8 @@ void retain_cited_sources(gedcom::GedcomDocument& document, const XrefSet& cited
 }
 
 // The option filters on the records other than persons and families, in
-// their fixed order (the letters name the steps; the persons' and
-// families' steps are in ExportCollection).
+// their fixed order (the letters name the steps; those of the persons and
+// families are in RecordCollection).
 void filter_other_records(gedcom::GedcomDocument& document, const ExportOptions& options, bool scoped) {
   // A: whenever something is left out, kept records (which may hold shared
   // notes or persons) and header lines other than the schema go.
@@ -561,6 +561,89 @@ std::int32_t this_utc_year() {
   return static_cast<int>(std::chrono::year_month_day(today).year());
 }
 
+// Whether a person's cross-reference names one of these persons.
+bool names_one_of(const IdSet& ids, const std::string& xref) {
+  auto id = id_of_xref(xref);
+  return id && ids.count(*id) && individual_xref(*id) == xref;
+}
+
+// The steps each person and family goes through before it is written, in
+// the collection's order, and what they gather for the records written
+// last and for the report lines.
+class RecordCollection {
+ public:
+  RecordCollection(const ExportOptions& options, const IdSet* privatized, const std::optional<IdSet>& scope,
+                   const WrittenPeople& written, const MediaFit& fit)
+      : options_(options),
+        rules_(options),
+        privatized_(privatized),
+        scope_(scope),
+        written_(written),
+        fit_(fit),
+        year_(options.current_year.value_or(this_utc_year())),
+        retain_cited_(options.include_sources && (scope || options.privatize_living)) {}
+
+  const NoteRules& rules() const { return rules_; }
+  DroppedDescriptions& dropped() { return dropped_; }
+  bool retains_cited_sources() const { return retain_cited_; }
+  const XrefSet& cited() const { return cited_; }
+
+  // A person with the facts its living test looks at.
+  void collect(gedcom::GIndividual& person, std::int64_t id, const std::vector<LivingFact>& evidence) {
+    if (privatized_ && privatized_->count(id)) mask_privatized_person(person);
+    drop_private_descriptions(person);
+    rules_.person_or_family(person);
+    if (scope_) apply_scope(person, written_.family_xrefs);
+    if (options_.privatize_living && presumed_living(evidence, year_)) {
+      presumed_living_.insert(id);
+      mask_presumed_living(person);
+    }
+    finish(person);
+  }
+
+  // A family, once every person is collected.
+  void collect(gedcom::GFamily& family) {
+    if (privatized_)
+      strip_child_relations(family, [&](const std::string& xref) { return names_one_of(*privatized_, xref); });
+    drop_private_descriptions(family);
+    rules_.person_or_family(family);
+    if (scope_) apply_scope(family, *scope_);
+    if (options_.privatize_living) {
+      auto living = [&](const std::string& xref) { return names_one_of(presumed_living_, xref); };
+      strip_child_relations(family, living);
+      if ((family.husband && living(*family.husband)) || (family.wife && living(*family.wife)))
+        mask_presumed_living(family);
+    }
+    finish(family);
+  }
+
+ private:
+  template <class Record>
+  void drop_private_descriptions(Record& record) {
+    if (options_.exclude_private)
+      each_record_media(record, [&](gedcom::GMediaObject& media) { drop_private_description(media, dropped_); });
+  }
+
+  template <class Record>
+  void finish(Record& record) {
+    strip_record_parts(record, options_);
+    if (retain_cited_) add_cited_sources(record, cited_);
+    each_record_media_list(record, fit_);
+  }
+
+  const ExportOptions& options_;
+  const NoteRules rules_;
+  const IdSet* privatized_;            // the living persons of a privatized tree, when it is one
+  const std::optional<IdSet>& scope_;  // the persons of a scoped export
+  const WrittenPeople& written_;
+  const MediaFit& fit_;
+  const std::int32_t year_;      // the year "living" is judged against
+  const bool retain_cited_;      // only cited sources are written
+  DroppedDescriptions dropped_;  // media items whose description went
+  XrefSet cited_;                // the sources the written records cite
+  IdSet presumed_living_;        // the persons masked as presumed living
+};
+
 }  // namespace
 
 std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument& doc, const ExportOptions& options,
@@ -583,17 +666,14 @@ std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument&
     if (!selected) return std::unexpected(selected.error());
     scope = std::move(*selected);
   }
-  DroppedDescriptions dropped;
-  if (options.exclude_private) drop_private_media_descriptions(other, dropped);
-  const NoteRules rules(options);
-  rules.citations(other.citations);
-  rules.apply(other);
+  const WrittenPeople written = written_people(people, scope);
+  RecordCollection collection(options, privatized, scope, written, fit);
+  if (options.exclude_private) drop_private_media_descriptions(other, collection.dropped());
+  collection.rules().citations(other.citations);
+  collection.rules().apply(other);
   filter_other_records(other, options, scope.has_value());
   each_other_media_list(other, fit);
 
-  const WrittenPeople written = written_people(people, scope);
-  const bool retain_cited = options.include_sources && (scope || options.privatize_living);
-  const std::int32_t year = options.current_year.value_or(this_utc_year());
   std::vector<std::string> warnings = std::move(other.warnings);
   auto linked_media = std::make_shared<std::unordered_set<std::string>>(std::move(built->linked_media));
   gedcom::GedcomStreamWriter writer(
@@ -602,65 +682,31 @@ std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument&
         return written.holds(xref) || linked_media->count(std::string(xref)) != 0;
       },
       written.persons.size() + written.families.size());
-
-  XrefSet cited;
-  IdSet presumed_living_ids;
   std::vector<LivingFact> evidence;
   for (std::size_t k = 0; k < people.person_count(); ++k) {
     const std::int64_t id = people.person_id(k);
     if (!written.persons.contains(id)) continue;
     evidence.clear();
     gedcom::GIndividual person = people.build_individual(k, options.privatize_living ? &evidence : nullptr, left_out);
-    if (privatized && privatized->count(id)) mask_privatized_person(person);
-    if (options.exclude_private)
-      each_record_media(person, [&](gedcom::GMediaObject& media) { drop_private_description(media, dropped); });
-    rules.person_or_family(person);
-    if (scope) apply_scope(person, written.family_xrefs);
-    if (options.privatize_living && presumed_living(evidence, year)) {
-      presumed_living_ids.insert(id);
-      mask_presumed_living(person);
-    }
-    strip_record_parts(person, options);
-    if (retain_cited) add_cited_sources(person, cited);
-    each_record_media_list(person, fit);
+    collection.collect(person, id, evidence);
     writer.write_individual(std::move(person));
   }
-  auto is_one_of = [](const IdSet& ids) {
-    return [&ids](const std::string& xref) {
-      auto id = id_of_xref(xref);
-      return id && ids.count(*id) && individual_xref(*id) == xref;
-    };
-  };
   for (std::size_t k = 0; k < people.family_count(); ++k) {
     if (!written.family_written[k]) continue;
     gedcom::GFamily family = people.build_family(k, left_out);
-    if (privatized) strip_child_relations(family, is_one_of(*privatized));
-    if (options.exclude_private)
-      each_record_media(family, [&](gedcom::GMediaObject& media) { drop_private_description(media, dropped); });
-    rules.person_or_family(family);
-    if (scope) apply_scope(family, *scope);
-    if (options.privatize_living) {
-      auto living_partner = is_one_of(presumed_living_ids);
-      strip_child_relations(family, living_partner);
-      if ((family.husband && living_partner(*family.husband)) || (family.wife && living_partner(*family.wife)))
-        mask_presumed_living(family);
-    }
-    strip_record_parts(family, options);
-    if (retain_cited) add_cited_sources(family, cited);
-    each_record_media_list(family, fit);
+    collection.collect(family);
     writer.write_family(std::move(family));
   }
   people.take_remaining_facts(left_out);
-  if (retain_cited) retain_cited_sources(writer.other_records(), cited);
+  if (collection.retains_cited_sources()) retain_cited_sources(writer.other_records(), collection.cited());
 
   ExportPreview preview;
   preview.summary.individuals = written.persons.size();
   preview.summary.families = written.families.size();
   preview.summary.sources = writer.other_records().sources.size();
   preview.summary.warnings = std::move(warnings);
-  if (!dropped.empty())
-    preview.summary.warnings.push_back("Left out the description of " + std::to_string(dropped.size()) + " media item" +
-                                       plural(dropped.size()) +
+  if (const std::size_t n = collection.dropped().size(); n != 0)
+    preview.summary.warnings.push_back("Left out the description of " + std::to_string(n) + " media item" + plural(n) +
                                        ": it was imported by a 0.2.0 development build from a GEDCOM NOTE that may "
                                        "have been private.");
   std::map<std::string, std::size_t> left_out_counts;
