@@ -517,9 +517,6 @@ class FactDates {
 struct FactRow {
   std::int64_t id = 0;
   OwnerKey owner;
-  std::string other_kind;  // the owner kind's text when no code names it
-  bool undated = false;
-  std::string date_sort;
   std::string tag;                       // the tag column's text
   const FactTypeRow* custom = nullptr;   // the fact type, when it is a custom one
   std::optional<std::string> date_text;  // as typed
@@ -527,11 +524,19 @@ struct FactRow {
   std::optional<std::string> value;
 };
 
+// What places a fact among its owner's facts, held only while they are
+// sorted.
+struct FactOrder {
+  std::string other_kind;  // the owner kind's text when no code names it
+  bool undated = false;
+  std::string date_sort;
+};
+
 // The order of the fact lists: by owner, dated by date, then undated, each
 // by id.
-bool listed_before(const FactRow& a, const FactRow& b) {
-  return std::tie(a.owner.kind, a.owner.id, a.other_kind, a.undated, a.date_sort, a.id) <
-         std::tie(b.owner.kind, b.owner.id, b.other_kind, b.undated, b.date_sort, b.id);
+bool listed_before(const FactRow& a, const FactOrder& a_order, const FactRow& b, const FactOrder& b_order) {
+  return std::tie(a.owner.kind, a.owner.id, a_order.other_kind, a_order.undated, a_order.date_sort, a.id) <
+         std::tie(b.owner.kind, b.owner.id, b_order.other_kind, b_order.undated, b_order.date_sort, b.id);
 }
 
 // The facts of persons and couples by owner, in the order the fact lists
@@ -553,6 +558,7 @@ struct FactTable {
   auto types = read_fact_types(doc);
   if (!types) return std::unexpected(types.error());
   facts.types = std::move(*types);
+  std::deque<FactOrder> order;  // by row
   auto read = each_row(doc,
                        "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
                        "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
@@ -562,10 +568,11 @@ struct FactTable {
                          fact.id = int_at(row, 0);
                          std::string_view kind = text_view(row, 1).value_or("");
                          fact.owner = key_of(kind, int_at(row, 2));
-                         if (fact.owner.kind == key_of("", 0).kind) fact.other_kind = kind;
+                         FactOrder& place = order.emplace_back();
+                         if (fact.owner.kind == key_of("", 0).kind) place.other_kind = kind;
                          auto date_sort = store::sort_text_value(row, 8);
-                         fact.undated = !date_sort;
-                         if (date_sort) fact.date_sort = *date_sort;
+                         place.undated = !date_sort;
+                         if (date_sort) place.date_sort = *date_sort;
                          fact.tag = text_view(row, 3).value_or("");
                          if (auto raw_tag = store::sort_text_value(row, 3))
                            if (auto type = facts.types.find(*raw_tag); type != facts.types.end() && type->second.custom)
@@ -579,8 +586,9 @@ struct FactTable {
   // order, and only those few are sorted.
   for (std::size_t k = 0; k < facts.rows.size(); ++k) facts.rows_of[facts.rows[k].owner].push_back(k);
   for (auto& [owner, rows] : facts.rows_of)
-    std::sort(rows.begin(), rows.end(),
-              [&](std::size_t a, std::size_t b) { return listed_before(facts.rows[a], facts.rows[b]); });
+    std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+      return listed_before(facts.rows[a], order[a], facts.rows[b], order[b]);
+    });
   return {};
 }
 
