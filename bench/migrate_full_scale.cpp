@@ -7,7 +7,9 @@
 // facts, citations, families and child links into the same schema (so the
 // same full-text index) on disk, in one transaction. Goals: import at least
 // 25,000 persons/s, export 100,000/s, open of 1,000,000 in 5 s cold, the first
-// page in 20 ms, a search in 50 ms, peak memory under 2 GiB at 1,000,000.
+// page in 20 ms, a search in 50 ms, peak memory under 2 GiB at 1,000,000. The
+// export reports its own peak of resident memory beside what the process
+// held before it (`export_peak_mib`, `rss_before_mib`).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -46,6 +48,29 @@ double max_rss_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The peak of the process's resident memory since the last reset (Linux
+// keeps it per process and lets a process reset it), so that one step's
+// peak can be told apart from the steps before it.
+void reset_peak_memory() {
+  if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", file);
+    std::fclose(file);
+  }
+}
+
+// A line of /proc/self/status in MiB: "VmHWM" the peak, "VmRSS" now.
+double status_mib(const char* field) {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  if (!file) return 0;
+  const std::string format = std::string(field) + ": %lf kB";
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, file))
+    if (std::sscanf(line, format.c_str(), &kib) == 1) break;
+  std::fclose(file);
+  return kib / 1024.0;
 }
 
 double file_mib(const std::filesystem::path& path) {
@@ -340,6 +365,8 @@ void BM_ExportFile(benchmark::State& state) {
     return;
   }
   int written = 0;
+  reset_peak_memory();
+  state.counters["rss_before_mib"] = status_mib("VmRSS");
   for (auto _ : state) {
     const auto out = tree->parent_path() / ("export-" + std::to_string(++written) + ".ged");
     auto summary = migrate::export_gedcom_file(*doc, out.string(), migrate::ExportOptions{});
@@ -353,7 +380,7 @@ void BM_ExportFile(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * persons);
-  state.counters["max_rss_mib"] = max_rss_mib();
+  state.counters["export_peak_mib"] = status_mib("VmHWM");
 }
 BENCHMARK(BM_ExportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -15,6 +15,8 @@
 #include "writer_internal.hpp"
 
 #include <algorithm>
+#include <cassert>
+#include <limits>
 
 namespace qvl::gedcom {
 
@@ -25,34 +27,38 @@ namespace {
 constexpr std::size_t bytes_per_record = 256;
 constexpr std::size_t lines_per_record = 16;
 
-void prepare_media(GedcomDocument& doc) {
+// The media links of one person or family become pointers to the media
+// records, appending the records they are the first to use.
+template <class Record>
+void prepare_record_media(std::vector<GMediaObject>& records, Record& record) {
   static const std::vector<std::string> no_paths;
-  auto& records = doc.media;
-  auto events = [&](std::vector<GEvent>& list) {
-    for (GEvent& e : list) {
-      prepare_media_links(records, e.media, no_paths);
-      for (GCitationRecord& c : e.citations) prepare_media_links(records, c.media, no_paths);
-    }
-  };
-  for (GSource& s : doc.sources) prepare_media_links(records, s.media, no_paths);
-  for (GCitationRecord& c : doc.citations) prepare_media_links(records, c.media, no_paths);
-  for (GIndividual& p : doc.individuals) {
-    prepare_media_links(records, p.media, p.media_files);
-    for (GCitationRecord& c : p.citations) prepare_media_links(records, c.media, no_paths);
-    events(p.events);
-  }
-  for (GFamily& f : doc.families) {
-    prepare_media_links(records, f.media, f.media_files);
-    for (GCitationRecord& c : f.citations) prepare_media_links(records, c.media, no_paths);
-    events(f.events);
+  prepare_media_links(records, record.media, record.media_files);
+  for (GCitationRecord& c : record.citations) prepare_media_links(records, c.media, no_paths);
+  for (GEvent& e : record.events) {
+    prepare_media_links(records, e.media, no_paths);
+    for (GCitationRecord& c : e.citations) prepare_media_links(records, c.media, no_paths);
   }
 }
 
-std::string choose_submitter_xref(const GedcomDocument& doc) {
+// The same for the sources and stand-alone citations, which use the media
+// records before any person does.
+void prepare_other_media(GedcomDocument& doc) {
+  static const std::vector<std::string> no_paths;
+  for (GSource& s : doc.sources) prepare_media_links(doc.media, s.media, no_paths);
+  for (GCitationRecord& c : doc.citations) prepare_media_links(doc.media, c.media, no_paths);
+}
+
+void prepare_media(GedcomDocument& doc) {
+  prepare_other_media(doc);
+  for (GIndividual& p : doc.individuals) prepare_record_media(doc.media, p);
+  for (GFamily& f : doc.families) prepare_record_media(doc.media, f);
+}
+
+std::string choose_submitter_xref(const GedcomDocument& doc, const StreamedXrefs& streamed) {
   XrefSet used = collect_used_xrefs(doc, 'U');
   for (unsigned long n = 1;; ++n) {
     std::string candidate = "U" + std::to_string(n);
-    if (!used.contains(candidate)) return candidate;
+    if (!used.contains(candidate) && !streamed(candidate)) return candidate;
   }
 }
 
@@ -201,9 +207,9 @@ void write_unknown_record(GedcomLineWriter& w, const Node& r) {
   }
 }
 
-// The whole file in record order, each line logged for the second pass.
-void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const GedcomHeaderInfo& info,
-                    const std::string& submitter) {
+// The records before the persons, each line logged for the second pass.
+void write_leading_records(GedcomLineWriter& w, const GedcomDocument& doc, const GedcomHeaderInfo& info,
+                           const std::string& submitter) {
   write_header(w, doc, info, submitter);
   write_submitter(w, info, submitter);
   for (const GRepository& r : doc.repositories) write_repository(w, r);
@@ -214,56 +220,53 @@ void write_pass_one(GedcomLineWriter& w, const GedcomDocument& doc, const Gedcom
   }
   for (const GNote& n : doc.notes) escaped(w, 0, record_pointer(n.xref) + (w.gedcom7 ? " SNOTE" : " NOTE"), n.text);
   for (const GMediaObject& m : doc.media) write_media_record(w, m);
-  for (const GIndividual& p : doc.individuals) write_individual(w, p);
-  for (const GFamily& f : doc.families) write_family(w, f);
-  for (const Node& r : doc.unknown_records) write_unknown_record(w, r);
-  write_gedcom_line(w, 0, "TRLR", "");
 }
 
-}  // namespace
+// Puts the lines written from `first` on before those written until then,
+// in place: the persons and families go after the records that lead them,
+// which could only be written once the last family was.
+void move_lines_to_front(GedcomLineWriter& w, std::size_t first_byte, std::size_t first_line) {
+  LineLog& log = *w.log;
+  std::rotate(w.text.begin(), w.text.begin() + static_cast<std::ptrdiff_t>(first_byte), w.text.end());
+  std::rotate(log.lines.begin(), log.lines.begin() + static_cast<std::ptrdiff_t>(first_line), log.lines.end());
+  // Past what the log can point into, the second pass reads the text.
+  if (w.text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    log.reads_as_written = false;
+    return;
+  }
+  const auto moved_lines = log.lines.size() - first_line;
+  const auto moved_bytes = static_cast<std::uint32_t>(w.text.size() - first_byte);
+  const auto earlier_bytes = static_cast<std::uint32_t>(first_byte);
+  for (std::size_t i = 0; i < log.lines.size(); ++i) {
+    WrittenLine& line = log.lines[i];
+    if (i < moved_lines) {
+      line.start -= earlier_bytes;
+      line.tag -= earlier_bytes;
+      line.value -= earlier_bytes;
+      line.end -= earlier_bytes;
+    } else {
+      line.start += moved_bytes;
+      line.tag += moved_bytes;
+      line.value += moved_bytes;
+      line.end += moved_bytes;
+    }
+  }
+}
 
-GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {
-  prepare_media(doc);
-  XrefSet used = collect_used_xrefs(doc, 'X');
-  for (auto& r : doc.individuals) assign_record_xref(used, r.xref, "XI");
-  for (auto& r : doc.families) assign_record_xref(used, r.xref, "XF");
-  for (auto& r : doc.sources) assign_record_xref(used, r.xref, "XS");
-  for (auto& r : doc.repositories) assign_record_xref(used, r.xref, "XR");
-  drop_notes_without_xref(doc);
-  RenameTable renames = reassign_kept_xrefs(doc);
-  if (!renames.empty()) rewrite_kept_pointers(doc, renames);
-  const std::string submitter = choose_submitter_xref(doc);
+// The second pass on the first pass's text: on its logged lines, or, when a
+// line would not read back as written, on the text read back.
+GedcomWriteOutput finish_text(std::string text, const LineLog& log, const std::vector<Node>& header_extensions,
+                              bool gedcom7) {
+  if (auto finished = finish_logged_lines(text, log, gedcom7, header_extensions)) return std::move(*finished);
 
-  LineLog log;
-  ConvertedDates dates;
-  GedcomLineWriter pass1{{}, info.gedcom7, &log, &dates};
-  // Room for what records usually take, so a large file's text and log do
-  // not grow (and copy themselves) step by step; pages not written to cost
-  // nothing.
-  const std::size_t record_count = doc.individuals.size() + doc.families.size() + doc.sources.size() +
-                                   doc.repositories.size() + doc.notes.size() + doc.media.size() +
-                                   doc.unknown_records.size();
-  pass1.text.reserve(std::max<std::size_t>(1 << 16, record_count * bytes_per_record));
-  log.lines.reserve(std::max<std::size_t>(1 << 12, record_count * lines_per_record));
-  write_pass_one(pass1, doc, info, submitter);
-  // The records are text now; of the document only the kept header lines
-  // are still needed, so the rest is given back before the second pass.
-  std::vector<Node> header_extensions = std::move(doc.header_extensions);
-  doc = GedcomDocument{};
-
-  if (auto finished = finish_logged_lines(pass1.text, log, info.gedcom7, header_extensions))
-    return std::move(*finished);
-  std::vector<WrittenLine>().swap(log.lines);
-
-  // Lines that would not read back as written: the text is read back.
   GedcomWriteOutput out;
-  auto parsed = lex_gedcom_lines(pass1.text, true);
+  auto parsed = lex_gedcom_lines(text, true);
   if (!parsed) {
-    out.text = std::move(pass1.text);
+    out.text = std::move(text);
     return out;
   }
-  const std::size_t first_size = pass1.text.size();
-  std::string().swap(pass1.text);
+  const std::size_t first_size = text.size();
+  std::string().swap(text);
   std::unordered_map<std::string, std::string> shared;
   for (const Node& r : parsed->records) {
     if ((r.tag != "NOTE"sv && r.tag != "SNOTE"sv) || !r.xref) continue;
@@ -271,29 +274,135 @@ GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info)
   }
   if (!shared.empty())
     for (Node& r : parsed->records)
-      if (r.tag != "NOTE"sv && r.tag != "SNOTE"sv) link_inline_notes(r, shared, info.gedcom7);
+      if (r.tag != "NOTE"sv && r.tag != "SNOTE"sv) link_inline_notes(r, shared, gedcom7);
 
   XrefSet records;
   records.reserve(parsed->records.size());
   for (const Node& r : parsed->records)
     if (r.xref) records.insert(*r.xref);
-  prune_dangling_pointers(parsed->header, records, info.gedcom7);
-  for (Node& r : parsed->records) prune_dangling_pointers(r, records, info.gedcom7);
+  prune_dangling_pointers(parsed->header, records, gedcom7);
+  for (Node& r : parsed->records) prune_dangling_pointers(r, records, gedcom7);
 
-  if (info.gedcom7) {
+  if (gedcom7) {
     SchemaResult schema = build_extension_schema(parsed->header, parsed->records, header_extensions);
     if (schema.schma) parsed->header.children.push_back(std::move(*schema.schma));
     out.undeclared_tags = std::move(schema.undeclared_tags);
     out.warnings = std::move(schema.warnings);
   }
 
-  GedcomLineWriter pass2{{}, info.gedcom7};
+  GedcomLineWriter pass2{{}, gedcom7};
   pass2.text.reserve(first_size + 1024);
   write_kept_node(pass2, 0, parsed->header);
   for (const Node& r : parsed->records) write_kept_node(pass2, 0, r);
   write_gedcom_line(pass2, 0, "TRLR", "");
   out.text = std::move(pass2.text);
   return out;
+}
+
+}  // namespace
+
+struct GedcomStreamWriter::State {
+  GedcomDocument other;                    // the records other than persons and families
+  GedcomHeaderInfo header;                 // the header values
+  StreamedXrefs streamed;                  // the identifiers of the records handed over
+  RenameTable renames;                     // kept records renamed where they clash
+  ConvertedDates dates;                    // shared by every line written
+  LineLog people_log;                      // the lines of `people`
+  GedcomLineWriter people;                 // the persons and families written so far
+  std::vector<GMediaObject> people_media;  // the media objects they link, by first use
+  std::size_t expected_records = 0;        // sizes the text
+  bool families_begun = false;             // a family was handed over
+};
+
+GedcomStreamWriter::GedcomStreamWriter(GedcomDocument other_records, const GedcomHeaderInfo& header,
+                                       StreamedXrefs streamed, std::size_t expected_records)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.other = std::move(other_records);
+  s.header = header;
+  s.streamed = std::move(streamed);
+  s.expected_records = expected_records;
+  XrefSet used = collect_used_xrefs(s.other, 'X');
+  for (auto& r : s.other.sources) assign_record_xref(used, s.streamed, r.xref, "XS");
+  for (auto& r : s.other.repositories) assign_record_xref(used, s.streamed, r.xref, "XR");
+  drop_notes_without_xref(s.other);
+  s.renames = reassign_kept_xrefs(s.other, s.streamed);
+  s.people = GedcomLineWriter{{}, header.gedcom7, &s.people_log, &s.dates};
+  // Room for what records usually take, so a large file's text and log do
+  // not grow (and copy themselves) step by step; pages not written to cost
+  // nothing.
+  s.people.text.reserve(std::max<std::size_t>(1 << 16, expected_records * bytes_per_record));
+  s.people_log.lines.reserve(std::max<std::size_t>(1 << 12, expected_records * lines_per_record));
+}
+
+GedcomStreamWriter::~GedcomStreamWriter() = default;
+
+GedcomDocument& GedcomStreamWriter::other_records() { return state_->other; }
+
+void GedcomStreamWriter::write_individual(GIndividual person) {
+  State& s = *state_;
+  assert(!s.families_begun);
+  prepare_record_media(s.people_media, person);
+  if (!s.renames.empty()) rewrite_record_pointers(person, s.renames);
+  gedcom::write_individual(s.people, person);
+}
+
+void GedcomStreamWriter::write_family(GFamily family) {
+  State& s = *state_;
+  s.families_begun = true;
+  prepare_record_media(s.people_media, family);
+  if (!s.renames.empty()) rewrite_record_pointers(family, s.renames);
+  gedcom::write_family(s.people, family);
+}
+
+GedcomWriteOutput GedcomStreamWriter::finish() {
+  State& s = *state_;
+  GedcomDocument& doc = s.other;
+  prepare_other_media(doc);
+  // The persons' media records come after those the sources and
+  // stand-alone citations use, each once.
+  for (GMediaObject& media : s.people_media)
+    if (std::find(doc.media.begin(), doc.media.end(), media) == doc.media.end()) doc.media.push_back(std::move(media));
+  std::vector<GMediaObject>().swap(s.people_media);
+  if (!s.renames.empty()) rewrite_kept_pointers(doc, s.renames);
+  const std::string submitter = choose_submitter_xref(doc, s.streamed);
+
+  // The leading records are written after the persons and families, then
+  // moved before them.
+  GedcomLineWriter& pass1 = s.people;
+  const std::size_t people_bytes = pass1.text.size();
+  const std::size_t people_lines = s.people_log.lines.size();
+  write_leading_records(pass1, doc, s.header, submitter);
+  move_lines_to_front(pass1, people_bytes, people_lines);
+  for (const Node& r : doc.unknown_records) write_unknown_record(pass1, r);
+  write_gedcom_line(pass1, 0, "TRLR", "");
+  // The records are text now; of the document only the kept header lines
+  // are still needed, so the rest is given back before the second pass.
+  std::vector<Node> header_extensions = std::move(doc.header_extensions);
+  doc = GedcomDocument{};
+  return finish_text(std::move(pass1.text), s.people_log, header_extensions, s.header.gedcom7);
+}
+
+GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {
+  prepare_media(doc);
+  XrefSet used = collect_used_xrefs(doc, 'X');
+  const StreamedXrefs none = [](std::string_view) { return false; };
+  for (auto& r : doc.individuals) assign_record_xref(used, none, r.xref, "XI");
+  for (auto& r : doc.families) assign_record_xref(used, none, r.xref, "XF");
+  auto individuals = std::move(doc.individuals);
+  auto families = std::move(doc.families);
+  auto people = std::make_shared<XrefSet>();
+  people->reserve(individuals.size() + families.size());
+  for (const auto& r : individuals) people->insert(r.xref);
+  for (const auto& r : families) people->insert(r.xref);
+  GedcomStreamWriter writer(
+      std::move(doc), info, [people](std::string_view xref) { return people->contains(std::string(xref)); },
+      individuals.size() + families.size());
+  for (GIndividual& person : individuals) writer.write_individual(std::move(person));
+  std::vector<GIndividual>().swap(individuals);
+  for (GFamily& family : families) writer.write_family(std::move(family));
+  std::vector<GFamily>().swap(families);
+  return writer.finish();
 }
 
 }  // namespace qvl::gedcom

@@ -35,17 +35,23 @@ inline void escaped(GedcomLineWriter& w, unsigned level, std::string_view tag, s
 //! up from a prefix beginning with it.
 XrefSet collect_used_xrefs(const GedcomDocument& doc, char first);
 
-//! Gives an empty identifier the first free prefix + n (n from 1).
-void assign_record_xref(XrefSet& used, std::string& xref, std::string_view prefix);
+//! Gives an empty identifier the first prefix + n (n from 1) that is
+//! neither in `used` nor streamed.
+void assign_record_xref(XrefSet& used, const StreamedXrefs& streamed, std::string& xref, std::string_view prefix);
 
 //! Removes shared notes without identifier.
 void drop_notes_without_xref(GedcomDocument& doc);
 
-//! New identifiers for kept records that clash or are over 20 bytes.
-RenameTable reassign_kept_xrefs(GedcomDocument& doc);
+//! New identifiers for kept records that clash with the document's or the
+//! streamed records' identifiers or are over 20 bytes.
+RenameTable reassign_kept_xrefs(GedcomDocument& doc, const StreamedXrefs& streamed);
 
 //! Replaces whole kept values equal to a renamed pointer.
 void rewrite_kept_pointers(GedcomDocument& doc, const RenameTable& table);
+
+//! The same for the kept values of one person or family.
+void rewrite_record_pointers(GIndividual& person, const RenameTable& table);
+void rewrite_record_pointers(GFamily& family, const RenameTable& table);
 
 //! Removes sub-lines pointing at no record of `records` (pointer forms).
 void prune_dangling_pointers(Node& node, const XrefSet& records, bool gedcom7);

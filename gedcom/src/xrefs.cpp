@@ -108,11 +108,11 @@ XrefSet collect_used_xrefs(const GedcomDocument& doc, char first) {
   return used;
 }
 
-void assign_record_xref(XrefSet& used, std::string& xref, std::string_view prefix) {
+void assign_record_xref(XrefSet& used, const StreamedXrefs& streamed, std::string& xref, std::string_view prefix) {
   if (!xref.empty()) return;
   for (unsigned long n = 1;; ++n) {
     std::string candidate = std::string(prefix) + std::to_string(n);
-    if (!used.contains(candidate)) {
+    if (!used.contains(candidate) && !streamed(candidate)) {
       used.insert(candidate);
       xref = std::move(candidate);
       return;
@@ -124,7 +124,7 @@ void drop_notes_without_xref(GedcomDocument& doc) {
   std::erase_if(doc.notes, [](const GNote& n) { return n.xref.empty(); });
 }
 
-RenameTable reassign_kept_xrefs(GedcomDocument& doc) {
+RenameTable reassign_kept_xrefs(GedcomDocument& doc, const StreamedXrefs& streamed) {
   if (std::none_of(doc.unknown_records.begin(), doc.unknown_records.end(), [](const Node& n) { return n.xref; }))
     return {};
   XrefSet r;
@@ -145,14 +145,14 @@ RenameTable reassign_kept_xrefs(GedcomDocument& doc) {
   for (Node& rec : doc.unknown_records) {
     if (!rec.xref) continue;
     std::string x = strip_at_signs(*rec.xref);
-    if (!r.contains(x) && x.size() <= max_kept_xref_bytes) {
+    if (!r.contains(x) && !streamed(x) && x.size() <= max_kept_xref_bytes) {
       r.insert(x);
       continue;
     }
     std::string candidate;
     for (;; ++n) {
       candidate = "LX" + std::to_string(n);
-      if (!r.contains(candidate) && !k.contains(candidate)) break;
+      if (!r.contains(candidate) && !k.contains(candidate) && !streamed(candidate)) break;
     }
     table["@" + x + "@"] = "@" + candidate + "@";
     rec.xref = "@" + candidate + "@";
@@ -173,19 +173,23 @@ void rewrite_kept_pointers(GedcomDocument& doc, const RenameTable& table) {
     rewrite_extras(m.extras, table);
     for (Node& n : m.link_lines) rewrite_node(n, table);
   }
-  for (auto& x : doc.individuals) {
-    rewrite_extras(x.extras, table);
-    rewrite_media(x.media, table);
-    rewrite_citations(x.citations, table);
-    rewrite_events(x.events, table);
-  }
-  for (auto& x : doc.families) {
-    rewrite_extras(x.extras, table);
-    rewrite_media(x.media, table);
-    rewrite_citations(x.citations, table);
-    rewrite_events(x.events, table);
-  }
+  for (auto& x : doc.individuals) rewrite_record_pointers(x, table);
+  for (auto& x : doc.families) rewrite_record_pointers(x, table);
   rewrite_citations(doc.citations, table);
+}
+
+void rewrite_record_pointers(GIndividual& person, const RenameTable& table) {
+  rewrite_extras(person.extras, table);
+  rewrite_media(person.media, table);
+  rewrite_citations(person.citations, table);
+  rewrite_events(person.events, table);
+}
+
+void rewrite_record_pointers(GFamily& family, const RenameTable& table) {
+  rewrite_extras(family.extras, table);
+  rewrite_media(family.media, table);
+  rewrite_citations(family.citations, table);
+  rewrite_events(family.events, table);
 }
 
 void prune_dangling_pointers(Node& node, const XrefSet& records, bool gedcom7) {

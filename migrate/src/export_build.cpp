@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -129,13 +130,35 @@ struct RecordNoteRow {
   bool is_private = false;
 };
 
+// One citation as read, for the records its links become: its columns and
+// the kept details it took.
+struct CitationRow {
+  std::int64_t id = 0;
+  std::int64_t source = 0;
+  std::optional<std::string> page;
+  std::optional<std::string> comment;
+  std::optional<std::string> footnote;
+  std::optional<std::string> abbreviated;
+  std::optional<std::string> template_values;  // none when the column holds "{}"
+  bool include_comment = false;
+  std::unique_ptr<gedcom::ExchangeExtras> kept;  // when it kept any
+};
+
+// One citation of an owner: the row and the link's certainty.
+struct CitationRef {
+  std::size_t row = 0;
+  std::int64_t certainty = 0;
+};
+
 // Everything read from the tree, grouped by owner ("kind:id").
 struct Tables {
   ByOwner<gedcom::ExchangeExtras> kept;
   ByOwner<std::vector<gedcom::GWebLink>> web_links;
   ByOwner<RecordNoteRow> record_notes;
   ByOwner<std::vector<NoteRow>> notes;
-  ByOwner<std::vector<gedcom::GCitationRecord>> citations;
+  std::vector<CitationRow> citation_rows;                                 // the citations that links use
+  std::unordered_map<std::int64_t, core::CitationExtra> citation_extras;  // by citation
+  ByOwner<std::vector<CitationRef>> citations;                            // each owner's citations, in order
   ByOwner<std::vector<gedcom::GMediaObject>> media;
   ByOwner<std::vector<gedcom::GEvent>> facts;
 };
@@ -143,14 +166,9 @@ struct Tables {
 // The kept details of one record brought up to date, filled into the new
 // record's empty details: the web links and (for records that have one)
 // the record note come from the tables, never from what was kept.
-void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
+void refresh_record_extras(const Tables& tables, std::string_view kind, std::int64_t id,
+                           gedcom::ExchangeExtras& extras) {
   const OwnerKey key = key_of(kind, id);
-  // Each record takes its kept details once; the entry goes with them, so
-  // the details are never held twice.
-  if (auto kept = tables.kept.find(key); kept != tables.kept.end()) {
-    extras = std::move(kept->second);
-    tables.kept.erase(kept);
-  }
   extras.web_links.clear();
   extras.record_note.reset();
   extras.note_private = false;
@@ -161,6 +179,16 @@ void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, 
       extras.note_private = note->second.is_private;
     }
   }
+}
+
+// The same, from the kept details the record takes: each record takes them
+// once, and the entry goes with them, so the details are never held twice.
+void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
+  if (auto kept = tables.kept.find(key_of(kind, id)); kept != tables.kept.end()) {
+    extras = std::move(kept->second);
+    tables.kept.erase(kept);
+  }
+  refresh_record_extras(tables, kind, id, extras);
 }
 
 // The record note's text for a NOTE line: none when missing or blank.
@@ -260,9 +288,9 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 
 // The media objects: one per item the privacy flag lets through, shared by
 // its links; the items that no link uses are the document's own records.
-[[nodiscard]] std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(store::TreeDocument& doc,
-                                                                                       Tables& tables,
-                                                                                       bool privacy_active) {
+// The identifiers of those that links use go to `linked`.
+[[nodiscard]] std::expected<std::vector<gedcom::GMediaObject>, std::string> read_media(
+    store::TreeDocument& doc, Tables& tables, bool privacy_active, std::unordered_set<std::string>& linked) {
   std::unordered_map<std::int64_t, gedcom::GMediaObject> objects;
   std::vector<gedcom::GMediaObject> unlinked;
   auto items =
@@ -288,10 +316,12 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
                  object.files.push_back(std::move(file));
                  object.id = "M" + std::to_string(id);
                  object.description = opt_text(row, 3);
-                 if (int_at(row, 6) != 0)
+                 if (int_at(row, 6) != 0) {
+                   linked.insert(*object.id);
                    objects.emplace(id, std::move(object));
-                 else
+                 } else {
                    unlinked.push_back(std::move(object));
+                 }
                });
   if (!items) return std::unexpected(items.error());
   // The portrait link comes first among a person's links.
@@ -320,9 +350,46 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 
 // The citations, once per link (with the link's certainty as quality) and
 // once for every citation no link uses.
+// The record of a citation as its links write it, before the link's own
+// certainty.
+gedcom::GCitationRecord citation_record(const Tables& tables, const CitationRow& row) {
+  gedcom::GCitationRecord base;
+  gedcom::ExchangeExtras& x = base.extras;
+  if (row.kept) x = *row.kept;
+  refresh_record_extras(tables, "citation", row.id, x);
+  gedcom::CitingDetails& citing = x.citing.edit();
+  citing.citation_guidance.reset();
+  citing.web_address.reset();
+  citing.include_web = false;
+  citing.reference_note.reset();
+  if (auto extra = tables.citation_extras.find(row.id); extra != tables.citation_extras.end()) {
+    if (extra->second.guidance) citing.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
+    citing.web_address = extra->second.web_address;
+    citing.include_web = extra->second.include_web;
+    citing.reference_note = extra->second.reference_note;
+  }
+  citing.include_comment = row.include_comment;
+  citing.full_reference = row.footnote;
+  citing.short_reference = row.abbreviated;
+  if (row.template_values)
+    citing.template_values = core::parse_field_values(*row.template_values);
+  else
+    citing.template_values.clear();
+  base.source_xref = "S" + std::to_string(row.source);
+  base.page = row.page;
+  base.note = record_note_text(tables, "citation", row.id);
+  if (has_text(row.comment)) base.data_text = row.comment;
+  if (auto media = tables.media.find(key_of("citation", row.id)); media != tables.media.end())
+    base.media = media->second;
+  return base;
+}
+
+// The citations: the records of those no link uses (or only links whose
+// kind does not read), once for each such link; the others are kept as
+// rows, listed under their owners, and become a record (with the link's
+// certainty as quality) when their owner's is built.
 [[nodiscard]] std::expected<std::vector<gedcom::GCitationRecord>, std::string> read_citations(store::TreeDocument& doc,
                                                                                               Tables& tables) {
-  std::unordered_map<std::int64_t, core::CitationExtra> extras_of;
   auto extras =
       each_row(doc, "SELECT name, value FROM setting WHERE name >= 'citation-extra:' AND name < 'citation-extra;'",
                [&](const Row& row) {
@@ -333,7 +400,7 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
                      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
                    return;
                  if (auto extra = core::parse_citation_extra_json(*value))
-                   extras_of[std::stoll(std::string(digits))] = *extra;
+                   tables.citation_extras[std::stoll(std::string(digits))] = *extra;
                });
   if (!extras) return std::unexpected(extras.error());
 
@@ -360,53 +427,36 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
       "SELECT id, master_source_id, page_number, comment, footnote, abbreviated, include_comment, template_values "
       "FROM citation ORDER BY id",
       [&](const Row& row) {
-        std::int64_t id = int_at(row, 0);
-        gedcom::GCitationRecord base;
-        gedcom::ExchangeExtras& x = base.extras;
-        take_record_extras(tables, "citation", id, x);
-        gedcom::CitingDetails& citing = x.citing.edit();
-        citing.citation_guidance.reset();
-        citing.web_address.reset();
-        citing.include_web = false;
-        citing.reference_note.reset();
-        if (auto extra = extras_of.find(id); extra != extras_of.end()) {
-          if (extra->second.guidance)
-            citing.citation_guidance = core::serialize_citation_guidance(*extra->second.guidance);
-          citing.web_address = extra->second.web_address;
-          citing.include_web = extra->second.include_web;
-          citing.reference_note = extra->second.reference_note;
-        }
-        citing.include_comment = int_at(row, 6) != 0;
-        citing.full_reference = opt_text(row, 4);
-        citing.short_reference = opt_text(row, 5);
+        CitationRow citation;
+        citation.id = int_at(row, 0);
+        citation.source = int_at(row, 1);
+        citation.page = opt_text(row, 2);
+        citation.comment = opt_text(row, 3);
+        citation.footnote = opt_text(row, 4);
+        citation.abbreviated = opt_text(row, 5);
+        citation.include_comment = int_at(row, 6) != 0;
         // Most citations hold no template values: "{}" is passed over.
         if (std::string_view values = text_view(row, 7).value_or("{}"); values != "{}")
-          citing.template_values = core::parse_field_values(values);
-        else
-          citing.template_values.clear();
-        base.source_xref = "S" + std::to_string(int_at(row, 1));
-        base.page = opt_text(row, 2);
-        base.note = record_note_text(tables, "citation", id);
-        if (auto comment = opt_text(row, 3); has_text(comment)) base.data_text = std::move(comment);
-        if (auto media = tables.media.find(key_of("citation", id)); media != tables.media.end())
-          base.media = media->second;
-        auto found = links_of.find(id);
+          citation.template_values.emplace(values);
+        if (auto kept = tables.kept.find(key_of("citation", citation.id)); kept != tables.kept.end()) {
+          citation.kept = std::make_unique<gedcom::ExchangeExtras>(std::move(kept->second));
+          tables.kept.erase(kept);
+        }
+        auto found = links_of.find(citation.id);
         if (found == links_of.end()) {
-          loose.push_back(std::move(base));
+          loose.push_back(citation_record(tables, citation));
           return;
         }
-        // One record per link; the last link takes the base itself.
-        const std::vector<CitationLink>& citation_links = found->second;
-        for (std::size_t k = 0; k < citation_links.size(); ++k) {
-          gedcom::GCitationRecord linked = k + 1 < citation_links.size() ? base : std::move(base);
-          const CitationLink& link = citation_links[k];
+        bool listed = false;
+        for (const CitationLink& link : found->second) {
           if (!link.owner) {
-            loose.push_back(std::move(linked));
+            loose.push_back(citation_record(tables, citation));
             continue;
           }
-          if (link.certainty > 0) linked.quality = static_cast<unsigned>(std::min<std::int64_t>(link.certainty, 3));
-          tables.citations[*link.owner].push_back(std::move(linked));
+          tables.citations[*link.owner].push_back({tables.citation_rows.size(), link.certainty});
+          listed = true;
         }
+        if (listed) tables.citation_rows.push_back(std::move(citation));
       });
   if (!rows) return std::unexpected(rows.error());
   return loose;
@@ -415,8 +465,15 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 template <class Record>
 void take_media_and_citations(Record& record, Tables& tables, const OwnerKey& key) {
   if (auto media = tables.media.find(key); media != tables.media.end()) record.media = std::move(media->second);
-  if (auto citations = tables.citations.find(key); citations != tables.citations.end())
-    record.citations = std::move(citations->second);
+  auto citations = tables.citations.find(key);
+  if (citations == tables.citations.end()) return;
+  record.citations.reserve(citations->second.size());
+  for (const CitationRef& ref : citations->second) {
+    gedcom::GCitationRecord& citation =
+        record.citations.emplace_back(citation_record(tables, tables.citation_rows[ref.row]));
+    if (ref.certainty > 0) citation.quality = static_cast<unsigned>(std::min<std::int64_t>(ref.certainty, 3));
+  }
+  tables.citations.erase(citations);
 }
 
 // What a fact's type says about how its facts are written.
@@ -455,106 +512,132 @@ class FactDates {
   core::TextMap<std::string> known_;
 };
 
-// One fact as read, before it is placed among its owner's facts.
+// One fact as read, before it is placed among its owner's facts: only its
+// columns, as its record is built when its owner's is.
 struct FactRow {
   std::int64_t id = 0;
   OwnerKey owner;
+  std::string tag;                       // the tag column's text
+  const FactTypeRow* custom = nullptr;   // the fact type, when it is a custom one
+  std::optional<std::string> date_text;  // as typed
+  std::optional<std::string> place;
+  std::optional<std::string> value;
+};
+
+// What places a fact among its owner's facts, held only while they are
+// sorted.
+struct FactOrder {
   std::string other_kind;  // the owner kind's text when no code names it
   bool undated = false;
   std::string date_sort;
-  LivingFact evidence;  // only for the living test
-  gedcom::GEvent event;
 };
 
 // The order of the fact lists: by owner, dated by date, then undated, each
 // by id.
-bool listed_before(const FactRow& a, const FactRow& b) {
-  return std::tie(a.owner.kind, a.owner.id, a.other_kind, a.undated, a.date_sort, a.id) <
-         std::tie(b.owner.kind, b.owner.id, b.other_kind, b.undated, b.date_sort, b.id);
+bool listed_before(const FactRow& a, const FactOrder& a_order, const FactRow& b, const FactOrder& b_order) {
+  return std::tie(a.owner.kind, a.owner.id, a_order.other_kind, a_order.undated, a_order.date_sort, a.id) <
+         std::tie(b.owner.kind, b.owner.id, b_order.other_kind, b_order.undated, b_order.date_sort, b.id);
 }
 
 // The facts of persons and couples by owner, in the order the fact lists
-// show them. The table is read in its own order and sorted here, and fact
-// types are joined from memory: both cost far less than the database's
-// sorter and index look-ups. Private facts are left out under
-// exclude_private and then count for nothing, not even the living test.
-[[nodiscard]] std::expected<void, std::string> read_facts(store::TreeDocument& doc, Tables& tables,
-                                                          bool exclude_private, bool living_test,
-                                                          LivingEvidence& evidence,
-                                                          std::vector<LeftOutDetail>& left_out) {
+// show them, each owner's taken once when its record is built.
+struct FactTable {
+  core::TextMap<FactTypeRow> types;
+  FactDates dates;
+  std::deque<FactRow> rows;                   // a deque: the rows never move while the table is read
+  ByOwner<std::vector<std::size_t>> rows_of;  // each owner's rows, in list order
+};
+
+// Reads the fact table. The table is read in its own order and each
+// owner's rows sorted here, and fact types are joined from memory: both
+// cost far less than the database's sorter and index look-ups. Private
+// facts are left out under exclude_private and then count for nothing,
+// not even the living test.
+[[nodiscard]] std::expected<void, std::string> read_facts(store::TreeDocument& doc, bool exclude_private,
+                                                          FactTable& facts) {
   auto types = read_fact_types(doc);
   if (!types) return std::unexpected(types.error());
-  FactDates dates;
-  // A deque: the rows never move while the table is read.
-  std::deque<FactRow> facts;
-  auto read =
-      each_row(doc,
-               "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
-               "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
-               [&](const Row& row) {
-                 if (exclude_private && int_at(row, 7) != 0) return;
-                 FactRow& fact = facts.emplace_back();
-                 fact.id = int_at(row, 0);
-                 std::string_view kind = text_view(row, 1).value_or("");
-                 fact.owner = key_of(kind, int_at(row, 2));
-                 if (fact.owner.kind == key_of("", 0).kind) fact.other_kind = kind;
-                 auto date_sort = store::sort_text_value(row, 8);
-                 fact.undated = !date_sort;
-                 if (date_sort) fact.date_sort = *date_sort;
-                 gedcom::GEvent& event = fact.event;
-                 std::string_view tag = text_view(row, 3).value_or("");
-                 auto date_text = text_view(row, 4);
-                 if (living_test && fact.owner.kind == key_of("person", 0).kind)
-                   fact.evidence = {std::string(tag),
-                                    date_text ? std::optional<std::string>(std::in_place, *date_text) : std::nullopt};
-                 auto type = types->end();
-                 if (auto raw_tag = store::sort_text_value(row, 3)) type = types->find(*raw_tag);
-                 if (type != types->end() && type->second.custom) {
-                   event.tag = type->second.event_class ? "EVEN" : "FACT";
-                   event.event_type = type->second.name;
-                 } else {
-                   event.tag = tag;
-                 }
-                 if (date_text) event.date = dates.of(*date_text);
-                 event.place = opt_text(row, 5);
-                 event.value = opt_text(row, 6);
-               });
+  facts.types = std::move(*types);
+  std::deque<FactOrder> order;  // by row
+  auto read = each_row(doc,
+                       "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
+                       "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
+                       [&](const Row& row) {
+                         if (exclude_private && int_at(row, 7) != 0) return;
+                         FactRow& fact = facts.rows.emplace_back();
+                         fact.id = int_at(row, 0);
+                         std::string_view kind = text_view(row, 1).value_or("");
+                         fact.owner = key_of(kind, int_at(row, 2));
+                         FactOrder& place = order.emplace_back();
+                         if (fact.owner.kind == key_of("", 0).kind) place.other_kind = kind;
+                         auto date_sort = store::sort_text_value(row, 8);
+                         place.undated = !date_sort;
+                         if (date_sort) place.date_sort = *date_sort;
+                         fact.tag = text_view(row, 3).value_or("");
+                         if (auto raw_tag = store::sort_text_value(row, 3))
+                           if (auto type = facts.types.find(*raw_tag); type != facts.types.end() && type->second.custom)
+                             fact.custom = &type->second;
+                         fact.date_text = opt_text(row, 4);
+                         fact.place = opt_text(row, 5);
+                         fact.value = opt_text(row, 6);
+                       });
   if (!read) return read;
-
   // The rows stay where they are: each owner's rows are gathered in table
   // order, and only those few are sorted.
-  ByOwner<std::vector<std::size_t>> rows_of;
-  for (std::size_t k = 0; k < facts.size(); ++k) rows_of[facts[k].owner].push_back(k);
-  for (auto& [owner_key, rows] : rows_of) {
-    std::sort(rows.begin(), rows.end(),
-              [&](std::size_t a, std::size_t b) { return listed_before(facts[a], facts[b]); });
-    const bool is_person = owner_key.kind == key_of("person", 0).kind;
-    const std::string owner = is_person ? person_xref(owner_key.id) : family_xref(owner_key.id);
-    std::vector<gedcom::GEvent>& owner_facts = tables.facts[owner_key];
-    owner_facts.reserve(rows.size());
-    for (std::size_t row : rows) {
-      FactRow& fact = facts[row];
-      if (living_test && is_person) evidence[owner].push_back(std::move(fact.evidence));
-      gedcom::GEvent& event = fact.event;
-      const OwnerKey key = key_of("fact", fact.id);
-      const NoteRow* note = nullptr;
-      if (auto notes = tables.notes.find(key); notes != tables.notes.end())
-        for (const NoteRow& candidate : notes->second)
-          if (!(exclude_private && candidate.is_private)) {
-            note = &candidate;
-            break;
-          }
-      take_record_extras(tables, "fact", fact.id, event.extras);
-      register_exported_identities(event.extras, "NOTE",
-                                   note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{}, owner,
-                                   left_out);
-      event.extras.note_private = note && note->is_private;
-      if (note) event.note = note->text;
-      take_media_and_citations(event, tables, key);
-      owner_facts.push_back(std::move(event));
-    }
-  }
+  for (std::size_t k = 0; k < facts.rows.size(); ++k) facts.rows_of[facts.rows[k].owner].push_back(k);
+  for (auto& [owner, rows] : facts.rows_of)
+    std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+      return listed_before(facts.rows[a], order[a], facts.rows[b], order[b]);
+    });
   return {};
+}
+
+// The facts of one owner as records, with their notes (the first one the
+// options let through), kept details, media and citations; the owner's
+// rows are taken. `evidence` gets the living test's view of each, when
+// given.
+std::vector<gedcom::GEvent> take_facts(Tables& tables, FactTable& facts, const OwnerKey& owner_key,
+                                       bool exclude_private, std::vector<LivingFact>* evidence,
+                                       std::vector<LeftOutDetail>& left_out) {
+  std::vector<gedcom::GEvent> events;
+  auto found = facts.rows_of.find(owner_key);
+  if (found == facts.rows_of.end()) return events;
+  const std::vector<std::size_t> rows = std::move(found->second);
+  facts.rows_of.erase(found);
+  const bool is_person = owner_key.kind == key_of("person", 0).kind;
+  const std::string owner = is_person ? person_xref(owner_key.id) : family_xref(owner_key.id);
+  events.reserve(rows.size());
+  for (std::size_t row : rows) {
+    FactRow& fact = facts.rows[row];
+    if (evidence) evidence->push_back({fact.tag, fact.date_text});
+    gedcom::GEvent& event = events.emplace_back();
+    if (fact.custom) {
+      event.tag = fact.custom->event_class ? "EVEN" : "FACT";
+      event.event_type = fact.custom->name;
+    } else {
+      event.tag = std::move(fact.tag);
+    }
+    if (fact.date_text) event.date = facts.dates.of(*fact.date_text);
+    event.place = std::move(fact.place);
+    event.value = std::move(fact.value);
+    const OwnerKey key = key_of("fact", fact.id);
+    const NoteRow* note = nullptr;
+    if (auto notes = tables.notes.find(key); notes != tables.notes.end())
+      for (const NoteRow& candidate : notes->second)
+        if (!(exclude_private && candidate.is_private)) {
+          note = &candidate;
+          break;
+        }
+    take_record_extras(tables, "fact", fact.id, event.extras);
+    register_exported_identities(event.extras, "NOTE",
+                                 note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{}, owner,
+                                 left_out);
+    event.extras.note_private = note && note->is_private;
+    if (note) event.note = note->text;
+    take_media_and_citations(event, tables, key);
+    fact = FactRow{};
+  }
+  return events;
 }
 
 // The notes of a person or couple, without the private ones under
@@ -784,16 +867,24 @@ void add_children(gedcom::GFamily& family, const CoupleRow& couple, const std::v
   }
 }
 
-// The family records, in couple order. Built before the persons: the
+// A family the file writes: its couple, the partners it names and its
+// children.
+struct PlannedFamily {
+  const CoupleRow* couple = nullptr;
+  std::optional<std::int64_t> husband;
+  std::optional<std::int64_t> wife;
+  std::vector<const ChildRow*> children;
+};
+
+// The families written, in couple order. Settled before the persons: the
 // persons' partner links come partly from them. A couple with no visible
 // partner and no child written is left out.
-ExportedFamilies build_families(Tables& tables, const std::vector<CoupleRow>& couples, const ChildLinks& links,
-                                const PersonRows& persons, bool exclude_private, BuiltRecords& built) {
-  gedcom::GedcomDocument& document = built.document;
-  ExportedFamilies families;
+std::vector<PlannedFamily> plan_families(const std::vector<CoupleRow>& couples, const ChildLinks& links,
+                                         const PersonRows& persons, bool exclude_private, ExportedFamilies& families) {
+  std::vector<PlannedFamily> planned;
   families.ids.reserve(couples.size());
   families.couple_of.reserve(couples.size());
-  document.families.reserve(couples.size());
+  planned.reserve(couples.size());
   std::vector<const ChildRow*> children;
   for (const CoupleRow& couple : couples) {
     families.couple_of[couple.id] = &couple;
@@ -807,22 +898,16 @@ ExportedFamilies build_families(Tables& tables, const std::vector<CoupleRow>& co
     bool husband_in = persons.visible(husband);
     bool wife_in = persons.visible(wife);
     if (!persons.visible(couple.first) && !persons.visible(couple.second) && children.empty()) continue;
-    gedcom::GFamily& family = document.families.emplace_back();
-    family.xref = family_xref(couple.id);
-    const OwnerKey key = key_of("relationship", couple.id);
-    if (auto facts = tables.facts.find(key); facts != tables.facts.end()) family.events = std::move(facts->second);
-    add_status_event(family, couple.status);
-    take_record_extras(tables, "relationship", couple.id, family.extras);
-    take_notes(family, tables, key, exclude_private, built.left_out);
-    if (husband_in) family.husband = person_xref(*husband);
-    if (wife_in) family.wife = person_xref(*wife);
-    add_children(family, couple, children, husband_in, wife_in);
-    take_media_and_citations(family, tables, key);
+    PlannedFamily& family = planned.emplace_back();
+    family.couple = &couple;
+    if (husband_in) family.husband = husband;
+    if (wife_in) family.wife = wife;
+    family.children = children;
     families.ids.insert(couple.id);
     if (husband_in) families.of_partner[*husband].push_back(couple.id);
     if (wife_in) families.of_partner[*wife].push_back(couple.id);
   }
-  return families;
+  return planned;
 }
 
 // A person's couples with a partner as (the person's spouse place, couple).
@@ -841,21 +926,33 @@ SpouseEntries spouse_entries_of(const std::vector<CoupleRow>& couples, const Per
   return entries;
 }
 
-// What the person records are built from besides the tables, and the
-// lists each person reuses so that no person allocates its own.
-struct PersonSources {
-  const PersonRows& persons;
-  const ChildLinks& links;
-  const ExportedFamilies& families;
-  SpouseEntries& spouse_entries;  // each person's list is sorted in place
-  std::unordered_map<std::int64_t, PersonNames>& names_of;
+}  // namespace
+
+// What the person and family records are built from, read once for all of
+// them, and the lists each person reuses so that no person allocates its
+// own.
+struct PeopleRecords::State {
+  Tables tables;
+  FactTable facts;
+  bool exclude_private = false;
+  PersonRows persons;
+  std::vector<CoupleRow> couples;
+  ChildLinks links;
+  ExportedFamilies families;
+  std::vector<PlannedFamily> planned;
+  SpouseEntries spouse_entries;  // each person's list is sorted in place
+  std::unordered_map<std::int64_t, PersonNames> names_of;
   std::vector<std::int64_t> child_of;   // the families of the record's FAMC, in its order
   std::vector<std::int64_t> spouse_of;  // the families of the record's FAMS, in its order
 };
 
+namespace {
+
+using PeopleState = PeopleRecords::State;
+
 // The person's FAMC links: one per written family with a parent in it,
 // and "birth" from either partner's link wins.
-void add_child_of(gedcom::GIndividual& record, std::int64_t person, PersonSources& from) {
+void add_child_of(gedcom::GIndividual& record, std::int64_t person, PeopleState& from) {
   std::vector<std::int64_t>& child_of = from.child_of;
   child_of.clear();
   for (const ChildRow& link : links_in(from.links.parents_of, person)) {
@@ -878,7 +975,7 @@ void add_child_of(gedcom::GIndividual& record, std::int64_t person, PersonSource
 // The person's FAMS links: its written couples by its own spouse order,
 // then the families naming it as a partner that the order does not hold.
 // The order is written only when it orders two or more.
-void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PersonSources& from) {
+void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PeopleState& from) {
   std::vector<std::int64_t>& spouse_of = from.spouse_of;
   spouse_of.clear();
   if (auto entries = from.spouse_entries.find(person); entries != from.spouse_entries.end()) {
@@ -900,10 +997,14 @@ void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PersonSourc
 }
 
 // The person's names in listed order; their ids become the record's NAME
-// identities, so kept name details of removed names are left out.
-void take_names(gedcom::GIndividual& record, std::int64_t person, PersonSources& from,
+// identities, so kept name details of removed names are left out. The
+// person's rows go with them.
+void take_names(gedcom::GIndividual& record, std::int64_t person, PeopleState& from,
                 std::vector<LeftOutDetail>& left_out) {
-  if (auto names = from.names_of.find(person); names != from.names_of.end()) record.names = listed_names(names->second);
+  if (auto names = from.names_of.find(person); names != from.names_of.end()) {
+    record.names = listed_names(names->second);
+    from.names_of.erase(names);
+  }
   std::vector<std::int64_t> name_ids;
   name_ids.reserve(record.names.size());
   for (const auto& name : record.names)
@@ -911,41 +1012,93 @@ void take_names(gedcom::GIndividual& record, std::int64_t person, PersonSources&
   register_exported_identities(record.extras, "NAME", std::move(name_ids), record.xref, left_out);
 }
 
+}  // namespace
+
+PeopleRecords::PeopleRecords() : state_(std::make_unique<State>()) {}
+PeopleRecords::~PeopleRecords() = default;
+PeopleRecords::PeopleRecords(PeopleRecords&&) noexcept = default;
+PeopleRecords& PeopleRecords::operator=(PeopleRecords&&) noexcept = default;
+
+std::size_t PeopleRecords::person_count() const { return state_->persons.exported.size(); }
+
+std::int64_t PeopleRecords::person_id(std::size_t k) const { return state_->persons.exported[k].id; }
+
+std::size_t PeopleRecords::family_count() const { return state_->planned.size(); }
+
+FamilyMembers PeopleRecords::family_members(std::size_t k) const {
+  const PlannedFamily& planned = state_->planned[k];
+  FamilyMembers members{planned.couple->id, planned.husband, planned.wife, {}};
+  members.children.reserve(planned.children.size());
+  for (const ChildRow* child : planned.children) members.children.push_back(child->child);
+  return members;
+}
+
 // One INDI record from the person's rows. The kept details come before the
 // names and notes, whose identities prune them.
-void build_individual(gedcom::GIndividual& record, const PersonRow& person, Tables& tables, PersonSources& from,
-                      bool exclude_private, std::vector<LeftOutDetail>& left_out) {
+gedcom::GIndividual PeopleRecords::build_individual(std::size_t k, std::vector<LivingFact>* evidence,
+                                                    std::vector<LeftOutDetail>& left_out) {
+  State& from = *state_;
+  const PersonRow& person = from.persons.exported[k];
+  gedcom::GIndividual record;
   record.xref = person_xref(person.id);
   const OwnerKey key = key_of("person", person.id);
   add_child_of(record, person.id, from);
   add_spouse_of(record, person.id, from);
-  if (auto facts = tables.facts.find(key); facts != tables.facts.end()) record.events = std::move(facts->second);
-  take_record_extras(tables, "person", person.id, record.extras);
+  record.events = take_facts(from.tables, from.facts, key, from.exclude_private, evidence, left_out);
+  take_record_extras(from.tables, "person", person.id, record.extras);
   take_names(record, person.id, from, left_out);
-  take_notes(record, tables, key, exclude_private, left_out);
+  take_notes(record, from.tables, key, from.exclude_private, left_out);
   record.sex = person.sex;
-  take_media_and_citations(record, tables, key);
+  take_media_and_citations(record, from.tables, key);
+  return record;
 }
 
-// The family and person records, each table read once for all of them.
-[[nodiscard]] std::expected<void, std::string> build_people(store::TreeDocument& doc, Tables& tables,
-                                                            bool exclude_private, BuiltRecords& built) {
-  auto persons = read_persons(doc, exclude_private);
+gedcom::GFamily PeopleRecords::build_family(std::size_t k, std::vector<LeftOutDetail>& left_out) {
+  State& from = *state_;
+  const PlannedFamily& planned = from.planned[k];
+  const CoupleRow& couple = *planned.couple;
+  gedcom::GFamily family;
+  family.xref = family_xref(couple.id);
+  const OwnerKey key = key_of("relationship", couple.id);
+  family.events = take_facts(from.tables, from.facts, key, from.exclude_private, nullptr, left_out);
+  add_status_event(family, couple.status);
+  take_record_extras(from.tables, "relationship", couple.id, family.extras);
+  take_notes(family, from.tables, key, from.exclude_private, left_out);
+  if (planned.husband) family.husband = person_xref(*planned.husband);
+  if (planned.wife) family.wife = person_xref(*planned.wife);
+  add_children(family, couple, planned.children, planned.husband.has_value(), planned.wife.has_value());
+  take_media_and_citations(family, from.tables, key);
+  return family;
+}
+
+void PeopleRecords::take_remaining_facts(std::vector<LeftOutDetail>& left_out) {
+  State& from = *state_;
+  std::vector<OwnerKey> owners;
+  owners.reserve(from.facts.rows_of.size());
+  for (const auto& [owner, rows] : from.facts.rows_of) owners.push_back(owner);
+  for (const OwnerKey& owner : owners)
+    (void)take_facts(from.tables, from.facts, owner, from.exclude_private, nullptr, left_out);
+}
+
+namespace {
+
+// The persons, couples, child links and names, read once for all the
+// person and family records.
+[[nodiscard]] std::expected<void, std::string> read_people(store::TreeDocument& doc, PeopleState& people) {
+  auto persons = read_persons(doc, people.exclude_private);
   if (!persons) return std::unexpected(persons.error());
+  people.persons = std::move(*persons);
   auto couples = read_couples(doc);
   if (!couples) return std::unexpected(couples.error());
-  auto links = read_child_links(doc, exclude_private);
+  people.couples = std::move(*couples);
+  auto links = read_child_links(doc, people.exclude_private);
   if (!links) return std::unexpected(links.error());
-  const ExportedFamilies families = build_families(tables, *couples, *links, *persons, exclude_private, built);
-  SpouseEntries spouse_entries = spouse_entries_of(*couples, *persons);
-  auto names_of = read_names(doc, persons->exported.size());
+  people.links = std::move(*links);
+  people.planned = plan_families(people.couples, people.links, people.persons, people.exclude_private, people.families);
+  people.spouse_entries = spouse_entries_of(people.couples, people.persons);
+  auto names_of = read_names(doc, people.persons.exported.size());
   if (!names_of) return std::unexpected(names_of.error());
-
-  PersonSources from{*persons, *links, families, spouse_entries, *names_of, {}, {}};
-  std::vector<gedcom::GIndividual>& individuals = built.document.individuals;
-  individuals.reserve(persons->exported.size());
-  for (const PersonRow& person : persons->exported)
-    build_individual(individuals.emplace_back(), person, tables, from, exclude_private, built.left_out);
+  people.names_of = std::move(*names_of);
   return {};
 }
 
@@ -1052,14 +1205,15 @@ void register_exported_identities(gedcom::ExchangeExtras& extras, const std::str
 }
 
 [[nodiscard]] std::expected<BuiltRecords, std::string> write_export_records(store::TreeDocument& doc,
-                                                                            bool exclude_private, bool privacy_active,
-                                                                            bool living_test) {
+                                                                            bool exclude_private, bool privacy_active) {
   BuiltRecords built;
   gedcom::GedcomDocument& document = built.document;
-  Tables tables;
+  PeopleRecords::State& people = *built.people.state_;
+  people.exclude_private = exclude_private;
+  Tables& tables = people.tables;
   if (auto read = read_kept_details(doc, tables); !read) return std::unexpected(read.error());
   if (auto read = read_links_and_notes(doc, tables); !read) return std::unexpected(read.error());
-  auto unlinked = read_media(doc, tables, privacy_active);
+  auto unlinked = read_media(doc, tables, privacy_active, built.linked_media);
   if (!unlinked) return std::unexpected(unlinked.error());
   auto loose = read_citations(doc, tables);
   if (!loose) return std::unexpected(loose.error());
@@ -1076,9 +1230,8 @@ void register_exported_identities(gedcom::ExchangeExtras& extras, const std::str
     return std::unexpected(read.error());
   if (auto read = build_sources(doc, tables, document); !read) return std::unexpected(read.error());
   document.media = std::move(*unlinked);
-  if (auto read = read_facts(doc, tables, exclude_private, living_test, built.evidence, built.left_out); !read)
-    return std::unexpected(read.error());
-  if (auto read = build_people(doc, tables, exclude_private, built); !read) return std::unexpected(read.error());
+  if (auto read = read_facts(doc, exclude_private, people.facts); !read) return std::unexpected(read.error());
+  if (auto read = read_people(doc, people); !read) return std::unexpected(read.error());
   return built;
 }
 

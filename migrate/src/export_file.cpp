@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "qvl/gedcom/writer.hpp"
+#include "export_records.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -101,30 +102,8 @@ std::string folder_text(const std::string& path) {
   return folder;
 }
 
-// Every list of media objects of the document.
-template <class Each>
-void each_media_list(gedcom::GedcomDocument& document, Each&& each) {
-  auto citations = [&](std::vector<gedcom::GCitationRecord>& list) {
-    for (auto& citation : list) each(citation.media);
-  };
-  auto record = [&](auto& r) {
-    each(r.media);
-    citations(r.citations);
-    for (auto& event : r.events) {
-      each(event.media);
-      citations(event.citations);
-    }
-  };
-  each(document.media);
-  citations(document.citations);
-  for (auto& source : document.sources) each(source.media);
-  for (auto& person : document.individuals) record(person);
-  for (auto& family : document.families) record(family);
-}
-
-// The references of the document made to fit a file written at `path`.
-[[nodiscard]] std::expected<void, std::string> relocate_for(store::TreeDocument& doc, gedcom::GedcomDocument& document,
-                                                            const std::string& path) {
+// The fitting of media references to a file written at `path`.
+[[nodiscard]] std::expected<MediaFit, std::string> relocation_for(store::TreeDocument& doc, const std::string& path) {
   auto tree = tree_folder(doc);
   if (!tree) return std::unexpected(tree.error());
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -134,10 +113,9 @@ void each_media_list(gedcom::GedcomDocument& document, Each&& each) {
   if (error) return std::unexpected(system_text(error.value()));
   std::filesystem::path absolute = std::filesystem::absolute(folder, error);
   if (error) return std::unexpected(system_text(error.value()));
-  each_media_list(document, [&](std::vector<gedcom::GMediaObject>& media) {
-    relocate_media_paths(*tree, canonical, absolute, media);
-  });
-  return {};
+  return [tree = *tree, canonical, absolute](std::vector<gedcom::GMediaObject>& media) {
+    relocate_media_paths(tree, canonical, absolute, media);
+  };
 }
 
 }  // namespace
@@ -156,43 +134,25 @@ std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput
   return warnings;
 }
 
-namespace {
-
-// The document written as text with the tree's submitter in the header.
-ExportPreview render_export(store::TreeDocument& doc, gedcom::GedcomDocument document, const ExportOptions& options) {
-  ExportPreview preview;
-  preview.summary.individuals = document.individuals.size();
-  preview.summary.families = document.families.size();
-  preview.summary.sources = document.sources.size();
-  preview.summary.warnings = document.warnings;
-  gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
-  gedcom::GedcomWriteOutput output = gedcom::write_gedcom(std::move(document), header);
-  preview.writer_warnings = undeclared_tags_warning(output);
-  preview.text = std::move(output.text);
-  return preview;
-}
-
-}  // namespace
-
 std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc,
                                                                 const ExportOptions& options) {
-  auto document = collect_export_records(doc, options);
-  if (!document) return std::unexpected(document.error());
-  return render_export(doc, std::move(*document), options);
+  const gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
+  return write_export_text(doc, options, header, [](std::vector<gedcom::GMediaObject>&) {});
 }
 
 std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
                                                              const ExportOptions& options) {
   if (auto free = check_export_destination(doc, path); !free) return std::unexpected(free.error());
-  auto document = collect_export_records(doc, options);
-  if (!document) return std::unexpected(document.error());
-  if (auto moved = relocate_for(doc, *document, path); !moved) return std::unexpected(moved.error());
-  ExportPreview rendered = render_export(doc, std::move(*document), options);
-  if (auto written = write_export_file(path, rendered.text); !written) return std::unexpected(written.error());
-  rendered.summary.path = path;
-  rendered.summary.warnings.insert(rendered.summary.warnings.end(), rendered.writer_warnings.begin(),
-                                   rendered.writer_warnings.end());
-  return std::move(rendered.summary);
+  auto fit = relocation_for(doc, path);
+  if (!fit) return std::unexpected(fit.error());
+  const gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
+  auto rendered = write_export_text(doc, options, header, *fit);
+  if (!rendered) return std::unexpected(rendered.error());
+  if (auto written = write_export_file(path, rendered->text); !written) return std::unexpected(written.error());
+  rendered->summary.path = path;
+  rendered->summary.warnings.insert(rendered->summary.warnings.end(), rendered->writer_warnings.begin(),
+                                    rendered->writer_warnings.end());
+  return std::move(rendered->summary);
 }
 
 }  // namespace qvl::migrate

@@ -495,7 +495,7 @@ TEST(GedcomExport, PointersAndCitationMediaOfAnotherProgramSurvive) {
                                "2 FORM jpg",
                                "2 TITL Portrait",
                                "0 @M2@ OBJE",
-                               "1 FILE scan.jpg",
+                               "1 FILE /media/scan.jpg",
                                "2 FORM jpg",
                                "0 TRLR"};
   std::string file;
@@ -537,6 +537,94 @@ TEST(GedcomExport, KeptLinesPointAtTheirSharedNote) {
     EXPECT_EQ(note->tag, gedcom7 ? "SNOTE" : "NOTE");
     EXPECT_EQ(gedcom::node_value_text(*note), "Shared text");
   }
+}
+
+// Every kind of record in one small tree, written whole: the records come
+// in their fixed order (repositories, sources, stand-alone citations,
+// media records, persons, families, kept records), and media records that
+// the sources and persons share are written once, in the order they are
+// first used.
+TEST(GedcomExport, ASmallTreeIsWrittenByteForByte) {
+  const char* file =
+      "0 HEAD\n1 _KEPT header line\n"
+      "0 @R1@ REPO\n1 NAME Archive\n"
+      "0 @S1@ SOUR\n1 TITL Register\n1 REPO @R1@\n2 CALN 12\n1 OBJE @M1@\n"
+      "0 @M1@ OBJE\n1 FILE /media/scan.jpg\n2 FORM jpg\n"
+      "0 @M2@ OBJE\n1 FILE /media/face.png\n2 FORM png\n"
+      "0 @M3@ OBJE\n1 FILE /media/loose.pdf\n2 FORM pdf\n"
+      "0 @I1@ INDI\n1 NAME Anna /Smith/\n1 SEX F\n1 BIRT\n2 DATE 3 MAR 1801\n2 PLAC Upton\n2 SOUR @S1@\n3 PAGE p. 4\n"
+      "1 NOTE Born at home\n2 CONT on a Sunday\n1 OBJE @M2@\n1 OBJE @M1@\n1 _HOBBY chess\n1 FAMS @F1@\n"
+      "0 @I2@ INDI\n1 NAME Bert /Smith/\n1 SEX M\n1 FAMS @F1@\n"
+      "0 @I3@ INDI\n1 NAME Cara /Smith/\n1 FAMC @F1@\n"
+      "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 CHIL @I3@\n1 MARR\n2 DATE 1825\n"
+      "0 @L1@ _LOC\n1 NAME Upton\n"
+      "0 TRLR\n";
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc, file).has_value());
+  EXPECT_EQ(preview_text(doc, ExportOptions{}), R"(0 HEAD
+1 SOUR QUORVEL
+2 NAME Quorvel
+2 VERS 0.5.0
+1 GEDC
+2 VERS 7.0
+1 SUBM @U1@
+1 _KEPT header line
+0 @U1@ SUBM
+1 NAME Quorvel
+0 @R1@ REPO
+1 NAME Archive
+0 @S1@ SOUR
+1 TITL Register
+1 REPO @R1@
+2 CALN 12
+1 OBJE @M1@
+0 @M3@ OBJE
+1 FILE /media/loose.pdf
+2 FORM application/pdf
+0 @M1@ OBJE
+1 FILE /media/scan.jpg
+2 FORM image/jpeg
+0 @M2@ OBJE
+1 FILE /media/face.png
+2 FORM image/png
+0 @I1@ INDI
+1 NAME Anna /Smith/
+2 GIVN Anna
+2 SURN Smith
+1 SEX F
+1 OBJE @M2@
+1 OBJE @M1@
+1 BIRT
+2 DATE 3 MAR 1801
+2 PLAC Upton
+2 SOUR @S1@
+3 PAGE p. 4
+1 _HOBBY chess
+1 NOTE Born at home
+2 CONT on a Sunday
+1 FAMS @F1@
+0 @I2@ INDI
+1 NAME Bert /Smith/
+2 GIVN Bert
+2 SURN Smith
+1 SEX M
+1 FAMS @F1@
+0 @I3@ INDI
+1 NAME Cara /Smith/
+2 GIVN Cara
+2 SURN Smith
+1 FAMC @F1@
+2 PEDI BIRTH
+0 @F1@ FAM
+1 HUSB @I2@
+1 WIFE @I1@
+1 CHIL @I3@
+1 MARR
+2 DATE 1825
+0 @LX1@ _LOC
+1 NAME Upton
+0 TRLR
+)");
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 // 5.5.1 file. Pass 1 writes the header, the submitter and every record; pass
 // 2 takes those lines as written, links inline notes to shared notes of the
 // same text, drops pointers to records that are not in the file, declares
-// the extension tags (7.0) and writes the result.
+// the extension tags (7.0) and writes the result. A large file's persons and
+// families can be handed over one at a time: each is written as text at
+// once, so the whole tree is never held as records.
 #pragma once
 
 #include "qvl/gedcom/document.hpp"
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvl::gedcom {
@@ -33,6 +39,46 @@ struct GedcomWriteOutput {
   std::string text;                          //!< UTF-8, LF line ends, "0 HEAD" first, "0 TRLR" last
   std::vector<std::string> undeclared_tags;  //!< 7.0: extension tags without a declaration, in byte order
   std::vector<std::string> warnings;         //!< 7.0: messages about kept schema lines
+};
+
+//! Whether one of the persons or families a streamed write is handed, or a
+//! media object they link, has this identifier (bare, as records hold it).
+using StreamedXrefs = std::function<bool(std::string_view)>;
+
+//! Writes a GEDCOM file whose persons and families are handed over one at a
+//! time, all persons before all families, and whose other records are held
+//! as a document. Each person or family is written as text as soon as it is
+//! handed over. Its identifier must be set, and each complete media object
+//! it links must carry its own identifier: the shared OBJE records are
+//! settled only when the file is finished.
+class GedcomStreamWriter {
+ public:
+  //! Starts a file with these other records (persons and families among
+  //! them are not written); `streamed` tells which identifiers the records
+  //! still to come take; `expected_records` sizes the text.
+  GedcomStreamWriter(GedcomDocument other_records, const GedcomHeaderInfo& header, StreamedXrefs streamed,
+                     std::size_t expected_records);
+  ~GedcomStreamWriter();
+  GedcomStreamWriter(const GedcomStreamWriter&) = delete;
+  GedcomStreamWriter& operator=(const GedcomStreamWriter&) = delete;
+
+  //! The other records; until the file is finished, records may be left
+  //! out of them (none added).
+  GedcomDocument& other_records();
+
+  //! Writes one INDI record; no family may have been handed over before.
+  void write_individual(GIndividual person);
+
+  //! Writes one FAM record.
+  void write_family(GFamily family);
+
+  //! The other records, the records handed over and the trailer as a
+  //! complete file; the writer is spent.
+  GedcomWriteOutput finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 //! Writes the document as a complete GEDCOM file. Has no failure: missing

@@ -1,7 +1,7 @@
 // Exporting the open tree as a GEDCOM 7.0 or 5.5.1 file: the tree's records
-// become a document model (with the kept details the import stored, so
-// unmapped lines travel back out), the privacy and scope options cut it down,
-// and the writer turns it into text. The preview gives the same text and
+// become records of the document model one at a time (with the kept details
+// the import stored, so unmapped lines travel back out), the privacy and
+// scope options cut them down, and the writer turns each into text. The preview gives the same text and
 // counts without writing a file.
 #pragma once
 
@@ -74,14 +74,6 @@ struct LivingFact {
 //! Whether a person with these facts is presumed living: no DEAT, BURI,
 //! CREM or PROB, and no BIRT, CHR or BAPM year 100 or more years ago.
 bool presumed_living(const std::vector<LivingFact>& facts, std::int32_t current_year);
-
-//! The tree's records as a document, after the privatized tree's masking,
-//! the privacy and scope options and the note rules; the report lines are
-//! in its warnings. Fails with the store's text, the reader's text of a kept
-//! header or record list that does not read, or a private-id query's own
-//! text.
-[[nodiscard]] std::expected<gedcom::GedcomDocument, std::string> collect_export_records(store::TreeDocument& doc,
-                                                                                        const ExportOptions& options);
 
 //! The text and counts an export with these options would write.
 [[nodiscard]] std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc,
