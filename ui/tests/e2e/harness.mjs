@@ -52,6 +52,8 @@ export function addressLines(child) {
 /** The child's exit code or signal, or null when it still runs after `ms`. */
 export function exitOf(child, ms) {
   return new Promise((resolve) => {
+    // A child that has ended already sends no further "exit".
+    if (child.exitCode !== null || child.signalCode !== null) return resolve(child.exitCode ?? child.signalCode);
     const timer = setTimeout(() => resolve(null), ms);
     child.once("exit", (code, signal) => {
       clearTimeout(timer);
