@@ -83,6 +83,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.ok(index(/^1944\s+Death/) > index(/Birth of son Maurice/), "death comes after the children");
     // The birth and death share citation 2; the person's own citation is 1.
     const sources = profile.getByRole("region", { name: "Sources" });
+    await sources.locator("li").nth(1).waitFor();
     assert.equal(await sources.locator("li").count(), 2);
     await profile.getByRole("heading", { level: 1 }).getByRole("button", { name: "Source 1" }).waitFor();
     assert.equal(await life.locator("li", { hasText: "Birth" }).first().getByRole("button", { name: "Source 2" }).count(), 1);
@@ -333,6 +334,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
 
     // Manage Relationships in the classic interface: two couples divorced, then undone.
     await runMenu(page, "View", "Classic Interface");
+    await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
     const divorced = async () => (await q.call("manage_relationships_list", { group: "couple", relType: "spouse", status: "divorced" })).length;
     const divorcedBefore = await divorced();
     await runMenu(page, "Edit", "Manage Relationships…");
