@@ -27,6 +27,9 @@ async function undoAndRedo(page, label) {
   await status(page, `Undid: ${label}`);
   await page.getByRole("button", { name: /Redo \(1\)$/ }).click();
   await status(page, `Redid: ${label}`);
+  // The next edit starts once the screen has caught up with the redo, as
+  // the user sees it by a Redo with nothing left to redo.
+  await page.getByRole("button", { name: /Redo \(0\)$/ }).waitFor();
 }
 
 /** Runs one edit and waits until the tree's history holds one more step. */
