@@ -17,21 +17,20 @@ async function status(page, text) {
 
 /** Undoes the last step from the keyboard and redoes it from the status bar, checking its label both ways. */
 async function undoAndRedo(page, label) {
-  // A field that takes focus late on a busy machine keeps Ctrl+Z for its own
-  // text: the key is pressed again once nothing is focused. A second undo
-  // of the tree would show another label and fail the check below.
-  for (let attempt = 1; ; attempt++) {
-    await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
-    await page.keyboard.press("Control+z");
-    try {
-      await page.getByRole("status").filter({ hasText: `Undid: ${label}` }).first().waitFor({ timeout: 5_000 });
-      break;
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
+  // Ctrl+Z undoes the tree's last step once the shell has heard of it (its
+  // Undo button is enabled), while no dialog is open and outside text fields;
+  // on a busy machine the step's news can come after the screen shows it.
+  await page.waitForFunction(
+    () => document.querySelector(".status-history button:first-child:enabled") && !document.querySelector("dialog[open]"),
+  );
+  await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+  await page.keyboard.press("Control+z");
+  await status(page, `Undid: ${label}`);
   await page.getByRole("button", { name: /Redo \(1\)$/ }).click();
   await status(page, `Redid: ${label}`);
+  // The next edit starts once the screen has caught up with the redo, as
+  // the user sees it by a Redo with nothing left to redo.
+  await page.getByRole("button", { name: /Redo \(0\)$/ }).waitFor();
 }
 
 /** Runs one edit and waits until the tree's history holds one more step. */

@@ -52,6 +52,8 @@ export function addressLines(child) {
 /** The child's exit code or signal, or null when it still runs after `ms`. */
 export function exitOf(child, ms) {
   return new Promise((resolve) => {
+    // A child that has ended already sends no further "exit".
+    if (child.exitCode !== null || child.signalCode !== null) return resolve(child.exitCode ?? child.signalCode);
     const timer = setTimeout(() => resolve(null), ms);
     child.once("exit", (code, signal) => {
       clearTimeout(timer);
@@ -224,23 +226,14 @@ function startsWith(text) {
 
 /** Opens a top-level menu and runs an item, through a submenu when one is named. */
 export async function runMenu(page, menu, item, submenu) {
-  const bar = page.getByRole("menubar", { name: "Application menus" });
+  // The menu bar takes no click while a modal dialog is open: a dialog still
+  // closing on a busy machine would swallow the click that opens the menu.
+  await page.waitForFunction(() => document.querySelector("dialog:modal") === null);
+  await page.getByRole("menubar", { name: "Application menus" }).getByRole("button", { name: menu, exact: true }).click();
+  if (submenu) await page.getByRole("menuitem", { name: startsWith(submenu) }).hover();
   const drop = page.getByRole("menu", { name: submenu ?? menu, exact: true });
   const name = startsWith(item);
-  const target = drop.getByRole("menuitem", { name }).or(drop.getByRole("menuitemcheckbox", { name })).first();
-  // A screen still loading on a busy machine can redraw the shell and close
-  // a menu just opened: the menu is then opened again.
-  for (let attempt = 1; ; attempt++) {
-    await bar.getByRole("button", { name: menu, exact: true }).click();
-    try {
-      if (submenu) await page.getByRole("menuitem", { name: startsWith(submenu) }).hover({ timeout: 5_000 });
-      await target.click({ timeout: 5_000 });
-      return;
-    } catch (error) {
-      if (attempt === 3) throw error;
-      if (await drop.isVisible()) await page.keyboard.press("Escape");
-    }
-  }
+  await drop.getByRole("menuitem", { name }).or(drop.getByRole("menuitemcheckbox", { name })).first().click();
 }
 
 export async function statusText(page) {

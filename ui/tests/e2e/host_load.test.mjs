@@ -59,7 +59,6 @@ test("50 clients × 200 calls are all answered, and SIGTERM then ends the progra
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const child = spawn(program, [tree, "--no-browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
-  const exited = exitOf(child, 120_000);
   let stuck;
   try {
     const launch = new URL(await addressLines(child).first);
@@ -124,8 +123,10 @@ test("50 clients × 200 calls are all answered, and SIGTERM then ends the progra
         `${(percentile(latencies, 99) / percentile(floor, 99)).toFixed(2)}`,
     );
 
+    // The wait is timed from the signal: on a busy machine the calls alone
+    // can take longer than any fixed limit counted from the start.
     child.kill("SIGTERM");
-    assert.equal(await exited, 0);
+    assert.equal(await exitOf(child, 120_000), 0);
     const checked = spawnSync("sqlite3", [tree, "PRAGMA integrity_check"], { encoding: "utf8" });
     assert.equal(checked.stdout.trim(), "ok", checked.stderr);
   } finally {

@@ -384,6 +384,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
 
     // Manage Relationships in the classic interface: two couples divorced, then undone.
     await runMenu(page, "View", "Classic Interface");
+    await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
     const divorced = async () => (await q.call("manage_relationships_list", { group: "couple", relType: "spouse", status: "divorced" })).length;
     const divorcedBefore = await divorced();
     await runMenu(page, "Edit", "Manage Relationships…");

@@ -97,6 +97,7 @@ test("the shell shows the tree, its counts in both interfaces and every theme", 
     await mainScreens(page, "classic-light");
 
     await runMenu(page, "View", "Modern Interface");
+    await page.waitForFunction(() => document.documentElement.dataset.interface === "modern");
     for (const [id, label, base, variant] of THEMES) {
       await runMenu(page, "View", label, "Theme");
       await page.waitForFunction(([b, v]) => {
