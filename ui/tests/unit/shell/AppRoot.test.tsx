@@ -8,11 +8,20 @@ import { freshWindowForEachTest } from "./windowFixture";
 // The first render of a file loads the page's modules; on a busy machine that outlasts the default.
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
-// The shell opens on the Plan page, which it loads lazily: loaded before the
-// first test, it is never still on its way when a test, or this file, ends.
+// The shell loads its workspaces and dialogs lazily. Loaded before the first
+// test, none is still on its way when a test, or this file, ends: a load
+// that outlives the file fails the run on a busy machine.
 beforeAll(async () => {
-  await import("../../../src/plan/PlanView");
-});
+  await Promise.all([
+    import("../../../src/plan/PlanView"),
+    import("../../../src/people/workspace/PeopleWorkspace"),
+    import("../../../src/profile/PersonProfile"),
+    import("../../../src/sources/SourcesWorkspace"),
+    import("../../../src/tasks/ResearchTasksView"),
+    import("../../../src/prompts/StartupPrompts"),
+    import("../../../src/plan/TreeBrowserDialog"),
+  ]);
+}, 60_000);
 
 const stats = { persons: 1, relationships: 0, marriages: 0, facts: 2, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };
 const smith: TreeInfo = { path: "/t/Smith.qvl", name: "Smith", tree_id: "a1", privatized: false, stats };
