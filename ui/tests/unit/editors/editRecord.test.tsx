@@ -84,6 +84,8 @@ describe("the name field", () => {
     fake.handle("save_person", () => answer.promise);
     render(<EditRecordDialog record={{ kind: "person", id: 6 }} revision={0} onClose={() => {}} onChanged={() => {}} />);
     const field = await screen.findByRole("combobox", { name: "Name" });
+    // Typed into before the person is in, the field would take her name back.
+    await waitFor(() => expect(field).toHaveProperty("value", "Anna Berg"));
     fireEvent.change(field, { target: { value: "Anna Maria Berg" } });
     fireEvent.keyDown(field, { key: "Enter" });
     fireEvent.blur(field);
