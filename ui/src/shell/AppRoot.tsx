@@ -823,6 +823,8 @@ function Workspace(props: WorkspaceProps) {
         startRecord={record}
         revision={props.revision}
         onPerson={props.onPerson}
+        onChanged={props.onChanged}
+        onCommand={(name) => !commands[name]?.disabled && commands[name]?.run()}
       />
     );
   }

@@ -3,18 +3,28 @@
 // citation with its reference note and the records it supports. The shell
 // opens it on a source and citation, or on a record whose evidence it is to
 // show: the record's first citation and its source are then selected.
-// "Link to fact…" attaches the chosen citation to another record.
+// Every edit made here is one step Ctrl+Z undoes.
 import { useEffect, useState } from "react";
 import { invoke } from "../api/bridge";
+import { deleteCitation, linkCitation, unlinkCitation, type LinkTarget } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
-import { formatDate } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
-import { usageLabel, type UsageRow } from "../records/recordWords";
+import type { UsageRow } from "../records/recordWords";
+import { CitationEditorDialog, type EditedCitation } from "./CitationEditorDialog";
+import { deleteCitationQuestion } from "./citationFilter";
+import { CitationsSection, type SectionCitation } from "./CitationsSection";
+import { ConfirmDialog } from "./ConfirmDialog";
 import { LinkCitationDialog } from "./LinkCitationDialog";
-import { citationLabel, displayedNote, freeFormNote, NO_CITATION_DETAIL, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
+import { citationLabel, displayedNote, type MasterSource, type Repository } from "./referenceNote";
+import { SourceEditorDialog } from "./SourceEditorDialog";
+import { SourcePageHeader, type SourceGroup } from "./SourcePageHeader";
+import { SupportsList } from "./SupportsList";
 import "./sources.css";
 import "./sourcesWorkspace.css";
+
+export { citationCounts } from "./CitationsSection";
+export type { SourceGroup } from "./SourcePageHeader";
 
 export interface SourcesWorkspaceProps {
   initialSourceId?: number | null;
@@ -23,16 +33,16 @@ export interface SourcesWorkspaceProps {
   startRecord?: { kind: string; id: number } | null;
   revision: number;
   onPerson: (id: number) => void;
+  /** After any edit made here. */
+  onChanged?: () => void;
+  /** Runs a shell command by name, where the shell offers them. */
+  onCommand?: (name: string) => void;
 }
 
-export interface WorkspaceCitation extends ListedCitation {
+export interface WorkspaceCitation extends SectionCitation {
   master_source_id?: number | null;
-  link_count?: number | null;
-  media_count?: number | null;
+  template_id?: string | null;
 }
-
-/** A source id, the citations attached to nothing, or nothing chosen yet. */
-export type SourceGroup = number | "unlinked" | null;
 
 export interface SourcesSelection {
   group: SourceGroup;
@@ -48,16 +58,18 @@ export function startingSelection(current: SourcesSelection, recordCitations: re
 
 const plural = (count: number, word: string) => `${count} ${word}${count === 1 ? "" : "s"}`;
 
-/** The second line of a citation in the list: its facts, and its media when it has any. */
-export function citationCounts(citation: WorkspaceCitation): string {
-  const media = citation.media_count ?? 0;
-  return [plural(citation.link_count ?? 0, "fact"), media > 0 ? `${media} media` : null].filter(Boolean).join(" · ");
-}
+type OpenDialog =
+  | { kind: "new-citation" }
+  | { kind: "edit-citation"; citation: WorkspaceCitation }
+  | { kind: "source"; source: MasterSource | null }
+  | { kind: "delete"; citation: WorkspaceCitation; attachedTo: number }
+  | { kind: "link" };
 
-export function SourcesWorkspace({ initialSourceId = null, initialCitationId = null, startRecord = null, revision, onPerson }: SourcesWorkspaceProps) {
+export function SourcesWorkspace({ initialSourceId = null, initialCitationId = null, startRecord = null, revision, onPerson, onChanged, onCommand }: SourcesWorkspaceProps) {
   const modern = useIsModernInterface();
   const [selection, setSelection] = useState<SourcesSelection>({ group: initialSourceId, citation: initialCitationId });
-  const [linking, setLinking] = useState(false);
+  const [citationFilter, setCitationFilter] = useState("");
+  const [dialog, setDialog] = useState<OpenDialog | null>(null);
   const sources = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision);
   const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision);
   const unlinked = useCommandQuery<WorkspaceCitation[]>("unlinked_citations", {}, revision);
@@ -88,6 +100,35 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
   const citationSource = (entry: WorkspaceCitation) => sourceList.find((each) => each.id === entry.master_source_id) ?? null;
   const note = citation ? displayedNote(citation, citationSource(citation), repositoryOf(citationSource(citation))?.name ?? null) : "";
 
+  // The lists are read again at once, not only when the shell's revision comes round.
+  const changed = () => {
+    sources.refresh();
+    unlinked.refresh();
+    ofSource.refresh();
+    usage.refresh();
+    onChanged?.();
+  };
+  const edit = async (step: () => Promise<unknown>) => {
+    if ((await run(step)) !== undefined) changed();
+  };
+  const selectGroup = (next: SourceGroup) => {
+    setSelection({ group: next, citation: null });
+    setCitationFilter("");
+  };
+  const citationSaved = (id: number) => {
+    setDialog(null);
+    setCitationFilter("");
+    setSelection({ group, citation: id });
+    changed();
+  };
+  const sourceSaved = (id: number) => {
+    setDialog(null);
+    setSelection({ group: id || null, citation: null });
+    changed();
+  };
+  const askDelete = (entry: WorkspaceCitation) => setDialog({ kind: "delete", citation: entry, attachedTo: entry.link_count ?? usage.data?.length ?? 0 });
+  const usageTarget = (row: UsageRow) => ({ kind: row.kind, id: row.id }) as LinkTarget;
+
   return (
     <div className={modern ? "ws ws-sources m-lib m-src" : "ws ws-sources"}>
       <ErrorBanner error={sources.error ?? repositories.error ?? unlinked.error ?? ofSource.error ?? usage.error ?? action.error} onDismiss={action.error ? action.clearError : undefined} />
@@ -104,7 +145,8 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
                   role="option"
                   aria-selected={group === entry.id}
                   title={repository ? `${entry.title} — ${repository}` : entry.title}
-                  onClick={() => setSelection({ group: entry.id, citation: null })}
+                  onClick={() => selectGroup(entry.id)}
+                  onDoubleClick={() => setDialog({ kind: "source", source: entry })}
                 >
                   <span className="sources-index__title">{entry.title}</span>
                   {modern && beneath && <span className="sources-index__meta">{beneath}</span>}
@@ -116,7 +158,7 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
                 Unlinked
               </li>
             )}
-            <li role="option" aria-selected={group === "unlinked"} title="Source citations that are not attached to any fact" onClick={() => setSelection({ group: "unlinked", citation: null })}>
+            <li role="option" aria-selected={group === "unlinked"} title="Source citations that are not attached to any fact" onClick={() => selectGroup("unlinked")}>
               {modern ? (
                 <>
                   <span className="sources-index__title">Citations not attached to a fact</span>
@@ -129,26 +171,36 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
           </ul>
         </nav>
         <main className="sources-page">
-          <SourceHeader group={group} source={source} repository={repositoryOf(source)} loading={sources.data === null} empty={sources.data?.length === 0} />
+          <SourcePageHeader
+            group={group}
+            source={source}
+            repository={repositoryOf(source)}
+            loading={sources.data === null}
+            empty={sources.data?.length === 0}
+            onNewCitation={() => setDialog({ kind: "new-citation" })}
+            onNewSource={() => setDialog({ kind: "source", source: null })}
+            onEditSource={() => source && setDialog({ kind: "source", source })}
+            onCommand={onCommand}
+          />
           {(sourceList.length > 0 || group === "unlinked") && (
-            <section className="sources-citations" aria-labelledby="sources-citations-h">
-              <h2 id="sources-citations-h">Citations</h2>
-              {citations.length === 0 ? (
-                <p className="hint">{group === "unlinked" ? "Every citation is attached to a fact." : "No citations from this source yet."}</p>
-              ) : (
-                <ul className="manager-list" role="listbox" aria-label="Citations">
-                  {citations.map((entry) => (
-                    <li key={entry.id} role="option" aria-selected={citation?.id === entry.id} onClick={() => setSelection({ group, citation: entry.id })}>
-                      <span className="sources-index__title">
-                        {citationLabel(entry)}
-                        {group === "unlinked" && entry.master_source_title ? ` · ${entry.master_source_title}` : ""}
-                      </span>
-                      <span className="sources-index__meta">{citationCounts(entry)}</span>
-                    </li>
-                  ))}
-                </ul>
-              )}
-            </section>
+            <CitationsSection
+              citations={citations}
+              selected={citation}
+              unlinked={group === "unlinked"}
+              filter={citationFilter}
+              action={action}
+              onFilter={setCitationFilter}
+              onSelect={(id) => setSelection({ group, citation: id })}
+              onEdit={(entry) => setDialog({ kind: "edit-citation", citation: entry })}
+              onDelete={askDelete}
+              onPasted={(id) => {
+                // A pasted citation supports nothing yet, so it is listed among the unlinked ones.
+                setCitationFilter("");
+                setSelection({ group: "unlinked", citation: id });
+                changed();
+              }}
+              onCite={() => setDialog({ kind: "new-citation" })}
+            />
           )}
           {citation && (
             <section className="sources-citation" aria-labelledby="sources-citation-h">
@@ -163,78 +215,56 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
                   <p className="hint">Add citation detail to build the reference note.</p>
                 )}
               </div>
-              <div className="sources-supports-head">
+              <div className="sources-section-head">
                 <h3>Supports</h3>
-                <button type="button" title="Attach this citation to a person or fact" onClick={() => setLinking(true)}>
+                <button type="button" title="Attach this citation to a person or fact" onClick={() => setDialog({ kind: "link" })}>
                   Link to fact…
                 </button>
               </div>
-              {usage.data === null ? (
-                <p className="hint">Loading…</p>
-              ) : usage.data.length === 0 ? (
-                <p className="hint">Not attached to any fact yet.</p>
-              ) : (
-                <ul className="sources-usage">
-                  {usage.data.map((row) => (
-                    <li key={`${row.kind}:${row.id}`}>
-                      {row.person_id != null && row.person_name ? (
-                        <button type="button" className="link" title={`Open ${row.person_name}’s profile`} onClick={() => onPerson(row.person_id!)}>
-                          {row.person_name}
-                        </button>
-                      ) : (
-                        "Unassigned"
-                      )}
-                      {` · ${usageLabel(row, formatDate)}`}
-                    </li>
-                  ))}
-                </ul>
-              )}
+              <SupportsList
+                rows={usage.data}
+                busy={action.busy}
+                onPerson={onPerson}
+                onRate={(row, level) => void edit(() => linkCitation({ id: citation.id, target: usageTarget(row), certainty: level }))}
+                onUnlink={(row) => void edit(() => unlinkCitation({ id: citation.id, target: usageTarget(row) }))}
+              />
             </section>
-          )}
-          {linking && citation && (
-            <LinkCitationDialog
-              citationId={citation.id}
-              linked={usage.data ?? []}
-              revision={revision}
-              onClose={() => setLinking(false)}
-              onLinked={() => {
-                setLinking(false);
-                usage.refresh();
-                ofSource.refresh();
-                unlinked.refresh();
-              }}
-            />
           )}
         </main>
       </div>
+      {dialog?.kind === "link" && citation && (
+        <LinkCitationDialog
+          citationId={citation.id}
+          linked={usage.data ?? []}
+          revision={revision}
+          onClose={() => setDialog(null)}
+          onLinked={() => {
+            setDialog(null);
+            changed();
+          }}
+        />
+      )}
+      {dialog?.kind === "new-citation" && (
+        <CitationEditorDialog title="Add Source Citation" citation={null} sourceId={source?.id ?? null} target={null} revision={revision} onClose={() => setDialog(null)} onSaved={citationSaved} />
+      )}
+      {dialog?.kind === "edit-citation" && (
+        <CitationEditorDialog title="Edit Source Citation" citation={dialog.citation as EditedCitation} target={null} revision={revision} onClose={() => setDialog(null)} onSaved={citationSaved} />
+      )}
+      {dialog?.kind === "source" && <SourceEditorDialog source={dialog.source} revision={revision} onClose={() => setDialog(null)} onSaved={sourceSaved} />}
+      {dialog?.kind === "delete" && (
+        <ConfirmDialog
+          title="Delete Source Citation"
+          text={deleteCitationQuestion(dialog.attachedTo)}
+          onClose={() => setDialog(null)}
+          onYes={() => {
+            const doomed = dialog.citation.id;
+            setDialog(null);
+            setSelection((current) => ({ group: current.group ?? group, citation: null }));
+            void edit(() => deleteCitation({ id: doomed }));
+          }}
+        />
+      )}
     </div>
-  );
-}
-
-function SourceHeader({ group, source, repository, loading, empty }: { group: SourceGroup; source: MasterSource | null; repository: Repository | null; loading: boolean; empty: boolean }) {
-  if (group === "unlinked")
-    return (
-      <header className="sources-head">
-        <h1>Unlinked citations</h1>
-        <p>Citations that are not attached to any fact. Link each one to the fact it supports, or delete it.</p>
-      </header>
-    );
-  if (source) {
-    const bibliography = freeFormNote(source, NO_CITATION_DETAIL, null);
-    const held = repository ? `Held by ${repository.name}${repository.address ? `, ${repository.address}` : ""}.` : "";
-    return (
-      <header className="sources-head">
-        <h1>{source.title}</h1>
-        {bibliography && <p>{bibliography}</p>}
-        {held && <p>{held}</p>}
-        {source.comments && <p>{source.comments}</p>}
-      </header>
-    );
-  }
-  return (
-    <header className="sources-head">
-      <h1>{empty ? "No sources yet." : loading ? "Sources" : "No source selected"}</h1>
-    </header>
   );
 }
 

@@ -8,9 +8,14 @@ import { act, configure, fireEvent, render, renderHook, screen, waitFor, within 
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { citationCounts, SourcesWorkspace, startingSelection } from "../../../src/sources/SourcesWorkspace";
 import { useSourcesTarget } from "../../../src/sources/sourcesTarget";
+import { clearCopiedCitation } from "../../../src/sources/citationClipboard";
+import { deleteCitationQuestion, stepThrough } from "../../../src/sources/citationFilter";
 
 configure({ asyncUtilTimeout: 5_000 });
-afterEach(() => uninstallFakeBackend());
+afterEach(() => {
+  uninstallFakeBackend();
+  clearCopiedCitation();
+});
 
 const source = (id: number, title: string) => ({ id, title, author: null, publisher_name: null, publisher_location: null, publish_date: null, repository_id: id === 5 ? 2 : null, call_number: null, comments: null });
 const citation = (id: number, sourceId: number, page: string, links = 1) => ({ id, master_source_id: sourceId, master_source_title: sourceId === 4 ? "Parish register" : "Census 1851", page_number: page, link_count: links, media_count: 0 });
@@ -107,6 +112,143 @@ describe("the Sources workspace", () => {
 
   it("counts a citation's facts and media", () => {
     expect([citationCounts({ id: 1, link_count: 1 }), citationCounts({ id: 1, link_count: 0, media_count: 2 })]).toEqual(["1 fact", "0 facts · 2 media"]);
+  });
+});
+
+// Five citations of one source, two of them on folios: enough for the find box.
+function fiveCitations(extra: Parameters<typeof installFakeBackend>[0] = {}) {
+  return installFakeBackend({
+    list_master_sources: () => [source(5, "Census 1851")],
+    list_repositories: () => [],
+    unlinked_citations: () => [citation(90, 4, "loose page", 0)],
+    source_citations: () => [citation(51, 5, "folio 1", 2), citation(52, 5, "folio 2"), citation(53, 5, "page 3"), citation(54, 5, "page 4"), citation(55, 5, "page 5")],
+    citation_usage: () => [
+      { kind: "fact", id: 70, person_id: 6, person_name: "Anna Berg", fact_name: "Birth", fact_date: null, fact_place: null, certainty: 2 },
+      { kind: "person", id: 6, person_id: 6, person_name: "Anna Berg", certainty: 0 },
+    ],
+    delete_citation: () => null,
+    link_citation: () => null,
+    unlink_citation: () => null,
+    ...extra,
+  });
+}
+
+const menuItems = () =>
+  Array.from(screen.getByRole("menu").querySelectorAll("[role^=menuitem]")).map((item) => `${item.getAttribute("aria-checked") === "true" ? "✓ " : ""}${item.textContent?.replace(/^✓/, "")}`);
+
+describe("the Sources workspace's tools", () => {
+  it("offers a new citation of the chosen source and the More menu of sources, the shell's managers and printing", async () => {
+    fiveCitations();
+    const commands: string[] = [];
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} onCommand={(name) => commands.push(name)} />);
+    await screen.findByRole("heading", { level: 1, name: "Census 1851" });
+    const more = screen.getByRole("button", { name: "More source actions" });
+    expect(more.getAttribute("title")).toBe("Sources, templates, managers and printing");
+    fireEvent.click(more);
+    expect(menuItems()).toEqual(["New Source…", "Edit Source and Template…", "Manage Sources…", "Manage Repositories…", "Print"]);
+    expect(within(screen.getByRole("menu")).getAllByRole("separator")).toHaveLength(2);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Manage Repositories…" }));
+    expect(commands).toEqual(["manage-repositories"]);
+    fireEvent.click(screen.getByTitle("Add a source citation"));
+    expect(await screen.findByRole("dialog", { name: "Add Source Citation" })).toBeTruthy();
+  });
+
+  it("without the shell's commands offers no managers, and cannot edit a source while Unlinked is shown", async () => {
+    fiveCitations();
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    fireEvent.click(await screen.findByText("Citations not attached to a fact"));
+    await screen.findByRole("heading", { level: 1, name: "Unlinked citations" });
+    fireEvent.click(screen.getByRole("button", { name: "More source actions" }));
+    expect(menuItems()).toEqual(["New Source…", "Edit Source and Template…", "Print"]);
+    expect((screen.getByRole("menuitem", { name: "Edit Source and Template…" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("asks before deleting the selected citation, counting the facts it is attached to, and deletes it on Yes", async () => {
+    const fake = fiveCitations();
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    await screen.findByRole("heading", { level: 2, name: "folio 1" });
+    fireEvent.click(screen.getByTitle("Delete the selected source citation"));
+    const question = await screen.findByRole("dialog");
+    expect(within(question).getByText("Delete this source citation? It is attached to 2 facts. You can undo this with Ctrl+Z.")).toBeTruthy();
+    fireEvent.click(within(question).getByRole("button", { name: "Yes" }));
+    await waitFor(() => expect(fake.callsOf("delete_citation")).toEqual([{ id: 51 }]));
+  });
+
+  it.each([
+    [0, "Delete this source citation? You can undo this with Ctrl+Z."],
+    [1, "Delete this source citation? It is attached to 1 fact. You can undo this with Ctrl+Z."],
+  ])("asks about a citation attached to %i facts", (count, question) => {
+    expect(deleteCitationQuestion(count)).toBe(question);
+  });
+
+  it("finds a citation by its label with a count, steps through the matches with the arrow keys, and says when none match", async () => {
+    fiveCitations();
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const find = await screen.findByRole("searchbox", { name: "Find a citation" });
+    expect(screen.getByText("5 of 5")).toBeTruthy();
+    fireEvent.change(find, { target: { value: "FOLIO" } });
+    expect(screen.getByText("2 of 5")).toBeTruthy();
+    fireEvent.keyDown(find, { key: "ArrowDown" });
+    expect(selectedIn("Citations")).toEqual(["folio 21 fact"]);
+    fireEvent.keyDown(find, { key: "ArrowDown" });
+    expect(selectedIn("Citations")).toEqual(["folio 12 facts"]);
+    fireEvent.change(find, { target: { value: "zz" } });
+    expect(screen.getByText("No citations match “zz”.")).toBeTruthy();
+    expect(screen.getByText("0 of 5")).toBeTruthy();
+  });
+
+  it("hides the find box for four citations or fewer and says when a group has none", async () => {
+    installFakeBackend({
+      list_master_sources: () => [source(5, "Census 1851")],
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: () => [],
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    expect(await screen.findByText("No citations from this source yet.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Cite a record" })).toBeTruthy();
+    expect(screen.queryByRole("searchbox", { name: "Find a citation" })).toBeNull();
+    fireEvent.click(screen.getByText("Citations not attached to a fact"));
+    expect(await screen.findByText("Every citation is attached to a fact.")).toBeTruthy();
+  });
+
+  it("pastes a copied citation among the unlinked ones and selects it there", async () => {
+    const fake = fiveCitations({
+      copy_citation_data: () => ({ data: { page_number: "folio 1" }, tree_id: "tree-a" }),
+      tree_info: () => ({ tree_id: "tree-a" }),
+      paste_citation: () => 90,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    await screen.findByRole("heading", { level: 2, name: "folio 1" });
+    fireEvent.click(screen.getByRole("button", { name: "Copy citation" }));
+    const paste = screen.getByRole("button", { name: "Paste citation" }) as HTMLButtonElement;
+    await waitFor(() => expect(paste.disabled).toBe(false));
+    fireEvent.click(paste);
+    await screen.findByRole("heading", { level: 1, name: "Unlinked citations" });
+    expect(fake.callsOf("paste_citation")[0]).toMatchObject({ id: 51, target: null });
+    await waitFor(() => expect(selectedIn("Citations")).toEqual(["loose page · Parish register0 facts"]));
+  });
+
+  it("rates and unlinks a supported fact, the current rating checked", async () => {
+    const fake = fiveCitations();
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    await screen.findByRole("heading", { level: 2, name: "folio 1" });
+    const [birthRating] = await screen.findAllByTitle("Rate this citation for the fact");
+    fireEvent.click(birthRating!);
+    expect(menuItems()).toEqual(["Not rated", "Questionable", "✓ Secondary evidence", "Direct and primary evidence"]);
+    fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Direct and primary evidence" }));
+    await waitFor(() => expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 70 }, certainty: 3 }]));
+    fireEvent.click(screen.getAllByTitle("Unlink this fact from the citation")[1]!);
+    await waitFor(() => expect(fake.callsOf("unlink_citation")).toEqual([{ id: 51, target: { kind: "person", id: 6 } }]));
+  });
+
+  it.each([
+    [null, true, 1],
+    [1, true, 2],
+    [3, true, 1],
+    [1, false, 3],
+  ] as const)("steps from %s forward=%s to %i, wrapping at the ends", (from, forward, to) => {
+    expect(stepThrough([{ id: 1 }, { id: 2 }, { id: 3 }], from, forward)?.id).toBe(to);
   });
 });
 
