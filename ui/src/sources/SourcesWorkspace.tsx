@@ -11,6 +11,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import type { UsageRow } from "../records/recordWords";
+import { CitationFields } from "./CitationFields";
 import { CitationEditorDialog, type EditedCitation } from "./CitationEditorDialog";
 import { deleteCitationQuestion } from "./citationFilter";
 import { CitationsSection, type SectionCitation } from "./CitationsSection";
@@ -70,6 +71,7 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
   const [selection, setSelection] = useState<SourcesSelection>({ group: initialSourceId, citation: initialCitationId });
   const [citationFilter, setCitationFilter] = useState("");
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
+  const [fieldsOpen, setFieldsOpen] = useState(true);
   const sources = useCommandQuery<MasterSource[]>("list_master_sources", {}, revision);
   const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision);
   const unlinked = useCommandQuery<WorkspaceCitation[]>("unlinked_citations", {}, revision);
@@ -109,7 +111,9 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
     onChanged?.();
   };
   const edit = async (step: () => Promise<unknown>) => {
-    if ((await run(step)) !== undefined) changed();
+    const saved = (await run(step)) !== undefined;
+    if (saved) changed();
+    return saved;
   };
   const selectGroup = (next: SourceGroup) => {
     setSelection({ group: next, citation: null });
@@ -227,6 +231,21 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
                 onPerson={onPerson}
                 onRate={(row, level) => void edit(() => linkCitation({ id: citation.id, target: usageTarget(row), certainty: level }))}
                 onUnlink={(row) => void edit(() => unlinkCitation({ id: citation.id, target: usageTarget(row) }))}
+              />
+              <CitationFields
+                key={citation.id}
+                citation={citation}
+                open={fieldsOpen}
+                onToggle={() => setFieldsOpen((was) => !was)}
+                sources={sourceList}
+                repository={repositoryOf(citationSource(citation))}
+                save={edit}
+                onSourceChosen={(sourceId) => setSelection({ group: sourceId, citation: citation.id })}
+                onNewSource={() => setDialog({ kind: "source", source: null })}
+                onEditSource={() => {
+                  const cited = citationSource(citation);
+                  if (cited) setDialog({ kind: "source", source: cited });
+                }}
               />
             </section>
           )}

@@ -381,6 +381,14 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await sourcesPage.getByRole("heading", { name: "entry 14 April 1857", level: 2 }).waitFor();
     await sourcesPage.getByRole("button", { name: "Beatrice Mary Victoria" }).first().waitFor();
     await screenshot(page, "profile-sources-workspace-modern");
+    // The page's More menu offers the shell's managers; a supported fact's rating menu checks its current level.
+    await sourcesPage.getByRole("button", { name: "More source actions" }).click();
+    await sourcesPage.getByRole("menuitem", { name: "Manage Repositories…" }).waitFor();
+    await screenshot(page, "profile-sources-more-modern");
+    await page.keyboard.press("Escape");
+    await sourcesPage.getByTitle("Rate this citation for the fact").first().click();
+    assert.equal(await sourcesPage.locator("[role=menuitemcheckbox][aria-checked=true]").count(), 1);
+    await page.keyboard.press("Escape");
 
     // Manage Relationships in the classic interface: two couples divorced, then undone.
     await runMenu(page, "View", "Classic Interface");

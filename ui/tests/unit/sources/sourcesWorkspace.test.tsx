@@ -10,6 +10,7 @@ import { citationCounts, SourcesWorkspace, startingSelection } from "../../../sr
 import { useSourcesTarget } from "../../../src/sources/sourcesTarget";
 import { clearCopiedCitation } from "../../../src/sources/citationClipboard";
 import { deleteCitationQuestion, stepThrough } from "../../../src/sources/citationFilter";
+import { repositoryLine, wordingToSave } from "../../../src/sources/CitationFields";
 
 configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => {
@@ -249,6 +250,64 @@ describe("the Sources workspace's tools", () => {
     [1, false, 3],
   ] as const)("steps from %s forward=%s to %i, wrapping at the ends", (from, forward, to) => {
     expect(stepThrough([{ id: 1 }, { id: 2 }, { id: 3 }], from, forward)?.id).toBe(to);
+  });
+});
+
+describe("the citation fields of the Sources page", () => {
+  function twoSources() {
+    return installFakeBackend({
+      list_master_sources: () => [source(4, "Parish register"), source(5, "Census 1851")],
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: (args) => (args.sourceId === 5 ? [{ ...citation(51, 5, "folio 1"), comment: "", include_comment: false, web_address: null, include_web: true, reference_note: null, template_id: null, field_values: {} }] : []),
+      citation_usage: () => [],
+      save_citation: () => 51,
+      save_citation_extra: () => null,
+    });
+  }
+
+  it("saves the detail on leaving it, changed, and the web address with only that member replaced", async () => {
+    const fake = twoSources();
+    render(<SourcesWorkspace initialSourceId={5} revision={0} onPerson={() => {}} />);
+    const detail = await screen.findByLabelText("Citation detail");
+    fireEvent.blur(detail);
+    expect(fake.callsOf("save_citation")).toHaveLength(0);
+    fireEvent.change(detail, { target: { value: "folio 2" } });
+    fireEvent.blur(detail);
+    await waitFor(() =>
+      expect(fake.callsOf("save_citation")).toEqual([
+        { id: 51, input: { master_source_id: 5, page_number: "folio 2", comment: null, include_comment: false, target: null, certainty: null }, templateId: null, fieldValues: {} },
+      ]),
+    );
+    const web = screen.getByLabelText("Web address");
+    fireEvent.change(web, { target: { value: "https://example.org/r/1" } });
+    fireEvent.keyDown(web, { key: "Enter" });
+    fireEvent.blur(web);
+    await waitFor(() => expect(fake.callsOf("save_citation_extra")).toEqual([{ id: 51, extra: { guidance: null, web_address: "https://example.org/r/1", include_web: true, reference_note: null } }]));
+  });
+
+  it("moves the citation to another source chosen in Source and shows that source", async () => {
+    const fake = twoSources();
+    render(<SourcesWorkspace initialSourceId={5} revision={0} onPerson={() => {}} />);
+    fireEvent.change(await screen.findByLabelText("Source"), { target: { value: "4" } });
+    expect(screen.getByText("Changes are saved when you leave a field. Edit opens every field, including the template.")).toBeTruthy();
+    await screen.findByRole("heading", { level: 1, name: "Parish register" });
+    expect(fake.callsOf("save_citation")[0]).toMatchObject({ id: 51, input: { master_source_id: 4 } });
+  });
+
+  it.each([
+    ["the generated text, none stored", " Census 1851, folio 1. ", null, null],
+    ["the generated text over a stored wording", "Census 1851, folio 1.", "Mine.", { reference_note: null }],
+    ["a blank box over a stored wording", "  ", "Mine.", { reference_note: null }],
+    ["the stored wording unchanged", "Mine.", "Mine.", null],
+    ["a new wording", "Mine, now.", "Mine.", { reference_note: "Mine, now." }],
+  ])("leaving the wording box with %s", (_case, typed, stored, expected) => {
+    expect(wordingToSave(typed, "Census 1851, folio 1.", stored)).toEqual(expected);
+  });
+
+  it("writes the repository on one line, or says there is none", () => {
+    expect(repositoryLine({ id: 2, name: "County Archive", address: "High Street", phone: null, email: "desk@archive.example" } as never)).toBe("County Archive · High Street · desk@archive.example");
+    expect(repositoryLine(null)).toBe("No repository is recorded for this source.");
   });
 });
 
