@@ -67,8 +67,10 @@ export function CitationFields({ citation, open, onToggle, sources, repository, 
   });
   const source = sources.find((entry) => entry.id === citation.master_source_id) ?? null;
   const generated = generatedWording(citation, source, repository?.name ?? null, typed);
-  const [wording, setWording] = useState(citation.reference_note?.trim() ? citation.reference_note : generated);
   const ownWording = Boolean(citation.reference_note?.trim());
+  // Null while the box follows the generated wording, which changes as the fields are typed.
+  const [editedWording, setWording] = useState<string | null>(ownWording ? (citation.reference_note ?? "") : null);
+  const wording = editedWording ?? generated;
   const choices = source || citation.master_source_id == null ? sources : [...sources, { id: citation.master_source_id, title: "Source" } as MasterSource];
 
   const saveCore = (next: Typed, sourceId = citation.master_source_id ?? null) =>
@@ -90,6 +92,7 @@ export function CitationFields({ citation, open, onToggle, sources, repository, 
   const coreChanged = typed.page !== (citation.page_number ?? "") || typed.text !== (citation.comment ?? "");
   const leaveWording = () => {
     const changes = wordingToSave(wording, generated, citation.reference_note);
+    if (changes?.reference_note === null || (!changes && !ownWording)) setWording(null);
     if (changes) void saveExtra(changes);
   };
 
@@ -163,7 +166,7 @@ export function CitationFields({ citation, open, onToggle, sources, repository, 
               title="Discard manual edits and regenerate the reference note"
               disabled={!ownWording}
               onClick={() => {
-                setWording(generated);
+                setWording(null);
                 void saveExtra({ reference_note: null });
               }}
             >

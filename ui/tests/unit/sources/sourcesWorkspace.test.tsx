@@ -286,6 +286,20 @@ describe("the citation fields of the Sources page", () => {
     await waitFor(() => expect(fake.callsOf("save_citation_extra")).toEqual([{ id: 51, extra: { guidance: null, web_address: "https://example.org/r/1", include_web: true, reference_note: null } }]));
   });
 
+  it("keeps the wording box on the generated note as the detail is typed, and saves only an own wording", async () => {
+    const fake = twoSources();
+    render(<SourcesWorkspace initialSourceId={5} revision={0} onPerson={() => {}} />);
+    const wording = (await screen.findByLabelText("Reference note wording")) as HTMLTextAreaElement;
+    expect(wording.value).toContain("folio 1");
+    fireEvent.change(screen.getByLabelText("Citation detail"), { target: { value: "folio 2" } });
+    expect(wording.value).toContain("folio 2");
+    fireEvent.blur(wording);
+    expect((screen.getByTitle("Discard manual edits and regenerate the reference note") as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(wording, { target: { value: "Mine." } });
+    fireEvent.blur(wording);
+    await waitFor(() => expect(fake.callsOf("save_citation_extra")).toEqual([{ id: 51, extra: { guidance: null, web_address: null, include_web: true, reference_note: "Mine." } }]));
+  });
+
   it("moves the citation to another source chosen in Source and shows that source", async () => {
     const fake = twoSources();
     render(<SourcesWorkspace initialSourceId={5} revision={0} onPerson={() => {}} />);
