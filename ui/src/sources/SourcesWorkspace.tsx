@@ -13,7 +13,7 @@ import { useIsModernInterface } from "../kit/interface";
 import type { UsageRow } from "../records/recordWords";
 import { CitationFields } from "./CitationFields";
 import { CitationEditorDialog, type EditedCitation } from "./CitationEditorDialog";
-import { deleteCitationQuestion } from "./citationFilter";
+import { deleteCitationQuestion, filterCitations } from "./citationFilter";
 import { CitationsSection, type SectionCitation } from "./CitationsSection";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { LinkCitationDialog } from "./LinkCitationDialog";
@@ -95,7 +95,7 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
   const repositoryOf = (entry: MasterSource | null) => repositories.data?.find((each) => each.id === entry?.repository_id) ?? null;
   const ofSource = useCommandQuery<WorkspaceCitation[]>("source_citations", { sourceId: typeof group === "number" ? group : 0 }, revision, typeof group === "number");
   const citations = (group === "unlinked" ? unlinked.data : ofSource.data) ?? [];
-  const citation = citations.find((entry) => entry.id === selection.citation) ?? citations[0] ?? null;
+  const citation = citations.find((entry) => entry.id === selection.citation) ?? filterCitations(citations, citationFilter)[0] ?? null;
   const usage = useCommandQuery<UsageRow[]>("citation_usage", { id: citation?.id ?? 0 }, revision, citation !== null);
   const unlinkedCount = unlinked.data?.length ?? 0;
 
