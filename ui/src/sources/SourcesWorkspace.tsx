@@ -221,7 +221,8 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
               </div>
               <div className="sources-section-head">
                 <h3>Supports</h3>
-                <button type="button" title="Attach this citation to a person or fact" onClick={() => setDialog({ kind: "link" })}>
+                {/* The dialog greys what the citation supports, so it waits for those rows. */}
+                <button type="button" title="Attach this citation to a person or fact" disabled={usage.data === null} onClick={() => setDialog({ kind: "link" })}>
                   Link to fact…
                 </button>
               </div>

@@ -92,7 +92,9 @@ describe("the Sources workspace", () => {
       link_citation: () => null,
     });
     render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
-    fireEvent.click(await screen.findByRole("button", { name: "Link to fact…" }));
+    const link = await screen.findByRole("button", { name: "Link to fact…" });
+    await waitFor(() => expect(link).toHaveProperty("disabled", false));
+    fireEvent.click(link);
     const dialog = await screen.findByRole("dialog", { name: "Link Source Citation" });
     fireEvent.click(await within(dialog).findByRole("option", { name: "Berg, Anna" }));
     const facts = await within(dialog).findByRole("listbox", { name: "Facts" });
