@@ -102,7 +102,7 @@ describe("the Sources workspace", () => {
     fireEvent.doubleClick(within(facts).getByRole("option", { name: "Death" }));
     await waitFor(() => expect(screen.queryByRole("dialog", { name: "Link Source Citation" })).toBeNull());
     expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 71 }, certainty: 0 }]);
-    expect(fake.callsOf("citation_usage").length).toBeGreaterThan(1);
+    await waitFor(() => expect(fake.callsOf("citation_usage").length).toBeGreaterThan(1));
   });
 
   it.each([
