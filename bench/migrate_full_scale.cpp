@@ -5,7 +5,9 @@
 // cache; the first page of the people list; a full-text search. Beside the
 // import runs its floor: bare prepared inserts of the same persons, names,
 // facts, citations, families and child links into the same schema (so the
-// same full-text index) on disk, in one transaction. Goals: import at least
+// same full-text index) on disk, in one transaction. Beside the export
+// runs its floor: bare prepared reads of the rows it writes from, each row
+// written as a line, the text written to a file on disk. Goals: import at least
 // 25,000 persons/s, export 100,000/s, open of 1,000,000 in 5 s cold, the first
 // page in 20 ms, a search in 50 ms, peak memory under 2 GiB at 1,000,000. The
 // export reports its own peak of resident memory beside what the process

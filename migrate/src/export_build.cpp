@@ -553,8 +553,9 @@ struct FactRun {
 // The facts of persons and couples by owner, in the order the fact lists
 // show them, each owner's taken once when its record is built. The rows'
 // positions are held once, in listed order (so by owner), with one run
-// per owner: persons and couples are built in id order, so their look-ups
-// walk both lists forward instead of hopping through a map per owner.
+// per owner: persons and couples are built in id order, so each look-up
+// lands beside the one before it in two flat lists, instead of on a map
+// node and a list of its own per owner.
 struct FactTable {
   core::TextMap<FactTypeRow> types;
   FactDates dates;
