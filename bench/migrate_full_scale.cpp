@@ -5,7 +5,9 @@
 // cache; the first page of the people list; a full-text search. Beside the
 // import runs its floor: bare prepared inserts of the same persons, names,
 // facts, citations, families and child links into the same schema (so the
-// same full-text index) on disk, in one transaction. Goals: import at least
+// same full-text index) on disk, in one transaction. Beside the export
+// runs its floor: bare prepared reads of the rows it writes from, each row
+// written as a line, the text written to a file on disk. Goals: import at least
 // 25,000 persons/s, export 100,000/s, open of 1,000,000 in 5 s cold, the first
 // page in 20 ms, a search in 50 ms, peak memory under 2 GiB at 1,000,000. The
 // export reports its own peak of resident memory beside what the process
@@ -356,14 +358,21 @@ void BM_FloorPreparedInserts(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorPreparedInserts)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ExportFile(benchmark::State& state) {
-  const int persons = static_cast<int>(state.range(0));
-  const auto* tree = imported_tree(persons);
+// The imported tree, opened; the benchmark is skipped when there is none.
+std::optional<store::TreeDocument> open_imported_tree(benchmark::State& state, const std::filesystem::path* tree) {
   auto doc = tree ? store::open_tree_file(tree->string()) : std::unexpected(store::StoreError::message("no tree"));
   if (!doc) {
     state.SkipWithError("no tree");
-    return;
+    return std::nullopt;
   }
+  return std::move(*doc);
+}
+
+void BM_ExportFile(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const std::filesystem::path* tree = imported_tree(persons);
+  auto doc = open_imported_tree(state, tree);
+  if (!doc) return;
   int written = 0;
   reset_peak_memory();
   state.counters["rss_before_mib"] = status_mib("VmRSS");
@@ -383,6 +392,53 @@ void BM_ExportFile(benchmark::State& state) {
   state.counters["export_peak_mib"] = status_mib("VmHWM");
 }
 BENCHMARK(BM_ExportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The export's floor: the same tree's rows the export writes from (persons,
+// names, facts with their places, citations, notes, couples and child
+// links) read with bare prepared statements, each row written as one text
+// line, and the text written to a file on disk.
+void BM_FloorExportReads(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const std::filesystem::path* tree = imported_tree(persons);
+  auto doc = open_imported_tree(state, tree);
+  if (!doc) return;
+  static constexpr const char* queries[] = {
+      "SELECT id, sex FROM person ORDER BY id",
+      "SELECT person_id, given, surname FROM person_name ORDER BY id",
+      "SELECT f.target_id, f.tag, f.date_text, p.name FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
+      "SELECT l.target_id, c.master_source_id, c.page_number FROM citation_link l JOIN citation c ON c.id = "
+      "l.citation_id ORDER BY l.id",
+      "SELECT target_id, text FROM note ORDER BY id",
+      "SELECT id, person1_id, person2_id FROM relationship ORDER BY id",
+      "SELECT relationship_id, child_id FROM child_link ORDER BY id"};
+  int written = 0;
+  for (auto _ : state) {
+    std::string text;
+    for (const char* sql : queries) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(doc->handle(), sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        text += '1';
+        for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+          text += ' ';
+          if (const auto* value = sqlite3_column_text(stmt, column)) text += reinterpret_cast<const char*>(value);
+        }
+        text += '\n';
+      }
+      sqlite3_finalize(stmt);
+    }
+    const auto out = tree->parent_path() / ("floor-" + std::to_string(++written) + ".ged");
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(out.c_str(), "wb"), &std::fclose);
+    if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) std::abort();
+    file.reset();
+    state.PauseTiming();
+    state.counters["floor_mib"] = file_mib(out);
+    std::filesystem::remove(out);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * persons);
+}
+BENCHMARK(BM_FloorExportReads)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The open with its checks (magic, version, integrity, foreign keys), the
 // connection settings and the metadata touch, from a cold page cache: the

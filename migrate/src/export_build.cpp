@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -539,13 +540,34 @@ bool listed_before(const FactRow& a, const FactOrder& a_order, const FactRow& b,
          std::tie(b.owner.kind, b.owner.id, b_order.other_kind, b_order.undated, b_order.date_sort, b.id);
 }
 
+bool owner_before(const OwnerKey& a, const OwnerKey& b) { return std::tie(a.kind, a.id) < std::tie(b.kind, b.id); }
+
+// One owner's rows: a run of the table's listed order.
+struct FactRun {
+  OwnerKey owner;
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  bool taken = false;
+};
+
 // The facts of persons and couples by owner, in the order the fact lists
-// show them, each owner's taken once when its record is built.
+// show them, each owner's taken once when its record is built. The rows'
+// positions are held once, in listed order (so by owner), with one run
+// per owner: persons and couples are built in id order, so each look-up
+// lands beside the one before it in two flat lists, instead of on a map
+// node and a list of its own per owner.
 struct FactTable {
   core::TextMap<FactTypeRow> types;
   FactDates dates;
-  std::deque<FactRow> rows;                   // a deque: the rows never move while the table is read
-  ByOwner<std::vector<std::size_t>> rows_of;  // each owner's rows, in list order
+  std::deque<FactRow> rows;           // a deque: the rows never move while the table is read
+  std::vector<std::uint32_t> listed;  // positions in `rows`, in list order
+  std::vector<FactRun> runs;          // by owner
+
+  FactRun* run_of(const OwnerKey& owner) {
+    auto found = std::lower_bound(runs.begin(), runs.end(), owner,
+                                  [](const FactRun& run, const OwnerKey& key) { return owner_before(run.owner, key); });
+    return found != runs.end() && found->owner == owner ? &*found : nullptr;
+  }
 };
 
 // Reads the fact table. The table is read in its own order and each
@@ -582,13 +604,28 @@ struct FactTable {
                          fact.value = opt_text(row, 6);
                        });
   if (!read) return read;
-  // The rows stay where they are: each owner's rows are gathered in table
-  // order, and only those few are sorted.
-  for (std::size_t k = 0; k < facts.rows.size(); ++k) facts.rows_of[facts.rows[k].owner].push_back(k);
-  for (auto& [owner, rows] : facts.rows_of)
-    std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-      return listed_before(facts.rows[a], order[a], facts.rows[b], order[b]);
-    });
+  // The rows stay where they are. The table is nearly always in owner
+  // order already (a record's facts are made together), so the positions
+  // are put in owner order only when they are not, keeping table order
+  // among an owner's rows; then only each owner's few rows are sorted.
+  facts.listed.resize(facts.rows.size());
+  for (std::size_t k = 0; k < facts.rows.size(); ++k) facts.listed[k] = static_cast<std::uint32_t>(k);
+  auto by_owner = [&](std::uint32_t a, std::uint32_t b) {
+    return owner_before(facts.rows[a].owner, facts.rows[b].owner);
+  };
+  if (!std::is_sorted(facts.listed.begin(), facts.listed.end(), by_owner))
+    std::stable_sort(facts.listed.begin(), facts.listed.end(), by_owner);
+  for (std::size_t begin = 0; begin < facts.listed.size();) {
+    const OwnerKey owner = facts.rows[facts.listed[begin]].owner;
+    std::size_t end = begin + 1;
+    while (end < facts.listed.size() && facts.rows[facts.listed[end]].owner == owner) ++end;
+    std::sort(facts.listed.begin() + static_cast<std::ptrdiff_t>(begin),
+              facts.listed.begin() + static_cast<std::ptrdiff_t>(end), [&](std::uint32_t a, std::uint32_t b) {
+                return listed_before(facts.rows[a], order[a], facts.rows[b], order[b]);
+              });
+    facts.runs.push_back({owner, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), false});
+    begin = end;
+  }
   return {};
 }
 
@@ -600,14 +637,14 @@ std::vector<gedcom::GEvent> take_facts(Tables& tables, FactTable& facts, const O
                                        bool exclude_private, std::vector<LivingFact>* evidence,
                                        std::vector<LeftOutDetail>& left_out) {
   std::vector<gedcom::GEvent> events;
-  auto found = facts.rows_of.find(owner_key);
-  if (found == facts.rows_of.end()) return events;
-  const std::vector<std::size_t> rows = std::move(found->second);
-  facts.rows_of.erase(found);
+  FactRun* run = facts.run_of(owner_key);
+  if (!run || run->taken) return events;
+  run->taken = true;
+  const std::span<const std::uint32_t> rows(facts.listed.data() + run->begin, run->end - run->begin);
   const bool is_person = owner_key.kind == key_of("person", 0).kind;
   const std::string owner = is_person ? person_xref(owner_key.id) : family_xref(owner_key.id);
   events.reserve(rows.size());
-  for (std::size_t row : rows) {
+  for (std::uint32_t row : rows) {
     FactRow& fact = facts.rows[row];
     if (evidence) evidence->push_back({fact.tag, fact.date_text});
     gedcom::GEvent& event = events.emplace_back();
@@ -1073,11 +1110,8 @@ gedcom::GFamily PeopleRecords::build_family(std::size_t k, std::vector<LeftOutDe
 
 void PeopleRecords::take_remaining_facts(std::vector<LeftOutDetail>& left_out) {
   State& from = *state_;
-  std::vector<OwnerKey> owners;
-  owners.reserve(from.facts.rows_of.size());
-  for (const auto& [owner, rows] : from.facts.rows_of) owners.push_back(owner);
-  for (const OwnerKey& owner : owners)
-    (void)take_facts(from.tables, from.facts, owner, from.exclude_private, nullptr, left_out);
+  for (const FactRun& run : from.facts.runs)
+    if (!run.taken) (void)take_facts(from.tables, from.facts, run.owner, from.exclude_private, nullptr, left_out);
 }
 
 namespace {

@@ -627,5 +627,30 @@ TEST(GedcomExport, ASmallTreeIsWrittenByteForByte) {
 )");
 }
 
+// Facts added after other records' facts are not next to their owner's in
+// the table: each record still writes all of its own, in its list order,
+// and a fact whose owner is gone is written by no one.
+TEST(GedcomExport, FactsAddedLaterStayWithTheirOwner) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc,
+                          "0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Smith/\n1 BIRT\n2 DATE 1801\n"
+                          "0 @I2@ INDI\n1 NAME Bert /Smith/\n1 BIRT\n2 DATE 1803\n0 TRLR\n")
+                  .has_value());
+  const char* add_fact =
+      "INSERT INTO fact (target_kind, target_id, tag, date_text, preferred) "
+      "SELECT 'person', person_id, ?1, ?2, 1 FROM person_name WHERE given = ?3";
+  ASSERT_TRUE(store::execute_sql(doc, add_fact, {std::string("DEAT"), std::string("1870"), std::string("Anna")}));
+  ASSERT_TRUE(store::execute_sql(doc, add_fact, {std::string("RESI"), std::string("1850"), std::string("Bert")}));
+  ASSERT_TRUE(store::execute_sql(
+      doc, "INSERT INTO fact (target_kind, target_id, tag, preferred) VALUES ('person', 999, 'BURI', 1)"));
+  const std::string text = preview_text(doc, ExportOptions{});
+  EXPECT_NE(text.find("0 @I1@ INDI\n1 NAME Anna /Smith/\n2 GIVN Anna\n2 SURN Smith\n1 BIRT\n2 DATE 1801\n1 DEAT\n2 "
+                      "DATE 1870\n0 @I2@ INDI\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("1 BIRT\n2 DATE 1803\n1 RESI\n2 DATE 1850\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("BURI"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace qvl::migrate
