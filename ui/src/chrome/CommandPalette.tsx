@@ -2,7 +2,7 @@
 // name and runs any menu command by typing words of its menu and label.
 // The matching and the keyboard's walk live in the palette module; this
 // file holds the dialog, the delayed people search and the focus handling.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { search } from "../api/commands";
 import { lifeSpan } from "../kit/dates";
 import { useModalDialog } from "../kit/useModalDialog";
@@ -68,7 +68,9 @@ export function CommandPalette({ menus, commands, onPerson, onClose }: CommandPa
   const people = usePeople(query, onPerson);
   const entries = paletteList(people, commandList, query);
 
-  useEffect(() => setActive(0), [query, people]);
+  // Before the new list is painted: a key pressed on it then moves from its
+  // first row, never back to it once the reset lands late.
+  useLayoutEffect(() => setActive(0), [query, people]);
 
   useEffect(() => {
     list.current?.querySelector<HTMLElement>(`[data-index="${active}"]`)?.scrollIntoView?.({ block: "nearest" });
