@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <optional>
@@ -408,19 +409,34 @@ std::optional<int> unread_page_failure(std::string_view report) {
   return code;
 }
 
+// Asks the kernel to read the file into its page cache ahead of the check,
+// in one sequential sweep instead of the check's scattered reads. Linux
+// reads at most its readahead window per request (8 MiB here, 128 KiB by
+// default), so the file is asked for a window at a time; the requests are
+// queued and the sweep runs beside the check. A file too large for memory is
+// asked for only in part, so the sweep does not push out pages the check
+// still needs.
+void read_ahead_whole_file(int fd, off_t size) {
+  constexpr off_t window = 128 * 1024;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return;
+  const off_t end = std::min<off_t>(size, static_cast<off_t>(pages / 2) * page_size);
+  for (off_t at = 0; at < end; at += window)
+    if (::posix_fadvise(fd, at, window, POSIX_FADV_WILLNEED) != 0) return;
+}
+
 // The integrity check reads every page of the file, most of them many times
 // over (each index entry is looked up in its table). Mapped, the file's pages
 // are read in place instead of being copied into the connection's cache one
 // by one (SQLite maps at most 2 GiB; past that the connection's usual small
-// cache does best: a large one costs more to fill than it saves). Asked for
-// as a whole up front, the file comes from a cold disk in one sequential read
-// instead of the check's scattered ones. Only the speed of the check depends
-// on this: whatever fails here, it runs as it is.
+// cache does best: a large one costs more to fill than it saves). Only the
+// speed of the check depends on this: whatever fails here, it runs as it is.
 void prepare_whole_file_read(TreeDocument& doc, const std::string& path) {
   const core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  (void)::posix_fadvise(file.get(), 0, 0, POSIX_FADV_WILLNEED);
+  read_ahead_whole_file(file.get(), st.st_size);
   (void)doc.execute_batch(fmt::format("PRAGMA mmap_size = {}", st.st_size));
 }
 
