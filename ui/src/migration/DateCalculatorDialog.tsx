@@ -96,7 +96,7 @@ export function DateCalculatorDialog({ onClose }: { onClose: () => void }) {
   return (
     <Dialog title="Date Calculator" onClose={onClose}>
       <form className="calculator-form" onSubmit={(event) => void calculate(event)}>
-        <fieldset>
+        <fieldset className="calculator-modes">
           <legend>Calculate</legend>
           {MODES.map(([id, label]) => (
             <label key={id}>

@@ -57,8 +57,12 @@ export interface ImportFormProps {
 
 export function ImportForm({ state, intro, hint, notes }: ImportFormProps) {
   const section = useRef<HTMLElement>(null);
-  // Brought into view once, when the preview first offers the import.
-  useEffect(() => section.current?.scrollIntoView?.({ block: "nearest", behavior: "smooth" }), []);
+  // Brought into view once, when the preview first offers the import. (Newer
+  // browsers answer the scroll with a promise, which must not become the
+  // effect's clean-up.)
+  useEffect(() => {
+    section.current?.scrollIntoView?.({ block: "nearest", behavior: "smooth" });
+  }, []);
   return (
     <section ref={section} className="migrate-section migrate-import" aria-label="Import into a new tree">
       <h3>Import into a new tree</h3>
