@@ -5,3 +5,4 @@ import { lazy } from "react";
 
 export const MigrationWorkspaceLazy = lazy(() => import("./MigrationWorkspace"));
 export const CalculatorDialogLazy = lazy(() => import("./CalculatorDialog"));
+export const FileWorkflowDialogLazy = lazy(() => import("./FileWorkflowDialog"));

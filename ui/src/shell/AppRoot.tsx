@@ -90,7 +90,8 @@ import {
 import { WelcomePage } from "../chrome/WelcomePage";
 import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
-import { CalculatorDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
+import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
+import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { resolveTheme } from "../theme/themes";
 import "./shell.css";
@@ -118,6 +119,7 @@ type OpenDialog =
   | { kind: "duplicates" }
   | { kind: "add-person" }
   | { kind: "calculator"; calculator: CalculatorKind }
+  | { kind: "file-workflow"; workflow: FileWorkflow }
   | { kind: RecordDialogKind };
 
 interface Selection {
@@ -501,6 +503,7 @@ export function AppRoot() {
       palette: () => setPaletteOpen(true),
       recordDialog: (kind) => setDialog({ kind }),
       calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
+      fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
     },
   );
 
@@ -725,6 +728,16 @@ export function AppRoot() {
             revision={revision}
             onClose={closeDialog}
             onPerson={openPerson}
+          />
+        )}
+        {dialog?.kind === "file-workflow" && (
+          <FileWorkflowDialogLazy
+            workflow={dialog.workflow}
+            tree={tree}
+            revision={revision}
+            onClose={closeDialog}
+            onOpened={() => void refresh()}
+            onDuplicates={() => commands["person-duplicates"]?.run()}
           />
         )}
         <StartupPromptsScreen />

@@ -6,6 +6,7 @@ import type { Preferences } from "../prefs/table";
 import { THEMES } from "../theme/themes";
 import type { TreeFileMode } from "../dialogs/TreeFileDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
+import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import { WORKSPACE_IDS, type WorkspaceId } from "./workspaces";
 
 /** The state the disabled rules read. */
@@ -48,6 +49,8 @@ export interface ShellActions {
   /** Opens one of the record manager dialogs. */
   recordDialog: (kind: RecordDialogKind) => void;
   calculator: (kind: CalculatorKind) => void;
+  /** Opens the dialog of one of the File menu's workflows. */
+  fileWorkflow: (workflow: FileWorkflow) => void;
 }
 
 export type RecordDialogKind =
@@ -104,6 +107,9 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     export: command(() => actions.recordDialog("export"), noTree || busy),
     "edit-person": command(() => actions.recordDialog("edit-person"), noTree || privatized || busy || facts.selectedPerson === null),
     "edit-relationship": command(() => actions.recordDialog("edit-relationship"), noTree || privatized || busy || facts.selectedPerson === null),
+    backup: command(() => actions.fileWorkflow("backup"), busy || noTree),
+    restore: command(() => actions.fileWorkflow("restore"), busy),
+    merge: command(() => actions.fileWorkflow("merge"), busy || noTree || privatized),
     "date-calculator": command(() => actions.calculator("date"), false),
     "relationship-calculator": command(() => actions.calculator("relationship"), noTree),
     "soundex-calculator": command(() => actions.calculator("soundex"), false),

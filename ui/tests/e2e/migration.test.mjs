@@ -2,7 +2,8 @@
 // typed in, previewed and imported into a new tree that then opens in the
 // window; a date worked out with the Date Calculator; and in the classic
 // interface a small GEDCOM 7 file chosen with Browse, imported, and its
-// report saved. Screens in both interfaces.
+// report saved; then that tree backed up and the file merged into it.
+// Screens in both interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
@@ -107,6 +108,26 @@ test("files of other programs become new trees through the Migration workspace",
       const report = JSON.parse(readFileSync(await download.path(), "utf8"));
       assert.equal(report.report.source_path, small);
       assert.match(report.validation, /unchanged source SHA-256 verified/);
+    });
+
+    await t.test("the new tree is backed up and a GEDCOM file merged into it", async () => {
+      await runMenu(page, "File", "Backup…");
+      const backup = page.getByRole("dialog", { name: "Backup tree" });
+      const folder = await backup.getByRole("textbox", { name: /^New \.qvlb backup path/ }).inputValue();
+      await backup.getByRole("textbox", { name: /^New \.qvlb backup path/ }).fill(join(folder || scratch, "first.qvlb"));
+      await backup.getByRole("button", { name: "Create backup" }).click();
+      await backup.getByText(/^Backup created and hashed: \d+ entries\.$/).waitFor();
+      await page.keyboard.press("Escape");
+      await backup.waitFor({ state: "detached" });
+
+      await runMenu(page, "File", "Merge GEDCOM into This Tree…");
+      const merge = page.getByRole("dialog", { name: "Merge GEDCOM" });
+      await merge.getByText("Back up first?").waitFor();
+      await merge.getByRole("textbox", { name: /^GEDCOM file/ }).fill(small);
+      await merge.getByRole("button", { name: "Merge", exact: true }).click();
+      await merge.getByText("Merged 0 people, 0 families, 0 sources and 0 notes.").waitFor();
+      await screenshot(page, "classic-merge-gedcom");
+      await page.keyboard.press("Escape");
     });
   } finally {
     assert.equal(await app.stop(), 0);
