@@ -2,13 +2,13 @@
 // under a new path. Until the user edits the path, the dialog suggests the
 // default location for the tree's name.
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { chooseFolder, defaultTreePath, newTree, openTree, saveTreeAs } from "../api/commands";
+import { defaultTreePath, newTree, openTree, saveTreeAs } from "../api/commands";
 import { useCommandAction } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { BlockedFolderButton, isBlockedFolder } from "./BlockedFolderButton";
 import { TreePathField } from "./TreePathField";
-import { treeFileStem } from "./treePaths";
 
 export type TreeFileMode = "new" | "open" | "save-as";
 
@@ -17,8 +17,6 @@ const MODES: Record<TreeFileMode, { title: string; submit: string }> = {
   open: { title: "Open family tree", submit: "Open tree" },
   "save-as": { title: "Save tree as", submit: "Save and open copy" },
 };
-
-const BLOCKED_FOLDER = "Controlled folder access";
 
 export interface TreeFileDialogProps {
   mode: TreeFileMode;
@@ -39,7 +37,6 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
   const [path, setPath] = useState("");
   const [pathEdited, setPathEdited] = useState(false);
   const [suggestionError, setSuggestionError] = useState<string | null>(null);
-  const [folderError, setFolderError] = useState<string | null>(null);
   const action = useCommandAction();
   const request = useRef(0);
   const nameField = useRef<HTMLInputElement>(null);
@@ -80,18 +77,6 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
     if (opened) onOpened(opened);
   };
 
-  const chooseAnotherFolder = async () => {
-    setFolderError(null);
-    try {
-      const folder = await chooseFolder();
-      if (typeof folder !== "string" || !folder) return;
-      const answer = await defaultTreePath({ name: treeFileStem(path), folder });
-      editPath(String(answer));
-    } catch (failure) {
-      setFolderError(String(failure));
-    }
-  };
-
   const { title, submit: submitLabel } = MODES[mode];
   return (
     <Dialog title={title} onClose={onClose}>
@@ -113,14 +98,7 @@ export function TreeFileDialog({ mode, tree, onClose, onOpened }: TreeFileDialog
         )}
         <ErrorBanner error={suggestionError} />
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
-        {saving && action.error?.includes(BLOCKED_FOLDER) && (
-          <div className="blocked-folder">
-            <button type="button" onClick={() => void chooseAnotherFolder()}>
-              Choose another folder…
-            </button>
-            {folderError && <p className="field-error">{folderError}</p>}
-          </div>
-        )}
+        {saving && isBlockedFolder(action.error) && <BlockedFolderButton path={path} onPath={editPath} />}
         <footer className="dialog-actions">
           <button type="button" onClick={onClose}>
             Cancel

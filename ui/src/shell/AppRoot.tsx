@@ -60,7 +60,7 @@ import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
 import { StatusBar } from "./StatusBar";
-import { birthText, personName, type PersonDetail } from "./treeRecords";
+import { birthText, personName, preferredName, type PersonDetail } from "./treeRecords";
 
 const birthDisplay = (detail: PersonDetail) => {
   const text = birthText(detail);
@@ -90,6 +90,9 @@ import {
 import { WelcomePage } from "../chrome/WelcomePage";
 import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
+import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
+import type { FileWorkflow } from "../migration/FileWorkflowDialog";
+import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { resolveTheme } from "../theme/themes";
 import "./shell.css";
 
@@ -115,6 +118,8 @@ type OpenDialog =
   | { kind: "tree-browser" }
   | { kind: "duplicates" }
   | { kind: "add-person" }
+  | { kind: "calculator"; calculator: CalculatorKind }
+  | { kind: "file-workflow"; workflow: FileWorkflow }
   | { kind: RecordDialogKind };
 
 interface Selection {
@@ -497,6 +502,8 @@ export function AppRoot() {
       },
       palette: () => setPaletteOpen(true),
       recordDialog: (kind) => setDialog({ kind }),
+      calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
+      fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
     },
   );
 
@@ -571,7 +578,9 @@ export function AppRoot() {
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
         <Suspense fallback={null}>
           <Workspace
-            key={`${epoch}-${workspace}`}
+            // A tree switch rebuilds the workspaces, except Migration: it holds
+            // no tree's data, and the tree it opens must not wipe its report.
+            key={workspace === "migration" ? workspace : `${epoch}-${workspace}`}
             workspace={workspace}
             interfaceKind={interfaceKind}
             subview={subview}
@@ -710,6 +719,27 @@ export function AppRoot() {
         {dialog?.kind === "export" && tree && (
           <GedcomExportScreen treePath={tree.path} selectedId={selection?.id ?? null} revision={revision} onClose={closeDialog} />
         )}
+        {dialog?.kind === "calculator" && (
+          <CalculatorDialogLazy
+            kind={dialog.calculator}
+            personId={selection?.id ?? null}
+            surname={(detail && preferredName(detail)?.surname) || ""}
+            hasTree={tree !== null}
+            revision={revision}
+            onClose={closeDialog}
+            onPerson={openPerson}
+          />
+        )}
+        {dialog?.kind === "file-workflow" && (
+          <FileWorkflowDialogLazy
+            workflow={dialog.workflow}
+            tree={tree}
+            revision={revision}
+            onClose={closeDialog}
+            onOpened={() => void refresh()}
+            onDuplicates={() => commands["person-duplicates"]?.run()}
+          />
+        )}
         <StartupPromptsScreen />
       </Suspense>
       {dialog?.kind === "privacy" && (
@@ -765,7 +795,8 @@ function Workspace(props: WorkspaceProps) {
         onOpened={props.onChanged}
       />
     );
-  if (!tree && workspace !== "migration")
+  if (workspace === "migration") return <MigrationWorkspaceLazy onOpened={props.onChanged} />;
+  if (!tree)
     return props.interfaceKind === "modern" ? (
       <WelcomePage commands={commands} recentTrees={props.recentTrees} openRecent={props.onOpenRecent} />
     ) : (

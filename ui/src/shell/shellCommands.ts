@@ -5,6 +5,8 @@ import type { ShellCommand, ShellCommands } from "../menus/menuModel";
 import type { Preferences } from "../prefs/table";
 import { THEMES } from "../theme/themes";
 import type { TreeFileMode } from "../dialogs/TreeFileDialog";
+import type { CalculatorKind } from "../migration/CalculatorDialog";
+import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import { WORKSPACE_IDS, type WorkspaceId } from "./workspaces";
 
 /** The state the disabled rules read. */
@@ -46,6 +48,9 @@ export interface ShellActions {
   palette: () => void;
   /** Opens one of the record manager dialogs. */
   recordDialog: (kind: RecordDialogKind) => void;
+  calculator: (kind: CalculatorKind) => void;
+  /** Opens the dialog of one of the File menu's workflows. */
+  fileWorkflow: (workflow: FileWorkflow) => void;
 }
 
 export type RecordDialogKind =
@@ -102,6 +107,12 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     export: command(() => actions.recordDialog("export"), noTree || busy),
     "edit-person": command(() => actions.recordDialog("edit-person"), noTree || privatized || busy || facts.selectedPerson === null),
     "edit-relationship": command(() => actions.recordDialog("edit-relationship"), noTree || privatized || busy || facts.selectedPerson === null),
+    backup: command(() => actions.fileWorkflow("backup"), busy || noTree),
+    restore: command(() => actions.fileWorkflow("restore"), busy),
+    merge: command(() => actions.fileWorkflow("merge"), busy || noTree || privatized),
+    "date-calculator": command(() => actions.calculator("date"), false),
+    "relationship-calculator": command(() => actions.calculator("relationship"), noTree),
+    "soundex-calculator": command(() => actions.calculator("soundex"), false),
   };
   for (const theme of THEMES)
     table[`theme-${theme.id}`] = command(() => actions.storePreference({ "general.theme": theme.id }), busy);

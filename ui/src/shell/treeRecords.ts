@@ -23,9 +23,14 @@ export interface PersonDetail {
   facts: PersonFact[];
 }
 
+/** The preferred name, else the first. */
+export function preferredName(detail: PersonDetail): PersonName | undefined {
+  return detail.names.find((candidate) => candidate.preferred) ?? detail.names[0];
+}
+
 /** The preferred name (else the first) as given names and surname, else "Unnamed person". */
 export function personName(detail: PersonDetail): string {
-  const name = detail.names.find((candidate) => candidate.preferred) ?? detail.names[0];
+  const name = preferredName(detail);
   const text = name ? [name.given, name.surname].filter((part) => part?.trim()).join(" ") : "";
   return text || "Unnamed person";
 }

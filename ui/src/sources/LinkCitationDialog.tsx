@@ -1,18 +1,18 @@
 // Links one citation to a person's record: a person search on the left,
 // the chosen person's name, facts and couples on the right. What the
 // citation already supports stays listed but cannot be chosen again.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { linkCitation, type LinkTarget } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { formatDate } from "../kit/dates";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { useSettledText } from "../kit/useSettledText";
 import type { EditedPerson } from "../editors/person/editedPerson";
 import type { PersonSummary } from "../people/personTypes";
 import { usageLabel } from "../records/recordWords";
 import { LinkActions, LinkChoiceList } from "./LinkChoiceList";
 
-const SEARCH_DELAY_MS = 160;
 const PERSON_ROWS = 200;
 
 export type RecordTarget = { kind: string; id: number };
@@ -56,11 +56,7 @@ const targetKey = (target: RecordTarget) => `${target.kind}-${target.id}`;
 
 export function LinkCitationDialog({ citationId, linked, revision, onClose, onLinked }: LinkCitationDialogProps) {
   const [search, setSearch] = useState("");
-  const [query, setQuery] = useState("");
-  useEffect(() => {
-    const timer = setTimeout(() => setQuery(search.trim()), SEARCH_DELAY_MS);
-    return () => clearTimeout(timer);
-  }, [search]);
+  const query = useSettledText(search);
   const persons = useCommandQuery<PersonSummary[]>("list_persons", { query, limit: PERSON_ROWS, offset: 0, sort: "family" }, revision);
   const [personId, setPersonId] = useState<number | null>(null);
   const person = useCommandQuery<EditedPerson>("get_person", { id: personId ?? 0 }, revision, personId !== null);
