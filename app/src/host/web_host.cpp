@@ -166,7 +166,8 @@ std::string content_security_policy() {
   }
   return "default-src 'self'; " + scripts +
          "; worker-src 'self' blob:; img-src 'self' data: blob: https://tile.openstreetmap.org "
-         "https://tiles.maps.eox.at; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
+         "https://tiles.maps.eox.at; connect-src 'self' https://photon.komoot.io; object-src 'none'; base-uri 'self'; "
+         "frame-ancestors 'none'";
 }
 
 // The request handling, kept apart from the Host members.

@@ -47,7 +47,8 @@ namespace qvl::app::host {
 inline constexpr std::uint64_t max_request_bytes = 300ull * 1024 * 1024;
 
 //! The content-security policy of every page: our own origin, and only what
-//! the PDF worker, data and blob images and the optional map tiles need.
+//! the PDF worker, data and blob images, the optional map tiles and the
+//! optional online place search need.
 std::string content_security_policy();
 
 //! How the host starts.
