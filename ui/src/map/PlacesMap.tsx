@@ -1,9 +1,11 @@
-// The map of a tree's places: our own offline base map (a graticule over
-// the sea, drawn in the page, so it works without the internet), online
+// The map of a tree's places: our own offline base map (countries, borders
+// and towns from Natural Earth, drawn in the page, so it works without the
+// internet), online
 // street or satellite tiles only when the user turns them on, and one pin
 // per place with coordinates. The selected pin can be dragged, and while
 // placing a click on the map sets the position.
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type WheelEvent as ReactWheelEvent } from "react";
+import { labelsFor, loadBaseMap, type BaseMap } from "./baseMap";
 import { hasCoordinates } from "./coordinates";
 import type { PlaceRecord } from "./locationSearch";
 import { clampZoom, fitView, project, tilesFor, unproject, worldSize, wrapLongitude, WORLD_VIEW, type MapView } from "./mapView";
@@ -54,12 +56,31 @@ function useBrowserOnline() {
   return online;
 }
 
-/** Every `step` degrees between -limit and limit. */
-const degreesEvery = (step: number, limit: number) => Array.from({ length: Math.floor((2 * limit) / step) + 1 }, (_, index) => -limit + index * step);
+const LABEL_MARGIN = 0.2;
+
+function useBaseMap() {
+  const [map, setMap] = useState<BaseMap | null>(null);
+  const [failed, setFailed] = useState(false);
+  const [attempt, setAttempt] = useState(0);
+  useEffect(() => {
+    let live = true;
+    setFailed(false);
+    loadBaseMap().then(
+      (loaded) => live && setMap(loaded),
+      () => live && setFailed(true),
+    );
+    return () => {
+      live = false;
+    };
+  }, [attempt]);
+  return { map, failed, retry: () => setAttempt((count) => count + 1) };
+}
 
 export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = false }: PlacesMapProps) {
   const services = useOnlineServices();
   const online = useBrowserOnline();
+  const base = useBaseMap();
+  const baseMap = base.map;
   const [element, setElement] = useState<HTMLDivElement | null>(null);
   const { width, height } = useElementSize(element);
   const [view, setView] = useState<MapView>(WORLD_VIEW);
@@ -164,7 +185,6 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
     }
   };
 
-  const step = view.zoom < 3 ? 30 : view.zoom < 5 ? 10 : view.zoom < 8 ? 5 : 1;
   const tiles = source && online ? tilesFor(view, width, height, source.nativeZoom) : [];
   const ordered = [...pins.filter((place) => place.id !== selectedId), ...(selected ? [selected] : [])];
   const notice = source && !online ? offlineTilesNotice(source) : source && failedTiles ? failedTilesNotice(source) : null;
@@ -186,16 +206,43 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
         onPointerUp={onPointerUp}
       >
         <svg className="places-map__base" width={width} height={height} aria-hidden="true">
-          <rect className="offline-water" width={width} height={height} />
-          {degreesEvery(step, 180).map((longitude) => {
-            const { x } = toScreen(0, longitude);
-            return <line key={`m${longitude}`} className={longitude === 0 ? "offline-boundary main" : "offline-boundary"} x1={x} x2={x} y1={0} y2={height} />;
-          })}
-          {degreesEvery(step, 80).map((latitude) => {
-            const { y } = toScreen(latitude, view.longitude);
-            return <line key={`p${latitude}`} className={latitude === 0 ? "offline-boundary main" : "offline-boundary"} x1={0} x2={width} y1={y} y2={y} />;
-          })}
+          <rect className="offline-sea" width={width} height={height} />
+          {baseMap &&
+            [-1, 0, 1].map((copy) => {
+              const left = width / 2 - centre.x + copy * worldSize(view.zoom);
+              if (left > width || left + worldSize(view.zoom) < 0) return null;
+              return (
+                <g key={copy} transform={`translate(${left} ${height / 2 - centre.y}) scale(${2 ** view.zoom})`}>
+                  <path className="offline-land" d={baseMap.land} />
+                  <path className="offline-water" d={baseMap.water} />
+                  <path className="offline-boundary" d={baseMap.borders} />
+                </g>
+              );
+            })}
         </svg>
+        {base.map && (
+          <div className="places-map__labels">
+            {labelsFor(base.map, view.zoom, (label) => {
+              const { x, y } = toScreen(label.latitude, label.longitude);
+              return x >= -LABEL_MARGIN * width && x <= (1 + LABEL_MARGIN) * width && y >= -LABEL_MARGIN * height && y <= (1 + LABEL_MARGIN) * height;
+            }).map((label) => {
+              const { x, y } = toScreen(label.latitude, label.longitude);
+              return (
+                <span key={`${label.kind}:${label.name}:${label.latitude}`} className={`offline-label offline-label-${label.kind}`} style={{ left: x, top: y }}>
+                  {label.name}
+                </span>
+              );
+            })}
+          </div>
+        )}
+        {base.failed && (
+          <div className="places-map__failed" role="alert" onPointerDown={(event) => event.stopPropagation()}>
+            The map could not start. Retry to load it again.{" "}
+            <button type="button" onClick={base.retry}>
+              Retry map
+            </button>
+          </div>
+        )}
         {tiles.length > 0 && (
           <div className="places-map__tiles" key={tileGeneration}>
             {tiles.map((tile) => (
@@ -216,6 +263,8 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
           const active = place.id === selectedId;
           const position = active && dragged ? dragged : { latitude: place.latitude!, longitude: place.longitude! };
           const { x, y } = toScreen(position.latitude, position.longitude);
+          // Pins out of view are not drawn, so a map of thousands of places stays quick.
+          if (!active && (x < -PIN_SIZE || y < -PIN_SIZE || x > width + PIN_SIZE || y > height + PIN_SIZE)) return null;
           return (
             <button
               key={place.id}
@@ -237,7 +286,10 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
             −
           </button>
         </div>
-        {source && <p className="places-map__attribution">{source.id === "street" ? "© OpenStreetMap contributors (online)" : "Sentinel-2 cloudless by EOX IT Services GmbH (Contains modified Copernicus Sentinel data 2016), CC BY 4.0 (online)"}</p>}
+        <p className="places-map__attribution">
+          {source && (source.id === "street" ? "© OpenStreetMap contributors (online) | " : "Sentinel-2 cloudless by EOX IT Services GmbH (Contains modified Copernicus Sentinel data 2016), CC BY 4.0 (online) | ")}
+          Offline base map: Natural Earth (public domain)
+        </p>
       </div>
       {notice && source && (
         <p className="places-map__notice" role="status">

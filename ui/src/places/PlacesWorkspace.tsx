@@ -2,7 +2,7 @@
 // jurisdictions the user entered or as a flat list, beside one place (or
 // jurisdiction) at a time. Places without coordinates can be located one by
 // one or all at once; every edit made here is one step Ctrl+Z undoes.
-import { lazy, Suspense, useMemo, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { createPlace, deletePlace } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Card } from "../kit/Card";
@@ -64,6 +64,13 @@ export function PlacesWorkspace({ initialId = null, revision, onChanged, onPerso
   const realShown = shown && shown.id > 0 ? shown : null;
   const usage = useCommandQuery<UsageRow[]>("place_usage", { id: realShown?.id ?? -1 }, revision);
   const unmapped = unmappedPlaces(places);
+  const pageElement = useRef<HTMLElement>(null);
+  const shownKey = shown ? `${shown.id}:${shown.name}` : "";
+
+  // Another place starts at the top of its page.
+  useEffect(() => {
+    pageElement.current?.scrollTo?.({ top: 0 });
+  }, [shownKey]);
 
   const select = (id: number) => {
     setJurisdiction(null);
@@ -249,7 +256,9 @@ export function PlacesWorkspace({ initialId = null, revision, onChanged, onPerso
             </Card>
           )}
         </nav>
-        <main className="places-page">{page}</main>
+        <main ref={pageElement} className="places-page">
+          {page}
+        </main>
       </div>
       {dialog === "delete" && realShown && (
         <ConfirmDialog

@@ -107,6 +107,15 @@ describe("the Places workspace", () => {
     expect(fake.callsOf("local_place_search")).toHaveLength(1);
   });
 
+  it("draws only the rows in view of a long list", async () => {
+    backend(Array.from({ length: 3000 }, (_, index) => place(index + 1, `Town ${String(index).padStart(4, "0")}, Shire, Land`)));
+    render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Places" });
+    await waitFor(() => expect(within(list).getAllByRole("option").length).toBeGreaterThan(10));
+    expect(within(list).getAllByRole("option").length).toBeLessThan(100);
+    expect(list.style.height).toBe(`${28 * 2 + 42 * 3000}px`);
+  });
+
   it("shows a jurisdiction with the places within it, and facts of all of them by default", async () => {
     const fake = backend([place(1, "Leeds, Yorkshire, England", { latitude: 53.8, longitude: -1.55 }), place(2, "York, Yorkshire, England", { latitude: 53.96, longitude: -1.08 })]);
     render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
