@@ -82,11 +82,11 @@ function ringArea(ring) {
 
 /** Larger countries are more important: rank 2 (largest) to 7. */
 function countryRank(area) {
-  if (area > 500) return 2;
-  if (area > 100) return 3;
-  if (area > 20) return 4;
-  if (area > 5) return 5;
-  if (area > 1) return 6;
+  if (area > 1000) return 2;
+  if (area > 300) return 3;
+  if (area > 80) return 4;
+  if (area > 20) return 5;
+  if (area > 3) return 6;
   return 7;
 }
 

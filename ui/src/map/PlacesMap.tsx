@@ -266,15 +266,24 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
           // Pins out of view are not drawn, so a map of thousands of places stays quick.
           if (!active && (x < -PIN_SIZE || y < -PIN_SIZE || x > width + PIN_SIZE || y > height + PIN_SIZE)) return null;
           return (
-            <button
+            // A plain element, not a button: the pin is drawn as a marker, not in the theme's button style.
+            <div
               key={place.id}
-              type="button"
+              role="button"
+              tabIndex={0}
               className={active ? "place-map-pin active" : "place-map-pin"}
               title={place.name}
               aria-label={place.name}
+              aria-pressed={active}
               style={{ left: x - PIN_SIZE / 2, top: y - PIN_SIZE / 2, width: PIN_SIZE, height: PIN_SIZE }}
               onPointerDown={(event) => (active && onLocate ? onPointerDown(event, "pin") : event.stopPropagation())}
               onClick={() => onSelect(place.id)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter" || event.key === " ") {
+                  event.preventDefault();
+                  onSelect(place.id);
+                }
+              }}
             />
           );
         })}

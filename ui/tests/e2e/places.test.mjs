@@ -55,6 +55,21 @@ test("the Places workspace lists, edits and undoes a place", async (t) => {
       await page.getByRole("heading", { level: 1, name: before.display_name || before.name.split(",")[0].trim() }).waitFor();
     });
 
+    await t.test("a pin set on the map fills the coordinates without saving", async () => {
+      const [depth] = await app.call("history_depth");
+      await page.getByRole("button", { name: "Set pin on map" }).click();
+      await page.getByText("Click the map to set the pin, then save the place.").waitFor();
+      const map = page.getByRole("application", { name: "Map of places" });
+      await map.click({ position: { x: 300, y: 150 } });
+      await page.getByText("Coordinates updated. Save place to keep them; this does not verify the entered label.").waitFor();
+      const latitude = Number(await page.getByRole("spinbutton", { name: /^Latitude/ }).inputValue());
+      assert.ok(Math.abs(latitude) <= 90 && latitude !== 0, `a latitude was set (${latitude})`);
+      assert.equal((await app.call("history_depth"))[0], depth);
+      for (let step = 0; step < 6; step += 1) await map.getByRole("button", { name: "Zoom out" }).click();
+      await page.mouse.move(1270, 790);
+      await screenshot(page, "modern-places-map-world");
+    });
+
     await t.test("the classic interface shows the place in cards", async () => {
       await runMenu(page, "View", "Classic Interface");
       await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
