@@ -70,6 +70,18 @@ test("the Places workspace lists, edits and undoes a place", async (t) => {
       await screenshot(page, "modern-places-map-world");
     });
 
+    await t.test("Resolve All Place Names lists the offline proposals", async () => {
+      await page.getByRole("button", { name: "Resolve All Place Names…" }).click();
+      const dialog = page.getByRole("dialog", { name: "Resolve All Place Names" });
+      await dialog.getByRole("columnheader", { name: "Proposed geography" }).waitFor({ timeout: 20_000 });
+      const rows = await dialog.getByRole("row").count();
+      assert.ok(rows > 10, `proposals are listed (${rows} rows)`);
+      await page.mouse.move(1270, 790);
+      await screenshot(page, "modern-places-resolve");
+      await dialog.getByRole("button", { name: "Cancel" }).click();
+      await dialog.waitFor({ state: "detached" });
+    });
+
     await t.test("the classic interface shows the place in cards", async () => {
       await runMenu(page, "View", "Classic Interface");
       await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
