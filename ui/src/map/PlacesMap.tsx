@@ -4,7 +4,7 @@
 // street or satellite tiles only when the user turns them on, and one pin
 // per place with coordinates. The selected pin can be dragged, and while
 // placing a click on the map sets the position.
-import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type WheelEvent as ReactWheelEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { labelsFor, loadBaseMap, type BaseMap } from "./baseMap";
 import { hasCoordinates } from "./coordinates";
 import type { PlaceRecord } from "./locationSearch";
@@ -139,7 +139,7 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
     return { latitude: Math.max(-85, Math.min(85, moved.latitude)), longitude: wrapLongitude(moved.longitude), zoom: from.zoom };
   };
 
-  const onWheel = (event: ReactWheelEvent) => {
+  const onWheel = (event: WheelEvent) => {
     event.preventDefault();
     const unit = event.deltaMode === 1 ? LINE_PIXELS : event.deltaMode === 2 ? height : 1;
     const { x, y } = localPoint(event);
@@ -150,6 +150,17 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
       snapTimer.current = setTimeout(() => setView((from) => zoomAround(from, Math.round(from.zoom), x, y)), SNAP_DELAY_MS);
     } else setView((from) => panBy(from, event.deltaX * unit, event.deltaY * unit));
   };
+
+  // React listens to the wheel passively, so the page would scroll too: the
+  // map takes the wheel with its own listener instead.
+  const wheel = useRef(onWheel);
+  wheel.current = onWheel;
+  useEffect(() => {
+    if (!element) return;
+    const listener = (event: WheelEvent) => wheel.current(event);
+    element.addEventListener("wheel", listener, { passive: false });
+    return () => element.removeEventListener("wheel", listener);
+  }, [element]);
 
   const onPointerDown = (event: ReactPointerEvent, kind: "pan" | "pin") => {
     if (event.button !== 0) return;
@@ -200,7 +211,6 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
         data-online-tiles={services.onlineTiles ? "on" : "off"}
         role="application"
         aria-label="Map of places"
-        onWheel={onWheel}
         onPointerDown={(event) => onPointerDown(event, "pan")}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}

@@ -6,7 +6,8 @@ import { configure, fireEvent, render, screen, waitFor, within } from "@testing-
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { reloadOnlineServices } from "../../../src/map/onlineServices";
 import { forgetAutoLocations } from "../../../src/places/autoLocation";
-import { bulkSummary } from "../../../src/places/bulkLocate";
+import { autoState } from "../../../src/places/autoLocation";
+import { bulkSummary, locateAll, unmappedPlaces } from "../../../src/places/bulkLocate";
 import { PlacesWorkspace } from "../../../src/places/PlacesWorkspace";
 import { liesWithin, placeHierarchy, placeParts } from "../../../src/places/placeTree";
 
@@ -49,6 +50,29 @@ describe("the bulk locate summary", () => {
     ],
   ])("%o", (counts, text) => {
     expect(bulkSummary(counts)).toBe(text);
+  });
+});
+
+describe("locating every unmapped place", () => {
+  it("saves sure matches, keeps the others for review and says so", async () => {
+    const match = (label: string, extra: Record<string, unknown> = {}) => ({ label, latitude: 51.1234567, longitude: -0.5, country_code: "GB", exact: false, approximate: false, ...extra });
+    const answers: Record<string, unknown[]> = {
+      "Guildford, England": [match("Guildford, England", { exact: true })],
+      "Oakford, England": [],
+      "Kleindorf, England": [match("England", { approximate: true })],
+      "Newton, England": [match("Newton, England"), match("Newton, Wales")],
+    };
+    const fake = installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], save_place: () => null });
+    const places = [place(1, "Guildford, England"), place(2, "Oakford, England"), place(3, "Kleindorf, England"), place(4, "Newton, England"), place(5, "Leeds, England", { latitude: 53.8, longitude: -1.5 })];
+    const progress: string[] = [];
+    const counts = await locateAll(unmappedPlaces(places), new AbortController().signal, (position, total) => progress.push(`${position}/${total}`), () => {});
+    expect(progress).toEqual(["1/4", "2/4", "3/4", "4/4"]);
+    expect(fake.callsOf("save_place")).toEqual([{ input: { ...places[0], latitude: 51.123457, longitude: -0.5, country_code: "GB" } }]);
+    expect(autoState(4)).toMatchObject({ review: true, saved: false });
+    expect(unmappedPlaces(places)).toEqual([]);
+    expect(bulkSummary(counts)).toBe(
+      "Located 1 place automatically. 1 had no match. 1 has only an approximate area to review; it was not saved. 1 has a possible match to review; it was not saved. Select a place to check or change its pin. The built-in index works offline and does not hold every small or historical place. Next: select a place and choose “Search online for this place”, or turn on “Also search online with Photon” under Find coordinates.",
+    );
   });
 });
 
