@@ -79,6 +79,7 @@ import {
   RepositoriesManagerScreen,
   SourcesManagerScreen,
   SourcesWorkspaceScreen,
+  PlacesWorkspaceScreen,
   EditSelectedRecordScreen,
   OptionsScreen,
   ResearchTasksScreen,
@@ -859,6 +860,8 @@ function Workspace(props: WorkspaceProps) {
       />
     );
   }
+  if (workspace === "places" && tree)
+    return <PlacesWorkspaceScreen revision={props.revision} onChanged={props.onChanged} onPerson={props.onPerson} />;
   return (
     <div className="workspace-stub">
       <h1>{WORKSPACE_LABELS[workspace]}</h1>

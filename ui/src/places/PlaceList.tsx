@@ -1,0 +1,131 @@
+// The list of places: grouped by the jurisdictions the user entered, or
+// flat and alphabetical. A jurisdiction is a link that shows it like a
+// place; every record shows how it was located. Only the rows in view are
+// drawn, so a tree with thousands of places scrolls as quickly as a small one.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { locationStatus, type PlaceRecord } from "../map/locationSearch";
+import { autoState } from "./autoLocation";
+import { countPlaces, placeHeading, type HierarchyNode } from "./placeTree";
+
+export interface PlaceListProps {
+  root: HierarchyNode;
+  flat: readonly PlaceRecord[];
+  showFlat: boolean;
+  modern: boolean;
+  selectedId: number | null;
+  jurisdictionKey: string | null;
+  onSelect: (id: number) => void;
+  onJurisdiction: (parts: string[]) => void;
+}
+
+export type PlaceRow =
+  | { kind: "node"; node: HierarchyNode; level: number; open: boolean }
+  | { kind: "record"; place: PlaceRecord; level: number; short: boolean };
+
+export const NODE_ROW_HEIGHT = 28;
+export const RECORD_ROW_HEIGHT = 42;
+const OVERSCAN_PX = 600;
+const UNKNOWN_VIEW_HEIGHT = 800;
+
+const rowHeight = (row: PlaceRow) => (row.kind === "node" ? NODE_ROW_HEIGHT : RECORD_ROW_HEIGHT);
+const indent = (level: number) => 8 + 16 * level;
+
+/** The rows of the hierarchy in order: a node with children, then (when open) its records and child nodes one level deeper. */
+export function hierarchyRows(root: HierarchyNode, closed: ReadonlySet<string>): PlaceRow[] {
+  const rows: PlaceRow[] = root.places.map((place) => ({ kind: "record", place, level: 0, short: false }));
+  const visit = (node: HierarchyNode, level: number) => {
+    const records = node.places.map((place): PlaceRow => ({ kind: "record", place, level, short: level > 0 }));
+    if (node.children.length === 0) return void rows.push(...records);
+    const open = !closed.has(node.key);
+    rows.push({ kind: "node", node, level, open });
+    if (!open) return;
+    rows.push(...records);
+    for (const child of node.children) visit(child, level + 1);
+  };
+  for (const child of root.children) visit(child, 0);
+  return rows;
+}
+
+export function PlaceList(props: PlaceListProps) {
+  const { root, flat, showFlat, modern, selectedId, jurisdictionKey, onSelect, onJurisdiction } = props;
+  const [closed, setClosed] = useState<ReadonlySet<string>>(new Set());
+  const [scroll, setScroll] = useState({ top: 0, height: 0 });
+  const toggle = (key: string) =>
+    setClosed((before) => {
+      const next = new Set(before);
+      if (next.has(key)) next.delete(key);
+      else next.add(key);
+      return next;
+    });
+
+  const rows = useMemo(
+    () => (showFlat ? flat.map((place): PlaceRow => ({ kind: "record", place, level: 0, short: false })) : hierarchyRows(root, closed)),
+    [showFlat, flat, root, closed],
+  );
+  const offsets = useMemo(() => {
+    const starts = [0];
+    for (const row of rows) starts.push(starts.at(-1)! + rowHeight(row));
+    return starts;
+  }, [rows]);
+  const total = offsets.at(-1)!;
+  const scroller = useRef<HTMLDivElement>(null);
+
+  // A place chosen elsewhere (on the map, by a link) is scrolled into view.
+  const selectedIndex = rows.findIndex((row) => row.kind === "record" && row.place.id === selectedId);
+  useEffect(() => {
+    const element = scroller.current;
+    if (!element || selectedIndex < 0) return;
+    const top = offsets[selectedIndex]!;
+    if (top < element.scrollTop || top + RECORD_ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = Math.max(0, top - element.clientHeight / 3);
+    // Only a new selection moves the list, not every change of its rows.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [selectedId]);
+  const viewHeight = scroll.height || UNKNOWN_VIEW_HEIGHT;
+  const from = scroll.top - OVERSCAN_PX;
+  const to = scroll.top + viewHeight + OVERSCAN_PX;
+  let first = 0;
+  while (first < rows.length && offsets[first + 1]! < from) first += 1;
+  let end = first;
+  while (end < rows.length && offsets[end]! < to) end += 1;
+
+  const drawn = rows.slice(first, end).map((row, index) => {
+    const top = offsets[first + index]!;
+    if (row.kind === "record") {
+      const { place } = row;
+      return (
+        <li
+          key={`p${place.id}`}
+          role="option"
+          aria-selected={place.id === selectedId}
+          className="places-list__record"
+          style={{ top, height: RECORD_ROW_HEIGHT, paddingLeft: indent(row.level) + 14 }}
+          title={place.name}
+          onClick={() => onSelect(place.id)}
+        >
+          <span className="places-list__name">{row.short ? placeHeading(place) : place.name}</span>
+          <span className="places-list__status">{locationStatus(place, autoState(place.id))}</span>
+        </li>
+      );
+    }
+    const { node, open } = row;
+    return (
+      <li key={node.key} role="presentation" className="places-list__node" style={{ top, height: NODE_ROW_HEIGHT, paddingLeft: indent(row.level) }}>
+        <button type="button" className="places-list__fold" aria-expanded={open} aria-label={`${open ? "Collapse" : "Expand"} ${node.label}`} onClick={() => toggle(node.key)}>
+          {open ? "▾" : "▸"}
+        </button>
+        <button type="button" className="link places-list__jurisdiction" aria-current={node.key === jurisdictionKey ? "true" : undefined} onClick={() => onJurisdiction(node.parts)}>
+          {node.label}
+        </button>
+        {modern && <span className="places-list__count">{countPlaces(node)}</span>}
+      </li>
+    );
+  });
+
+  return (
+    <div ref={scroller} className="places-list__scroller" onScroll={(event) => setScroll({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}>
+      <ul className="places-list" role="listbox" aria-label="Places" style={{ height: total }}>
+        {drawn}
+      </ul>
+    </div>
+  );
+}

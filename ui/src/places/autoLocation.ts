@@ -1,0 +1,55 @@
+// What the automatic location has found for each place since the page
+// loaded: which places were already looked up, and the state each lookup
+// left. It outlives place changes and workspace visits, but not the page.
+import { useSyncExternalStore } from "react";
+import type { AutoLocationState } from "../map/locationMatch";
+
+const lookedUp = new Set<number>();
+const states = new Map<number, AutoLocationState>();
+const listeners = new Set<() => void>();
+let version = 0;
+
+function changed() {
+  version += 1;
+  for (const listener of listeners) listener();
+}
+
+export function wasLookedUp(id: number): boolean {
+  return lookedUp.has(id);
+}
+
+export function markLookedUp(id: number): void {
+  lookedUp.add(id);
+  changed();
+}
+
+/** An abandoned lookup: the place may be tried again. */
+export function releaseLookup(id: number): void {
+  lookedUp.delete(id);
+  changed();
+}
+
+export function autoState(id: number): AutoLocationState | undefined {
+  return states.get(id);
+}
+
+export function recordAutoState(id: number, state: AutoLocationState): void {
+  states.set(id, state);
+  changed();
+}
+
+export function forgetAutoLocations(): void {
+  lookedUp.clear();
+  states.clear();
+  changed();
+}
+
+function subscribe(listener: () => void) {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+/** Re-renders the caller whenever any place's automatic location changes. */
+export function useAutoLocations(): number {
+  return useSyncExternalStore(subscribe, () => version, () => version);
+}

@@ -1,0 +1,100 @@
+// The Places workspace on a real tree (royal92.ged): the list grouped by
+// jurisdiction, a place found and chosen, its details edited and saved as
+// one undoable step, the step undone, and screens of the place page in both
+// interfaces. With both online switches off no request leaves the machine.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+
+const ROYAL92 = "/work/shared/fixtures/gedcom/other/royal92.ged";
+
+test("the Places workspace lists, edits and undoes a place", async (t) => {
+  const app = await openQuorvel({ gedcom: ROYAL92 });
+  const { page } = app;
+  const outside = [];
+  page.on("request", (request) => {
+    if (!request.url().startsWith(app.base) && !request.url().startsWith("data:")) outside.push(request.url());
+  });
+  try {
+    await treeShown(page, "Smoke");
+    await page.keyboard.press("Control+3");
+    const list = page.getByRole("listbox", { name: "Places" });
+    await list.getByRole("option").first().waitFor({ timeout: 20_000 });
+    const places = await app.call("list_places", { limit: 10000 });
+    assert.ok(places.length > 10, `royal92 has places (${places.length})`);
+
+    await t.test("a place found, edited and saved, then undone", async () => {
+      const chosen = places.find((place) => place.name.startsWith("Windsor"));
+      assert.ok(chosen, "a Windsor place exists");
+      await page.getByPlaceholder("Find a place or other name").fill("Windsor");
+      await page.getByRole("radio", { name: "Flat list" }).check();
+      await list.getByRole("option").filter({ hasText: chosen.name }).first().click();
+      // The automatic lookup of a place without coordinates runs first.
+      await page.getByText("Finding this place on the map…").waitFor({ state: "detached", timeout: 20_000 });
+      const before = (await app.call("list_places", { limit: 10000 })).find((place) => place.id === chosen.id);
+      const [depth] = await app.call("history_depth");
+      await page.getByText(/^Place details/).click();
+      await page.getByRole("textbox", { name: /^Short display name/ }).fill("Royal Windsor");
+      await page.getByRole("textbox", { name: /^Alternate names/ }).fill("Windlesora\nWindesores");
+      await page.getByRole("button", { name: "Save place" }).click();
+      await page.getByRole("heading", { level: 1, name: "Royal Windsor" }).waitFor();
+      const saved = (await app.call("list_places", { limit: 10000 })).find((place) => place.id === chosen.id);
+      assert.equal(saved.display_name, "Royal Windsor");
+      assert.deepEqual(saved.alternate_names, ["Windlesora", "Windesores"]);
+      assert.equal((await app.call("history_depth"))[0], depth + 1);
+      await page.mouse.move(1270, 790);
+      await page.locator(".places-page").evaluate((element) => element.scrollTo({ top: 0 }));
+      await screenshot(page, "modern-places-page");
+
+      await page.waitForFunction(() => document.querySelector(".status-history button:first-child:enabled") && !document.querySelector("dialog[open]"));
+      await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+      await page.keyboard.press("Control+z");
+      await page.getByRole("status").filter({ hasText: "Undid: Save place" }).first().waitFor();
+      const undone = (await app.call("list_places", { limit: 10000 })).find((place) => place.id === chosen.id);
+      assert.deepEqual(undone, before);
+      await page.getByRole("heading", { level: 1, name: before.display_name || before.name.split(",")[0].trim() }).waitFor();
+    });
+
+    await t.test("a pin set on the map fills the coordinates without saving", async () => {
+      const [depth] = await app.call("history_depth");
+      await page.getByRole("button", { name: "Set pin on map" }).click();
+      await page.getByText("Click the map to set the pin, then save the place.").waitFor();
+      const map = page.getByRole("application", { name: "Map of places" });
+      await map.click({ position: { x: 300, y: 150 } });
+      await page.getByText("Coordinates updated. Save place to keep them; this does not verify the entered label.").waitFor();
+      const latitude = Number(await page.getByRole("spinbutton", { name: /^Latitude/ }).inputValue());
+      assert.ok(Math.abs(latitude) <= 90 && latitude !== 0, `a latitude was set (${latitude})`);
+      assert.equal((await app.call("history_depth"))[0], depth);
+      for (let step = 0; step < 6; step += 1) await map.getByRole("button", { name: "Zoom out" }).click();
+      await page.mouse.move(1270, 790);
+      await screenshot(page, "modern-places-map-world");
+    });
+
+    await t.test("Resolve All Place Names lists the offline proposals", async () => {
+      await page.getByRole("button", { name: "Resolve All Place Names…" }).click();
+      const dialog = page.getByRole("dialog", { name: "Resolve All Place Names" });
+      await dialog.getByRole("columnheader", { name: "Proposed geography" }).waitFor({ timeout: 20_000 });
+      const rows = await dialog.getByRole("row").count();
+      assert.ok(rows > 10, `proposals are listed (${rows} rows)`);
+      await page.mouse.move(1270, 790);
+      await screenshot(page, "modern-places-resolve");
+      await dialog.getByRole("button", { name: "Cancel" }).click();
+      await dialog.waitFor({ state: "detached" });
+    });
+
+    await t.test("the classic interface shows the place in cards", async () => {
+      await runMenu(page, "View", "Classic Interface");
+      await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+      await page.getByRole("heading", { level: 1, name: "Places" }).waitFor();
+      await page.getByRole("heading", { name: "Linked people and facts" }).waitFor();
+      await page.mouse.move(1270, 790);
+      await page.locator(".places-page").evaluate((element) => element.scrollTo({ top: 0 }));
+      await screenshot(page, "classic-places-page");
+      await runMenu(page, "View", "Modern Interface");
+    });
+
+    assert.deepEqual(outside, [], "no request left the machine");
+  } finally {
+    await app.stop();
+  }
+});

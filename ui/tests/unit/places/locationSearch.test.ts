@@ -1,0 +1,154 @@
+// Finding coordinates for place names: the stored online switches, the
+// coordinate checks, the geocoder's query forms and answers, the ranking,
+// and that nothing leaves the machine while both switches are off.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
+import { COORDINATE_RANGE_TEXT, ONE_COORDINATE_TEXT, parseCoordinates } from "../../../src/map/coordinates";
+import { clearGeocoderCache, queryVariants } from "../../../src/map/geocoder";
+import { autoLocationState } from "../../../src/map/locationMatch";
+import { locatePlaceName, locationStatus, NETWORK_TEXT, searchErrorText, searchLocations, SHORT_QUERY_TEXT } from "../../../src/map/locationSearch";
+import { ONLINE_SERVICES_KEY, onlineServices, readOnlineServices, reloadOnlineServices, setOnlineServices } from "../../../src/map/onlineServices";
+
+const feature = (name: string, country: string, code: string, longitude = -1.5, latitude = 53.8) => ({
+  type: "Feature",
+  geometry: { type: "Point", coordinates: [longitude, latitude] },
+  properties: { name, country, countrycode: code },
+});
+const answer = (...features: unknown[]) => new Response(JSON.stringify({ type: "FeatureCollection", features }), { status: 200 });
+
+beforeEach(() => {
+  localStorage.clear();
+  reloadOnlineServices();
+  clearGeocoderCache();
+});
+afterEach(() => {
+  uninstallFakeBackend();
+  vi.unstubAllGlobals();
+});
+
+describe("the online services object", () => {
+  it.each([
+    [null, { onlineTiles: false, onlineSearch: false, mapStyle: "themed" }],
+    ["not json", { onlineTiles: false, onlineSearch: false, mapStyle: "themed" }],
+    ['{"onlineTiles":true,"mapStyle":"moon"}', { onlineTiles: true, onlineSearch: false, mapStyle: "standard" }],
+    ['{"onlineTiles":"true","onlineSearch":1,"mapStyle":"satellite"}', { onlineTiles: false, onlineSearch: false, mapStyle: "satellite" }],
+  ])("reads %s", (text, expected) => {
+    expect(readOnlineServices(text)).toEqual(expected);
+  });
+
+  it("merges each change into the stored object", () => {
+    setOnlineServices({ onlineSearch: true });
+    setOnlineServices({ mapStyle: "satellite" });
+    expect(JSON.parse(localStorage.getItem(ONLINE_SERVICES_KEY)!)).toEqual({ onlineTiles: false, onlineSearch: true, mapStyle: "satellite" });
+    reloadOnlineServices();
+    expect(onlineServices().onlineSearch).toBe(true);
+  });
+});
+
+describe("coordinates typed by the user", () => {
+  it.each([
+    ["", " ", { ok: true, latitude: null, longitude: null }],
+    ["51.5", "", { ok: false, error: ONE_COORDINATE_TEXT }],
+    ["91", "0", { ok: false, error: COORDINATE_RANGE_TEXT }],
+    ["north", "3", { ok: false, error: COORDINATE_RANGE_TEXT }],
+    ["-33.86", "151.2", { ok: true, latitude: -33.86, longitude: 151.2 }],
+  ])("%s / %s", (latitude, longitude, expected) => {
+    expect(parseCoordinates(latitude, longitude)).toEqual(expected);
+  });
+});
+
+describe("searching for a location", () => {
+  it("tries a four-part query in its shorter forms, the first and last parts last", () => {
+    expect(queryVariants("A, B, C, D")).toEqual(["A, B, C, D", "A, B, D", "A, C, D", "A, D"]);
+    expect(queryVariants(" Leeds ,  Yorkshire ")).toEqual(["Leeds, Yorkshire"]);
+  });
+
+  it("refuses a one-character query before asking anything", async () => {
+    const fake = installFakeBackend({ local_place_search: () => [] });
+    await expect(searchLocations(" a ")).rejects.toThrow(SHORT_QUERY_TEXT);
+    expect(fake.callsOf("local_place_search")).toHaveLength(0);
+  });
+
+  it("sends nothing online while online search is off", async () => {
+    const fetch = vi.fn();
+    vi.stubGlobal("fetch", fetch);
+    installFakeBackend({ local_place_search: () => [] });
+    expect(await locatePlaceName("Oakford, Devon, England")).toBeNull();
+    expect(fetch).not.toHaveBeenCalled();
+  });
+
+  it("requests the shorter forms in order until one answers with the query's locality, with the fixed parameters", async () => {
+    setOnlineServices({ onlineSearch: true });
+    const asked: URL[] = [];
+    vi.stubGlobal("fetch", (address: string, init: RequestInit) => {
+      expect(init.credentials).toBe("omit");
+      const url = new URL(address);
+      asked.push(url);
+      return Promise.resolve(url.searchParams.get("q") === "A, C, D" ? answer(feature("A", "D", "dd")) : answer(feature("Elsewhere", "D", "dd")));
+    });
+    installFakeBackend({ local_place_search: () => [] });
+    const matches = await searchLocations("A, B, C, D");
+    expect(asked.map((url) => url.searchParams.get("q"))).toEqual(["A, B, C, D", "A, B, D", "A, C, D"]);
+    expect(asked[0]!.searchParams.getAll("layer")).toEqual(["locality", "district", "city", "county", "state", "country"]);
+    expect([asked[0]!.searchParams.get("limit"), asked[0]!.searchParams.get("lang")]).toEqual(["5", "en"]);
+    expect(matches).toEqual([{ label: "A, D", latitude: 53.8, longitude: -1.5, country_code: "DD", exact: false, approximate: false, online: true }]);
+  });
+
+  it("falls back to the broadest form on a server error and keeps built-in matches when the service is busy", async () => {
+    setOnlineServices({ onlineSearch: true });
+    const asked: string[] = [];
+    vi.stubGlobal("fetch", (address: string) => {
+      const q = new URL(address).searchParams.get("q")!;
+      asked.push(q);
+      return Promise.resolve(q === "Leeds, England" ? answer(feature("Leeds", "United Kingdom", "gb")) : new Response("", { status: 503 }));
+    });
+    installFakeBackend({ local_place_search: () => [] });
+    expect((await searchLocations("Leeds, Yorkshire, England")).map((match) => match.label)).toEqual(["Leeds, United Kingdom"]);
+    expect(asked).toEqual(["Leeds, Yorkshire, England", "Leeds, England"]);
+
+    vi.stubGlobal("fetch", () => Promise.resolve(new Response("", { status: 429 })));
+    installFakeBackend({ local_place_search: () => [{ label: "York, England", latitude: 53.96, longitude: -1.08, country_code: "GB", exact: false, approximate: true }] });
+    expect((await searchLocations("York, Ontario")).map((match) => match.label)).toEqual(["York, England"]);
+    installFakeBackend({ local_place_search: () => [] });
+    await expect(searchLocations("York, Ontario")).rejects.toThrow("Location search is busy. Wait a moment and try again.");
+  });
+
+  it("turns an unreachable service into its own text", async () => {
+    setOnlineServices({ onlineSearch: true });
+    vi.stubGlobal("fetch", () => Promise.reject(new TypeError("Failed to fetch")));
+    installFakeBackend({ local_place_search: () => [] });
+    const failure = await searchLocations("Oakford").catch((error: unknown) => error);
+    expect(searchErrorText(failure)).toBe(NETWORK_TEXT);
+  });
+});
+
+describe("the ranking and the save decision", () => {
+  it("scores an online match with the locality and the country in its label 110 and calls it confident and saveable", async () => {
+    setOnlineServices({ onlineSearch: true });
+    vi.stubGlobal("fetch", () => Promise.resolve(answer(feature("Springfield", "Canada", "ca", 1, 1), feature("Springfield", "United States", "us", 2, 2))));
+    installFakeBackend({ local_place_search: () => [] });
+    const result = await locatePlaceName("Springfield, USA");
+    expect(result).toMatchObject({ confident: true, saveable: true, approximate: false });
+    expect(result!.matches[0]!.label).toBe("Springfield, United States");
+  });
+
+  it("saves a confident built-in match only when the index gave exactly one", async () => {
+    const row = (label: string, code: string) => ({ label, latitude: 50, longitude: 8, country_code: code, exact: false, approximate: false });
+    installFakeBackend({ local_place_search: () => [row("Mainz, Germany", "DE")] });
+    expect(await locatePlaceName("Mainz, Germany")).toMatchObject({ confident: true, saveable: true });
+    installFakeBackend({ local_place_search: () => [row("Mainz, Germany", "DE"), row("Mainz, Rhineland", "DE")] });
+    expect(await locatePlaceName("Mainz, Germany")).toMatchObject({ confident: true, saveable: false });
+    installFakeBackend({ local_place_search: () => [{ ...row("Hesse, Germany", "DE"), approximate: true }] });
+    expect(await locatePlaceName("Kleindorf, Germany")).toMatchObject({ confident: false, saveable: false, approximate: true });
+  });
+
+  it("says how each place was located", () => {
+    const match = { label: "Leeds, England", latitude: 53.8, longitude: -1.55, country_code: "GB", exact: true, approximate: false };
+    const state = { ...autoLocationState({ matches: [match], confident: false, saveable: true, approximate: false }, false), saved: true };
+    expect(locationStatus({ latitude: 53.8, longitude: -1.55 }, state)).toBe("Located · 53.80000, -1.55000 · best guess, check");
+    expect(locationStatus({ latitude: 53.81, longitude: -1.55 }, state)).toBe("Located · 53.81000, -1.55000");
+    expect(locationStatus({}, undefined)).toBe("Not located · lookup not tried yet");
+    expect(locationStatus({}, { ...state, saved: false, review: true })).toBe("Possible match not saved; review it");
+    expect(locationStatus({}, autoLocationState(null, true))).toBe("No automatic match offline or online");
+  });
+});

@@ -1,0 +1,61 @@
+// The map's arithmetic and the offline base map: the projection both ways,
+// the view that fits the pins, the decoding of the delta-encoded rings, and
+// which labels a zoom level shows.
+import { describe, expect, it } from "vitest";
+import { buildBaseMap, decodeRing, labelsFor } from "../../../src/map/baseMap";
+import { fitView, project, unproject, wrapLongitude, WORLD_VIEW } from "../../../src/map/mapView";
+
+describe("the map's arithmetic", () => {
+  it("projects and unprojects a point to the same place", () => {
+    const point = project(51.5, -0.12, 7);
+    const back = unproject(point.x, point.y, 7);
+    expect(back.latitude).toBeCloseTo(51.5, 9);
+    expect(back.longitude).toBeCloseTo(-0.12, 9);
+  });
+
+  it.each([
+    [190, -170],
+    [-181, 179],
+    [540, 180],
+    [12.5, 12.5],
+  ])("wraps longitude %d to %d", (longitude, wrapped) => {
+    expect(wrapLongitude(longitude)).toBe(wrapped);
+  });
+
+  it("fits the pins no closer than the largest zoom, and shows the world without pins", () => {
+    expect(fitView([], 600, 400, 30, 8)).toEqual(WORLD_VIEW);
+    expect(fitView([{ latitude: 53.8, longitude: -1.55 }], 600, 400, 30, 8).zoom).toBe(8);
+    const europe = fitView([{ latitude: 38.7, longitude: -9.1 }, { latitude: 59.3, longitude: 18.1 }], 600, 400, 30, 8);
+    expect(europe.zoom).toBe(3);
+  });
+});
+
+describe("the offline base map", () => {
+  const asset = {
+    source: "test",
+    scale: 100,
+    countries: [
+      { name: "Big", label: [10, 50] as [number, number], rank: 2, shape: [[[1000, 5000, 100, 0, 0, 100, -100, 0]]] },
+      { name: "Small", label: [11, 51] as [number, number], rank: 6, shape: [[[1100, 5100, 10, 0, 0, 10, -10, 0]]] },
+    ],
+    lakes: [],
+    boundaries: [],
+    cities: Array.from({ length: 11 }, (_, rank) => [`Town ${rank}`, 1000, 5000, rank] as [string, number, number, number]),
+  };
+
+  it("decodes a ring by running sums into latitude and longitude", () => {
+    expect(decodeRing([1000, 5000, 100, 0, 0, -250], 100)).toEqual([
+      [50, 10],
+      [50, 11],
+      [47.5, 11],
+    ]);
+  });
+
+  it.each([
+    [3, ["Big"]],
+    [6, ["Big", "Small", "Town 0", "Town 1", "Town 2", "Town 3", "Town 4", "Town 5"]],
+    [8, ["Town 0", "Town 1", "Town 2", "Town 3", "Town 4", "Town 5", "Town 6", "Town 7", "Town 8", "Town 9"]],
+  ])("at zoom %d labels %o", (zoom, names) => {
+    expect(labelsFor(buildBaseMap(asset), zoom, () => true).map((label) => label.name)).toEqual(names);
+  });
+});

@@ -1,0 +1,154 @@
+// The Places workspace against the fake back end: the hierarchy the list is
+// grouped by, a place's page and its save, the automatic location of a
+// place without coordinates, jurisdictions, and the bulk locate summary.
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
+import { reloadOnlineServices } from "../../../src/map/onlineServices";
+import { forgetAutoLocations } from "../../../src/places/autoLocation";
+import { autoState } from "../../../src/places/autoLocation";
+import { bulkSummary, locateAll, unmappedPlaces } from "../../../src/places/bulkLocate";
+import { PlacesWorkspace } from "../../../src/places/PlacesWorkspace";
+import { liesWithin, placeHierarchy, placeParts } from "../../../src/places/placeTree";
+
+configure({ asyncUtilTimeout: 5_000 });
+beforeEach(() => {
+  localStorage.clear();
+  reloadOnlineServices();
+  forgetAutoLocations();
+});
+afterEach(() => uninstallFakeBackend());
+
+const place = (id: number, name: string, extra: Record<string, unknown> = {}) => ({
+  id, name, display_name: null, latitude: null, longitude: null, hierarchy: [], country_code: null, alternate_names: [], ...extra,
+});
+
+describe("places grouped by jurisdiction", () => {
+  it("puts two places of one locality and country but different regions under one country with two regions", () => {
+    const root = placeHierarchy([place(1, "Springfield, Illinois, USA"), place(2, "Springfield, Ohio, usa")]);
+    expect(root.children.map((node) => [node.label, node.key])).toEqual([["USA", "/usa"]]);
+    const regions = root.children[0]!.children;
+    expect(regions.map((node) => node.key)).toEqual(["/usa/illinois", "/usa/ohio"]);
+    expect(regions.map((node) => node.children[0]!.places.map((each) => each.id))).toEqual([[1], [2]]);
+  });
+
+  it("takes the parts from the hierarchy, else from the name, and compares them without case", () => {
+    expect(placeParts(place(1, "Leeds, England", { hierarchy: [" Leeds", "", "Yorkshire", "England "] }))).toEqual(["Leeds", "Yorkshire", "England"]);
+    expect(placeParts(place(2, " Leeds , ,England"))).toEqual(["Leeds", "England"]);
+    expect(liesWithin(place(3, "Leeds, Yorkshire, England"), place(4, "yorkshire, ENGLAND"))).toBe(true);
+    expect(liesWithin(place(3, "Leeds, Yorkshire, England"), place(3, "Leeds, Yorkshire, England"))).toBe(true);
+    expect(liesWithin(place(5, "York, England"), place(4, "Yorkshire, England"))).toBe(false);
+  });
+});
+
+describe("the bulk locate summary", () => {
+  it.each([
+    [{ located: 1, noMatch: 0, approximate: 0, possible: 0, stopped: null, online: true }, "Located 1 place automatically. Select a place to check or change its pin."],
+    [
+      { located: 0, noMatch: 2, approximate: 1, possible: 3, stopped: "user", online: true },
+      "Located 0 places automatically. 2 had no match. 1 has only an approximate area to review; it was not saved. 3 have possible matches to review; they were not saved. Stopped before the end.",
+    ],
+  ])("%o", (counts, text) => {
+    expect(bulkSummary(counts)).toBe(text);
+  });
+});
+
+describe("locating every unmapped place", () => {
+  it("saves sure matches, keeps the others for review and says so", async () => {
+    const match = (label: string, extra: Record<string, unknown> = {}) => ({ label, latitude: 51.1234567, longitude: -0.5, country_code: "GB", exact: false, approximate: false, ...extra });
+    const answers: Record<string, unknown[]> = {
+      "Guildford, England": [match("Guildford, England", { exact: true })],
+      "Oakford, England": [],
+      "Kleindorf, England": [match("England", { approximate: true })],
+      "Newton, England": [match("Newton, England"), match("Newton, Wales")],
+    };
+    const fake = installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], save_place: () => null });
+    const places = [place(1, "Guildford, England"), place(2, "Oakford, England"), place(3, "Kleindorf, England"), place(4, "Newton, England"), place(5, "Leeds, England", { latitude: 53.8, longitude: -1.5 })];
+    const progress: string[] = [];
+    const counts = await locateAll(unmappedPlaces(places), new AbortController().signal, (position, total) => progress.push(`${position}/${total}`), () => {});
+    expect(progress).toEqual(["1/4", "2/4", "3/4", "4/4"]);
+    expect(fake.callsOf("save_place")).toEqual([{ input: { ...places[0], latitude: 51.123457, longitude: -0.5, country_code: "GB" } }]);
+    expect(autoState(4)).toMatchObject({ review: true, saved: false });
+    expect(unmappedPlaces(places)).toEqual([]);
+    expect(bulkSummary(counts)).toBe(
+      "Located 1 place automatically. 1 had no match. 1 has only an approximate area to review; it was not saved. 1 has a possible match to review; it was not saved. Select a place to check or change its pin. The built-in index works offline and does not hold every small or historical place. Next: select a place and choose “Search online for this place”, or turn on “Also search online with Photon” under Find coordinates.",
+    );
+  });
+});
+
+function backend(places: ReturnType<typeof place>[], localMatches: unknown[] = []) {
+  return installFakeBackend({
+    list_places: () => places,
+    place_merges: () => [],
+    place_usage: () => [],
+    place_usage_scope: (args) =>
+      (args.ids as number[]).includes(1) ? [{ kind: "fact", id: 9, person_id: 6, person_name: "Anna Berg", fact_name: "Birth", fact_date: "1850", fact_place: "Leeds, Yorkshire, England" }] : [],
+    place_authority: () => ({ standardized_name: null, locality_verified: false }),
+    local_place_search: () => localMatches,
+    save_place: () => null,
+    list_web_links: () => [],
+    list_tasks: () => [],
+  });
+}
+
+describe("the Places workspace", () => {
+  it("shows the first place, saves its edited details and opens a person from its usage", async () => {
+    const fake = backend([place(1, "Leeds, Yorkshire, England", { latitude: 53.8, longitude: -1.55 }), place(2, "York, Yorkshire, England", { latitude: 53.96, longitude: -1.08 })]);
+    const opened: number[] = [];
+    render(<PlacesWorkspace revision={0} onPerson={(id) => opened.push(id)} />);
+    expect(await screen.findByRole("heading", { level: 1, name: "Leeds" })).toBeTruthy();
+    expect(screen.getByTitle("Everyone linked to Yorkshire, England").textContent).toBe("Yorkshire");
+    fireEvent.click(await screen.findByRole("button", { name: "Anna Berg" }));
+    expect(opened).toEqual([6]);
+
+    fireEvent.change(screen.getByRole("textbox", { name: /^Hierarchy/ }), { target: { value: "Leeds, , West Riding , England" } });
+    fireEvent.change(screen.getByRole("textbox", { name: /^Alternate names/ }), { target: { value: "Loidis\n\n Ledes " } });
+    expect(screen.getByText("Place details · unsaved changes")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Save place" }));
+    await waitFor(() => expect(fake.callsOf("save_place")).toHaveLength(1));
+    expect(fake.callsOf("save_place")[0]).toEqual({
+      input: { id: 1, name: "Leeds, Yorkshire, England", display_name: null, latitude: 53.8, longitude: -1.55, hierarchy: ["Leeds", "West Riding", "England"], country_code: null, alternate_names: ["Loidis", "Ledes"] },
+    });
+  });
+
+  it("refuses one coordinate without the other", async () => {
+    const fake = backend([place(1, "Leeds, England", { latitude: 53.8, longitude: -1.55 })]);
+    render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
+    fireEvent.change(await screen.findByLabelText("Longitude"), { target: { value: "" } });
+    fireEvent.click(screen.getByRole("button", { name: "Save place" }));
+    expect(await screen.findByText("Enter both coordinates, or leave both blank.")).toBeTruthy();
+    expect(fake.callsOf("save_place")).toHaveLength(0);
+  });
+
+  it("locates a place without coordinates once when it is opened and saves a sure match", async () => {
+    const fake = backend([place(1, "Mainz, Germany")], [{ label: "Mainz, Germany", latitude: 49.9987654321, longitude: 8.27, country_code: "DE", exact: true, approximate: false }]);
+    const { unmount } = render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
+    await waitFor(() => expect(fake.callsOf("save_place")).toHaveLength(1));
+    expect(fake.callsOf("save_place")[0]!.input).toMatchObject({ id: 1, latitude: 49.998765, longitude: 8.27, country_code: "DE" });
+    unmount();
+    render(<PlacesWorkspace revision={1} onPerson={() => {}} />);
+    await screen.findByRole("heading", { level: 1, name: "Mainz" });
+    expect(fake.callsOf("local_place_search")).toHaveLength(1);
+  });
+
+  it("draws only the rows in view of a long list", async () => {
+    backend(Array.from({ length: 3000 }, (_, index) => place(index + 1, `Town ${String(index).padStart(4, "0")}, Shire, Land`)));
+    render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Places" });
+    await waitFor(() => expect(within(list).getAllByRole("option").length).toBeGreaterThan(10));
+    expect(within(list).getAllByRole("option").length).toBeLessThan(100);
+    expect(list.style.height).toBe(`${28 * 2 + 42 * 3000}px`);
+  });
+
+  it("shows a jurisdiction with the places within it, and facts of all of them by default", async () => {
+    const fake = backend([place(1, "Leeds, Yorkshire, England", { latitude: 53.8, longitude: -1.55 }), place(2, "York, Yorkshire, England", { latitude: 53.96, longitude: -1.08 })]);
+    render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Places" });
+    fireEvent.click(within(list).getByRole("button", { name: "Yorkshire" }));
+    expect(await screen.findByText("Jurisdiction · 2 place records within")).toBeTruthy();
+    await waitFor(() => expect(fake.callsOf("place_usage_scope").at(-1)).toEqual({ ids: [1, 2] }));
+    expect(screen.getByText("Birth, 1850, at Leeds, Yorkshire, England")).toBeTruthy();
+    fireEvent.click(within(list).getByRole("button", { name: "Collapse England" }));
+    expect(within(list).queryByText("York")).toBeNull();
+  });
+});
