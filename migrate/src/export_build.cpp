@@ -95,6 +95,17 @@ template <class Take>
   return each_row(doc, sql, {}, std::forward<Take>(take));
 }
 
+// Sizes `lists` for the rows `count_sql` counts: the large tables' rows
+// are made once in their list instead of moved at each growth.
+template <class Row>
+[[nodiscard]] std::expected<void, std::string> reserve_rows(store::TreeDocument& doc, std::string_view count_sql,
+                                                            OwnerLists<Row>& lists) {
+  auto count = store::query_count(doc, count_sql);
+  if (!count) return std::unexpected(store::format_store_error(count.error()));
+  lists.reserve(static_cast<std::size_t>(std::max<std::int64_t>(*count, 0)));
+  return {};
+}
+
 struct NoteRow {
   std::int64_t id = 0;
   std::string text;  // plain text
@@ -532,6 +543,7 @@ struct FactTable {
   auto types = read_fact_types(doc);
   if (!types) return std::unexpected(types.error());
   facts.types = std::move(*types);
+  if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM fact", facts.rows); !reserved) return reserved;
   auto read = each_row(doc,
                        "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
                        "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
@@ -682,6 +694,8 @@ struct NameRow {
 
 [[nodiscard]] std::expected<OwnerLists<NameRow>, std::string> read_names(store::TreeDocument& doc) {
   OwnerLists<NameRow> names_of;  // by person
+  if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM person_name", names_of); !reserved)
+    return std::unexpected(reserved.error());
   auto rows = each_row(doc,
                        "SELECT person_id, id, kind, given, surname, prefix, suffix, nickname, preferred "
                        "FROM person_name ORDER BY id",

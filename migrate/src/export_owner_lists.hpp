@@ -47,6 +47,13 @@ inline bool owner_before(const OwnerKey& a, const OwnerKey& b) {
 template <class Row>
 class OwnerLists {
  public:
+  //! Room for this many rows, so that a large list is made once instead of
+  //! moved at each growth.
+  void reserve(std::size_t rows) {
+    rows_.reserve(rows);
+    owners_.reserve(rows);
+  }
+
   //! A new row of `owner`, after the rows added before it; the reference
   //! holds until the next row is added.
   Row& add(const OwnerKey& owner) {
