@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "qvl/json/large_pages.hpp"
+
 namespace qvl::migrate {
 
 //! The owner of a row: its kind (by the target-kind codes, 8 for any other
@@ -48,10 +50,12 @@ template <class Row>
 class OwnerLists {
  public:
   //! Room for this many rows, so that a large list is made once instead of
-  //! moved at each growth.
+  //! moved at each growth, and mapped in large steps as it is filled.
   void reserve(std::size_t rows) {
     rows_.reserve(rows);
     owners_.reserve(rows);
+    json::ask_for_large_pages(rows_.data(), rows_.capacity() * sizeof(Row));
+    json::ask_for_large_pages(owners_.data(), owners_.capacity() * sizeof(OwnerKey));
   }
 
   //! A new row of `owner`, after the rows added before it; the reference
