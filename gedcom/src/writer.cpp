@@ -11,6 +11,7 @@
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/line_writer.hpp"
 #include "qvl/gedcom/record_writer.hpp"
+#include "qvl/json/large_pages.hpp"
 #include "text.hpp"
 #include "writer_internal.hpp"
 
@@ -330,9 +331,11 @@ GedcomStreamWriter::GedcomStreamWriter(GedcomDocument other_records, const Gedco
   s.people = GedcomLineWriter{{}, header.gedcom7, &s.people_log, &s.dates};
   // Room for what records usually take, so a large file's text and log do
   // not grow (and copy themselves) step by step; pages not written to cost
-  // nothing.
+  // nothing, and those written are mapped in large steps.
   s.people.text.reserve(std::max<std::size_t>(1 << 16, expected_records * bytes_per_record));
   s.people_log.lines.reserve(std::max<std::size_t>(1 << 12, expected_records * lines_per_record));
+  json::ask_for_large_pages(s.people.text.data(), s.people.text.capacity());
+  json::ask_for_large_pages(s.people_log.lines.data(), s.people_log.lines.capacity() * sizeof(WrittenLine));
 }
 
 GedcomStreamWriter::~GedcomStreamWriter() = default;

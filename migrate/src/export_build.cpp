@@ -8,7 +8,6 @@
 // sources and citations their template and citation details.
 #include <algorithm>
 #include <charconv>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "export_owner_lists.hpp"
 #include "export_records.hpp"
 #include "primary_mark.hpp"
 #include "qvl/core/citation_guidance.hpp"
@@ -62,31 +62,6 @@ std::int64_t int_at(const Row& row, int index) { return store::integer_or_zero(r
 
 std::optional<std::int64_t> opt_int(const Row& row, int index) { return store::integer_value(row, index); }
 
-// The owner of a row: its kind (by the target-kind codes, 8 for any other
-// text) and its id.
-struct OwnerKey {
-  std::uint8_t kind = 0;
-  std::int64_t id = 0;
-  bool operator==(const OwnerKey&) const = default;
-};
-
-struct OwnerHash {
-  std::size_t operator()(const OwnerKey& key) const noexcept {
-    return std::hash<std::int64_t>{}(key.id * 9 + key.kind);
-  }
-};
-
-OwnerKey key_of(std::string_view kind, std::int64_t id) {
-  static constexpr std::string_view kinds[] = {"person",   "relationship", "fact",       "master_source",
-                                               "citation", "repository",   "media_item", "place"};
-  std::uint8_t code = 0;
-  while (code < std::size(kinds) && kinds[code] != kind) ++code;
-  return {code, id};
-}
-
-template <class T>
-using ByOwner = std::unordered_map<OwnerKey, T, OwnerHash>;
-
 // A record's cross-reference: its letter and id, written in place.
 std::string record_xref(char letter, std::int64_t id) {
   char text[24] = {letter};
@@ -120,6 +95,17 @@ template <class Take>
   return each_row(doc, sql, {}, std::forward<Take>(take));
 }
 
+// Sizes `lists` for the rows `count_sql` counts: the large tables' rows
+// are made once in their list instead of moved at each growth.
+template <class Row>
+[[nodiscard]] std::expected<void, std::string> reserve_rows(store::TreeDocument& doc, std::string_view count_sql,
+                                                            OwnerLists<Row>& lists) {
+  auto count = store::query_count(doc, count_sql);
+  if (!count) return std::unexpected(store::format_store_error(count.error()));
+  lists.reserve(static_cast<std::size_t>(std::max<std::int64_t>(*count, 0)));
+  return {};
+}
+
 struct NoteRow {
   std::int64_t id = 0;
   std::string text;  // plain text
@@ -151,33 +137,31 @@ struct CitationRef {
   std::int64_t certainty = 0;
 };
 
-// Everything read from the tree, grouped by owner ("kind:id").
+// Everything read from the tree, grouped by owner.
 struct Tables {
-  ByOwner<gedcom::ExchangeExtras> kept;
-  ByOwner<std::vector<gedcom::GWebLink>> web_links;
-  ByOwner<RecordNoteRow> record_notes;
-  ByOwner<std::vector<NoteRow>> notes;
+  OwnerLists<gedcom::ExchangeExtras> kept;  // the last one read of an owner counts
+  OwnerLists<gedcom::GWebLink> web_links;
+  OwnerLists<RecordNoteRow> record_notes;  // the first one of an owner counts
+  OwnerLists<NoteRow> notes;
   std::vector<CitationRow> citation_rows;                                 // the citations that links use
   std::unordered_map<std::int64_t, core::CitationExtra> citation_extras;  // by citation
-  ByOwner<std::vector<CitationRef>> citations;                            // each owner's citations, in order
-  ByOwner<std::vector<gedcom::GMediaObject>> media;
-  ByOwner<std::vector<gedcom::GEvent>> facts;
+  OwnerLists<CitationRef> citations;                                      // each owner's citations, in order
+  OwnerLists<gedcom::GMediaObject> media;
 };
 
 // The kept details of one record brought up to date, filled into the new
 // record's empty details: the web links and (for records that have one)
 // the record note come from the tables, never from what was kept.
-void refresh_record_extras(const Tables& tables, std::string_view kind, std::int64_t id,
-                           gedcom::ExchangeExtras& extras) {
+void refresh_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
   const OwnerKey key = key_of(kind, id);
-  extras.web_links.clear();
   extras.record_note.reset();
   extras.note_private = false;
-  if (auto links = tables.web_links.find(key); links != tables.web_links.end()) extras.web_links = links->second;
+  const std::span<const gedcom::GWebLink> links = tables.web_links.of(key);
+  extras.web_links.assign(links.begin(), links.end());
   if (kind != "person" && kind != "relationship" && kind != "fact") {
-    if (auto note = tables.record_notes.find(key); note != tables.record_notes.end()) {
-      extras.record_note = note->second.text;
-      extras.note_private = note->second.is_private;
+    if (auto notes = tables.record_notes.of(key); !notes.empty()) {
+      extras.record_note = notes.front().text;
+      extras.note_private = notes.front().is_private;
     }
   }
 }
@@ -185,18 +169,15 @@ void refresh_record_extras(const Tables& tables, std::string_view kind, std::int
 // The same, from the kept details the record takes: each record takes them
 // once, and the entry goes with them, so the details are never held twice.
 void take_record_extras(Tables& tables, std::string_view kind, std::int64_t id, gedcom::ExchangeExtras& extras) {
-  if (auto kept = tables.kept.find(key_of(kind, id)); kept != tables.kept.end()) {
-    extras = std::move(kept->second);
-    tables.kept.erase(kept);
-  }
+  if (auto kept = tables.kept.take(key_of(kind, id)); !kept.empty()) extras = std::move(kept.back());
   refresh_record_extras(tables, kind, id, extras);
 }
 
 // The record note's text for a NOTE line: none when missing or blank.
-std::optional<std::string> record_note_text(const Tables& tables, std::string_view kind, std::int64_t id) {
-  auto note = tables.record_notes.find(key_of(kind, id));
-  if (note == tables.record_notes.end() || core::trim_white_space(note->second.text).empty()) return std::nullopt;
-  return note->second.text;
+std::optional<std::string> record_note_text(Tables& tables, std::string_view kind, std::int64_t id) {
+  auto notes = tables.record_notes.of(key_of(kind, id));
+  if (notes.empty() || core::trim_white_space(notes.front().text).empty()) return std::nullopt;
+  return notes.front().text;
 }
 
 // Reads every record's kept details, keyed by owner. Most records keep
@@ -211,46 +192,52 @@ std::optional<std::string> record_note_text(const Tables& tables, std::string_vi
   // few other settings to the name test here costs far less than the name
   // index with a look-up of each row it finds.
   constexpr std::string_view prefix = "gedcom-extra:";
-  return each_row(doc, "SELECT name, value FROM setting NOT INDEXED WHERE value <> ?1", {nothing_kept},
-                  [&](const Row& row) {
-                    auto name = text_view(row, 0);
-                    auto value = text_view(row, 1);
-                    if (!name || !value || !name->starts_with(prefix)) return;
-                    // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
-                    // lose their own lines.
-                    std::string_view owner = name->substr(prefix.size());
-                    std::size_t colon = owner.rfind(':');
-                    if (colon == std::string_view::npos) return;
-                    std::int64_t id = 0;
-                    std::string_view digits = owner.substr(colon + 1);
-                    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-                    if (error != std::errc() || end != digits.data() + digits.size()) return;
-                    auto extras = parse_exchange_extras_json(*value);
-                    if (extras) tables.kept[key_of(owner.substr(0, colon), id)] = std::move(*extras);
-                  });
+  auto read = each_row(doc, "SELECT name, value FROM setting NOT INDEXED WHERE value <> ?1", {nothing_kept},
+                       [&](const Row& row) {
+                         auto name = text_view(row, 0);
+                         auto value = text_view(row, 1);
+                         if (!name || !value || !name->starts_with(prefix)) return;
+                         // "gedcom-extra:{kind}:{id}"; kept details that no longer read only
+                         // lose their own lines.
+                         std::string_view owner = name->substr(prefix.size());
+                         std::size_t colon = owner.rfind(':');
+                         if (colon == std::string_view::npos) return;
+                         std::int64_t id = 0;
+                         std::string_view digits = owner.substr(colon + 1);
+                         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+                         if (error != std::errc() || end != digits.data() + digits.size()) return;
+                         auto extras = parse_exchange_extras_json(*value);
+                         if (extras) tables.kept.add(key_of(owner.substr(0, colon), id)) = std::move(*extras);
+                       });
+  tables.kept.finish();
+  return read;
 }
 
 [[nodiscard]] std::expected<void, std::string> read_links_and_notes(store::TreeDocument& doc, Tables& tables) {
   auto links = each_row(doc, "SELECT target_kind, target_id, title, url FROM web_link ORDER BY link_order, id",
                         [&](const Row& row) {
-                          tables.web_links[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
-                              {text_or(row, 2, ""), text_or(row, 3, "")});
+                          tables.web_links.add(key_of(text_view(row, 0).value_or(""), int_at(row, 1))) = {
+                              text_or(row, 2, ""), text_or(row, 3, "")};
                         });
   if (!links) return links;
+  tables.web_links.finish();
   auto record_notes = each_row(
       doc, "SELECT target_kind, target_id, text, private, format FROM record_note ORDER BY id", [&](const Row& row) {
-        tables.record_notes.try_emplace(
-            key_of(text_view(row, 0).value_or(""), int_at(row, 1)),
+        tables.record_notes.add(key_of(text_view(row, 0).value_or(""), int_at(row, 1))) =
             RecordNoteRow{core::note_plain_text(text_view(row, 2).value_or(""), text_view(row, 4).value_or("plain")),
-                          int_at(row, 3) != 0});
+                          int_at(row, 3) != 0};
       });
   if (!record_notes) return record_notes;
-  return each_row(
+  tables.record_notes.finish();
+  auto notes = each_row(
       doc, "SELECT target_kind, target_id, id, text, private, format FROM note ORDER BY id", [&](const Row& row) {
-        tables.notes[key_of(text_view(row, 0).value_or(""), int_at(row, 1))].push_back(
-            {int_at(row, 2), core::note_plain_text(text_view(row, 3).value_or(""), text_view(row, 5).value_or("plain")),
-             int_at(row, 4) != 0});
+        tables.notes.add(key_of(text_view(row, 0).value_or(""), int_at(row, 1))) = {
+            int_at(row, 2), core::note_plain_text(text_view(row, 3).value_or(""), text_view(row, 5).value_or("plain")),
+            int_at(row, 4) != 0};
       });
+  if (!notes) return notes;
+  tables.notes.finish();
+  return {};
 }
 
 using detail::is_primary_mark;
@@ -263,7 +250,7 @@ void remove_primary_marks(std::vector<gedcom::Node>& lines) { std::erase_if(line
 // (listed first when `has_portrait`): the other pictures lose theirs, and
 // the portrait keeps a mark of its own, has its first "_PRIM" line set to
 // "Y", or, when a mark was taken from another picture, gets one first.
-void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, bool has_portrait) {
+void move_primary_mark_to_portrait(std::span<gedcom::GMediaObject> links, bool has_portrait) {
   bool removed = false;
   for (std::size_t k = has_portrait ? 1 : 0; k < links.size(); ++k) {
     gedcom::GMediaObject& link = links[k];
@@ -310,8 +297,8 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
                  gedcom::GMediaObject object;
                  // Whether the description came from a private note is a kept detail.
                  bool description_private = false;
-                 if (auto kept = tables.kept.find(key_of("media_item", id)); kept != tables.kept.end())
-                   description_private = kept->second.description_private.value_or(kept->second.note_private);
+                 if (auto kept = tables.kept.of(key_of("media_item", id)); !kept.empty())
+                   description_private = kept.back().description_private.value_or(kept.back().note_private);
                  take_record_extras(tables, "media_item", id, object.extras);
                  object.extras.description_private = description_private;
                  object.files.push_back(std::move(file));
@@ -340,12 +327,14 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
                           const OwnerKey owner = key_of(text_view(row, 1).value_or(""), int_at(row, 2));
                           if (owner == key_of("person", owner.id) && int_at(row, 5) != 0)
                             with_portrait.insert(owner.id);
-                          tables.media[owner].push_back(std::move(link));
+                          tables.media.add(owner) = std::move(link);
                         });
   if (!links) return std::unexpected(links.error());
-  for (auto& [owner, person_links] : tables.media)
+  tables.media.finish();
+  tables.media.each_owner([&](const OwnerKey& owner, std::span<gedcom::GMediaObject> person_links) {
     if (owner == key_of("person", owner.id))
       move_primary_mark_to_portrait(person_links, with_portrait.count(owner.id) != 0);
+  });
   return unlinked;
 }
 
@@ -353,7 +342,7 @@ void move_primary_mark_to_portrait(std::vector<gedcom::GMediaObject>& links, boo
 // once for every citation no link uses.
 // The record of a citation as its links write it, before the link's own
 // certainty.
-gedcom::GCitationRecord citation_record(const Tables& tables, const CitationRow& row) {
+gedcom::GCitationRecord citation_record(Tables& tables, const CitationRow& row) {
   gedcom::GCitationRecord base;
   gedcom::ExchangeExtras& x = base.extras;
   if (row.kept) x = *row.kept;
@@ -380,8 +369,8 @@ gedcom::GCitationRecord citation_record(const Tables& tables, const CitationRow&
   base.page = row.page;
   base.note = record_note_text(tables, "citation", row.id);
   if (has_text(row.comment)) base.data_text = row.comment;
-  if (auto media = tables.media.find(key_of("citation", row.id)); media != tables.media.end())
-    base.media = media->second;
+  const std::span<const gedcom::GMediaObject> media = tables.media.of(key_of("citation", row.id));
+  base.media.assign(media.begin(), media.end());
   return base;
 }
 
@@ -411,16 +400,17 @@ gedcom::GCitationRecord citation_record(const Tables& tables, const CitationRow&
     std::optional<OwnerKey> owner;
     std::int64_t certainty = 0;
   };
-  std::unordered_map<std::int64_t, std::vector<CitationLink>> links_of;
+  OwnerLists<CitationLink> links_of;  // by citation
   auto links = each_row(
       doc, "SELECT citation_id, target_kind, target_id, certainty FROM citation_link ORDER BY id", [&](const Row& row) {
         auto citation = opt_int(row, 0);
         if (!citation) return;
         auto kind = text_view(row, 1);
-        links_of[*citation].push_back(
-            {kind ? std::optional<OwnerKey>(key_of(*kind, int_at(row, 2))) : std::nullopt, int_at(row, 3)});
+        links_of.add(key_of("citation", *citation)) = {
+            kind ? std::optional<OwnerKey>(key_of(*kind, int_at(row, 2))) : std::nullopt, int_at(row, 3)};
       });
   if (!links) return std::unexpected(links.error());
+  links_of.finish();
 
   std::vector<gedcom::GCitationRecord> loose;
   auto rows = each_row(
@@ -439,42 +429,45 @@ gedcom::GCitationRecord citation_record(const Tables& tables, const CitationRow&
         // Most citations hold no template values: "{}" is passed over.
         if (std::string_view values = text_view(row, 7).value_or("{}"); values != "{}")
           citation.template_values.emplace(values);
-        if (auto kept = tables.kept.find(key_of("citation", citation.id)); kept != tables.kept.end()) {
-          citation.kept = std::make_unique<gedcom::ExchangeExtras>(std::move(kept->second));
-          tables.kept.erase(kept);
-        }
-        auto found = links_of.find(citation.id);
-        if (found == links_of.end()) {
+        if (auto kept = tables.kept.take(key_of("citation", citation.id)); !kept.empty())
+          citation.kept = std::make_unique<gedcom::ExchangeExtras>(std::move(kept.back()));
+        const std::span<const CitationLink> found = links_of.of(key_of("citation", citation.id));
+        if (found.empty()) {
           loose.push_back(citation_record(tables, citation));
           return;
         }
         bool listed = false;
-        for (const CitationLink& link : found->second) {
+        for (const CitationLink& link : found) {
           if (!link.owner) {
             loose.push_back(citation_record(tables, citation));
             continue;
           }
-          tables.citations[*link.owner].push_back({tables.citation_rows.size(), link.certainty});
+          tables.citations.add(*link.owner) = {tables.citation_rows.size(), link.certainty};
           listed = true;
         }
         if (listed) tables.citation_rows.push_back(std::move(citation));
       });
   if (!rows) return std::unexpected(rows.error());
+  tables.citations.finish();
   return loose;
+}
+
+// The media links of a record, moved into `media`.
+void take_media(std::vector<gedcom::GMediaObject>& media, Tables& tables, const OwnerKey& key) {
+  const std::span<gedcom::GMediaObject> links = tables.media.take(key);
+  media.assign(std::make_move_iterator(links.begin()), std::make_move_iterator(links.end()));
 }
 
 template <class Record>
 void take_media_and_citations(Record& record, Tables& tables, const OwnerKey& key) {
-  if (auto media = tables.media.find(key); media != tables.media.end()) record.media = std::move(media->second);
-  auto citations = tables.citations.find(key);
-  if (citations == tables.citations.end()) return;
-  record.citations.reserve(citations->second.size());
-  for (const CitationRef& ref : citations->second) {
+  take_media(record.media, tables, key);
+  const std::span<const CitationRef> citations = tables.citations.take(key);
+  record.citations.reserve(citations.size());
+  for (const CitationRef& ref : citations) {
     gedcom::GCitationRecord& citation =
         record.citations.emplace_back(citation_record(tables, tables.citation_rows[ref.row]));
     if (ref.certainty > 0) citation.quality = static_cast<unsigned>(std::min<std::int64_t>(ref.certainty, 3));
   }
-  tables.citations.erase(citations);
 }
 
 // What a fact's type says about how its facts are written.
@@ -514,60 +507,30 @@ class FactDates {
 };
 
 // One fact as read, before it is placed among its owner's facts: only its
-// columns, as its record is built when its owner's is.
+// columns, as its record is built when its owner's is, and what places it
+// among them.
 struct FactRow {
   std::int64_t id = 0;
-  OwnerKey owner;
   std::string tag;                       // the tag column's text
   const FactTypeRow* custom = nullptr;   // the fact type, when it is a custom one
   std::optional<std::string> date_text;  // as typed
   std::optional<std::string> place;
   std::optional<std::string> value;
-};
-
-// What places a fact among its owner's facts, held only while they are
-// sorted.
-struct FactOrder {
-  std::string other_kind;  // the owner kind's text when no code names it
   bool undated = false;
   std::string date_sort;
 };
 
-// The order of the fact lists: by owner, dated by date, then undated, each
-// by id.
-bool listed_before(const FactRow& a, const FactOrder& a_order, const FactRow& b, const FactOrder& b_order) {
-  return std::tie(a.owner.kind, a.owner.id, a_order.other_kind, a_order.undated, a_order.date_sort, a.id) <
-         std::tie(b.owner.kind, b.owner.id, b_order.other_kind, b_order.undated, b_order.date_sort, b.id);
+// The order of one owner's facts: dated by date, then undated, each by id.
+bool listed_before(const FactRow& a, const FactRow& b) {
+  return std::tie(a.undated, a.date_sort, a.id) < std::tie(b.undated, b.date_sort, b.id);
 }
 
-bool owner_before(const OwnerKey& a, const OwnerKey& b) { return std::tie(a.kind, a.id) < std::tie(b.kind, b.id); }
-
-// One owner's rows: a run of the table's listed order.
-struct FactRun {
-  OwnerKey owner;
-  std::uint32_t begin = 0;
-  std::uint32_t end = 0;
-  bool taken = false;
-};
-
 // The facts of persons and couples by owner, in the order the fact lists
-// show them, each owner's taken once when its record is built. The rows'
-// positions are held once, in listed order (so by owner), with one run
-// per owner: persons and couples are built in id order, so each look-up
-// lands beside the one before it in two flat lists, instead of on a map
-// node and a list of its own per owner.
+// show them, each owner's taken once when its record is built.
 struct FactTable {
   core::TextMap<FactTypeRow> types;
   FactDates dates;
-  std::deque<FactRow> rows;           // a deque: the rows never move while the table is read
-  std::vector<std::uint32_t> listed;  // positions in `rows`, in list order
-  std::vector<FactRun> runs;          // by owner
-
-  FactRun* run_of(const OwnerKey& owner) {
-    auto found = std::lower_bound(runs.begin(), runs.end(), owner,
-                                  [](const FactRun& run, const OwnerKey& key) { return owner_before(run.owner, key); });
-    return found != runs.end() && found->owner == owner ? &*found : nullptr;
-  }
+  OwnerLists<FactRow> rows;
 };
 
 // Reads the fact table. The table is read in its own order and each
@@ -580,21 +543,17 @@ struct FactTable {
   auto types = read_fact_types(doc);
   if (!types) return std::unexpected(types.error());
   facts.types = std::move(*types);
-  std::deque<FactOrder> order;  // by row
+  if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM fact", facts.rows); !reserved) return reserved;
   auto read = each_row(doc,
                        "SELECT f.id, f.target_kind, f.target_id, f.tag, f.date_text, p.name, f.description, f.private, "
                        "f.date_sort1 FROM fact f LEFT JOIN place p ON p.id = f.place_id ORDER BY f.id",
                        [&](const Row& row) {
                          if (exclude_private && int_at(row, 7) != 0) return;
-                         FactRow& fact = facts.rows.emplace_back();
+                         FactRow& fact = facts.rows.add(key_of(text_view(row, 1).value_or(""), int_at(row, 2)));
                          fact.id = int_at(row, 0);
-                         std::string_view kind = text_view(row, 1).value_or("");
-                         fact.owner = key_of(kind, int_at(row, 2));
-                         FactOrder& place = order.emplace_back();
-                         if (fact.owner.kind == key_of("", 0).kind) place.other_kind = kind;
                          auto date_sort = store::sort_text_value(row, 8);
-                         place.undated = !date_sort;
-                         if (date_sort) place.date_sort = *date_sort;
+                         fact.undated = !date_sort;
+                         if (date_sort) fact.date_sort = *date_sort;
                          fact.tag = text_view(row, 3).value_or("");
                          if (auto raw_tag = store::sort_text_value(row, 3))
                            if (auto type = facts.types.find(*raw_tag); type != facts.types.end() && type->second.custom)
@@ -604,28 +563,7 @@ struct FactTable {
                          fact.value = opt_text(row, 6);
                        });
   if (!read) return read;
-  // The rows stay where they are. The table is nearly always in owner
-  // order already (a record's facts are made together), so the positions
-  // are put in owner order only when they are not, keeping table order
-  // among an owner's rows; then only each owner's few rows are sorted.
-  facts.listed.resize(facts.rows.size());
-  for (std::size_t k = 0; k < facts.rows.size(); ++k) facts.listed[k] = static_cast<std::uint32_t>(k);
-  auto by_owner = [&](std::uint32_t a, std::uint32_t b) {
-    return owner_before(facts.rows[a].owner, facts.rows[b].owner);
-  };
-  if (!std::is_sorted(facts.listed.begin(), facts.listed.end(), by_owner))
-    std::stable_sort(facts.listed.begin(), facts.listed.end(), by_owner);
-  for (std::size_t begin = 0; begin < facts.listed.size();) {
-    const OwnerKey owner = facts.rows[facts.listed[begin]].owner;
-    std::size_t end = begin + 1;
-    while (end < facts.listed.size() && facts.rows[facts.listed[end]].owner == owner) ++end;
-    std::sort(facts.listed.begin() + static_cast<std::ptrdiff_t>(begin),
-              facts.listed.begin() + static_cast<std::ptrdiff_t>(end), [&](std::uint32_t a, std::uint32_t b) {
-                return listed_before(facts.rows[a], order[a], facts.rows[b], order[b]);
-              });
-    facts.runs.push_back({owner, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), false});
-    begin = end;
-  }
+  facts.rows.finish(listed_before);
   return {};
 }
 
@@ -637,15 +575,12 @@ std::vector<gedcom::GEvent> take_facts(Tables& tables, FactTable& facts, const O
                                        bool exclude_private, std::vector<LivingFact>* evidence,
                                        std::vector<LeftOutDetail>& left_out) {
   std::vector<gedcom::GEvent> events;
-  FactRun* run = facts.run_of(owner_key);
-  if (!run || run->taken) return events;
-  run->taken = true;
-  const std::span<const std::uint32_t> rows(facts.listed.data() + run->begin, run->end - run->begin);
+  const std::span<FactRow> rows = facts.rows.take(owner_key);
+  if (rows.empty()) return events;
   const bool is_person = owner_key.kind == key_of("person", 0).kind;
   const std::string owner = is_person ? person_xref(owner_key.id) : family_xref(owner_key.id);
   events.reserve(rows.size());
-  for (std::uint32_t row : rows) {
-    FactRow& fact = facts.rows[row];
+  for (FactRow& fact : rows) {
     if (evidence) evidence->push_back({fact.tag, fact.date_text});
     gedcom::GEvent& event = events.emplace_back();
     if (fact.custom) {
@@ -659,12 +594,11 @@ std::vector<gedcom::GEvent> take_facts(Tables& tables, FactTable& facts, const O
     event.value = std::move(fact.value);
     const OwnerKey key = key_of("fact", fact.id);
     const NoteRow* note = nullptr;
-    if (auto notes = tables.notes.find(key); notes != tables.notes.end())
-      for (const NoteRow& candidate : notes->second)
-        if (!(exclude_private && candidate.is_private)) {
-          note = &candidate;
-          break;
-        }
+    for (const NoteRow& candidate : tables.notes.of(key))
+      if (!(exclude_private && candidate.is_private)) {
+        note = &candidate;
+        break;
+      }
     take_record_extras(tables, "fact", fact.id, event.extras);
     register_exported_identities(event.extras, "NOTE",
                                  note ? std::vector<std::int64_t>{note->id} : std::vector<std::int64_t>{}, owner,
@@ -683,13 +617,12 @@ template <class Record>
 void take_notes(Record& record, Tables& tables, const OwnerKey& key, bool exclude_private,
                 std::vector<LeftOutDetail>& left_out) {
   std::vector<std::int64_t> ids;
-  if (auto notes = tables.notes.find(key); notes != tables.notes.end())
-    for (NoteRow& note : notes->second) {
-      if (exclude_private && note.is_private) continue;
-      record.notes.push_back(std::move(note.text));
-      record.notes_private.push_back(note.is_private);
-      ids.push_back(note.id);
-    }
+  for (NoteRow& note : tables.notes.take(key)) {
+    if (exclude_private && note.is_private) continue;
+    record.notes.push_back(std::move(note.text));
+    record.notes_private.push_back(note.is_private);
+    ids.push_back(note.id);
+  }
   register_exported_identities(record.extras, "NOTE", std::move(ids), record.xref, left_out);
 }
 
@@ -730,8 +663,8 @@ struct ChildRow {
 // ways: a family's children by their order, a person's parent links
 // preferred first (each list keeps the making order among equals).
 struct ChildLinks {
-  std::unordered_map<std::int64_t, std::vector<ChildRow>> children_of;
-  std::unordered_map<std::int64_t, std::vector<ChildRow>> parents_of;
+  OwnerLists<ChildRow> children_of;  // by couple
+  OwnerLists<ChildRow> parents_of;   // by child
 };
 
 [[nodiscard]] std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc, bool exclude_private) {
@@ -743,32 +676,26 @@ struct ChildLinks {
                          if (exclude_private && int_at(row, 4) != 0) return;
                          ChildRow link{int_at(row, 0),   int_at(row, 1),    opt_text(row, 2),
                                        opt_text(row, 3), order_key(row, 5), order_key(row, 6)};
-                         links.parents_of[link.child].push_back(link);
-                         links.children_of[link.relationship].push_back(std::move(link));
+                         links.parents_of.add(key_of("person", link.child)) = link;
+                         links.children_of.add(key_of("relationship", link.relationship)) = std::move(link);
                        });
   if (!rows) return std::unexpected(rows.error());
-  // Most lists are already in order; only the others are sorted.
-  auto put_in_order = [](std::vector<ChildRow>& list, auto before) {
-    if (!std::is_sorted(list.begin(), list.end(), before)) std::stable_sort(list.begin(), list.end(), before);
-  };
-  for (auto& [couple, children] : links.children_of)
-    put_in_order(children, [](const ChildRow& a, const ChildRow& b) { return a.child_order < b.child_order; });
-  for (auto& [child, parents] : links.parents_of)
-    put_in_order(parents, [](const ChildRow& a, const ChildRow& b) { return b.preferred < a.preferred; });
+  links.children_of.finish([](const ChildRow& a, const ChildRow& b) { return a.child_order < b.child_order; });
+  links.parents_of.finish([](const ChildRow& a, const ChildRow& b) { return b.preferred < a.preferred; });
   return links;
 }
 
-// A person's names as read in id order, each marked when it is listed
-// first (its preferred column holds 1).
-struct PersonNames {
-  std::vector<core::PersonName> names;
-  std::vector<bool> listed_first;
+// A person's name as read, marked when it is listed first (its preferred
+// column holds 1). A person's names are read in id order.
+struct NameRow {
+  core::PersonName name;
+  bool listed_first = false;
 };
 
-[[nodiscard]] std::expected<std::unordered_map<std::int64_t, PersonNames>, std::string> read_names(
-    store::TreeDocument& doc, std::size_t persons) {
-  std::unordered_map<std::int64_t, PersonNames> names_of;
-  names_of.reserve(persons);
+[[nodiscard]] std::expected<OwnerLists<NameRow>, std::string> read_names(store::TreeDocument& doc) {
+  OwnerLists<NameRow> names_of;  // by person
+  if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM person_name", names_of); !reserved)
+    return std::unexpected(reserved.error());
   auto rows = each_row(doc,
                        "SELECT person_id, id, kind, given, surname, prefix, suffix, nickname, preferred "
                        "FROM person_name ORDER BY id",
@@ -783,24 +710,21 @@ struct PersonNames {
                          name.suffix = opt_text(row, 6);
                          name.nickname = opt_text(row, 7);
                          name.preferred = int_at(row, 8) != 0;
-                         PersonNames& entry = names_of[int_at(row, 0)];
-                         entry.names.push_back(std::move(name));
-                         entry.listed_first.push_back(opt_int(row, 8) == 1);
+                         names_of.add(key_of("person", int_at(row, 0))) = {std::move(name), opt_int(row, 8) == 1};
                        });
   if (!rows) return std::unexpected(rows.error());
+  names_of.finish();
   return names_of;
 }
 
 // The names in the order the person's details list them: the ones listed
 // first, then the others, each part by id.
-std::vector<core::PersonName> listed_names(PersonNames& entry) {
-  if (std::is_partitioned(entry.listed_first.begin(), entry.listed_first.end(), [](bool first) { return first; }))
-    return std::move(entry.names);
+std::vector<core::PersonName> listed_names(std::span<NameRow> rows) {
   std::vector<core::PersonName> names;
-  names.reserve(entry.names.size());
+  names.reserve(rows.size());
   for (bool first : {true, false})
-    for (std::size_t k = 0; k < entry.names.size(); ++k)
-      if (entry.listed_first[k] == first) names.push_back(std::move(entry.names[k]));
+    for (NameRow& row : rows)
+      if (row.listed_first == first) names.push_back(std::move(row.name));
   return names;
 }
 
@@ -857,14 +781,6 @@ struct PersonRows {
   return couples;
 }
 
-// The child links of a couple or a person, none when it has no list.
-const std::vector<ChildRow>& links_in(const std::unordered_map<std::int64_t, std::vector<ChildRow>>& lists,
-                                      std::int64_t id) {
-  static const std::vector<ChildRow> no_links;
-  auto found = lists.find(id);
-  return found == lists.end() ? no_links : found->second;
-}
-
 // The families written, held by id: the person records point to them, and
 // their cross-references are written once, into the records.
 struct ExportedFamilies {
@@ -916,7 +832,7 @@ struct PlannedFamily {
 // The families written, in couple order. Settled before the persons: the
 // persons' partner links come partly from them. A couple with no visible
 // partner and no child written is left out.
-std::vector<PlannedFamily> plan_families(const std::vector<CoupleRow>& couples, const ChildLinks& links,
+std::vector<PlannedFamily> plan_families(const std::vector<CoupleRow>& couples, ChildLinks& links,
                                          const PersonRows& persons, bool exclude_private, ExportedFamilies& families) {
   std::vector<PlannedFamily> planned;
   families.ids.reserve(couples.size());
@@ -927,7 +843,7 @@ std::vector<PlannedFamily> plan_families(const std::vector<CoupleRow>& couples, 
     families.couple_of[couple.id] = &couple;
     if (exclude_private && couple.is_private) continue;
     children.clear();
-    for (const ChildRow& child : links_in(links.children_of, couple.id))
+    for (const ChildRow& child : links.children_of.of(key_of("relationship", couple.id)))
       if (!persons.private_ids.count(child.child) && persons.exported_ids.count(child.child))
         children.push_back(&child);
     std::optional<std::int64_t> husband = couple.husband_second ? couple.second : couple.first;
@@ -978,7 +894,7 @@ struct PeopleRecords::State {
   ExportedFamilies families;
   std::vector<PlannedFamily> planned;
   SpouseEntries spouse_entries;  // each person's list is sorted in place
-  std::unordered_map<std::int64_t, PersonNames> names_of;
+  OwnerLists<NameRow> names_of;
   std::vector<std::int64_t> child_of;   // the families of the record's FAMC, in its order
   std::vector<std::int64_t> spouse_of;  // the families of the record's FAMS, in its order
 };
@@ -992,7 +908,7 @@ using PeopleState = PeopleRecords::State;
 void add_child_of(gedcom::GIndividual& record, std::int64_t person, PeopleState& from) {
   std::vector<std::int64_t>& child_of = from.child_of;
   child_of.clear();
-  for (const ChildRow& link : links_in(from.links.parents_of, person)) {
+  for (const ChildRow& link : from.links.parents_of.of(key_of("person", person))) {
     auto couple = from.families.couple_of.find(link.relationship);
     if (couple == from.families.couple_of.end() || !from.families.ids.count(link.relationship)) continue;
     for (const auto& [parent, nature] :
@@ -1038,10 +954,7 @@ void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PeopleState
 // person's rows go with them.
 void take_names(gedcom::GIndividual& record, std::int64_t person, PeopleState& from,
                 std::vector<LeftOutDetail>& left_out) {
-  if (auto names = from.names_of.find(person); names != from.names_of.end()) {
-    record.names = listed_names(names->second);
-    from.names_of.erase(names);
-  }
+  record.names = listed_names(from.names_of.take(key_of("person", person)));
   std::vector<std::int64_t> name_ids;
   name_ids.reserve(record.names.size());
   for (const auto& name : record.names)
@@ -1110,8 +1023,10 @@ gedcom::GFamily PeopleRecords::build_family(std::size_t k, std::vector<LeftOutDe
 
 void PeopleRecords::take_remaining_facts(std::vector<LeftOutDetail>& left_out) {
   State& from = *state_;
-  for (const FactRun& run : from.facts.runs)
-    if (!run.taken) (void)take_facts(from.tables, from.facts, run.owner, from.exclude_private, nullptr, left_out);
+  std::vector<OwnerKey> remaining;
+  from.facts.rows.each_owner([&](const OwnerKey& owner, std::span<FactRow>) { remaining.push_back(owner); });
+  for (const OwnerKey& owner : remaining)
+    (void)take_facts(from.tables, from.facts, owner, from.exclude_private, nullptr, left_out);
 }
 
 namespace {
@@ -1130,7 +1045,7 @@ namespace {
   people.links = std::move(*links);
   people.planned = plan_families(people.couples, people.links, people.persons, people.exclude_private, people.families);
   people.spouse_entries = spouse_entries_of(people.couples, people.persons);
-  auto names_of = read_names(doc, people.persons.exported.size());
+  auto names_of = read_names(doc);
   if (!names_of) return std::unexpected(names_of.error());
   people.names_of = std::move(*names_of);
   return {};
@@ -1216,8 +1131,7 @@ namespace {
     if (!citing.native_template_data)
       if (auto text = legacy->find(row.id); text != legacy->end()) citing.native_template_data = text->second;
     if (auto note = record_note_text(tables, "master_source", row.id)) source.notes.push_back(std::move(*note));
-    if (auto media = tables.media.find(key_of("master_source", row.id)); media != tables.media.end())
-      source.media = std::move(media->second);
+    take_media(source.media, tables, key_of("master_source", row.id));
     document.sources.push_back(std::move(source));
   }
   return {};

@@ -652,5 +652,58 @@ TEST(GedcomExport, FactsAddedLaterStayWithTheirOwner) {
   EXPECT_EQ(text.find("BURI"), std::string::npos) << text;
 }
 
+// Every other list the export groups by owner, with rows added later for a
+// record than those of a record after it: a name, a note, a citation, a
+// media link and kept details of Anna, a child link into each family. Each
+// record still writes all of its own.
+TEST(GedcomExport, DetailsAddedLaterStayWithTheirOwner) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc,
+                          "0 HEAD\n0 @S1@ SOUR\n1 TITL Register\n0 @M1@ OBJE\n1 FILE /media/scan.jpg\n"
+                          "0 @I1@ INDI\n1 NAME Anna /Smith/\n1 _HOBBY chess\n"
+                          "0 @I2@ INDI\n1 NAME Bert /Smith/\n1 SOUR @S1@\n2 PAGE p. 4\n1 OBJE @M1@\n1 NOTE Bert's\n"
+                          "0 @I3@ INDI\n1 NAME Cara /Smith/\n0 @I4@ INDI\n1 NAME Dora /Jones/\n"
+                          "0 @I5@ INDI\n1 NAME Ed /Jones/\n0 @I6@ INDI\n1 NAME Finn /Jones/\n"
+                          "0 @I7@ INDI\n1 NAME Gus /Smith/\n"
+                          "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 CHIL @I3@\n"
+                          "0 @F2@ FAM\n1 HUSB @I5@\n1 WIFE @I4@\n1 CHIL @I6@\n0 TRLR\n")
+                  .has_value());
+  const std::string anna = "(SELECT person_id FROM person_name WHERE given = 'Anna')";
+  const std::string family_of =
+      "(SELECT relationship_id FROM child_link JOIN person_name ON person_id = child_id "
+      "WHERE given = ";
+  for (const std::string& sql : {
+           "INSERT INTO person_name (person_id, kind, given, surname) VALUES (" + anna +
+               ", 'alternate', 'Annie', 'Smith')",
+           "INSERT INTO note (target_kind, target_id, text) VALUES ('person', " + anna + ", 'Anna''s')",
+           "INSERT INTO citation_link (citation_id, target_kind, target_id) VALUES ((SELECT min(id) FROM citation), "
+           "'person', " +
+               anna + ")",
+           "INSERT INTO media_link (media_item_id, target_kind, target_id) VALUES ((SELECT min(id) FROM media_item), "
+           "'person', " +
+               anna + ")",
+           "UPDATE setting SET name = 'moved' WHERE name = 'gedcom-extra:person:' || " + anna,
+           "INSERT INTO setting (name, value) SELECT 'gedcom-extra:person:' || " + anna +
+               ", value FROM setting WHERE name = 'moved'",
+           std::string("DELETE FROM setting WHERE name = 'moved'"),
+           "INSERT INTO child_link (child_id, relationship_id) VALUES ((SELECT person_id FROM person_name WHERE "
+           "given = 'Gus'), " +
+               family_of + "'Cara'))",
+           "INSERT INTO child_link (child_id, relationship_id) VALUES (" + anna + ", " + family_of + "'Finn'))",
+       })
+    ASSERT_TRUE(store::execute_sql(doc, sql)) << sql;
+  const std::string text = preview_text(doc, ExportOptions{});
+  for (const char* record : {
+           "0 @I1@ INDI\n1 NAME Anna /Smith/\n2 GIVN Anna\n2 SURN Smith\n1 NAME Annie /Smith/\n2 GIVN Annie\n"
+           "2 SURN Smith\n1 OBJE @M1@\n1 SOUR @S1@\n2 PAGE p. 4\n1 _HOBBY chess\n1 NOTE Anna's\n1 FAMS @F1@\n"
+           "1 FAMC @F2@\n2 PEDI BIRTH\n0 ",
+           "0 @I2@ INDI\n1 NAME Bert /Smith/\n2 GIVN Bert\n2 SURN Smith\n1 OBJE @M1@\n1 SOUR @S1@\n2 PAGE p. 4\n"
+           "1 NOTE Bert's\n1 FAMS @F1@\n0 ",
+           "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 CHIL @I7@\n1 CHIL @I3@\n0 ",
+           "0 @F2@ FAM\n1 HUSB @I5@\n1 WIFE @I4@\n1 CHIL @I1@\n1 CHIL @I6@\n0 ",
+       })
+    EXPECT_NE(text.find(record), std::string::npos) << record << "\n---\n" << text;
+}
+
 }  // namespace
 }  // namespace qvl::migrate
