@@ -11,6 +11,7 @@ import { getPreference } from "../prefs/store";
 import type { FieldValues, SourceTemplate } from "./citationSave";
 import { useRecordNote } from "./recordNote";
 import type { MasterSource, Repository } from "./referenceNote";
+import { AttachmentsDisclosure } from "./AttachmentsDisclosure";
 import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
 import { RepositorySelect } from "./RepositorySelect";
 import { searchTemplates, sharedFormFields, templateOption, valuesForTemplate } from "./sourceTemplates";
@@ -214,6 +215,7 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
           Notes{colon}
           <textarea id={`${id}-note`} rows={3} value={note.text} onChange={(event) => note.setText(event.target.value)} />
         </label>
+        {saved && <AttachmentsDisclosure target={{ kind: "master_source", id: record.id }} revision={revision} />}
         {saved && (
           <p className="editor-usage">
             Usage: {citationCount} source citation{citationCount === 1 ? "" : "s"}. Changes to a source apply to every citation that uses it.

@@ -75,6 +75,11 @@ test("the Sources workspace on royal92, modern and classic", { timeout: 120_000 
     // The editor follows the undone note.
     await page.waitForFunction(() => document.querySelector("textarea[aria-label='Source citation note']")?.value === "");
 
+    // Beneath the note: the citation's media, its source's, and its fields.
+    await sources.getByRole("textbox", { name: "Media file for this source citation" }).scrollIntoViewIfNeeded();
+    await sources.getByRole("button", { name: "Citation fields" }).waitFor();
+    await screenshot(page, "sources-media-modern");
+
     // The classic page: three columns, the citation's links in a grid, the tabs with their counts.
     await runMenu(page, "View", "Classic Interface");
     await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
