@@ -471,8 +471,9 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-edit-person-classic");
     // "↗" of the death's citations closes the dialog and shows that citation in Sources.
     await page.getByRole("dialog", { name: "Edit Person" }).getByRole("region", { name: /^Source citations of Death/ }).getByRole("button", { name: "↗" }).click();
-    await page.locator(".ws-sources").getByRole("heading", { name: "St Mildred's churchyard", level: 1 }).waitFor();
-    await page.locator(".ws-sources").getByRole("heading", { name: "Plot 12, north side", level: 2 }).waitFor();
+    // The classic page selects the source among its groups and the citation in its grid.
+    await page.locator(".ws-sources").getByRole("listbox", { name: "Source groups" }).getByRole("option", { name: "St Mildred's churchyard", selected: true }).waitFor();
+    await page.locator(".ws-sources tr.selected", { hasText: "Plot 12, north side" }).waitFor();
     await screenshot(page, "profile-sources-workspace-classic");
 
     // Edit Relationship: her marriage's status changed, then undone.
