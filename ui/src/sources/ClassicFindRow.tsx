@@ -1,5 +1,6 @@
 // The classic layout's find row: "Find:" with a box that filters the list
-// beneath it and the ‹ and › buttons that step through what it keeps.
+// beneath it, and the ‹ and › buttons (or the arrow keys in the box) that
+// step through what it keeps.
 import { useId } from "react";
 
 export interface ClassicFindRowProps {
@@ -15,7 +16,18 @@ export function ClassicFindRow({ label, value, onChange, onStep }: ClassicFindRo
   return (
     <div className="sources-classic-find">
       <label htmlFor={id}>Find:</label>
-      <input id={id} type="search" aria-label={label} value={value} onChange={(event) => onChange(event.target.value)} />
+      <input
+        id={id}
+        type="search"
+        aria-label={label}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+          event.preventDefault();
+          onStep(event.key === "ArrowDown");
+        }}
+      />
       <button type="button" title="Find previous" aria-label="Find previous" onClick={() => onStep(false)}>
         ‹
       </button>

@@ -97,6 +97,12 @@ describe("the classic Sources workspace", () => {
     expect(screen.getByTitle("1 media item")).toBeTruthy();
     // The counts: one web link, one open task of two.
     expect(await screen.findByRole("tab", { name: "Web Links (1)" })).toBeTruthy();
+    // The find row steps through the citations, wrapping at the ends.
+    const find = screen.getByRole("searchbox", { name: "Find a citation" });
+    fireEvent.click(within(find.parentElement!).getByTitle("Find next"));
+    await waitFor(() => expect(screen.getByLabelText("Citation Detail:")).toHaveProperty("value", "folio 9"));
+    fireEvent.keyDown(find, { key: "ArrowDown" });
+    await waitFor(() => expect(screen.getByLabelText("Citation Detail:")).toHaveProperty("value", "folio 1"));
     expect(tab("Tasks (1)")).toBeTruthy();
     const rows = (await screen.findAllByTitle("Double-click to go to this person")) as HTMLTableRowElement[];
     expect(rows.map((row) => Array.from(row.cells, (cell) => cell.querySelector("[role=img]")?.getAttribute("aria-label") ?? cell.textContent))).toEqual([
