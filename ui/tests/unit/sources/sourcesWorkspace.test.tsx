@@ -308,6 +308,23 @@ describe("the Sources workspace's tools", () => {
     expect(await screen.findByText("Every citation is attached to a fact.")).toBeTruthy();
   });
 
+  it("in a tree without sources says so, shows no citations, and still lists the unlinked ones", async () => {
+    installFakeBackend({
+      list_master_sources: () => [],
+      list_repositories: () => [],
+      unlinked_citations: () => [citation(90, 4, "loose page", 0)],
+      citation_usage: () => [],
+      ...ATTACHMENTS,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    expect(await screen.findByRole("heading", { level: 1, name: "No sources yet." })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Add a source" })).toBeTruthy();
+    expect(screen.queryByRole("heading", { name: "Citations" })).toBeNull();
+    fireEvent.click(await screen.findByText("1 citation"));
+    await screen.findByRole("heading", { level: 1, name: "Unlinked citations" });
+    expect(selectedIn("Citations")).toEqual(["loose page · Parish register0 facts"]);
+  });
+
   it("pastes a copied citation among the unlinked ones and selects it there", async () => {
     const fake = fiveCitations({
       copy_citation_data: () => ({ data: { page_number: "folio 1" }, tree_id: "tree-a" }),
