@@ -133,7 +133,7 @@ function LinksTab({ citationId, usage, chosenRow: chosen, onChooseRow, busy, onN
           {citationId === null ? "Select a source citation to see the facts it supports." : usage === null ? "Loading…" : "Click the New Link button to link people to this citation."}
         </EmptyState>
       ) : (
-        <table className="grid sources-classic-grid">
+        <table className="grid">
           <thead>
             <tr>
               <th>Name</th>

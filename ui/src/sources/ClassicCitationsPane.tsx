@@ -1,11 +1,13 @@
 // The classic Sources workspace's list of citations: the find row with its
 // count, and a grid of the citations of the chosen group with a mark for
 // those that have media, their short labels, the source title (for the
-// unlinked ones) and the number of facts each supports.
+// unlinked ones) and the number of facts each supports, drawing only the
+// rows in view.
+import { VirtualRows } from "../filters/VirtualRows";
 import { Icon } from "../kit/Icon";
 import { filterCitations, stepThrough } from "./citationFilter";
 import { ClassicFindRow } from "./ClassicFindRow";
-import type { SectionCitation } from "./CitationsSection";
+import { citationOptionProps, type SectionCitation } from "./CitationsSection";
 import { citationLabel } from "./referenceNote";
 
 export interface ClassicCitationsPaneProps<T extends SectionCitation> {
@@ -17,6 +19,10 @@ export interface ClassicCitationsPaneProps<T extends SectionCitation> {
   onSelect: (id: number) => void;
   onEdit: (citation: T) => void;
 }
+
+// A source may be cited on every fact of a tree, so only the rows in view are drawn.
+const ROW_HEIGHT = 24;
+const VISIBLE_ROWS = 8;
 
 /** The media marker's title: "1 media item", "3 media items". */
 export function mediaMarkerTitle(count: number): string {
@@ -40,37 +46,38 @@ export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCi
         />
         <span className="hint">{`${shown.length} source citation(s)`}</span>
       </div>
-      <div className="sources-classic-scroll">
-        <table className="grid sources-classic-grid">
-          <thead>
-            <tr>
-              <th className="sources-classic-grid__mark" aria-label="Media" />
-              <th>Source citations</th>
-              {unlinked && <th>Source title</th>}
-              <th>Links</th>
-            </tr>
-          </thead>
-          <tbody>
-            {shown.map((entry) => {
-              const media = entry.media_count ?? 0;
-              return (
-                <tr
-                  key={entry.id}
-                  className={selected?.id === entry.id ? "selected" : undefined}
-                  aria-selected={selected?.id === entry.id}
-                  title="Double-click to edit this citation"
-                  onClick={() => props.onSelect(entry.id)}
-                  onDoubleClick={() => props.onEdit(entry)}
-                >
-                  <td className="sources-classic-grid__mark">{media > 0 && <span title={mediaMarkerTitle(media)}><Icon name="image" /></span>}</td>
-                  <td>{citationLabel(entry)}</td>
-                  {unlinked && <td>{entry.master_source_title ?? ""}</td>}
-                  <td>{entry.link_count ?? 0}</td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
+      <div className={unlinked ? "sources-classic-citations unlinked" : "sources-classic-citations"}>
+        <div className="sources-classic-citations__head" aria-hidden>
+          <span />
+          <span>Source citations</span>
+          {unlinked && <span>Source title</span>}
+          <span>Links</span>
+        </div>
+        <VirtualRows
+          label="Source citations"
+          count={shown.length}
+          rowHeight={ROW_HEIGHT}
+          height={VISIBLE_ROWS * ROW_HEIGHT}
+          visibleIndex={selected ? shown.indexOf(selected) : null}
+          row={(index) => {
+            const entry = shown[index]!;
+            const media = entry.media_count ?? 0;
+            return (
+              <div key={entry.id} className="sources-classic-citations__row" {...citationOptionProps(entry, selected, props)}>
+                <span className="sources-classic-citations__mark">
+                  {media > 0 && (
+                    <span title={mediaMarkerTitle(media)}>
+                      <Icon name="image" />
+                    </span>
+                  )}
+                </span>
+                <span>{citationLabel(entry)}</span>
+                {unlinked && <span>{entry.master_source_title ?? ""}</span>}
+                <span>{entry.link_count ?? 0}</span>
+              </div>
+            );
+          }}
+        />
       </div>
     </section>
   );

@@ -473,7 +473,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.getByRole("dialog", { name: "Edit Person" }).getByRole("region", { name: /^Source citations of Death/ }).getByRole("button", { name: "↗" }).click();
     // The classic page selects the source among its groups and the citation in its grid.
     await page.locator(".ws-sources").getByRole("listbox", { name: "Source groups" }).getByRole("option", { name: "St Mildred's churchyard", selected: true }).waitFor();
-    await page.locator(".ws-sources tr.selected", { hasText: "Plot 12, north side" }).waitFor();
+    await page.locator(".ws-sources").getByRole("listbox", { name: "Source citations" }).getByRole("option", { name: "Plot 12, north side", selected: true }).waitFor();
     await screenshot(page, "profile-sources-workspace-classic");
 
     // Edit Relationship: her marriage's status changed, then undone.

@@ -126,7 +126,8 @@ describe("the classic Sources workspace", () => {
     backend([{ id: 90, master_source_id: 4, master_source_title: "Parish register", page_number: "loose page", link_count: 0, media_count: 0 }]);
     render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
     fireEvent.click(await screen.findByText("[Unlinked]"));
-    expect(await screen.findByRole("columnheader", { name: "Source title" })).toBeTruthy();
-    expect(screen.getByRole("row", { name: /loose page/ }).textContent).toBe("loose pageParish register0");
+    const grid = await screen.findByRole("listbox", { name: "Source citations" });
+    expect(await within(grid.parentElement!).findByText("Source title")).toBeTruthy();
+    expect(within(grid).getByRole("option", { selected: true }).textContent).toBe("loose pageParish register0");
   });
 });

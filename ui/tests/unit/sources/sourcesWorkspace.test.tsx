@@ -308,6 +308,27 @@ describe("the Sources workspace's tools", () => {
     expect(await screen.findByText("Every citation is attached to a fact.")).toBeTruthy();
   });
 
+  it("draws only the citations in view of a source cited a thousand times", async () => {
+    installFakeBackend({
+      list_master_sources: () => [source(5, "Census 1851")],
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: () => Array.from({ length: 1000 }, (_, index) => citation(1000 + index, 5, `entry ${index + 1}`)),
+      citation_usage: () => [],
+      ...ATTACHMENTS,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Citations" });
+    await within(list).findByText("entry 1");
+    expect(within(list).getAllByRole("option").length).toBeLessThan(30);
+    expect(screen.getByText("1000 of 1000")).toBeTruthy();
+    // Up from the first wraps to the last, which the list scrolls to.
+    fireEvent.keyDown(list, { key: "ArrowUp" });
+    expect(await screen.findByRole("heading", { level: 2, name: "entry 1000" })).toBeTruthy();
+    fireEvent.scroll(list);
+    expect(selectedIn("Citations")).toEqual(["entry 10001 fact"]);
+  });
+
   it("in a tree without sources says so, shows no citations, and still lists the unlinked ones", async () => {
     installFakeBackend({
       list_master_sources: () => [],
@@ -351,7 +372,10 @@ describe("the Sources workspace's tools", () => {
     expect(menuItems()).toEqual(["Not rated", "Questionable", "✓ Secondary evidence", "Direct and primary evidence"]);
     fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Direct and primary evidence" }));
     await waitFor(() => expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 70 }, certainty: 3 }]));
-    fireEvent.click(screen.getAllByTitle("Unlink this fact from the citation")[1]!);
+    // The rows take no second edit while the first is still being saved.
+    const unlink = screen.getAllByTitle("Unlink this fact from the citation")[1]!;
+    await waitFor(() => expect(unlink).toHaveProperty("disabled", false));
+    fireEvent.click(unlink);
     await waitFor(() => expect(fake.callsOf("unlink_citation")).toEqual([{ id: 51, target: { kind: "person", id: 6 } }]));
   });
 
