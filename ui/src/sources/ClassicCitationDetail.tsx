@@ -1,5 +1,6 @@
 // The classic Sources workspace's third column: the chosen citation's
-// links to facts (with unlinking, rating and going to the person), its
+// links to facts (with unlinking, rating and going to the person; only the
+// links in view are drawn), its
 // media, its note, and its web links and tasks, under one row of tabs.
 // Each tab says what it would show while no citation is chosen.
 import { EmptyState } from "../kit/EmptyState";
@@ -12,6 +13,7 @@ import { WebLinksPanel } from "../panels/WebLinksPanel";
 import { usageLabel, withCount } from "../records/recordWords";
 import { CertaintyStars } from "./CertaintyStars";
 import { CitationMedia } from "./CitationMedia";
+import { ClassicRowsGrid } from "./ClassicRowsGrid";
 import { RecordNoteEditor } from "./RecordNoteEditor";
 import type { MasterSource } from "./referenceNote";
 import { CERTAINTY_LABELS } from "./referenceNote";
@@ -45,6 +47,10 @@ export function linkName(row: SourcesUsageRow): string {
 }
 
 const usageRowKey = (row: SourcesUsageRow) => `${row.kind}:${row.id}`;
+
+// A citation may support every fact of a tree, so only the links in view are drawn.
+const LINK_ROW_HEIGHT = 24;
+const VISIBLE_LINKS = 10;
 
 export function ClassicCitationDetail(props: ClassicCitationDetailProps) {
   const { citationId, tab, attachments } = props;
@@ -133,33 +139,40 @@ function LinksTab({ citationId, usage, chosenRow: chosen, onChooseRow, busy, onN
           {citationId === null ? "Select a source citation to see the facts it supports." : usage === null ? "Loading…" : "Click the New Link button to link people to this citation."}
         </EmptyState>
       ) : (
-        <table className="grid">
-          <thead>
-            <tr>
-              <th>Name</th>
-              <th>Fact</th>
-              <th>Rating</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((row) => (
-              <tr
-                key={usageRowKey(row)}
-                className={usageRowKey(row) === chosen ? "selected" : undefined}
-                aria-selected={usageRowKey(row) === chosen}
-                title="Double-click to go to this person"
-                onClick={() => onChooseRow(usageRowKey(row))}
-                onDoubleClick={() => goTo(row)}
-              >
-                <td>{linkName(row)}</td>
-                <td>{usageLabel(row, formatDate)}</td>
-                <td>
+        <ClassicRowsGrid
+            heads={["Name", "Fact", "Rating"]}
+            gridClass="sources-classic-links"
+            label="Source citation links"
+            count={rows.length}
+            rowHeight={LINK_ROW_HEIGHT}
+            height={Math.min(rows.length, VISIBLE_LINKS) * LINK_ROW_HEIGHT}
+            visibleIndex={selected ? rows.indexOf(selected) : null}
+            onKeyDown={(event) => {
+              if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+              event.preventDefault();
+              const at = selected ? rows.indexOf(selected) : -1;
+              const next = event.key === "ArrowDown" ? Math.min(at + 1, rows.length - 1) : Math.max(at - 1, 0);
+              onChooseRow(usageRowKey(rows[next]!));
+            }}
+            row={(index) => {
+              const row = rows[index]!;
+              return (
+                <div
+                  key={usageRowKey(row)}
+                  className="sources-classic-rows__row"
+                  role="option"
+                  aria-selected={usageRowKey(row) === chosen}
+                  title="Double-click to go to this person"
+                  onClick={() => onChooseRow(usageRowKey(row))}
+                  onDoubleClick={() => goTo(row)}
+                >
+                  <span>{linkName(row)}</span>
+                  <span>{usageLabel(row, formatDate)}</span>
                   <CertaintyStars level={usageCertainty(row)} />
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+                </div>
+              );
+            }}
+          />
       )}
     </>
   );

@@ -3,10 +3,10 @@
 // those that have media, their short labels, the source title (for the
 // unlinked ones) and the number of facts each supports, drawing only the
 // rows in view.
-import { VirtualRows } from "../filters/VirtualRows";
 import { Icon } from "../kit/Icon";
 import { filterCitations, stepThrough } from "./citationFilter";
 import { ClassicFindRow } from "./ClassicFindRow";
+import { ClassicRowsGrid } from "./ClassicRowsGrid";
 import { citationOptionProps, type SectionCitation } from "./CitationsSection";
 import { citationLabel } from "./referenceNote";
 
@@ -46,14 +46,9 @@ export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCi
         />
         <span className="hint">{`${shown.length} source citation(s)`}</span>
       </div>
-      <div className={unlinked ? "sources-classic-citations unlinked" : "sources-classic-citations"}>
-        <div className="sources-classic-citations__head" aria-hidden>
-          <span />
-          <span>Source citations</span>
-          {unlinked && <span>Source title</span>}
-          <span>Links</span>
-        </div>
-        <VirtualRows
+      <ClassicRowsGrid
+          heads={unlinked ? ["", "Source citations", "Source title", "Links"] : ["", "Source citations", "Links"]}
+          gridClass={unlinked ? "sources-classic-citations unlinked" : "sources-classic-citations"}
           label="Source citations"
           count={shown.length}
           rowHeight={ROW_HEIGHT}
@@ -63,7 +58,7 @@ export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCi
             const entry = shown[index]!;
             const media = entry.media_count ?? 0;
             return (
-              <div key={entry.id} className="sources-classic-citations__row" {...citationOptionProps(entry, selected, props)}>
+              <div key={entry.id} className="sources-classic-rows__row" {...citationOptionProps(entry, selected, props)}>
                 <span className="sources-classic-citations__mark">
                   {media > 0 && (
                     <span title={mediaMarkerTitle(media)}>
@@ -78,7 +73,6 @@ export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCi
             );
           }}
         />
-      </div>
     </section>
   );
 }

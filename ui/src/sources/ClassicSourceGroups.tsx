@@ -1,11 +1,14 @@
 // The classic Sources workspace's first column: how the sources are listed
 // (by title or by repository), the find row, the rows of sources and the
-// "[Unlinked]" row, and the buttons that add or edit a master source.
+// "[Unlinked]" row (drawing only the rows in view), and the buttons that add
+// or edit a master source.
+import { VirtualRows } from "../filters/VirtualRows";
 import { stepThrough } from "./citationFilter";
 import { ClassicFindRow } from "./ClassicFindRow";
 import type { MasterSource } from "./referenceNote";
-import type { ListMode, RepositoryNameOf } from "./sourceGroups";
+import { neighbourGroup, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
+import { useFilledHeight } from "./useFilledHeight";
 
 export interface ClassicSourceGroupsProps {
   total: number;
@@ -22,8 +25,13 @@ export interface ClassicSourceGroupsProps {
   onEditSource: (source: MasterSource) => void;
 }
 
+// A tree may hold thousands of sources, so only the rows in view are drawn.
+const ROW_HEIGHT = 22;
+const FALLBACK_HEIGHT = 320;
+
 export function ClassicSourceGroups(props: ClassicSourceGroupsProps) {
   const { shown, group, source, mode, repositoryName } = props;
+  const { holder, height } = useFilledHeight(FALLBACK_HEIGHT);
   const rowText = (entry: MasterSource) => {
     const repository = mode === "repository" ? repositoryName(entry) : null;
     return repository ? `${repository} — ${entry.title}` : entry.title;
@@ -49,16 +57,30 @@ export function ClassicSourceGroups(props: ClassicSourceGroupsProps) {
           if (next) props.onSelect(next.id);
         }}
       />
-      <ul className="manager-list sources-classic-list" role="listbox" aria-label="Source groups">
-        {shown.map((entry) => (
-          <li key={entry.id} role="option" aria-selected={group === entry.id} onClick={() => props.onSelect(entry.id)}>
-            {rowText(entry)}
-          </li>
-        ))}
-        <li role="option" aria-selected={group === "unlinked"} onClick={() => props.onSelect("unlinked")}>
-          [Unlinked]
-        </li>
-      </ul>
+      <div ref={holder} className="sources-classic-holder">
+        <VirtualRows
+          className="manager-list"
+          label="Source groups"
+          count={shown.length + 1}
+          rowHeight={ROW_HEIGHT}
+          height={height}
+          visibleIndex={group === "unlinked" ? shown.length : shown.findIndex((entry) => entry.id === group)}
+          onKeyDown={(event) => {
+            if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+            event.preventDefault();
+            props.onSelect(neighbourGroup(shown, group, event.key === "ArrowDown"));
+          }}
+          row={(index) => {
+            const entry = shown[index];
+            const chosen = entry ? group === entry.id : group === "unlinked";
+            return (
+              <div key={entry?.id ?? "unlinked"} className="sources-classic-row" role="option" aria-selected={chosen} onClick={() => props.onSelect(entry?.id ?? "unlinked")}>
+                {entry ? rowText(entry) : "[Unlinked]"}
+              </div>
+            );
+          }}
+        />
+      </div>
       <footer className="sources-classic-footer">
         <button type="button" title="Add a master source" onClick={props.onNewSource}>
           New Source…

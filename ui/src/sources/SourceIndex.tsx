@@ -1,12 +1,15 @@
 // The modern Sources workspace's index: a find box that filters the
 // sources, a switch between listing by title and by repository, the list
 // of sources (under their repositories when listed so), and the group of
-// citations attached to nothing. The arrow keys move through the list.
-import { useRef, type KeyboardEvent } from "react";
+// citations attached to nothing, drawing only the rows in view. The arrow
+// keys move through the list.
+import type { KeyboardEvent } from "react";
+import { VirtualRows } from "../filters/VirtualRows";
 import { stepThrough } from "./citationFilter";
 import type { MasterSource } from "./referenceNote";
-import { neighbourGroup, repositoryGroups, type ListMode, type RepositoryNameOf } from "./sourceGroups";
+import { indexRows, neighbourGroup, type IndexRow, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
+import { useFilledHeight } from "./useFilledHeight";
 
 export interface SourceIndexProps {
   /** The sources the filter keeps, in the list's order. */
@@ -22,20 +25,27 @@ export interface SourceIndexProps {
   onEditSource: (source: MasterSource) => void;
 }
 
+// A tree may hold thousands of sources, so only the rows in view are drawn.
+const INDEX_ROW_HEIGHT = 42;
+const INDEX_FALLBACK_HEIGHT = 420;
+
 const plural = (count: number, word: string) => `${count} ${word}${count === 1 ? "" : "s"}`;
 
 const isArrow = (event: KeyboardEvent) => event.key === "ArrowDown" || event.key === "ArrowUp";
 
 export function SourceIndex(props: SourceIndexProps) {
   const { shown, group, mode, filter, repositoryName } = props;
-  const list = useRef<HTMLUListElement>(null);
+  const { holder, height } = useFilledHeight(INDEX_FALLBACK_HEIGHT);
+  const rows = indexRows(shown, repositoryName, mode, filter);
+  const selectedRow = rows.findIndex((row) => (row.kind === "source" ? row.source.id === group : row.kind === "unlinked" && group === "unlinked"));
 
   const option = (source: MasterSource) => {
     const repository = repositoryName(source) ?? "";
     const beneath = [source.author ?? "", mode === "title" ? repository : ""].filter((part) => part.trim() !== "").join(" · ");
     return (
-      <li
+      <div
         key={source.id}
+        className="sources-index__row"
         role="option"
         tabIndex={-1}
         aria-selected={group === source.id}
@@ -45,7 +55,37 @@ export function SourceIndex(props: SourceIndexProps) {
       >
         <span className="sources-index__title">{source.title}</span>
         {beneath && <span className="sources-index__meta">{beneath}</span>}
-      </li>
+      </div>
+    );
+  };
+
+  const drawRow = (row: IndexRow, index: number) => {
+    if (row.kind === "source") return option(row.source);
+    if (row.kind === "heading")
+      return (
+        <div key={`heading:${index}`} className="sources-index__row sources-index__group" aria-hidden>
+          {row.name}
+        </div>
+      );
+    if (row.kind === "no-match")
+      return (
+        <div key="no-match" role="presentation" className="sources-index__row hint">
+          {`No sources match “${filter}”.`}
+        </div>
+      );
+    return (
+      <div
+        key="unlinked"
+        className="sources-index__row"
+        role="option"
+        tabIndex={-1}
+        aria-selected={group === "unlinked"}
+        title="Source citations that are not attached to any fact"
+        onClick={() => props.onSelect("unlinked")}
+      >
+        <span className="sources-index__title">Citations not attached to a fact</span>
+        <span className="sources-index__meta">{plural(props.unlinkedCount, "citation")}</span>
+      </div>
     );
   };
 
@@ -73,53 +113,25 @@ export function SourceIndex(props: SourceIndexProps) {
           </button>
         ))}
       </div>
-      <ul
-        ref={list}
-        className="manager-list"
-        role="listbox"
-        aria-label="Source groups"
-        tabIndex={0}
-        onKeyDown={(event) => {
-          if (!isArrow(event)) return;
-          event.preventDefault();
-          props.onSelect(neighbourGroup(shown, group, event.key === "ArrowDown"));
-          // The selected option is drawn on the next render; focus follows it there.
-          requestAnimationFrame(() => list.current?.querySelector<HTMLElement>('[aria-selected="true"]')?.focus());
-        }}
-      >
-        {mode === "title"
-          ? shown.map(option)
-          : repositoryGroups(shown, repositoryName).map((each) => (
-              <li key={`repository:${each.name}`} role="group" aria-label={each.name}>
-                <div className="sources-index__group" aria-hidden>
-                  {each.name}
-                </div>
-                <ul>{each.sources.map(option)}</ul>
-              </li>
-            ))}
-        {shown.length === 0 && filter !== "" && (
-          <li role="presentation" className="hint">
-            {`No sources match “${filter}”.`}
-          </li>
-        )}
-        <li role="group" aria-label="Unlinked">
-          <div className="sources-index__group" aria-hidden>
-            Unlinked
-          </div>
-          <ul>
-            <li
-              role="option"
-              tabIndex={-1}
-              aria-selected={group === "unlinked"}
-              title="Source citations that are not attached to any fact"
-              onClick={() => props.onSelect("unlinked")}
-            >
-              <span className="sources-index__title">Citations not attached to a fact</span>
-              <span className="sources-index__meta">{plural(props.unlinkedCount, "citation")}</span>
-            </li>
-          </ul>
-        </li>
-      </ul>
+      <div ref={holder} className="sources-index__holder">
+        <VirtualRows
+          className="manager-list"
+          label="Source groups"
+          count={rows.length}
+          rowHeight={INDEX_ROW_HEIGHT}
+          height={height}
+          visibleIndex={selectedRow}
+          onKeyDown={(event) => {
+            if (!isArrow(event)) return;
+            event.preventDefault();
+            const list = event.currentTarget;
+            props.onSelect(neighbourGroup(shown, group, event.key === "ArrowDown"));
+            // The selected option is drawn on the next render; focus follows it there.
+            requestAnimationFrame(() => list.querySelector<HTMLElement>('[aria-selected="true"]')?.focus());
+          }}
+          row={(index) => drawRow(rows[index]!, index)}
+        />
+      </div>
     </nav>
   );
 }

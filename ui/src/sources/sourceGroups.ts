@@ -1,6 +1,7 @@
 // The source list of the Sources workspace: which sources a typed filter
 // keeps, their order when listed by title or by repository, the repository
-// groups of the modern list, and how the arrow keys move through the list.
+// groups of the modern list, the rows that list draws, and how the arrow
+// keys move through the list.
 import type { MasterSource } from "./referenceNote";
 import type { SourceGroup } from "./SourcePageHeader";
 
@@ -52,6 +53,20 @@ export function repositoryGroups(ordered: readonly MasterSource[], repositoryNam
     else groups.push({ name, sources: [source] });
   }
   return groups;
+}
+
+/** A row of the modern source list: a group heading, a source, the note that nothing matches, or Unlinked. */
+export type IndexRow = { kind: "heading"; name: string } | { kind: "source"; source: MasterSource } | { kind: "no-match" } | { kind: "unlinked" };
+
+/** The modern list's rows in order: the sources (under their repositories when listed so), then Unlinked under its heading. */
+export function indexRows(shown: readonly MasterSource[], repositoryName: RepositoryNameOf, mode: ListMode, filter: string): IndexRow[] {
+  const rows: IndexRow[] =
+    mode === "title"
+      ? shown.map((source) => ({ kind: "source", source }))
+      : repositoryGroups(shown, repositoryName).flatMap((group): IndexRow[] => [{ kind: "heading", name: group.name }, ...group.sources.map((source) => ({ kind: "source" as const, source }))]);
+  if (shown.length === 0 && filter !== "") rows.push({ kind: "no-match" });
+  rows.push({ kind: "heading", name: "Unlinked" }, { kind: "unlinked" });
+  return rows;
 }
 
 /** The entry after (or before) the selected one among the sources and then Unlinked, stopping at the ends. */

@@ -55,8 +55,8 @@ test("the Sources workspace on royal92, modern and classic", { timeout: 120_000 
     assert.equal(await groups.getByRole("option").count(), 2, "the Times's source and the Unlinked entry");
     await sources.getByRole("searchbox", { name: "Find a source" }).fill("");
     await sources.getByRole("radio", { name: "Repository" }).click();
-    await groups.getByRole("group", { name: "Royal Archives" }).getByRole("option", { name: /Court Circular/ }).click();
-    assert.deepEqual(await groups.getByRole("group").evaluateAll((each) => each.map((group) => group.getAttribute("aria-label"))), ["Royal Archives", "No repository", "Unlinked"]);
+    await groups.getByRole("option", { name: /Court Circular/ }).click();
+    assert.deepEqual(await groups.locator(".sources-index__group").allTextContents(), ["Royal Archives", "No repository", "Unlinked"]);
     await sources.getByRole("heading", { level: 1, name: "Court Circular" }).waitFor();
     await sources.getByText("Held by Royal Archives, Windsor Castle.").waitFor();
 

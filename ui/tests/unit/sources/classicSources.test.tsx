@@ -22,8 +22,8 @@ const source = (id: number, title: string, repository: number | null) => ({
   comments: null,
 });
 
-function backend(unlinked: unknown[] = []) {
-  return installFakeBackend({
+function backendHandlers(unlinked: unknown[] = []) {
+  return {
     set_user_preferences: () => null,
     list_master_sources: () => [source(4, "Parish register", null), source(5, "Census 1851", 2)],
     list_repositories: () => [{ id: 2, name: "County Archive", address: null, phone: null, email: null }],
@@ -49,8 +49,10 @@ function backend(unlinked: unknown[] = []) {
     get_record_note: () => null,
     unlink_citation: () => null,
     link_citation: () => null,
-  });
+  } satisfies Parameters<typeof installFakeBackend>[0];
 }
+
+const backend = (unlinked: unknown[] = []) => installFakeBackend(backendHandlers(unlinked));
 
 beforeEach(async () => {
   backend();
@@ -104,13 +106,20 @@ describe("the classic Sources workspace", () => {
     fireEvent.keyDown(find, { key: "ArrowDown" });
     await waitFor(() => expect(screen.getByLabelText("Citation Detail:")).toHaveProperty("value", "folio 1"));
     expect(tab("Tasks (1)")).toBeTruthy();
-    const rows = (await screen.findAllByTitle("Double-click to go to this person")) as HTMLTableRowElement[];
-    expect(rows.map((row) => Array.from(row.cells, (cell) => cell.querySelector("[role=img]")?.getAttribute("aria-label") ?? cell.textContent))).toEqual([
+    const rows = await screen.findAllByTitle("Double-click to go to this person");
+    const cellText = (cell: Element) => (cell.getAttribute("role") === "img" ? cell : cell.querySelector("[role=img]"))?.getAttribute("aria-label") ?? cell.textContent;
+    expect(rows.map((row) => Array.from(row.children, cellText))).toEqual([
       ["Berg, Anna", "Birth: Leeds", "Rating: Questionable"],
       ["(unassigned)", "Relationship", "Rating: Not rated"],
     ]);
     expect(screen.getByTitle("Go to the selected person")).toHaveProperty("disabled", true);
-    fireEvent.click(rows[0]!);
+    // The arrow keys step through the links.
+    const links = screen.getByRole("listbox", { name: "Source citation links" });
+    fireEvent.keyDown(links, { key: "ArrowDown" });
+    fireEvent.keyDown(links, { key: "ArrowDown" });
+    expect(within(links).getByRole("option", { selected: true }).textContent).toContain("(unassigned)");
+    fireEvent.keyDown(links, { key: "ArrowUp" });
+    expect(within(links).getByRole("option", { selected: true }).textContent).toContain("Berg, Anna");
     fireEvent.click(screen.getByTitle("Go to the selected person"));
     fireEvent.doubleClick(rows[0]!);
     expect(opened).toEqual([6, 6]);
@@ -120,6 +129,35 @@ describe("the classic Sources workspace", () => {
     await waitFor(() => expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 70 }, certainty: 2 }]));
     fireEvent.click(screen.getByTitle("Unlink the selected fact from this source citation"));
     await waitFor(() => expect(fake.callsOf("unlink_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 70 } }]));
+  });
+
+  it("draws only the rows in view of three thousand sources and of a citation on three thousand facts", async () => {
+    const many = <T,>(make: (index: number) => T) => Array.from({ length: 3000 }, (_, index) => make(index));
+    installFakeBackend({
+      ...backendHandlers(),
+      list_master_sources: () => many((index) => source(100 + index, `Source ${index + 1}`, null)),
+      source_citations: () => [{ id: 51, master_source_id: 100, master_source_title: "Source 1", page_number: "folio 1", link_count: 3000, media_count: 0 }],
+      citation_usage: () => many((index) => ({ kind: "fact", id: 1000 + index, person_id: 6, person_name: `Person ${index + 1}`, person_sort_name: `Person ${index + 1}`, fact_name: "Birth", certainty: 0 })),
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const groups = await screen.findByRole("listbox", { name: "Source groups" });
+    await within(groups).findByText("Source 1");
+    expect(within(groups).getAllByRole("option").length).toBeLessThan(40);
+    const links = await screen.findByRole("listbox", { name: "Source citation links" });
+    await within(links).findByText("Person 1");
+    expect(within(links).getAllByRole("option").length).toBeLessThan(40);
+    // Up in the find row wraps to the last source, which the list scrolls to; its arrow keys step on to [Unlinked] and stop there.
+    fireEvent.keyDown(screen.getByRole("searchbox", { name: "Find a source" }), { key: "ArrowUp" });
+    const selectedGroup = async (name: string) =>
+      waitFor(() => {
+        fireEvent.scroll(groups);
+        expect(within(groups).getByRole("option", { selected: true }).textContent).toBe(name);
+      });
+    await selectedGroup("Source 3000");
+    fireEvent.keyDown(groups, { key: "ArrowDown" });
+    await selectedGroup("[Unlinked]");
+    fireEvent.keyDown(groups, { key: "ArrowDown" });
+    await selectedGroup("[Unlinked]");
   });
 
   it("names the source title of each unlinked citation", async () => {

@@ -163,7 +163,7 @@ describe("the source list", () => {
     expect(within(list).getByText("No sources match “zz”.")).toBeTruthy();
     fireEvent.change(find, { target: { value: "" } });
     fireEvent.click(screen.getByRole("radio", { name: "Repository" }));
-    expect(within(list).getAllByRole("group").map((group) => group.getAttribute("aria-label"))).toEqual(["County Archive", "No repository", "Unlinked"]);
+    expect(Array.from(list.querySelectorAll(".sources-index__group"), (heading) => heading.textContent)).toEqual(["County Archive", "No repository", "Unlinked"]);
     fireEvent.click(within(list).getByText("Parish register"));
     fireEvent.keyDown(list, { key: "ArrowDown" });
     fireEvent.keyDown(list, { key: "ArrowDown" });
@@ -327,6 +327,35 @@ describe("the Sources workspace's tools", () => {
     expect(await screen.findByRole("heading", { level: 2, name: "entry 1000" })).toBeTruthy();
     fireEvent.scroll(list);
     expect(selectedIn("Citations")).toEqual(["entry 10001 fact"]);
+  });
+
+  it("draws only the sources and supported facts in view of a tree with three thousand of each", async () => {
+    const many = <T,>(make: (index: number) => T) => Array.from({ length: 3000 }, (_, index) => make(index));
+    installFakeBackend({
+      list_master_sources: () => many((index) => source(100 + index, `Source ${index + 1}`)),
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: () => [citation(51, 100, "folio 1", 3000)],
+      citation_usage: () => many((index) => ({ kind: "fact", id: 1000 + index, person_id: 6, person_name: `Person ${index + 1}`, fact_name: "Birth", fact_date: null, fact_place: null })),
+      ...ATTACHMENTS,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Source groups" });
+    await within(list).findByText("Source 1");
+    expect(within(list).getAllByRole("option").length).toBeLessThan(40);
+    const supports = await screen.findByRole("listbox", { name: "Supports" });
+    await within(supports).findByText("Person 1");
+    expect(within(supports).getAllByTitle("Unlink this fact from the citation").length).toBeLessThan(40);
+    // Up from the first source in the find box wraps to the last, which the list scrolls to.
+    fireEvent.keyDown(screen.getByRole("searchbox", { name: "Find a source" }), { key: "ArrowUp" });
+    expect(await screen.findByRole("heading", { level: 1, name: "Source 3000" })).toBeTruthy();
+    fireEvent.scroll(list);
+    expect(selectedIn("Source groups")).toEqual(["Source 3000"]);
+    // The list's own arrow keys step on to Unlinked below it and focus it.
+    fireEvent.keyDown(list, { key: "ArrowDown" });
+    await screen.findByRole("heading", { level: 1, name: "Unlinked citations" });
+    fireEvent.scroll(list);
+    await waitFor(() => expect(document.activeElement?.getAttribute("title")).toBe("Source citations that are not attached to any fact"));
   });
 
   it("in a tree without sources says so, shows no citations, and still lists the unlinked ones", async () => {
