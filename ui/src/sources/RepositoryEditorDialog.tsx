@@ -16,7 +16,8 @@ export interface RepositoryEditorDialogProps {
   onClose: () => void;
   /** The saved repository's id, or 0 after a delete. */
   onSaved: (id: number) => void;
-  onOpenSource?: (source: MasterSource) => void;
+  /** Opens the source editor on one of the sources kept here. */
+  onOpenSource: (source: MasterSource) => void;
 }
 
 const NEW_REPOSITORY: Repository = { id: 0, name: "", contact: null, address: null, phone: null, email: null };
@@ -72,7 +73,7 @@ export function RepositoryEditorDialog({ repository, revision, onClose, onSaved,
           <div className="editor-usage">
             Used by {kept.length} source(s). Repository edits apply to every source listed here.
             {kept.map((source) => (
-              <button key={source.id} type="button" className="link" onClick={() => onOpenSource?.(source)}>
+              <button key={source.id} type="button" className="link" title={`Edit the source “${source.title}”`} onClick={() => onOpenSource(source)}>
                 {source.title}
               </button>
             ))}

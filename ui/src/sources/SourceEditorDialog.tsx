@@ -64,6 +64,8 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
   const [values, setValues] = useState<FieldValues>({});
   const [templateSearch, setTemplateSearch] = useState("");
   const [repositoryEditor, setRepositoryEditor] = useState<Repository | "new" | null>(null);
+  // A source the repository editor lists, opened in an editor of its own above this one.
+  const [otherSource, setOtherSource] = useState<MasterSource | null>(null);
   const saved = record.id > 0;
   const templates = useCommandQuery<SourceTemplate[]>("list_source_templates", {}, revision);
   const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision);
@@ -250,8 +252,14 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
             repositories.refresh();
             setRecord({ ...record, repository_id: savedId || null });
           }}
+          onOpenSource={(listed) => {
+            // This source is already open here: going back to it is enough.
+            if (listed.id === record.id) setRepositoryEditor(null);
+            else setOtherSource(listed);
+          }}
         />
       )}
+      {otherSource !== null && <SourceEditorDialog source={otherSource} revision={revision} onClose={() => setOtherSource(null)} onSaved={() => setOtherSource(null)} />}
       {templateEditor !== null && (
         <SourceTemplateEditorDialog
           template={templateEditor === "new" ? null : templateEditor}

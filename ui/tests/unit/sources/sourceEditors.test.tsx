@@ -3,7 +3,7 @@
 // repository that cannot be deleted while a source uses it (or before its
 // sources are known).
 import { afterEach, describe, expect, it } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { disclosureLabel } from "../../../src/sources/AttachmentsDisclosure";
 import { RepositoryEditorDialog } from "../../../src/sources/RepositoryEditorDialog";
@@ -51,11 +51,40 @@ describe("the web links and tasks of a saved source or repository", () => {
   });
 });
 
+describe("the sources a repository lists", () => {
+  it("open from inside the source editor: another source in an editor of its own, this one by going back to it", async () => {
+    const register = { ...census, id: 4, title: "Parish register" };
+    installFakeBackend({
+      list_source_templates: () => [],
+      list_repositories: () => [archive],
+      list_master_sources: () => [register, census],
+      get_source_template: () => ({ template_id: null, field_values: {}, conflicts: [], legacy: [] }),
+      source_citations: () => [],
+      get_record_note: () => null,
+      list_web_links: () => [],
+      list_tasks: () => [],
+    });
+    render(<SourceEditorDialog source={census} revision={0} onClose={() => {}} onSaved={() => {}} />);
+    const editRepository = await screen.findByRole("button", { name: "Edit…" });
+    await waitFor(() => expect(editRepository).toHaveProperty("disabled", false));
+    fireEvent.click(editRepository);
+    fireEvent.click(await screen.findByRole("button", { name: "Parish register" }));
+    const other = await screen.findAllByRole("dialog", { name: "Edit Source" });
+    expect(other).toHaveLength(2);
+    await waitFor(() => expect(within(other[1]!).getByLabelText("Title")).toHaveProperty("value", "Parish register"));
+    fireEvent.click(within(other[1]!).getByRole("button", { name: "Cancel" }));
+    await waitFor(() => expect(screen.getAllByRole("dialog", { name: "Edit Source" })).toHaveLength(1));
+    fireEvent.click(screen.getByRole("button", { name: "Census 1851" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Edit Repository" })).toBeNull());
+    expect(screen.getAllByRole("dialog", { name: "Edit Source" })).toHaveLength(1);
+  });
+});
+
 describe("deleting a repository", () => {
   it("waits for the sources it holds and refuses while one uses it", async () => {
     const sources = deferred<unknown>();
     installFakeBackend({ list_master_sources: () => sources.promise, get_record_note: () => null, list_web_links: () => [], list_tasks: () => [] });
-    render(<RepositoryEditorDialog repository={archive} revision={0} onClose={() => {}} onSaved={() => {}} />);
+    render(<RepositoryEditorDialog repository={archive} revision={0} onClose={() => {}} onSaved={() => {}} onOpenSource={() => {}} />);
     const remove = await screen.findByTitle("A repository can be deleted once no source uses it");
     expect(remove).toHaveProperty("disabled", true);
     sources.resolve([census]);
@@ -65,7 +94,7 @@ describe("deleting a repository", () => {
 
   it("allows it once no source uses it", async () => {
     installFakeBackend({ list_master_sources: () => [{ ...census, repository_id: null }], get_record_note: () => null, list_web_links: () => [], list_tasks: () => [] });
-    render(<RepositoryEditorDialog repository={archive} revision={0} onClose={() => {}} onSaved={() => {}} />);
+    render(<RepositoryEditorDialog repository={archive} revision={0} onClose={() => {}} onSaved={() => {}} onOpenSource={() => {}} />);
     const remove = await screen.findByTitle("A repository can be deleted once no source uses it");
     await waitFor(() => expect(remove).toHaveProperty("disabled", false));
   });
