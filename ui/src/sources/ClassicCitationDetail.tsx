@@ -50,7 +50,6 @@ const usageRowKey = (row: SourcesUsageRow) => `${row.kind}:${row.id}`;
 
 // A citation may support every fact of a tree, so only the links in view are drawn.
 const LINK_ROW_HEIGHT = 24;
-const VISIBLE_LINKS = 10;
 
 export function ClassicCitationDetail(props: ClassicCitationDetailProps) {
   const { citationId, tab, attachments } = props;
@@ -145,7 +144,6 @@ function LinksTab({ citationId, usage, chosenRow: chosen, onChooseRow, busy, onN
             label="Source citation links"
             count={rows.length}
             rowHeight={LINK_ROW_HEIGHT}
-            height={Math.min(rows.length, VISIBLE_LINKS) * LINK_ROW_HEIGHT}
             visibleIndex={selected ? rows.indexOf(selected) : null}
             onKeyDown={(event) => {
               if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;

@@ -22,7 +22,6 @@ export interface ClassicCitationsPaneProps<T extends SectionCitation> {
 
 // A source may be cited on every fact of a tree, so only the rows in view are drawn.
 const ROW_HEIGHT = 24;
-const VISIBLE_ROWS = 8;
 
 /** The media marker's title: "1 media item", "3 media items". */
 export function mediaMarkerTitle(count: number): string {
@@ -52,7 +51,6 @@ export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCi
           label="Source citations"
           count={shown.length}
           rowHeight={ROW_HEIGHT}
-          height={VISIBLE_ROWS * ROW_HEIGHT}
           visibleIndex={selected ? shown.indexOf(selected) : null}
           row={(index) => {
             const entry = shown[index]!;

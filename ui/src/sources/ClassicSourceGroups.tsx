@@ -74,7 +74,7 @@ export function ClassicSourceGroups(props: ClassicSourceGroupsProps) {
             const entry = shown[index];
             const chosen = entry ? group === entry.id : group === "unlinked";
             return (
-              <div key={entry?.id ?? "unlinked"} className="sources-classic-row" role="option" aria-selected={chosen} onClick={() => props.onSelect(entry?.id ?? "unlinked")}>
+              <div key={entry?.id ?? "unlinked"} className="sources-classic-group" role="option" aria-selected={chosen} onClick={() => props.onSelect(entry?.id ?? "unlinked")}>
                 {entry ? rowText(entry) : "[Unlinked]"}
               </div>
             );

@@ -89,7 +89,8 @@ test("the Sources workspace on royal92, modern and classic", { timeout: 120_000 
     await sources.getByRole("textbox", { name: "Citation Detail:" }).and(page.locator(":not([disabled])")).waitFor();
     assert.equal(await sources.getByRole("textbox", { name: "Citation Detail:" }).inputValue(), "15 April 1857, p. 9");
     const links = sources.getByRole("region", { name: "Citation detail" });
-    await links.getByRole("cell", { name: /^Birth/ }).click();
+    const linkRows = links.getByRole("listbox", { name: "Source citation links" });
+    await linkRows.getByRole("option", { name: /Birth/ }).click();
     await links.getByRole("button", { name: "Go To" }).and(page.locator(":not([disabled])")).waitFor();
     await links.getByRole("tab", { name: "Web Links" }).click();
     await links.getByRole("textbox", { name: "New web link name" }).fill("The Gazette");
@@ -97,7 +98,7 @@ test("the Sources workspace on royal92, modern and classic", { timeout: 120_000 
     await links.getByRole("button", { name: "New", exact: true }).click();
     await links.getByRole("tab", { name: "Web Links (1)" }).waitFor();
     await links.getByRole("tab", { name: "Links", exact: true }).click();
-    await links.getByRole("cell", { name: /^Birth/ }).waitFor();
+    await linkRows.getByRole("option", { name: /Birth/ }).waitFor();
     await screenshot(page, "sources-classic");
     assert.deepEqual(pageErrors, []);
   } finally {

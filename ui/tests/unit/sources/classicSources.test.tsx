@@ -165,7 +165,7 @@ describe("the classic Sources workspace", () => {
     render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
     fireEvent.click(await screen.findByText("[Unlinked]"));
     const grid = await screen.findByRole("listbox", { name: "Source citations" });
-    expect(await within(grid.parentElement!).findByText("Source title")).toBeTruthy();
+    expect(await within(grid.closest(".sources-classic-rows")!).findByText("Source title")).toBeTruthy();
     expect(within(grid).getByRole("option", { selected: true }).textContent).toBe("loose pageParish register0");
   });
 });
