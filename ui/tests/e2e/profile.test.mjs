@@ -388,6 +388,9 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.keyboard.press("Escape");
     await sourcesPage.getByTitle("Rate this citation for the fact").first().click();
     assert.equal(await sourcesPage.locator("[role=menuitemcheckbox][aria-checked=true]").count(), 1);
+    // The menu opens outside the scrolling rows, so its last level is there to be clicked.
+    await sourcesPage.getByRole("menuitemcheckbox", { name: /Direct and primary evidence/ }).click({ trial: true });
+    await screenshot(page, "profile-sources-rating-modern");
     await page.keyboard.press("Escape");
 
     // Manage Relationships in the classic interface: two couples divorced, then undone.
