@@ -413,9 +413,19 @@ function NotePreview({ modern, error, note, reminders }: { modern: boolean; erro
           ))}
         </ul>
       ) : (
-        <p>{REMINDERS_DONE}</p>
+        <>
+          <p>{REMINDERS_DONE}</p>
+          <p className="hint">These reminders check for missing details; they do not verify the evidence.</p>
+        </>
       )}
-      <p className="hint">These reminders check for missing details; they do not verify the evidence.</p>
+      <details>
+        <summary>What belongs in a citation?</summary>
+        <p>
+          Enough for anyone to find the same record again and judge it: who created it, what it is, when and where it was made, who holds it now, and the
+          exact entry, page or image you used. Say which version you saw — the original, an image, an index or a transcription — because each can differ from
+          the one before it.
+        </p>
+      </details>
     </div>
   );
 }

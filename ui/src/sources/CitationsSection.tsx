@@ -1,7 +1,8 @@
 // The citations of the chosen group in the Sources workspace: the tools on
 // the selected one (edit, copy, paste, delete), a find box once the list is
-// long, and the list itself.
+// long, and the list itself, which draws only the rows in view.
 import type { ActionState } from "../api/hooks";
+import { VirtualRows } from "../filters/VirtualRows";
 import { CitationCopyPaste } from "./CitationCopyPaste";
 import { filterCitations, showsCitationFind, stepThrough } from "./citationFilter";
 import { citationLabel, type ListedCitation } from "./referenceNote";
@@ -25,12 +26,27 @@ export interface CitationsSectionProps<T extends SectionCitation> {
   onCite: () => void;
 }
 
+// A source may be cited on every fact of a tree, so only the rows in view are drawn.
+const CITATION_ROW_HEIGHT = 44;
+const VISIBLE_CITATIONS = 6;
+
 const plural = (count: number, word: string) => `${count} ${word}${count === 1 ? "" : "s"}`;
 
 /** The second line of a citation in the list: its facts, and its media when it has any. */
 export function citationCounts(citation: SectionCitation): string {
   const media = citation.media_count ?? 0;
   return [plural(citation.link_count ?? 0, "fact"), media > 0 ? `${media} media` : null].filter(Boolean).join(" · ");
+}
+
+/** What makes a row of a citations list an option: chosen by a click, edited by a double-click. */
+export function citationOptionProps<T extends SectionCitation>(entry: T, selected: T | null, on: { onSelect: (id: number) => void; onEdit: (citation: T) => void }) {
+  return {
+    role: "option",
+    "aria-selected": selected?.id === entry.id,
+    title: "Double-click to edit this citation",
+    onClick: () => on.onSelect(entry.id),
+    onDoubleClick: () => on.onEdit(entry),
+  } as const;
 }
 
 export function CitationsSection<T extends SectionCitation>(props: CitationsSectionProps<T>) {
@@ -74,34 +90,31 @@ export function CitationsSection<T extends SectionCitation>(props: CitationsSect
       {shown.length === 0 ? (
         <EmptyCitations filter={filter} unlinked={unlinked} onCite={props.onCite} />
       ) : (
-        <ul
-          className="manager-list"
-          role="listbox"
-          aria-label="Citations"
-          tabIndex={0}
+        <VirtualRows
+          className="manager-list sources-citation-list"
+          label="Citations"
+          count={shown.length}
+          rowHeight={CITATION_ROW_HEIGHT}
+          height={Math.min(shown.length, VISIBLE_CITATIONS) * CITATION_ROW_HEIGHT + 2}
+          visibleIndex={selected ? shown.indexOf(selected) : null}
           onKeyDown={(event) => {
             if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
             event.preventDefault();
             step(event.key === "ArrowDown");
           }}
-        >
-          {shown.map((entry) => (
-            <li
-              key={entry.id}
-              role="option"
-              aria-selected={selected?.id === entry.id}
-              title="Double-click to edit this citation"
-              onClick={() => props.onSelect(entry.id)}
-              onDoubleClick={() => props.onEdit(entry)}
-            >
-              <span className="sources-index__title">
-                {citationLabel(entry)}
-                {unlinked && entry.master_source_title ? ` · ${entry.master_source_title}` : ""}
-              </span>
-              <span className="sources-index__meta">{citationCounts(entry)}</span>
-            </li>
-          ))}
-        </ul>
+          row={(index) => {
+            const entry = shown[index]!;
+            return (
+              <div key={entry.id} className="sources-citation-row" {...citationOptionProps(entry, selected, props)}>
+                <span className="sources-index__title">
+                  {citationLabel(entry)}
+                  {unlinked && entry.master_source_title ? ` · ${entry.master_source_title}` : ""}
+                </span>
+                <span className="sources-index__meta">{citationCounts(entry)}</span>
+              </div>
+            );
+          }}
+        />
       )}
     </section>
   );

@@ -11,6 +11,7 @@ import { ManagerList, ManagerTools, sortedBy } from "./managerTools";
 import { citationLabel, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";
 import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
+import { SourceEditorDialog } from "./SourceEditorDialog";
 import "./sources.css";
 
 export interface RepositoriesManagerProps {
@@ -29,6 +30,8 @@ export function RepositoriesManager({ revision, initialId, onClose, onChanged }:
   const [chosenId, setChosenId] = useState<number | null>(initialId ?? null);
   const selected = repositories.find((repository) => repository.id === chosenId) ?? repositories[0] ?? null;
   const [sub, setSub] = useState<Sub | null>(null);
+  // A source the repository editor lists, opened in an editor above it.
+  const [openedSource, setOpenedSource] = useState<MasterSource | null>(null);
   const action = useCommandAction(onChanged);
   // After a save or a replacement: the record saved or kept is the selection.
   const settled = (id: number) => {
@@ -113,6 +116,18 @@ export function RepositoriesManager({ revision, initialId, onClose, onChanged }:
           revision={revision}
           onClose={() => setSub(null)}
           onSaved={settled}
+          onOpenSource={setOpenedSource}
+        />
+      )}
+      {openedSource !== null && (
+        <SourceEditorDialog
+          source={openedSource}
+          revision={revision}
+          onClose={() => setOpenedSource(null)}
+          onSaved={() => {
+            setOpenedSource(null);
+            onChanged();
+          }}
         />
       )}
       {sub?.kind === "replace" && selected && (

@@ -6,6 +6,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
+import { AttachmentsDisclosure } from "./AttachmentsDisclosure";
 import { useRecordNote } from "./recordNote";
 import type { MasterSource, Repository } from "./referenceNote";
 
@@ -15,7 +16,8 @@ export interface RepositoryEditorDialogProps {
   onClose: () => void;
   /** The saved repository's id, or 0 after a delete. */
   onSaved: (id: number) => void;
-  onOpenSource?: (source: MasterSource) => void;
+  /** Opens the source editor on one of the sources kept here. */
+  onOpenSource: (source: MasterSource) => void;
 }
 
 const NEW_REPOSITORY: Repository = { id: 0, name: "", contact: null, address: null, phone: null, email: null };
@@ -66,11 +68,12 @@ export function RepositoryEditorDialog({ repository, revision, onClose, onSaved,
           Notes{colon}
           <textarea id={`${id}-note`} rows={3} value={note.text} onChange={(event) => note.setText(event.target.value)} />
         </label>
+        {record.id > 0 && <AttachmentsDisclosure target={{ kind: "repository", id: record.id }} revision={revision} />}
         {record.id > 0 && (
           <div className="editor-usage">
             Used by {kept.length} source(s). Repository edits apply to every source listed here.
             {kept.map((source) => (
-              <button key={source.id} type="button" className="link" onClick={() => onOpenSource?.(source)}>
+              <button key={source.id} type="button" className="link" title={`Edit the source “${source.title}”`} onClick={() => onOpenSource(source)}>
                 {source.title}
               </button>
             ))}
@@ -79,7 +82,7 @@ export function RepositoryEditorDialog({ repository, revision, onClose, onSaved,
       </div>
       <div className="dialog-actions">
         {record.id > 0 && (
-          <button type="button" title="A repository can be deleted once no source uses it" disabled={kept.length > 0 || action.busy} onClick={() => void remove()}>
+          <button type="button" title="A repository can be deleted once no source uses it" disabled={sources.data === null || kept.length > 0 || action.busy} onClick={() => void remove()}>
             Delete
           </button>
         )}

@@ -11,6 +11,7 @@ import { getPreference } from "../prefs/store";
 import type { FieldValues, SourceTemplate } from "./citationSave";
 import { useRecordNote } from "./recordNote";
 import type { MasterSource, Repository } from "./referenceNote";
+import { AttachmentsDisclosure } from "./AttachmentsDisclosure";
 import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
 import { RepositorySelect } from "./RepositorySelect";
 import { searchTemplates, sharedFormFields, templateOption, valuesForTemplate } from "./sourceTemplates";
@@ -63,6 +64,8 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
   const [values, setValues] = useState<FieldValues>({});
   const [templateSearch, setTemplateSearch] = useState("");
   const [repositoryEditor, setRepositoryEditor] = useState<Repository | "new" | null>(null);
+  // A source the repository editor lists, opened in an editor of its own above this one.
+  const [otherSource, setOtherSource] = useState<MasterSource | null>(null);
   const saved = record.id > 0;
   const templates = useCommandQuery<SourceTemplate[]>("list_source_templates", {}, revision);
   const repositories = useCommandQuery<Repository[]>("list_repositories", {}, revision);
@@ -214,6 +217,7 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
           Notes{colon}
           <textarea id={`${id}-note`} rows={3} value={note.text} onChange={(event) => note.setText(event.target.value)} />
         </label>
+        {saved && <AttachmentsDisclosure target={{ kind: "master_source", id: record.id }} revision={revision} />}
         {saved && (
           <p className="editor-usage">
             Usage: {citationCount} source citation{citationCount === 1 ? "" : "s"}. Changes to a source apply to every citation that uses it.
@@ -248,8 +252,14 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
             repositories.refresh();
             setRecord({ ...record, repository_id: savedId || null });
           }}
+          onOpenSource={(listed) => {
+            // This source is already open here: going back to it is enough.
+            if (listed.id === record.id) setRepositoryEditor(null);
+            else setOtherSource(listed);
+          }}
         />
       )}
+      {otherSource !== null && <SourceEditorDialog source={otherSource} revision={revision} onClose={() => setOtherSource(null)} onSaved={() => setOtherSource(null)} />}
       {templateEditor !== null && (
         <SourceTemplateEditorDialog
           template={templateEditor === "new" ? null : templateEditor}

@@ -1,5 +1,7 @@
 // The records a citation supports, in the Sources workspace: who and which
-// fact, how strongly the citation supports it, and unlinking it.
+// fact, how strongly the citation supports it, and unlinking it; only the
+// rows in view are drawn.
+import { VirtualRows } from "../filters/VirtualRows";
 import { formatDate } from "../kit/dates";
 import { MenuButton } from "../kit/MenuButton";
 import { usageLabel, type UsageRow } from "../records/recordWords";
@@ -14,6 +16,10 @@ export function usageCertainty(row: UsageRow): number {
   return Number.isInteger(level) && level >= 0 && level < CERTAINTY_LABELS.length ? level : 0;
 }
 
+// A citation may support every fact of a tree, so only the rows in view are drawn.
+const ROW_HEIGHT = 34;
+const VISIBLE_ROWS = 8;
+
 export interface SupportsListProps {
   rows: readonly UsageRow[] | null;
   busy: boolean;
@@ -26,11 +32,17 @@ export function SupportsList({ rows, busy, onPerson, onRate, onUnlink }: Support
   if (rows === null) return <p className="hint">Loading…</p>;
   if (rows.length === 0) return <p className="hint">Not attached to any fact yet.</p>;
   return (
-    <ul className="sources-usage">
-      {rows.map((row) => {
+    <VirtualRows
+      className="sources-usage"
+      label="Supports"
+      count={rows.length}
+      rowHeight={ROW_HEIGHT}
+      height={Math.min(rows.length, VISIBLE_ROWS) * ROW_HEIGHT}
+      row={(index) => {
+        const row = rows[index]!;
         const level = usageCertainty(row);
         return (
-          <li key={`${row.kind}:${row.id}`}>
+          <div key={`${row.kind}:${row.id}`} className="sources-usage__row">
             <span className="sources-usage__who">
               {row.person_id != null && row.person_name ? (
                 <button type="button" className="link" title={`Open ${row.person_name}’s profile`} onClick={() => onPerson(row.person_id!)}>
@@ -50,9 +62,9 @@ export function SupportsList({ rows, busy, onPerson, onRate, onUnlink }: Support
             <button type="button" title="Unlink this fact from the citation" disabled={busy} onClick={() => onUnlink(row)}>
               Unlink
             </button>
-          </li>
+          </div>
         );
-      })}
-    </ul>
+      }}
+    />
   );
 }

@@ -129,6 +129,7 @@ export interface ListedCitation {
   reference_note?: string | null;
   guidance?: CitationGuidance | null;
   footnote?: string | null;
+  abbreviated?: string | null;
   certainty?: number | null;
 }
 
@@ -148,12 +149,15 @@ function detailOf(citation: ListedCitation): CitationDetail {
   };
 }
 
-/** The note a citation shows: its own wording, else its template note with guidance, else the free-form note. */
-export function displayedNote(citation: ListedCitation, source: MasterSource | null, repositoryName: string | null): string {
-  if (clean(citation.reference_note)) return clean(citation.reference_note);
+/** The note a citation has without the user's own wording: its template note with guidance, else the free-form note. */
+export function generatedNote(citation: ListedCitation, source: MasterSource | null, repositoryName: string | null): string {
   if (clean(citation.footnote)) return guidanceStep(clean(citation.footnote), detailOf(citation));
-  if (source) return freeFormNote(source, detailOf(citation), repositoryName);
-  return citationLabel(citation);
+  return source ? freeFormNote(source, detailOf(citation), repositoryName) : "";
+}
+
+/** The note a citation shows: its own wording, else the generated one, else its short label. */
+export function displayedNote(citation: ListedCitation, source: MasterSource | null, repositoryName: string | null): string {
+  return clean(citation.reference_note) || generatedNote(citation, source, repositoryName) || citationLabel(citation);
 }
 
 export const CERTAINTY_LABELS = ["Not rated", "Questionable", "Secondary evidence", "Direct and primary evidence"] as const;

@@ -239,3 +239,17 @@ export async function runMenu(page, menu, item, submenu) {
 export async function statusText(page) {
   return (await page.getByRole("status").first().textContent())?.trim();
 }
+
+/** Undoes the last step from the Edit menu; answers the status text once it names the undone step. */
+export async function undoFromMenu(page) {
+  const before = await statusText(page);
+  await runMenu(page, "Edit", "Undo");
+  await page.waitForFunction(
+    (previous) => {
+      const text = document.querySelector("[role=status]")?.textContent?.trim() ?? "";
+      return /^Undid: /.test(text) && text !== previous;
+    },
+    before,
+  );
+  return statusText(page);
+}

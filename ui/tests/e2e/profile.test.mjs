@@ -388,6 +388,9 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.keyboard.press("Escape");
     await sourcesPage.getByTitle("Rate this citation for the fact").first().click();
     assert.equal(await sourcesPage.locator("[role=menuitemcheckbox][aria-checked=true]").count(), 1);
+    // The menu opens outside the scrolling rows, so its last level is there to be clicked.
+    await sourcesPage.getByRole("menuitemcheckbox", { name: /Direct and primary evidence/ }).click({ trial: true });
+    await screenshot(page, "profile-sources-rating-modern");
     await page.keyboard.press("Escape");
 
     // Manage Relationships in the classic interface: two couples divorced, then undone.
@@ -471,8 +474,9 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await screenshot(page, "profile-edit-person-classic");
     // "↗" of the death's citations closes the dialog and shows that citation in Sources.
     await page.getByRole("dialog", { name: "Edit Person" }).getByRole("region", { name: /^Source citations of Death/ }).getByRole("button", { name: "↗" }).click();
-    await page.locator(".ws-sources").getByRole("heading", { name: "St Mildred's churchyard", level: 1 }).waitFor();
-    await page.locator(".ws-sources").getByRole("heading", { name: "Plot 12, north side", level: 2 }).waitFor();
+    // The classic page selects the source among its groups and the citation in its grid.
+    await page.locator(".ws-sources").getByRole("listbox", { name: "Source groups" }).getByRole("option", { name: "St Mildred's churchyard", selected: true }).waitFor();
+    await page.locator(".ws-sources").getByRole("listbox", { name: "Source citations" }).getByRole("option", { name: "Plot 12, north side", selected: true }).waitFor();
     await screenshot(page, "profile-sources-workspace-classic");
 
     // Edit Relationship: her marriage's status changed, then undone.

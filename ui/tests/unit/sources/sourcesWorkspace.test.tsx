@@ -10,7 +10,8 @@ import { citationCounts, SourcesWorkspace, startingSelection } from "../../../sr
 import { useSourcesTarget } from "../../../src/sources/sourcesTarget";
 import { clearCopiedCitation } from "../../../src/sources/citationClipboard";
 import { deleteCitationQuestion, stepThrough } from "../../../src/sources/citationFilter";
-import { repositoryLine, wordingToSave } from "../../../src/sources/CitationFields";
+import { repositoryLine, wordingToSave } from "../../../src/sources/citationFieldEdits";
+import { neighbourGroup, repositoryGroups, shownSources } from "../../../src/sources/sourceGroups";
 
 configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => {
@@ -21,6 +22,9 @@ afterEach(() => {
 const source = (id: number, title: string) => ({ id, title, author: null, publisher_name: null, publisher_location: null, publish_date: null, repository_id: id === 5 ? 2 : null, call_number: null, comments: null });
 const citation = (id: number, sourceId: number, page: string, links = 1) => ({ id, master_source_id: sourceId, master_source_title: sourceId === 4 ? "Parish register" : "Census 1851", page_number: page, link_count: links, media_count: 0 });
 
+// What hangs on a citation: no note, media, web links or tasks.
+const ATTACHMENTS = { list_source_templates: () => [], get_record_note: () => null, media_for: () => [], list_web_links: () => [], list_tasks: () => [] };
+
 function backend(recordCitations: () => unknown = () => [citation(52, 5, "folio 9")]) {
   return installFakeBackend({
     list_master_sources: () => [source(4, "Parish register"), source(5, "Census 1851")],
@@ -29,6 +33,7 @@ function backend(recordCitations: () => unknown = () => [citation(52, 5, "folio 
     source_citations: (args) => (args.sourceId === 4 ? [citation(31, 4, "folio 3")] : [citation(51, 5, "folio 1"), citation(52, 5, "folio 9")]),
     citation_usage: (args) => [{ kind: "fact", id: 70, person_id: 6, person_name: `Anna Berg (${String(args.id)})`, fact_name: "Birth", fact_date: null, fact_place: "Leeds" }],
     target_citations: recordCitations,
+    ...ATTACHMENTS,
   });
 }
 
@@ -118,6 +123,93 @@ describe("the Sources workspace", () => {
   });
 });
 
+describe("the source list", () => {
+  const archive = (entry: { repository_id: number | null }) => (entry.repository_id === 2 ? "County Archive" : entry.repository_id === 3 ? "Borough Library" : null);
+  const sources = [
+    { ...source(1, "Wills"), repository_id: 2 },
+    { ...source(2, "Almanac"), author: "J. Archer" },
+    { ...source(3, "Banns"), repository_id: 3 },
+    { ...source(4, "Census"), repository_id: 2 },
+  ];
+
+  it.each([
+    ["title", "", [1, 2, 3, 4]],
+    ["repository", "", [3, 4, 1, 2]],
+    ["title", "ARCH", [1, 2, 4]],
+  ] as const)("lists the sources by %s, filtered by %j, as %j", (mode, filter, ids) => {
+    expect(shownSources(sources, archive, mode, filter).map((entry) => entry.id)).toEqual(ids);
+  });
+
+  it("groups by repository with No repository last, and the arrow keys stop at the ends", () => {
+    const ordered = shownSources(sources, archive, "repository", "");
+    expect(repositoryGroups(ordered, archive).map((group) => [group.name, group.sources.length])).toEqual([
+      ["Borough Library", 1],
+      ["County Archive", 2],
+      ["No repository", 1],
+    ]);
+    expect([neighbourGroup(ordered, 2, true), neighbourGroup(ordered, "unlinked", true), neighbourGroup(ordered, 3, false), neighbourGroup(ordered, null, true)]).toEqual(["unlinked", "unlinked", 3, 3]);
+  });
+
+  it("filters the sources as the user types, groups them by repository, and moves with the arrow keys into Unlinked", async () => {
+    backend();
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Source groups" });
+    await within(list).findByText("Census 1851");
+    const find = screen.getByRole("searchbox", { name: "Find a source" });
+    expect(find.getAttribute("title")).toBe("Type to filter; ↓ / ↑ go to the next / previous match");
+    fireEvent.change(find, { target: { value: "county" } });
+    expect(within(list).getAllByRole("option").map((option) => option.getAttribute("title"))).toEqual(["Census 1851 — County Archive", "Source citations that are not attached to any fact"]);
+    fireEvent.change(find, { target: { value: "zz" } });
+    expect(within(list).getByText("No sources match “zz”.")).toBeTruthy();
+    fireEvent.change(find, { target: { value: "" } });
+    fireEvent.click(screen.getByRole("radio", { name: "Repository" }));
+    expect(Array.from(list.querySelectorAll(".sources-index__group"), (heading) => heading.textContent)).toEqual(["County Archive", "No repository", "Unlinked"]);
+    fireEvent.click(within(list).getByText("Parish register"));
+    fireEvent.keyDown(list, { key: "ArrowDown" });
+    fireEvent.keyDown(list, { key: "ArrowDown" });
+    await screen.findByRole("heading", { level: 1, name: "Unlinked citations" });
+    fireEvent.keyDown(list, { key: "ArrowUp" });
+    await screen.findByRole("heading", { level: 1, name: "Parish register" });
+  });
+});
+
+describe("the chosen citation", () => {
+  function oneCitation(extra: Partial<Record<string, unknown>> = {}) {
+    return installFakeBackend({
+      list_master_sources: () => [source(5, "Census 1851")],
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: () => [{ ...citation(51, 5, "folio 1"), reference_note: "Census of 1851, my reading.", abbreviated: "Census, f. 1.", ...extra }],
+      citation_usage: () => [],
+      ...ATTACHMENTS,
+      set_record_note: () => 7,
+    });
+  }
+
+  it("shows the own wording, the generated one beside it, and the short note", async () => {
+    oneCitation();
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const note = await screen.findByText((_, element) => element?.classList.contains("citation-preview") ?? false);
+    expect(within(note).getByRole("heading").textContent).toBe("Reference note · your wording");
+    expect(Array.from(note.querySelectorAll("p"), (line) => line.textContent)).toEqual(["1 Census of 1851, my reading.", "Generated Census 1851, folio 1.", "Short Census, f. 1."]);
+  });
+
+  it("saves the citation's own note as one step and lists its media and its source's", async () => {
+    const fake = oneCitation({ reference_note: null, abbreviated: null });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const note = await screen.findByRole("textbox", { name: "Source citation note" });
+    expect(note.getAttribute("placeholder")).toBe("Research notes about this citation (not part of the reference note)");
+    await waitFor(() => expect(note).toHaveProperty("disabled", false));
+    fireEvent.focus(note);
+    fireEvent.change(note, { target: { value: "Seen on the film." } });
+    fireEvent.blur(note);
+    await waitFor(() => expect(fake.callsOf("set_record_note")).toEqual([{ kind: "citation", id: 51, text: "Seen on the film.", private: false, format: "plain" }]));
+    expect(fake.callsOf("media_for").map((args) => args.target)).toEqual(expect.arrayContaining([{ kind: "citation", id: 51 }, { kind: "master_source", id: 5 }]));
+    expect(screen.getByText("Click the New button to add media for this source citation.")).toBeTruthy();
+    expect(screen.getByRole("tablist", { name: "Source citation web links and tasks" })).toBeTruthy();
+  });
+});
+
 // Five citations of one source, two of them on folios: enough for the find box.
 function fiveCitations(extra: Parameters<typeof installFakeBackend>[0] = {}) {
   return installFakeBackend({
@@ -132,6 +224,7 @@ function fiveCitations(extra: Parameters<typeof installFakeBackend>[0] = {}) {
     delete_citation: () => null,
     link_citation: () => null,
     unlink_citation: () => null,
+    ...ATTACHMENTS,
     ...extra,
   });
 }
@@ -215,6 +308,73 @@ describe("the Sources workspace's tools", () => {
     expect(await screen.findByText("Every citation is attached to a fact.")).toBeTruthy();
   });
 
+  it("draws only the citations in view of a source cited a thousand times", async () => {
+    installFakeBackend({
+      list_master_sources: () => [source(5, "Census 1851")],
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: () => Array.from({ length: 1000 }, (_, index) => citation(1000 + index, 5, `entry ${index + 1}`)),
+      citation_usage: () => [],
+      ...ATTACHMENTS,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Citations" });
+    await within(list).findByText("entry 1");
+    expect(within(list).getAllByRole("option").length).toBeLessThan(30);
+    expect(screen.getByText("1000 of 1000")).toBeTruthy();
+    // Up from the first wraps to the last, which the list scrolls to.
+    fireEvent.keyDown(list, { key: "ArrowUp" });
+    expect(await screen.findByRole("heading", { level: 2, name: "entry 1000" })).toBeTruthy();
+    fireEvent.scroll(list);
+    expect(selectedIn("Citations")).toEqual(["entry 10001 fact"]);
+  });
+
+  it("draws only the sources and supported facts in view of a tree with three thousand of each", async () => {
+    const many = <T,>(make: (index: number) => T) => Array.from({ length: 3000 }, (_, index) => make(index));
+    installFakeBackend({
+      list_master_sources: () => many((index) => source(100 + index, `Source ${index + 1}`)),
+      list_repositories: () => [],
+      unlinked_citations: () => [],
+      source_citations: () => [citation(51, 100, "folio 1", 3000)],
+      citation_usage: () => many((index) => ({ kind: "fact", id: 1000 + index, person_id: 6, person_name: `Person ${index + 1}`, fact_name: "Birth", fact_date: null, fact_place: null })),
+      ...ATTACHMENTS,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    const list = await screen.findByRole("listbox", { name: "Source groups" });
+    await within(list).findByText("Source 1");
+    expect(within(list).getAllByRole("option").length).toBeLessThan(40);
+    const supports = await screen.findByRole("listbox", { name: "Supports" });
+    await within(supports).findByText("Person 1");
+    expect(within(supports).getAllByTitle("Unlink this fact from the citation").length).toBeLessThan(40);
+    // Up from the first source in the find box wraps to the last, which the list scrolls to.
+    fireEvent.keyDown(screen.getByRole("searchbox", { name: "Find a source" }), { key: "ArrowUp" });
+    expect(await screen.findByRole("heading", { level: 1, name: "Source 3000" })).toBeTruthy();
+    fireEvent.scroll(list);
+    expect(selectedIn("Source groups")).toEqual(["Source 3000"]);
+    // The list's own arrow keys step on to Unlinked below it and focus it.
+    fireEvent.keyDown(list, { key: "ArrowDown" });
+    await screen.findByRole("heading", { level: 1, name: "Unlinked citations" });
+    fireEvent.scroll(list);
+    await waitFor(() => expect(document.activeElement?.getAttribute("title")).toBe("Source citations that are not attached to any fact"));
+  });
+
+  it("in a tree without sources says so, shows no citations, and still lists the unlinked ones", async () => {
+    installFakeBackend({
+      list_master_sources: () => [],
+      list_repositories: () => [],
+      unlinked_citations: () => [citation(90, 4, "loose page", 0)],
+      citation_usage: () => [],
+      ...ATTACHMENTS,
+    });
+    render(<SourcesWorkspace revision={0} onPerson={() => {}} />);
+    expect(await screen.findByRole("heading", { level: 1, name: "No sources yet." })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Add a source" })).toBeTruthy();
+    expect(screen.queryByRole("heading", { name: "Citations" })).toBeNull();
+    fireEvent.click(await screen.findByText("1 citation"));
+    await screen.findByRole("heading", { level: 1, name: "Unlinked citations" });
+    expect(selectedIn("Citations")).toEqual(["loose page · Parish register0 facts"]);
+  });
+
   it("pastes a copied citation among the unlinked ones and selects it there", async () => {
     const fake = fiveCitations({
       copy_citation_data: () => ({ data: { page_number: "folio 1" }, tree_id: "tree-a" }),
@@ -241,7 +401,10 @@ describe("the Sources workspace's tools", () => {
     expect(menuItems()).toEqual(["Not rated", "Questionable", "✓ Secondary evidence", "Direct and primary evidence"]);
     fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Direct and primary evidence" }));
     await waitFor(() => expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 70 }, certainty: 3 }]));
-    fireEvent.click(screen.getAllByTitle("Unlink this fact from the citation")[1]!);
+    // The rows take no second edit while the first is still being saved.
+    const unlink = screen.getAllByTitle("Unlink this fact from the citation")[1]!;
+    await waitFor(() => expect(unlink).toHaveProperty("disabled", false));
+    fireEvent.click(unlink);
     await waitFor(() => expect(fake.callsOf("unlink_citation")).toEqual([{ id: 51, target: { kind: "person", id: 6 } }]));
   });
 
