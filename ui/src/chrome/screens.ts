@@ -28,6 +28,7 @@ export const FindIndividualScreen = lazy(() =>
 
 export const SourcesManagerScreen = lazy(() => import("../sources/SourcesManager").then((module) => ({ default: module.SourcesManager })));
 export const SourcesWorkspaceScreen = lazy(() => import("../sources/SourcesWorkspace"));
+export const MediaWorkspaceScreen = lazy(() => import("../media/workspace/MediaWorkspace"));
 
 export const RepositoriesManagerScreen = lazy(() =>
   import("../sources/RepositoriesManager").then((module) => ({ default: module.RepositoriesManager })),

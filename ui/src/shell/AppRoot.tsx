@@ -79,6 +79,7 @@ import {
   RepositoriesManagerScreen,
   SourcesManagerScreen,
   SourcesWorkspaceScreen,
+  MediaWorkspaceScreen,
   EditSelectedRecordScreen,
   OptionsScreen,
   ResearchTasksScreen,
@@ -828,6 +829,8 @@ function Workspace(props: WorkspaceProps) {
       />
     );
   }
+  if (workspace === "media" && tree)
+    return <MediaWorkspaceScreen revision={props.revision} personId={props.selectedId} onChanged={props.onChanged} onPerson={props.onPerson} />;
   return (
     <div className="workspace-stub">
       <h1>{WORKSPACE_LABELS[workspace]}</h1>
