@@ -3,7 +3,8 @@
 // listed and previewed, its caption edited and the edit taken back with
 // Undo, in the modern and then the classic interface.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { deflateSync } from "node:zlib";
@@ -49,19 +50,18 @@ function harbourPng(width = 240, height = 160) {
   return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", deflateSync(Buffer.concat(rows))), chunk("IEND", Buffer.alloc(0))]);
 }
 
-test("a picture added, previewed, retitled and the retitling undone in the Media workspace", { timeout: 120_000 }, async () => {
-  const q = await openQuorvel();
+test("a picture added, previewed, turned and retitled, and both edits undone, in the Media workspace", { timeout: 120_000 }, async () => {
+  // The picture lies in a folder of its own, and the program's file dialog answers with it.
+  const folder = mkdtempSync(join(tmpdir(), "quorvel-photos-"));
+  const picture = join(folder, "harbour.png");
+  writeFileSync(picture, harbourPng());
+  const q = await openQuorvel({ dialogs: [picture] });
   const { page } = q;
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
   try {
     await treeShown(page, "Smoke Test Tree");
     await page.waitForFunction(() => document.body.dataset.ready === "true");
-    const folder = join(q.scratch, "photos");
-    mkdirSync(folder, { recursive: true });
-    const picture = join(folder, "harbour.png");
-    writeFileSync(picture, harbourPng());
-
     await page.keyboard.press("Control+4");
     const workspace = page.getByRole("region", { name: "Media workspace" });
     await workspace.getByText("No media yet.").waitFor();
@@ -69,7 +69,8 @@ test("a picture added, previewed, retitled and the retitling undone in the Media
     // Copied in through the add dialog, linked to the current person.
     await workspace.getByRole("button", { name: "Add media" }).click();
     const add = page.getByRole("dialog", { name: "Add media" });
-    await add.getByRole("textbox", { name: "Source file path" }).fill(picture);
+    await add.getByRole("button", { name: "Browse for Source file path" }).click();
+    await page.waitForFunction((path) => [...document.querySelectorAll("dialog input")].some((input) => input.value === path), picture);
     await add.getByRole("textbox", { name: "Caption" }).fill("Harbour");
     await add.getByRole("button", { name: "Copy and add file" }).click();
     await add.waitFor({ state: "detached" });
@@ -77,6 +78,7 @@ test("a picture added, previewed, retitled and the retitling undone in the Media
     await tile.waitFor();
     await workspace.getByText("1 item", { exact: true }).waitFor();
     await tile.locator("img").waitFor();
+    await screenshot(page, "media-collection-modern");
     const [item] = await q.call("list_media");
     assert.match(item.file_name, /^media\/.*\.png$/);
     assert.equal(item.uses, 1);
@@ -89,6 +91,13 @@ test("a picture added, previewed, retitled and the retitling undone in the Media
     await workspace.getByText("Copied into the tree’s media folder").waitFor();
     await screenshot(page, "media-detail-modern");
 
+    // Turned a quarter to the right and saved: one step of its own.
+    await workspace.getByRole("button", { name: "Rotate right" }).click();
+    await workspace.getByText("Unsaved image edits").waitFor();
+    await workspace.getByRole("button", { name: "Save", exact: true }).click();
+    await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalHeight ?? 0) === 240);
+    assert.equal((await q.call("media_presentations"))[0].edits.rotation, 90);
+
     // The caption edited, then taken back as one step.
     await workspace.getByRole("textbox", { name: "Caption" }).fill("Harbour at dawn");
     await workspace.getByRole("button", { name: "Save metadata" }).click();
@@ -98,6 +107,9 @@ test("a picture added, previewed, retitled and the retitling undone in the Media
     assert.equal(await statusText(page), "Undid: Edit media metadata");
     await workspace.getByRole("heading", { name: "Harbour", exact: true }).waitFor();
     assert.equal((await q.call("list_media"))[0].caption, "Harbour");
+    await runMenu(page, "Edit", "Undo");
+    await page.getByRole("status").filter({ hasText: "Undid: Edit media categories and image" }).waitFor();
+    assert.equal((await q.call("media_presentations"))[0].edits.rotation, 0);
 
     // The classic interface: the filters, the collection and the item side by side.
     await runMenu(page, "View", "Classic Interface");

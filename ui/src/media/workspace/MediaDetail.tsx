@@ -5,7 +5,7 @@
 // presentation changes, so every form starts from what is stored. Each save
 // is one step Ctrl+Z undoes.
 import { useEffect, useState, type ReactNode } from "react";
-import { getRecordNote, mediaRepair, mediaSavePresentation, saveMedia, setRecordNote } from "../../api/commands";
+import { mediaRepair, mediaSavePresentation, saveMedia, setRecordNote } from "../../api/commands";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { DateField } from "../../kit/DateField";
 import { ErrorBanner } from "../../kit/ErrorBanner";
@@ -47,20 +47,22 @@ function Section({ title, modern, children }: { title: string; modern: boolean; 
 
 function MediaNote({ mediaId, revision }: { mediaId: number; revision: number }) {
   const note = useCommandQuery<StoredNote | null>("get_record_note", { kind: "media_item", id: mediaId }, revision);
-  const [own, setOwn] = useState(0);
+  const action = useCommandAction(() => note.refresh());
   if (note.loading && note.data === null) return <p>Loading…</p>;
   return (
-    <NoteEditor
-      key={`${mediaId}:${own}:${note.data?.text ?? ""}`}
-      label="Media notes"
-      placeholder="Notes about this media item"
-      note={note.data && note.data.text !== "" ? note.data : null}
-      save={async (state) => {
-        await setRecordNote({ kind: "media_item", id: mediaId, text: state.text, private: state.private, format: state.format });
-        setOwn((count) => count + 1);
-        return true;
-      }}
-    />
+    <>
+      <ErrorBanner error={action.error ?? note.error} onDismiss={action.clearError} />
+      <NoteEditor
+        key={`${mediaId}:${note.data?.text ?? ""}`}
+        label="Media notes"
+        placeholder="Notes about this media item"
+        note={note.data && note.data.text !== "" ? note.data : null}
+        save={async (state) => {
+          const saved = await action.run(() => setRecordNote({ kind: "media_item", id: mediaId, text: state.text, private: state.private, format: state.format }).then(() => true));
+          return saved === true;
+        }}
+      />
+    </>
   );
 }
 

@@ -1,22 +1,24 @@
 // One tile of the collection: its thumbnail, asked for only once the tile
 // comes near the visible area, its short name and a line about it. A click
 // selects the tile; a double-click, or Enter on the selected tile, opens it.
-import { useEffect, useRef, useState } from "react";
+import { useContext, useEffect, useRef, useState } from "react";
 import { previewType } from "../portraits/portraitThumbnails";
 import { useMediaThumbnail } from "./mediaFiles";
+import { GridScroller, TILE_EXTRA } from "./MediaGrid";
 import { isShownPhoto, kindOf, noPreviewText, type LibraryItem } from "./mediaCollection";
 
 const NEAR_VIEW = "300px";
 
-/** True once the element has come within 300 pixels of the visible area (at once without the observer). */
+/** True once the element has come within 300 pixels of the grid's visible area (at once without the observer). */
 function useNearView(element: React.RefObject<HTMLElement | null>): boolean {
+  const root = useContext(GridScroller);
   const [near, setNear] = useState(typeof IntersectionObserver === "undefined");
   useEffect(() => {
     if (near || !element.current) return;
-    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setNear(true), { rootMargin: NEAR_VIEW });
+    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setNear(true), { root, rootMargin: NEAR_VIEW });
     observer.observe(element.current);
     return () => observer.disconnect();
-  }, [near, element]);
+  }, [near, element, root]);
   return near;
 }
 
@@ -50,7 +52,7 @@ export function MediaTile({ item, name, detail, size, selected, onSelect, onOpen
       className={selected ? "media-tile is-selected" : "media-tile"}
       aria-pressed={selected}
       title={`${name} — double-click or press Enter twice to open`}
-      style={{ width: size + 16 }}
+      style={{ width: size + 16, height: size + TILE_EXTRA }}
       onClick={onSelect}
       onDoubleClick={onOpen}
       onKeyDown={(event) => {

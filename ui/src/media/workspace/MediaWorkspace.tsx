@@ -29,6 +29,7 @@ import {
 } from "./mediaCollection";
 import { MediaDetail } from "./MediaDetail";
 import { MediaFilters } from "./MediaFilters";
+import { MediaGrid } from "./MediaGrid";
 import { MediaTile } from "./MediaTile";
 import { SlideshowDialog } from "./SlideshowDialog";
 import "./mediaWorkspace.css";
@@ -102,47 +103,49 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
     return item.uses === 0 ? "Not linked" : (item.date_text ?? "");
   };
   const empty =
-    media.data === null ? null : items.length === 0 ? (
+    media.data === null ? null : !modern ? (
       <div className="pane-empty">
-        <strong>{modern ? "No media yet." : "No matching media"}</strong>
+        <strong>No matching media</strong>
+        <p>Add a photo or document, or change the collection filters.</p>
+      </div>
+    ) : items.length === 0 ? (
+      <div className="pane-empty">
+        <strong>No media yet.</strong>
         <button type="button" className="link" onClick={() => setDialog("add")}>
           Add a photo or document
         </button>
       </div>
     ) : (
       <div className="pane-empty">
-        <strong>{modern ? "No media match these filters." : "No matching media"}</strong>
-        {modern ? (
-          <button type="button" className="link" onClick={() => setFilters(NO_FILTERS)}>
-            Clear the filters
-          </button>
-        ) : (
-          <p>Add a photo or document, or change the collection filters.</p>
-        )}
+        <strong>No media match these filters.</strong>
+        <button type="button" className="link" onClick={() => setFilters(NO_FILTERS)}>
+          Clear the filters
+        </button>
       </div>
     );
   const collection =
-    shown.length === 0
-      ? empty
-      : groups.map((group) => (
-          <section key={group.name} className="media-group" aria-label={group.name}>
-            {(grouping !== "None" || groups.length > 1 || !modern) && <h3 className="media-group__head">{modern ? `${group.name} (${group.items.length})` : group.name}</h3>}
-            <div className="media-grid">
-              {group.items.map((item) => (
-                <MediaTile
-                  key={item.id}
-                  item={item}
-                  name={shortName(item)}
-                  detail={tileLine(item)}
-                  size={size}
-                  selected={item.id === selectedId}
-                  onSelect={() => setSelectedId(item.id)}
-                  onOpen={() => open(item.id)}
-                />
-              ))}
-            </div>
-          </section>
-        ));
+    shown.length === 0 ? (
+      empty
+    ) : (
+      <MediaGrid
+        groups={groups}
+        headings={grouping !== "None" || groups.length > 1 || !modern}
+        headingText={(group) => (modern ? `${group.name} (${group.count})` : group.name)}
+        size={size}
+        tile={(item) => (
+          <MediaTile
+            key={item.id}
+            item={item}
+            name={shortName(item)}
+            detail={tileLine(item)}
+            size={size}
+            selected={item.id === selectedId}
+            onSelect={() => setSelectedId(item.id)}
+            onOpen={() => open(item.id)}
+          />
+        )}
+      />
+    );
 
   const detail = selected && (
     <MediaDetail

@@ -216,3 +216,16 @@ export interface RepairRow {
 export function repairNeedsChoice(row: RepairRow): boolean {
   return row.candidates.length > 0 && (row.status === "ambiguous" || row.status === "mismatch");
 }
+
+/** One row of the virtual grid: a group's heading, or up to `columns` tiles of one group. */
+export type GridRow = { kind: "head"; name: string; count: number } | { kind: "tiles"; group: string; items: LibraryItem[] };
+
+/** The groups laid out in rows of `columns` tiles, each group after its heading where headings are shown. */
+export function gridRows(groups: readonly MediaGroup[], columns: number, headings: boolean): GridRow[] {
+  const rows: GridRow[] = [];
+  for (const group of groups) {
+    if (headings) rows.push({ kind: "head", name: group.name, count: group.items.length });
+    for (let start = 0; start < group.items.length; start += columns) rows.push({ kind: "tiles", group: group.name, items: group.items.slice(start, start + columns) });
+  }
+  return rows;
+}

@@ -6,6 +6,7 @@ import {
   countText,
   cropFraction,
   filterMedia,
+  gridRows,
   groupMedia,
   kindOf,
   missingText,
@@ -90,6 +91,12 @@ describe("the media collection", () => {
       ["Unlinked", [1]],
     ]);
     expect(named("None")).toEqual([["All media", [1, 2, 3, 4]]]);
+  });
+
+  it("lays groups out in rows of whole tiles, each group after its heading", () => {
+    const rows = gridRows(groupMedia(ITEMS, "Type", PRESENTATIONS), 1, true).map((row) => (row.kind === "head" ? `${row.name} ${row.count}` : ids(row.items).join(",")));
+    expect(rows).toEqual(["Audio 1", "4", "Documents 1", "3", "Photos 2", "1", "2"]);
+    expect(gridRows(groupMedia(ITEMS, "None", PRESENTATIONS), 3, false).map((row) => row.kind === "tiles" && ids(row.items))).toEqual([[1, 2, 3], [4]]);
   });
 
   it("shows only present photos that can be drawn as slides", () => {

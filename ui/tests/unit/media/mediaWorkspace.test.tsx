@@ -68,6 +68,16 @@ describe("the Media workspace", () => {
     expect(screen.getByRole("heading", { name: "Photos (2)" })).toBeTruthy();
   });
 
+  it("draws only the tiles near the view of a large collection", async () => {
+    backend({ list_media: () => Array.from({ length: 600 }, (_, at) => item(at + 1, `media/photo-${at + 1}.jpg`, `Photo ${at + 1}`)), media_presentations: () => [] });
+    render(<MediaWorkspace revision={0} personId={null} onChanged={() => {}} onPerson={() => {}} />);
+    await screen.findByText("600 items");
+    const drawn = document.querySelectorAll(".media-tile").length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(100);
+    expect(tile("Photo 1")).toBeTruthy();
+  });
+
   it("says when the opened item is outside the filter and then disables the pager", async () => {
     backend();
     render(<MediaWorkspace revision={0} personId={null} onChanged={() => {}} onPerson={() => {}} />);
