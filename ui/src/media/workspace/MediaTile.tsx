@@ -33,7 +33,10 @@ function TileThumbnail({ item, size, near }: { item: LibraryItem; size: number; 
 
 export interface MediaTileProps {
   item: LibraryItem;
+  /** The short display name under the thumbnail. */
   name: string;
+  /** The whole display name, for the tile's title. */
+  fullName: string;
   /** The line under the name. */
   detail: string;
   size: number;
@@ -42,7 +45,7 @@ export interface MediaTileProps {
   onOpen: () => void;
 }
 
-export function MediaTile({ item, name, detail, size, selected, onSelect, onOpen }: MediaTileProps) {
+export function MediaTile({ item, name, fullName, detail, size, selected, onSelect, onOpen }: MediaTileProps) {
   const tile = useRef<HTMLButtonElement>(null);
   const near = useNearView(tile);
   return (
@@ -51,7 +54,7 @@ export function MediaTile({ item, name, detail, size, selected, onSelect, onOpen
       type="button"
       className={selected ? "media-tile is-selected" : "media-tile"}
       aria-pressed={selected}
-      title={`${name} — double-click or press Enter twice to open`}
+      title={`${fullName} — double-click or press Enter twice to open`}
       style={{ width: size + 16, height: size + TILE_EXTRA }}
       onClick={onSelect}
       onDoubleClick={onOpen}

@@ -69,6 +69,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
   const missing = items.filter((item) => !item.exists).length;
   const filtered = filtersActive(filters);
   const shortName = (item: LibraryItem) => mediaLabel(item, Boolean(showCaption), true);
+  const displayName = (item: LibraryItem) => mediaLabel(item, Boolean(showCaption));
 
   const changed = () => {
     setOwn((count) => count + 1);
@@ -137,6 +138,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
             key={item.id}
             item={item}
             name={shortName(item)}
+            fullName={displayName(item)}
             detail={tileLine(item)}
             size={size}
             selected={item.id === selectedId}
@@ -183,7 +185,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
   );
   const dialogs = (
     <>
-      {dialog === "slideshow" && <SlideshowDialog slides={slides} startId={selectedId} nameOf={shortName} onClose={() => setDialog(null)} />}
+      {dialog === "slideshow" && <SlideshowDialog slides={slides} startId={selectedId} nameOf={displayName} onClose={() => setDialog(null)} />}
       {dialog === "repair" && <FindMissingDialog onClose={() => setDialog(null)} onRepaired={changed} />}
       {dialog === "add" && (
         <Dialog title="Add media" onClose={() => setDialog(null)}>
@@ -227,7 +229,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
               <h3>Groups</h3>
               {filterFields}
               <h4>Add a file</h4>
-              <AddMediaForm personId={personId} revision={revision} onAdded={(id) => (setSelectedId(id), changed())} />
+              <AddMediaForm key={personId ?? "none"} personId={personId} revision={revision} onAdded={(id) => (setSelectedId(id), changed())} />
             </section>
           </div>
           <section className="card media-classic__collection">

@@ -7,6 +7,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import MediaWorkspace from "../../../src/media/workspace/MediaWorkspace";
 import { clearMediaCaches } from "../../../src/media/workspace/mediaFiles";
+import { MediaPreview } from "../../../src/media/workspace/MediaPreview";
 import { setPreferences } from "../../../src/prefs/store";
 
 const item = (id: number, file_name: string, caption: string | null, more: Record<string, unknown> = {}) => ({
@@ -23,7 +24,7 @@ const item = (id: number, file_name: string, caption: string | null, more: Recor
   edits: null,
   ...more,
 });
-const NONE = { rotation: 0, left: 0, top: 0, right: 0, bottom: 0 };
+const NONE = { rotation: 0 as const, left: 0, top: 0, right: 0, bottom: 0 };
 
 function backend(more: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   return installFakeBackend({
@@ -41,8 +42,10 @@ function backend(more: Record<string, (args: Record<string, unknown>) => unknown
 
 const tile = (name: string) => screen.getByTitle(`${name} — double-click or press Enter twice to open`);
 
+const revoked: string[] = [];
 beforeEach(() => {
-  vi.stubGlobal("URL", Object.assign(Object.create(URL), { createObjectURL: () => "blob:preview", revokeObjectURL: () => {} }));
+  revoked.length = 0;
+  vi.stubGlobal("URL", Object.assign(Object.create(URL), { createObjectURL: () => "blob:preview", revokeObjectURL: (address: string) => revoked.push(address) }));
 });
 afterEach(() => {
   uninstallFakeBackend();
@@ -178,5 +181,37 @@ describe("the Media workspace", () => {
     expect(screen.getByRole("heading", { name: "Media details" })).toBeTruthy();
     expect(screen.getByText("File not found · 1 uses")).toBeTruthy();
     expect(screen.getByRole("option", { name: "All categories" })).toBeTruthy();
+  });
+});
+
+describe("the preview of one item", () => {
+  it.each([
+    [item(1, "/gone/a.png", null, { exists: false }), "File not found. Relink this attachment to restore its local preview."],
+    [item(2, "media/scan.heic", null), "No preview for HEIC files. The attachment is kept; open it in another application to view it."],
+    [item(3, "media/README", null), "No preview. The attachment is kept; open it in another application to view it."],
+  ])("explains why %s is not shown", (shown, text) => {
+    const fake = backend();
+    render(<MediaPreview item={shown} edits={NONE} />);
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(fake.callsOf("media_file")).toHaveLength(0);
+  });
+
+  it("shows a picture and a document from their bytes and releases each address when it goes", async () => {
+    backend();
+    const view = render(<MediaPreview item={item(4, "media/photo.png", null)} edits={NONE} />);
+    expect(screen.getByText("Loading preview…")).toBeTruthy();
+    expect((await screen.findByRole("img", { name: "Research attachment" })).getAttribute("src")).toBe("blob:preview");
+    view.rerender(<MediaPreview item={item(5, "media/letter.pdf", "Letter")} edits={NONE} />);
+    const frame = await screen.findByTitle("Document preview");
+    expect(frame.getAttribute("sandbox")).toBe("");
+    expect(revoked).toEqual(["blob:preview"]);
+    view.unmount();
+    expect(revoked).toEqual(["blob:preview", "blob:preview"]);
+  });
+
+  it("says why a file could not be shown", async () => {
+    installFakeBackend({ media_file: () => Promise.reject(new Error("Preview limit is 16 MiB")) });
+    render(<MediaPreview item={item(6, "media/huge.jpg", "Huge")} edits={NONE} />);
+    expect((await screen.findByRole("alert")).textContent).toBe("Could not show this file. Preview limit is 16 MiB");
   });
 });
