@@ -1,11 +1,12 @@
 // The Media workspace in a real browser against the real program: a
 // picture from a folder of the user's is copied in through the workspace,
-// listed and previewed, its caption edited and the edit taken back with
-// Undo, in the modern and then the classic interface.
+// listed and previewed, turned and retitled with each edit taken back by
+// Undo, its file moved away and relinked from the folder it went to, and
+// the item seen again in the classic interface.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, renameSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { deflateSync } from "node:zlib";
 import { openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
@@ -50,7 +51,7 @@ function harbourPng(width = 240, height = 160) {
   return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", deflateSync(Buffer.concat(rows))), chunk("IEND", Buffer.alloc(0))]);
 }
 
-test("a picture added, previewed, turned and retitled, and both edits undone, in the Media workspace", { timeout: 120_000 }, async () => {
+test("a picture added, previewed, turned, retitled, undone and relinked after its file moved, in the Media workspace", { timeout: 120_000 }, async () => {
   // The picture lies in a folder of its own, and the program's file dialog answers with it.
   const folder = mkdtempSync(join(tmpdir(), "quorvel-photos-"));
   const picture = join(folder, "harbour.png");
@@ -110,6 +111,24 @@ test("a picture added, previewed, turned and retitled, and both edits undone, in
     await runMenu(page, "Edit", "Undo");
     await page.getByRole("status").filter({ hasText: "Undid: Edit media categories and image" }).waitFor();
     assert.equal((await q.call("media_presentations"))[0].edits.rotation, 0);
+
+    // The copied file moved away: the collection says so, and the folder it went to relinks it.
+    const moved = join(folder, basename(item.file_name));
+    renameSync(join(dirname(q.tree), item.file_name), moved);
+    await page.keyboard.press("Control+1");
+    await page.keyboard.press("Control+4");
+    await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
+    await workspace.getByRole("button", { name: "Repair paths from a folder…" }).click();
+    const repair = page.getByRole("dialog", { name: "Find missing media" });
+    await repair.getByRole("textbox", { name: "Replacement folder" }).fill(folder);
+    await repair.getByRole("button", { name: "Preview path repairs" }).click();
+    await repair.getByText("Same contents as the original (SHA-256 checked).").waitFor();
+    await repair.getByRole("checkbox", { name: `Relink ${item.file_name}` }).check();
+    await screenshot(page, "media-find-missing-modern");
+    await repair.getByRole("button", { name: "Copy and relink accepted files" }).click();
+    await repair.waitFor({ state: "detached" });
+    await workspace.getByText("1 file is missing.", { exact: false }).waitFor({ state: "detached" });
+    assert.equal((await q.call("list_media"))[0].exists, true);
 
     // The classic interface: the filters, the collection and the item side by side.
     await runMenu(page, "View", "Classic Interface");
