@@ -4,7 +4,7 @@
 // folder. The modern interface switches between the collection and one
 // item; the classic one shows filters, collection and detail side by side.
 // Every change here is one step Ctrl+Z undoes and raises the revision.
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
@@ -58,6 +58,9 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
   const [view, setView] = useState<View>(openItemId === null ? "collection" : "detail");
   const [selectedId, setSelectedId] = useState<number | null>(openItemId);
   const [dialog, setDialog] = useState<"slideshow" | "repair" | "add" | null>(null);
+  // The classic columns are all on show; its view buttons bring one into sight.
+  const collectionCard = useRef<HTMLElement>(null);
+  const detailColumn = useRef<HTMLDivElement>(null);
 
   const items = useMemo(() => media.data ?? [], [media.data]);
   const presentations = useMemo(() => new Map((presentationList.data ?? []).map((row) => [row.id, row])), [presentationList.data]);
@@ -212,10 +215,10 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
           <h1>Media</h1>
           <p>The collection is your asset inventory; person Media tabs are usage views. Unlinking removes only the usage link; copied library files remain.</p>
           <div className="media-classic__buttons">
-            <button type="button" aria-pressed={view === "collection"} onClick={() => setView("collection")}>
+            <button type="button" onClick={() => collectionCard.current?.scrollIntoView?.({ block: "nearest" })}>
               Collection
             </button>
-            <button type="button" aria-pressed={view === "detail"} disabled={selected === null} onClick={() => setView("detail")}>
+            <button type="button" disabled={selected === null} onClick={() => detailColumn.current?.scrollIntoView?.({ block: "nearest" })}>
               Detail
             </button>
             {slideshowButton}
@@ -232,12 +235,12 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
               <AddMediaForm key={personId ?? "none"} personId={personId} revision={revision} onAdded={(id) => (setSelectedId(id), changed())} />
             </section>
           </div>
-          <section className="card media-classic__collection">
+          <section ref={collectionCard} className="card media-classic__collection">
             <h3>Collection</h3>
             <p className="media-count">{media.data === null ? countLine : `${shown.length} items`}</p>
             {collection}
           </section>
-          <div className="media-classic__detail">
+          <div ref={detailColumn} className="media-classic__detail">
             {selected ? (
               <>
                 {pager}

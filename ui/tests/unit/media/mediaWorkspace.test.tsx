@@ -81,6 +81,37 @@ describe("the Media workspace", () => {
     expect(tile("Photo 1")).toBeTruthy();
   });
 
+  it("adds a file for the current person, keeps the form when the copy fails, and selects the new item", async () => {
+    let added = false;
+    const fake = backend({
+      list_media: () => (added ? [item(1, "media/wedding.jpg", "Wedding"), item(9, "media/new.png", "Harbour")] : [item(1, "media/wedding.jpg", "Wedding")]),
+      get_person: () => ({ id: 7, names: [{ given: "Ada", surname: "King", preferred: true }], facts: [{ id: 70, name: "Birth", date_raw: null }], spouses: [] }),
+      media_add: (args) => {
+        if (args.sourcePath === "/photos/missing.png") throw new Error("File not found: /photos/missing.png");
+        added = true;
+        return { id: 9 };
+      },
+    });
+    render(<MediaWorkspace revision={0} personId={7} onChanged={() => {}} onPerson={() => {}} />);
+    await screen.findByText("1 item");
+    fireEvent.click(screen.getByRole("button", { name: "Add media" }));
+    const dialog = screen.getByRole("dialog", { name: "Add media" });
+    const copy = within(dialog).getByRole("button", { name: "Copy and add file" }) as HTMLButtonElement;
+    expect(copy.disabled).toBe(true);
+    fireEvent.change(within(dialog).getByRole("textbox", { name: /^Source file path/ }), { target: { value: " /photos/missing.png " } });
+    fireEvent.change(within(dialog).getByRole("textbox", { name: "Caption" }), { target: { value: "Harbour" } });
+    expect(await within(dialog).findByRole("option", { name: "Birth · undated" })).toBeTruthy();
+    expect((within(dialog).getByLabelText("Evidence supports") as HTMLSelectElement).value).toBe("person:7");
+    await act(async () => fireEvent.click(copy));
+    expect(within(dialog).getByRole("alert").textContent).toContain("File not found: /photos/missing.png");
+    expect((within(dialog).getByRole("textbox", { name: "Caption" }) as HTMLInputElement).value).toBe("Harbour");
+    fireEvent.change(within(dialog).getByRole("textbox", { name: /^Source file path/ }), { target: { value: "/photos/harbour.png" } });
+    await act(async () => fireEvent.click(copy));
+    expect(fake.callsOf("media_add").at(-1)).toEqual({ sourcePath: "/photos/harbour.png", target: { kind: "person", id: 7 }, caption: "Harbour" });
+    expect(screen.queryByRole("dialog", { name: "Add media" })).toBeNull();
+    expect((await screen.findByTitle("Harbour — double-click or press Enter twice to open")).getAttribute("aria-pressed")).toBe("true");
+  });
+
   it("says when the opened item is outside the filter and then disables the pager", async () => {
     backend();
     render(<MediaWorkspace revision={0} personId={null} onChanged={() => {}} onPerson={() => {}} />);
