@@ -91,6 +91,8 @@ import {
 import { WelcomePage } from "../chrome/WelcomePage";
 import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
+import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
+import { clearMediaCaches } from "../media/workspace/mediaFiles";
 import { resolveTheme } from "../theme/themes";
 import "./shell.css";
 
@@ -265,6 +267,9 @@ export function AppRoot() {
     setDialog(null);
     setDepths({ undo: 0, redo: 0 });
     setRecentPeople([]);
+    // Pictures of the tree left behind are not kept for the next one.
+    clearMediaCaches();
+    clearPortraitCache();
     const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();

@@ -81,6 +81,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
   const open = (id: number) => {
     setSelectedId(id);
     setView("detail");
+    if (!modern) detailColumn.current?.scrollIntoView?.({ block: "nearest" });
   };
   const step = (by: number) => {
     const next = shown[position + by];
