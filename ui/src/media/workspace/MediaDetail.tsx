@@ -161,7 +161,7 @@ export function MediaDetail({ item, presentation, revision, personId, modern, on
         <textarea rows={2} value={description} onChange={(event) => setDescription(event.target.value)} />
       </Field>
       <DateField label="Date" hint="Structured date — typing 4/12/20 becomes 4 Dec 2020." value={dateText} onChange={setDateText} />
-      <label className="check">
+      <label className="checkbox">
         <input type="checkbox" checked={isPrivate} onChange={(event) => setPrivate(event.target.checked)} /> Private
       </label>
       <button type="submit" disabled={action.busy}>

@@ -47,7 +47,7 @@ export function MediaFilters({ filters, onFilters, grouping, onGrouping, categor
           ))}
         </select>
       </label>
-      <label className="check">
+      <label className="checkbox">
         <input type="checkbox" checked={filters.missingOnly} onChange={(event) => set({ missingOnly: event.target.checked })} /> Missing files only
       </label>
       <label className="field">
