@@ -106,7 +106,9 @@ export function groupMedia(items: readonly LibraryItem[], grouping: Grouping, pr
   const groups = new Map<string, LibraryItem[]>();
   for (const item of items) {
     const name = groupName(item, grouping, presentations);
-    groups.set(name, [...(groups.get(name) ?? []), item]);
+    const members = groups.get(name);
+    if (members) members.push(item);
+    else groups.set(name, [item]);
   }
   return [...groups].map(([name, members]) => ({ name, items: members })).sort((a, b) => a.name.localeCompare(b.name));
 }
