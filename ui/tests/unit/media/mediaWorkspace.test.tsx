@@ -42,15 +42,19 @@ function backend(more: Record<string, (args: Record<string, unknown>) => unknown
 
 const tile = (name: string) => screen.getByTitle(`${name} — double-click or press Enter twice to open`);
 
+// The page has no object addresses of its own; these stand in and note what is released.
 const revoked: string[] = [];
+const { createObjectURL, revokeObjectURL } = URL;
 beforeEach(() => {
   revoked.length = 0;
-  vi.stubGlobal("URL", Object.assign(Object.create(URL), { createObjectURL: () => "blob:preview", revokeObjectURL: (address: string) => revoked.push(address) }));
+  URL.createObjectURL = () => "blob:preview";
+  URL.revokeObjectURL = (address: string) => void revoked.push(address);
 });
 afterEach(() => {
   uninstallFakeBackend();
   clearMediaCaches();
-  vi.unstubAllGlobals();
+  URL.createObjectURL = createObjectURL;
+  URL.revokeObjectURL = revokeObjectURL;
 });
 
 describe("the Media workspace", () => {
