@@ -39,6 +39,7 @@ export const ManageRelationshipsScreen = lazy(() =>
 );
 
 export const ManageFactsScreen = lazy(() => import("../editors/facts/ManageFactsDialog"));
+export const ToolDialogScreen = lazy(() => import("../tools/ToolDialog"));
 export const GedcomExportScreen = lazy(() => import("../export/GedcomExportDialog"));
 export const EditSelectedRecordScreen = lazy(() => import("../editors/records/EditSelectedRecord"));
 

@@ -74,6 +74,7 @@ import {
   DuplicatesScreen,
   FindIndividualScreen,
   ManageFactsScreen,
+  ToolDialogScreen,
   ManageRelationshipsScreen,
   GedcomExportScreen,
   RepositoriesManagerScreen,
@@ -94,6 +95,7 @@ import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazy
 import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
 import { clearMediaCaches } from "../media/workspace/mediaFiles";
 import { resolveTheme } from "../theme/themes";
+import type { ToolId } from "../tools/ToolDialog";
 import "./shell.css";
 
 const WINDOW_CALLS = {
@@ -118,7 +120,8 @@ type OpenDialog =
   | { kind: "tree-browser" }
   | { kind: "duplicates" }
   | { kind: "add-person" }
-  | { kind: RecordDialogKind };
+  | { kind: RecordDialogKind }
+  | { kind: "tool"; tool: ToolId };
 
 interface Selection {
   id: number;
@@ -503,6 +506,7 @@ export function AppRoot() {
       },
       palette: () => setPaletteOpen(true),
       recordDialog: (kind) => setDialog({ kind }),
+      tool: (tool) => setDialog({ kind: "tool", tool }),
     },
   );
 
@@ -711,6 +715,18 @@ export function AppRoot() {
               setStatus(message);
               void refresh();
             }}
+          />
+        )}
+        {dialog?.kind === "tool" && (
+          <ToolDialogScreen
+            tool={dialog.tool}
+            revision={revision}
+            onClose={closeDialog}
+            onDone={(message) => {
+              setStatus(message);
+              void refresh();
+            }}
+            onPerson={openPerson}
           />
         )}
         {dialog?.kind === "export" && tree && (
