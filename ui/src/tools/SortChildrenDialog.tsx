@@ -35,21 +35,20 @@ export function SortChildrenDialog({ revision, onClose, onDone }: ToolDialogProp
     onClose();
   };
 
-  const sortRef = useRef(sort);
-  sortRef.current = sort;
-  const started = useRef(false);
+  // Without the confirmation the dialog acts once it is shown; the latest
+  // callbacks are read when the answer comes.
+  const latest = useRef({ sort, onDone, onClose });
+  latest.current = { sort, onDone, onClose };
+  const { run } = action;
   useEffect(() => {
-    if (asks || started.current) return;
-    started.current = true;
-    void action
-      .run(() => sortChildrenPreview() as Promise<FamilyOrder[]>)
-      .then((found) => {
-        if (found === undefined) return;
-        if (found.length > 0) return sortRef.current();
-        onDone(IN_ORDER);
-        onClose();
-      });
-  }, [asks, action, onDone, onClose]);
+    if (asks) return;
+    void run(() => sortChildrenPreview() as Promise<FamilyOrder[]>).then((found) => {
+      if (found === undefined) return;
+      if (found.length > 0) return latest.current.sort();
+      latest.current.onDone(IN_ORDER);
+      latest.current.onClose();
+    });
+  }, [asks, run]);
 
   const status =
     !asks || (families === null && preview.loading)

@@ -1,5 +1,6 @@
 // The Tools dialogs against a stand-in back end: what each sends, when it
 // can act, and the one-line result it hands the shell.
+import { StrictMode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
@@ -12,10 +13,15 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// Strict mode runs each effect twice, as the page's own development build does.
 function open(tool: ToolId, handlers: Record<string, FakeHandler>) {
   const backend = installFakeBackend({ ui_setting_set: () => null, set_user_preferences: () => null, ...handlers });
   const props = { onClose: vi.fn(), onDone: vi.fn(), onPerson: vi.fn() };
-  const view = render(<ToolDialog tool={tool} revision={1} {...props} />);
+  const view = render(
+    <StrictMode>
+      <ToolDialog tool={tool} revision={1} {...props} />
+    </StrictMode>,
+  );
   return { backend, view, ...props };
 }
 
@@ -165,7 +171,8 @@ describe("the one-step tools", () => {
     const families = [{ relationship_id: 1, parents: "", before: ["Cid", "Dan"], after: ["Dan", "Cid"] }];
     const { backend, onDone, onClose } = open("sort-children", { sort_children_preview: () => families, sort_children_apply: () => 1 });
     await waitFor(() => expect(onDone).toHaveBeenCalledWith("Sorted the children of 1 family by birth."));
-    expect([backend.callsOf("sort_children_apply"), onClose.mock.calls.length]).toEqual([[{}], 1]);
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect([backend.callsOf("sort_children_apply"), onDone.mock.calls.length]).toEqual([[{}], 1]);
   });
 
   it("asks to sort when the confirmation is on, and shows unknown parents", async () => {
