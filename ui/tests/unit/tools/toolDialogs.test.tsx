@@ -5,7 +5,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import { setPreferences } from "../../../src/prefs/store";
-import { ToolDialog, type ToolId } from "../../../src/tools/ToolDialog";
+import { buildShellCommands, type ShellActions, type ShellFacts } from "../../../src/shell/shellCommands";
+import { TOOL_DIALOGS, ToolDialog, type ToolId } from "../../../src/tools/ToolDialog";
 
 vi.setConfig({ testTimeout: 20_000 });
 afterEach(() => {
@@ -224,5 +225,32 @@ describe("the one-step tools", () => {
     expect(backend.callsOf("set_reference_options")).toEqual([
       { options: { ...stored, individual: { enabled: false, format: "prefix", affix: "P" } } },
     ]);
+  });
+});
+
+describe("the Tools menu", () => {
+  const facts: ShellFacts = {
+    busy: false,
+    hasTree: true,
+    privatized: false,
+    backendAvailable: true,
+    interfaceKind: "modern",
+    selectedPerson: null,
+    depths: { undo: 0, redo: 0 },
+    canGoBack: false,
+    canGoForward: false,
+  };
+  const enabledTools = (changes: Partial<ShellFacts>, tool = vi.fn()) => {
+    const commands = buildShellCommands({ ...facts, ...changes }, { tool } as unknown as ShellActions);
+    return Object.keys(TOOL_DIALOGS).filter((id) => commands[id] && !commands[id].disabled);
+  };
+
+  it("opens each tool by its id, and only Find and Replace on a privatized tree", () => {
+    const tool = vi.fn();
+    expect(enabledTools({}, tool)).toEqual(Object.keys(TOOL_DIALOGS));
+    buildShellCommands(facts, { tool } as unknown as ShellActions)["sort-children"]?.run();
+    expect(tool).toHaveBeenCalledWith("sort-children");
+    expect(enabledTools({ privatized: true })).toEqual(["find-replace"]);
+    expect([enabledTools({ hasTree: false }), enabledTools({ busy: true })]).toEqual([[], []]);
   });
 });
