@@ -114,6 +114,16 @@ async function toolsChangeTheTree(app) {
   await shownStatus(page, "Converted 3 surnames.");
   assert.equal((await surnameHits("LOVELACE")).length, 1);
 
+  // The built-in historical events are listed; hiding one is a step of its own.
+  await runMenu(page, "Edit", "Manage Historical Events…");
+  const events = page.getByRole("dialog", { name: "Manage Historical Events" });
+  await events.getByRole("row").nth(1).click();
+  const eventName = await events.getByRole("row").nth(1).getByRole("cell").nth(1).textContent();
+  await events.getByRole("button", { name: "Hide from Timelines" }).click();
+  await shownStatus(page, `Hiding “${eventName}” on timelines.`);
+  await events.getByRole("button", { name: "Show on Timelines" }).waitFor();
+  await page.keyboard.press("Escape");
+
   // The same dialogs in the classic interface.
   await runMenu(page, "View", "Classic Interface");
   await page.locator("html[data-interface='classic']").waitFor();
