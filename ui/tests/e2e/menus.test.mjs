@@ -122,6 +122,7 @@ async function toolsChangeTheTree(app) {
   await events.getByRole("button", { name: "Hide from Timelines" }).click();
   await shownStatus(page, `Hiding “${eventName}” on timelines.`);
   await events.getByRole("button", { name: "Show on Timelines" }).waitFor();
+  await screenshot(page, "tools-historical-events-modern");
   await page.keyboard.press("Escape");
 
   // The same dialogs in the classic interface.
