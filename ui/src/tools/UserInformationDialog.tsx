@@ -21,12 +21,15 @@ export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
     if (loaded) setInfo((current) => current ?? parseUserInformation(stored.data));
   }, [loaded, stored.data]);
 
-  const shown = info ?? parseUserInformation(null);
-  const edit = (member: keyof UserInformation) => (event: { target: { value: string } }) =>
-    setInfo({ ...shown, [member]: event.target.value });
+  // The fields appear once the stored details are in, so none is typed over.
+  const edit = (member: keyof UserInformation) => (event: { target: { value: string } }) => {
+    const { value } = event.target;
+    setInfo((current) => current && { ...current, [member]: value });
+  };
 
   const save = async () => {
-    const done = await action.run(() => uiSettingSet({ name: USER_INFO_SETTING, value: JSON.stringify(shown) }).then(() => true));
+    if (!info) return;
+    const done = await action.run(() => uiSettingSet({ name: USER_INFO_SETTING, value: JSON.stringify(info) }).then(() => true));
     if (done !== true) return;
     onDone("Saved your user information.");
     onClose();
@@ -42,18 +45,22 @@ export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
         }}
       >
         <p className="hint">Saved with this tree and written as the submitter of exported GEDCOM files.</p>
-        <Field label="Name">
-          <input value={shown.name} autoFocus disabled={!info} onChange={edit("name")} />
-        </Field>
-        <Field label="Address">
-          <textarea rows={3} value={shown.address} disabled={!info} onChange={edit("address")} />
-        </Field>
-        <Field label="Phone">
-          <input type="tel" value={shown.phone} disabled={!info} onChange={edit("phone")} />
-        </Field>
-        <Field label="Email">
-          <input type="email" value={shown.email} disabled={!info} onChange={edit("email")} />
-        </Field>
+        {info && (
+          <>
+            <Field label="Name">
+              <input value={info.name} autoFocus onChange={edit("name")} />
+            </Field>
+            <Field label="Address">
+              <textarea rows={3} value={info.address} onChange={edit("address")} />
+            </Field>
+            <Field label="Phone">
+              <input type="tel" value={info.phone} onChange={edit("phone")} />
+            </Field>
+            <Field label="Email">
+              <input type="email" value={info.email} onChange={edit("email")} />
+            </Field>
+          </>
+        )}
         <ErrorBanner error={action.error ?? stored.error} onDismiss={action.clearError} />
         <ToolButtons label="OK" disabled={!info || action.busy} onClose={onClose} />
       </form>
