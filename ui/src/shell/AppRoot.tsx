@@ -726,7 +726,7 @@ export function AppRoot() {
               setStatus(message);
               void refresh();
             }}
-            onPerson={openPerson}
+            onPerson={(id) => selectPerson(id)}
           />
         )}
         {dialog?.kind === "export" && tree && (
