@@ -29,6 +29,7 @@ export const FindIndividualScreen = lazy(() =>
 export const SourcesManagerScreen = lazy(() => import("../sources/SourcesManager").then((module) => ({ default: module.SourcesManager })));
 export const SourcesWorkspaceScreen = lazy(() => import("../sources/SourcesWorkspace"));
 export const PlacesWorkspaceScreen = lazy(() => import("../places/PlacesWorkspace"));
+export const MediaWorkspaceScreen = lazy(() => import("../media/workspace/MediaWorkspace"));
 
 export const RepositoriesManagerScreen = lazy(() =>
   import("../sources/RepositoriesManager").then((module) => ({ default: module.RepositoriesManager })),
@@ -39,6 +40,7 @@ export const ManageRelationshipsScreen = lazy(() =>
 );
 
 export const ManageFactsScreen = lazy(() => import("../editors/facts/ManageFactsDialog"));
+export const ToolDialogScreen = lazy(() => import("../tools/ToolDialog"));
 export const GedcomExportScreen = lazy(() => import("../export/GedcomExportDialog"));
 export const EditSelectedRecordScreen = lazy(() => import("../editors/records/EditSelectedRecord"));
 

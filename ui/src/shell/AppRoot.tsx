@@ -74,12 +74,14 @@ import {
   DuplicatesScreen,
   FindIndividualScreen,
   ManageFactsScreen,
+  ToolDialogScreen,
   ManageRelationshipsScreen,
   GedcomExportScreen,
   RepositoriesManagerScreen,
   SourcesManagerScreen,
   SourcesWorkspaceScreen,
   PlacesWorkspaceScreen,
+  MediaWorkspaceScreen,
   EditSelectedRecordScreen,
   OptionsScreen,
   ResearchTasksScreen,
@@ -94,7 +96,10 @@ import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazy
 import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
 import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
+import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
+import { clearMediaCaches } from "../media/workspace/mediaFiles";
 import { resolveTheme } from "../theme/themes";
+import type { ToolId } from "../tools/ToolDialog";
 import "./shell.css";
 
 const WINDOW_CALLS = {
@@ -121,7 +126,8 @@ type OpenDialog =
   | { kind: "add-person" }
   | { kind: "calculator"; calculator: CalculatorKind }
   | { kind: "file-workflow"; workflow: FileWorkflow }
-  | { kind: RecordDialogKind };
+  | { kind: RecordDialogKind }
+  | { kind: "tool"; tool: ToolId };
 
 interface Selection {
   id: number;
@@ -270,6 +276,9 @@ export function AppRoot() {
     setDialog(null);
     setDepths({ undo: 0, redo: 0 });
     setRecentPeople([]);
+    // Pictures of the tree left behind are not kept for the next one.
+    clearMediaCaches();
+    clearPortraitCache();
     const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();
@@ -505,6 +514,7 @@ export function AppRoot() {
       recordDialog: (kind) => setDialog({ kind }),
       calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
       fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
+      tool: (tool) => setDialog({ kind: "tool", tool }),
     },
   );
 
@@ -717,6 +727,18 @@ export function AppRoot() {
             }}
           />
         )}
+        {dialog?.kind === "tool" && (
+          <ToolDialogScreen
+            tool={dialog.tool}
+            revision={revision}
+            onClose={closeDialog}
+            onDone={(message) => {
+              setStatus(message);
+              void refresh();
+            }}
+            onPerson={(id) => selectPerson(id)}
+          />
+        )}
         {dialog?.kind === "export" && tree && (
           <GedcomExportScreen treePath={tree.path} selectedId={selection?.id ?? null} revision={revision} onClose={closeDialog} />
         )}
@@ -862,6 +884,8 @@ function Workspace(props: WorkspaceProps) {
   }
   if (workspace === "places" && tree)
     return <PlacesWorkspaceScreen revision={props.revision} onChanged={props.onChanged} onPerson={props.onPerson} />;
+  if (workspace === "media" && tree)
+    return <MediaWorkspaceScreen revision={props.revision} personId={props.selectedId} onChanged={props.onChanged} onPerson={props.onPerson} />;
   return (
     <div className="workspace-stub">
       <h1>{WORKSPACE_LABELS[workspace]}</h1>

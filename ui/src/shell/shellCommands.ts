@@ -7,6 +7,7 @@ import { THEMES } from "../theme/themes";
 import type { TreeFileMode } from "../dialogs/TreeFileDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
 import type { FileWorkflow } from "../migration/FileWorkflowDialog";
+import type { ToolId } from "../tools/ToolDialog";
 import { WORKSPACE_IDS, type WorkspaceId } from "./workspaces";
 
 /** The state the disabled rules read. */
@@ -51,7 +52,19 @@ export interface ShellActions {
   calculator: (kind: CalculatorKind) => void;
   /** Opens the dialog of one of the File menu's workflows. */
   fileWorkflow: (workflow: FileWorkflow) => void;
+  /** Opens one of the Tools dialogs. */
+  tool: (id: ToolId) => void;
 }
+
+const TOOL_IDS: ToolId[] = [
+  "find-replace",
+  "historical-events",
+  "convert-names",
+  "sort-children",
+  "compact-file",
+  "user-information",
+  "references",
+];
 
 export type RecordDialogKind =
   | "find-individual"
@@ -116,6 +129,10 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
   };
   for (const theme of THEMES)
     table[`theme-${theme.id}`] = command(() => actions.storePreference({ "general.theme": theme.id }), busy);
+  // Find and Replace only reads until its preview is applied; the others
+  // change or show what a privatized view hides.
+  for (const tool of TOOL_IDS)
+    table[tool] = command(() => actions.tool(tool), noTree || busy || (tool !== "find-replace" && privatized));
   for (const workspace of WORKSPACE_IDS) table[`view-${workspace}`] = command(() => actions.goTo(workspace), false);
   return table;
 }

@@ -1,10 +1,11 @@
 // The in-page menu bar and the keyboard shortcuts: keyboard navigation with
 // wrap-around, the shortcut texts in the menus, the digit shortcuts, Save As
 // by its shortcut, and a menu item posted to the program coming back to
-// this window as a menu command.
+// this window as a menu command. The Tools dialogs opened from the menus
+// change the tree as one undoable step each.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { openQuorvel, screenshot, treeShown } from "./harness.mjs";
+import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
 
 test("menus work with the keyboard and the shortcuts run their commands", async () => {
   const app = await openQuorvel();
@@ -63,7 +64,74 @@ test("menus work with the keyboard and the shortcuts run their commands", async 
     // An item posted to the program comes back to this window as "menu-command".
     await app.post("/menu", { id: "view-places" });
     await page.getByRole("region", { name: "Places workspace" }).waitFor();
+
+    await toolsChangeTheTree(app);
   } finally {
     assert.equal(await app.stop(), 0);
   }
 });
+
+const shownStatus = (page, text) => page.getByRole("status").filter({ hasText: text }).first().waitFor();
+
+async function findAndReplace(page, find, replace) {
+  await runMenu(page, "Edit", "Find and Replace…");
+  const dialog = page.getByRole("dialog", { name: "Find and Replace" });
+  await dialog.getByLabel("Find", { exact: true }).fill(find);
+  await dialog.getByLabel("Replace with").fill(replace);
+  await dialog.getByRole("button", { name: "Find", exact: true }).click();
+  await dialog.getByText(/^2 matches — /).waitFor();
+  return dialog;
+}
+
+async function convertNames(page, choice, expected) {
+  await runMenu(page, "Tools", "Convert Names…");
+  const dialog = page.getByRole("dialog", { name: "Convert Names" });
+  await dialog.getByRole("radio", { name: choice }).check();
+  await dialog.getByText(expected).waitFor();
+  return dialog;
+}
+
+async function toolsChangeTheTree(app) {
+  const { page } = app;
+  const surnameHits = (find) => app.call("find_replace_preview", { request: { find, fields: ["surname"] } });
+
+  // Both Kings renamed in one step, and one undo brings both back.
+  const replacing = await findAndReplace(page, "King", "Kingsley");
+  await screenshot(page, "tools-find-replace-modern");
+  await replacing.getByRole("button", { name: "Replace All" }).click();
+  await shownStatus(page, "Replaced “King” in 2 records. Undo reverses the whole replacement.");
+  assert.equal((await surnameHits("Kingsley")).length, 2);
+  await page.keyboard.press("Control+z");
+  await shownStatus(page, "Undid: Replace “King” with “Kingsley”");
+  assert.deepEqual(
+    [(await surnameHits("Kingsley")).length, (await surnameHits("King")).length],
+    [0, 2],
+  );
+
+  const converting = await convertNames(page, "Upper case (SMITH)", "3 names will change:");
+  await screenshot(page, "tools-convert-names-modern");
+  await converting.getByRole("button", { name: "Convert" }).click();
+  await shownStatus(page, "Converted 3 surnames.");
+  assert.equal((await surnameHits("LOVELACE")).length, 1);
+
+  // The built-in historical events are listed; hiding one is a step of its own.
+  await runMenu(page, "Edit", "Manage Historical Events…");
+  const events = page.getByRole("dialog", { name: "Manage Historical Events" });
+  await events.getByRole("row").nth(1).click();
+  const eventName = await events.getByRole("row").nth(1).getByRole("cell").nth(1).textContent();
+  await events.getByRole("button", { name: "Hide from Timelines" }).click();
+  await shownStatus(page, `Hiding “${eventName}” on timelines.`);
+  await events.getByRole("button", { name: "Show on Timelines" }).waitFor();
+  await screenshot(page, "tools-historical-events-modern");
+  await page.keyboard.press("Escape");
+
+  // The same dialogs in the classic interface.
+  await runMenu(page, "View", "Classic Interface");
+  await page.locator("html[data-interface='classic']").waitFor();
+  await findAndReplace(page, "KING", "King");
+  await screenshot(page, "tools-find-replace-classic");
+  await page.keyboard.press("Escape");
+  await convertNames(page, "Title case (Smith, O'Brien-Lee)", "3 names will change:");
+  await screenshot(page, "tools-convert-names-classic");
+  await page.keyboard.press("Escape");
+}

@@ -22,7 +22,7 @@ export interface CropEdits {
   bottom: number;
 }
 
-const NO_EDITS: CropEdits = { rotation: 0, left: 0, top: 0, right: 0, bottom: 0 };
+export const NO_EDITS: CropEdits = { rotation: 0, left: 0, top: 0, right: 0, bottom: 0 };
 const PORTRAIT_SIDE = 160;
 const CACHE_BOUND = 300;
 
@@ -47,6 +47,19 @@ function inFraction(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value) && value >= 0 && value < 1;
 }
 
+export const CROP_EDITS_MESSAGE = "Each crop must be 0–99%, and opposite edges together must leave part of the picture.";
+
+/** The message for edits that break the rules, else null. */
+export function cropEditsError(edits: CropEdits): string | null {
+  const sides = [edits.left, edits.top, edits.right, edits.bottom];
+  const valid = [0, 90, 180, 270].includes(edits.rotation) && sides.every(inFraction) && edits.left + edits.right < 1 && edits.top + edits.bottom < 1;
+  return valid ? null : CROP_EDITS_MESSAGE;
+}
+
+export function hasCropEdits(edits: CropEdits): boolean {
+  return edits.rotation !== 0 || edits.left !== 0 || edits.top !== 0 || edits.right !== 0 || edits.bottom !== 0;
+}
+
 /** The stored edits laid over the default; the default for anything unreadable or out of bounds. */
 export function cropEditsOf(text: string | null | undefined): CropEdits {
   if (!text) return NO_EDITS;
@@ -58,10 +71,7 @@ export function cropEditsOf(text: string | null | undefined): CropEdits {
   }
   if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return NO_EDITS;
   const edits = { ...NO_EDITS, ...(parsed as Partial<CropEdits>) };
-  const sides = [edits.left, edits.top, edits.right, edits.bottom];
-  if (![0, 90, 180, 270].includes(edits.rotation) || !sides.every(inFraction)) return NO_EDITS;
-  if (edits.left + edits.right >= 1 || edits.top + edits.bottom >= 1) return NO_EDITS;
-  return edits;
+  return cropEditsError(edits) === null ? edits : NO_EDITS;
 }
 
 export function cropEditsKey(edits: CropEdits): string {
@@ -74,13 +84,13 @@ export function clearPortraitCache(): void {
   cache.clear();
 }
 
-function toBlob(bytes: unknown, type: string): Blob {
+export function toBlob(bytes: unknown, type: string): Blob {
   const data = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes as number[]);
   return new Blob([data as BlobPart], { type });
 }
 
-/** Draws the edited picture onto a canvas of at most `side` pixels and encodes it as JPEG. */
-async function renderThumbnail(blob: Blob, edits: CropEdits, side: number): Promise<string | null> {
+/** Draws the edited picture onto a canvas of at most `side` pixels and encodes it (JPEG at 0.85 unless told otherwise). */
+export async function renderThumbnail(blob: Blob, edits: CropEdits, side: number, type = "image/jpeg", quality = 0.85): Promise<string | null> {
   if (typeof createImageBitmap !== "function") return null;
   const picture = await createImageBitmap(blob);
   const sourceW = picture.width * (1 - edits.left - edits.right);
@@ -106,7 +116,26 @@ async function renderThumbnail(blob: Blob, edits: CropEdits, side: number): Prom
     sourceW * scale,
     sourceH * scale,
   );
-  return canvas.toDataURL("image/jpeg", 0.85);
+  return canvas.toDataURL(type, quality);
+}
+
+/**
+ * The thumbnail of media item `mediaId` at most `side` pixels long, kept in
+ * `thumbnails` under `key` (the oldest entry goes when the cache is full).
+ * A failure leaves the cache, so it is tried again the next time.
+ */
+export function cachedThumbnail(thumbnails: Map<string, Promise<string | null>>, key: string, mediaId: number, type: string, edits: CropEdits, side: number): Promise<string | null> {
+  const known = thumbnails.get(key);
+  if (known) return known;
+  const pending = invoke("media_file", { id: mediaId })
+    .then((bytes) => renderThumbnail(toBlob(bytes, type), edits, side))
+    .catch(() => {
+      thumbnails.delete(key);
+      return null;
+    });
+  if (thumbnails.size >= CACHE_BOUND) thumbnails.delete(thumbnails.keys().next().value!);
+  thumbnails.set(key, pending);
+  return pending;
 }
 
 /** The 160-pixel thumbnail address of a portrait, or null for non-pictures and failures. */
@@ -114,19 +143,7 @@ export function portraitThumbnail(portrait: Portrait): Promise<string | null> {
   const type = previewType(portrait.file_name);
   if (!type?.startsWith("image/")) return Promise.resolve(null);
   const edits = cropEditsOf(portrait.edits);
-  const key = `${portrait.media_id}:${portrait.guid}:${cropEditsKey(edits)}`;
-  const known = cache.get(key);
-  if (known) return known;
-  const pending = invoke("media_file", { id: portrait.media_id })
-    .then((bytes) => renderThumbnail(toBlob(bytes, type), edits, PORTRAIT_SIDE))
-    .catch(() => {
-      // Tried again the next time it is asked for.
-      cache.delete(key);
-      return null;
-    });
-  if (cache.size >= CACHE_BOUND) cache.delete(cache.keys().next().value!);
-  cache.set(key, pending);
-  return pending;
+  return cachedThumbnail(cache, `${portrait.media_id}:${portrait.guid}:${cropEditsKey(edits)}`, portrait.media_id, type, edits, PORTRAIT_SIDE);
 }
 
 export interface PortraitMap {

@@ -20,6 +20,7 @@ beforeAll(async () => {
     import("../../../src/tasks/ResearchTasksView"),
     import("../../../src/prompts/StartupPrompts"),
     import("../../../src/plan/TreeBrowserDialog"),
+    import("../../../src/tools/ToolDialog"),
   ]);
 }, 60_000);
 
@@ -164,6 +165,17 @@ describe("the application root", () => {
     act(() => backend.emit("menu-command", { window: "main", id: "recent:/t/Jones.qvl" }));
     await waitFor(() => expect(status()).toBe("Opened /t/Jones.qvl"));
     expect(backend.callsOf("open_tree")).toEqual([{ path: "/t/Jones.qvl" }]);
+  });
+
+  it("opens a tool by its menu id and puts the tool's result in the status", async () => {
+    start();
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    backend.handle("compact_file", () => ({ bytes_before: 2048, bytes_after: 1024 }));
+    act(() => backend.emit("menu-command", { window: "main", id: "compact-file" }));
+    const dialog = await screen.findByRole("dialog", { name: "Compact File" });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Compact" }));
+    fireEvent.click(await within(dialog).findByRole("button", { name: "Close" }));
+    await waitFor(() => expect(status()).toBe("Compacted the tree: 2 KB → 1 KB."));
   });
 
   it("follows tree changes of its own window only", async () => {

@@ -1,0 +1,60 @@
+// The large preview of one media item: a picture (with its crop and
+// rotation drawn in), a document in a sandboxed frame, or a sentence saying
+// why there is nothing to show. Every object address made here is released
+// when the item or its edits change and when the preview goes.
+import { useEffect, useState } from "react";
+import { errorText } from "../../api/errorText";
+import { hasCropEdits, previewType, type CropEdits } from "../portraits/portraitThumbnails";
+import { loadMediaFile, renderEditedPicture } from "./mediaFiles";
+import { noPreviewText, type LibraryItem } from "./mediaCollection";
+
+type Shown = { state: "loading" } | { state: "failed"; error: string } | { state: "ready"; address: string; type: string };
+
+export interface MediaPreviewProps {
+  item: LibraryItem;
+  edits: CropEdits;
+}
+
+export function MediaPreview({ item, edits }: MediaPreviewProps) {
+  const type = item.exists ? previewType(item.file_name) : undefined;
+  const [shown, setShown] = useState<Shown>({ state: "loading" });
+  const editsText = JSON.stringify(edits);
+
+  useEffect(() => {
+    if (!type) return;
+    let current = true;
+    let made: string | null = null;
+    setShown({ state: "loading" });
+    const applied = JSON.parse(editsText) as CropEdits;
+    loadMediaFile(item)
+      .then(async (contents) => {
+        if (type.startsWith("image/") && hasCropEdits(applied)) return renderEditedPicture(contents, applied);
+        made = URL.createObjectURL(contents);
+        return made;
+      })
+      .then(
+        (address) => {
+          if (current) setShown({ state: "ready", address, type });
+          else if (made) URL.revokeObjectURL(made);
+        },
+        (failure: unknown) => current && setShown({ state: "failed", error: errorText(failure) }),
+      );
+    return () => {
+      current = false;
+      if (made) URL.revokeObjectURL(made);
+    };
+    // The item is named by its id, content digest and file name.
+  }, [item.id, item.guid, item.file_name, type, editsText]);
+
+  if (!item.exists) return <p className="media-preview__message">File not found. Relink this attachment to restore its local preview.</p>;
+  if (!type) return <p className="media-preview__message">{`${noPreviewText(item.file_name)}. The attachment is kept; open it in another application to view it.`}</p>;
+  if (shown.state === "loading") return <p className="media-preview__message">Loading preview…</p>;
+  if (shown.state === "failed")
+    return (
+      <p className="media-preview__message" role="alert">
+        Could not show this file. {shown.error}
+      </p>
+    );
+  if (shown.type.startsWith("image/")) return <img className="media-preview__picture" src={shown.address} alt={item.caption?.trim() || "Research attachment"} />;
+  return <iframe className="media-preview__frame" sandbox="" title="Document preview" src={shown.address} />;
+}

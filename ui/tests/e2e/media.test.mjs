@@ -1,0 +1,146 @@
+// The Media workspace in a real browser against the real program: a
+// picture from a folder of the user's is copied in through the workspace,
+// listed and previewed, turned and retitled with each edit taken back by
+// Undo, its file moved away and relinked from the folder it went to, and
+// the item seen again in the classic interface.
+import assert from "node:assert/strict";
+import { mkdtempSync, renameSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, dirname, join } from "node:path";
+import { test } from "node:test";
+import { deflateSync } from "node:zlib";
+import { openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, "ascii");
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+/** A real PNG picture: a sky over a sea, wide enough to see in a screenshot. */
+function harbourPng(width = 240, height = 160) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) {
+      const sea = y > height * 0.6;
+      row.set(sea ? [20, 60 + (x % 40), 120] : [140 + (y % 60), 180, 230], 1 + x * 3);
+    }
+    rows.push(row);
+  }
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", deflateSync(Buffer.concat(rows))), chunk("IEND", Buffer.alloc(0))]);
+}
+
+test("a picture added, previewed, turned, retitled, undone and relinked after its file moved, in the Media workspace", { timeout: 120_000 }, async () => {
+  // The picture lies in a folder of its own, and the program's file dialog answers with it.
+  const folder = mkdtempSync(join(tmpdir(), "quorvel-photos-"));
+  const picture = join(folder, "harbour.png");
+  writeFileSync(picture, harbourPng());
+  const q = await openQuorvel({ dialogs: [picture] });
+  const { page } = q;
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    await page.waitForFunction(() => document.body.dataset.ready === "true");
+    await page.keyboard.press("Control+4");
+    const workspace = page.getByRole("region", { name: "Media workspace" });
+    await workspace.getByText("No media yet.").waitFor();
+
+    // Copied in through the add dialog, linked to the current person.
+    await workspace.getByRole("button", { name: "Add media" }).click();
+    const add = page.getByRole("dialog", { name: "Add media" });
+    await add.getByRole("button", { name: "Browse for Source file path" }).click();
+    await page.waitForFunction((path) => [...document.querySelectorAll("dialog input")].some((input) => input.value === path), picture);
+    await add.getByRole("textbox", { name: "Caption" }).fill("Harbour");
+    await add.getByRole("button", { name: "Copy and add file" }).click();
+    await add.waitFor({ state: "detached" });
+    const tile = workspace.getByTitle("Harbour — double-click or press Enter twice to open");
+    await tile.waitFor();
+    await workspace.getByText("1 item", { exact: true }).waitFor();
+    await tile.locator("img").waitFor();
+    await screenshot(page, "media-collection-modern");
+    const [item] = await q.call("list_media");
+    assert.match(item.file_name, /^media\/.*\.png$/);
+    assert.equal(item.uses, 1);
+
+    // Opened in detail: the picture itself is drawn.
+    await tile.dblclick();
+    const preview = workspace.getByRole("img", { name: "Harbour" });
+    await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalWidth ?? 0) === 240);
+    assert.ok(await preview.isVisible());
+    await workspace.getByText("Copied into the tree’s media folder").waitFor();
+    await screenshot(page, "media-detail-modern");
+
+    // Turned a quarter to the right and saved: one step of its own.
+    await workspace.getByRole("button", { name: "Rotate right" }).click();
+    await workspace.getByText("Unsaved image edits").waitFor();
+    await workspace.getByRole("button", { name: "Save", exact: true }).click();
+    await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalHeight ?? 0) === 240);
+    assert.equal((await q.call("media_presentations"))[0].edits.rotation, 90);
+
+    // The caption edited, then taken back as one step.
+    await workspace.getByRole("textbox", { name: "Caption" }).fill("Harbour at dawn");
+    await workspace.getByRole("button", { name: "Save metadata" }).click();
+    await workspace.getByRole("heading", { name: "Harbour at dawn" }).waitFor();
+    await runMenu(page, "Edit", "Undo");
+    await page.waitForFunction(() => /^Undid: /.test(document.querySelector("[role=status]")?.textContent?.trim() ?? ""));
+    assert.equal(await statusText(page), "Undid: Edit media metadata");
+    await workspace.getByRole("heading", { name: "Harbour", exact: true }).waitFor();
+    assert.equal((await q.call("list_media"))[0].caption, "Harbour");
+    await runMenu(page, "Edit", "Undo");
+    await page.getByRole("status").filter({ hasText: "Undid: Edit media categories and image" }).waitFor();
+    assert.equal((await q.call("media_presentations"))[0].edits.rotation, 0);
+
+    // The copied file moved away: the collection says so, and the folder it went to relinks it.
+    const moved = join(folder, basename(item.file_name));
+    renameSync(join(dirname(q.tree), item.file_name), moved);
+    await page.keyboard.press("Control+1");
+    await page.keyboard.press("Control+4");
+    await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
+    await workspace.getByRole("button", { name: "Repair paths from a folder…" }).click();
+    const repair = page.getByRole("dialog", { name: "Find missing media" });
+    await repair.getByRole("textbox", { name: "Replacement folder" }).fill(folder);
+    await repair.getByRole("button", { name: "Preview path repairs" }).click();
+    await repair.getByText("Same contents as the original (SHA-256 checked).").waitFor();
+    await repair.getByRole("checkbox", { name: `Relink ${item.file_name}` }).check();
+    await screenshot(page, "media-find-missing-modern");
+    await repair.getByRole("button", { name: "Copy and relink accepted files" }).click();
+    await repair.waitFor({ state: "detached" });
+    await workspace.getByText("1 file is missing.", { exact: false }).waitFor({ state: "detached" });
+    assert.equal((await q.call("list_media"))[0].exists, true);
+
+    // The classic interface: the filters, the collection and the item side by side.
+    await runMenu(page, "View", "Classic Interface");
+    await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+    const classic = page.locator(".ws-media-classic");
+    await classic.getByText("1 items").waitFor();
+    await classic.getByTitle("Harbour — double-click or press Enter twice to open").click();
+    await classic.getByRole("heading", { name: "Categories and image edits" }).waitFor();
+    await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalWidth ?? 0) === 240);
+    await screenshot(page, "media-classic");
+    assert.deepEqual(pageErrors, []);
+  } finally {
+    await q.stop();
+  }
+});
