@@ -1,0 +1,70 @@
+// The tree's report data as `report_snapshot` answers it: every person in
+// full, the couples with their facts, the citations of each fact and the
+// preferred parent links. Only the members the report code reads are named.
+import type { SnapshotName } from "./nameForms";
+
+export interface SnapshotFactView {
+  id: number;
+  tag: string;
+  name: string;
+  date: { display?: string | null } | null;
+  date_raw: string | null;
+  place: string | null;
+  description: string | null;
+  preferred: boolean;
+  private: boolean;
+}
+
+export interface SnapshotRelative {
+  person: { id: number; sex?: string };
+  relationship_id: number;
+  nature: string | null;
+  preferred?: boolean;
+  link_private: boolean;
+}
+
+export interface SnapshotNote {
+  id: number;
+  text: string;
+  private?: boolean;
+  category?: string | null;
+}
+
+export interface SnapshotPerson {
+  id: number;
+  guid?: string;
+  sex: string;
+  private: boolean;
+  names: SnapshotName[];
+  facts: SnapshotFactView[];
+  parents: SnapshotRelative[];
+  spouses: SnapshotRelative[];
+  children: SnapshotRelative[];
+  notes?: SnapshotNote[];
+  auto_reference: string | null;
+}
+
+export interface SnapshotCouple {
+  id: number;
+  person1_id: number | null;
+  person2_id: number | null;
+  status: string;
+  nature: string;
+  private: boolean;
+  facts: SnapshotFactView[];
+  auto_reference: string | null;
+}
+
+export interface SnapshotCitation {
+  fact_id: number;
+  source: string | null;
+  page: string | null;
+  certainty: number;
+}
+
+export interface ReportSnapshot {
+  people: SnapshotPerson[];
+  couples: SnapshotCouple[];
+  citations: SnapshotCitation[];
+  preferred_parents?: { child_id: number; relationship_id: number }[];
+}
