@@ -28,6 +28,7 @@ export interface SnapshotNote {
   text: string;
   private?: boolean;
   category?: string | null;
+  format?: string | null;
 }
 
 export interface SnapshotPerson {
