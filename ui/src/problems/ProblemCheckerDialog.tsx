@@ -36,11 +36,11 @@ export interface ProblemCheckerDialogProps {
   onClose: () => void;
   /** Selects the person in the People workspace. */
   onPerson: (id: number) => void;
-  /** Shows a message in the window's status line. */
-  onStatus: (message: string) => void;
+  /** Shows the outcome of a step in the window's status line. */
+  onDone: (message: string) => void;
 }
 
-export function ProblemCheckerDialog({ revision, onClose, onPerson, onStatus }: ProblemCheckerDialogProps) {
+export function ProblemCheckerDialog({ revision, onClose, onPerson, onDone }: ProblemCheckerDialogProps) {
   const snapshot = useCommandQuery<ReportSnapshot>("report_snapshot", {});
   const tasks = useCommandQuery<ResearchTask[]>("list_tasks", PERSON_TASKS, revision);
   const action = useCommandAction();
@@ -63,7 +63,7 @@ export function ProblemCheckerDialog({ revision, onClose, onPerson, onStatus }: 
       const text = taskText(row);
       await createTask({ text, target: { kind: "person", id: row.personId }, priority: TASK_PRIORITY[row.severity] });
       setAdded((current) => new Set(current).add(taskKey(row.personId, text)));
-      onStatus(`Added a research task for ${row.person || "the person"}: ${row.text}.`);
+      onDone(`Added a research task for ${row.person || "the person"}: ${row.text}.`);
     });
 
   let status = "Checking the tree…";

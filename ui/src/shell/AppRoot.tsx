@@ -664,7 +664,7 @@ export function AppRoot() {
               selectPerson(id);
               goTo("people");
             }}
-            onStatus={setStatus}
+            onDone={setStatus}
           />
         )}
         {dialog?.kind === "add-person" && (

@@ -58,6 +58,9 @@ test("Check for Problems on royal92: problems listed, a task added, a person ope
       await page.getByRole("status").filter({ hasText: `Added a research task for ${name}: ${text}.` }).first().waitFor();
       const tasks = await app.call("list_tasks", { filter: { target_kind: "person" } });
       assert.ok(tasks.some((task) => task.text.startsWith(text)));
+      // The task is one step of the history, under its own label.
+      assert.equal(await app.call("undo"), "Add research task");
+      assert.equal(await app.call("redo"), "Add research task");
     });
 
     await t.test("a problem's person opens in People", async () => {

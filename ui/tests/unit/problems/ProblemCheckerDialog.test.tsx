@@ -36,9 +36,9 @@ describe("the problem checker", () => {
       create_task: () => 7,
     });
     const onPerson = vi.fn();
-    const onStatus = vi.fn();
+    const onDone = vi.fn();
     const onClose = vi.fn();
-    render(<ProblemCheckerDialog revision={1} onClose={onClose} onPerson={onPerson} onStatus={onStatus} />);
+    render(<ProblemCheckerDialog revision={1} onClose={onClose} onPerson={onPerson} onDone={onDone} />);
     expect(await screen.findByText("Checked 2 people and found 1 error and 2 notes.")).toBeTruthy();
     expect(await screen.findByText("Task completed")).toBeTruthy();
 
@@ -56,7 +56,7 @@ describe("the problem checker", () => {
       { text: "Birth date after death date (b. 1900; d. 1890)", target: { kind: "person", id: 3 }, priority: 2 },
     ]));
     expect(await screen.findByText("Task added")).toBeTruthy();
-    expect(onStatus).toHaveBeenCalledWith("Added a research task for Hale, Tom: Birth date after death date.");
+    expect(onDone).toHaveBeenCalledWith("Added a research task for Hale, Tom: Birth date after death date.");
 
     fireEvent.click(screen.getByRole("button", { name: "Hale, Tom" }));
     expect(onPerson).toHaveBeenCalledWith(3);
@@ -65,7 +65,7 @@ describe("the problem checker", () => {
 
   it("says when the tree could not be checked and shows the error as it came", async () => {
     installFakeBackend({ report_snapshot: () => Promise.reject("No tree is open."), list_tasks: () => [] });
-    render(<ProblemCheckerDialog revision={1} onClose={() => {}} onPerson={() => {}} onStatus={() => {}} />);
+    render(<ProblemCheckerDialog revision={1} onClose={() => {}} onPerson={() => {}} onDone={() => {}} />);
     expect(await screen.findByText("The tree could not be checked.")).toBeTruthy();
     expect(screen.getByRole("alert").textContent).toContain("No tree is open.");
   });
