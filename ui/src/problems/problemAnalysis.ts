@@ -61,6 +61,8 @@ function dated(fact: SnapshotFactView | undefined): Dated {
   return { display: factDateDisplay(fact), date: parseReportDate(fact?.date_raw) };
 }
 
+type AddProblem = (category: ProblemCategory, severity: Severity, text: string, involved?: string) => void;
+
 // Everything the date checks read of one person, worked out once.
 interface LifeDates {
   birth: Dated;
@@ -90,7 +92,10 @@ class Analysis {
     }
     for (const person of dataset.ordered) {
       const key = this.identityKey(person);
-      if (key !== null) this.sameIdentity.set(key, [...(this.sameIdentity.get(key) ?? []), person]);
+      if (key === null) continue;
+      const same = this.sameIdentity.get(key) ?? [];
+      same.push(person);
+      this.sameIdentity.set(key, same);
     }
   }
 
@@ -114,7 +119,7 @@ class Analysis {
 
   problemsOf(person: ReportPerson): Problem[] {
     const found: Problem[] = [];
-    const add = (category: ProblemCategory, severity: Severity, text: string, involved = "") =>
+    const add: AddProblem = (category, severity, text, involved = "") =>
       found.push({ category, severity, text, involved });
     if (this.switches.personErrors) this.personChecks(person, add);
     if (this.switches.dateErrors) this.dateChecks(person, add);
@@ -127,7 +132,7 @@ class Analysis {
     });
   }
 
-  private personChecks(person: ReportPerson, add: (c: ProblemCategory, s: Severity, text: string, involved?: string) => void) {
+  private personChecks(person: ReportPerson, add: AddProblem) {
     const people = this.dataset.people;
     const givenWords = person.given.split(/\s+/).map((word) => word.toLowerCase().replace(/\.$/, ""));
     if (person.prefix !== "" || givenWords.some((word) => TITLE_WORDS.has(word))) add("Names", "note", "Name may include a title", person.name);
@@ -171,22 +176,21 @@ class Analysis {
       if (!list.includes(link.person.id)) list.push(link.person.id);
       byCouple.set(link.relationship_id, list);
     }
+    // One pass per couple: each child against the latest-born child listed before it.
     for (const ids of byCouple.values()) {
-      const children = ids.map((id) => this.dataset.people.get(id)!);
-      for (let first = 0; first < children.length; first++) {
-        const a = this.life(children[first]!).birth;
-        if (!a.date) continue;
-        for (let second = first + 1; second < children.length; second++) {
-          const b = this.life(children[second]!).birth;
-          if (b.date && compareReportDates(a.date, b.date) > 0)
-            return `${children[first]!.name} (b. ${a.display}) listed before ${children[second]!.name} (b. ${b.display})`;
-        }
+      let latest: { person: ReportPerson; birth: Dated } | null = null;
+      for (const child of ids.map((id) => this.dataset.people.get(id)!)) {
+        const birth = this.life(child).birth;
+        if (!birth.date) continue;
+        if (latest && compareReportDates(latest.birth.date!, birth.date) > 0)
+          return `${latest.person.name} (b. ${latest.birth.display}) listed before ${child.name} (b. ${birth.display})`;
+        if (!latest || compareReportDates(birth.date, latest.birth.date!) > 0) latest = { person: child, birth };
       }
     }
     return null;
   }
 
-  private dateChecks(person: ReportPerson, add: (c: ProblemCategory, s: Severity, text: string, involved?: string) => void) {
+  private dateChecks(person: ReportPerson, add: AddProblem) {
     const { birth, death, hasBirthFact } = this.life(person);
     const limits = this.limits;
     const B = `b. ${birth.display}`;
@@ -213,7 +217,7 @@ class Analysis {
     this.marriageChecks(person, birth, death, add);
   }
 
-  private parentChecks(person: ReportPerson, birth: Dated, add: (c: ProblemCategory, s: Severity, text: string, involved?: string) => void) {
+  private parentChecks(person: ReportPerson, birth: Dated, add: AddProblem) {
     const limits = this.limits;
     const born = birth.date!;
     const B = `b. ${birth.display}`;
@@ -251,7 +255,7 @@ class Analysis {
     person: ReportPerson,
     birth: Dated,
     death: Dated,
-    add: (c: ProblemCategory, s: Severity, text: string, involved?: string) => void,
+    add: AddProblem,
   ) {
     const limits = this.limits;
     for (const couple of this.couplesOf.get(person.id) ?? []) {
