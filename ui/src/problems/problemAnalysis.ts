@@ -251,12 +251,7 @@ class Analysis {
     }
   }
 
-  private marriageChecks(
-    person: ReportPerson,
-    birth: Dated,
-    death: Dated,
-    add: AddProblem,
-  ) {
+  private marriageChecks(person: ReportPerson, birth: Dated, death: Dated, add: AddProblem) {
     const limits = this.limits;
     for (const couple of this.couplesOf.get(person.id) ?? []) {
       const partnerId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;
