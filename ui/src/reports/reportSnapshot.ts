@@ -1,6 +1,7 @@
 // The tree's report data as `report_snapshot` answers it: every person in
 // full, the couples with their facts, the citations of each fact and the
-// preferred parent links. Only the members the report code reads are named.
+// preferred parent links, and the supplement parts merged into it. Only the
+// members the report code reads are named.
 import type { SnapshotName } from "./nameForms";
 
 export interface SnapshotFactView {
@@ -68,4 +69,24 @@ export interface ReportSnapshot {
   couples: SnapshotCouple[];
   citations: SnapshotCitation[];
   preferred_parents?: { child_id: number; relationship_id: number }[];
+}
+
+/** One change of the tree's history as the `changes` supplement part lists it. */
+export interface SnapshotChange {
+  /** ISO, UTC. */
+  timestamp: string;
+  action: string;
+  label: string;
+  person_id: number | null;
+}
+
+export interface SnapshotFactType {
+  tag: string;
+  name: string;
+}
+
+/** The snapshot merged with the supplement parts a report kind asked for. */
+export interface ReportData extends ReportSnapshot {
+  changes?: readonly SnapshotChange[];
+  factTypes?: readonly SnapshotFactType[];
 }
