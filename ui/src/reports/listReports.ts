@@ -1,9 +1,17 @@
 // The builders of the report kinds that list the records of the whole tree
 // (or of the chosen scope), by kind id.
+import { buildChangesReport } from "./changesReport";
 import { buildIndividualList } from "./individualLists";
+import { buildMarriageReport } from "./marriageReport";
+import { buildParentageReport } from "./parentageReport";
 import type { ReportBuilder } from "./reportBuild";
+import { buildSurnameReport } from "./surnameReport";
 
 export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   index: buildIndividualList,
   individuals: buildIndividualList,
+  surname: buildSurnameReport,
+  parentage: buildParentageReport,
+  marriage: buildMarriageReport,
+  changes: buildChangesReport,
 };

@@ -1,0 +1,103 @@
+import { describe, expect, it } from "vitest";
+import { buildReport } from "../../../src/reports/reportBuild";
+import { reportKind } from "../../../src/reports/reportCatalogue";
+import type { ReportDocument, TableBlock } from "../../../src/reports/reportDocument";
+import type { ReportData } from "../../../src/reports/reportSnapshot";
+import { cellText } from "../../../src/reports/richText";
+import { fact, snapshotOf } from "./snapshotFixture";
+
+// John Hale married Mary Ross (cited) and later Jane Lee (divorced); Ann is
+// John and Mary's daughter, adopted by John and Jane; Zed Able is living.
+function tree(): ReportData {
+  const marriage = fact("MARR", "14 FEB 1849", { place: "York", preferred: true });
+  const snapshot = snapshotOf(
+    [
+      { id: 1, given: "John", surname: "Hale", facts: [fact("BIRT", "1820"), fact("DEAT", "1880")] },
+      { id: 2, given: "Mary", surname: "Ross", sex: "Female", facts: [fact("BIRT", "1825"), fact("DEAT", "1860")] },
+      { id: 3, given: "Jane", surname: "Lee", sex: "Female", facts: [fact("DEAT", "1900")] },
+      { id: 4, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1850"), fact("DEAT", "1930")] },
+      { id: 5, given: "Zed", surname: "Able", facts: [fact("BIRT", "1990")] },
+      { id: 6, given: "Pat", sex: "Unknown", facts: [fact("DEAT", "1700")] },
+    ],
+    [
+      { id: 10, partners: [2, 1], children: [4], facts: [marriage] },
+      { id: 11, partners: [1, 3], children: [4], childNature: "adopted", facts: [fact("MARR", "1862")] },
+      { id: 12, partners: [5, null], facts: [fact("MARR", "2015")] },
+    ],
+  );
+  snapshot.couples[1]!.status = "divorced";
+  snapshot.citations.push({ fact_id: marriage.id, source: "York register", page: "p. 4", certainty: 2 });
+  return snapshot;
+}
+
+function build(kind: string, options: object = {}, data: ReportData = tree()): ReportDocument {
+  return buildReport({ kind: reportKind(kind)!, data, rootId: null, options: { privatizeLiving: true, ...options }, thisYear: 2026 });
+}
+
+const table = (document: ReportDocument) => document.blocks[0] as TableBlock;
+const rowTexts = (block: TableBlock) => block.rows.map((row) => row.cells.map((cell) => cellText(cell, " / ")));
+
+describe("list reports", () => {
+  it("counts surnames by sex with the years their facts span, and totals them", () => {
+    const document = build("surname");
+    expect(document.titleRule).toBe(false);
+    expect(rowTexts(table(document))).toEqual([
+      ["HALE", "2", "1", "1", "0", "1820", "1930"],
+      ["LEE", "1", "0", "1", "0", "1900", "1900"],
+      ["ROSS", "1", "0", "1", "0", "1825", "1860"],
+      ["[no surname]", "1", "0", "0", "1", "1700", "1700"],
+      ["Total", "5", "1", "3", "1", "1700", "1930"],
+    ]);
+    expect(rowTexts(table(build("surname", { sortByCount: false }))).map((row) => row[0])).toEqual(["HALE", "LEE", "ROSS", "[no surname]", "Total"]);
+    expect(table(build("surname", { divider: true })).divider).toBe("solid");
+  });
+
+  it("lists each person's parents by parent set, fathers first, with the link type", () => {
+    const ann = table(build("parentage")).rows.find((row) => row.personId === 4)!;
+    expect(ann.cells.map((cell) => cellText(cell))).toEqual(["Hale, Ann", "Hale, John\nRoss, Mary\nHale, John\nLee, Jane", "Biological\nBiological\nAdopted\nAdopted"]);
+    const types = ann.cells[2]! as { text: unknown[] };
+    expect(types.text.at(-1)).toEqual({ text: "Adopted", bold: true });
+  });
+
+  it("lists marriages husband first with their citations, the couple's kind and the masked partner's marriage withheld", () => {
+    const document = build("marriage");
+    expect(rowTexts(table(document))).toEqual([
+      ["Living", "", "", ""],
+      ["Hale, John (1820–1880)", "Lee, Jane (–1900)", "1862 / Spouse - Divorced", ""],
+      ["Hale, John (1820–1880)", "Ross, Mary (1825–1860)", "14 Feb 1849[1]", "York"],
+    ]);
+    expect(document.blocks[1]).toMatchObject({ type: "endnotes", notes: [{ number: 1 }] });
+    const byDate = rowTexts(table(build("marriage", { sortByDate: true, includeSources: false })));
+    expect(byDate.map((row) => row[2])).toEqual(["14 Feb 1849", "1862 / Spouse - Divorced", ""]);
+    expect(build("marriage", { includeSources: false }).blocks).toHaveLength(1);
+  });
+
+  describe("changes", () => {
+    const withChanges = (): ReportData => ({
+      ...tree(),
+      changes: [
+        { timestamp: "2026-12-17T09:15:00Z", action: "edit", label: "Edited John Hale", person_id: 1 },
+        { timestamp: "2026-12-18T10:30:00Z", action: "add", label: "Added Zed Able", person_id: 5 },
+        { timestamp: "2026-12-18T11:00:00Z", action: "rename_tree", label: "Renamed", person_id: null },
+        { timestamp: "2026-11-01T08:00:00Z", action: "import", label: "Imported royal.ged", person_id: null },
+      ],
+    });
+
+    it("groups the changes in range by UTC day, newest first, and shows labels only with private data and living persons shown", () => {
+      const open = build("changes", { changesFrom: "2026-12-01", includePrivate: true, privatizeLiving: false }, withChanges());
+      expect(rowTexts(table(open))).toEqual([
+        ["Friday, 18 December 2026"],
+        ["11:00", "", "Rename_tree", "Renamed"],
+        ["10:30", "Zed Able", "Added", "Added Zed Able"],
+        ["Thursday, 17 December 2026"],
+        ["09:15", "John Hale", "Edited", "Edited John Hale"],
+      ]);
+    });
+
+    it("withholds every label without private data, and all of a masked person's change", () => {
+      const closed = rowTexts(table(build("changes", {}, withChanges())));
+      expect(closed.filter((row) => row.length > 1).map((row) => row[3])).toEqual(Array(4).fill("Details withheld by privacy options"));
+      expect(closed[2]).toEqual(["", "", "", "Details withheld by privacy options"]);
+    });
+  });
+});
