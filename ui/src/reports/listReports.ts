@@ -1,6 +1,8 @@
 // The builders of the report kinds that list the records of the whole tree
 // (or of the chosen scope), by kind id.
+import { buildCalendar } from "./calendarReport";
 import { buildChangesReport } from "./changesReport";
+import { buildDataErrorsReport } from "./dataErrorsReport";
 import { buildIndividualList } from "./individualLists";
 import { buildMarriageReport } from "./marriageReport";
 import { buildParentageReport } from "./parentageReport";
@@ -14,4 +16,6 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   parentage: buildParentageReport,
   marriage: buildMarriageReport,
   changes: buildChangesReport,
+  dataErrors: buildDataErrorsReport,
+  calendar: buildCalendar,
 };

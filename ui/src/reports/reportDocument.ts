@@ -189,7 +189,8 @@ export interface CalendarMonthBlock {
   year: number;
   /** 0 to 11. */
   month: number;
-  entries: { day: number; kind: "birth" | "anniversary"; text: string }[];
+  /** `muted` is a tail set in the muted colour (an age, a moved leap day). */
+  entries: { day: number; kind: "birth" | "anniversary"; text: string; muted?: string }[];
   weekdays?: string[];
   caption?: string;
 }
@@ -382,7 +383,7 @@ export function blockTexts(block: ReportBlock): string[] {
           ...block.groups.flatMap((group) => [group.heading, ...group.entries.flatMap((entry) => [entry.name, entry.span, entry.pages])]),
         ];
       case "calendarMonth":
-        return [block.title, ...(block.weekdays ?? []), ...block.entries.map((entry) => entry.text), block.caption];
+        return [block.title, ...(block.weekdays ?? []), ...block.entries.map((entry) => entry.text + (entry.muted ?? "")), block.caption];
       case "photoGrid":
         return [text(block.heading), block.strip, ...block.items.flatMap((item) => [item.caption, item.date])];
     }

@@ -100,4 +100,50 @@ describe("list reports", () => {
       expect(closed[2]).toEqual(["", "", "", "Details withheld by privacy options"]);
     });
   });
+
+  it("puts birthdays and anniversaries in their months, a leap day on the 28th in other years", () => {
+    const data = snapshotOf(
+      [
+        { id: 1, given: "Leap", surname: "Day", facts: [fact("BIRT", "29 FEB 1928")] },
+        { id: 2, given: "Old", surname: "Day", facts: [fact("BIRT", "28 FEB 1900"), fact("DEAT", "1970")] },
+        { id: 3, given: "Vague", surname: "Day", facts: [fact("BIRT", "ABT FEB 1930")] },
+      ],
+      [{ id: 10, partners: [1, 2], facts: [fact("MARR", "28 FEB 1950")] }],
+    );
+    const months = build("calendar", { calendarYear: 2026, privatizeLiving: false }, data).blocks;
+    expect(months).toHaveLength(12);
+    expect(months[1]).toMatchObject({
+      title: "February 2026",
+      entries: [
+        { day: 28, kind: "birth", text: "Leap Day", muted: ", 98 (29 Feb)" },
+        { day: 28, kind: "birth", text: "Old Day" },
+        { day: 28, kind: "anniversary", text: "Leap Day & Old Day" },
+      ],
+    });
+    const leapYear = build("calendar", { calendarYear: 2028, privatizeLiving: false }, data).blocks[1] as { entries: { day: number }[] };
+    expect(leapYear.entries.map((entry) => entry.day)).toEqual([28, 28, 29]);
+  });
+
+  it("sums the problems of the data errors report by category and lists them by person", () => {
+    const data = snapshotOf([
+      { id: 1, given: "Early", surname: "Hale", facts: [fact("BIRT", "1900"), fact("DEAT", "1850")] },
+      { id: 2, given: "Solo", surname: "Lee", sex: "Female", facts: [fact("BIRT", "1850"), fact("DEAT", "1900")] },
+    ]);
+    const blocks = build("dataErrors", { includeClean: true }, data).blocks;
+    expect(blocks.map((block) => block.type)).toEqual(["sectionBar", "table", "table", "sectionBar", "table"]);
+    expect(blocks[0]).toMatchObject({ text: "Summary", count: "3" });
+    expect(rowTexts(blocks[1] as TableBlock)).toEqual([["1", "2", "0", "0", "0", "3"]]);
+    expect(blocks[3]).toMatchObject({ text: "Problems by person", count: "2" });
+    const byPerson = blocks[4] as TableBlock;
+    expect(byPerson.divider).toBe("solid");
+    expect(byPerson.rows[2]!.cells[0]).toEqual({ glyph: "square", text: "Dates" });
+    expect(rowTexts(build("dataErrors", { includeClean: true, personErrors: false }, data).blocks[4] as TableBlock)).toEqual([
+      ["Hale, Early / ·  b. 1900"],
+      ["Dates", "Birth date after death date", "b. 1900; d. 1850"],
+      ["Lee, Solo / ·  b. 1850"],
+      ["No problems found", "", ""],
+    ]);
+    const clean = build("dataErrors", { personErrors: false, dateErrors: false }, data).blocks;
+    expect(clean).toEqual([{ type: "narrative", items: [{ kind: "paragraph", text: [{ text: "No problems found.", muted: true }] }] }]);
+  });
 });
