@@ -8,6 +8,7 @@ import { buildMarriageReport } from "./marriageReport";
 import { buildParentageReport } from "./parentageReport";
 import type { ReportBuilder } from "./reportBuild";
 import { buildSurnameReport } from "./surnameReport";
+import { buildTaskList } from "./taskListReport";
 
 export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   index: buildIndividualList,
@@ -18,4 +19,5 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   changes: buildChangesReport,
   dataErrors: buildDataErrorsReport,
   calendar: buildCalendar,
+  tasks: buildTaskList,
 };

@@ -9,24 +9,14 @@ import type { ReportData } from "./reportSnapshot";
 import { normalizeReportOptions, type ReportOptions } from "./reportOptions";
 import { reportTitle, NO_ROOT_MESSAGE } from "./reportTitle";
 import { reportKindLabel, type ReportKind } from "./reportCatalogue";
-
-/** A task as `list_tasks` lists it; only what the Task List reads. */
-export interface ReportTask {
-  id: number;
-  text: string;
-  priority: number;
-  category?: number | null;
-  due_date?: string | null;
-  completed: boolean;
-  target?: { kind: string; id: number } | null;
-}
+import type { ResearchTask } from "../tasks/taskView";
 
 export interface BuildInput {
   data: ReportData;
   dataset: ReportDataset;
   rootId: number | null;
   options: ReportOptions;
-  tasks: readonly ReportTask[];
+  tasks: readonly ResearchTask[];
   thisYear: number;
   kind: ReportKind;
 }
@@ -69,7 +59,7 @@ export interface BuildRequest {
   data: ReportData;
   rootId: number | null;
   options: unknown;
-  tasks?: readonly ReportTask[];
+  tasks?: readonly ResearchTask[];
   thisYear?: number;
 }
 

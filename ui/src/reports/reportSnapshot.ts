@@ -3,6 +3,7 @@
 // preferred parent links, and the supplement parts merged into it. Only the
 // members the report code reads are named.
 import type { SnapshotName } from "./nameForms";
+import type { MediaRow, SourceRow } from "./reportRecordLabel";
 
 export interface SnapshotFactView {
   id: number;
@@ -87,6 +88,8 @@ export interface SnapshotFactType {
 
 /** The snapshot merged with the supplement parts a report kind asked for. */
 export interface ReportData extends ReportSnapshot {
+  sources?: readonly SourceRow[];
+  media?: readonly MediaRow[];
   changes?: readonly SnapshotChange[];
   factTypes?: readonly SnapshotFactType[];
 }

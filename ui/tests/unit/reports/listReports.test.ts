@@ -146,4 +146,41 @@ describe("list reports", () => {
     const clean = build("dataErrors", { personErrors: false, dateErrors: false }, data).blocks;
     expect(clean).toEqual([{ type: "narrative", items: [{ kind: "paragraph", text: [{ text: "No problems found.", muted: true }] }] }]);
   });
+
+  describe("task list", () => {
+    const task = (id: number, more: object) => ({ id, text: `Task ${id}`, target: null, priority: 1, due_date: null, complete: false, category: 0, ...more });
+    const tasks = [
+      task(1, { due_date: "2027-03-05" }),
+      task(2, { priority: 3, category: 2, target: { kind: "person", id: 1 } }),
+      task(3, { complete: true, due_date: "2026-01-02" }),
+      task(4, { target: { kind: "person", id: 5 } }),
+      task(5, { category: 10, target: { kind: "place", id: 9 } }),
+      task(6, { due_date: "2026-06-01", category: 2 }),
+    ];
+    const taskList = (options: object) =>
+      table(buildReport({ kind: reportKind("tasks")!, data: tree(), rootId: null, options: { privatizeLiving: true, ...options }, tasks, thisYear: 2026 }));
+
+    it("lists the tasks most pressing first, leaving out those of masked persons", () => {
+      const list = taskList({});
+      expect(list.columns.map((column) => column.label)).toEqual(["", "Task", "Category", "Priority", "Due", "Linked to"]);
+      expect(list.divider).toBe("solid");
+      expect(rowTexts(list)).toEqual([
+        ["☐", "Task 2", "Category 2", "Urgent", "", "John Hale"],
+        ["☑", "Task 3", "", "Normal", "02 Jan 2026", "General task"],
+        ["☐", "Task 6", "Category 2", "Normal", "01 Jun 2026", "General task"],
+        ["☐", "Task 1", "", "Normal", "05 Mar 2027", "General task"],
+        ["☐", "Task 5", "Category 10", "Normal", "", "Place #9"],
+      ]);
+      expect(list.rows[1]!.muted).toBe(true);
+      expect(list.rows[0]!.cells[3]).toEqual({ glyph: "triangle", text: "Urgent" });
+    });
+
+    it("groups by category in natural order with no category last, and by linked record without that column", () => {
+      const byCategory = rowTexts(taskList({ taskGroup: "category", completed: false, dueDate: false }));
+      expect(byCategory.filter((row) => row.length === 1)).toEqual([["Category 2 / ·  2"], ["Category 10 / ·  1"], ["No category / ·  1"]]);
+      const byRecord = taskList({ taskGroup: "person", completed: false });
+      expect(byRecord.columns.map((column) => column.label)).not.toContain("Linked to");
+      expect(rowTexts(byRecord).filter((row) => row.length === 1)).toEqual([["John Hale / ·  1"], ["Place #9 / ·  1"], ["General task / ·  2"]]);
+    });
+  });
 });
