@@ -6,6 +6,7 @@ import { buildDataErrorsReport } from "./dataErrorsReport";
 import { buildIndividualList } from "./individualLists";
 import { buildMarriageReport } from "./marriageReport";
 import { buildParentageReport } from "./parentageReport";
+import { buildPlaceUsageReport } from "./placeUsageReport";
 import type { ReportBuilder } from "./reportBuild";
 import { buildSurnameReport } from "./surnameReport";
 import { buildTaskList } from "./taskListReport";
@@ -20,4 +21,5 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   dataErrors: buildDataErrorsReport,
   calendar: buildCalendar,
   tasks: buildTaskList,
+  placeUsage: buildPlaceUsageReport,
 };

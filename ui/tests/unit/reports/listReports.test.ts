@@ -183,4 +183,26 @@ describe("list reports", () => {
       expect(rowTexts(byRecord).filter((row) => row.length === 1)).toEqual([["John Hale / ·  1"], ["Place #9 / ·  1"], ["General task / ·  2"]]);
     });
   });
+
+  it("lists the places of the report's facts with their events, or who was there how often", () => {
+    const data = snapshotOf(
+      [
+        { id: 1, given: "Ann", surname: "Hale", facts: [fact("BIRT", "1850", { place: "Leeds, England" }), fact("RESI", "1870", { place: "Leeds, England", description: "mill" })] },
+        { id: 2, given: "Bob", surname: "Hale", facts: [fact("BIRT", "1840", { place: " Albany, New York, USA " }), fact("DEAT", "1900")] },
+      ],
+      [{ id: 10, partners: [1, 2], facts: [fact("MARR", "1869", { place: "Leeds, England" })] }],
+    );
+    const full = table(build("placeUsage", { privatizeLiving: false }, data));
+    expect(rowTexts(full)).toEqual([
+      ["Albany, New York, USA"],
+      ["1840", "Birth", "Bob Hale", ""],
+      ["Leeds, England"],
+      ["1850", "Birth", "Ann Hale", ""],
+      ["1869", "Marriage", "Ann Hale and Bob Hale", ""],
+      ["1870", "Residence", "Ann Hale", "mill"],
+    ]);
+    const short = table(build("placeUsage", { privatizeLiving: false, showFacts: false, sortByCountry: true }, data));
+    expect(short.columns.map((column) => column.label)).toEqual(["Person / couple", "Events"]);
+    expect(rowTexts(short)).toEqual([["Leeds, England"], ["Ann Hale", "2"], ["Ann Hale and Bob Hale", "1"], ["Albany, New York, USA"], ["Bob Hale", "1"]]);
+  });
 });
