@@ -99,7 +99,7 @@ function indexTable(input: BuildInput): TableBlock {
 const naturalCollator = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
 
 function coupleReference(couple: SnapshotCouple): string {
-  const refn = preferredFact(couple.facts, "REFN");
+  const refn = preferredFact(couple.facts, "REFNU");
   return refn ? (refn.description ?? "").trim() : couple.auto_reference ?? "";
 }
 

@@ -3,6 +3,7 @@
 import { buildCalendar } from "./calendarReport";
 import { buildChangesReport } from "./changesReport";
 import { buildDataErrorsReport } from "./dataErrorsReport";
+import { buildDocumentedFacts, buildUndocumentedFacts } from "./documentedFacts";
 import { buildIndividualList } from "./individualLists";
 import { buildMarriageReport } from "./marriageReport";
 import { buildParentageReport } from "./parentageReport";
@@ -22,4 +23,6 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   calendar: buildCalendar,
   tasks: buildTaskList,
   placeUsage: buildPlaceUsageReport,
+  documented: buildDocumentedFacts,
+  undocumented: buildUndocumentedFacts,
 };

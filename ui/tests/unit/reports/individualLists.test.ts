@@ -15,7 +15,7 @@ function tree() {
       { id: 4, given: "Tom", facts: [fact("PHON", null, { description: " " }), fact("DEAT", "1900")] },
       { id: 5, given: "Zed", surname: "Able", facts: [fact("BIRT", "1 JAN 1990")] },
     ],
-    [{ id: 10, partners: [1, 2], children: [3], facts: [fact("MARR", "14 FEB 1849", { place: "York" }), fact("REFN", null, { description: "M1" })] }],
+    [{ id: 10, partners: [1, 2], children: [3], facts: [fact("MARR", "14 FEB 1849", { place: "York" }), fact("REFNU", null, { description: "M1" })] }],
   );
 }
 

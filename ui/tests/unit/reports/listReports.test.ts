@@ -205,4 +205,21 @@ describe("list reports", () => {
     expect(short.columns.map((column) => column.label)).toEqual(["Person / couple", "Events"]);
     expect(rowTexts(short)).toEqual([["Leeds, England"], ["Ann Hale", "2"], ["Ann Hale and Bob Hale", "1"], ["Albany, New York, USA"], ["Bob Hale", "1"]]);
   });
+
+  it("splits facts into documented ones with their rated citations and undocumented ones to tick off", () => {
+    const data = tree();
+    const documented = build("documented", {}, data).blocks;
+    expect(documented.map((block) => block.type)).toEqual(["heading", "factGrid", "heading", "factGrid"]);
+    expect(documented[0]).toMatchObject({ level: 2, text: "Hale, John", sub: "(1820–1880)" });
+    expect(documented[1]).toMatchObject({
+      rows: [{ fact: "Marriage", date: "14 Feb 1849", age: "age ~29", place: "York", description: "with Mary Ross", noteStars: [3] }],
+    });
+    const note = (documented[1] as { rows: { notes: unknown[] }[] }).rows[0]!.notes[0];
+    expect(note).toEqual([{ text: "1", muted: true }, "   ", { text: "York register", italics: true }, ", p. 4", "."]);
+    const undocumented = build("undocumented", {}, data).blocks;
+    const ann = undocumented.findIndex((block) => block.type === "heading" && block.text === "Hale, Ann");
+    expect(undocumented[ann + 1]).toMatchObject({ checkbox: true, rows: [{ fact: "Birth", checked: false }, { fact: "Death", age: "age ~80" }] });
+    expect(undocumented.some((block) => block.type === "heading" && block.text === "Living")).toBe(false);
+    expect(build("documented", { preferredOnly: true }, snapshotOf([{ id: 1, given: "A", facts: [fact("BIRT", "1900")] }])).blocks).toEqual([]);
+  });
 });
