@@ -4,6 +4,7 @@ import { buildCalendar } from "./calendarReport";
 import { buildChangesReport } from "./changesReport";
 import { buildDataErrorsReport } from "./dataErrorsReport";
 import { buildDocumentedFacts, buildUndocumentedFacts } from "./documentedFacts";
+import { buildExactDuplicates } from "./exactDuplicates";
 import { buildIndividualList } from "./individualLists";
 import { buildMarriageReport } from "./marriageReport";
 import { buildParentageReport } from "./parentageReport";
@@ -25,4 +26,5 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   placeUsage: buildPlaceUsageReport,
   documented: buildDocumentedFacts,
   undocumented: buildUndocumentedFacts,
+  duplicates: buildExactDuplicates,
 };

@@ -15,6 +15,8 @@ export interface SnapshotFactView {
   description: string | null;
   preferred: boolean;
   private: boolean;
+  /** The status of an ordinance. */
+  status?: string | null;
 }
 
 export interface SnapshotRelative {

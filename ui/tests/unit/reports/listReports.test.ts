@@ -222,4 +222,27 @@ describe("list reports", () => {
     expect(undocumented.some((block) => block.type === "heading" && block.text === "Living")).toBe(false);
     expect(build("documented", { preferredOnly: true }, snapshotOf([{ id: 1, given: "A", facts: [fact("BIRT", "1900")] }])).blocks).toEqual([]);
   });
+
+  it("finds persons identical in name, sex, birth and death, and facts recorded twice, for review", () => {
+    const twin = () => [fact("BIRT", "1 MAY 1850", { place: "Leeds" }), fact("DEAT", "1900")];
+    const data = snapshotOf([
+      { id: 1, given: "Ann", surname: "Hale", sex: "Female", facts: twin() },
+      { id: 2, given: "Ann", surname: "Hale", sex: "Female", facts: twin() },
+      { id: 3, given: "Ann", surname: "Hale", sex: "Male", facts: twin() },
+      { id: 4, given: "Bob", surname: "Ross", facts: [fact("RESI", "1880", { place: "York" }), fact("RESI", "1880", { place: "York" }), fact("DEAT", "1890")] },
+    ]);
+    const blocks = build("duplicates", {}, data).blocks;
+    expect(blocks.map((block) => (block.type === "sectionBar" ? block.text : block.type))).toEqual(["Duplicate individuals", "table", "Duplicate facts", "table"]);
+    expect(blocks[0]).toMatchObject({ hint: "Review only: nothing is merged or deleted" });
+    expect(rowTexts(blocks[1] as TableBlock)).toEqual([
+      ["Set 1: Ann Hale / 2 records"],
+      ["#1", "Hale, Ann", "Female", "01 May 1850 / Leeds", "1900"],
+      ["#2", "Hale, Ann", "Female", "01 May 1850 / Leeds", "1900"],
+    ]);
+    const [first, second] = data.people[3]!.facts;
+    expect(rowTexts(blocks[3] as TableBlock)).toEqual([["Bob Ross"], ["Residence", `#${first!.id}`, `#${second!.id}`, "1880 / York", ""]]);
+    const none = build("duplicates", {}, snapshotOf([{ id: 1, given: "Solo", facts: [fact("DEAT", "1900")] }])).blocks;
+    expect(none).toHaveLength(1);
+    expect(none[0]).toMatchObject({ type: "table", rows: [] });
+  });
 });
