@@ -2,6 +2,7 @@
 // (or of the chosen scope), by kind id.
 import { buildCalendar } from "./calendarReport";
 import { buildChangesReport } from "./changesReport";
+import { buildCustomReport } from "./customReport";
 import { buildDataErrorsReport } from "./dataErrorsReport";
 import { buildDocumentedFacts, buildUndocumentedFacts } from "./documentedFacts";
 import { buildExactDuplicates } from "./exactDuplicates";
@@ -27,4 +28,5 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   documented: buildDocumentedFacts,
   undocumented: buildUndocumentedFacts,
   duplicates: buildExactDuplicates,
+  custom: buildCustomReport,
 };

@@ -8,7 +8,7 @@ import type { SnapshotFactView } from "./reportSnapshot";
 import type { Run, StyledRun } from "./richText";
 
 const NOT_TOLD = new Set(["REFN", "REFNU", "AFN", "SSN", "FSID", "_UID", "EMAIL", "PHON", "_WEB", "NAME", "SEX"]);
-const BIRTH_GROUP = new Set(["BIRT", "CHR", "BAPM"]);
+export const BIRTH_GROUP = new Set(["BIRT", "CHR", "BAPM"]);
 const PREFERRED_ONLY = ["BIRT", "DEAT", "BURI", "CREM", "CHR"];
 const LAST_GROUP = new Set(["DEAT", "BURI", "CREM", "PROB", "_FUN"]);
 
@@ -27,7 +27,8 @@ export interface SentenceOptions {
   tags?: ReadonlySet<string>;
 }
 
-function orderKey(fact: SnapshotFactView | null): number {
+/** The report order of facts: by date; undated births first, undated deaths and burials last, other undated facts just before those. */
+export function reportOrderKey(fact: SnapshotFactView | null): number {
   const key = fact ? dateSortKey(fact.date_raw) : Number.MAX_SAFE_INTEGER;
   if (key !== Number.MAX_SAFE_INTEGER) return key;
   if (fact && BIRTH_GROUP.has(fact.tag)) return -1;
@@ -60,7 +61,7 @@ export function factSentences(dataset: ReportDataset, person: ReportPerson, opti
   const chosen = told
     .filter((entry) => !options.tags || options.tags.has(entry.fact?.tag ?? "Relationship"))
     .map((entry, index) => ({ entry, index }))
-    .sort((a, b) => orderKey(a.entry.fact) - orderKey(b.entry.fact) || a.index - b.index)
+    .sort((a, b) => reportOrderKey(a.entry.fact) - reportOrderKey(b.entry.fact) || a.index - b.index)
     .map(({ entry }) => entry);
 
   const birth = parseReportDate(preferredFact(person.facts, "BIRT")?.date_raw);

@@ -245,4 +245,49 @@ describe("list reports", () => {
     expect(none).toHaveLength(1);
     expect(none[0]).toMatchObject({ type: "table", rows: [] });
   });
+
+  describe("custom report", () => {
+    const occupations = () => {
+      const data = snapshotOf([
+        { id: 1, given: "Ann", surname: "Hale", facts: [fact("BIRT", "1850"), fact("OCCU", "1880", { name: "Occupation", description: "weaver" })] },
+        { id: 2, given: "Bob", surname: "Ross", facts: [fact("DEAT", "1890"), fact("OCCU", null, { name: "Occupation", place: "York" })] },
+      ]);
+      data.citations.push({ fact_id: data.people[1]!.facts[1]!.id, source: "Census", page: null, certainty: 1 });
+      return data;
+    };
+
+    it("gives one fact type a single table, its citations marked on the place", () => {
+      const document = build("custom", { factTags: " occu " }, occupations());
+      expect(document.subtitle).toBe("Occupation");
+      const block = table(document);
+      expect(block.columns.map((column) => [column.label, column.width])).toEqual([
+        ["Name", "1.2fr"],
+        ["Date", "110px"],
+        ["Place", "1.6fr"],
+        ["Description", "1fr"],
+      ]);
+      expect(rowTexts(block)).toEqual([
+        ["Hale, Ann", "1880", "", "weaver"],
+        ["Ross, Bob", "", "York[1]", ""],
+      ]);
+      expect(document.blocks.at(-1)).toMatchObject({ type: "endnotes" });
+    });
+
+    it("gives several fact types a section per person with ages, shared facts described with the partner", () => {
+      const data = tree();
+      const document = build("custom", { includeSources: false }, data);
+      expect(document.subtitle).toBe("Birth, Marriage, Death");
+      const john = document.blocks.findIndex((block) => block.type === "heading" && block.text === "Hale, John");
+      expect(document.blocks[john + 1]).toMatchObject({
+        type: "factGrid",
+        rows: [
+          { fact: "Birth", date: "1820", age: "" },
+          { fact: "Marriage", date: "14 Feb 1849", age: "age ~29", description: "with Mary Ross" },
+          { fact: "Marriage", date: "1862", description: "with Jane Lee" },
+          { fact: "Death", date: "1880", age: "age ~60" },
+        ],
+      });
+      expect(build("custom", { factTags: "" }, data).subtitle).toBe("All facts");
+    });
+  });
 });
