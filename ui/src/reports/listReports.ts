@@ -8,6 +8,7 @@ import { buildDocumentedFacts, buildUndocumentedFacts } from "./documentedFacts"
 import { buildExactDuplicates } from "./exactDuplicates";
 import { buildIndividualList } from "./individualLists";
 import { buildMarriageReport } from "./marriageReport";
+import { buildOrdinanceSummary, buildOrdinancesReport } from "./ordinanceReports";
 import { buildParentageReport } from "./parentageReport";
 import { buildPlaceUsageReport } from "./placeUsageReport";
 import type { ReportBuilder } from "./reportBuild";
@@ -29,4 +30,6 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   undocumented: buildUndocumentedFacts,
   duplicates: buildExactDuplicates,
   custom: buildCustomReport,
+  ldsOrdinances: buildOrdinancesReport,
+  ldsSummary: buildOrdinanceSummary,
 };

@@ -290,4 +290,24 @@ describe("list reports", () => {
       expect(build("custom", { factTags: "" }, data).subtitle).toBe("All facts");
     });
   });
+
+  it("shows the ordinances in a summary by letter and in detail for persons who have any", () => {
+    const data = snapshotOf(
+      [
+        { id: 1, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1850"), fact("DEAT", "1900"), fact("BAPL", "1860", { place: "Salt Lake" }), fact("ENDL", null, { status: "COMPLETED" }), fact("WAC", null)] },
+        { id: 2, given: "Bob", surname: "Ross", facts: [fact("DEAT", "1890")] },
+      ],
+      [{ id: 10, partners: [2, 1], facts: [fact("SLGS", "1870", { status: "DNS" })] }],
+    );
+    const summary = build("ldsSummary", {}, data);
+    expect(table(summary).columns.map((column) => column.label)).toEqual(["Name", "Life span", "Spouse", "B", "C", "I", "E", "P", "S"]);
+    expect(rowTexts(table(summary))).toEqual([
+      ["Hale, Ann", "1850–1900", "Ross, Bob", "1860", "", "Recorded", "COMPLETED", "", "DNS"],
+      ["Ross, Bob", "–1890", "Hale, Ann", "", "", "", "", "", "DNS"],
+    ]);
+    expect(summary.blocks[1]).toMatchObject({ type: "narrative" });
+    const detailed = table(build("ldsOrdinances", {}, data));
+    expect(detailed.divider).toBe("solid");
+    expect(rowTexts(detailed)[0]).toEqual(["Hale, Ann / (1850–1900)", "1860\nSalt Lake", "", "Recorded", "COMPLETED", "", "1870\nDNS · to Bob Ross"]);
+  });
 });
