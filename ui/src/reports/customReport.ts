@@ -38,8 +38,7 @@ interface ChosenFact {
 function chosenFacts(dataset: ReportDataset, person: ReportPerson, tags: readonly string[]): ChosenFact[] {
   const wanted = (fact: SnapshotFactView) => tags.length === 0 || tags.includes(fact.tag);
   const facts: ChosenFact[] = person.facts.filter(wanted).map((fact) => ({ fact }));
-  for (const couple of dataset.couples) {
-    if (couple.person1_id !== person.id && couple.person2_id !== person.id) continue;
+  for (const couple of dataset.couplesOf(person.id)) {
     const partnerId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;
     const partner = partnerId === null ? undefined : dataset.people.get(partnerId);
     if (!partner || partner.masked) continue;

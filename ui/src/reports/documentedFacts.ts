@@ -16,8 +16,8 @@ interface OwnedFact {
 // The person's own facts and those of couples whose partner is shown or unknown.
 function factsOf(dataset: ReportDataset, person: ReportPerson): OwnedFact[] {
   const own = person.facts.map((fact) => ({ fact, description: (fact.description ?? "").trim() }));
-  const shared = dataset.couples
-    .filter((couple) => couple.person1_id === person.id || couple.person2_id === person.id)
+  const shared = dataset
+    .couplesOf(person.id)
     .flatMap((couple) => {
       const partnerId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;
       const partner = partnerId === null ? null : dataset.people.get(partnerId);

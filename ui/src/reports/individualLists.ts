@@ -103,10 +103,6 @@ function coupleReference(couple: SnapshotCouple): string {
   return refn ? (refn.description ?? "").trim() : couple.auto_reference ?? "";
 }
 
-function couplesOf(dataset: ReportDataset, person: ReportPerson): SnapshotCouple[] {
-  return dataset.couples.filter((couple) => couple.person1_id === person.id || couple.person2_id === person.id);
-}
-
 function idsTable(input: BuildInput): TableBlock {
   const { dataset, kind, options } = input;
   const persons = dataset.ordered
@@ -118,7 +114,7 @@ function idsTable(input: BuildInput): TableBlock {
     })
     .map(({ person }) => person);
   const rows = persons.map((person): TableRow => {
-    const lines = couplesOf(dataset, person).flatMap((couple) => {
+    const lines = dataset.couplesOf(person.id).flatMap((couple) => {
       const spouseId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;
       const spouse = spouseId === null ? undefined : dataset.people.get(spouseId);
       const relId = spouse?.masked ? "" : coupleReference(couple);

@@ -12,6 +12,7 @@ import { buildOrdinanceSummary, buildOrdinancesReport } from "./ordinanceReports
 import { buildParentageReport } from "./parentageReport";
 import { buildPlaceUsageReport } from "./placeUsageReport";
 import type { ReportBuilder } from "./reportBuild";
+import { buildBibliography, buildSourceUsage } from "./sourceReports";
 import { buildSurnameReport } from "./surnameReport";
 import { buildTaskList } from "./taskListReport";
 
@@ -32,4 +33,6 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   custom: buildCustomReport,
   ldsOrdinances: buildOrdinancesReport,
   ldsSummary: buildOrdinanceSummary,
+  bibliography: buildBibliography,
+  sourceUsage: buildSourceUsage,
 };

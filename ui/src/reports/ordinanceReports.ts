@@ -27,8 +27,7 @@ interface OrdinanceFact {
 function ordinanceFacts(dataset: ReportDataset, person: ReportPerson): OrdinanceFact[] {
   if (person.masked) return [];
   const facts: OrdinanceFact[] = person.facts.map((fact) => ({ fact, spouse: null }));
-  for (const couple of dataset.couples) {
-    if (couple.person1_id !== person.id && couple.person2_id !== person.id) continue;
+  for (const couple of dataset.couplesOf(person.id)) {
     const partnerId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;
     const partner = partnerId === null ? undefined : dataset.people.get(partnerId);
     facts.push(...couple.facts.map((fact) => ({ fact, spouse: partner ? partner.name : null })));

@@ -58,6 +58,8 @@ export interface ReportDataset {
   couples: SnapshotCouple[];
   citations: Map<number, ReportCitation[]>;
   included: (id: number) => boolean;
+  /** The shown couples a person is a partner in, in stored order. */
+  couplesOf: (personId: number) => readonly SnapshotCouple[];
   scoped: boolean;
   includePrivate: boolean;
   /** The included persons in the standard order. */
@@ -196,11 +198,16 @@ export function prepareReportDataset(
     includedIds.add(person.id);
   }
   const ordered = [...includedIds].map((id) => people.get(id)!).sort(standardOrder);
+  const byPartner = new Map<number, SnapshotCouple[]>();
+  for (const couple of couples)
+    for (const id of new Set([couple.person1_id, couple.person2_id]))
+      if (id !== null) byPartner.set(id, [...(byPartner.get(id) ?? []), couple]);
   return {
     people,
     couples,
     citations,
     included: (id) => includedIds.has(id),
+    couplesOf: (personId) => byPartner.get(personId) ?? [],
     scoped: members !== null || filter !== "",
     includePrivate,
     ordered,

@@ -30,8 +30,8 @@ export function familiesOf(dataset: ReportDataset, person: ReportPerson): Report
     const index = spouseOrder.indexOf(couple.id);
     return index < 0 ? Number.MAX_SAFE_INTEGER : index;
   };
-  const couples = dataset.couples
-    .filter((couple) => couple.person1_id === person.id || couple.person2_id === person.id)
+  const couples = dataset
+    .couplesOf(person.id)
     .map((couple, index) => ({ couple, index }))
     .sort((a, b) => marriageKey(a.couple) - marriageKey(b.couple) || position(a.couple) - position(b.couple) || a.index - b.index)
     .map(({ couple }) => couple);

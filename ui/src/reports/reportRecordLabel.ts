@@ -5,7 +5,7 @@
 // linked to them. Labels are worked out once per record and inclusion rule.
 import { dateAndPlace } from "./reportDates";
 import { factDateDisplay, type ReportDataset } from "./reportDataset";
-import type { SnapshotFactView } from "./reportSnapshot";
+import type { SnapshotCouple, SnapshotFactView } from "./reportSnapshot";
 
 export interface RecordTarget {
   kind: string;
@@ -15,12 +15,17 @@ export interface RecordTarget {
 export interface RecordLink extends RecordTarget {
   citation_id?: number | null;
   private?: boolean;
+  page?: string | null;
 }
 
 export interface SourceRow {
   id: number;
   title: string;
   links: RecordLink[];
+  /** The bibliography entry's text, else the source's own parts. */
+  bibliography?: string;
+  repository?: string | null;
+  category?: string | null;
 }
 
 export interface MediaRow {
@@ -41,6 +46,7 @@ export class ReportRecordLabels {
   private readonly facts = new Map<number, { fact: SnapshotFactView; owner: RecordTarget }>();
   private readonly sources: Map<number, SourceRow>;
   private readonly media: Map<number, MediaRow>;
+  private readonly couples: Map<number, SnapshotCouple>;
   private readonly citations = new Map<number, { title: string; targets: RecordTarget[] }>();
 
   constructor(
@@ -51,6 +57,7 @@ export class ReportRecordLabels {
       for (const fact of person.facts) this.facts.set(fact.id, { fact, owner: { kind: "person", id: person.id } });
     for (const couple of dataset.couples)
       for (const fact of couple.facts) this.facts.set(fact.id, { fact, owner: { kind: "relationship", id: couple.id } });
+    this.couples = new Map(dataset.couples.map((couple) => [couple.id, couple]));
     this.sources = new Map((supplement.sources ?? []).map((source) => [source.id, source]));
     this.media = new Map((supplement.media ?? []).map((item) => [item.id, item]));
     for (const source of supplement.sources ?? []) {
@@ -84,7 +91,7 @@ export class ReportRecordLabels {
         return person.name;
       }
       case "relationship": {
-        const couple = dataset.couples.find((candidate) => candidate.id === target.id);
+        const couple = this.couples.get(target.id);
         if (!couple || couple.person1_id === null || couple.person2_id === null) return null;
         const partners = [couple.person1_id, couple.person2_id].map((id) => dataset.people.get(id));
         if (partners.some((partner) => !partner || partner.masked)) return null;

@@ -46,8 +46,7 @@ export function factSentences(dataset: ReportDataset, person: ReportPerson, opti
   const told: { fact: SnapshotFactView | null; coupleId: number | null; spouse: string | null; relationship?: string }[] = personFacts(person).map(
     (fact) => ({ fact, coupleId: null, spouse: null }),
   );
-  for (const couple of dataset.couples) {
-    if (couple.person1_id !== person.id && couple.person2_id !== person.id) continue;
+  for (const couple of dataset.couplesOf(person.id)) {
     const partnerId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;
     const partner = partnerId === null ? undefined : dataset.people.get(partnerId);
     if (partnerId !== null && (!partner || partner.masked)) continue;

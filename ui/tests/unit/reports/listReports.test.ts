@@ -310,4 +310,43 @@ describe("list reports", () => {
     expect(detailed.divider).toBe("solid");
     expect(rowTexts(detailed)[0]).toEqual(["Hale, Ann / (1850–1900)", "1860\nSalt Lake", "", "Recorded", "COMPLETED", "", "1870\nDNS · to Bob Ross"]);
   });
+
+  describe("source reports", () => {
+    const withSources = (): ReportData => {
+      const data = tree();
+      const marriage = data.couples[0]!.facts[0]!;
+      return {
+        ...data,
+        sources: [
+          { id: 1, title: "York register", bibliography: "York Minster. York register. 1849.", category: "church", repository: "Borthwick", links: [{ kind: "fact", id: marriage.id, citation_id: 5, page: "p. 4" }, { kind: "person", id: 4, citation_id: 6 }] },
+          { id: 2, title: "Census", bibliography: "*1851 Census*, England.", category: "census", links: [{ kind: "person", id: 1, citation_id: 7 }] },
+          { id: 3, title: "A family bible", bibliography: "", category: "", links: [] },
+          { id: 4, title: "Zed's diary", category: "oral-history", links: [{ kind: "person", id: 5, citation_id: 8 }] },
+        ],
+      };
+    };
+
+    it("sets the title or the starred part of a bibliography in italics", () => {
+      const entries = (options: object) => (build("bibliography", options, withSources()).blocks as { type: string; text?: string; items?: { text: unknown }[] }[]);
+      const alphabetical = entries({})[0]!.items!.map((item) => item.text);
+      expect(alphabetical).toEqual([
+        [{ text: "1851 Census", italics: true }, ", England."],
+        [{ text: "A family bible", italics: true }],
+        ["York Minster. ", { text: "York register", italics: true }, ". 1849."],
+      ]);
+      const byCategory = entries({ bibliographyStyle: "category" }).filter((block) => block.type === "sectionBar").map((block) => block.text);
+      expect(byCategory).toEqual(["Census Records", "Church Records", "Other Sources"]);
+    });
+
+    it("lists what each visible source is cited for, sorted by owner, and the sources cited for nothing", () => {
+      const blocks = build("sourceUsage", {}, withSources()).blocks;
+      expect(blocks.map((block) => block.type)).toEqual(["narrative", "narrative", "table", "narrative", "table"]);
+      expect(blocks[0]).toMatchObject({ items: [{ number: "1." }, { kind: "paragraph", text: [{ text: "Not cited", italics: true, muted: true }] }] });
+      expect(blocks[3]).toMatchObject({ items: [{ number: "3." }, { text: [{ text: "Repository", muted: true }, "  ", "Borthwick"] }, { kind: "label", text: "Used by" }] });
+      expect(rowTexts(blocks[4] as TableBlock)).toEqual([
+        ["Ann Hale", "", "", ""],
+        ["Mary Ross and John Hale", "Marriage", "14 Feb 1849", "p. 4"],
+      ]);
+    });
+  });
 });
