@@ -8,6 +8,7 @@ import { buildDocumentedFacts, buildUndocumentedFacts } from "./documentedFacts"
 import { buildExactDuplicates } from "./exactDuplicates";
 import { buildIndividualList } from "./individualLists";
 import { buildMarriageReport } from "./marriageReport";
+import { buildMediaItem, buildMediaUsage, buildPhotoAlbum } from "./mediaReports";
 import { buildOrdinanceSummary, buildOrdinancesReport } from "./ordinanceReports";
 import { buildParentageReport } from "./parentageReport";
 import { buildPlaceUsageReport } from "./placeUsageReport";
@@ -35,4 +36,7 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   ldsSummary: buildOrdinanceSummary,
   bibliography: buildBibliography,
   sourceUsage: buildSourceUsage,
+  mediaUsage: buildMediaUsage,
+  photoAlbum: buildPhotoAlbum,
+  mediaItem: buildMediaItem,
 };

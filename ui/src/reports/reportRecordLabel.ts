@@ -34,6 +34,9 @@ export interface MediaRow {
   caption: string | null;
   private: boolean;
   links: RecordLink[];
+  description?: string | null;
+  date_text?: string | null;
+  guid?: string;
 }
 
 export interface RecordSupplement {

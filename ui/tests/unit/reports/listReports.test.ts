@@ -349,4 +349,54 @@ describe("list reports", () => {
       ]);
     });
   });
+
+  describe("media reports", () => {
+    const withMedia = (): ReportData => ({
+      ...tree(),
+      media: [
+        { id: 1, guid: "g1", file_name: "media/john.jpg", caption: "John at the mill", description: "Leeds", date_text: "1870", private: false, links: [{ kind: "person", id: 1 }] },
+        { id: 2, guid: "g2", file_name: `media/${"a".repeat(40)}-letter-${"b".repeat(20)}.pdf`, caption: null, private: false, links: [] },
+        { id: 3, guid: "g3", file_name: "media/zed.png", caption: "Zed", private: false, links: [{ kind: "person", id: 5 }] },
+        { id: 4, guid: "g4", file_name: "media/ann.png", caption: "Ann", private: false, links: [{ kind: "person", id: 4 }, { kind: "relationship", id: 10 }] },
+      ],
+    });
+
+    it("lists linked media by title, then the unlinked ones under their own group row", () => {
+      const usage = table(build("mediaUsage", { privatizeLiving: false }, withMedia()));
+      expect(rowTexts(usage)).toEqual([
+        ["", "Ann", "Ann Hale\nMary Ross & John Hale", "", "media/ann.png"],
+        ["", "John at the mill / Leeds", "John Hale", "1870", "media/john.jpg"],
+        ["", "Zed", "Zed Able", "", "media/zed.png"],
+        ["Unlinked media / ·  1"],
+        ["", `media/${"a".repeat(40)}-letter-${"b".repeat(20)}.pdf`, "", "", `media/${"a".repeat(18)}…${"b".repeat(19)}.pdf`],
+      ]);
+      expect(usage.rows[0]!.cells[0]).toEqual({ picture: { id: 4, guid: "g4" } });
+      expect(rowTexts(table(build("mediaUsage", {}, withMedia()))).map((row) => row[1])).toEqual(["Ann", "John at the mill / Leeds"]);
+    });
+
+    it("makes an album of the primary person's pictures with the life events in a strip", () => {
+      const album = buildReport({ kind: reportKind("photoAlbum")!, data: withMedia(), rootId: 1, options: { albumPerRow: "2" }, thisYear: 2026 }).blocks;
+      expect(album).toEqual([
+        {
+          type: "photoGrid",
+          personId: 1,
+          perRow: 2,
+          heading: ["John Hale", " ", { text: "(1820–1880)", muted: true }],
+          strip: "b. 1820  ·  m. 14 Feb 1849 in York  ·  d. 1880",
+          items: [{ picture: { id: 1, guid: "g1" }, caption: "John at the mill", date: "1870" }],
+        },
+      ]);
+    });
+
+    it("describes one media item with the records it is used by", () => {
+      const blocks = build("mediaItem", { mediaId: 4 }, withMedia()).blocks;
+      expect(blocks.map((block) => block.type)).toEqual(["photoGrid", "labelGrid", "sectionBar", "table"]);
+      expect(blocks[1]).toMatchObject({ rows: [{ label: "Caption", value: "Ann" }, { label: "File", value: "media/ann.png" }, { label: "Type", value: "PNG" }] });
+      expect(blocks[2]).toMatchObject({ text: "Used by", count: "2" });
+      expect(rowTexts(blocks[3] as TableBlock)).toEqual([["Ann Hale", "Person"], ["Mary Ross & John Hale", "Relationship"]]);
+      const unused = build("mediaItem", { mediaId: 2, privatizeLiving: false }, withMedia()).blocks;
+      expect(unused[0]).toMatchObject({ type: "heading", level: 2 });
+      expect(unused.at(-1)).toMatchObject({ type: "narrative" });
+    });
+  });
 });
