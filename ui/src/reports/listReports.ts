@@ -9,6 +9,7 @@ import { buildExactDuplicates } from "./exactDuplicates";
 import { buildIndividualList } from "./individualLists";
 import { buildMarriageReport } from "./marriageReport";
 import { buildMediaItem, buildMediaUsage, buildPhotoAlbum } from "./mediaReports";
+import { buildNotesReport } from "./notesReport";
 import { buildOrdinanceSummary, buildOrdinancesReport } from "./ordinanceReports";
 import { buildParentageReport } from "./parentageReport";
 import { buildPlaceUsageReport } from "./placeUsageReport";
@@ -39,4 +40,5 @@ export const LIST_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   mediaUsage: buildMediaUsage,
   photoAlbum: buildPhotoAlbum,
   mediaItem: buildMediaItem,
+  notes: buildNotesReport,
 };

@@ -71,7 +71,7 @@ const ENTRIES: readonly Entry[] = [
       divider(),
     ],
   },
-  { id: "notes", label: "Notes Report", group: "Person Reports", needsRoot: false, supplement: ["notes", "sources", "media"], controls: [scope, divider()] },
+  { id: "notes", label: "Notes Report", group: "Person Reports", needsRoot: false, supplement: ["notes", "record_notes", "sources", "media"], controls: [scope, divider()] },
   {
     id: "timeline",
     label: "Timeline Report",

@@ -88,10 +88,33 @@ export interface SnapshotFactType {
   name: string;
 }
 
+/** A note of the `notes` supplement part, on any kind of record. */
+export interface SupplementNote {
+  id: number;
+  target: { kind: string; id: number };
+  category: string;
+  text: string;
+  private: boolean;
+  format: string;
+}
+
+/** A note of a source, citation, repository or media item (`record_notes`). */
+export interface SupplementRecordNote {
+  id: number;
+  target_kind: string;
+  target_id: number;
+  label: string;
+  text: string;
+  private: boolean;
+  record_private: boolean;
+}
+
 /** The snapshot merged with the supplement parts a report kind asked for. */
 export interface ReportData extends ReportSnapshot {
   sources?: readonly SourceRow[];
   media?: readonly MediaRow[];
+  notes?: readonly SupplementNote[];
+  record_notes?: readonly SupplementRecordNote[];
   changes?: readonly SnapshotChange[];
   factTypes?: readonly SnapshotFactType[];
 }

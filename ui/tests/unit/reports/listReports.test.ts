@@ -399,4 +399,35 @@ describe("list reports", () => {
       expect(unused.at(-1)).toMatchObject({ type: "narrative" });
     });
   });
+
+  it("gathers the notes under their person, couple or record, leaving out private and masked ones", () => {
+    const data = tree();
+    const birth = data.people[0]!.facts[0]!;
+    const note = (id: number, target: { kind: string; id: number }, text: string, more: object = {}) => ({ id, target, category: "", text, private: false, format: "plain", ...more });
+    const blocks = build("notes", {}, {
+      ...data,
+      notes: [
+        note(1, { kind: "relationship", id: 10 }, "Banns read thrice."),
+        note(2, { kind: "fact", id: birth.id }, "Born at the mill."),
+        note(3, { kind: "person", id: 1 }, "Check the census.", { category: "research" }),
+        note(4, { kind: "person", id: 1 }, "A secret.", { private: true }),
+        note(5, { kind: "person", id: 5 }, "Lives in Leeds."),
+      ],
+      record_notes: [
+        { id: 1, target_kind: "master_source", target_id: 1, label: "York register", text: "Indexed.", private: false, record_private: false },
+        { id: 2, target_kind: "citation", target_id: 2, label: "Census", text: "Hidden.", private: true, record_private: false },
+      ],
+    }).blocks;
+    const texts = blocks.map((block) =>
+      block.type === "heading" ? `# ${block.text}` : block.type === "narrative" ? block.items.map((item) => ("text" in item ? String(item.text) : "")).join(" | ") : block.type,
+    );
+    expect(texts).toEqual([
+      "# John Hale",
+      "Fact note — Birth 1820 | Born at the mill. | Research note | Check the census.",
+      "# Mary Ross & John Hale",
+      "Relationship note | Banns read thrice.",
+      "# Source: York register",
+      "Indexed.",
+    ]);
+  });
 });

@@ -31,7 +31,7 @@ describe("report catalogue", () => {
   });
 
   it("names the data and the controls each kind needs", () => {
-    expect(kind("notes").supplement).toEqual(["notes", "sources", "media"]);
+    expect(kind("notes").supplement).toEqual(["notes", "record_notes", "sources", "media"]);
     expect(kind("tasks").needsTasks).toBe(true);
     expect(kind("surname").controls.at(-1)).toEqual({ kind: "divider", label: "Show divider between surnames" });
     expect(kind("custom").controls[2]).toEqual({ kind: "text", label: "Fact tags (comma separated; blank for all)", option: "factTags", maxLength: 500 });
