@@ -3,7 +3,7 @@
 // years of marriage are shown only while nobody involved is known to have
 // died (or divorced), as a calendar of the living would.
 import { MONTH_NAMES } from "../kit/dates";
-import { parseReportDate } from "./reportDates";
+import { isLeapYear, parseReportDate } from "./reportDates";
 import { preferredFact } from "./reportDataset";
 import type { CalendarMonthBlock } from "./reportDocument";
 import { ReportRecordLabels } from "./reportRecordLabel";
@@ -17,7 +17,6 @@ interface Dated {
   entry: Entry;
 }
 
-const isLeapYear = (year: number) => (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
 
 // The entry of an exact day and month in the calendar year, a leap day moved to the 28th.
 function entryOf(fact: SnapshotFactView | undefined, year: number, kind: Entry["kind"], text: string, showYears: boolean): Dated | null {

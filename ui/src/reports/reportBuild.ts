@@ -4,8 +4,9 @@
 // person, unreadable change dates) becomes the document's message, never an
 // exception, so the viewer always has something to show.
 import type { ReportDocument, ReportBlock } from "./reportDocument";
+import { daysInMonth } from "./reportDates";
 import { prepareReportDataset, type ReportDataset } from "./reportDataset";
-import type { ReportData } from "./reportSnapshot";
+import type { ReportData, SnapshotPerson } from "./reportSnapshot";
 import { normalizeReportOptions, type ReportOptions } from "./reportOptions";
 import { reportTitle, NO_ROOT_MESSAGE } from "./reportTitle";
 import { reportKindLabel, type ReportKind } from "./reportCatalogue";
@@ -32,7 +33,6 @@ export type ReportBuilder = (input: BuildInput) => BuiltContent;
 export const CHANGE_DATES_MESSAGE = "Enter the From and Through dates as YYYY-MM-DD, for example 2026-01-31.";
 export const CHANGE_ORDER_MESSAGE = "The From date is after the Through date.";
 
-const daysIn = (year: number, month: number) => new Date(Date.UTC(year, month, 0)).getUTCDate();
 
 /** A typed change date as YYYY-MM-DD; "" for a blank text, null when it names no real day. */
 export function changeDate(text: string): string | null {
@@ -41,7 +41,7 @@ export function changeDate(text: string): string | null {
   const match = /^(\d{4})([-/.])(\d{1,2})\2(\d{1,2})$/.exec(trimmed);
   if (!match) return null;
   const [year, month, day] = [Number(match[1]), Number(match[3]), Number(match[4])];
-  if (month < 1 || month > 12 || day < 1 || day > daysIn(year, month)) return null;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
   return `${match[1]}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
 }
 
@@ -61,6 +61,8 @@ export interface BuildRequest {
   options: unknown;
   tasks?: readonly ResearchTask[];
   thisYear?: number;
+  /** The primary person a custom title was written for, when another one is chosen now. */
+  previousRoot?: SnapshotPerson | null;
 }
 
 export function buildReport(request: BuildRequest): ReportDocument {
@@ -75,7 +77,15 @@ export function buildReport(request: BuildRequest): ReportDocument {
     thisYear,
   );
   const label = reportKindLabel(kind, options);
-  const heading = reportTitle({ label, needsRoot: kind.needsRoot, title: options.title, footer: options.footer, dataset, rootId });
+  const heading = reportTitle({
+    label,
+    needsRoot: kind.needsRoot,
+    title: options.title,
+    footer: options.footer,
+    dataset,
+    rootId,
+    previousRoot: request.previousRoot ?? null,
+  });
   const document: ReportDocument = {
     title: heading.title,
     titleRule: kind.id !== "surname",

@@ -30,6 +30,20 @@ describe("report catalogue", () => {
     ]);
   });
 
+  it("has a builder for every list report", () => {
+    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual([
+      "timeline",
+      "familyView",
+      "outlineAncestor",
+      "person",
+      "family",
+      "ahnentafel",
+      "descendants",
+      "kinship",
+      "outline",
+    ]);
+  });
+
   it("names the data and the controls each kind needs", () => {
     expect(kind("notes").supplement).toEqual(["notes", "record_notes", "sources", "media"]);
     expect(kind("tasks").needsTasks).toBe(true);
