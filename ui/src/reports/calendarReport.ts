@@ -4,7 +4,7 @@
 // died (or divorced), as a calendar of the living would.
 import { MONTH_NAMES } from "../kit/dates";
 import { isLeapYear, parseReportDate } from "./reportDates";
-import { preferredFact } from "./reportDataset";
+import { preferredFact, compareText } from "./reportDataset";
 import type { CalendarMonthBlock } from "./reportDocument";
 import { ReportRecordLabels } from "./reportRecordLabel";
 import type { SnapshotFactView } from "./reportSnapshot";
@@ -52,7 +52,7 @@ export function buildCalendar(input: BuildInput): BuiltContent {
     const entry = entryOf(preferredFact(couple.facts, "MARR"), year, "anniversary", label, together);
     if (entry) entries.push(entry);
   }
-  const order = (a: Entry, b: Entry) => a.day - b.day || Number(a.kind === "anniversary") - Number(b.kind === "anniversary") || a.text.localeCompare(b.text);
+  const order = (a: Entry, b: Entry) => a.day - b.day || Number(a.kind === "anniversary") - Number(b.kind === "anniversary") || compareText(a.text, b.text);
   const blocks: CalendarMonthBlock[] = MONTH_NAMES.map((name, index) => ({
     type: "calendarMonth",
     title: `${name} ${year}`,

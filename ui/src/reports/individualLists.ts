@@ -4,7 +4,7 @@
 // counts add up, but show none of their details.
 import { MONTH_NAMES } from "../kit/dates";
 import { parseReportDate } from "./reportDates";
-import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "./reportDataset";
+import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson, compareText } from "./reportDataset";
 import type { TableBlock, TableRow } from "./reportDocument";
 import type { ListType, ReportOptions } from "./reportOptions";
 import type { ReportData, SnapshotCouple, SnapshotFactView } from "./reportSnapshot";
@@ -34,7 +34,7 @@ export function surnameGroups(persons: readonly ReportPerson[]): Group<ReportPer
       named.set(key, [...(named.get(key) ?? []), person]);
     }
   }
-  const groups: Group<ReportPerson>[] = [...named.keys()].sort((a, b) => a.localeCompare(b)).map((key) => ({ heading: key, items: named.get(key)! }));
+  const groups: Group<ReportPerson>[] = [...named.keys()].sort((a, b) => compareText(a, b)).map((key) => ({ heading: key, items: named.get(key)! }));
   if (unnamed.length > 0) groups.push({ heading: [italic(NO_SURNAME)], items: unnamed });
   if (masked.length > 0) groups.push({ heading: [muted(LIVING)], items: masked });
   return groups;
@@ -158,7 +158,7 @@ function monthGroups<T>(entries: Dated<T>[]): Group<Dated<T>>[] {
   for (const month of [...MONTH_NAMES.keys(), null]) {
     const items = entries
       .filter((entry) => entry.month === (month === null ? null : month + 1))
-      .sort((a, b) => (a.day ?? 0) - (b.day ?? 0) || a.name.localeCompare(b.name));
+      .sort((a, b) => (a.day ?? 0) - (b.day ?? 0) || compareText(a.name, b.name));
     if (items.length > 0) groups.push({ heading: month === null ? MONTH_NOT_RECORDED : MONTH_NAMES[month]!, items });
   }
   return groups;

@@ -3,7 +3,7 @@
 // it says more than an ongoing marriage.
 import { coupleSummary } from "../people/relationshipLabels";
 import { dateSortKey, reportLifeSpan } from "./reportDates";
-import { factDateDisplay, preferredFact, standardOrder, type ReportPerson } from "./reportDataset";
+import { compareText, factDateDisplay, preferredFact, standardOrder, type ReportPerson } from "./reportDataset";
 import type { ReportBlock, TableRow } from "./reportDocument";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bandTable, type ColumnSpec } from "./reportTables";
@@ -15,6 +15,8 @@ interface MarriageRow {
   husband: ReportPerson | null;
   wife: ReportPerson | null;
   key: number;
+  /** The row's texts, the last tie-break. */
+  text: string;
   row: TableRow;
 }
 
@@ -39,7 +41,7 @@ function marriageRow(input: BuildInput, couple: SnapshotCouple, endnotes: Source
   const kindLabel = coupleKind(couple, husband, wife);
   const dateCell: ReportCell = kindLabel ? { text: date, sub: kindLabel } : { text: date };
   const cells = [partnerCell(husband), partnerCell(wife), dateCell, (marriage?.place ?? "").trim()];
-  return { husband, wife, key: dateSortKey(marriage?.date_raw), row: { cells } };
+  return { husband, wife, key: dateSortKey(marriage?.date_raw), text: cells.map((cell) => cellText(cell)).join("\t"), row: { cells } };
 }
 
 const byPerson = (a: ReportPerson | null, b: ReportPerson | null) => (a && b ? standardOrder(a, b) : Number(a === null) - Number(b === null));
@@ -57,7 +59,7 @@ export function buildMarriageReport(input: BuildInput): BuiltContent {
         byPerson(a[first], b[first]) ||
         byPerson(a[second], b[second]) ||
         a.key - b.key ||
-        a.row.cells.map((cell) => cellText(cell)).join("\t").localeCompare(b.row.cells.map((cell) => cellText(cell)).join("\t"))
+        compareText(a.text, b.text)
       );
     });
   const specs: ColumnSpec[] = [

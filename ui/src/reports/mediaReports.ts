@@ -3,7 +3,7 @@
 // to. Only links the report may show are listed or counted.
 import { formatDate } from "../kit/dates";
 import { dateAndPlace, reportLifeSpan } from "./reportDates";
-import { factDateDisplay, preferredFact } from "./reportDataset";
+import { factDateDisplay, preferredFact, compareText } from "./reportDataset";
 import type { ReportBlock, ReportPicture, TableRow } from "./reportDocument";
 import { ReportRecordLabels, visibleMedia, type MediaRow, type RecordLink } from "./reportRecordLabel";
 import type { SnapshotFactView } from "./reportSnapshot";
@@ -58,7 +58,7 @@ export function buildMediaUsage(input: BuildInput): BuiltContent {
       cells: [isImageFile(item.file_name) ? { picture: pictureOf(item) } : "", title, links.join("\n"), dateOf(item), { text: [muted(shortFileName(item.file_name))] }],
     };
   };
-  const byTitle = (a: MediaRow, b: MediaRow) => mediaTitle(a).localeCompare(mediaTitle(b)) || a.id - b.id;
+  const byTitle = (a: MediaRow, b: MediaRow) => compareText(mediaTitle(a), mediaTitle(b)) || a.id - b.id;
   const linked = media.filter((item) => linksOf(item).length > 0).sort(byTitle);
   const unlinked = media.filter((item) => linksOf(item).length === 0).sort(byTitle);
   const rows = [...linked.map(row), ...(unlinked.length > 0 ? [groupRow("Unlinked media", unlinked.length), ...unlinked.map(row)] : [])];

@@ -2,7 +2,7 @@
 // person, couple or record it belongs to — persons in the standard order,
 // then couples and other records by label, then the notes of sources,
 // citations, repositories and media.
-import { factDateDisplay, type ReportDataset } from "./reportDataset";
+import { factDateDisplay, type ReportDataset, compareText } from "./reportDataset";
 import type { NarrativeItem, ReportBlock } from "./reportDocument";
 import { personHeading } from "./reportNameIndex";
 import { noteParagraphs } from "./reportNotes";
@@ -77,7 +77,7 @@ export function buildNotesReport(input: BuildInput): BuiltContent {
     if (dividerOn(kind.id, options)) heading.rule = true;
     blocks.push(heading, { type: "narrative", items });
   }
-  const byLabel = (groups: Map<string, NarrativeItem[]>) => [...groups.keys()].sort((a, b) => a.localeCompare(b));
+  const byLabel = (groups: Map<string, NarrativeItem[]>) => [...groups.keys()].sort((a, b) => compareText(a, b));
   for (const label of byLabel(couples)) blocks.push({ type: "heading", level: 2, text: label }, { type: "narrative", items: couples.get(label)! });
   for (const label of byLabel(others)) blocks.push({ type: "heading", level: 2, text: label }, { type: "narrative", items: others.get(label)! });
 

@@ -2,7 +2,7 @@
 // events held there or, in short form, who was there how often. Couple
 // facts count only where both partners may be shown.
 import { dateSortKey } from "./reportDates";
-import { factDateDisplay, type ReportDataset } from "./reportDataset";
+import { factDateDisplay, type ReportDataset, compareText } from "./reportDataset";
 import type { TableRow } from "./reportDocument";
 import type { SnapshotFactView } from "./reportSnapshot";
 import { bandTable, type ColumnSpec } from "./reportTables";
@@ -45,19 +45,19 @@ export function buildPlaceUsageReport(input: BuildInput): BuiltContent {
   const byPlace = new Map<string, PlaceUse[]>();
   for (const use of placeUses(dataset)) byPlace.set(use.place, [...(byPlace.get(use.place) ?? []), use]);
   const sortKey = options.sortByCountry ? countryFirst : (place: string) => place;
-  const places = [...byPlace.keys()].sort((a, b) => sortKey(a).localeCompare(sortKey(b)) || a.localeCompare(b));
+  const places = [...byPlace.keys()].sort((a, b) => compareText(sortKey(a), sortKey(b)) || compareText(a, b));
   const rows: TableRow[] = places.flatMap((place) => {
     const uses = byPlace.get(place)!;
     const heading: TableRow = { cells: [place], group: true };
     if (options.showFacts) {
       const ordered = [...uses].sort(
-        (a, b) => dateSortKey(a.fact.date_raw) - dateSortKey(b.fact.date_raw) || a.owner.localeCompare(b.owner) || a.fact.id - b.fact.id,
+        (a, b) => dateSortKey(a.fact.date_raw) - dateSortKey(b.fact.date_raw) || compareText(a.owner, b.owner) || a.fact.id - b.fact.id,
       );
       return [heading, ...ordered.map((use) => ({ cells: [factDateDisplay(use.fact), use.fact.name, use.owner, (use.fact.description ?? "").trim()] }))];
     }
     const counts = new Map<string, { owner: string; events: number }>();
     for (const use of uses) counts.set(use.ownerKey, { owner: use.owner, events: (counts.get(use.ownerKey)?.events ?? 0) + 1 });
-    const owners = [...counts.values()].sort((a, b) => a.owner.localeCompare(b.owner));
+    const owners = [...counts.values()].sort((a, b) => compareText(a.owner, b.owner));
     return [heading, ...owners.map((entry) => ({ cells: [entry.owner, String(entry.events)] }))];
   });
   const specs: ColumnSpec[] = options.showFacts

@@ -162,9 +162,16 @@ function scopeMembers(people: Map<number, ReportPerson>, scope: ReportScope, roo
   return members;
 }
 
+// One collator for every comparison: the same order as localeCompare, without
+// its per-call set-up, which dominates sorting a whole tree.
+const collator = new Intl.Collator();
+
+/** Texts in the order of localeCompare. */
+export const compareText = (a: string, b: string): number => collator.compare(a, b);
+
 /** Surname, then the list name, then the id. */
 export function standardOrder(a: ReportPerson, b: ReportPerson): number {
-  return a.surname.localeCompare(b.surname) || a.listName.localeCompare(b.listName) || a.id - b.id;
+  return compareText(a.surname, b.surname) || compareText(a.listName, b.listName) || a.id - b.id;
 }
 
 export function prepareReportDataset(

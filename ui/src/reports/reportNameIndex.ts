@@ -2,7 +2,7 @@
 // it: every appearance of an unmasked person gets its own anchor ("p-12",
 // then "p-12-2", …) so the index can point at each page it appears on.
 import { dateSortKey, reportLifeSpan } from "./reportDates";
-import type { ReportPerson } from "./reportDataset";
+import { compareText, type ReportPerson } from "./reportDataset";
 import type { HeadingBlock, NameIndexBlock, NameIndexEntry } from "./reportDocument";
 import type { TextValue } from "./richText";
 
@@ -40,7 +40,7 @@ export class NameIndex {
       const entry = { name, span: reportLifeSpan(person), refs: [...refs], personId: person.id };
       groups.set(heading, [...(groups.get(heading) ?? []), { entry, birthKey: dateSortKey(person.birth) }]);
     }
-    const headings = [...groups.keys()].sort((a, b) => (a === NO_SURNAME ? 1 : b === NO_SURNAME ? -1 : a.localeCompare(b)));
+    const headings = [...groups.keys()].sort((a, b) => (a === NO_SURNAME ? 1 : b === NO_SURNAME ? -1 : compareText(a, b)));
     return {
       type: "nameIndex",
       title,
@@ -48,7 +48,7 @@ export class NameIndex {
         heading,
         entries: groups
           .get(heading)!
-          .sort((a, b) => a.entry.name.localeCompare(b.entry.name) || a.birthKey - b.birthKey)
+          .sort((a, b) => compareText(a.entry.name, b.entry.name) || a.birthKey - b.birthKey)
           .map(({ entry }) => entry),
       })),
     };

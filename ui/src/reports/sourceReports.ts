@@ -2,7 +2,7 @@
 // and the Source Usage Report with what each source is cited for. Both list
 // only the sources the report may show, and only the links it may show.
 import { dateSortKey } from "./reportDates";
-import { factDateDisplay, type ReportDataset } from "./reportDataset";
+import { factDateDisplay, type ReportDataset, compareText } from "./reportDataset";
 import type { NarrativeItem, ReportBlock, TableRow } from "./reportDocument";
 import { ReportRecordLabels, type RecordLink, type SourceRow } from "./reportRecordLabel";
 import type { SnapshotFactView } from "./reportSnapshot";
@@ -64,7 +64,7 @@ const sortText = (runs: readonly Run[]) =>
 export function buildBibliography(input: BuildInput): BuiltContent {
   const entries = visibleSources(input)
     .sources.map((source) => ({ source, text: bibliographyText(source) }))
-    .sort((a, b) => sortText(a.text).localeCompare(sortText(b.text)) || a.source.id - b.source.id);
+    .sort((a, b) => compareText(sortText(a.text), sortText(b.text)) || a.source.id - b.source.id);
   const narrative = (list: typeof entries): ReportBlock => ({
     type: "narrative",
     style: "notes",
@@ -76,7 +76,7 @@ export function buildBibliography(input: BuildInput): BuiltContent {
     const name = sourceCategoryName(entry.source.category);
     groups.set(name, [...(groups.get(name) ?? []), entry]);
   }
-  const names = [...groups.keys()].sort((a, b) => Number(a === OTHER_SOURCES) - Number(b === OTHER_SOURCES) || a.localeCompare(b));
+  const names = [...groups.keys()].sort((a, b) => Number(a === OTHER_SOURCES) - Number(b === OTHER_SOURCES) || compareText(a, b));
   return {
     blocks: names.flatMap((name): ReportBlock[] => [{ type: "sectionBar", text: name, count: String(groups.get(name)!.length) }, narrative(groups.get(name)!)]),
   };
@@ -118,7 +118,7 @@ export function buildSourceUsage(input: BuildInput): BuiltContent {
   const { dataset, kind, options } = input;
   const { labels, sources } = visibleSources(input);
   const owners = new LinkOwners(dataset);
-  const ordered = [...sources].sort((a, b) => a.title.localeCompare(b.title) || a.id - b.id);
+  const ordered = [...sources].sort((a, b) => compareText(a.title, b.title) || a.id - b.id);
   const specs: ColumnSpec[] = [
     ["Person", "28%"],
     ["Fact", "14%"],
@@ -130,7 +130,7 @@ export function buildSourceUsage(input: BuildInput): BuiltContent {
       .filter((link) => labels.label(link) !== null)
       .map((link) => ({ link, owner: owners.of(link) }))
       .filter((use): use is { link: RecordLink; owner: Owner } => use.owner !== null)
-      .sort((a, b) => a.owner.name.localeCompare(b.owner.name) || dateSortKey(a.owner.fact?.date_raw) - dateSortKey(b.owner.fact?.date_raw));
+      .sort((a, b) => compareText(a.owner.name, b.owner.name) || dateSortKey(a.owner.fact?.date_raw) - dateSortKey(b.owner.fact?.date_raw));
     const items: NarrativeItem[] = [{ kind: "entry", number: `${index + 1}.`, text: bibliographyText(source) }];
     const repository = (source.repository ?? "").trim();
     if (repository) items.push({ kind: "paragraph", text: [muted("Repository"), "  ", repository] });

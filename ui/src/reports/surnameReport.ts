@@ -1,6 +1,7 @@
 // The Surname Report: how many persons carry each surname, by sex, and the
 // span of years their facts cover, with a totals row. Masked persons are
 // left out so a count never reveals a living person's surname.
+import { compareText } from "./reportDataset";
 import { yearOf } from "../kit/dates";
 import type { TableRow } from "./reportDocument";
 import { bandTable, type ColumnSpec } from "./reportTables";
@@ -49,7 +50,7 @@ export function buildSurnameReport(input: BuildInput): BuiltContent {
     (a, b) =>
       (options.sortByCount ? b.all - a.all : 0) ||
       Number(a.surname === "") - Number(b.surname === "") ||
-      a.surname.localeCompare(b.surname),
+      compareText(a.surname, b.surname),
   );
   const rows: TableRow[] = counts.map((count) => ({ cells: [count.surname === "" ? { text: [muted(NO_SURNAME)] } : count.surname, ...countCells(count)] }));
   const years = counts.flatMap((count) => [count.earliest, count.latest]).filter((year): year is number => year !== null);
