@@ -72,6 +72,7 @@ import { ModernTopBar } from "../chrome/ModernTopBar";
 import {
   AddPersonScreen,
   DuplicatesScreen,
+  ProblemCheckerScreen,
   FindIndividualScreen,
   ManageFactsScreen,
   ToolDialogScreen,
@@ -123,6 +124,7 @@ type OpenDialog =
   | { kind: "options" }
   | { kind: "tree-browser" }
   | { kind: "duplicates" }
+  | { kind: "problem-checker" }
   | { kind: "add-person" }
   | { kind: "calculator"; calculator: CalculatorKind }
   | { kind: "file-workflow"; workflow: FileWorkflow }
@@ -515,6 +517,7 @@ export function AppRoot() {
       calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
       fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
       tool: (tool) => setDialog({ kind: "tool", tool }),
+      problemChecker: () => setDialog({ kind: "problem-checker" }),
     },
   );
 
@@ -671,6 +674,18 @@ export function AppRoot() {
         )}
         {dialog?.kind === "duplicates" && (
           <DuplicatesScreen revision={revision} onClose={closeDialog} onSelect={openPerson} onChanged={() => void refresh()} />
+        )}
+        {dialog?.kind === "problem-checker" && (
+          <ProblemCheckerScreen
+            key={epoch}
+            revision={revision}
+            onClose={closeDialog}
+            onPerson={(id) => {
+              selectPerson(id);
+              goTo("people");
+            }}
+            onDone={setStatus}
+          />
         )}
         {dialog?.kind === "add-person" && (
           <AddPersonScreen

@@ -54,6 +54,7 @@ export interface ShellActions {
   fileWorkflow: (workflow: FileWorkflow) => void;
   /** Opens one of the Tools dialogs. */
   tool: (id: ToolId) => void;
+  problemChecker: () => void;
 }
 
 const TOOL_IDS: ToolId[] = [
@@ -94,6 +95,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     close: command(actions.close, noTree || busy),
     migrate: command(() => actions.goTo("migration"), busy),
     tasks: command(() => actions.goTo("research"), noTree),
+    "problem-checker": command(actions.problemChecker, noTree || busy),
     "interface-modern": command(() => actions.storePreference({ "general.interface": "modern" }), busy),
     "interface-classic": command(() => actions.storePreference({ "general.interface": "classic" }), busy),
     "spacing-comfortable": command(() => actions.storePreference({ "general.interfaceDensity": "comfortable" }), busy),
