@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildChartGraph } from "../../../src/charts/engine/chartGraph";
 import { chartYears } from "../../../src/charts/engine/chartYears";
-import { snapshotOf } from "./chartSnapshot";
+import { snapshotOf, TOM_HALE } from "./chartSnapshot";
 
 const YEAR = 2026;
 const open = { includePrivate: false, privatizeLiving: false };
@@ -10,7 +10,7 @@ const open = { includePrivate: false, privatizeLiving: false };
 // (living) and her private child Pia are where the privacy rules bite.
 const family = snapshotOf(
   [
-    { id: 1, name: "Tom Hale", sex: "Male", birth: "1900", death: "1970" },
+    { id: 1, name: "Tom Hale", sex: "Male", birth: "1900", birthPlace: " Oakford, Kent, England ", death: "1970" },
     { id: 2, name: "Ann Hale", sex: "Female", birth: "1902", death: "1980" },
     { id: 3, name: "Kim Hale", sex: "Female", birth: "1960" },
     { id: 4, name: "Lou Hale", sex: "Male", birth: "1931", death: "2001" },
@@ -44,15 +44,7 @@ describe("chart years", () => {
 describe("buildChartGraph", () => {
   it("names persons and masks the living and the private", () => {
     const graph = buildChartGraph(family, { includePrivate: false, privatizeLiving: true }, YEAR);
-    expect(graph.person(1)).toEqual({
-      id: 1,
-      name: "Tom Hale",
-      sex: "Male",
-      birth: { date: "1900", place: "" },
-      death: { date: "1970", place: "" },
-      years: "1900 - 1970",
-      masked: false,
-    });
+    expect(graph.person(1)).toEqual(TOM_HALE);
     expect(graph.person(3)).toMatchObject({ name: "Living", years: "", birth: { date: "" }, masked: true });
     expect(graph.person(7)).toMatchObject({ name: "Private", masked: true });
     expect(buildChartGraph(family, { includePrivate: true, privatizeLiving: false }, YEAR).person(7)).toMatchObject({ name: "Pia Hale", masked: false });

@@ -2,7 +2,7 @@
 // their birth and death, and couples with their children, from which the
 // parent, spouse and child links of every person are derived.
 
-import type { ChartFact, ChartRelativeLink, ChartSnapshot, ChartSnapshotPerson } from "../../../src/charts/engine/chartGraph";
+import type { ChartFact, ChartPerson, ChartRelativeLink, ChartSnapshot, ChartSnapshotPerson } from "../../../src/charts/engine/chartGraph";
 
 export interface FixturePerson {
   id: number;
@@ -68,3 +68,14 @@ export function snapshotOf(people: FixturePerson[], couples: FixtureCouple[] = [
     preferred_parents: preferred,
   };
 }
+
+/** The chart person of Tom Hale, born in Oakford in 1900, died 1970. */
+export const TOM_HALE: ChartPerson = {
+  id: 1,
+  name: "Tom Hale",
+  sex: "Male",
+  birth: { date: "1900", place: "Oakford, Kent, England" },
+  death: { date: "1970", place: "" },
+  years: "1900 - 1970",
+  masked: false,
+};
