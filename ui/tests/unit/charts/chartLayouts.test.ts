@@ -1,0 +1,169 @@
+import { describe, expect, it } from "vitest";
+import { buildChart } from "../../../src/charts/engine/buildChart";
+import { buildChartGraph, type ChartGraph } from "../../../src/charts/engine/chartGraph";
+import type { ChartKindId } from "../../../src/charts/engine/chartKinds";
+import type { ChartBox, ChartLayout } from "../../../src/charts/engine/chartLayout";
+import { defaultChartOptions, type ChartOptions } from "../../../src/charts/engine/chartOptions";
+import { descendantFamilies } from "../../../src/charts/layouts/descendantFamilies";
+import { generationLabel } from "../../../src/charts/layouts/generationLabels";
+import { layoutChart } from "../../../src/charts/layouts/layoutChart";
+import { snapshotOf, type FixtureCouple, type FixturePerson } from "./chartSnapshot";
+
+const YEAR = 2026;
+const graphOf = (people: FixturePerson[], couples: FixtureCouple[] = [], privatizeLiving = false) =>
+  buildChartGraph(snapshotOf(people, couples), { includePrivate: false, privatizeLiving }, YEAR);
+const lay = (kind: ChartKindId, graph: ChartGraph, rootId: number, changes: Partial<ChartOptions> = {}) =>
+  layoutChart(kind, graph, rootId, { ...defaultChartOptions(kind), ...changes }, []);
+const names = (layout: ChartLayout) => layout.boxes.map((box) => box.lines[0]!.text);
+const boxOf = (layout: ChartLayout, name: string) => layout.boxes.find((box) => box.lines[0]!.text.endsWith(name))!;
+const centreX = (box: ChartBox) => box.x + box.w / 2;
+
+// Ray's parents Finn and Mae; Mae's mother Gwen; Ray's wife Sue and their son Tim; Ray's sister Ida.
+const people: FixturePerson[] = [
+  { id: 1, name: "Ray Lund", sex: "Male", birth: "1950" },
+  { id: 2, name: "Finn Lund", sex: "Male", death: "1990" },
+  { id: 3, name: "Mae Lund", sex: "Female" },
+  { id: 4, name: "Gwen Holt", sex: "Female" },
+  { id: 5, name: "Sue Lund", sex: "Female" },
+  { id: 6, name: "Tim Lund", sex: "Male", birth: "1980" },
+  { id: 7, name: "Ida Lund", sex: "Female" },
+];
+const couples: FixtureCouple[] = [
+  { id: 10, partners: [2, 3], children: [1, 7] },
+  { id: 11, partners: [null, 4], children: [3] },
+  { id: 12, partners: [1, 5], children: [6] },
+];
+const lunds = graphOf(people, couples);
+
+describe("pedigree family layouts", () => {
+  it("draws a root without parents as one box, beside its spouses when asked", () => {
+    const alone = graphOf([people[0]!, people[4]!], [{ id: 12, partners: [1, 5] }]);
+    expect(names(lay("verticalPedigree", alone, 1, { includeEmptyBranches: false, includeSpouses: false }))).toEqual(["Ray Lund"]);
+    const layout = lay("verticalPedigree", alone, 1, { includeEmptyBranches: false });
+    expect(names(layout)).toEqual(["Ray Lund", "Sue Lund"]);
+    expect(layout.lines).toEqual([expect.objectContaining({ double: true })]);
+    expect(layout.boxes[0]).toMatchObject({ x: 0, root: true, gen: 0 });
+  });
+
+  it("fills every ancestor generation with empty boxes to print as forms", () => {
+    const layout = lay("verticalPedigree", lunds, 1, { includeSpouses: false });
+    expect(layout.boxes).toHaveLength(15);
+    expect(layout.boxes.filter((box) => box.empty)).toHaveLength(11);
+    expect(layout.boxes.filter((box) => box.gen === -3)).toHaveLength(8);
+    expect(boxOf(layout, "Finn Lund").y).toBeLessThan(boxOf(layout, "Ray Lund").y);
+    expect(boxOf(layout, "Finn Lund").x).toBeLessThan(boxOf(layout, "Mae Lund").x);
+  });
+
+  it("keeps an unknown father's column empty with perfect spacing", () => {
+    const options = { includeEmptyBranches: false, includeSpouses: false, generations: 2 };
+    const collapsed = lay("verticalPedigree", lunds, 1, options);
+    expect(names(collapsed)).toEqual(["Ray Lund", "Finn Lund", "Mae Lund", "Gwen Holt"]);
+    expect(centreX(boxOf(collapsed, "Gwen Holt"))).toBeCloseTo(centreX(boxOf(collapsed, "Mae Lund")));
+    const perfect = lay("verticalPedigree", lunds, 1, { ...options, spacing: "perfect" });
+    expect(perfect.boxes).toHaveLength(4);
+    expect(centreX(boxOf(perfect, "Gwen Holt"))).toBeGreaterThan(centreX(boxOf(perfect, "Mae Lund")) + 1);
+  });
+
+  it("numbers a couple who are ancestors twice and expands them once", () => {
+    // Kit's parents Finn and Mae are both children of Abe and Bea; Abe's father is Cal.
+    const kin = graphOf(
+      [
+        { id: 1, name: "Kit Moss" },
+        { id: 2, name: "Finn Moss", sex: "Male" },
+        { id: 3, name: "Mae Moss", sex: "Female" },
+        { id: 4, name: "Abe Moss", sex: "Male" },
+        { id: 5, name: "Bea Moss", sex: "Female" },
+        { id: 6, name: "Cal Moss", sex: "Male" },
+      ],
+      [
+        { id: 10, partners: [2, 3], children: [1] },
+        { id: 11, partners: [4, 5], children: [2, 3] },
+        { id: 12, partners: [6, null], children: [4] },
+      ],
+    );
+    const layout = lay("verticalPedigree", kin, 1, { includeEmptyBranches: false, duplicateAncestors: false, generations: 4 });
+    expect(names(layout).sort()).toEqual(["Cal Moss", "Finn Moss", "Kit Moss", "Mae Moss", "[1] Abe Moss", "[1] Abe Moss", "[2] Bea Moss", "[2] Bea Moss"].sort());
+    expect(layout.boxes.filter((box) => box.duplicate !== undefined)).toHaveLength(4);
+    expect(layout.duplicates).toEqual([4, 5]);
+    expect(names(lay("verticalPedigree", kin, 1, { includeEmptyBranches: false, generations: 4 })).filter((name) => name === "Cal Moss")).toHaveLength(2);
+  });
+
+  it("lays the hourglass's descendants below and the horizontal one's to the left", () => {
+    const vertical = lay("hourglass", lunds, 1, { generations: 1 });
+    expect(names(vertical)).toEqual(["Ray Lund", "Sue Lund", "Tim Lund", "Finn Lund", "Mae Lund"]);
+    expect(boxOf(vertical, "Tim Lund").y).toBeGreaterThan(boxOf(vertical, "Ray Lund").y);
+    const horizontal = lay("horizontalHourglass", lunds, 1, { generations: 1, includeSiblings: false });
+    expect(boxOf(horizontal, "Tim Lund").x).toBeLessThan(boxOf(horizontal, "Ray Lund").x);
+    expect(boxOf(horizontal, "Finn Lund").x).toBeGreaterThan(boxOf(horizontal, "Ray Lund").x);
+    expect(Math.min(...horizontal.boxes.map((box) => box.x))).toBe(0);
+    expect(Math.min(...horizontal.boxes.map((box) => box.y))).toBe(0);
+  });
+
+  it("shows the siblings beside the root, their parents' line reaching them too", () => {
+    const layout = lay("hourglass", lunds, 1, { generations: 1, descendantGenerations: 0, includeSpouses: false, includeSiblings: true });
+    expect(names(layout)).toEqual(["Ray Lund", "Ida Lund", "Finn Lund", "Mae Lund"]);
+    const middle = (box: ChartBox) => box.y + box.h / 2;
+    expect(middle(boxOf(layout, "Ida Lund"))).toBe(middle(boxOf(layout, "Ray Lund")));
+    const stems = layout.lines.filter((line) => line.points[0]![0] === line.points[1]![0]);
+    const idaTop = boxOf(layout, "Ida Lund").y;
+    expect(stems.some((line) => line.points.some(([x, y]) => y === idaTop && x === centreX(boxOf(layout, "Ida Lund"))))).toBe(true);
+  });
+
+  it("stacks the last descendant generation of a vertical hourglass", () => {
+    const layout = lay("hourglass", lunds, 2, { generations: 0, descendantGenerations: 2, includeSpouses: false, lastGenerationVertical: true });
+    expect(names(layout)).toEqual(["Finn Lund", "Ray Lund", "Sue Lund", "Tim Lund", "Ida Lund"]);
+    // Tim descends from Ray and Sue's couple, so he is listed under Sue.
+    const [sue, tim] = [boxOf(layout, "Sue Lund"), boxOf(layout, "Tim Lund")];
+    expect(tim.y).toBeGreaterThan(sue.y + sue.h);
+    expect(tim.x).toBeCloseTo(sue.x + 3 * 3.15);
+    expect(layout.lines.some((line) => line.points[0]![0] === line.points[1]![0] && Math.abs(line.points[0]![0] - (sue.x + 1.5 * 3.15)) < 1e-9)).toBe(true);
+  });
+
+  it("labels the generations of a vertical chart", () => {
+    const layout = lay("hourglass", lunds, 1, { generations: 2, descendantGenerations: 1, showGenerationLabels: true });
+    expect(layout.texts.map((text) => text.text)).toEqual(["Grandparents", "Parents", "Children"]);
+    expect(layout.texts[0]).toMatchObject({ anchor: "end", bold: true, el: "label" });
+    expect(lay("horizontalHourglass", lunds, 1, { showGenerationLabels: true }).texts).toEqual([]);
+  });
+
+  it.each([
+    [-1, "Parents"],
+    [-2, "Grandparents"],
+    [-3, "Great-Grandparents"],
+    [-4, "2nd Great-Grandparents"],
+    [-5, "3rd Great-Grandparents"],
+    [-13, "11th Great-Grandparents"],
+    [-23, "21st Great-Grandparents"],
+    [2, "Grandchildren"],
+    [4, "2nd Great-Grandchildren"],
+  ])("calls row %d %j", (row, label) => {
+    expect(generationLabel(row)).toBe(label);
+  });
+
+  it("marks masked persons' boxes and answers an unknown root with an empty layout", () => {
+    const masked = graphOf(people, couples, true);
+    const layout = lay("hourglass", masked, 1, { generations: 1 });
+    expect(boxOf(layout, "Living")).toMatchObject({ masked: true, personId: 1 });
+    expect(boxOf(layout, "Finn Lund").masked).toBe(false);
+    expect(lay("hourglass", masked, 99)).toMatchObject({ boxes: [], width: 0, height: 0 });
+  });
+
+  it("builds and pages a real hourglass chart", () => {
+    const result = buildChart("hourglass", lunds, 1, defaultChartOptions("hourglass"), { preparer: [], layout: layoutChart });
+    expect(result).toMatchObject({ title: "Hourglass Chart for Ray Lund", pages: { count: 1 } });
+    expect(result.message).toBeUndefined();
+    expect(result.layout.width).toBeGreaterThan(0);
+  });
+
+  it("walks a line of twenty thousand descendants without exhausting the stack", () => {
+    const count = 20_000;
+    const chain = graphOf(
+      Array.from({ length: count }, (_, index) => ({ id: index + 1, name: `P${index + 1} Long` })),
+      Array.from({ length: count - 1 }, (_, index) => ({ id: 100_000 + index, partners: [index + 1, null] as [number, null], children: [index + 2] })),
+    );
+    const family = descendantFamilies(chain, 1, 0, { allow: () => true, spouses: () => true, extras: true, stackedRow: null }, new Set());
+    let depth = 0;
+    for (let at = family; at.groups[0]; at = at.groups[0].kids[0]!) depth++;
+    expect(depth).toBe(count - 1);
+  });
+});
