@@ -155,6 +155,37 @@ describe("pedigree family layouts", () => {
     expect(result.layout.width).toBeGreaterThan(0);
   });
 
+  it("cuts a vertical pedigree into linked book pages", () => {
+    const layout = lay("verticalPedigree", lunds, 1, { layout: "book", generationsPerPage: 2, generations: 3, includeSpouses: false });
+    expect(layout.pages!.map(names)).toEqual([
+      ["Ray Lund", "Finn Lund", "Mae Lund"],
+      ["Mae Lund", "Name:", "Gwen Holt"],
+    ]);
+    expect(layout.pages![0]!.texts.map((text) => text.text)).toEqual(["Continued on", "page 2"]);
+    expect(layout.pages![1]!.texts).toEqual([expect.objectContaining({ text: "Continued from page 1", italic: true, anchor: "middle", page: 1 })]);
+    expect(layout.pages![1]!.boxes[0]).toMatchObject({ key: "p1.n0", page: 1, root: false });
+    expect(layout.boxes).toHaveLength(6);
+    expect(layout.pageOverflow).toBeUndefined();
+  });
+
+  it("stops a book at a thousand pages and says how many it needed", () => {
+    // Every generation is the same two persons, so the ancestors double at each step.
+    const pairs = Array.from({ length: 16 }, (_, generation) => [2 * generation + 1, 2 * generation + 2] as const);
+    const collapsed = graphOf(
+      [{ id: 100, name: "Zed Root" }, ...pairs.flatMap(([father, mother]) => [{ id: father, name: `F${father} X`, sex: "Male" }, { id: mother, name: `M${mother} X`, sex: "Female" }])],
+      pairs.map(([father, mother], generation) => ({
+        id: 1000 + generation,
+        partners: [father, mother],
+        children: generation === 0 ? [100] : [...pairs[generation - 1]!],
+      })),
+    );
+    const layout = lay("verticalPedigree", collapsed, 100, { layout: "book", generationsPerPage: 2, generations: 15, includeEmptyBranches: false });
+    expect(layout.pages).toHaveLength(1000);
+    expect(layout.pageOverflow).toBe(2001);
+    const result = buildChart("verticalPedigree", collapsed, 100, { ...defaultChartOptions("verticalPedigree"), layout: "book", generationsPerPage: 2, generations: 15 }, { preparer: [], layout: layoutChart });
+    expect(result.message).toMatch(/^This chart needs more than 1,000 pages in Book layout\./);
+  });
+
   it("walks a line of twenty thousand descendants without exhausting the stack", () => {
     const count = 20_000;
     const chain = graphOf(
