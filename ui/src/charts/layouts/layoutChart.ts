@@ -8,6 +8,8 @@ import { emptyChartLayout, type ChartLayout } from "../engine/chartLayout";
 import type { ChartGraph } from "../engine/chartGraph";
 import type { ChartOptions } from "../engine/chartOptions";
 import { bookPages } from "./bookPages";
+import { bowTieChart } from "./bowTieChart";
+import { familyTreeChart } from "./familyTreeChart";
 import { pedigreeFamily } from "./pedigreeFamily";
 
 type KindLayout = (graph: ChartGraph, rootId: number, options: ChartOptions, preparer: readonly string[]) => ChartLayout;
@@ -19,6 +21,8 @@ const KIND_LAYOUTS: Partial<Record<ChartKindId, KindLayout>> = {
       : pedigreeFamily(graph, rootId, options, { orientation: "vertical", withDescendants: false }),
   hourglass: (graph, rootId, options) => pedigreeFamily(graph, rootId, options, { orientation: "vertical", withDescendants: true }),
   horizontalHourglass: (graph, rootId, options) => pedigreeFamily(graph, rootId, options, { orientation: "leftward", withDescendants: true }),
+  bowtie: bowTieChart,
+  familyTree: familyTreeChart,
 };
 
 export const layoutChart: LayoutChart = (kind, graph, rootId, options, preparer) => {

@@ -6,7 +6,7 @@
 import type { ChartBox, ChartLayout, ChartLine, ChartText } from "../engine/chartLayout";
 import { LINE_GAP, type BoxMetrics } from "../engine/chartFonts";
 import { boxExtent, isHorizontal, toPoint, type ChartSpacing, type Orientation } from "./chartSpacing";
-import type { ChartNode, NodeLink } from "./treeNodes";
+import { boxAt, type ChartNode, type NodeLink } from "./treeNodes";
 
 export type NodeAlignment = "top" | "center" | "bezier" | "straight";
 
@@ -106,26 +106,7 @@ export function placeRows(nodes: readonly ChartNode[], links: readonly NodeLink[
     lines.push(line([[first.c + extent(first).across / 2, row], [second.c - extent(second).across / 2, row]], { double: true }));
   }
 
-  const boxes = nodes.map((node): ChartBox => {
-    const [x, y] = toPoint(orientation, node.c, at(node));
-    const { w, h, lines: boxLines, photo } = node.box;
-    return {
-      key: node.key,
-      personId: node.personId,
-      x: x - w / 2,
-      y: y - h / 2,
-      w,
-      h,
-      lines: boxLines,
-      photo,
-      sex: node.sex,
-      empty: node.empty,
-      ...(node.duplicate ? { duplicate: node.duplicate } : {}),
-      root: node.root,
-      masked: false,
-      gen: node.row,
-    };
-  });
+  const boxes = nodes.map((node) => boxAt(node, ...toPoint(orientation, node.c, at(node))));
   return { boxes, lines, rowPositions: positions };
 }
 

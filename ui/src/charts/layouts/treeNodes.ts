@@ -4,6 +4,7 @@
 
 import { chartBox, type BoxSpec } from "../engine/boxContent";
 import type { BoxMetrics } from "../engine/chartFonts";
+import type { ChartBox } from "../engine/chartLayout";
 import type { ChartGraph } from "../engine/chartGraph";
 import type { ChartOptions } from "../engine/chartOptions";
 import type { AncestorNode, Slot } from "./ancestorTree";
@@ -191,4 +192,25 @@ function familyPlace(context: TreeContext, family: FamilyGroup, members: ChartNo
       }
     }
   });
+}
+
+/** The chart box of a node centred on a page point. */
+export function boxAt(node: ChartNode, cx: number, cy: number): ChartBox {
+  const { w, h, lines, photo } = node.box;
+  return {
+    key: node.key,
+    personId: node.personId,
+    x: cx - w / 2,
+    y: cy - h / 2,
+    w,
+    h,
+    lines,
+    photo,
+    sex: node.sex,
+    empty: node.empty,
+    ...(node.duplicate ? { duplicate: node.duplicate } : {}),
+    root: node.root,
+    masked: false,
+    gen: node.row,
+  };
 }

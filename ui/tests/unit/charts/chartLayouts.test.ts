@@ -198,3 +198,40 @@ describe("pedigree family layouts", () => {
     expect(depth).toBe(count - 1);
   });
 });
+
+describe("bow tie and family tree layouts", () => {
+  it("spreads the father's side to the left and the mother's to the right", () => {
+    const layout = lay("bowtie", lunds, 1, { generations: 3, includeSiblings: true });
+    const [ray, finn, mae, gwen, ida] = ["Ray Lund", "Finn Lund", "Mae Lund", "Gwen Holt", "Ida Lund"].map((name) => boxOf(layout, name)) as ChartBox[];
+    expect(finn!.x + finn!.w).toBeLessThan(ray!.x);
+    expect(mae!.x).toBeGreaterThan(ray!.x + ray!.w);
+    expect(gwen!.x).toBeGreaterThan(mae!.x + mae!.w);
+    expect(ray!.y + ray!.h / 2).toBeCloseTo(mae!.y + mae!.h / 2 + 0.3 * ray!.h);
+    expect(ida!.y).toBeGreaterThan(ray!.y + ray!.h);
+    expect(layout.boxes.filter((box) => box.empty)).toHaveLength(11);
+    const joins = layout.lines.filter((line) => line.points.length === 2 && line.points[0]![1] === line.points[1]![1] && line.points[0]![1] === mae!.y + mae!.h / 2);
+    expect(joins.length).toBeGreaterThanOrEqual(2);
+  });
+
+  it("leaves out an unknown parent's side without empty branches", () => {
+    const orphan = graphOf([people[3]!, people[2]!], [{ id: 11, partners: [null, 4], children: [3] }]);
+    expect(names(lay("bowtie", orphan, 3, { includeEmptyBranches: false }))).toEqual(["Mae Lund", "Gwen Holt"]);
+    expect(names(lay("bowtie", orphan, 3, { generations: 1 }))).toEqual(["Mae Lund", "Name:", "Gwen Holt"]);
+  });
+
+  it("fans the ancestors out above the primary person", () => {
+    const layout = lay("familyTree", lunds, 1, { generations: 2 });
+    expect(layout.boxes.map((box) => box.key)).toEqual(["t0", "t1", "t2", "t3", "t4", "t5", "t6"]);
+    const [ray, finn, mae] = ["Ray Lund", "Finn Lund", "Mae Lund"].map((name) => boxOf(layout, name)) as ChartBox[];
+    expect(ray!.y).toBeGreaterThan(finn!.y + finn!.h);
+    expect(centreX(finn!)).toBeLessThan(centreX(ray!));
+    expect(centreX(mae!)).toBeGreaterThan(centreX(ray!));
+    expect(centreX(finn!) + centreX(mae!)).toBeCloseTo(2 * centreX(ray!));
+    expect(layout.lines).toHaveLength(6);
+    expect(layout.lines[0]!.points).toEqual([
+      [centreX(ray!), ray!.y],
+      [centreX(finn!), finn!.y + finn!.h],
+    ]);
+  });
+});
+
