@@ -9,6 +9,7 @@ import type { ChartGraph } from "../engine/chartGraph";
 import type { ChartOptions } from "../engine/chartOptions";
 import { bookPages } from "./bookPages";
 import { bowTieChart } from "./bowTieChart";
+import { extendedFamilyChart } from "./extendedFamilyChart";
 import { familyTreeChart } from "./familyTreeChart";
 import { pedigreeFamily } from "./pedigreeFamily";
 
@@ -23,6 +24,7 @@ const KIND_LAYOUTS: Partial<Record<ChartKindId, KindLayout>> = {
   horizontalHourglass: (graph, rootId, options) => pedigreeFamily(graph, rootId, options, { orientation: "leftward", withDescendants: true }),
   bowtie: bowTieChart,
   familyTree: familyTreeChart,
+  extendedFamily: extendedFamilyChart,
 };
 
 export const layoutChart: LayoutChart = (kind, graph, rootId, options, preparer) => {

@@ -233,5 +233,24 @@ describe("bow tie and family tree layouts", () => {
       [centreX(finn!), finn!.y + finn!.h],
     ]);
   });
+
+  it("draws the extended family in generation rows, strangers below when asked", () => {
+    // Sue also has a daughter Ann with Jon; Zoe is unrelated, and Gwen lies beyond one generation up.
+    const wider = graphOf(
+      [...people, { id: 8, name: "Jon Fry", sex: "Male" }, { id: 9, name: "Ann Fry", sex: "Female" }, { id: 20, name: "Zoe Vale", sex: "Female" }],
+      [...couples, { id: 13, partners: [8, 5], children: [9] }],
+    );
+    const layout = lay("extendedFamily", wider, 1, { generations: 1, descendantGenerations: 1 });
+    const rowOf = (name: string) => boxOf(layout, name).gen;
+    expect(["Finn Lund", "Mae Lund", "Ray Lund", "Ida Lund", "Sue Lund", "Jon Fry", "Tim Lund", "Ann Fry"].map(rowOf)).toEqual([-1, -1, 0, 0, 0, 0, 1, 1]);
+    expect(layout.boxes.some((box) => box.personId === 4 || box.personId === 20)).toBe(false);
+    expect(boxOf(layout, "Jon Fry").y).toBe(boxOf(layout, "Sue Lund").y);
+    const everyone = lay("extendedFamily", wider, 1, { generations: 1, descendantGenerations: 1, includeAllIndividuals: true });
+    expect(boxOf(everyone, "Zoe Vale").gen).toBe(3);
+    expect(boxOf(everyone, "Gwen Holt").gen).toBe(3);
+    // Sue stands in Ray's family and again in her family with Jon.
+    expect(everyone.duplicates).toEqual([5]);
+    expect(everyone.boxes.filter((box) => box.duplicate === 1).map((box) => box.lines[0]!.text)).toEqual(["[1] Sue Lund", "[1] Sue Lund"]);
+  });
 });
 
