@@ -11,7 +11,7 @@ import { capGenerations, chartSpacing, type Orientation } from "./chartSpacing";
 import { descendantFamilies, leafFamily, type FamilyPolicy } from "./descendantFamilies";
 import { ancestorOrder, duplicateNumbers, familyOrder } from "./duplicateNumbers";
 import { generationLabels } from "./generationLabels";
-import { placeSideBySide } from "./placement";
+import { placeContours, placeSideBySide, type PlaceNode } from "./placement";
 import { normalizeLayout, placeRows, type NodeAlignment } from "./placeRows";
 import { ancestorNodes, familyNodes, treeContext } from "./treeNodes";
 
@@ -46,12 +46,14 @@ export function pedigreeFamily(graph: ChartGraph, rootId: number, options: Chart
   context.duplicates = duplicateNumbers(order);
   const numbered = [...context.duplicates.keys()];
 
-  placeSideBySide(familyNodes(context, [rootFamily], rootId, false), context.spacing);
+  const packed = options.overlap === "columns" && policy.stackedRow === null;
+  const place = (roots: PlaceNode[]) => (packed ? placeContours(roots, context.spacing) : placeSideBySide(roots, context.spacing));
+  place(familyNodes(context, [rootFamily], rootId, false));
   const rowZero = context.nodes.filter((node) => node.row === 0);
   const rootBox = rowZero.find((node) => node.root)!;
   const standIns = options.includeSiblings ? [rootBox, ...rowZero.filter((node) => node !== rootBox && node.personId !== null && rootFamily.extras.some((extra) => extra.members[0]!.id === node.personId))] : [rootBox];
   const ancestorSide = ancestorNodes(context, ancestors, -1, standIns);
-  placeSideBySide([ancestorSide.place], context.spacing);
+  place([ancestorSide.place]);
   const shift = rootBox.c - ancestorSide.place.center;
   for (const node of ancestorSide.nodes) node.c += shift;
 

@@ -109,6 +109,28 @@ describe("pedigree family layouts", () => {
     expect(stems.some((line) => line.points.some(([x, y]) => y === idaTop && x === centreX(boxOf(layout, "Ida Lund"))))).toBe(true);
   });
 
+  it("packs the horizontal hourglass's columns by their contours", () => {
+    // Ray's children Amy and Cy have three children each; Bo in between has none.
+    const kids = [2, 3, 4, 5, 6, 7, 8, 9, 10];
+    const brood = graphOf(
+      [{ id: 1, name: "Ray Lund", sex: "Male" }, ...kids.map((id) => ({ id, name: `Kid${id} Lund` }))],
+      [
+        { id: 20, partners: [1, null], children: [2, 3, 4] },
+        { id: 21, partners: [2, null], children: [5, 6, 7] },
+        { id: 22, partners: [4, null], children: [8, 9, 10] },
+      ],
+    );
+    const options = { generations: 0, descendantGenerations: 2, includeSiblings: false, includeEmptyBranches: false };
+    const sideBySide = lay("horizontalHourglass", brood, 1, options);
+    const packed = lay("horizontalHourglass", brood, 1, { ...options, overlap: "columns" });
+    expect(packed.height).toBeLessThan(sideBySide.height - 5);
+    const overlaps = (a: ChartBox, b: ChartBox) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    expect(packed.boxes.some((a, i) => packed.boxes.some((b, j) => i < j && overlaps(a, b)))).toBe(false);
+    const ray = packed.boxes.find((box) => box.personId === 1)!;
+    const [amy, cy] = [2, 4].map((id) => packed.boxes.find((box) => box.personId === id)!);
+    expect(ray.y + ray.h / 2).toBeCloseTo((amy!.y + amy!.h / 2 + cy!.y + cy!.h / 2) / 2);
+  });
+
   it("stacks the last descendant generation of a vertical hourglass", () => {
     const layout = lay("hourglass", lunds, 2, { generations: 0, descendantGenerations: 2, includeSpouses: false, lastGenerationVertical: true });
     expect(names(layout)).toEqual(["Finn Lund", "Ray Lund", "Sue Lund", "Tim Lund", "Ida Lund"]);
