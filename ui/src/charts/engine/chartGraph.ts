@@ -128,14 +128,24 @@ function chartPerson(person: ChartSnapshotPerson, privacy: GraphPrivacy, year: n
   };
 }
 
-function pushNew<T>(list: T[], value: T, same: (a: T, b: T) => boolean = (a, b) => a === b): void {
-  if (!list.some((item) => same(item, value))) list.push(value);
-}
+// Lists keyed by an owner that take each value once, however long they grow.
+class UniqueLists<V> {
+  private readonly lists = new Map<number, V[]>();
+  private readonly seen = new Set<string>();
+  constructor(private readonly keyOf: (value: V) => string | number) {}
 
-function listOf<K, V>(map: Map<K, V[]>, key: K): V[] {
-  let list = map.get(key);
-  if (!list) map.set(key, (list = []));
-  return list;
+  add(owner: number, value: V): void {
+    const key = `${owner}:${this.keyOf(value)}`;
+    if (this.seen.has(key)) return;
+    this.seen.add(key);
+    const list = this.lists.get(owner);
+    if (list) list.push(value);
+    else this.lists.set(owner, [value]);
+  }
+
+  get(owner: number): V[] {
+    return this.lists.get(owner) ?? [];
+  }
 }
 
 export function buildChartGraph(snapshot: ChartSnapshot, privacy: GraphPrivacy, year: number = currentYear()): ChartGraph {
@@ -152,9 +162,9 @@ export function buildChartGraph(snapshot: ChartSnapshot, privacy: GraphPrivacy, 
   for (const entry of snapshot.preferred_parents) if (!preferredCouple.has(entry.child_id)) preferredCouple.set(entry.child_id, entry.relationship_id);
 
   const parentSets = new Map<number, ParentSet[]>();
-  const spouses = new Map<number, SpouseLink[]>();
-  const children = new Map<number, number[]>();
-  const coupleChildren = new Map<number, number[]>();
+  const spouses = new UniqueLists<SpouseLink>((spouse) => `${spouse.personId}:${spouse.coupleId}`);
+  const children = new UniqueLists<number>((child) => child);
+  const coupleChildren = new UniqueLists<number>((child) => child);
   for (const person of snapshot.people) {
     const sets: ParentSet[] = [];
     for (const link of person.parents.filter(counts)) {
@@ -170,11 +180,11 @@ export function buildChartGraph(snapshot: ChartSnapshot, privacy: GraphPrivacy, 
     if (preferred) preferred.preferred = true;
     parentSets.set(person.id, sets);
     for (const link of person.spouses.filter(counts)) {
-      pushNew(listOf(spouses, person.id), { personId: link.person.id, coupleId: link.relationship_id }, (a, b) => a.personId === b.personId && a.coupleId === b.coupleId);
+      spouses.add(person.id, { personId: link.person.id, coupleId: link.relationship_id });
     }
     for (const link of person.children.filter(counts)) {
-      pushNew(listOf(children, person.id), link.person.id);
-      pushNew(listOf(coupleChildren, link.relationship_id), link.person.id);
+      children.add(person.id, link.person.id);
+      coupleChildren.add(link.relationship_id, link.person.id);
     }
   }
 
@@ -188,9 +198,9 @@ export function buildChartGraph(snapshot: ChartSnapshot, privacy: GraphPrivacy, 
       return set ? [set.father, set.mother] : [null, null];
     },
     preferredSet,
-    spouses: (id) => spouses.get(id) ?? [],
-    childrenOf: (coupleId) => coupleChildren.get(coupleId) ?? [],
-    children: (id) => children.get(id) ?? [],
+    spouses: (id) => spouses.get(id),
+    childrenOf: (coupleId) => coupleChildren.get(coupleId),
+    children: (id) => children.get(id),
     soloChildren: (id) => {
       const listed = new Set(graph.spouses(id).flatMap((spouse) => graph.childrenOf(spouse.coupleId)));
       return graph.children(id).filter((child) => !listed.has(child));

@@ -11,6 +11,7 @@ import type { ChartOptions } from "../engine/chartOptions";
 import { capGenerations } from "./chartSpacing";
 import { pedigreeFamily } from "./pedigreeFamily";
 import { normalizeLayout } from "./placeRows";
+import { largest } from "./manyValues";
 
 interface PageEntry {
   person: number;
@@ -69,8 +70,8 @@ export function bookPages(graph: ChartGraph, rootId: number, options: ChartOptio
     boxes: pages.flatMap((page) => page.boxes),
     lines: [],
     texts: [],
-    width: Math.max(0, ...pages.map((page) => page.width)),
-    height: Math.max(0, ...pages.map((page) => page.height)),
+    width: largest(pages.map((page) => page.width), 0),
+    height: largest(pages.map((page) => page.height), 0),
     duplicates: [...new Set(pages.flatMap((page) => page.duplicates))],
     pages,
     ...(overflow === undefined ? {} : { pageOverflow: overflow }),

@@ -12,6 +12,7 @@ import { ancestorOrder, duplicateNumbers } from "./duplicateNumbers";
 import { placeSideBySide } from "./placement";
 import { normalizeLayout, placeRows } from "./placeRows";
 import { ancestorNodes, boxAt, chartNode, treeContext, type TreeContext } from "./treeNodes";
+import { pushAll } from "./manyValues";
 
 interface Side {
   tree: AncestorNode;
@@ -56,8 +57,8 @@ export function bowTieChart(graph: ChartGraph, rootId: number, options: ChartOpt
     const inner = root.w / 2 + spacing.row;
     const dx = side.orientation === "leftward" ? -inner - (parent.x + parent.w) : inner - parent.x;
     const moved = shifted(rows.boxes, rows.lines, dx, -(parent.y + parent.h / 2));
-    boxes.push(...moved.boxes);
-    lines.push(...moved.lines);
+    pushAll(boxes, moved.boxes);
+    pushAll(lines, moved.lines);
     const edge = side.orientation === "leftward" ? -inner : inner;
     lines.push({ points: [[edge, 0], [Math.sign(edge) * (root.w / 2), 0]] });
   }

@@ -5,6 +5,7 @@
 // can exhaust the call stack.
 
 import type { ChartGraph } from "../engine/chartGraph";
+import { pushAll } from "./manyValues";
 
 export interface Member {
   id: number;
@@ -43,6 +44,8 @@ interface PendingChild {
 
 interface Frame {
   pending: PendingChild[];
+  /** How many pending children are done. */
+  done: number;
   /** The spouse members this family used first, for their other families. */
   newSpouses: Member[];
   person: number;
@@ -69,7 +72,7 @@ export function descendantFamilies(graph: ChartGraph, person: number, row: numbe
       .filter((group) => group.ids.length > 0)
       .map((group) => ({ ...group, pending: group.ids.map((child) => ({ id: child, row: at + 1, into: group.kids })) }));
     const family: FamilyGroup = { row: at, members, groups: groups.map(({ from, kids }) => ({ from, kids })), extras: [], stacked: at === policy.stackedRow };
-    return { pending: groups.flatMap((group) => group.pending), newSpouses: policy.extras ? newSpouses : [], person: id, family };
+    return { pending: groups.flatMap((group) => group.pending), done: 0, newSpouses: policy.extras ? newSpouses : [], person: id, family };
   };
 
   const extraFamilies = (frame: Frame): Frame[] =>
@@ -87,7 +90,7 @@ export function descendantFamilies(graph: ChartGraph, person: number, row: numbe
           ];
           const family: FamilyGroup = { row: frame.family.row, members, groups: ids.length > 0 ? [{ from: 1, kids }] : [], extras: [], stacked: frame.family.row === policy.stackedRow };
           frame.family.extras.push(family);
-          return { pending: ids.map((id) => ({ id, row: frame.family.row + 1, into: kids })), newSpouses: [], person: spouse.id, family };
+          return { pending: ids.map((id) => ({ id, row: frame.family.row + 1, into: kids })), done: 0, newSpouses: [], person: spouse.id, family };
         }),
     );
 
@@ -95,10 +98,10 @@ export function descendantFamilies(graph: ChartGraph, person: number, row: numbe
   const stack: Frame[] = [root];
   while (stack.length > 0) {
     const frame = stack[stack.length - 1]!;
-    const child = frame.pending.shift();
+    const child = frame.pending[frame.done++];
     if (!child) {
       stack.pop();
-      stack.push(...extraFamilies(frame).reverse());
+      pushAll(stack, extraFamilies(frame).reverse());
       continue;
     }
     if (used.has(child.id) || frame.family.stacked) {

@@ -4,6 +4,7 @@
 
 import type { AncestorNode } from "./ancestorTree";
 import type { FamilyGroup } from "./descendantFamilies";
+import { pushAll } from "./manyValues";
 
 export interface Occurrence {
   id: number;
@@ -29,7 +30,7 @@ export function familyOrder(roots: readonly FamilyGroup[]): Occurrence[] {
   while (stack.length > 0) {
     const family = stack.pop()!;
     for (const member of family.members) order.push({ id: member.id, row: family.row });
-    stack.push(...[...family.groups.flatMap((group) => group.kids), ...family.extras].reverse());
+    pushAll(stack, [...family.groups.flatMap((group) => group.kids), ...family.extras].reverse());
   }
   return order;
 }

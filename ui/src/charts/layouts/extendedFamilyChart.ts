@@ -13,6 +13,7 @@ import { duplicateNumbers, familyOrder } from "./duplicateNumbers";
 import { placeSideBySide } from "./placement";
 import { normalizeLayout, placeRows } from "./placeRows";
 import { familyNodes, treeContext } from "./treeNodes";
+import { largest, pushAll, smallest } from "./manyValues";
 
 /** Rows by breadth-first search: parents a row up, spouses the same row, children a row down. */
 function searchRows(graph: ChartGraph, start: number, low: number, high: number, rows: Map<number, number>, blocked: { has(id: number): boolean }): number[] {
@@ -59,16 +60,16 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
   const forests = [forest(graph, order, rows, below, used)];
 
   if (options.includeAllIndividuals) {
-    const offset = Math.max(...rows.values()) + 2;
+    const offset = largest(rows.values()) + 2;
     const others = new Map<number, number>();
     const othersOrder: number[] = [];
     for (const person of graph.persons()) {
       if (rows.has(person.id) || others.has(person.id)) continue;
       const component = new Map<number, number>();
       const found = searchRows(graph, person.id, -Infinity, Infinity, component, rows);
-      const lowest = Math.min(...component.values());
+      const lowest = smallest(component.values());
       for (const id of found) others.set(id, component.get(id)! - lowest + offset);
-      othersOrder.push(...found);
+      pushAll(othersOrder, found);
     }
     forests.push(forest(graph, othersOrder, others, Infinity, used));
   }

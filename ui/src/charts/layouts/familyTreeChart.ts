@@ -12,6 +12,7 @@ import { chartSpacing } from "./chartSpacing";
 import { ancestorOrder, duplicateNumbers } from "./duplicateNumbers";
 import { normalizeLayout } from "./placeRows";
 import { boxAt, chartNode, treeContext, type ChartNode } from "./treeNodes";
+import { largest } from "./manyValues";
 
 const DEGREE = Math.PI / 180;
 
@@ -51,10 +52,10 @@ export function familyTreeChart(graph: ChartGraph, rootId: number, options: Char
   };
   visit(tree, null);
 
-  const widest = Math.max(...placed.map(({ chart }) => chart.box.w));
-  const tallest = Math.max(...placed.map(({ chart }) => chart.box.h));
+  const widest = largest(placed.map(({ chart }) => chart.box.w));
+  const tallest = largest(placed.map(({ chart }) => chart.box.h));
   const leaves = leafCounts(tree);
-  const highest = Math.max(1, ...placed.map(({ node }) => node.gen));
+  const highest = largest(placed.map(({ node }) => node.gen), 1);
   const custom = options.spacing === "custom";
   const gap = custom ? spacing.cross : metrics.nameSize;
   const step = tallest + (custom ? spacing.row : 3 * metrics.nameSize);

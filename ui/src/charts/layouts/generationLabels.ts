@@ -5,6 +5,7 @@
 import type { ChartBox, ChartText } from "../engine/chartLayout";
 import { chartFont } from "../engine/chartFonts";
 import type { ChartOptions } from "../engine/chartOptions";
+import { smallest } from "./manyValues";
 
 export function englishOrdinal(n: number): string {
   const hundred = n % 100;
@@ -24,7 +25,7 @@ export function generationLabel(row: number): string {
 export function generationLabels(boxes: readonly ChartBox[], rowPositions: ReadonlyMap<number, number>, options: ChartOptions): ChartText[] {
   if (boxes.length === 0) return [];
   const font = chartFont(options, "label", { bold: true });
-  const leftmost = Math.min(...boxes.map((box) => box.x));
+  const leftmost = smallest(boxes.map((box) => box.x));
   return [...rowPositions.entries()]
     .filter(([row]) => row !== 0)
     .sort(([a], [b]) => a - b)

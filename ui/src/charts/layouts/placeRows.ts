@@ -7,6 +7,7 @@ import type { ChartBox, ChartLayout, ChartLine, ChartText } from "../engine/char
 import { LINE_GAP, type BoxMetrics } from "../engine/chartFonts";
 import { boxExtent, isHorizontal, toPoint, type ChartSpacing, type Orientation } from "./chartSpacing";
 import { boxAt, type ChartNode, type NodeLink } from "./treeNodes";
+import { largest, pushAll, smallest } from "./manyValues";
 
 export type NodeAlignment = "top" | "center" | "bezier" | "straight";
 
@@ -33,13 +34,13 @@ function rowPositions(nodes: readonly ChartNode[], settings: RowSettings): { pos
     depths.set(node.row, Math.max(depths.get(node.row) ?? 0, depth));
   }
   if (settings.uniformRows) {
-    const deepest = Math.max(0, ...depths.values());
+    const deepest = largest(depths.values(), 0);
     for (const row of depths.keys()) depths.set(row, deepest);
   }
   const rows = [...depths.keys()];
   const positions = new Map<number, number>();
   if (rows.length === 0) return { positions, depths };
-  const [low, high] = [Math.min(...rows), Math.max(...rows)];
+  const [low, high] = [smallest(rows), largest(rows)];
   const start = rows.includes(0) ? 0 : low;
   const depthOf = (row: number) => depths.get(row) ?? 0;
   positions.set(start, 0);
@@ -76,14 +77,14 @@ export function placeRows(nodes: readonly ChartNode[], links: readonly NodeLink[
   for (const link of links) {
     if (link.from.length === 0 || link.to.length === 0) continue;
     if (link.kind === "stack") {
-      lines.push(...stackLines(link, at, extent, metrics.padding, line));
+      pushAll(lines, stackLines(link, at, extent, metrics.padding, line));
       continue;
     }
     const sign = Math.sign(at(link.to[0]!) - at(link.from[0]!)) || 1;
     const fromEdge = (node: ChartNode) => at(node) + (sign * extent(node).along) / 2;
     const toEdge = (node: ChartNode) => at(node) - (sign * extent(node).along) / 2;
-    const farthest = sign * Math.max(...link.from.map((node) => sign * fromEdge(node)));
-    const nearest = sign * Math.min(...link.to.map((node) => sign * toEdge(node)));
+    const farthest = sign * largest(link.from.map((node) => sign * fromEdge(node)));
+    const nearest = sign * smallest(link.to.map((node) => sign * toEdge(node)));
     const mid = (farthest + nearest) / 2;
     if (settings.align === "straight" || settings.align === "bezier") {
       for (const from of link.from)
@@ -97,7 +98,7 @@ export function placeRows(nodes: readonly ChartNode[], links: readonly NodeLink[
     }
     for (const from of link.from) lines.push(line([[attach(from), fromEdge(from)], [attach(from), mid]]));
     const points = [...link.from, ...link.to].map(attach);
-    const [low, high] = [Math.min(...points), Math.max(...points)];
+    const [low, high] = [smallest(points), largest(points)];
     if (high - low > 0.01) lines.push(line([[low, mid], [high, mid]]));
     for (const to of link.to) lines.push(line([[attach(to), mid], [attach(to), toEdge(to)]]));
   }

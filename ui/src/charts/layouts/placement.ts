@@ -3,6 +3,7 @@
 // passes keep their own stacks, so the depth of a tree does not matter.
 
 import type { ChartSpacing } from "./chartSpacing";
+import { pushAll } from "./manyValues";
 
 export interface PlaceNode {
   /** The node's own extent across. */
@@ -33,7 +34,7 @@ function postOrder(roots: readonly PlaceNode[]): PlaceNode[] {
   while (stack.length > 0) {
     const node = stack.pop()!;
     order.push(node);
-    stack.push(...node.kids);
+    pushAll(stack, node.kids);
   }
   return order.reverse();
 }

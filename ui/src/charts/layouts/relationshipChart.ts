@@ -10,6 +10,7 @@ import type { ChartBox, ChartLayout, ChartLine, ChartText } from "../engine/char
 import type { ChartOptions } from "../engine/chartOptions";
 import { relationshipPath, type KinshipLabel, type RelationshipPath } from "./relationshipPath";
 import { boxAt } from "./treeNodes";
+import { largest } from "./manyValues";
 
 const capitalised = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 
@@ -96,7 +97,7 @@ export function relationshipChart(
 
   const sentenceSize = typeof options.fonts.label?.size === "number" ? label.size : metrics.detailSize + 0.5;
   const texts: ChartText[] = [{ x: 0, y: name, text: sentence(graph, from, to, path), size: sentenceSize, bold: label.bold, anchor: "start", el: "label" }];
-  let bottom = Math.max(top, ...boxes.map((box) => box.y + box.h));
+  let bottom = largest(boxes.map((box) => box.y + box.h), top);
   const detail = { size: metrics.detailSize, bold: metrics.detailBold, anchor: "start" as const, el: "detail" as const };
   if (options.civilCanon && path && path.apex !== null) {
     bottom += gap + name;
@@ -109,6 +110,6 @@ export function relationshipChart(
       if (index < preparer.length - 1) bottom += 1.3 * metrics.detailSize;
     });
   }
-  const right = Math.max(2 * width + columnGap, ...boxes.map((box) => box.x + box.w));
+  const right = largest(boxes.map((box) => box.x + box.w), 2 * width + columnGap);
   return { boxes, lines, texts, width: right, height: bottom + 0.3 * metrics.detailSize, duplicates: [] };
 }

@@ -11,6 +11,7 @@ import type { AncestorNode, Slot } from "./ancestorTree";
 import { boxExtent, type ChartSpacing, type Orientation } from "./chartSpacing";
 import type { FamilyGroup } from "./descendantFamilies";
 import { placeNode, type PlaceNode } from "./placement";
+import { largest, pushAll } from "./manyValues";
 
 export interface ChartNode {
   key: string;
@@ -140,7 +141,7 @@ export function familyNodes(context: TreeContext, roots: readonly FamilyGroup[],
     into.push(place);
     if (family.stacked) continue;
     const kids = family.groups.flatMap((childGroup) => childGroup.kids);
-    stack.push(...withExtras(kids, newGroup(context)).map((entry) => ({ ...entry, into: place.kids })).reverse());
+    pushAll(stack, withExtras(kids, newGroup(context)).map((entry) => ({ ...entry, into: place.kids })).reverse());
   }
   for (const [family, members] of membersOf) {
     if (family.stacked) continue;
@@ -174,7 +175,7 @@ function familyPlace(context: TreeContext, family: FamilyGroup, members: ChartNo
       }))
     : [];
   for (const entry of stacked) context.links.push({ from: [entry.parent], to: entry.kids, kind: "stack" });
-  const widestKid = Math.max(0, ...stacked.flatMap((entry) => entry.kids.map((kid) => across(context, kid.box))));
+  const widestKid = largest(stacked.flatMap((entry) => entry.kids.map((kid) => across(context, kid.box))), 0);
   const size = stacked.length > 0 ? Math.max(membersSize, widestKid + 4 * metrics.padding) : membersSize;
   return placeNode(size, group, (center) => {
     let left = center - membersSize / 2;
