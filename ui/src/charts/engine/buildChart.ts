@@ -83,14 +83,14 @@ export function buildChart(
 ): ChartResult {
   const titleStyle: TitleStyle = kind === "relationship" ? "report" : "poster";
   const paged: ChartOptions = options.layout === "book" && kind !== "verticalPedigree" ? { ...options, layout: "poster" } : options;
-  const withMessage = (message: string, tooLarge = false): ChartResult => {
+  const withMessage = (message: string, { tooLarge = false, automaticTitle = false } = {}): ChartResult => {
     const layout = emptyChartLayout();
-    const title = chartTitle(kind, graph, rootId, paged, layout);
+    const title = automaticTitle ? automaticChartTitle(kind, graph, rootId) : chartTitle(kind, graph, rootId, paged, layout);
     const pages = paginateChart(layout, paged, title, titleStyle);
     return { kind, layout, pages, title, options, message, ...(tooLarge ? { tooLarge } : {}) };
   };
 
-  if (rootId === null || !graph.person(rootId)) return withMessage("Select a primary person for the chart.");
+  if (rootId === null || !graph.person(rootId)) return withMessage("Select a primary person for the chart.", { automaticTitle: true });
   const root = rootId;
   if (kind === "relationship" && (paged.relationFrom === null || !graph.person(paged.relationFrom)))
     return withMessage("Choose the person to calculate the relationship from.");
@@ -105,7 +105,7 @@ export function buildChart(
     layout = layOut(chosen);
   } catch (error) {
     const text = error instanceof Error ? error.message : String(error);
-    return withMessage(`This chart could not be laid out (${text}). Choose fewer generations or fewer people.`, true);
+    return withMessage(`This chart could not be laid out (${text}). Choose fewer generations or fewer people.`, { tooLarge: true });
   }
   const title = chartTitle(kind, graph, rootId, chosen, layout);
   let pages = paginateChart(layout, chosen, title, titleStyle);

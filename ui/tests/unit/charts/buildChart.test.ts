@@ -50,7 +50,7 @@ const build = (kind: ChartKindId, rootId: number | null, changes: Partial<ChartO
 describe("buildChart", () => {
   it.each([
     ["no primary person", "hourglass", null, {}, "Select a primary person for the chart.", "Hourglass Chart"],
-    ["a deleted primary person", "hourglass", 99, {}, "Select a primary person for the chart.", "Hourglass Chart"],
+    ["a deleted primary person", "hourglass", 99, { title: "Our Tom Hale" }, "Select a primary person for the chart.", "Hourglass Chart"],
     ["no relation-from person", "relationship", 1, {}, "Choose the person to calculate the relationship from.", "Relationship Chart for Tom Hale"],
     ["a deleted relation-from person", "relationship", 1, { relationFrom: 99 }, "Choose the person to calculate the relationship from.", "Relationship Chart for Tom Hale"],
   ] as const)("answers %s with a message and no boxes", (_case, kind, rootId, changes, message, title) => {
