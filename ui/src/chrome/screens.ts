@@ -52,6 +52,10 @@ export function runFileAction(commands: ShellCommands): (action: FileAction) => 
   };
 }
 
+export const ProblemCheckerScreen = lazy(() =>
+  import("../problems/ProblemCheckerDialog").then((module) => ({ default: module.ProblemCheckerDialog })),
+);
+
 export const DuplicatesScreen = lazy(() =>
   import("../people/duplicates/FindDuplicatesDialog").then((module) => ({ default: module.FindDuplicatesDialog })),
 );

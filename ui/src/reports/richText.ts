@@ -74,13 +74,20 @@ export const GLYPHS = {
   plus: "+",
 } as const;
 
-export type ReportCell = string | { glyph?: keyof typeof GLYPHS; stars?: number; text?: string; sub?: string };
+export interface CellPicture {
+  id: number;
+  guid: string;
+}
+
+export type ReportCell =
+  | string
+  | { glyph?: keyof typeof GLYPHS; stars?: number; text?: TextValue; sub?: TextValue; picture?: CellPicture };
 
 export function cellText(cell: ReportCell, lineSeparator = "\n"): string {
   if (typeof cell === "string") return cell;
-  const text = cell.text ?? "";
+  const text = plainText(cell.text);
   const glyph = cell.glyph && text === "" ? GLYPHS[cell.glyph] ?? "" : "";
   const stars = "★".repeat(Math.min(4, Math.max(0, Math.floor(cell.stars ?? 0))));
   const first = [glyph, stars, text].filter((part) => part !== "").join(" ");
-  return [first, cell.sub ?? ""].filter((line) => line !== "").join(lineSeparator);
+  return [first, plainText(cell.sub)].filter((line) => line !== "").join(lineSeparator);
 }

@@ -72,6 +72,7 @@ import { ModernTopBar } from "../chrome/ModernTopBar";
 import {
   AddPersonScreen,
   DuplicatesScreen,
+  ProblemCheckerScreen,
   FindIndividualScreen,
   ManageFactsScreen,
   ManageRelationshipsScreen,
@@ -114,6 +115,7 @@ type OpenDialog =
   | { kind: "options" }
   | { kind: "tree-browser" }
   | { kind: "duplicates" }
+  | { kind: "problem-checker" }
   | { kind: "add-person" }
   | { kind: RecordDialogKind };
 
@@ -497,6 +499,7 @@ export function AppRoot() {
       },
       palette: () => setPaletteOpen(true),
       recordDialog: (kind) => setDialog({ kind }),
+      problemChecker: () => setDialog({ kind: "problem-checker" }),
     },
   );
 
@@ -651,6 +654,18 @@ export function AppRoot() {
         )}
         {dialog?.kind === "duplicates" && (
           <DuplicatesScreen revision={revision} onClose={closeDialog} onSelect={openPerson} onChanged={() => void refresh()} />
+        )}
+        {dialog?.kind === "problem-checker" && (
+          <ProblemCheckerScreen
+            key={epoch}
+            revision={revision}
+            onClose={closeDialog}
+            onPerson={(id) => {
+              selectPerson(id);
+              goTo("people");
+            }}
+            onDone={setStatus}
+          />
         )}
         {dialog?.kind === "add-person" && (
           <AddPersonScreen

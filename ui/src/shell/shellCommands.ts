@@ -46,6 +46,7 @@ export interface ShellActions {
   palette: () => void;
   /** Opens one of the record manager dialogs. */
   recordDialog: (kind: RecordDialogKind) => void;
+  problemChecker: () => void;
 }
 
 export type RecordDialogKind =
@@ -76,6 +77,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     close: command(actions.close, noTree || busy),
     migrate: command(() => actions.goTo("migration"), busy),
     tasks: command(() => actions.goTo("research"), noTree),
+    "problem-checker": command(actions.problemChecker, noTree || busy),
     "interface-modern": command(() => actions.storePreference({ "general.interface": "modern" }), busy),
     "interface-classic": command(() => actions.storePreference({ "general.interface": "classic" }), busy),
     "spacing-comfortable": command(() => actions.storePreference({ "general.interfaceDensity": "comfortable" }), busy),

@@ -1,0 +1,70 @@
+import { describe, expect, it } from "vitest";
+import {
+  ageAtEvent,
+  compareReportDates,
+  dateAndPlace,
+  dateSortKey,
+  parseReportDate,
+  reportLifeSpan,
+  shortPlace,
+} from "../../../src/reports/reportDates";
+
+const parsed = (text: string) => parseReportDate(text)!;
+
+describe("report dates", () => {
+  it.each([
+    ["12 MAR 1870", 18700312],
+    ["abt 1870", 18700000],
+    ["Mar 1870", 18700300],
+    ["BET 1 JAN 1870 AND 1880", 18700101],
+    ["", Number.MAX_SAFE_INTEGER],
+    ["unknown", Number.MAX_SAFE_INTEGER],
+  ])("sorts %j by the key %d", (text, key) => expect(dateSortKey(text)).toBe(key));
+
+  it.each([
+    ["12 mar 1870", { year: 1870, yearText: "1870", month: 3, day: 12, approximate: false }],
+    ["March  1870", { year: 1870, yearText: "1870", month: 3, day: null, approximate: false }],
+    ["Sep. 1870", { year: 1870, yearText: "1870", month: 9, day: null, approximate: false }],
+    ["1 FEB 1750/51", { year: 1751, yearText: "1750/51", month: 2, day: 1, approximate: false }],
+    ["29 FEB 1901", { year: 1901, yearText: "1901", month: 2, day: 29, approximate: false }],
+    ["30 FEB 1901", { year: 1901, yearText: "1901", month: null, day: null, approximate: true }],
+    ["ABT 1870", { year: 1870, yearText: "1870", month: null, day: null, approximate: true }],
+    ["1 FEB 1750/53", { year: 1750, yearText: "1750/53", month: null, day: null, approximate: true }],
+  ])("reads %j", (text, expected) => expect(parseReportDate(text)).toEqual(expected));
+
+  it("reads nothing from a text without a year", () => expect(parseReportDate("sometime")).toBeNull());
+
+  it.each([
+    ["1870", "1871", -1],
+    ["ABT 1870", "12 MAR 1870", 0],
+    ["MAR 1870", "12 MAR 1870", 0],
+    ["MAR 1870", "APR 1870", -1],
+    ["12 MAR 1870", "10 MAR 1870", 2],
+  ])("compares %j with %j", (a, b, sign) => expect(Math.sign(compareReportDates(parsed(a), parsed(b)))).toBe(Math.sign(sign)));
+
+  it.each([
+    ["12 MAR 1870", "11 MAR 1900", "age 29"],
+    ["12 MAR 1870", "12 MAR 1900", "age 30"],
+    ["ABT 1870", "12 MAR 1900", "age ~30"],
+    ["12 MAR 1900", "1870", ""],
+  ])("gives the age from %j to %j", (birth, event, age) => expect(ageAtEvent(parsed(birth), parsed(event))).toBe(age));
+
+  it.each([
+    [{ birth: "12 Mar 1850", death: "1910" }, "(1850–1910)"],
+    [{ birth: "Abt. 1850", death: "Bet. 1900–1905" }, "(abt. 1850 – bet. 1900–1905)"],
+    [{ birth: "abt 1850", death: "between 1900 and 1905" }, "(abt. 1850 – bet. 1900–1905)"],
+    [{ birth: "from 1850 to 1852", death: null }, "(1850–1852 – )"],
+    [{ birth: "bef 1850", death: "" }, "(bef. 1850–)"],
+    [{ birth: null, death: "1910" }, "(–1910)"],
+    [{ birth: null, death: null }, ""],
+    [{ birth: "1850", death: "1910", masked: true }, ""],
+  ])("writes the life span of %j as %j", (person, span) => expect(reportLifeSpan(person)).toBe(span));
+
+  it("writes places and dates briefly", () => {
+    expect(dateAndPlace("1870", "Leeds")).toBe("1870 in Leeds");
+    expect(dateAndPlace("", "Leeds")).toBe("in Leeds");
+    expect(dateAndPlace("1870", null)).toBe("1870");
+    expect(shortPlace("Leeds, Yorkshire")).toBe("Leeds, Yorkshire");
+    expect(shortPlace("Leeds, West Riding, Yorkshire, England")).toBe("Leeds, England");
+  });
+});
