@@ -1,0 +1,77 @@
+import { describe, expect, it } from "vitest";
+import { defaultChartOptions, type ChartOptions } from "../../../src/charts/engine/chartOptions";
+import { emptyChartLayout, type ChartLayout } from "../../../src/charts/engine/chartLayout";
+import { chartPageOfBox, paginateChart } from "../../../src/charts/engine/paginateChart";
+
+// Letter portrait with half-inch margins: 540 × 720 printable points.
+const letter = (changes: Partial<ChartOptions> = {}): ChartOptions => ({ ...defaultChartOptions("hourglass"), orientation: "portrait", ...changes });
+const sized = (width: number, height: number): ChartLayout => ({ ...emptyChartLayout(), width, height });
+const POSTER_BAND = 2.2 * 9;
+
+describe("paginateChart", () => {
+  it("never enlarges a chart fitted to one page beyond 200 %", () => {
+    expect(paginateChart(sized(10, 10), letter({ layout: "fit" }), "T", "poster")).toMatchObject({ scale: 2, cols: 1, rows: 1, count: 1 });
+    const wide = paginateChart(sized(5240, 100), letter({ layout: "fit" }), "T", "poster");
+    expect(wide.scale).toBeCloseTo(0.1);
+  });
+
+  it.each([
+    ["exactly the printable width", 524, 100, 1],
+    ["a little more", 524.5, 100, 2],
+    ["exactly, after rounding", (540 - 16) / 0.3, 30, 1],
+  ])("takes one column per printable width: %s", (_case, width, scale, cols) => {
+    expect(paginateChart(sized(width, 10), letter({ scale }), "T", "poster").cols).toBe(cols);
+  });
+
+  it("counts the title band in the rows and numbers the poster's pages", () => {
+    const setup = paginateChart(sized(1000, 720 - POSTER_BAND - 16 + 1), letter(), "T", "poster");
+    expect(setup).toMatchObject({ cols: 2, rows: 2, count: 4, posterW: 1080, posterH: 1440, pw: 540, ph: 720 });
+    expect(setup.titleSize).toBe(9);
+  });
+
+  it.each([
+    [3, 144],
+    [0, 0],
+    [-1, 0],
+    [1, 72],
+  ])("uses a margin of %d inches as %d points", (margin, points) => {
+    expect(paginateChart(sized(10, 10), letter({ margin }), "T", "poster")).toMatchObject({ margin: points, pw: 612 - 2 * points });
+  });
+
+  it("centres the poster chart both ways, the report style across only", () => {
+    const poster = paginateChart(sized(100, 100), letter(), "T", "poster");
+    expect(poster.x0).toBeCloseTo(8 + (540 - 16 - 100) / 2);
+    expect(poster.y0).toBeCloseTo(POSTER_BAND + 8 + (720 - POSTER_BAND - 16 - 100) / 2);
+    expect(paginateChart(sized(100, 100), letter({ centerTree: false }), "T", "poster")).toMatchObject({ x0: 8, y0: POSTER_BAND + 8 });
+    const report = paginateChart(sized(100, 100), letter({ centerTree: false }), "T", "report");
+    expect(report.titleSize).toBeCloseTo(11.2);
+    expect(report.x0).toBeCloseTo(8 + (540 - 16 - 100) / 2);
+    expect(report.y0).toBeCloseTo(2.6 * 11.2 + 8);
+    expect(paginateChart(sized(2000, 100), letter(), "T", "poster")).toMatchObject({ cols: 4, x0: 8 + (2160 - 16 - 2000) / 2 });
+  });
+
+  it("pages a book under one scale that fits its largest page", () => {
+    const book = { ...sized(1048, 300), pages: [sized(262, 100), sized(1048, 300)] };
+    const setup = paginateChart(book, letter(), "T", "poster");
+    expect(setup).toMatchObject({ cols: 1, rows: 2, count: 2, posterW: 540, posterH: 1440, scale: 0.5 });
+    expect(setup.book![0]!.x0).toBeCloseTo(8 + (524 - 131) / 2);
+    expect(setup.book![1]!.x0).toBeCloseTo(8);
+    const noteBand = 2 * 7;
+    expect(setup.book![1]!.y0).toBeCloseTo(POSTER_BAND + 8 + (720 - POSTER_BAND - 16 - noteBand - 150) / 2);
+    expect(paginateChart({ ...sized(10, 10), pages: [sized(10, 10)] }, letter({ scale: 80 }), "T", "poster").scale).toBe(0.8);
+  });
+});
+
+describe("chartPageOfBox", () => {
+  const setup = paginateChart(sized(1500, 1000), letter(), "T", "poster");
+  it.each([
+    [{ x: 0, y: 0, w: 10, h: 10 }, 0],
+    [{ x: 600, y: 0, w: 10, h: 10 }, 1],
+    [{ x: 1400, y: 900, w: 10, h: 10 }, 5],
+    [{ x: 99999, y: 99999, w: 10, h: 10 }, 5],
+    [{ x: 1400, y: 900, w: 10, h: 10, page: 3 }, 3],
+  ])("puts %j on page %d", (box, page) => {
+    expect(setup).toMatchObject({ cols: 3, rows: 2 });
+    expect(chartPageOfBox(box, setup)).toBe(page);
+  });
+});
