@@ -59,6 +59,7 @@ const TOOL_IDS: ToolId[] = [
   "compact-file",
   "user-information",
   "references",
+  "spell-check",
 ];
 
 export type RecordDialogKind =
