@@ -65,6 +65,7 @@ const TOOL_IDS: ToolId[] = [
   "compact-file",
   "user-information",
   "references",
+  "spell-check",
 ];
 
 export type RecordDialogKind =

@@ -6,6 +6,7 @@ import { FindReplaceDialog } from "./FindReplaceDialog";
 import { HistoricalEventsDialog } from "./HistoricalEventsDialog";
 import { ReferencesDialog } from "./ReferencesDialog";
 import { SortChildrenDialog } from "./SortChildrenDialog";
+import { SpellCheckDialog } from "./SpellCheckDialog";
 import { UserInformationDialog } from "./UserInformationDialog";
 import type { ToolDialogProps } from "./toolProps";
 
@@ -17,6 +18,7 @@ export const TOOL_DIALOGS = {
   "compact-file": CompactFileDialog,
   "user-information": UserInformationDialog,
   references: ReferencesDialog,
+  "spell-check": SpellCheckDialog,
 } as const;
 
 export type ToolId = keyof typeof TOOL_DIALOGS;

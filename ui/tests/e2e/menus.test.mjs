@@ -2,7 +2,7 @@
 // wrap-around, the shortcut texts in the menus, the digit shortcuts, Save As
 // by its shortcut, and a menu item posted to the program coming back to
 // this window as a menu command. The Tools dialogs opened from the menus
-// change the tree as one undoable step each.
+// (Spell Check among them) change the tree as one undoable step each.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
@@ -125,6 +125,23 @@ async function toolsChangeTheTree(app) {
   await screenshot(page, "tools-historical-events-modern");
   await page.keyboard.press("Escape");
 
+  // A misspelt word of a note changed through Spell Check, and undone as one step.
+  const [ada] = await app.call("list_persons", { query: "Ada" });
+  const target = { kind: "person", id: ada.id };
+  await app.call("add_note", { target, text: "She kept a jurnal of her work." });
+  const noteText = async () => (await app.call("notes_for", { target }))[0].text;
+  const spelling = await checkSpellingOfNotes(page);
+  await screenshot(page, "tools-spell-check-modern");
+  // A suggestion double-clicked changes the word at once.
+  await spelling.getByRole("option", { name: "journal", exact: true }).dblclick();
+  await spelling.getByRole("alertdialog", { name: "Spell check complete." }).waitFor();
+  await spelling.getByRole("button", { name: "OK" }).click();
+  await shownStatus(page, "Corrected 1 spelling.");
+  assert.equal(await noteText(), "She kept a journal of her work.");
+  await page.keyboard.press("Control+z");
+  await shownStatus(page, "Undid: Correct spelling of “jurnal”");
+  assert.equal(await noteText(), "She kept a jurnal of her work.");
+
   // The same dialogs in the classic interface.
   await runMenu(page, "View", "Classic Interface");
   await page.locator("html[data-interface='classic']").waitFor();
@@ -134,4 +151,19 @@ async function toolsChangeTheTree(app) {
   await convertNames(page, "Title case (Smith, O'Brien-Lee)", "3 names will change:");
   await screenshot(page, "tools-convert-names-classic");
   await page.keyboard.press("Escape");
+  await checkSpellingOfNotes(page, "tools-spell-check-start-classic");
+  await screenshot(page, "tools-spell-check-classic");
+  await page.keyboard.press("Escape");
+}
+
+// Opens Spell Check on the notes alone and waits for the first misspelling;
+// `startShot` names a picture of the first page.
+async function checkSpellingOfNotes(page, startShot) {
+  await runMenu(page, "Tools", "Global Spell Check…");
+  const dialog = page.getByRole("dialog", { name: "Spell Check" });
+  for (const area of ["Fact descriptions", "Media", "Tasks", "Sources"]) await dialog.getByRole("checkbox", { name: area }).uncheck();
+  if (startShot) await screenshot(page, startShot);
+  await dialog.getByRole("button", { name: "Begin Checking…" }).click();
+  await dialog.getByRole("group", { name: "Suspected misspelling in context" }).getByText("jurnal").waitFor();
+  return dialog;
 }

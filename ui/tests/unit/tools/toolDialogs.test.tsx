@@ -2,7 +2,7 @@
 // can act, and the one-line result it hands the shell.
 import { StrictMode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import { setPreferences } from "../../../src/prefs/store";
 import { buildShellCommands, type ShellActions, type ShellFacts } from "../../../src/shell/shellCommands";
@@ -113,7 +113,9 @@ describe("Manage Historical Events", () => {
 
   it("lists the events and hides one from timelines with the rest of it unchanged", async () => {
     const { backend, onDone } = open("historical-events", { list_historical_events: () => events, save_historical_event: () => 1 });
-    const table = await screen.findByRole("table");
+    // The table stands while the list loads; the rows come with the answer.
+    await screen.findByRole("row", { name: /Great War/ });
+    const table = screen.getByRole("table");
     expect(within(table).getAllByRole("row").map((row) => row.textContent)).toEqual([
       "YearsEventPlaceOn timelines",
       "1914–1918Great WarEuropeShown",
@@ -225,6 +227,94 @@ describe("the one-step tools", () => {
     expect(backend.callsOf("set_reference_options")).toEqual([
       { options: { ...stored, individual: { enabled: false, format: "prefix", affix: "P" } } },
     ]);
+  });
+});
+
+describe("Spell Check", () => {
+  const note = "Teh ship sailed; teh crew and Teh captain.";
+  const hit = (start: number, word: string, id = 7) => ({
+    field: "note",
+    id,
+    text: note,
+    start,
+    end: start + word.length,
+    word,
+    found_in: "a note of Ann Lee",
+    person_id: 1,
+  });
+  const found = [hit(0, "Teh"), hit(17, "teh"), hit(30, "Teh"), { ...hit(0, "Lee"), field: "fact_description", id: 3, text: "Lee" }];
+  const spelling = (more: Record<string, FakeHandler> = {}) => ({
+    spell_languages: () => ({ available: true, languages: ["en_US", "de-DE"], current: "en_US" }),
+    spell_check_scan: () => found,
+    spell_suggestions: (args: Record<string, unknown>) => (args.start === 0 && (args.text as string).startsWith("Teh") ? ["The", "Tea"] : []),
+    ...more,
+  });
+  const begin = async () => {
+    await waitFor(() => expect(button("Begin Checking…").disabled).toBe(false));
+    fireEvent.click(button("Begin Checking…"));
+    await screen.findByText("a note of Ann Lee");
+  };
+  const context = () => screen.getByRole("group", { name: "Suspected misspelling in context" });
+  const replaceWith = () => screen.getByLabelText("Replace with") as HTMLInputElement;
+
+  it("changes a word, moves the later words of the same text, and reports the corrections on closing", async () => {
+    const changed = "The ship sailed; teh crew and Teh captain.";
+    const { backend, onDone, onClose } = open("spell-check", spelling({ spell_check_change: () => changed }));
+    await begin();
+    expect(backend.callsOf("spell_check_scan")).toEqual([{ areas: ["facts", "notes", "media", "tasks", "sources"], language: "en_US" }]);
+    expect(within(context()).getByText("Teh").tagName).toBe("MARK");
+    await waitFor(() => expect(replaceWith().value).toBe("The"));
+    fireEvent.submit(replaceWith());
+    await waitFor(() => expect(within(context()).getByText("teh").tagName).toBe("MARK"));
+    expect(backend.callsOf("spell_check_change")).toEqual([{ field: "note", id: 7, start: 0, end: 3, word: "Teh", replacement: "The" }]);
+    expect(context().textContent).toBe(changed);
+    // The word kept as it is only moves on.
+    fireEvent.change(replaceWith(), { target: { value: "teh" } });
+    fireEvent.click(button("Change"));
+    await waitFor(() => expect(backend.callsOf("spell_suggestions").at(-1)).toMatchObject({ start: 30, end: 33 }));
+    expect(backend.callsOf("spell_check_change")).toHaveLength(1);
+    fireEvent.click(button("Find Next"));
+    await waitFor(() => expect(context().textContent).toBe("Lee"));
+    fireEvent.click(button("Close"));
+    expect(onDone).toHaveBeenCalledWith("Corrected 1 spelling.");
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it("ignores a word for this dialog only, and learns another into the dictionary", async () => {
+    const { backend, onDone } = open("spell-check", spelling({ spell_learn: () => null }));
+    await begin();
+    // Ignoring "Teh" drops its later occurrence too, but not "teh".
+    fireEvent.click(button("Ignore"));
+    await waitFor(() => expect(within(context()).getByText("teh").tagName).toBe("MARK"));
+    fireEvent.click(button("Find Next"));
+    await waitFor(() => expect(context().textContent).toBe("Lee"));
+    expect(backend.callsOf("spell_learn")).toEqual([]);
+    fireEvent.click(button("Learn"));
+    await screen.findByRole("alertdialog", { name: "Spell check complete." });
+    expect(backend.callsOf("spell_learn")).toEqual([{ word: "Lee", language: "en_US" }]);
+    fireEvent.click(button("OK"));
+    expect(onDone).not.toHaveBeenCalled();
+  });
+
+  it("keeps the word on show when learning fails, with the back end's text", async () => {
+    open("spell-check", spelling({ spell_learn: () => Promise.reject("The dictionary is read-only.") }));
+    await begin();
+    fireEvent.click(button("Learn"));
+    expect((await screen.findByRole("alert")).textContent).toContain("The dictionary is read-only.");
+    expect(within(context()).getByText("Teh").tagName).toBe("MARK");
+  });
+
+  it("cannot begin without a checker or without an area", async () => {
+    open("spell-check", { spell_languages: () => ({ available: false, languages: [], current: null }) });
+    await screen.findByText(/Global Spell Check uses the system spell checker/);
+    expect(button("Begin Checking…").disabled).toBe(true);
+    uninstallFakeBackend();
+    cleanup();
+    open("spell-check", spelling());
+    await waitFor(() => expect(button("Begin Checking…").disabled).toBe(false));
+    for (const name of ["Fact descriptions", "Notes", "Media", "Tasks", "Sources"]) fireEvent.click(check(name));
+    expect(button("Begin Checking…").disabled).toBe(true);
+    expect(screen.getByRole("option", { name: "American English" })).toBeTruthy();
   });
 });
 
