@@ -69,6 +69,8 @@ export function SpellCheckDialog({ onClose, onDone }: ToolDialogProps) {
   const current = checking ? queue[0] : undefined;
 
   // The suggestions follow the word on show; a failure leaves the list empty.
+  // The first suggestion is offered only while the field still holds the
+  // word itself, so an answer that comes late does not overwrite typing.
   useEffect(() => {
     if (current === undefined) return;
     let live = true;
@@ -79,7 +81,7 @@ export function SpellCheckDialog({ onClose, onDone }: ToolDialogProps) {
         if (!live) return;
         const found = Array.isArray(answer) ? (answer as string[]) : [];
         setSuggestions(found);
-        setReplacement(initialReplacement(current.word, found));
+        setReplacement((typed) => (typed === current.word ? initialReplacement(current.word, found) : typed));
       },
       () => undefined,
     );

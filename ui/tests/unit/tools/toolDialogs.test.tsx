@@ -280,6 +280,17 @@ describe("Spell Check", () => {
     expect(onClose).toHaveBeenCalled();
   });
 
+  it("keeps what the user typed when the suggestions arrive after it", async () => {
+    let answer: (words: string[]) => void = () => undefined;
+    const late = new Promise<string[]>((resolve) => (answer = resolve));
+    open("spell-check", spelling({ spell_suggestions: () => late }));
+    await begin();
+    fireEvent.change(replaceWith(), { target: { value: "Thee" } });
+    answer(["The", "Tea"]);
+    await screen.findByRole("option", { name: "The" });
+    expect(replaceWith().value).toBe("Thee");
+  });
+
   it("ignores a word for this dialog only, and learns another into the dictionary", async () => {
     const { backend, onDone } = open("spell-check", spelling({ spell_learn: () => null }));
     await begin();
