@@ -11,7 +11,13 @@ import { bookPages } from "./bookPages";
 import { bowTieChart } from "./bowTieChart";
 import { extendedFamilyChart } from "./extendedFamilyChart";
 import { familyTreeChart } from "./familyTreeChart";
+import { kinshipLabel } from "../../reports/kinshipLabel";
 import { pedigreeFamily } from "./pedigreeFamily";
+import { relationshipChart } from "./relationshipChart";
+
+// The person the relationship is counted from: the chosen one while they are in the graph, else the root.
+const relationStart = (graph: ChartGraph, rootId: number, options: ChartOptions) =>
+  options.relationFrom !== null && graph.person(options.relationFrom) ? options.relationFrom : rootId;
 
 type KindLayout = (graph: ChartGraph, rootId: number, options: ChartOptions, preparer: readonly string[]) => ChartLayout;
 
@@ -25,6 +31,8 @@ const KIND_LAYOUTS: Partial<Record<ChartKindId, KindLayout>> = {
   bowtie: bowTieChart,
   familyTree: familyTreeChart,
   extendedFamily: extendedFamilyChart,
+  relationship: (graph, rootId, options, preparer) =>
+    relationshipChart(graph, relationStart(graph, rootId, options), rootId, options, preparer, kinshipLabel),
 };
 
 export const layoutChart: LayoutChart = (kind, graph, rootId, options, preparer) => {

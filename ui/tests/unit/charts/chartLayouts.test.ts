@@ -177,6 +177,14 @@ describe("pedigree family layouts", () => {
     expect(result.layout.width).toBeGreaterThan(0);
   });
 
+  it("builds a relationship chart named by the kinship words, counted from the root when no person is chosen", () => {
+    const result = buildChart("relationship", lunds, 6, { ...defaultChartOptions("relationship"), relationFrom: 7 }, { preparer: [], layout: layoutChart });
+    expect(result.message).toBeUndefined();
+    expect(result.layout.texts[0]!.text).toBe("Tim Lund is the nephew of Ida Lund");
+    expect(result.layout.boxes.map((box) => box.label)).toEqual(expect.arrayContaining(["Self", "Father", "Brother", "Nephew"]));
+    expect(lay("relationship", lunds, 6).texts[0]!.text).toBe("Tim Lund is the same person as Tim Lund");
+  });
+
   it("cuts a vertical pedigree into linked book pages", () => {
     const layout = lay("verticalPedigree", lunds, 1, { layout: "book", generationsPerPage: 2, generations: 3, includeSpouses: false });
     expect(layout.pages!.map(names)).toEqual([
