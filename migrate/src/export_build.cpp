@@ -29,6 +29,7 @@
 #include "qvl/core/text_map.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/dates.hpp"
+#include "qvl/json/large_pages.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/exchange_records.hpp"
 #include "qvl/store/media/portraits.hpp"
@@ -95,14 +96,21 @@ template <class Take>
   return each_row(doc, sql, {}, std::forward<Take>(take));
 }
 
+// The number of rows `count_sql` counts; the store's text on failure.
+[[nodiscard]] std::expected<std::size_t, std::string> count_rows(store::TreeDocument& doc, std::string_view count_sql) {
+  auto count = store::query_count(doc, count_sql);
+  if (!count) return std::unexpected(store::format_store_error(count.error()));
+  return static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
+}
+
 // Sizes `lists` for the rows `count_sql` counts: the large tables' rows
 // are made once in their list instead of moved at each growth.
 template <class Row>
 [[nodiscard]] std::expected<void, std::string> reserve_rows(store::TreeDocument& doc, std::string_view count_sql,
                                                             OwnerLists<Row>& lists) {
-  auto count = store::query_count(doc, count_sql);
-  if (!count) return std::unexpected(store::format_store_error(count.error()));
-  lists.reserve(static_cast<std::size_t>(std::max<std::int64_t>(*count, 0)));
+  auto count = count_rows(doc, count_sql);
+  if (!count) return std::unexpected(count.error());
+  lists.reserve(*count);
   return {};
 }
 
@@ -401,6 +409,16 @@ gedcom::GCitationRecord citation_record(Tables& tables, const CitationRow& row) 
     std::int64_t certainty = 0;
   };
   OwnerLists<CitationLink> links_of;  // by citation
+  if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM citation_link", links_of); !reserved)
+    return std::unexpected(reserved.error());
+  if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM citation_link", tables.citations); !reserved)
+    return std::unexpected(reserved.error());
+  // Nearly every citation is linked, and its row is kept until its owner is
+  // written: the rows are made once in their list, mapped in large steps.
+  auto citations = count_rows(doc, "SELECT count(*) FROM citation");
+  if (!citations) return std::unexpected(citations.error());
+  tables.citation_rows.reserve(*citations);
+  json::ask_for_large_pages(tables.citation_rows.data(), tables.citation_rows.capacity() * sizeof(CitationRow));
   auto links = each_row(
       doc, "SELECT citation_id, target_kind, target_id, certainty FROM citation_link ORDER BY id", [&](const Row& row) {
         auto citation = opt_int(row, 0);
@@ -669,6 +687,9 @@ struct ChildLinks {
 
 [[nodiscard]] std::expected<ChildLinks, std::string> read_child_links(store::TreeDocument& doc, bool exclude_private) {
   ChildLinks links;
+  for (auto* lists : {&links.parents_of, &links.children_of})
+    if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM child_link", *lists); !reserved)
+      return std::unexpected(reserved.error());
   auto rows = each_row(doc,
                        "SELECT relationship_id, child_id, father_nature, mother_nature, private, child_order, "
                        "preferred FROM child_link ORDER BY id",
