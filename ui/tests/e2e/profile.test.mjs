@@ -7,24 +7,10 @@ import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { fixturePath, openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
+import { fixturePath, openQuorvel, runMenu, screenshot, treeShown, undoFromMenu } from "./harness.mjs";
 
 // A real picture of one pixel, to link as a media file.
 const ONE_PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-
-/** Undoes the last step from the Edit menu; answers the status text once it names the undone step. */
-async function undoFromMenu(page) {
-  const before = await statusText(page);
-  await runMenu(page, "Edit", "Undo");
-  await page.waitForFunction(
-    (previous) => {
-      const text = document.querySelector("[role=status]")?.textContent?.trim() ?? "";
-      return /^Undid: /.test(text) && text !== previous;
-    },
-    before,
-  );
-  return statusText(page);
-}
 
 /** Finds the one person a text names with Find Individual and opens them. */
 async function openByFinding(page, text) {
