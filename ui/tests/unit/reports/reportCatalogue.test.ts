@@ -31,17 +31,7 @@ describe("report catalogue", () => {
   });
 
   it("has a builder for every list report", () => {
-    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual([
-      "timeline",
-      "familyView",
-      "outlineAncestor",
-      "person",
-      "family",
-      "ahnentafel",
-      "descendants",
-      "kinship",
-      "outline",
-    ]);
+    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual(["person", "family", "descendants", "kinship"]);
   });
 
   it("names the data and the controls each kind needs", () => {

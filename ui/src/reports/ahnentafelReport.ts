@@ -1,0 +1,144 @@
+// The Ahnentafel Report: the primary person's ancestors numbered so that
+// the father of n is 2n and the mother 2n + 1, a generation at a time. An
+// ancestor reached a second time (pedigree collapse) is listed as a
+// reference to the number first given, never expanded again.
+import { datePhrase } from "../records/factSentences";
+import { dateAndPlace } from "./reportDates";
+import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "./reportDataset";
+import type { NarrativeItem, ReportBlock } from "./reportDocument";
+import { NameIndex } from "./reportNameIndex";
+import { preferredParents, partnerIn } from "./reportKin";
+import { ancestorGenerationName } from "./reportOrdinals";
+import { factSentences, leadIn } from "./reportSentences";
+import { SourceEndnotes } from "./sourceEndnotes";
+import { bold, italic, type Run } from "./richText";
+import type { BuildInput, BuiltContent } from "./reportBuild";
+
+export interface AncestorEntry {
+  number: number;
+  person: ReportPerson;
+  /** The number this person was first listed under, for a repeat. */
+  seeNumber: number | null;
+}
+
+export const generationOf = (number: number) => Math.floor(Math.log2(number)) + 1;
+
+/** The ancestors breadth first with their numbers, up to the generation limit. */
+export function ahnentafelEntries(dataset: ReportDataset, root: ReportPerson, generations: number): AncestorEntry[] {
+  const entries: AncestorEntry[] = [];
+  const firstNumber = new Map<number, number>();
+  const queue: { number: number; person: ReportPerson }[] = [{ number: 1, person: root }];
+  while (queue.length > 0) {
+    const { number, person } = queue.shift()!;
+    const seen = firstNumber.get(person.id);
+    entries.push({ number, person, seeNumber: seen ?? null });
+    if (seen !== undefined) continue;
+    firstNumber.set(person.id, number);
+    if (generationOf(number) >= generations || person.masked) continue;
+    const { father, mother } = preferredParents(dataset, person);
+    if (father) queue.push({ number: 2 * number, person: father });
+    if (mother && mother !== father) queue.push({ number: 2 * number + 1, person: mother });
+  }
+  return entries.sort((a, b) => a.number - b.number);
+}
+
+function eventPart(person: ReportPerson, tag: string, word: string): string | null {
+  const fact = preferredFact(person.facts, tag);
+  if (!fact) return null;
+  const text = dateAndPlace(factDateDisplay(fact), fact.place);
+  return text ? `${word} ${text}` : word;
+}
+
+function marriagePart(dataset: ReportDataset, person: ReportPerson, coupleId: number): string | null {
+  const couple = dataset.couples.find((candidate) => candidate.id === coupleId);
+  if (!couple) return null;
+  const partner = partnerIn(dataset, couple, person);
+  const marriage = partner?.masked ? undefined : preferredFact(couple.facts, "MARR");
+  const phrase = datePhrase(factDateDisplay(marriage));
+  const when = phrase.text ? ` ${phrase.preposition ? `${phrase.preposition} ` : ""}${phrase.text}` : "";
+  const where = (marriage?.place ?? "").trim();
+  const partnerText = partner ? ` ${partner.name}` : "";
+  return `married${partnerText}${when}${where ? ` in ${where}` : ""}`;
+}
+
+// Number 1 lists every couple; an even number lists the couple with the other parent of their child.
+function marriageCouples(dataset: ReportDataset, entry: AncestorEntry, byNumber: Map<number, ReportPerson>): number[] {
+  if (entry.number === 1) return dataset.couplesOf(entry.person.id).map((couple) => couple.id);
+  if (entry.number % 2 === 1) return [];
+  const child = byNumber.get(entry.number / 2);
+  const link = child?.parents.find((parent) => parent.id === entry.person.id);
+  return link ? [link.rel] : [];
+}
+
+function factsListText(dataset: ReportDataset, entry: AncestorEntry, byNumber: Map<number, ReportPerson>): Run[] {
+  const { person } = entry;
+  const christening = eventPart(person, "CHR", "christened") ?? eventPart(person, "BAPM", "baptized");
+  const parts = [
+    eventPart(person, "BIRT", "born"),
+    christening,
+    ...marriageCouples(dataset, entry, byNumber).map((id) => marriagePart(dataset, person, id)),
+    eventPart(person, "DEAT", "died"),
+    eventPart(person, "BURI", "buried") ?? eventPart(person, "CREM", "cremated"),
+  ].filter((part): part is string => part !== null);
+  const name = bold(person.name, person.id);
+  return person.masked || parts.length === 0 ? [name, "."] : [name, `: ${parts.join("; ")}.`];
+}
+
+function relationOf(dataset: ReportDataset, person: ReportPerson): string | null {
+  const { father, mother } = preferredParents(dataset, person);
+  const parents = [father, mother].filter((parent): parent is ReportPerson => parent !== null);
+  if (parents.length === 0) return null;
+  const word = person.sex === "Male" ? "son" : person.sex === "Female" ? "daughter" : "child";
+  return `${word} of ${parents.map((parent) => parent.name).join(" and ")}`;
+}
+
+function narrativeText(input: BuildInput, person: ReportPerson, endnotes: SourceEndnotes): Run[] {
+  const { dataset, options } = input;
+  const name = bold(person.name, person.id);
+  if (person.masked) return [name, "."];
+  const sentences = factSentences(dataset, person).map((told) => ({
+    text: told.text,
+    sup: options.includeSources && told.fact ? endnotes.superscript(dataset.citations.get(told.fact.id)) : null,
+  }));
+  return leadIn(name, relationOf(dataset, person), sentences);
+}
+
+export function buildAhnentafelReport(input: BuildInput): BuiltContent {
+  const { dataset, options, rootId } = input;
+  const root = dataset.people.get(rootId!)!;
+  const narrative = options.genealogyFormat === "narrative";
+  const entries = ahnentafelEntries(dataset, root, options.generations);
+  const byNumber = new Map(entries.map((entry) => [entry.number, entry.person]));
+  const endnotes = new SourceEndnotes();
+  const index = new NameIndex();
+  const items: NarrativeItem[] = [];
+  let generation = 0;
+  for (const entry of entries) {
+    const entryGeneration = generationOf(entry.number);
+    if (entryGeneration !== generation) {
+      generation = entryGeneration;
+      const sub = ancestorGenerationName(generation);
+      items.push(sub ? { kind: "generation", text: `Generation ${generation}`, sub } : { kind: "generation", text: `Generation ${generation}` });
+    }
+    const { person } = entry;
+    const anchor = index.anchor(person);
+    const text: Run[] =
+      entry.seeNumber !== null
+        ? [bold(person.name, person.id), ".", ` See ${entry.seeNumber}.`]
+        : narrative
+          ? narrativeText(input, person, endnotes)
+          : factsListText(dataset, entry, byNumber);
+    items.push({ kind: "entry", number: `${entry.number}.`, text, personId: person.id, ...(anchor ? { id: anchor } : {}) });
+    if (narrative && options.includeNotes && entry.seeNumber === null && !person.masked) {
+      for (const note of (person.source.notes ?? []).filter((candidate) => dataset.includePrivate || !candidate.private)) {
+        items.push({ kind: "paragraph", text: [italic(`Notes for ${person.name}: `), note.text.trim()] });
+      }
+    }
+  }
+  const blocks: ReportBlock[] = [{ type: "narrative", items }];
+  const nameIndex = narrative && options.nameIndex ? index.block() : null;
+  if (nameIndex) blocks.push(nameIndex);
+  const notes = options.includeSources ? endnotes.block() : null;
+  if (notes) blocks.push(notes);
+  return { blocks };
+}

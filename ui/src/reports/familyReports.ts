@@ -1,0 +1,15 @@
+// The builders of the report kinds that walk the family graph from the
+// primary person, by kind id.
+import { buildAhnentafelReport } from "./ahnentafelReport";
+import { buildFamilyViewReport } from "./familyViewReport";
+import { buildOutlineAncestorReport, buildOutlineDescendantReport } from "./outlineReports";
+import type { ReportBuilder } from "./reportBuild";
+import { buildTimelineReport } from "./timelineReport";
+
+export const FAMILY_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
+  timeline: buildTimelineReport,
+  familyView: buildFamilyViewReport,
+  ahnentafel: buildAhnentafelReport,
+  outlineAncestor: buildOutlineAncestorReport,
+  outline: buildOutlineDescendantReport,
+};

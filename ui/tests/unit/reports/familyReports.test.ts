@@ -1,0 +1,154 @@
+import { describe, expect, it } from "vitest";
+import { buildReport } from "../../../src/reports/reportBuild";
+import { reportKind } from "../../../src/reports/reportCatalogue";
+import type { NarrativeBlock, OutlineBlock, OutlineTreeBlock, ReportDocument, TableBlock } from "../../../src/reports/reportDocument";
+import type { ReportData } from "../../../src/reports/reportSnapshot";
+import { cellText, plainText } from "../../../src/reports/richText";
+import { fact, snapshotOf } from "./snapshotFixture";
+
+// Tom Hale had John by Eve and Mary by Sue, so John and Mary, the parents of
+// Ann and Bob, share a grandfather. Ann married Ned Cole; their daughter Kit
+// is the mother of Zed, who is living; Sue, without any date, counts as living too.
+function tree(): ReportData {
+  return snapshotOf(
+    [
+      { id: 1, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1850", { place: "York" }), fact("DEAT", "1930")] },
+      { id: 2, given: "John", surname: "Hale", facts: [fact("BIRT", "1820"), fact("DEAT", "1880")] },
+      { id: 3, given: "Mary", surname: "Ross", sex: "Female", facts: [fact("BIRT", "1825"), fact("DEAT", "1860")] },
+      { id: 4, given: "Tom", surname: "Hale", facts: [fact("BIRT", "1790"), fact("DEAT", "1850")] },
+      { id: 5, given: "Eve", surname: "Ward", sex: "Female", facts: [fact("BIRT", "1795")] },
+      { id: 6, given: "Sue", surname: "Ross", sex: "Female", facts: [fact("RESI", null, { place: "Leeds" }), fact("OCCU", null, { description: "weaver" })] },
+      { id: 7, given: "Bob", surname: "Hale", facts: [fact("BIRT", "1852")] },
+      { id: 8, given: "Ned", surname: "Cole", facts: [fact("BIRT", "1848")] },
+      { id: 9, given: "Kit", surname: "Cole", sex: "Female", facts: [fact("BIRT", "1875"), fact("DEAT", "1950")] },
+      { id: 11, given: "Zed", surname: "Cole", facts: [fact("BIRT", "2000")] },
+    ],
+    [
+      { id: 30, partners: [4, 5], children: [2] },
+      { id: 31, partners: [4, 6], children: [3] },
+      { id: 32, partners: [2, 3], children: [7, 1], facts: [fact("MARR", "1849")] },
+      { id: 33, partners: [1, 8], children: [9], facts: [fact("MARR", "14 FEB 1872", { place: "York" })] },
+      { id: 34, partners: [9, null], children: [11] },
+    ],
+  );
+}
+
+function build(kind: string, rootId: number, options: object = {}, data: ReportData = tree()): ReportDocument {
+  return buildReport({ kind: reportKind(kind)!, data, rootId, options: { privatizeLiving: true, ...options }, thisYear: 2026 });
+}
+
+const rowTexts = (block: TableBlock) => block.rows.map((row) => row.cells.map((cell) => cellText(cell, " / ")));
+const entries = (document: ReportDocument) =>
+  (document.blocks[0] as NarrativeBlock).items.map((item) =>
+    item.kind === "entry" ? `${item.number} ${plainText(item.text)}` : item.kind === "generation" ? `${item.text} ${item.sub ?? ""}`.trim() : "",
+  );
+
+describe("ancestor reports", () => {
+  it("numbers the Ahnentafel and lists the second appearance of a shared ancestor as a reference", () => {
+    expect(entries(build("ahnentafel", 1))).toEqual([
+      "Generation 1",
+      "1. Ann Hale: born 1850 in York; married Ned Cole on 14 Feb 1872 in York; died 1930.",
+      "Generation 2 Parents",
+      "2. John Hale: born 1820; married Mary Ross in 1849; died 1880.",
+      "3. Mary Ross: born 1825; died 1860.",
+      "Generation 3 Grandparents",
+      "4. Tom Hale: born 1790; married Eve Ward; died 1850.",
+      "5. Eve Ward: born 1795.",
+      "6. Tom Hale. See 4.",
+      "7. Living.",
+    ]);
+  });
+
+  it("stops at the generation limit and tells the narrative with the relation", () => {
+    const narrative = entries(build("ahnentafel", 1, { generations: 2, genealogyFormat: "narrative" }));
+    expect(narrative).toHaveLength(5);
+    expect(narrative[1]).toBe("1. Ann Hale, daughter of John Hale and Mary Ross, was born in 1850 in York. Ann and Ned Cole were married on 14 Feb 1872 in York. She died in 1930.");
+  });
+
+  it("draws the ancestor outline by Ahnentafel number, plain or with guide lines", () => {
+    const plain = build("outlineAncestor", 1, { guideLines: false, includeFacts: false }).blocks[0] as OutlineBlock;
+    expect(plain.lines.map((line) => `${line.prefix} ${plainText(line.text)}`)).toEqual([
+      "1 Ann Hale",
+      "..2 John Hale",
+      "....3 Tom Hale",
+      "....3 Eve Ward",
+      "..2 Mary Ross",
+      "....3 Tom Hale",
+      "....3 Living",
+    ]);
+    const tree = build("outlineAncestor", 1, { guideLines: true }).blocks[0] as OutlineTreeBlock;
+    expect(tree.lines.map((line) => [line.depth, line.number, plainText(line.name), line.facts])).toEqual([
+      [0, "1", "Ann Hale", "b. 1850 in York; d. 1930"],
+      [1, "2", "John Hale", "b. 1820; d. 1880"],
+      [2, "4", "Tom Hale", "b. 1790; d. 1850"],
+      [2, "5", "Eve Ward", "b. 1795"],
+      [1, "3", "Mary Ross", "b. 1825; d. 1860"],
+      [2, "6", "Tom Hale", "See 4."],
+      [2, "7", "Living", ""],
+    ]);
+  });
+});
+
+describe("descendant outline", () => {
+  it("lists children in birth order with their spouses and masks the living", () => {
+    const outline = build("outline", 2, { guideLines: false }).blocks[0] as OutlineBlock;
+    expect(outline.lines.map((line) => `${line.prefix} ${plainText(line.text)}`)).toEqual([
+      "1 John Hale (1820-1880) b: 1820, m: 1849, d: 1880",
+      ".+ Mary Ross (1825-1860) m: 1849",
+      "..2 Ann Hale (1850-1930) b: 1850 in York, m: 14 Feb 1872 in York, d: 1930",
+      "...+ Ned Cole (1848-) m: 14 Feb 1872 in York",
+      "....3 Kit Cole (1875-1950) b: 1875, d: 1950",
+      "......4 Living",
+      "..2 Bob Hale (1852-) b: 1852",
+    ]);
+  });
+
+  it("with guide lines and without spouses follows every couple's children", () => {
+    const outline = build("outline", 2, { guideLines: true, includeSpouses: false, includeFacts: false, generations: 2 }).blocks[0] as OutlineTreeBlock;
+    expect(outline.lines.map((line) => [line.depth, plainText(line.name), line.span, line.spouse ?? false])).toEqual([
+      [0, "John Hale", "(1820–1880)", false],
+      [1, "Ann Hale", "(1850–1930)", false],
+      [1, "Bob Hale", "(1852–)", false],
+    ]);
+  });
+});
+
+describe("timeline report", () => {
+  it("puts family events inside the life window in date order with their relation", () => {
+    const table = build("timeline", 1, { familyEvents: true }).blocks[0] as TableBlock;
+    expect(rowTexts(table)).toEqual([
+      ["1850", "", "Birth", "1850", "York"],
+      ["1860", "~10", "Death (Mother) / Mary Ross", "1860", ""],
+      ["1872", "~22", "Marriage / Ned Cole", "14 Feb 1872", "York"],
+      ["1875", "~25", "Birth (Daughter) / Kit Cole", "1875", ""],
+      ["1880", "~30", "Death (Father) / John Hale", "1880", ""],
+      ["1930", "~80", "Death", "1930", ""],
+    ]);
+    expect(table.rows.map((row) => row.ruleAbove ?? false)).toEqual([false, true, true, false, true, true]);
+    expect(table.columns.map((column) => column.label)).toEqual(["Year", "Age", "Event", "Date", "Place / Description"]);
+  });
+
+  it("shows undated rows with an empty year and a living person as an empty table", () => {
+    expect(rowTexts(build("timeline", 6, { privatizeLiving: false, familyEvents: false }).blocks[0] as TableBlock)).toEqual([
+      ["●", "", "Residence", "", "Leeds"],
+      ["●", "", "OCCU", "", "weaver"],
+    ]);
+    expect((build("timeline", 11).blocks[0] as TableBlock).rows).toEqual([]);
+  });
+});
+
+describe("family view report", () => {
+  it("shows both partners' parents, the marriage and the children, with the couple as subtitle", () => {
+    const document = build("familyView", 1);
+    expect(document.subtitle).toBe("Ned Cole and Ann Hale");
+    const [parents, family] = document.blocks as TableBlock[];
+    expect(parents!.columns.map((column) => column.label)).toEqual(["Husband's parents", "Wife's parents"]);
+    expect(rowTexts(parents!)).toEqual([
+      ["", "John Hale / (1820–1880)"],
+      ["", "Mary Ross / (1825–1860)"],
+    ]);
+    expect(rowTexts(family!)).toEqual([["Ned Cole / b. 1848", "Ann Hale / b. 1850 in York\nd. 1930"], ["Married / 14 Feb 1872 in York"]]);
+    const children = document.blocks.at(-1) as TableBlock;
+    expect(rowTexts(children)).toEqual([["Kit Cole", "F", "1875", "1950", ""]]);
+  });
+});
