@@ -7,9 +7,9 @@ import { dateAndPlace } from "./reportDates";
 import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "./reportDataset";
 import type { NarrativeItem, ReportBlock } from "./reportDocument";
 import { NameIndex } from "./reportNameIndex";
-import { preferredParents, partnerIn } from "./reportKin";
+import { partnerIn, preferredParents } from "./reportKin";
 import { ancestorGenerationName } from "./reportOrdinals";
-import { factSentences, leadIn } from "./reportSentences";
+import { narrativeEntry } from "./reportSentences";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bold, italic, type Run } from "./richText";
 import type { BuildInput, BuiltContent } from "./reportBuild";
@@ -84,25 +84,6 @@ function factsListText(dataset: ReportDataset, entry: AncestorEntry, byNumber: M
   return person.masked || parts.length === 0 ? [name, "."] : [name, `: ${parts.join("; ")}.`];
 }
 
-function relationOf(dataset: ReportDataset, person: ReportPerson): string | null {
-  const { father, mother } = preferredParents(dataset, person);
-  const parents = [father, mother].filter((parent): parent is ReportPerson => parent !== null);
-  if (parents.length === 0) return null;
-  const word = person.sex === "Male" ? "son" : person.sex === "Female" ? "daughter" : "child";
-  return `${word} of ${parents.map((parent) => parent.name).join(" and ")}`;
-}
-
-function narrativeText(input: BuildInput, person: ReportPerson, endnotes: SourceEndnotes): Run[] {
-  const { dataset, options } = input;
-  const name = bold(person.name, person.id);
-  if (person.masked) return [name, "."];
-  const sentences = factSentences(dataset, person).map((told) => ({
-    text: told.text,
-    sup: options.includeSources && told.fact ? endnotes.superscript(dataset.citations.get(told.fact.id)) : null,
-  }));
-  return leadIn(name, relationOf(dataset, person), sentences);
-}
-
 export function buildAhnentafelReport(input: BuildInput): BuiltContent {
   const { dataset, options, rootId } = input;
   const root = dataset.people.get(rootId!)!;
@@ -126,7 +107,7 @@ export function buildAhnentafelReport(input: BuildInput): BuiltContent {
       entry.seeNumber !== null
         ? [bold(person.name, person.id), ".", ` See ${entry.seeNumber}.`]
         : narrative
-          ? narrativeText(input, person, endnotes)
+          ? narrativeEntry(dataset, person, options.includeSources ? endnotes : null)
           : factsListText(dataset, entry, byNumber);
     items.push({ kind: "entry", number: `${entry.number}.`, text, personId: person.id, ...(anchor ? { id: anchor } : {}) });
     if (narrative && options.includeNotes && entry.seeNumber === null && !person.masked) {

@@ -1,6 +1,7 @@
 // The builders of the report kinds that walk the family graph from the
 // primary person, by kind id.
 import { buildAhnentafelReport } from "./ahnentafelReport";
+import { buildDescendantReport } from "./descendantReport";
 import { buildFamilyViewReport } from "./familyViewReport";
 import { buildOutlineAncestorReport, buildOutlineDescendantReport } from "./outlineReports";
 import type { ReportBuilder } from "./reportBuild";
@@ -12,4 +13,5 @@ export const FAMILY_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   ahnentafel: buildAhnentafelReport,
   outlineAncestor: buildOutlineAncestorReport,
   outline: buildOutlineDescendantReport,
+  descendants: buildDescendantReport,
 };

@@ -30,6 +30,15 @@ export function preferredParents(dataset: ReportDataset, person: ReportPerson): 
   return pair;
 }
 
+/** "son of John Hale and Mary Ross", or null without known parents. */
+export function parentageRelation(dataset: ReportDataset, person: ReportPerson): string | null {
+  const { father, mother } = preferredParents(dataset, person);
+  const parents = [father, mother].filter((parent): parent is ReportPerson => parent !== null);
+  if (parents.length === 0) return null;
+  const word = person.sex === "Male" ? "son" : person.sex === "Female" ? "daughter" : "child";
+  return `${word} of ${parents.map((parent) => parent.name).join(" and ")}`;
+}
+
 /** The other partner of a couple, or null. */
 export function partnerIn(dataset: ReportDataset, couple: SnapshotCouple, person: ReportPerson): ReportPerson | null {
   const partnerId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;

@@ -152,3 +152,57 @@ describe("family view report", () => {
     expect(rowTexts(children)).toEqual([["Kit Cole", "F", "1875", "1950", ""]]);
   });
 });
+
+describe("descendant report", () => {
+  it("lists descendants breadth first by generation with their spouses and parent numbers", () => {
+    const table = build("descendants", 2).blocks[0] as TableBlock;
+    expect(rowTexts(table)).toEqual([
+      ["Generation 1"],
+      ["1", "Hale, John", "1820", "1880", "Ross, Mary (1825–1860)", ""],
+      ["Generation 2"],
+      ["2", "Hale, Ann", "1850 / York", "1930", "Cole, Ned (1848–)", "1"],
+      ["3", "Hale, Bob", "1852", "", "", "1"],
+      ["Generation 3"],
+      ["4", "Cole, Kit", "1875", "1950", "", "2"],
+      ["Generation 4"],
+      ["5", "Living", "", "", "", "4"],
+    ]);
+  });
+
+  const tenChildren = () =>
+    snapshotOf(
+      [{ id: 1, given: "Adam", surname: "Oak" }, ...Array.from({ length: 10 }, (_, index) => ({ id: 2 + index, given: `C${index + 1}`, surname: "Oak", facts: [fact("BIRT", String(1801 + index))] }))],
+      [{ id: 50, partners: [1, null], children: Array.from({ length: 10 }, (_, index) => 11 - index) }],
+    );
+
+  it.each([
+    ["henry", "1(10)", "19"],
+    ["daboville", "1.10", "1.9"],
+  ])("numbers a tenth child in the %s system", (numbering, tenth, ninth) => {
+    const table = build("descendants", 1, { numbering, privatizeLiving: false }, tenChildren()).blocks[0] as TableBlock;
+    const numbers = table.rows.filter((row) => !row.group).map((row) => cellText(row.cells[0]!));
+    expect(numbers.at(-1)).toBe(tenth);
+    expect(numbers.at(-2)).toBe(ninth);
+  });
+
+  it("writes Register sketches with numbers only for children carried to the next generation", () => {
+    const items = (build("descendants", 2, { genealogyFormat: "narrative" }).blocks[0] as NarrativeBlock).items;
+    const lists = items.filter((item) => item.kind === "childList");
+    expect(lists.map((list) => [plainText(list.intro), list.children.map((child) => [child.number ?? "", child.roman, plainText(child.name)])])).toEqual([
+      [
+        "Children of John Hale and Mary Ross:",
+        [
+          ["2", "i", "Ann Hale"],
+          ["", "ii", "Bob Hale"],
+        ],
+      ],
+      ["Child of Ann Hale and Ned Cole:", [["3", "i", "Kit Cole"]]],
+      ["Child of Kit Cole:", [["", "i", "Living"]]],
+    ]);
+    expect(items.filter((item) => item.kind === "generation").map((item) => plainText(item.text))).toEqual([
+      "First Generation",
+      "Second Generation",
+      "Third Generation",
+    ]);
+  });
+});
