@@ -3,6 +3,7 @@
 import { buildAhnentafelReport } from "./ahnentafelReport";
 import { buildDescendantReport } from "./descendantReport";
 import { buildFamilyViewReport } from "./familyViewReport";
+import { buildIndividualReport } from "./individualReport";
 import { buildOutlineAncestorReport, buildOutlineDescendantReport } from "./outlineReports";
 import type { ReportBuilder } from "./reportBuild";
 import { buildTimelineReport } from "./timelineReport";
@@ -14,4 +15,5 @@ export const FAMILY_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   outlineAncestor: buildOutlineAncestorReport,
   outline: buildOutlineDescendantReport,
   descendants: buildDescendantReport,
+  person: buildIndividualReport,
 };

@@ -3,7 +3,7 @@
 // to. Only links the report may show are listed or counted.
 import { formatDate } from "../kit/dates";
 import { dateAndPlace, reportLifeSpan } from "./reportDates";
-import { factDateDisplay, preferredFact, compareText } from "./reportDataset";
+import { factDateDisplay, preferredFact, compareText, type ReportPerson } from "./reportDataset";
 import type { ReportBlock, ReportPicture, TableRow } from "./reportDocument";
 import { ReportRecordLabels, visibleMedia, type MediaRow, type RecordLink } from "./reportRecordLabel";
 import type { SnapshotFactView } from "./reportSnapshot";
@@ -149,4 +149,17 @@ export function buildMediaItem(input: BuildInput): BuiltContent {
     blocks.push(bandTable(kind.id, options, specs, links.map(({ link, label }) => ({ cells: [label, linkKindName(link.kind)] }))));
   }
   return { blocks };
+}
+
+const PHOTO_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "bmp", "webp"]);
+
+/** The first photo among the visible media linked to the person, with its caption. */
+export function personPhoto(input: BuildInput, person: ReportPerson): ReportPicture | null {
+  const { media, linksOf } = mediaContext(input);
+  const item = media.find(
+    (candidate) => PHOTO_EXTENSIONS.has(extensionOf(candidate.file_name)) && linksOf(candidate).some(({ link }) => link.kind === "person" && link.id === person.id),
+  );
+  if (!item) return null;
+  const caption = (item.caption ?? "").trim();
+  return caption ? { ...pictureOf(item), caption } : pictureOf(item);
 }

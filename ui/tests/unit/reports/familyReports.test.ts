@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { otherNameLabel } from "../../../src/reports/individualReport";
 import { buildReport } from "../../../src/reports/reportBuild";
 import { reportKind } from "../../../src/reports/reportCatalogue";
 import type { NarrativeBlock, OutlineBlock, OutlineTreeBlock, ReportDocument, TableBlock } from "../../../src/reports/reportDocument";
@@ -203,6 +204,54 @@ describe("descendant report", () => {
       "First Generation",
       "Second Generation",
       "Third Generation",
+    ]);
+  });
+});
+
+describe("individual report", () => {
+  const labelRows = (block: ReportDocument["blocks"][number]) =>
+    block.type === "labelGrid" ? block.rows.map((row) => [row.label, plainText(row.value)]) : block.type === "heading" ? [plainText(block.text), plainText(block.sub)] : block.type;
+
+  it("lists the summary, facts, other names and families with the person as subtitle", () => {
+    const data = tree();
+    data.people[0]!.names.push({ given: "Annie", surname: "Hale", kind: "married" });
+    const document = build("person", 1, {}, data);
+    expect(document.subtitle).toBe("Ann Hale (1850–1930)");
+    expect(document.blocks.map(labelRows)).toEqual([
+      [
+        ["Name", "Ann Hale"],
+        ["Sex", "Female"],
+        ["Born", "1850 in York"],
+        ["Died", "1930"],
+        ["Father", "John Hale (1820–1880)"],
+        ["Mother", "Mary Ross (1825–1860)"],
+      ],
+      "sectionBar",
+      "factGrid",
+      "sectionBar",
+      [["Married name", "Annie Hale"]],
+      "sectionBar",
+      ["1.  Ned Cole", "(1848–)"],
+      "factGrid",
+      [["Children", "Kit Cole (1875–1950)"]],
+    ]);
+  });
+
+  it.each([
+    [null, "Also known as"],
+    ["aka", "Also known as"],
+    ["nickname", "Nickname"],
+    ["birth", "Birth name"],
+  ])("labels a name of kind %s", (kind, label) => {
+    expect(otherNameLabel(kind)).toBe(label);
+  });
+
+  it("tells the narrative with the parents and a child list, nothing for a masked child", () => {
+    const items = (build("person", 9, { genealogyFormat: "narrative" }).blocks[0] as NarrativeBlock).items;
+    expect(items.map((item) => (item.kind === "paragraph" ? plainText(item.text) : item.kind === "childList" ? [plainText(item.intro), item.children.map((child) => [child.roman, plainText(child.name), plainText(child.text)])] : item.kind))).toEqual([
+      "Kit Cole was born in 1875. She died in 1950.",
+      "Kit Cole was the daughter of Ned Cole and Ann Hale.",
+      ["Child of Kit Cole:", [["i", "Living", ""]]],
     ]);
   });
 });
