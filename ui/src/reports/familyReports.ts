@@ -2,6 +2,7 @@
 // primary person, by kind id.
 import { buildAhnentafelReport } from "./ahnentafelReport";
 import { buildDescendantReport } from "./descendantReport";
+import { buildFamilyGroupSheet } from "./familyGroupSheet";
 import { buildFamilyViewReport } from "./familyViewReport";
 import { buildIndividualReport } from "./individualReport";
 import { buildOutlineAncestorReport, buildOutlineDescendantReport } from "./outlineReports";
@@ -16,4 +17,5 @@ export const FAMILY_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   outline: buildOutlineDescendantReport,
   descendants: buildDescendantReport,
   person: buildIndividualReport,
+  family: buildFamilyGroupSheet,
 };

@@ -31,7 +31,7 @@ describe("report catalogue", () => {
   });
 
   it("has a builder for every list report", () => {
-    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual(["family", "kinship"]);
+    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual(["kinship"]);
   });
 
   it("names the data and the controls each kind needs", () => {
