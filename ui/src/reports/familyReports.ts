@@ -5,6 +5,7 @@ import { buildDescendantReport } from "./descendantReport";
 import { buildFamilyGroupSheet } from "./familyGroupSheet";
 import { buildFamilyViewReport } from "./familyViewReport";
 import { buildIndividualReport } from "./individualReport";
+import { buildKinshipReport } from "./kinshipReport";
 import { buildOutlineAncestorReport, buildOutlineDescendantReport } from "./outlineReports";
 import type { ReportBuilder } from "./reportBuild";
 import { buildTimelineReport } from "./timelineReport";
@@ -18,4 +19,5 @@ export const FAMILY_BUILDERS: Readonly<Record<string, ReportBuilder>> = {
   descendants: buildDescendantReport,
   person: buildIndividualReport,
   family: buildFamilyGroupSheet,
+  kinship: buildKinshipReport,
 };

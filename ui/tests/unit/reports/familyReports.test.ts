@@ -255,3 +255,44 @@ describe("individual report", () => {
     ]);
   });
 });
+
+describe("kinship report", () => {
+  it("names every relative of the primary person with the degrees of the closest path", () => {
+    const document = build("kinship", 1, { civilCanon: true });
+    expect(document.subtitle).toBe("Relatives of Ann Hale");
+    expect(rowTexts(document.blocks[0] as TableBlock)).toEqual([
+      ["Living", "", "Maternal grandmother", "II", "II"],
+      ["Living", "", "Grandson", "II", "II"],
+      ["Cole, Kit", "1875", "Daughter", "I", "I"],
+      ["Cole, Ned", "1848", "Husband", "", ""],
+      ["Hale, Ann", "1850 / York", "Self", "", ""],
+      ["Hale, Bob", "1852", "Brother", "II", "I"],
+      ["Hale, John", "1820", "Father", "I", "I"],
+      ["Hale, Tom", "1790", "Grandfather", "II", "II"],
+      ["Ross, Mary", "1825", "Mother", "I", "I"],
+      ["Ward, Eve", "1795", "Paternal grandmother", "II", "II"],
+    ]);
+  });
+
+  it("sorts by kinship with the primary person first and a counted heading per group", () => {
+    const rows = rowTexts(build("kinship", 2, { sortByKinship: true }).blocks[0] as TableBlock);
+    expect(rows.map((row) => row.slice(0, 1).concat(row.length > 1 ? [row.at(-1)!] : []))).toEqual([
+      ["Hale, John", "Self"],
+      ["Parents (2)"],
+      ["Hale, Tom", "Father"],
+      ["Ward, Eve", "Mother"],
+      ["Children (2)"],
+      ["Hale, Ann", "Daughter"],
+      ["Hale, Bob", "Son"],
+      ["Siblings (1)"],
+      ["Ross, Mary", "Half sister"],
+      ["Grandchildren (1)"],
+      ["Cole, Kit", "Granddaughter"],
+      ["Great-grandchildren (1)"],
+      ["Living", "Great grandson"],
+      ["In-laws (2)"],
+      ["Living", "Mother-in-law\nStepmother"],
+      ["Cole, Ned", "Son-in-law"],
+    ]);
+  });
+});

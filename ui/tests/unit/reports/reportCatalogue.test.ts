@@ -30,8 +30,8 @@ describe("report catalogue", () => {
     ]);
   });
 
-  it("has a builder for every list report", () => {
-    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual(["kinship"]);
+  it("has a builder for every kind", () => {
+    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual([]);
   });
 
   it("names the data and the controls each kind needs", () => {
