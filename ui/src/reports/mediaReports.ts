@@ -26,6 +26,8 @@ export function shortFileName(fileName: string): string {
 const pictureOf = (item: MediaRow): ReportPicture => ({ id: item.id, guid: item.guid ?? "" });
 const dateOf = (item: MediaRow) => ((item.date_text ?? "").trim() === "" ? "" : formatDate(item.date_text!.trim()));
 
+type MediaInput = Pick<BuildInput, "data" | "dataset" | "options">;
+
 interface MediaContext {
   labels: ReportRecordLabels;
   media: MediaRow[];
@@ -33,7 +35,7 @@ interface MediaContext {
   linksOf: (item: MediaRow) => { link: RecordLink; label: string }[];
 }
 
-function mediaContext(input: BuildInput): MediaContext {
+function mediaContext(input: MediaInput): MediaContext {
   const { data, dataset, options } = input;
   const labels = new ReportRecordLabels(dataset, { sources: data.sources ?? [], media: data.media ?? [] });
   const media = visibleMedia(labels, data.media ?? [], dataset, options.privatizeLiving);
@@ -153,13 +155,19 @@ export function buildMediaItem(input: BuildInput): BuiltContent {
 
 const PHOTO_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "bmp", "webp"]);
 
-/** The first photo among the visible media linked to the person, with its caption. */
-export function personPhoto(input: BuildInput, person: ReportPerson): ReportPicture | null {
+/** The visible media linked to the person, in stored order. */
+export function personMedia(input: MediaInput, person: ReportPerson): MediaRow[] {
   const { media, linksOf } = mediaContext(input);
-  const item = media.find(
-    (candidate) => PHOTO_EXTENSIONS.has(extensionOf(candidate.file_name)) && linksOf(candidate).some(({ link }) => link.kind === "person" && link.id === person.id),
-  );
+  return media.filter((item) => linksOf(item).some(({ link }) => link.kind === "person" && link.id === person.id));
+}
+
+/** The first photo among the visible media linked to the person, with its caption. */
+export function personPhoto(input: MediaInput, person: ReportPerson): ReportPicture | null {
+  const item = personMedia(input, person).find((candidate) => PHOTO_EXTENSIONS.has(extensionOf(candidate.file_name)));
   if (!item) return null;
   const caption = (item.caption ?? "").trim();
   return caption ? { ...pictureOf(item), caption } : pictureOf(item);
 }
+
+/** The date display of an item's date text ("" without one). */
+export const mediaDate = (item: MediaRow) => dateOf(item);

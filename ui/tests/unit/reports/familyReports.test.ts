@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { otherNameLabel } from "../../../src/reports/individualReport";
+import { namesInSentence, personStory } from "../../../src/reports/personStory";
 import { buildReport } from "../../../src/reports/reportBuild";
 import { reportKind } from "../../../src/reports/reportCatalogue";
 import type { NarrativeBlock, OutlineBlock, OutlineTreeBlock, ReportDocument, TableBlock } from "../../../src/reports/reportDocument";
@@ -294,5 +295,35 @@ describe("kinship report", () => {
       ["Living", "Mother-in-law\nStepmother"],
       ["Cole, Ned", "Son-in-law"],
     ]);
+  });
+});
+
+describe("person story", () => {
+  it("tells the life, the family, the notes and the pictures in sections", () => {
+    const data = tree();
+    data.people[1]!.notes = [{ id: 1, text: "Kept the mill." }, { id: 2, text: "A secret.", private: true }];
+    data.media = [{ id: 1, file_name: "wedding.jpg", caption: "Wedding", private: false, links: [{ kind: "person", id: 2 }], date_text: "1849", description: "At York" }];
+    expect(personStory({ data, personId: 2, options: { privatizeLiving: true }, thisYear: 2026 })).toEqual({
+      title: "The Story of John Hale",
+      sections: [
+        { title: "Life", text: "John Hale was born in 1820. John and Mary Ross were married in 1849. He died in 1880." },
+        { title: "Family", text: "John Hale was the son of Tom Hale and Eve Ward. John and Mary Ross had two children: Ann and Bob." },
+        { title: "Notes", text: "Kept the mill." },
+        { title: "Pictures and documents", text: "- Wedding (1849): At York" },
+      ],
+    });
+  });
+
+  it("has none for a masked person and only the name for a person with nothing to tell", () => {
+    expect(personStory({ data: tree(), personId: 11, options: { privatizeLiving: true }, thisYear: 2026 })).toBeNull();
+    expect(personStory({ data: snapshotOf([{ id: 1, given: "Pat" }]), personId: 1, thisYear: 2026 })?.sections).toEqual([{ title: "Life", text: "Pat." }]);
+  });
+
+  it.each([
+    [[], ""],
+    [["Ann"], "Ann"],
+    [["Ann", "Bob", "Cid"], "Ann, Bob and Cid"],
+  ])("joins %j as %s", (names, text) => {
+    expect(namesInSentence(names)).toBe(text);
   });
 });
