@@ -3,15 +3,17 @@
 // ancestor reached a second time (pedigree collapse) is listed as a
 // reference to the number first given, never expanded again.
 import { datePhrase } from "../records/factSentences";
-import { dateAndPlace } from "./reportDates";
+import { romanNumeral } from "../records/recordWords";
+import { dateAndPlace, reportLifeSpan } from "./reportDates";
 import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "./reportDataset";
-import type { NarrativeItem, ReportBlock } from "./reportDocument";
+import type { ChildListChild, NarrativeItem, ReportBlock } from "./reportDocument";
+import { familiesOf } from "./reportFamilies";
 import { NameIndex } from "./reportNameIndex";
 import { partnerIn, preferredParents } from "./reportKin";
 import { ancestorGenerationName } from "./reportOrdinals";
 import { narrativeEntry } from "./reportSentences";
 import { SourceEndnotes } from "./sourceEndnotes";
-import { bold, italic, type Run } from "./richText";
+import { bold, italic, muted, type Run } from "./richText";
 import type { BuildInput, BuiltContent } from "./reportBuild";
 
 export interface AncestorEntry {
@@ -84,12 +86,50 @@ function factsListText(dataset: ReportDataset, entry: AncestorEntry, byNumber: M
   return person.masked || parts.length === 0 ? [name, "."] : [name, `: ${parts.join("; ")}.`];
 }
 
+// A child's short sentence list: the life events without the name.
+function childEvents(dataset: ReportDataset, child: ReportPerson): string {
+  const parts = [
+    eventPart(child, "BIRT", "born"),
+    eventPart(child, "CHR", "christened"),
+    eventPart(child, "BAPM", "baptized"),
+    ...dataset.couplesOf(child.id).map((couple) => marriagePart(dataset, child, couple.id)),
+    eventPart(child, "DEAT", "died"),
+    eventPart(child, "BURI", "buried"),
+    eventPart(child, "CREM", "cremated"),
+  ].filter((part): part is string => part !== null);
+  return parts.length === 0 ? "" : `${parts.join("; ")}.`;
+}
+
+// After the second parent of a pair (or a parent listed alone), the children of that couple.
+function coupleChildList(dataset: ReportDataset, entry: AncestorEntry, byNumber: Map<number, ReportPerson>, numberOf: Map<number, number>): NarrativeItem | null {
+  if (entry.number === 1 || entry.seeNumber !== null) return null;
+  if (entry.number % 2 === 0 && byNumber.has(entry.number + 1)) return null;
+  const child = byNumber.get(Math.floor(entry.number / 2))!;
+  const rel = child.parents.find((parent) => parent.id === entry.person.id)?.rel;
+  const family = familiesOf(dataset, entry.person).find((candidate) => candidate.couple !== null && candidate.couple.id === rel);
+  if (!family) return null;
+  const father = byNumber.get(entry.number - (entry.number % 2)) ?? null;
+  const mother = byNumber.get(entry.number | 1) ?? null;
+  const parents = [father, mother].filter((parent): parent is ReportPerson => parent !== null).map((parent) => parent.name);
+  return {
+    kind: "childList",
+    intro: `${family.children.length === 1 ? "Child" : "Children"} of ${parents.join(" and ")}:`,
+    children: family.children.map((member, index): ChildListChild => {
+      const number = numberOf.get(member.id);
+      const base: ChildListChild = { roman: romanNumeral(index + 1), name: member.name, personId: member.id };
+      if (number !== undefined) return { ...base, number: String(number), text: [muted(reportLifeSpan(member))] };
+      return member.masked ? base : { ...base, text: childEvents(dataset, member) };
+    }),
+  };
+}
+
 export function buildAhnentafelReport(input: BuildInput): BuiltContent {
   const { dataset, options, rootId } = input;
   const root = dataset.people.get(rootId!)!;
   const narrative = options.genealogyFormat === "narrative";
   const entries = ahnentafelEntries(dataset, root, options.generations);
   const byNumber = new Map(entries.map((entry) => [entry.number, entry.person]));
+  const numberOf = new Map(entries.filter((entry) => entry.seeNumber === null).map((entry) => [entry.person.id, entry.number]));
   const endnotes = new SourceEndnotes();
   const index = new NameIndex();
   const items: NarrativeItem[] = [];
@@ -115,6 +155,8 @@ export function buildAhnentafelReport(input: BuildInput): BuiltContent {
         items.push({ kind: "paragraph", text: [italic(`Notes for ${person.name}: `), note.text.trim()] });
       }
     }
+    const childList = narrative ? coupleChildList(dataset, entry, byNumber, numberOf) : null;
+    if (childList) items.push(childList);
   }
   const blocks: ReportBlock[] = [{ type: "narrative", items }];
   const nameIndex = narrative && options.nameIndex ? index.block() : null;

@@ -1,8 +1,8 @@
 // Every report kind the program prints: its title, its group in Publish,
 // whether it needs a primary person, the data it asks for beyond the report
 // snapshot, the option controls the viewer shows and its builder. The
-// builders live in their own files; a kind whose builder is not written yet
-// has `build` null.
+// builders live in their own files: the list reports and the reports that
+// walk the family from the primary person.
 import type { ReportBuilder } from "./reportBuild";
 import { LIST_TYPES, type ReportOptions } from "./reportOptions";
 import { FAMILY_BUILDERS } from "./familyReports";

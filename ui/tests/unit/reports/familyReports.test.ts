@@ -62,8 +62,19 @@ describe("ancestor reports", () => {
   });
 
   it("stops at the generation limit and tells the narrative with the relation", () => {
-    const narrative = entries(build("ahnentafel", 1, { generations: 2, genealogyFormat: "narrative" }));
-    expect(narrative).toHaveLength(5);
+    const document = build("ahnentafel", 1, { generations: 2, genealogyFormat: "narrative" });
+    const narrative = entries(document);
+    expect(narrative).toHaveLength(6);
+    const lists = (document.blocks[0] as NarrativeBlock).items.filter((item) => item.kind === "childList");
+    expect(lists.map((list) => [plainText(list.intro), list.children.map((child) => [child.number ?? "", child.roman, plainText(child.name), plainText(child.text)])])).toEqual([
+      [
+        "Children of John Hale and Mary Ross:",
+        [
+          ["1", "i", "Ann Hale", "(1850–1930)"],
+          ["", "ii", "Bob Hale", "born 1852."],
+        ],
+      ],
+    ]);
     expect(narrative[1]).toBe("1. Ann Hale, daughter of John Hale and Mary Ross, was born in 1850 in York. Ann and Ned Cole were married on 14 Feb 1872 in York. She died in 1930.");
   });
 
