@@ -7,7 +7,7 @@ import { factDateDisplay, preferredFact, type ReportPerson } from "./reportDatas
 import type { FormPersonSection, FormSection, NarrativeItem, ReportBlock } from "./reportDocument";
 import { familiesOf } from "./reportFamilies";
 import { coupleNames, partnerIn, preferredCouple, preferredParents } from "./reportKin";
-import { personNotes } from "./reportNotes";
+import { noteParagraphs, personNotes } from "./reportNotes";
 import { personPhoto } from "./mediaReports";
 import type { SnapshotFactView } from "./reportSnapshot";
 import { SourceEndnotes } from "./sourceEndnotes";
@@ -149,6 +149,8 @@ export function buildFamilyGroupSheet(input: BuildInput): BuiltContent {
     };
     for (const partner of partners) group(`${partner.role}: ${partner.person.name}`, partner.person);
     for (const { number, child } of numbered) group(`Child ${number}: ${child.name}`, child);
+    const coupleNotes = pair.couple && !masked ? (input.data.notes ?? []).filter((note) => note.target.kind === "relationship" && note.target.id === pair.couple!.id && (dataset.includePrivate || !note.private)) : [];
+    if (coupleNotes.length > 0) items.push({ kind: "label", text: `Family: ${coupleNames(pair)}` }, ...coupleNotes.flatMap((note) => noteParagraphs(note.text, note.format)));
     if (items.length > 0) blocks.push({ type: "sectionBar", text: "Notes" }, { type: "narrative", items });
   }
   const endnotes = context.endnotes?.block() ?? null;

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { buildReport } from "../../../src/reports/reportBuild";
 import { reportKind } from "../../../src/reports/reportCatalogue";
-import type { FormBlock, FormSection } from "../../../src/reports/reportDocument";
+import type { FormBlock, FormSection, NarrativeBlock } from "../../../src/reports/reportDocument";
+import type { ReportData } from "../../../src/reports/reportSnapshot";
 import { plainText } from "../../../src/reports/richText";
 import { fact, snapshotOf } from "./snapshotFixture";
 
@@ -54,5 +55,25 @@ describe("family group sheet", () => {
     expect(outline(husband!)).toBe("Husband: John Hale | Born=1820; Christened=; Died=1880; Buried=; Married=; Father=Tom Hale; Mother=Eve Ward");
     const [tom] = (sheet(1, { fgsAllFacts: true }).blocks[0] as FormBlock).sections;
     expect(outline(tom!)).toContain("OCCU=1820 miller");
+  });
+});
+
+describe("family group sheet notes", () => {
+  it("groups the notes by partner, child and family, leaving private ones out", () => {
+    const data: ReportData = tree();
+    data.people[0]!.notes = [{ id: 1, text: "Ran the mill." }];
+    data.people[3]!.notes = [{ id: 2, text: "Emigrated.", private: true }];
+    data.notes = [
+      { id: 3, target: { kind: "relationship", id: 30 }, category: "", text: "Married by banns.", private: false, format: "" },
+      { id: 4, target: { kind: "relationship", id: 31 }, category: "", text: "Another family.", private: false, format: "" },
+    ];
+    const document = buildReport({ kind: reportKind("family")!, data, rootId: 1, options: { includeNotes: true }, thisYear: 2026 });
+    const notes = document.blocks.at(-1) as NarrativeBlock;
+    expect(notes.items.map((item) => (item.kind === "label" ? item.text : item.kind === "paragraph" ? plainText(item.text) : item.kind))).toEqual([
+      "Husband: Tom Hale",
+      "Ran the mill.",
+      "Family: Tom Hale and Eve Ward",
+      "Married by banns.",
+    ]);
   });
 });
