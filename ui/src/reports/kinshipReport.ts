@@ -107,6 +107,20 @@ function marriageTerms(
   if (root.children.some((id) => dataset.people.get(id)!.spouses.includes(person.id))) add(bySex(person, "son-in-law", "daughter-in-law", "child-in-law"), 1.5);
   if (parentIds(root).some((id) => dataset.people.get(id)!.spouses.includes(person.id)) && !parentIds(root).includes(person.id))
     add(bySex(person, "stepfather", "stepmother", "stepparent"), 1.5);
+  const parents = parentIds(root);
+  const grandparents = parents.flatMap((id) => parentIds(dataset.people.get(id)!));
+  const stepParents = parents
+    .flatMap((id) => dataset.people.get(id)!.spouses)
+    .filter((id) => !parents.includes(id))
+    .map((id) => dataset.people.get(id)!);
+  const unrelated = bloodOf(person.id) === null;
+  if (unrelated && stepParents.some((stepParent) => stepParent.children.includes(person.id))) add(bySex(person, "stepbrother", "stepsister", "step sibling"), 2.5);
+  const stepGrandparent =
+    grandparents.some((id) => dataset.people.get(id)!.spouses.includes(person.id) && !grandparents.includes(person.id)) ||
+    stepParents.some((stepParent) => parentIds(stepParent).includes(person.id));
+  if (stepGrandparent) add(bySex(person, "step grandfather", "step grandmother", "step grandparent"), 2.5);
+  if (unrelated && stepParents.some((stepParent) => siblingIds(dataset, stepParent).has(person.id)))
+    add(bySex(person, "step uncle", "step aunt", "step sibling of parent"), 3.5);
   const relatives = person.spouses
     .map((id) => ({ id, path: id === root.id ? null : bloodOf(id) }))
     .filter((entry): entry is { id: number; path: BloodPath } => entry.path !== null)

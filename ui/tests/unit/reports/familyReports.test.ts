@@ -338,3 +338,33 @@ describe("person story", () => {
     expect(namesInSentence(names)).toBe(text);
   });
 });
+
+describe("kinship by marriage", () => {
+  it("names step relatives through a parent's other spouse", () => {
+    // Ann's father Tom later married Sue, who brought a son Rex; Sue's father is Ivo and her brother Lou.
+    const data = snapshotOf(
+      [
+        { id: 1, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1850")] },
+        { id: 2, given: "Tom", surname: "Hale", facts: [fact("BIRT", "1820")] },
+        { id: 3, given: "Sue", surname: "Ross", sex: "Female", facts: [fact("BIRT", "1825")] },
+        { id: 4, given: "Rex", surname: "Ross", facts: [fact("BIRT", "1845")] },
+        { id: 5, given: "Ivo", surname: "Ross", facts: [fact("BIRT", "1800")] },
+        { id: 6, given: "Lou", surname: "Ross", facts: [fact("BIRT", "1828")] },
+      ],
+      [
+        { id: 20, partners: [2, null], children: [1] },
+        { id: 21, partners: [2, 3] },
+        { id: 22, partners: [null, 3], children: [4] },
+        { id: 23, partners: [5, null], children: [3, 6] },
+      ],
+    );
+    expect(rowTexts(build("kinship", 1, {}, data).blocks[0] as TableBlock).map((row) => `${row[0]}: ${row.at(-1)}`)).toEqual([
+      "Hale, Ann: Self",
+      "Hale, Tom: Father",
+      "Ross, Ivo: Step grandfather",
+      "Ross, Lou: Step uncle",
+      "Ross, Rex: Stepbrother",
+      "Ross, Sue: Stepmother",
+    ]);
+  });
+});
