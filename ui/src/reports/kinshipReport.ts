@@ -82,6 +82,22 @@ function bloodTerms(dataset: ReportDataset, root: ReportPerson, person: ReportPe
   return { path: { up: distinct[0]!.up, down: distinct[0]!.down }, terms };
 }
 
+/** How many generations below the ancestor the person is, or null when not a descendant. */
+function descendantDistance(dataset: ReportDataset, ancestorId: number, personId: number): number | null {
+  const distances = new Map([[ancestorId, 0]]);
+  const queue = [ancestorId];
+  while (queue.length > 0) {
+    const current = queue.shift()!;
+    if (current === personId) return distances.get(current)!;
+    for (const child of dataset.people.get(current)?.children ?? []) {
+      if (distances.has(child)) continue;
+      distances.set(child, distances.get(current)! + 1);
+      queue.push(child);
+    }
+  }
+  return null;
+}
+
 const parentIds = (person: ReportPerson) => person.parents.map((parent) => parent.id);
 const siblingIds = (dataset: ReportDataset, person: ReportPerson) =>
   new Set(parentIds(person).flatMap((id) => dataset.people.get(id)?.children ?? []).filter((id) => id !== person.id));
@@ -121,11 +137,22 @@ function marriageTerms(
   if (stepGrandparent) add(bySex(person, "step grandfather", "step grandmother", "step grandparent"), 2.5);
   if (unrelated && stepParents.some((stepParent) => siblingIds(dataset, stepParent).has(person.id)))
     add(bySex(person, "step uncle", "step aunt", "step sibling of parent"), 3.5);
+  for (const spouseId of root.spouses) {
+    const spouse = dataset.people.get(spouseId)!;
+    for (const stepChild of spouse.children.filter((id) => !root.children.includes(id))) {
+      const generations = descendantDistance(dataset, stepChild, person.id);
+      if (generations !== null && generations > 0) add(`step ${kinshipLabel({ up: 0, down: generations + 1, sex: person.sex })}`, generations + 1.5);
+    }
+    const kin = person.id === spouse.id ? null : bloodTerms(dataset, spouse, person, ancestorDistances(dataset, spouse.id), false);
+    const close = kin && kin.path.up + kin.path.down <= 1 + Number(kin.path.up === 1 && kin.path.down === 1);
+    if (kin && !close && (all || terms.length === 0)) add(`${kin.terms[0]} of ${bySex(spouse, "husband", "wife", "spouse")}`, kin.path.up + kin.path.down + 1);
+  }
   const relatives = person.spouses
     .map((id) => ({ id, path: id === root.id ? null : bloodOf(id) }))
     .filter((entry): entry is { id: number; path: BloodPath } => entry.path !== null)
     .sort((a, b) => a.path.up + a.path.down - (b.path.up + b.path.down));
-  // A relative's spouse reads so only when no nearer term names them, unless every relationship is asked for.
+  // A relative's spouse reads so only when no nearer term names them, unless every relationship is asked for;
+  // the same holds for the spouse's further blood relatives above.
   const told = all ? relatives : terms.length === 0 ? relatives.slice(0, 1) : [];
   for (const { id, path } of told) {
     const relative = dataset.people.get(id)!;

@@ -367,4 +367,33 @@ describe("kinship by marriage", () => {
       "Ross, Sue: Stepmother",
     ]);
   });
+
+  it("names the spouse's grandchildren by another partner and the spouse's further blood relatives", () => {
+    // Ned married Ann; Ann's son Sam by an earlier partner has a daughter Dot; Gus is a son of Ann's grandfather Abe by another partner.
+    const data = snapshotOf(
+      [
+        { id: 1, given: "Ned", surname: "Cole", facts: [fact("BIRT", "1840")] },
+        { id: 2, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1845")] },
+        { id: 3, given: "Sam", surname: "Hale", facts: [fact("BIRT", "1865")] },
+        { id: 4, given: "Dot", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1890")] },
+        { id: 5, given: "Abe", surname: "Hale", facts: [fact("BIRT", "1790")] },
+        { id: 6, given: "Jim", surname: "Hale", facts: [fact("BIRT", "1815")] },
+        { id: 7, given: "Gus", surname: "Hale", facts: [fact("BIRT", "1818")] },
+      ],
+      [
+        { id: 20, partners: [1, 2] },
+        { id: 21, partners: [null, 2], children: [3] },
+        { id: 22, partners: [3, null], children: [4] },
+        { id: 23, partners: [5, null], children: [6, 7] },
+        { id: 24, partners: [6, null], children: [2] },
+      ],
+    );
+    const terms = new Map(rowTexts(build("kinship", 1, {}, data).blocks[0] as TableBlock).map((row) => [row[0], row.at(-1)]));
+    expect([terms.get("Hale, Sam"), terms.get("Hale, Dot"), terms.get("Hale, Gus"), terms.get("Hale, Jim")]).toEqual([
+      "Stepson",
+      "Step granddaughter",
+      "Half uncle of wife",
+      "Father-in-law",
+    ]);
+  });
 });
