@@ -3,7 +3,7 @@
 // to. Only links the report may show are listed or counted.
 import { formatDate } from "../kit/dates";
 import { dateAndPlace, reportLifeSpan } from "./reportDates";
-import { factDateDisplay, preferredFact, compareText } from "./reportDataset";
+import { factDateDisplay, preferredFact, compareText, type ReportPerson } from "./reportDataset";
 import type { ReportBlock, ReportPicture, TableRow } from "./reportDocument";
 import { ReportRecordLabels, visibleMedia, type MediaRow, type RecordLink } from "./reportRecordLabel";
 import type { SnapshotFactView } from "./reportSnapshot";
@@ -26,6 +26,8 @@ export function shortFileName(fileName: string): string {
 const pictureOf = (item: MediaRow): ReportPicture => ({ id: item.id, guid: item.guid ?? "" });
 const dateOf = (item: MediaRow) => ((item.date_text ?? "").trim() === "" ? "" : formatDate(item.date_text!.trim()));
 
+type MediaInput = Pick<BuildInput, "data" | "dataset" | "options">;
+
 interface MediaContext {
   labels: ReportRecordLabels;
   media: MediaRow[];
@@ -33,7 +35,7 @@ interface MediaContext {
   linksOf: (item: MediaRow) => { link: RecordLink; label: string }[];
 }
 
-function mediaContext(input: BuildInput): MediaContext {
+function mediaContext(input: MediaInput): MediaContext {
   const { data, dataset, options } = input;
   const labels = new ReportRecordLabels(dataset, { sources: data.sources ?? [], media: data.media ?? [] });
   const media = visibleMedia(labels, data.media ?? [], dataset, options.privatizeLiving);
@@ -150,3 +152,22 @@ export function buildMediaItem(input: BuildInput): BuiltContent {
   }
   return { blocks };
 }
+
+const PHOTO_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "bmp", "webp"]);
+
+/** The visible media linked to the person, in stored order. */
+export function personMedia(input: MediaInput, person: ReportPerson): MediaRow[] {
+  const { media, linksOf } = mediaContext(input);
+  return media.filter((item) => linksOf(item).some(({ link }) => link.kind === "person" && link.id === person.id));
+}
+
+/** The first photo among the visible media linked to the person, with its caption. */
+export function personPhoto(input: MediaInput, person: ReportPerson): ReportPicture | null {
+  const item = personMedia(input, person).find((candidate) => PHOTO_EXTENSIONS.has(extensionOf(candidate.file_name)));
+  if (!item) return null;
+  const caption = (item.caption ?? "").trim();
+  return caption ? { ...pictureOf(item), caption } : pictureOf(item);
+}
+
+/** The date display of an item's date text ("" without one). */
+export const mediaDate = (item: MediaRow) => dateOf(item);

@@ -1,10 +1,11 @@
 // Every report kind the program prints: its title, its group in Publish,
 // whether it needs a primary person, the data it asks for beyond the report
 // snapshot, the option controls the viewer shows and its builder. The
-// builders live in their own files; a kind whose builder is not written yet
-// has `build` null.
+// builders live in their own files: the list reports and the reports that
+// walk the family from the primary person.
 import type { ReportBuilder } from "./reportBuild";
 import { LIST_TYPES, type ReportOptions } from "./reportOptions";
+import { FAMILY_BUILDERS } from "./familyReports";
 import { LIST_BUILDERS } from "./listReports";
 
 export type SupplementPart = "sources" | "notes" | "media" | "record_notes" | "changes" | "factTypes";
@@ -321,7 +322,7 @@ const ENTRIES: readonly Entry[] = [
 ];
 
 /** The kinds in catalogue order. */
-export const REPORT_CATALOGUE: readonly ReportKind[] = ENTRIES.map((entry) => ({ ...entry, build: LIST_BUILDERS[entry.id] ?? null }));
+export const REPORT_CATALOGUE: readonly ReportKind[] = ENTRIES.map((entry) => ({ ...entry, build: LIST_BUILDERS[entry.id] ?? FAMILY_BUILDERS[entry.id] ?? null }));
 
 export function reportKind(id: string): ReportKind | undefined {
   return REPORT_CATALOGUE.find((kind) => kind.id === id);

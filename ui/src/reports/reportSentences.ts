@@ -5,7 +5,9 @@ import { factSentence } from "../records/factSentences";
 import { ageAtEvent, dateSortKey, parseReportDate } from "./reportDates";
 import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "./reportDataset";
 import type { SnapshotFactView } from "./reportSnapshot";
-import type { Run, StyledRun } from "./richText";
+import { parentageRelation } from "./reportKin";
+import type { SourceEndnotes } from "./sourceEndnotes";
+import { bold, type Run, type StyledRun } from "./richText";
 
 const NOT_TOLD = new Set(["REFN", "REFNU", "AFN", "SSN", "FSID", "_UID", "EMAIL", "PHON", "_WEB", "NAME", "SEX"]);
 export const BIRTH_GROUP = new Set(["BIRT", "CHR", "BAPM"]);
@@ -107,4 +109,15 @@ export function leadIn(name: StyledRun, relation: string | null, sentences: read
   }
   for (const sentence of rest) withSup(sentence, ` ${sentence.text}`);
   return runs;
+}
+
+/** A person's narrative entry: the bold name, the parentage and the fact sentences, marked when endnotes are given. */
+export function narrativeEntry(dataset: ReportDataset, person: ReportPerson, endnotes: SourceEndnotes | null, withRelation = true): Run[] {
+  const name = bold(person.name, person.id);
+  if (person.masked) return [name, "."];
+  const sentences = factSentences(dataset, person).map((told) => ({
+    text: told.text,
+    sup: endnotes && told.fact ? endnotes.superscript(dataset.citations.get(told.fact.id)) : null,
+  }));
+  return leadIn(name, withRelation ? parentageRelation(dataset, person) : null, sentences);
 }

@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { analyseProblems, REPORT_LIMITS, type Problem } from "../../../src/problems/problemAnalysis";
 import { prepareReportDataset } from "../../../src/reports/reportDataset";
-import { fact, snapshotOf, type CoupleSpec, type PersonSpec } from "../reports/snapshotFixture";
+import { fact, snapshotOf, type CoupleFixture, type PersonFixture } from "../reports/snapshotFixture";
 
 const ALL = { personErrors: true, dateErrors: true, preferredOnly: false };
 
-function problemsOf(people: PersonSpec[], couples: CoupleSpec[], personId: number, switches = ALL): Problem[] {
+function problemsOf(people: PersonFixture[], couples: CoupleFixture[], personId: number, switches = ALL): Problem[] {
   const dataset = prepareReportDataset(snapshotOf(people, couples), null, { includePrivate: true, privatizeLiving: false }, 2026);
   return analyseProblems(dataset, REPORT_LIMITS, switches).find((entry) => entry.person.id === personId)!.problems;
 }
@@ -13,7 +13,7 @@ function problemsOf(people: PersonSpec[], couples: CoupleSpec[], personId: numbe
 const texts = (problems: Problem[]) => problems.map((problem) => [problem.text, problem.involved]);
 
 // A child (3) of a father (1) and a mother (2), married in 1880, with the facts given.
-function family(child: PersonSpec["facts"], father: PersonSpec["facts"], mother: PersonSpec["facts"], marriage = "1880") {
+function family(child: PersonFixture["facts"], father: PersonFixture["facts"], mother: PersonFixture["facts"], marriage = "1880") {
   return {
     people: [
       { id: 1, given: "John", surname: "Hale", sex: "Male", facts: father },

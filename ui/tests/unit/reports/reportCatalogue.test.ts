@@ -30,18 +30,8 @@ describe("report catalogue", () => {
     ]);
   });
 
-  it("has a builder for every list report", () => {
-    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual([
-      "timeline",
-      "familyView",
-      "outlineAncestor",
-      "person",
-      "family",
-      "ahnentafel",
-      "descendants",
-      "kinship",
-      "outline",
-    ]);
+  it("has a builder for every kind", () => {
+    expect(REPORT_CATALOGUE.filter((entry) => entry.build === null).map((entry) => entry.id)).toEqual([]);
   });
 
   it("names the data and the controls each kind needs", () => {

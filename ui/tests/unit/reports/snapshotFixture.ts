@@ -20,7 +20,7 @@ export function fact(tag: string, date: string | null, more: Partial<SnapshotFac
   };
 }
 
-export interface PersonSpec {
+export interface PersonFixture {
   id: number;
   given?: string;
   surname?: string;
@@ -30,7 +30,7 @@ export interface PersonSpec {
   private?: boolean;
 }
 
-export interface CoupleSpec {
+export interface CoupleFixture {
   id: number;
   partners: [number | null, number | null];
   children?: number[];
@@ -40,9 +40,9 @@ export interface CoupleSpec {
   childNature?: string;
 }
 
-const summary = (id: number, people: PersonSpec[]) => ({ id, sex: people.find((person) => person.id === id)?.sex ?? "Unknown" });
+const summary = (id: number, people: PersonFixture[]) => ({ id, sex: people.find((person) => person.id === id)?.sex ?? "Unknown" });
 
-export function snapshotOf(people: PersonSpec[], couples: CoupleSpec[] = []): ReportSnapshot {
+export function snapshotOf(people: PersonFixture[], couples: CoupleFixture[] = []): ReportSnapshot {
   const rows: SnapshotPerson[] = people.map((spec) => ({
     id: spec.id,
     sex: spec.sex ?? "Male",
