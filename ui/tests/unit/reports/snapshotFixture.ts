@@ -43,38 +43,38 @@ export interface CoupleFixture {
 const summary = (id: number, people: PersonFixture[]) => ({ id, sex: people.find((person) => person.id === id)?.sex ?? "Unknown" });
 
 export function snapshotOf(people: PersonFixture[], couples: CoupleFixture[] = []): ReportSnapshot {
-  const rows: SnapshotPerson[] = people.map((spec) => ({
-    id: spec.id,
-    sex: spec.sex ?? "Male",
-    private: spec.private ?? false,
-    names: [{ given: spec.given ?? "", surname: spec.surname ?? "", prefix: spec.prefix ?? null, preferred: true }],
-    facts: spec.facts ?? [],
+  const rows: SnapshotPerson[] = people.map((fixture) => ({
+    id: fixture.id,
+    sex: fixture.sex ?? "Male",
+    private: fixture.private ?? false,
+    names: [{ given: fixture.given ?? "", surname: fixture.surname ?? "", prefix: fixture.prefix ?? null, preferred: true }],
+    facts: fixture.facts ?? [],
     parents: [],
     spouses: [],
     children: [],
     auto_reference: null,
   }));
   const byId = new Map(rows.map((row) => [row.id, row]));
-  const snapshotCouples: SnapshotCouple[] = couples.map((spec) => {
-    const [first, second] = spec.partners;
+  const snapshotCouples: SnapshotCouple[] = couples.map((fixture) => {
+    const [first, second] = fixture.partners;
     const partners = [first, second].filter((id): id is number => id !== null);
     for (const id of partners) {
       const other = partners.find((candidate) => candidate !== id);
-      if (other !== undefined) byId.get(id)!.spouses.push({ person: summary(other, people), relationship_id: spec.id, nature: null, link_private: false });
-      for (const child of spec.children ?? [])
-        byId.get(id)!.children.push({ person: summary(child, people), relationship_id: spec.id, nature: spec.childNature ?? "birth", link_private: false });
+      if (other !== undefined) byId.get(id)!.spouses.push({ person: summary(other, people), relationship_id: fixture.id, nature: null, link_private: false });
+      for (const child of fixture.children ?? [])
+        byId.get(id)!.children.push({ person: summary(child, people), relationship_id: fixture.id, nature: fixture.childNature ?? "birth", link_private: false });
     }
-    for (const child of spec.children ?? [])
+    for (const child of fixture.children ?? [])
       for (const id of partners)
-        byId.get(child)!.parents.push({ person: summary(id, people), relationship_id: spec.id, nature: spec.childNature ?? "birth", link_private: false });
+        byId.get(child)!.parents.push({ person: summary(id, people), relationship_id: fixture.id, nature: fixture.childNature ?? "birth", link_private: false });
     return {
-      id: spec.id,
+      id: fixture.id,
       person1_id: first,
       person2_id: second,
       status: "",
-      nature: spec.nature ?? "",
-      private: spec.private ?? false,
-      facts: spec.facts ?? [],
+      nature: fixture.nature ?? "",
+      private: fixture.private ?? false,
+      facts: fixture.facts ?? [],
       auto_reference: null,
     };
   });
