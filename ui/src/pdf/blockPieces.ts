@@ -139,6 +139,7 @@ function tablePieces(block: TableBlock, context: BlockContext): Piece[] {
   if (block.heading) pieces.push(textPiece(block.heading, sansLook(context, style.sizes.generation, { bold: true }), context, { headline: true }));
   const widths = columnWidths(block.columns, context.width);
   const starts = widths.map((_, index) => widths.slice(0, index).reduce((sum, value) => sum + value, 0));
+  let header: Piece | undefined;
   if (block.showHeader !== false) {
     const headerCells = block.columns.map((column, index) => ({
       x: starts[index]!,
@@ -147,7 +148,8 @@ function tablePieces(block: TableBlock, context: BlockContext): Piece[] {
       look: sansLook(context, style.sizes.tableHeader, { bold: true, color: style.palette.headText }),
       align: column.align,
     }));
-    pieces.push({ ...gridRow(headerCells, context, { fill: style.palette.head }), headline: true });
+    header = gridRow(headerCells, context, { fill: style.palette.head });
+    pieces.push({ ...header, headline: true });
   }
   const zebra = block.zebra ?? !block.divider;
   let stripe = 0;
@@ -166,7 +168,7 @@ function tablePieces(block: TableBlock, context: BlockContext): Piece[] {
     stripe += 1;
     const divider = block.divider ? { width: style.rules.hair, color: style.palette.hair, ...(block.divider === "dotted" ? { dash: [1, 2] } : {}) } : undefined;
     const ruleAbove = row.totals || row.ruleAbove ? { width: style.rules.medium, color: style.palette.rule } : undefined;
-    pieces.push(gridRow(cells, context, { fill, ruleBelow: divider, ruleAbove }));
+    pieces.push({ ...gridRow(cells, context, { fill, ruleBelow: divider, ruleAbove }), ...(header ? { repeatHeader: header } : {}) });
   }
   return pieces;
 }
@@ -232,7 +234,7 @@ function factGridPieces(block: Extract<ReportBlock, { type: "factGrid" }>, conte
       piece.operations.push(...operations);
       piece.height += noteHeight;
     }
-    return piece;
+    return { ...piece, repeatHeader: header };
   });
   return [{ ...header, headline: true }, ...rows];
 }

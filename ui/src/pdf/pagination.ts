@@ -2,7 +2,8 @@
 // the rest of a page starts the next one, the space above a piece is
 // dropped at the top of a page, and a headline (a heading, section bar or
 // label) that would end a page alone moves to the next page with what
-// follows it.
+// follows it. Table rows carry their header, which repeats at the top of
+// each page the table continues on.
 import type { PageOperation } from "./pdfWriter";
 
 export interface Piece {
@@ -13,6 +14,8 @@ export interface Piece {
   headline?: boolean;
   pageBreakBefore?: boolean;
   anchors?: string[];
+  /** A table's header row, placed again above this piece when it starts a page. */
+  repeatHeader?: Piece;
 }
 
 export interface PlacedPage {
@@ -62,8 +65,12 @@ export function placePieces(pieces: readonly Piece[], frame: { left: number; top
       newPage();
       above = 0;
     }
-    const top = frame.top + used + above;
     const page = pages[pages.length - 1]!;
+    if (pageEmpty() && piece.repeatHeader && pages.length > 1) {
+      for (const operation of piece.repeatHeader.operations) page.operations.push(moved(operation, frame.left, frame.top));
+      used = piece.repeatHeader.height;
+    }
+    const top = frame.top + used + above;
     for (const operation of piece.operations) page.operations.push(moved(operation, frame.left, top));
     for (const anchor of piece.anchors ?? []) {
       const list = anchorPages.get(anchor) ?? [];
