@@ -48,7 +48,33 @@ function keptHeight(pieces: readonly Piece[], from: number): number {
   return height;
 }
 
-export function placePieces(pieces: readonly Piece[], frame: { left: number; top: number; bodyHeight: number }): Placement {
+/**
+ * A text piece taller than a page (a long note) cut into pieces of whole
+ * lines that each fit a page; other pieces are kept whole.
+ */
+function pageSizedPieces(piece: Piece, bodyHeight: number): Piece[] {
+  if (piece.height <= bodyHeight || piece.operations.some((operation) => operation.kind !== "text")) return [piece];
+  const slices: Piece[] = [];
+  let current: Piece = { ...piece, operations: [], height: 0 };
+  let offset = 0;
+  for (const operation of piece.operations) {
+    if (operation.kind !== "text") continue;
+    const top = operation.y - operation.size;
+    if (operation.y - offset > bodyHeight && current.operations.length > 0) {
+      current.height = top - offset;
+      slices.push(current);
+      current = { height: 0, operations: [] };
+      offset = top;
+    }
+    current.operations.push({ ...operation, y: operation.y - offset });
+  }
+  current.height = piece.height - offset;
+  slices.push(current);
+  return slices;
+}
+
+export function placePieces(wholePieces: readonly Piece[], frame: { left: number; top: number; bodyHeight: number }): Placement {
+  const pieces = wholePieces.flatMap((piece) => pageSizedPieces(piece, frame.bodyHeight));
   const pages: PlacedPage[] = [{ operations: [] }];
   const anchorPages = new Map<string, number[]>();
   let used = 0;

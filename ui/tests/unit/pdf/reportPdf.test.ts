@@ -127,4 +127,16 @@ describe("a report made into a PDF", () => {
     expect(shown).toContain("Image unavailable (missing file or unsupported format)");
     expect(definition.spec.pictures).toEqual([picture]);
   });
+
+  it("carries a note longer than a page over to the next pages, every line inside the body", () => {
+    const words = Array.from({ length: 2400 }, (_, index) => `word${index}`).join(" ");
+    const note: ReportBlock = { type: "narrative", style: "notes", items: [{ kind: "paragraph", text: `${words} END` }] };
+    const definition = buildReportDocument(doc([note]), options({ showFooter: false }), NOW);
+    const pages = definition.spec.pages;
+    expect(pages.length).toBeGreaterThan(1);
+    for (const page of pages) for (const op of page.operations) if (op.kind === "text") expect(op.y).toBeLessThanOrEqual(792 - 54 + 1);
+    expect(texts(pages.at(-1)!.operations).join(" ")).toContain("END");
+    const shown = pages.flatMap((page) => texts(page.operations)).join(" ");
+    expect(shown.split(/\s+/).filter((word) => word.startsWith("word"))).toHaveLength(2400);
+  });
 });
