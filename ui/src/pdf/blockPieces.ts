@@ -1,12 +1,13 @@
 // Each block of a report document laid out as pieces for the pages:
 // headings, section bars, label and fact grids, tables, outlines, groups,
-// narratives, endnotes, the name index, photo grids, and for the remaining
-// kinds their texts in reading order. Rows are single pieces so that they
+// narratives, endnotes, the name index, photo grids, calendar months, and
+// for forms and outline trees their texts in reading order. Rows are single pieces so that they
 // never split across pages.
 import { blockTexts, type ReportBlock, type TableBlock } from "../reports/reportDocument";
 import { cellText, plainText, type TextValue } from "../reports/richText";
 import type { PageOperation, PdfColor } from "./pdfWriter";
 import type { Piece } from "./pagination";
+import { calendarPieces } from "./calendarPage";
 import type { ReportStyle } from "./reportStyle";
 import { drawLines, setText, type FontFamily, type TextLook } from "./textLayout";
 
@@ -21,6 +22,8 @@ export interface BlockContext {
   width: number;
   bodyHeight: number;
   first: boolean;
+  /** The height the title block takes on the first page. */
+  firstPageReserve: number;
   /** The pictures ready for the PDF, by media id. */
   pictures: ReadonlyMap<number, PlacedPicture>;
   /** The anchor id to carry (prefixed), the first time it is asked for only. */
@@ -378,12 +381,10 @@ function narrativePieces(block: Extract<ReportBlock, { type: "narrative" }>, con
 }
 
 /** Texts of the kinds drawn as plain paragraphs, each line its own piece. */
-function textLinePieces(block: ReportBlock, context: BlockContext): Piece[] {
-  const anchors = (block.type === "form" ? block.sections.map((section) => (section.kind === "person" ? section.id : undefined)) : block.type === "outlineTree" ? block.lines.map((line) => line.id) : []).flatMap(context.claimAnchor);
+function textLinePieces(block: Extract<ReportBlock, { type: "form" | "outlineTree" }>, context: BlockContext): Piece[] {
+  const anchors = (block.type === "form" ? block.sections.map((section) => (section.kind === "person" ? section.id : undefined)) : block.lines.map((line) => line.id)).flatMap(context.claimAnchor);
   const pieces = blockTexts(block).map((text) => textPiece(text, look(context, context.style.sizes.table), context, { lineHeight: context.style.tableLineHeight }));
   if (pieces[0]) pieces[0].anchors = anchors;
-  const first = pieces[0];
-  if (first && block.type === "calendarMonth") Object.assign(first, { pageBreakBefore: !context.first });
   return pieces;
 }
 
@@ -411,9 +412,10 @@ export function blockPieces(block: ReportBlock, context: BlockContext): Piece[] 
       return groupsPieces(block, context);
     case "narrative":
       return narrativePieces(block, context);
+    case "calendarMonth":
+      return calendarPieces(block, context);
     case "form":
     case "outlineTree":
-    case "calendarMonth":
       return textLinePieces(block, context);
   }
 }

@@ -78,6 +78,11 @@ export function buildReportDocument(document: ReportDocument, options: PdfOption
   }
   title.height += 12 * Math.min(1.4, scale);
   pieces.push(title);
+  const firstPageReserve =
+    Math.max(1, Math.ceil((document.title.length * titleSize * 0.55) / width)) * titleSize * 1.25 +
+    (document.subtitle ? sizes.subtitle * 1.4 : 0) +
+    style.rules.heavy +
+    16;
   if (document.message) pieces.push(line(document.message, sans(sizes.value), { spaceAbove: 8 }));
 
   const known = new Set(document.blocks.flatMap(blockAnchors).map((id) => anchorPrefix + id));
@@ -99,7 +104,7 @@ export function buildReportDocument(document: ReportDocument, options: PdfOption
 
   document.blocks.forEach((block, index) => {
     pieces.push(
-      ...blockPieces(block, { style, width, bodyHeight, first: index === 0, pictures: placedPictures, claimAnchor, pageNumbers: choices.pageNumbers, anchorPrefix }),
+      ...blockPieces(block, { style, width, bodyHeight, first: index === 0, firstPageReserve, pictures: placedPictures, claimAnchor, pageNumbers: choices.pageNumbers, anchorPrefix }),
     );
   });
 

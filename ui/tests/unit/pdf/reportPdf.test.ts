@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildReportDocument, reportPdfBytes, type PdfOptions } from "../../../src/pdf/reportPdf";
+import { monthWeeks } from "../../../src/pdf/calendarPage";
 import { pageGeometry, reportStyle } from "../../../src/pdf/reportStyle";
 import type { PageOperation } from "../../../src/pdf/pdfWriter";
 import type { ReportBlock, ReportDocument } from "../../../src/reports/reportDocument";
@@ -139,4 +140,21 @@ describe("a report made into a PDF", () => {
     const shown = pages.flatMap((page) => texts(page.operations)).join(" ");
     expect(shown.split(/\s+/).filter((word) => word.startsWith("word"))).toHaveLength(2400);
   });
+
+  it("gives a month that starts on a Saturday six weeks, on a page of its own, with \"+N more\" for a full day", () => {
+    expect(monthWeeks(2026, 7, 0)).toEqual({ lead: 6, days: 31, rows: 6 });
+    expect(monthWeeks(2026, 7, 1).rows).toBe(6);
+    expect(monthWeeks(2026, 1, 0).rows).toBe(4); // February 2026 starts on a Sunday
+    const entries = Array.from({ length: 30 }, (_, index) => ({ day: 14, kind: "birth" as const, text: `Person ${index + 1} (born 1900)` }));
+    const month: ReportBlock = { type: "calendarMonth", title: "August 2026", year: 2026, month: 7, entries };
+    const definition = buildReportDocument(doc([people(2), month]), options({ titleEveryPage: false }), NOW);
+    const page = definition.spec.pages[1]!;
+    expect(definition.spec.pages).toHaveLength(2);
+    const shown = texts(page.operations);
+    expect(shown).toEqual(expect.arrayContaining(["August 2026", "Sunday", "Saturday", "31"]));
+    expect(shown.some((value) => /^\+\d+ more$/.test(value))).toBe(true);
+    const rules = page.operations.filter((op) => op.kind === "line" && op.y1 === op.y2 && op.x2 - op.x1 > 400);
+    expect(rules.length).toBe(7 + 1); // the week rules and the footer's hair line
+  });
 });
+
