@@ -258,22 +258,60 @@ function endnotePieces(block: Extract<ReportBlock, { type: "endnotes" }>, contex
   return [sectionBarPiece(block.title ?? "Sources", {}, context, context.first), ...notes];
 }
 
+const INDEX_COLUMNS = 2;
+const INDEX_COLUMN_GAP = 18;
+
+/**
+ * The index in columns: entries fill a column, then the next; each full set
+ * of columns is a page of its own, and a group that goes on in a new column
+ * repeats its heading with " (continued)".
+ */
 function nameIndexPieces(block: Extract<ReportBlock, { type: "nameIndex" }>, context: BlockContext): Piece[] {
   const { style } = context;
   const heading = textPiece(block.title ?? "Index of Names", sansLook(context, style.sizes.generation, { bold: true }), context, { headline: true, pageBreakBefore: !context.first });
   heading.operations.push({ kind: "line", x1: 0, y1: heading.height + 1.5, x2: context.width, y2: heading.height + 1.5, width: style.rules.hair, color: style.palette.hair });
   heading.height += 6;
   const size = style.sizes.index;
-  const pieces: Piece[] = [heading];
+  const columnWidth = (context.width - INDEX_COLUMN_GAP * (INDEX_COLUMNS - 1)) / INDEX_COLUMNS;
+  const inColumn = { ...context, width: columnWidth };
+  const groupHeading = (text: string) => textPiece(text.toUpperCase(), sansLook(context, size, { bold: true }), inColumn, { lineHeight: 1.4 });
+
+  const sets: Piece[] = [];
+  let setHeight = context.bodyHeight - heading.height - (context.first ? context.firstPageReserve : 0);
+  let current: Piece = { height: 0, operations: [] };
+  let column = 0;
+  let used = 0;
+  const nextColumn = () => {
+    column += 1;
+    used = 0;
+    if (column < INDEX_COLUMNS) return;
+    sets.push(current);
+    current = { height: 0, operations: [], pageBreakBefore: true };
+    column = 0;
+    setHeight = context.bodyHeight;
+  };
+  const put = (piece: Piece) => {
+    const dx = column * (columnWidth + INDEX_COLUMN_GAP);
+    for (const operation of piece.operations) current.operations.push(operation.kind === "line" ? operation : { ...operation, x: operation.x + dx, y: operation.y + used });
+    used += piece.height;
+    current.height = Math.max(current.height, used);
+  };
   for (const group of block.groups) {
-    if (group.heading) pieces.push(textPiece(group.heading.toUpperCase(), sansLook(context, size, { bold: true }), context, { headline: true, lineHeight: 1.4 }));
-    for (const entry of group.entries) {
+    group.entries.forEach((entry, index) => {
       const pages = entryPages(entry.refs, entry.pages, context);
       const runs: TextValue = [entry.name, ...(entry.span ? [" ", { text: entry.span, muted: true }] : []), ...(pages ? [` . . . ${pages}`] : [])];
-      pieces.push(textPiece(runs, look(context, size), context, { lineHeight: 1.4 }));
-    }
+      const piece = textPiece(runs, look(context, size), inColumn, { lineHeight: 1.4 });
+      const head = group.heading && index === 0 ? groupHeading(group.heading) : null;
+      if (used > 0 && used + piece.height + (head?.height ?? 0) > setHeight) {
+        nextColumn();
+        if (group.heading && !head) put(groupHeading(`${group.heading} (continued)`));
+      }
+      if (head) put(head);
+      put(piece);
+    });
   }
-  return pieces;
+  if (current.operations.length > 0) sets.push(current);
+  return [heading, ...sets];
 }
 
 /** The first page of each referenced anchor, distinct and ascending; or the entry's own pages text. */

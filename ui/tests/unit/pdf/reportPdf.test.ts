@@ -156,5 +156,18 @@ describe("a report made into a PDF", () => {
     const rules = page.operations.filter((op) => op.kind === "line" && op.y1 === op.y2 && op.x2 - op.x1 > 400);
     expect(rules.length).toBe(7 + 1); // the week rules and the footer's hair line
   });
+
+  it("sets a long index in two columns, a group going on in the next column under its heading marked continued", () => {
+    const entries = Array.from({ length: 160 }, (_, index) => ({ name: `Hale, Person ${index + 1}`, span: "1850–1900", refs: [], personId: index, pages: "1" }));
+    const definition = buildReportDocument(doc([{ type: "nameIndex", groups: [{ heading: "Hale", entries }] }]), options(), NOW);
+    const [first, second] = definition.spec.pages;
+    const heads = (page: typeof first) => page!.operations.filter((op) => op.kind === "text" && op.text.startsWith("HALE"));
+    expect(heads(first).map((op) => op.kind === "text" && op.text)).toEqual(["HALE", "HALE (CONTINUED)"]);
+    const xs = new Set(first!.operations.flatMap((op) => (op.kind === "text" && op.text.startsWith("Hale,") ? [op.x] : [])));
+    expect(xs.size).toBe(2);
+    expect(heads(second).map((op) => op.kind === "text" && op.text)).toEqual(["HALE (CONTINUED)", "HALE (CONTINUED)"]);
+    const shown = definition.spec.pages.flatMap((page) => texts(page.operations)).filter((value) => value.startsWith("Hale, Person"));
+    expect(shown).toHaveLength(160);
+  });
 });
 
