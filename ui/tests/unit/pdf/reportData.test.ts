@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { loadReportData } from "../../../src/pdf/reportData";
+import { loadReportPicture } from "../../../src/pdf/reportPicture";
+import { printReportPdf } from "../../../src/pdf/reportPrint";
+import { defaultReportOptions } from "../../../src/reports/reportOptions";
+import { readPdf } from "./pdfBytes";
 
 afterEach(() => uninstallFakeBackend());
 
@@ -35,3 +39,29 @@ describe("the data of a printed report", () => {
     expect((await loadReportData(["sources"])).sources).toEqual([{ id: 1, title: "Leeds register", links: [] }]);
   });
 });
+
+describe("a report picture", () => {
+  it.each([
+    ["a document that is no image", () => ({ mime: "application/pdf", bytes: [37, 80] })],
+    ["a failing preview", () => {
+      throw new Error("The file is larger than 16 MiB.");
+    }],
+  ])("is none for %s", async (_, answer) => {
+    installFakeBackend({ media_preview: answer });
+    expect(await loadReportPicture(4)).toBeNull();
+  });
+});
+
+describe("printing a report", () => {
+  it("prints a picture the back end cannot give as unavailable", async () => {
+    const backend = installFakeBackend({ media_preview: () => ({ mime: "text/plain", bytes: [65] }) });
+    const bytes = await printReportPdf(
+      { title: "Album", titleRule: false, rootTitle: false, shownNames: () => [], blocks: [{ type: "photoGrid", perRow: 1, items: [{ picture: { id: 9, guid: "g9" } }] }] },
+      defaultReportOptions(2026),
+      new Date("2026-03-05T14:07:09Z"),
+    );
+    expect(backend.callsOf("media_preview")).toEqual([{ id: 9 }]);
+    expect(readPdf(bytes).pageStrings[0]!.join(" ")).toContain("Image unavailable (missing file or unsupported format)");
+  });
+});
+
