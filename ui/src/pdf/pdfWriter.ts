@@ -70,10 +70,13 @@ function winAnsiCode(character: string): number {
   return 63; // "?" for what the standard fonts cannot show
 }
 
+// The report glyphs the standard fonts lack, written with characters they have.
+const STAND_INS: Record<string, string> = { "★": "*", "☆": "*", "☐": "[ ]", "☑": "[x]", "●": "•", "○": "o", "■": "•", "◆": "*", "▲": "^" };
+
 /** A PDF literal string: the text in Windows ANSI with "(", ")" and "\" escaped. */
 export function pdfString(text: string): string {
   let out = "(";
-  for (const character of text) {
+  for (const character of [...text].map((each) => STAND_INS[each] ?? each).join("")) {
     const code = winAnsiCode(character);
     if (code === 0x28 || code === 0x29 || code === 0x5c) out += `\\${String.fromCharCode(code)}`;
     else out += String.fromCharCode(code);

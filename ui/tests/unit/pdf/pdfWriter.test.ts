@@ -26,7 +26,7 @@ describe("the PDF writer", () => {
   it.each([
     ["(1820) a\\b", "(\\(1820\\) a\\\\b)"],
     ["Zoë – “née” …", "(Zo\xeb \x96 \x93n\xe9e\x94 \x85)"],
-    ["☑ 漢", "(? ?)"],
+    ["☑ ★★ 漢", "([x] ** ?)"],
   ])("writes %j as the literal %j", (value, literal) => {
     expect(pdfString(value)).toBe(literal);
   });
