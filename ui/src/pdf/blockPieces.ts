@@ -1,7 +1,7 @@
 // Each block of a report document laid out as pieces for the pages:
 // headings, section bars, label and fact grids, tables, outlines, groups,
 // narratives, endnotes, the name index, photo grids, calendar months, and
-// for forms and outline trees their texts in reading order. Rows are single pieces so that they
+// outline trees, and for forms their texts in reading order. Rows are single pieces so that they
 // never split across pages.
 import { blockTexts, type ReportBlock, type TableBlock } from "../reports/reportDocument";
 import { cellText, plainText, type TextValue } from "../reports/richText";
@@ -418,9 +418,32 @@ function narrativePieces(block: Extract<ReportBlock, { type: "narrative" }>, con
   });
 }
 
-/** Texts of the kinds drawn as plain paragraphs, each line its own piece. */
-function textLinePieces(block: Extract<ReportBlock, { type: "form" | "outlineTree" }>, context: BlockContext): Piece[] {
-  const anchors = (block.type === "form" ? block.sections.map((section) => (section.kind === "person" ? section.id : undefined)) : block.lines.map((line) => line.id)).flatMap(context.claimAnchor);
+/** Each entry indented by its depth (spouses one level deeper), the facts line under it. */
+function outlineTreePieces(block: Extract<ReportBlock, { type: "outlineTree" }>, context: BlockContext): Piece[] {
+  const { style } = context;
+  const deepest = Math.max(0, ...block.lines.map((line) => line.depth + (line.spouse ? 1 : 0)));
+  const step = Math.min(14 * style.scale, (context.width * 0.45) / (deepest + 2));
+  return block.lines.map((line) => {
+    const indent = (line.depth + (line.spouse ? 1 : 0)) * step;
+    const runs: TextValue = [
+      ...(line.spouse ? [{ text: "+ ", muted: true }] : []),
+      ...(line.number ? [{ text: `${line.number} `, bold: true }] : []),
+      { text: plainText(line.name), bold: true },
+      ...(line.span ? [" ", { text: line.span, muted: true }] : []),
+    ];
+    const piece = textPiece(runs, look(context, style.sizes.table), context, { indent, lineHeight: style.tableLineHeight, anchors: context.claimAnchor(line.id) });
+    if (line.facts) {
+      const facts = textPiece(line.facts, look(context, style.sizes.endnote, { color: style.palette.muted }), context, { indent: indent + step, lineHeight: style.tableLineHeight });
+      for (const operation of facts.operations) piece.operations.push(operation.kind === "line" ? operation : { ...operation, y: operation.y + piece.height });
+      piece.height += facts.height;
+    }
+    return piece;
+  });
+}
+
+/** The texts of a form in reading order, each its own piece. */
+function formPieces(block: Extract<ReportBlock, { type: "form" }>, context: BlockContext): Piece[] {
+  const anchors = block.sections.map((section) => (section.kind === "person" ? section.id : undefined)).flatMap(context.claimAnchor);
   const pieces = blockTexts(block).map((text) => textPiece(text, look(context, context.style.sizes.table), context, { lineHeight: context.style.tableLineHeight }));
   if (pieces[0]) pieces[0].anchors = anchors;
   return pieces;
@@ -453,7 +476,8 @@ export function blockPieces(block: ReportBlock, context: BlockContext): Piece[] 
     case "calendarMonth":
       return calendarPieces(block, context);
     case "form":
+      return formPieces(block, context);
     case "outlineTree":
-      return textLinePieces(block, context);
+      return outlineTreePieces(block, context);
   }
 }

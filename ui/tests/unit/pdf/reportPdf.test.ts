@@ -169,5 +169,25 @@ describe("a report made into a PDF", () => {
     const shown = definition.spec.pages.flatMap((page) => texts(page.operations)).filter((value) => value.startsWith("Hale, Person"));
     expect(shown).toHaveLength(160);
   });
+
+  it("indents an outline tree by depth, a spouse one step deeper, and anchors each entry", () => {
+    const tree: ReportBlock = {
+      type: "outlineTree",
+      lines: [
+        { depth: 0, number: "1", name: "John Hale", span: "1820–1890", id: "p1", facts: "b. Leeds" },
+        { depth: 0, name: "Mary Ross", spouse: true, id: "p2" },
+        { depth: 1, number: "2", name: "Ann Hale", id: "p3" },
+      ],
+    };
+    const definition = buildReportDocument(doc([tree]), options(), NOW);
+    const xOf = (value: string) => {
+      const found = definition.spec.pages[0]!.operations.findLast((op) => op.kind === "text" && op.text.trim().endsWith(value));
+      return found?.kind === "text" ? found.x : NaN;
+    };
+    expect(xOf("+")).toBeGreaterThan(xOf("1 John Hale"));
+    expect(xOf("2 Ann Hale")).toBeCloseTo(xOf("+"));
+    expect(texts(definition.spec.pages[0]!.operations)).toEqual(expect.arrayContaining(["+", "b. Leeds", "1820–1890"]));
+    expect([...definition.anchorPages.keys()]).toEqual(["p1", "p2", "p3"]);
+  });
 });
 
