@@ -225,18 +225,19 @@ describe("descendant report", () => {
 describe("descendant report in journal style", () => {
   // From Tom, whose two children John and Mary married each other: their
   // children appear under both parents' sketches, and Bob married twice.
-  function journal() {
-    const data = tree(
-      [
-        { id: 12, given: "Joan", surname: "Pike", sex: "Female", facts: [fact("DEAT", "1890")] },
-        { id: 13, given: "Lyn", surname: "Shaw", sex: "Female", facts: [fact("DEAT", "1899")] },
-      ],
-      [
-        { id: 35, partners: [7, 12], facts: [fact("MARR", "1875", { place: "Hull" })] },
-        { id: 36, partners: [7, 13] },
-      ],
-    );
-    return (build("descendants", 4, { genealogyFormat: "narrative", generations: 4 }, data).blocks[0] as NarrativeBlock).items;
+  const data = tree(
+    [
+      { id: 12, given: "Joan", surname: "Pike", sex: "Female", facts: [fact("DEAT", "1890")] },
+      { id: 13, given: "Lyn", surname: "Shaw", sex: "Female", facts: [fact("DEAT", "1899")] },
+    ],
+    [
+      { id: 35, partners: [7, 12], facts: [fact("MARR", "1875", { place: "Hull" })] },
+      { id: 36, partners: [7, 13] },
+    ],
+  );
+
+  function journal(numbering = "register") {
+    return (build("descendants", 4, { genealogyFormat: "narrative", generations: 4, numbering }, data).blocks[0] as NarrativeBlock).items;
   }
 
   it("names each sketch with its generation and lineage in small capitals", () => {
@@ -267,6 +268,20 @@ describe("descendant report in journal style", () => {
       ["Children of John and Mary[2] (Ross) Hale:", [" i Ann[3] Hale: See 4.", " ii Bob[3] Hale: b. 1852; m. (1) 1875 in Hull, Joan Pike; m. (2) Lyn Shaw."]],
       ["Child of Ned and Ann[3] (Hale) Cole:", ["5 i Kit[4] Cole: b. 1875; d. 1950."]],
       ["Child of Kit[4] Cole:", [" i Living: "]],
+    ]);
+  });
+
+  it("numbers every new child in NGS Quarterly and marks those carried on", () => {
+    const lists = journal("ngs").filter((item) => item.kind === "childList");
+    expect(lists.slice(2, 4).map((list) => list.children.map((child) => [child.marker ?? "", child.number ?? "", plainText(child.text)]))).toEqual([
+      [
+        ["+", "4", "b. 1850 in York; d. 1930."],
+        ["", "5", "b. 1852; m. (1) 1875 in Hull, Joan Pike; m. (2) Lyn Shaw."],
+      ],
+      [
+        ["", "", "See 4."],
+        ["", "", "See 5."],
+      ],
     ]);
   });
 });
