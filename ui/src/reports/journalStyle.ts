@@ -51,9 +51,10 @@ export function journalChildIntro(person: ReportPerson, partner: ReportPerson | 
   const sup = superscript(String(generation));
   const given = givenPart(person);
   if (partner && !partner.masked && hasFullName(person) && hasFullName(partner)) {
-    const maiden = (woman: ReportPerson, husband: ReportPerson) => (woman.surname !== husband.surname ? ` (${woman.surname})` : "");
-    if (person.sex !== "Female") return [`${lead}${given}`, sup, ` and ${givenPart(partner)}${maiden(partner, person)}${restOfName(person)}:`];
-    if (partner.sex === "Male") return [`${lead}${givenPart(partner)} and ${given}`, sup, `${maiden(person, partner)}${restOfName(partner)}:`];
+    // A surname of one's own, shown before the family's: "Mary (Ross) Hale".
+    const ownSurname = (one: ReportPerson, other: ReportPerson) => (one.surname !== other.surname ? ` (${one.surname})` : "");
+    if (person.sex !== "Female") return [`${lead}${given}`, sup, ` and ${givenPart(partner)}${ownSurname(partner, person)}${restOfName(person)}:`];
+    if (partner.sex === "Male") return [`${lead}${givenPart(partner)} and ${given}`, sup, `${ownSurname(person, partner)}${restOfName(partner)}:`];
   }
   return [`${lead}${given || person.name}`, sup, `${given ? restOfName(person) : ""}${partner ? ` and ${partner.name}` : ""}:`];
 }
