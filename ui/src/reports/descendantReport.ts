@@ -10,10 +10,11 @@ import { familiesOf, type ReportFamily } from "./reportFamilies";
 import { NameIndex } from "./reportNameIndex";
 import { personNotes } from "./reportNotes";
 import { generationWords } from "./reportOrdinals";
+import { journalChildIntro, journalFactList, journalName, lineage } from "./journalStyle";
 import { factSentences, narrativeEntry } from "./reportSentences";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bandTable, dateCell, type ColumnSpec } from "./reportTables";
-import { bold, muted, type ReportCell, type Run } from "./richText";
+import { bold, muted, smallCaps, type ReportCell, type Run } from "./richText";
 import type { BuildInput, BuiltContent } from "./reportBuild";
 
 const COLUMNS: ColumnSpec[] = [
@@ -116,10 +117,12 @@ function personNotesItems(context: NarrativeContext, person: ReportPerson, inden
 }
 
 function spouseParagraph(context: NarrativeContext, spouse: ReportPerson, numbers: ReadonlyMap<number, string>, indent = 0): NarrativeItem {
-  const { dataset } = context.input;
+  const { dataset, options } = context.input;
   context.index.anchor(spouse);
   const known = numbers.get(spouse.id);
   const text: Run[] = known !== undefined ? [bold(spouse.name, spouse.id), ` (see ${known}).`] : narrativeEntry(dataset, spouse, context.endnotes);
+  // The entry text leads with the bold name; the journal sets it in small capitals too.
+  if (options.journalStyle && options.numbering !== "henry" && options.numbering !== "daboville") text[0] = smallCaps(spouse.name, { bold: true, personId: spouse.id });
   return { kind: "paragraph", text, indent };
 }
 
@@ -131,38 +134,60 @@ const shortSentences = (dataset: ReportDataset, person: ReportPerson) =>
     .map((told) => told.text)
     .join(" ");
 
+interface Sketch {
+  person: ReportPerson;
+  /** The ancestors back to the first person, nearest first. */
+  ancestors: ReportPerson[];
+}
+
+// The sketch's opening: the name (in journal style with its generation and
+// lineage) in place of the bold name that leads the entry text.
+function sketchText(context: NarrativeContext, sketch: Sketch, generation: number): Run[] {
+  const { dataset, options } = context.input;
+  const [, ...rest] = narrativeEntry(dataset, sketch.person, context.endnotes);
+  if (!options.journalStyle) return [bold(sketch.person.name, sketch.person.id), ...rest];
+  return [...journalName(sketch.person, generation, true), ...lineage(sketch.ancestors, generation), ...rest];
+}
+
 // Register and NGS Quarterly: sketches a generation at a time.
 function registerNarrative(context: NarrativeContext, root: ReportPerson): void {
   const { dataset, options } = context.input;
   const ngs = options.numbering === "ngs";
+  const journal = options.journalStyle;
   const numbers = new Map<number, string>([[root.id, "1"]]);
+  const seen = new Set<number>([root.id]);
   let counter = 1;
-  let generation: { person: ReportPerson }[] = [{ person: root }];
+  let generation: Sketch[] = [{ person: root, ancestors: [] }];
   for (let depth = 1; generation.length > 0; depth++) {
     context.items.push({ kind: "generation", text: generationWords(depth) });
-    const next: { person: ReportPerson }[] = [];
-    for (const { person } of generation) {
-      context.items.push({ kind: "entry", number: `${numbers.get(person.id)}.`, text: narrativeEntry(dataset, person, context.endnotes), personId: person.id, ...anchorOf(context, person) });
+    const next: Sketch[] = [];
+    for (const sketch of generation) {
+      const { person } = sketch;
+      context.items.push({ kind: "entry", number: `${numbers.get(person.id)}.`, text: sketchText(context, sketch, depth), personId: person.id, ...anchorOf(context, person) });
       context.items.push(...personNotesItems(context, person));
       if (person.masked) continue;
       for (const family of familiesOf(dataset, person)) {
         if (family.partner && !family.partner.hidden) context.items.push(spouseParagraph(context, family.partner, numbers));
         if (family.children.length === 0) continue;
         const children: ChildListChild[] = family.children.map((child, index) => {
-          const repeat = numbers.has(child.id);
+          const repeat = seen.has(child.id);
+          seen.add(child.id);
           const carried = !repeat && !child.masked && depth < options.generations && familiesOf(dataset, child).some((own) => own.children.length > 0);
           if (!repeat && (carried || ngs)) numbers.set(child.id, String(++counter));
-          if (carried) next.push({ person: child });
-          const entry: ChildListChild = { roman: romanNumeral(index + 1), name: child.name, personId: child.id };
+          if (carried) next.push({ person: child, ancestors: [person, ...sketch.ancestors] });
+          const entry: ChildListChild = { roman: romanNumeral(index + 1), name: journal ? journalName(child, depth + 1, false) : child.name, personId: child.id };
           if (ngs && carried) entry.marker = "+";
           if (!repeat && (carried || ngs)) entry.number = numbers.get(child.id)!;
-          if (repeat) entry.text = `See ${numbers.get(child.id)}.`;
+          const number = numbers.get(child.id);
+          if (repeat && number !== undefined) entry.text = `See ${number}.`;
           else if (child.masked) entry.text = "";
+          else if (journal) entry.text = journalFactList(dataset, child, !carried);
           else entry.text = carried ? [muted(reportLifeSpan(child))] : shortSentences(dataset, child);
           context.index.anchor(child);
           return entry;
         });
-        context.items.push({ kind: "childList", intro: childIntro(person, family.partner, children.length), children });
+        const intro = journal ? journalChildIntro(person, family.partner, depth, children.length) : childIntro(person, family.partner, children.length);
+        context.items.push({ kind: "childList", intro, children });
       }
     }
     generation = next;

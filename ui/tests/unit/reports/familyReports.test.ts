@@ -6,12 +6,12 @@ import { reportKind } from "../../../src/reports/reportCatalogue";
 import type { NarrativeBlock, OutlineBlock, OutlineTreeBlock, ReportDocument, TableBlock } from "../../../src/reports/reportDocument";
 import type { ReportData } from "../../../src/reports/reportSnapshot";
 import { cellText, plainText } from "../../../src/reports/richText";
-import { fact, snapshotOf } from "./snapshotFixture";
+import { fact, snapshotOf, type CoupleFixture, type PersonFixture } from "./snapshotFixture";
 
 // Tom Hale had John by Eve and Mary by Sue, so John and Mary, the parents of
 // Ann and Bob, share a grandfather. Ann married Ned Cole; their daughter Kit
 // is the mother of Zed, who is living; Sue, without any date, counts as living too.
-function tree(): ReportData {
+function tree(morePeople: PersonFixture[] = [], moreCouples: CoupleFixture[] = []): ReportData {
   return snapshotOf(
     [
       { id: 1, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1850", { place: "York" }), fact("DEAT", "1930")] },
@@ -24,6 +24,7 @@ function tree(): ReportData {
       { id: 8, given: "Ned", surname: "Cole", facts: [fact("BIRT", "1848")] },
       { id: 9, given: "Kit", surname: "Cole", sex: "Female", facts: [fact("BIRT", "1875"), fact("DEAT", "1950")] },
       { id: 11, given: "Zed", surname: "Cole", facts: [fact("BIRT", "2000")] },
+      ...morePeople,
     ],
     [
       { id: 30, partners: [4, 5], children: [2] },
@@ -31,6 +32,7 @@ function tree(): ReportData {
       { id: 32, partners: [2, 3], children: [7, 1], facts: [fact("MARR", "1849")] },
       { id: 33, partners: [1, 8], children: [9], facts: [fact("MARR", "14 FEB 1872", { place: "York" })] },
       { id: 34, partners: [9, null], children: [11] },
+      ...moreCouples,
     ],
   );
 }
@@ -199,7 +201,7 @@ describe("descendant report", () => {
   });
 
   it("writes Register sketches with numbers only for children carried to the next generation", () => {
-    const items = (build("descendants", 2, { genealogyFormat: "narrative" }).blocks[0] as NarrativeBlock).items;
+    const items = (build("descendants", 2, { genealogyFormat: "narrative", journalStyle: false }).blocks[0] as NarrativeBlock).items;
     const lists = items.filter((item) => item.kind === "childList");
     expect(lists.map((list) => [plainText(list.intro), list.children.map((child) => [child.number ?? "", child.roman, plainText(child.name)])])).toEqual([
       [
@@ -216,6 +218,70 @@ describe("descendant report", () => {
       "First Generation",
       "Second Generation",
       "Third Generation",
+    ]);
+  });
+});
+
+describe("descendant report in journal style", () => {
+  // From Tom, whose two children John and Mary married each other: their
+  // children appear under both parents' sketches, and Bob married twice.
+  const data = tree(
+    [
+      { id: 12, given: "Joan", surname: "Pike", sex: "Female", facts: [fact("DEAT", "1890")] },
+      { id: 13, given: "Lyn", surname: "Shaw", sex: "Female", facts: [fact("DEAT", "1899")] },
+    ],
+    [
+      { id: 35, partners: [7, 12], facts: [fact("MARR", "1875", { place: "Hull" })] },
+      { id: 36, partners: [7, 13] },
+    ],
+  );
+
+  function journal(numbering = "register") {
+    return (build("descendants", 4, { genealogyFormat: "narrative", generations: 4, numbering }, data).blocks[0] as NarrativeBlock).items;
+  }
+
+  it("names each sketch with its generation and lineage in small capitals", () => {
+    const items = journal();
+    const sketches = items.filter((item) => item.kind === "entry");
+    expect(sketches.map((item) => `${item.number} ${plainText(item.text)}`)).toEqual([
+      "1. Tom[1] Hale was born in 1790. He died in 1850. He had a relationship with Eve Ward.",
+      "2. John[2] Hale (Tom[1]), son of Tom Hale and Eve Ward, was born in 1820. John and Mary Ross were married in 1849. He died in 1880.",
+      "3. Mary[2] Ross (Tom[1]), daughter of Tom Hale and Living, was born in 1825. Mary and John Hale were married in 1849. She died in 1860.",
+      "4. Ann[3] Hale (John[2], Tom[1]), daughter of John Hale and Mary Ross, was born in 1850 in York. Ann and Ned Cole were married on 14 Feb 1872 in York. She died in 1930.",
+      "5. Kit[4] Cole (Ann[3], John[2], Tom[1]), daughter of Ned Cole and Ann Hale, was born in 1875. She died in 1950.",
+    ]);
+    expect(sketches[3]!.text.slice(0, 2)).toEqual([
+      { text: "Ann", bold: true, smallCaps: true, personId: 1 },
+      { text: "3", sup: true },
+    ]);
+    const spouse = items.find((item) => item.kind === "paragraph" && plainText(item.text).startsWith("Ned Cole"));
+    expect(spouse?.kind === "paragraph" && spouse.text[0]).toEqual({ text: "Ned Cole", bold: true, smallCaps: true, personId: 8 });
+  });
+
+  it("introduces child lists by both parents and lists children not carried on with their marriages", () => {
+    const lists = journal().filter((item) => item.kind === "childList");
+    expect(lists.map((list) => [plainText(list.intro), list.children.map((child) => `${child.number ?? ""} ${child.roman} ${plainText(child.name)}: ${plainText(child.text)}`)])).toEqual([
+      ["Child of Tom[1] and Eve (Ward) Hale:", ["2 i John[2] Hale: b. 1820; d. 1880."]],
+      ["Child of Tom[1] Hale and Living:", ["3 i Mary[2] Ross: b. 1825; d. 1860."]],
+      ["Children of John[2] and Mary (Ross) Hale:", ["4 i Ann[3] Hale: b. 1850 in York; d. 1930.", " ii Bob[3] Hale: b. 1852; m. (1) 1875 in Hull, Joan Pike; m. (2) Lyn Shaw."]],
+      // Bob was listed under his father without a number: his repeat gives the facts again.
+      ["Children of John and Mary[2] (Ross) Hale:", [" i Ann[3] Hale: See 4.", " ii Bob[3] Hale: b. 1852; m. (1) 1875 in Hull, Joan Pike; m. (2) Lyn Shaw."]],
+      ["Child of Ned and Ann[3] (Hale) Cole:", ["5 i Kit[4] Cole: b. 1875; d. 1950."]],
+      ["Child of Kit[4] Cole:", [" i Living: "]],
+    ]);
+  });
+
+  it("numbers every new child in NGS Quarterly and marks those carried on", () => {
+    const lists = journal("ngs").filter((item) => item.kind === "childList");
+    expect(lists.slice(2, 4).map((list) => list.children.map((child) => [child.marker ?? "", child.number ?? "", plainText(child.text)]))).toEqual([
+      [
+        ["+", "4", "b. 1850 in York; d. 1930."],
+        ["", "5", "b. 1852; m. (1) 1875 in Hull, Joan Pike; m. (2) Lyn Shaw."],
+      ],
+      [
+        ["", "", "See 4."],
+        ["", "", "See 5."],
+      ],
     ]);
   });
 });
