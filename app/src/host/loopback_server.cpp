@@ -130,6 +130,12 @@ class BufferedSocketStream final : public httplib::Stream {
 
 }  // namespace
 
+bool LoopbackServer::widen_accept_queue() {
+  const socket_t listening = svr_sock_;
+  // Listening again on a listening socket changes only its queue's length.
+  return listening != INVALID_SOCKET && ::listen(listening, SOMAXCONN) == 0;
+}
+
 bool LoopbackServer::process_and_close_socket(socket_t sock) {
   BufferedSocketStream stream(sock, duration_of(read_timeout_sec_, read_timeout_usec_),
                               duration_of(write_timeout_sec_, write_timeout_usec_));

@@ -21,6 +21,13 @@ namespace qvl::app::host {
 inline constexpr std::size_t receive_buffer_bytes = std::size_t{256} << 10;
 
 class LoopbackServer final : public httplib::Server {
+ public:
+  //! Lets the bound socket queue as many connections as the system allows.
+  //! httplib listens with a queue of 5, and a page that sends its calls
+  //! at once, each on a fresh connection, overflows it. False when not
+  //! bound or the system refuses.
+  bool widen_accept_queue();
+
  private:
   // Serves the requests of one accepted connection until it closes, its
   // keep-alive ends or the server stops, then closes it.

@@ -448,6 +448,7 @@ std::expected<void, std::string> WebHost::start() {
     }
     port_ = options_.port;
   }
+  (void)static_cast<LoopbackServer&>(*server_).widen_accept_queue();
   listener_ = std::thread([this] { server_->listen_after_bind(); });
   housekeeper_ = std::thread([this] { housekeep(); });
   return {};

@@ -483,6 +483,9 @@ TEST_F(WebHostFloodTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
   constexpr int clients = 16;
   constexpr int calls = 40;
   std::atomic<int> answered{0};
+  // What the calls that went wrong got, so that a failure says how.
+  std::mutex failures_mutex;
+  std::vector<std::string> failures;
   std::vector<std::thread> callers;
   for (int c = 0; c < clients; ++c) {
     callers.emplace_back([&, c] {
@@ -495,14 +498,21 @@ TEST_F(WebHostFloodTest, AReaderThatNeverReadsHoldsUpNoCallAndNoOtherStream) {
         const std::string args = "{\"n\":" + std::to_string(c * 1000 + i) + "}";
         auto result =
             caller.Post("/ipc/echo", with_cookie({{"Quorvel-Window", other.token}}), args, "application/json");
-        if (result && result->status == 200 && result->body == R"({"window":"tree-1","args":)" + args + "}") ++answered;
+        if (result && result->status == 200 && result->body == R"({"window":"tree-1","args":)" + args + "}") {
+          ++answered;
+          continue;
+        }
+        const std::lock_guard lock(failures_mutex);
+        failures.push_back(result ? std::to_string(result->status) + " " + result->body.substr(0, 120)
+                                  : "transport error " + httplib::to_string(result.error()));
       }
     });
   }
   for (auto& caller : callers) caller.join();
   flooding = false;
   flood.join();
-  EXPECT_EQ(answered, clients * calls) << "every call answered with its own answer";
+  EXPECT_EQ(answered, clients * calls) << "every call answered with its own answer; first failure: "
+                                       << (failures.empty() ? std::string("none") : failures.front());
   // A reader that fell a whole queue behind the flood is let go, as a page
   // that reconnects would be; either way the window's events still arrive.
   auto fresh_stream = open_stream(other);
