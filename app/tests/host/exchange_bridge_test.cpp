@@ -310,7 +310,10 @@ TEST_F(ExchangeBridge, DuringAnImportEveryStreamStaysOpenAndOtherWindowsAreAnswe
   Stream other_events(*this, other);
   ASSERT_EQ(call(importing, "new_tree", {{"path", (dir / "Big.qvl").string()}}).status, 200);
   ASSERT_EQ(call(other, "new_tree", {{"path", (dir / "Other.qvl").string()}}).status, 200);
-  const fs::path big = gedcom("big.ged", 1500);
+  // Large enough that the import outlasts the checks on a quiet, fast
+  // machine too: 1,500 persons were imported before the checks began.
+  constexpr int persons = 15000;
+  const fs::path big = gedcom("big.ged", persons);
   // What the other window heard before the import.
   host->emit_to(other.label, "before-import", "null");
   ASSERT_TRUE(other_events.saw("before-import"));
@@ -331,7 +334,7 @@ TEST_F(ExchangeBridge, DuringAnImportEveryStreamStaysOpenAndOtherWindowsAreAnswe
 
   const Answer done = import.get();
   ASSERT_EQ(done.status, 200) << done.body;
-  EXPECT_EQ(parsed(done)["individuals"], 1500);
+  EXPECT_EQ(parsed(done)["individuals"], persons);
   EXPECT_TRUE(eventually([&] {
     return importing_events.seen().find("event: tree-changed\ndata: {\"windows\":[\"" + importing.label + "\"]}") !=
            std::string::npos;
