@@ -9,7 +9,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { openQuorvel, runMenu, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
 
 async function status(page, text) {
   await page.getByRole("status").filter({ hasText: text }).first().waitFor();
@@ -17,14 +17,7 @@ async function status(page, text) {
 
 /** Undoes the last step from the keyboard and redoes it from the status bar, checking its label both ways. */
 async function undoAndRedo(page, label) {
-  // Ctrl+Z undoes the tree's last step once the shell has heard of it (its
-  // Undo button is enabled), while no dialog is open and outside text fields;
-  // on a busy machine the step's news can come after the screen shows it.
-  await page.waitForFunction(
-    () => document.querySelector(".status-history button:first-child:enabled") && !document.querySelector("dialog[open]"),
-  );
-  await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
-  await page.keyboard.press("Control+z");
+  await undoFromKeyboard(page);
   await status(page, `Undid: ${label}`);
   await page.getByRole("button", { name: /Redo \(1\)$/ }).click();
   await status(page, `Redid: ${label}`);

@@ -240,6 +240,19 @@ export async function statusText(page) {
   return (await page.getByRole("status").first().textContent())?.trim();
 }
 
+/**
+ * Presses Ctrl+Z once the shell has heard of the tree's last step (its Undo
+ * button is enabled), with no dialog open and no text field focused: on a
+ * busy machine the step's news can come after the screen shows the edit.
+ */
+export async function undoFromKeyboard(page) {
+  await page.waitForFunction(
+    () => document.querySelector(".status-history button:first-child:enabled") && !document.querySelector("dialog[open]"),
+  );
+  await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+  await page.keyboard.press("Control+z");
+}
+
 /** Undoes the last step from the Edit menu; answers the status text once it names the undone step. */
 export async function undoFromMenu(page) {
   const before = await statusText(page);

@@ -5,7 +5,7 @@
 // (Spell Check among them) change the tree as one undoable step each.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { openQuorvel, runMenu, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
 
 test("menus work with the keyboard and the shortcuts run their commands", async () => {
   const app = await openQuorvel();
@@ -101,7 +101,7 @@ async function toolsChangeTheTree(app) {
   await replacing.getByRole("button", { name: "Replace All" }).click();
   await shownStatus(page, "Replaced “King” in 2 records. Undo reverses the whole replacement.");
   assert.equal((await surnameHits("Kingsley")).length, 2);
-  await page.keyboard.press("Control+z");
+  await undoFromKeyboard(page);
   await shownStatus(page, "Undid: Replace “King” with “Kingsley”");
   assert.deepEqual(
     [(await surnameHits("Kingsley")).length, (await surnameHits("King")).length],
@@ -138,7 +138,7 @@ async function toolsChangeTheTree(app) {
   await spelling.getByRole("button", { name: "OK" }).click();
   await shownStatus(page, "Corrected 1 spelling.");
   assert.equal(await noteText(), "She kept a journal of her work.");
-  await page.keyboard.press("Control+z");
+  await undoFromKeyboard(page);
   await shownStatus(page, "Undid: Correct spelling of “jurnal”");
   assert.equal(await noteText(), "She kept a jurnal of her work.");
 
