@@ -573,6 +573,24 @@ TEST_F(WebHostTest, TheLastWindowsCloseRunsTheCloseBackup) {
 // beside more of them than the host has workers.
 TEST_F(WebHostTest, HalfOpenConnectionsHoldUpNoCall) {
   const auto main = open_window();
+  // The slowest of 40 calls, each on a connection of its own.
+  auto slowest_call = [&] {
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 40; ++i) {
+      httplib::Client fresh("127.0.0.1", host->port());
+      // Far above any answer's time: a call held up never gets one.
+      fresh.set_read_timeout(10s);
+      const auto asked = std::chrono::steady_clock::now();
+      auto answered = fresh.Post("/ipc/echo", with_cookie({{"Quorvel-Window", main.token}}), "{}", "application/json");
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+      EXPECT_TRUE(answered) << "call " << i << ": " << httplib::to_string(answered.error());
+      if (!answered) break;
+      EXPECT_EQ(answered->status, 200);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(slowest);
+  };
+  const auto floor = slowest_call();
+
   // Two descriptors a connection, client and host side, in this process.
   rlimit files{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
@@ -594,23 +612,12 @@ TEST_F(WebHostTest, HalfOpenConnectionsHoldUpNoCall) {
       std::this_thread::sleep_for(200ms);
     }
   });
-  auto slowest = std::chrono::steady_clock::duration::zero();
-  for (int i = 0; i < 40; ++i) {
-    httplib::Client fresh("127.0.0.1", host->port());
-    // Far above any answer's time: a call held up never gets one.
-    fresh.set_read_timeout(10s);
-    const auto asked = std::chrono::steady_clock::now();
-    auto answered = fresh.Post("/ipc/echo", with_cookie({{"Quorvel-Window", main.token}}), "{}", "application/json");
-    slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
-    ASSERT_TRUE(answered) << "call " << i << ": " << httplib::to_string(answered.error());
-    EXPECT_EQ(answered->status, 200);
-  }
+  const auto beside = slowest_call();
   trickling = false;
   trickle.join();
   for (const int fd : slow) close(fd);
-  std::cout << "slowest of 40 calls beside " << half_open
-            << " half-open connections: " << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()
-            << " ms\n";
+  std::cout << "slowest of 40 calls beside " << half_open << " half-open connections: " << beside.count()
+            << " ms; alone (floor): " << floor.count() << " ms\n";
 }
 
 // A head has a short while to arrive; a test cannot wait out the real one.
