@@ -81,39 +81,73 @@ std::expected<std::int64_t, StoreError> add_place_edit(TreeDocument& doc, std::s
   });
 }
 
-std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place) {
-  std::string_view name = core::trim_white_space(place.name);
-  if (name.empty()) return std::unexpected(StoreError::message("Place name is required"));
+namespace {
+
+// The checks a place passes before any frame opens.
+std::expected<void, StoreError> check_place_input(const Place& place) {
+  if (core::trim_white_space(place.name).empty()) return std::unexpected(StoreError::message("Place name is required"));
   if (!valid_coordinate(place.latitude, 90) || !valid_coordinate(place.longitude, 180))
     return std::unexpected(StoreError::message("Latitude must be \u221290\u202690; longitude \u2212180\u2026180"));
   if (place.latitude.has_value() != place.longitude.has_value())
     return std::unexpected(StoreError::message("Enter both coordinates, or leave both blank"));
+  return {};
+}
 
+// Writes one checked place inside the caller's frame.
+std::expected<void, StoreError> write_place(TreeDocument& d, const Place& place) {
+  const std::string_view name = core::trim_white_space(place.name);
+  const std::int64_t id = place.id;
+  QVL_TRY(read, d.cached("SELECT hierarchy_json FROM place WHERE id=?1"));
+  QVL_CHECK(read->bind(id));
+  QVL_TRY(exists, read->step());
+  if (!exists) return std::unexpected(StoreError::message("Place no longer exists"));
+  std::optional<std::string> stored_text;
+  if (auto cell = read->row().get_optional_text(0)) stored_text = std::move(*cell);
+  bool hierarchy_changed = flat_parts(stored_hierarchy(stored_text)) != flat_parts(place.hierarchy);
+  std::string hierarchy = json_list(place.hierarchy);
+  std::string alternates = json_list(place.alternate_names);
+  QVL_TRY(changed,
+          execute_cached(
+              d,
+              "UPDATE place SET standardized_name=CASE WHEN name<>?1 THEN NULL ELSE standardized_name END,"
+              "locality_verified=CASE WHEN name<>?1 OR latitude IS NOT ?3 OR longitude IS NOT ?4 OR ?9 OR "
+              "country_code IS NOT ?6 THEN 0 ELSE locality_verified END,name=?1,display_name=?2,latitude=?3,"
+              "longitude=?4,hierarchy_json=?5,country_code=?6,alternate_names_json=?7,updated_at=datetime('now') "
+              "WHERE id=?8",
+              Params{name, place.display_name, place.latitude, place.longitude, hierarchy, place.country_code,
+                     alternates, id, hierarchy_changed}
+                  .span()));
+  if (changed == 0) return std::unexpected(StoreError::message("Place no longer exists"));
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place) {
+  QVL_CHECK(check_place_input(place));
   const std::int64_t id = place.id;
   auto scope = [id](TreeDocument& d) { return snapshot_rows(d, "place", "id=?1", {id}); };
   return run_workspace_edit(doc, "Save place", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(read, d.cached("SELECT hierarchy_json FROM place WHERE id=?1"));
-    QVL_CHECK(read->bind(id));
-    QVL_TRY(exists, read->step());
-    if (!exists) return std::unexpected(StoreError::message("Place no longer exists"));
-    std::optional<std::string> stored_text;
-    if (auto cell = read->row().get_optional_text(0)) stored_text = std::move(*cell);
-    bool hierarchy_changed = flat_parts(stored_hierarchy(stored_text)) != flat_parts(place.hierarchy);
-    std::string hierarchy = json_list(place.hierarchy);
-    std::string alternates = json_list(place.alternate_names);
-    QVL_TRY(changed,
-            execute_cached(
-                d,
-                "UPDATE place SET standardized_name=CASE WHEN name<>?1 THEN NULL ELSE standardized_name END,"
-                "locality_verified=CASE WHEN name<>?1 OR latitude IS NOT ?3 OR longitude IS NOT ?4 OR ?9 OR "
-                "country_code IS NOT ?6 THEN 0 ELSE locality_verified END,name=?1,display_name=?2,latitude=?3,"
-                "longitude=?4,hierarchy_json=?5,country_code=?6,alternate_names_json=?7,updated_at=datetime('now') "
-                "WHERE id=?8",
-                Params{name, place.display_name, place.latitude, place.longitude, hierarchy, place.country_code,
-                       alternates, id, hierarchy_changed}
-                    .span()));
-    if (changed == 0) return std::unexpected(StoreError::message("Place no longer exists"));
+    QVL_CHECK(write_place(d, place));
     return id;
+  });
+}
+
+std::expected<std::int64_t, StoreError> locate_places_edit(TreeDocument& doc, std::span<const Place> places) {
+  if (places.empty()) return 0;
+  nlohmann::json ids = nlohmann::json::array();
+  for (const Place& place : places) {
+    QVL_CHECK(check_place_input(place));
+    ids.push_back(place.id);
+  }
+  const std::string ids_text = ids.dump();
+  const std::string label = "Locate " + std::to_string(places.size()) + (places.size() == 1 ? " place" : " places");
+  auto scope = [&ids_text](TreeDocument& d) {
+    return snapshot_rows(d, "place", "id IN (SELECT value FROM json_each(?1))", {ids_text});
+  };
+  return run_workspace_edit(doc, label, scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+    for (const Place& place : places) QVL_CHECK(write_place(d, place));
+    return static_cast<std::int64_t>(places.size());
   });
 }
 

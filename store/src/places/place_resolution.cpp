@@ -145,18 +145,26 @@ Resolution propose_place_resolution(const core::GazetteerIndex& index, const Res
     ++exact_count;
     exact = &hit;
   }
-  if (exact_count == 1) {
+  // A name alone that is a country or a division is that area, never a
+  // town abroad that shares its name ("England", "Russia"); one that stands
+  // for an area and a town alike ("Suffolk") is left to the user.
+  const bool names_area = core::names_area(index, place.name);
+  if (exact_count == 1 && !names_area) {
     fill_from(proposal, *exact->place, true, "Modern locality in bundled gazetteer; historical label retained");
-  } else if (hits.size() == 1) {
-    fill_from(proposal, *hits.front().place, false,
-              "Modern candidate only; entered historical locality and jurisdictions remain unverified");
   } else if (const core::CountryEntry* country = core::whole_text_country(place.name)) {
     proposal.standardized = std::string(country->name);
     proposal.country_code = std::string(country->code);
     proposal.note = "Country recognized; no locality to verify";
+  } else if (const core::GazetteerPlace* division = core::whole_text_area(index, place.name)) {
+    fill_from(proposal, *division, false, "Division recognized; no locality to verify");
+  } else if (hits.size() == 1 && !names_area) {
+    fill_from(proposal, *hits.front().place, false,
+              "Modern candidate only; entered historical locality and jurisdictions remain unverified");
   } else if (const core::CountryEntry* trailing = core::trailing_country(place.name)) {
     proposal.country_code = std::string(trailing->code);
     proposal.note = "Country recognized only; accepting records the country code, and the locality remains unverified";
+  } else if (names_area && !hits.empty()) {
+    proposal.note = "This name stands for a division as well as a locality; choose one with Find other candidates";
   } else if (hits.size() >= 2) {
     proposal.note = "Several localities share this name; choose one with Find other candidates";
   } else {

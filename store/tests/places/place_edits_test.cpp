@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "history/workspace_fixture.hpp"
 
@@ -114,6 +115,44 @@ TEST_F(PlaceEdits, SaveKeepsOrClearsTheMarks) {
   undo();
   undo();
   EXPECT_EQ(marks(), "Leeds, West Yorkshire, England|1");
+}
+
+TEST_F(PlaceEdits, LocatedPlacesAreSavedAsOneStepThatOneUndoTakesBack) {
+  exec("INSERT INTO place(id, name) VALUES(2, 'England'), (3, 'Russia'), (4, 'Bohemia')");
+  auto located = [](std::int64_t id, const char* name, double latitude, double longitude, const char* code) {
+    Place p;
+    p.id = id;
+    p.name = name;
+    p.latitude = latitude;
+    p.longitude = longitude;
+    p.country_code = code;
+    return p;
+  };
+  const std::vector<Place> run = {located(2, "England", 52.5, -1.5, "GB"), located(3, "Russia", 61.5, 99.0, "RU")};
+  auto saved = locate_places_edit(doc(), run);
+  ASSERT_TRUE(saved.has_value()) << error_of(saved);
+  EXPECT_EQ(*saved, 2);
+  EXPECT_EQ(undo_depth(), 1);
+  EXPECT_EQ(last_step(), "workspace|Locate 2 places");
+  EXPECT_EQ(text("SELECT group_concat(name || ':' || country_code, ';') FROM place WHERE latitude IS NOT NULL "
+                 "AND id > 1"),
+            "England:GB;Russia:RU");
+  undo();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM place WHERE latitude IS NOT NULL"), 1);  // only Leeds
+
+  ASSERT_TRUE(locate_places_edit(doc(), std::vector<Place>{located(4, "Bohemia", 50.0, 14.5, "CZ")}).has_value());
+  EXPECT_EQ(last_step(), "workspace|Locate 1 place");
+  EXPECT_EQ(locate_places_edit(doc(), std::vector<Place>{}).value_or(-1), 0);
+  EXPECT_EQ(undo_depth(), 1);
+
+  // One place that cannot be saved leaves every place of the run as it was.
+  std::vector<Place> broken = {located(2, "England", 52.5, -1.5, "GB"), located(9, "Gone", 1.0, 1.0, "XX")};
+  EXPECT_EQ(error_of(locate_places_edit(doc(), broken)), "Place no longer exists");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM place WHERE id=2 AND latitude IS NULL"), 1);
+  broken[1] = located(3, "Russia", 95.0, 0.0, "RU");
+  EXPECT_EQ(error_of(locate_places_edit(doc(), broken)),
+            "Latitude must be \u221290\u202690; longitude \u2212180\u2026180");
+  EXPECT_EQ(undo_depth(), 1);
 }
 
 TEST_F(PlaceEdits, SaveOfAVanishedOrClashingPlaceRollsBack) {

@@ -113,6 +113,35 @@ TEST_F(PlaceResolution, ProposesEachCaseWithItsNote) {
   EXPECT_EQ(rows[4].current, (CurrentGeography{"Old name", std::nullopt, std::nullopt, std::nullopt, true}));
 }
 
+TEST_F(PlaceResolution, ANameAloneThatIsAnAreaIsNeverProposedAsATownAbroad) {
+  // England, Russia and Suffolk are also towns in the United States.
+  static const core::GazetteerIndex areas =
+      core::build_gazetteer_index("",
+                                  "=GB\tEngland\tSuffolk\nIpswich\t52.0592\t1.1555\t0\t\n"
+                                  "=RU\tMoscow\t\nMoskva\t55.7522\t37.6156\t0\t\n"
+                                  "=US\tArkansas\tLonoke\nEngland\t34.5443\t-91.969\t0\t\n"
+                                  "=US\tOhio\tPreble\nRussia\t40.2345\t-84.4094\t0\t\n"
+                                  "=US\tVirginia\tSuffolk\nSuffolk\t36.7284\t-76.585\t0\t\n");
+  exec(
+      "DELETE FROM place;"
+      "INSERT INTO place(id, name) VALUES (1, 'England'), (2, 'Russia'), (3, 'Suffolk'), (4, 'England, Arkansas')");
+  auto rows = place_resolution_rows(doc(), areas);
+  ASSERT_TRUE(rows) << error_of(rows);
+  std::vector<std::string> seen;
+  for (const Resolution& row : *rows) {
+    seen.push_back(row.original + "|" + row.standardized.value_or("-") + "|" + row.country_code.value_or("-") + "|" +
+                   (row.latitude ? "located" : "-") + "|" + row.note);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "England|England, United Kingdom|GB|located|Division recognized; no locality to verify",
+                      "England, Arkansas|England, Lonoke, Arkansas, United States|US|located|Modern locality in "
+                      "bundled gazetteer; historical label retained",
+                      "Russia|Russia|RU|-|Country recognized; no locality to verify",
+                      "Suffolk|-|-|-|This name stands for a division as well as a locality; choose one with Find "
+                      "other candidates",
+                  }));
+}
+
 TEST_F(PlaceResolution, TheVersionFingerprintsTheWholeRow) {
   auto stored = snapshot_rows(doc(), "place", "id=1", {});
   ASSERT_TRUE(stored.has_value());

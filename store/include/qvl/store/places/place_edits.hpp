@@ -1,11 +1,13 @@
 // The workspace edits of one place record: add (or find) a place from typed
 // text, save every field of an existing place (deciding whether its
-// standardisation and verified mark survive), and delete a place no fact
+// standardisation and verified mark survive), save the places an automatic
+// location run found as one step, and delete a place no fact
 // uses together with its tasks and web links.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,6 +33,15 @@ class TreeDocument;
 //! blank"; inside it with "Place no longer exists" or an SQLite error (a
 //! name another place bears).
 [[nodiscard]] std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place);
+
+//! Saves the places that a run of automatic location found, each under the
+//! rules of `save_place_edit`, as one history step "Locate N places" ("Locate
+//! 1 place"), so one undo takes the whole run back; answers how many were
+//! saved (0, with no step, for none). Fails before the frame with the first
+//! refusal of `save_place_edit`'s checks; inside it, with any place's
+//! failure, and then nothing is saved.
+[[nodiscard]] std::expected<std::int64_t, StoreError> locate_places_edit(TreeDocument& doc,
+                                                                         std::span<const Place> places);
 
 //! The scope of a place delete: its row and its tasks and web links.
 [[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_deleted_place(TreeDocument& doc, std::int64_t id);
