@@ -114,14 +114,15 @@ TEST_F(PlaceResolution, ProposesEachCaseWithItsNote) {
 }
 
 TEST_F(PlaceResolution, ANameAloneThatIsAnAreaIsNeverProposedAsATownAbroad) {
-  // England, Russia and Suffolk are also towns in the United States.
+  // England, Russia and Suffolk are also towns in the United States (a
+  // locality row's fourth field numbers its division row).
   static const core::GazetteerIndex areas =
       core::build_gazetteer_index("",
                                   "=GB\tEngland\tSuffolk\nIpswich\t52.0592\t1.1555\t0\t\n"
-                                  "=RU\tMoscow\t\nMoskva\t55.7522\t37.6156\t0\t\n"
-                                  "=US\tArkansas\tLonoke\nEngland\t34.5443\t-91.969\t0\t\n"
-                                  "=US\tOhio\tPreble\nRussia\t40.2345\t-84.4094\t0\t\n"
-                                  "=US\tVirginia\tSuffolk\nSuffolk\t36.7284\t-76.585\t0\t\n");
+                                  "=RU\tMoscow\t\nMoskva\t55.7522\t37.6156\t1\t\n"
+                                  "=US\tArkansas\tLonoke\nEngland\t34.5443\t-91.969\t2\t\n"
+                                  "=US\tOhio\tPreble\nRussia\t40.2345\t-84.4094\t3\t\n"
+                                  "=US\tVirginia\tSuffolk\nSuffolk\t36.7284\t-76.585\t4\t\n");
   exec(
       "DELETE FROM place;"
       "INSERT INTO place(id, name) VALUES (1, 'England'), (2, 'Russia'), (3, 'Suffolk'), (4, 'England, Arkansas')");
@@ -134,8 +135,8 @@ TEST_F(PlaceResolution, ANameAloneThatIsAnAreaIsNeverProposedAsATownAbroad) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "England|England, United Kingdom|GB|located|Division recognized; no locality to verify",
-                      "England, Arkansas|England, Lonoke, Arkansas, United States|US|located|Modern locality in "
-                      "bundled gazetteer; historical label retained",
+                      "England, Arkansas|England, Lonoke, Arkansas, United States|US|located|Modern candidate only; "
+                      "entered historical locality and jurisdictions remain unverified",
                       "Russia|Russia|RU|-|Country recognized; no locality to verify",
                       "Suffolk|-|-|-|This name stands for a division as well as a locality; choose one with Find "
                       "other candidates",
