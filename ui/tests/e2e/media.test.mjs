@@ -182,7 +182,10 @@ test("pictures named by absolute paths are shown or marked missing, never blank,
     await page.keyboard.press("Control+4");
     const workspace = page.getByRole("region", { name: "Media workspace" });
     await workspace.getByText("3 files are missing. Their records and links are kept.").waitFor();
-    assert.equal(await workspace.getByText("File not found").count(), 3);
+    const tiles = workspace.getByTitle(/ — double-click or press Enter twice to open$/);
+    assert.equal(await tiles.count(), 3);
+    assert.equal(await tiles.filter({ hasText: "File not found" }).count(), 3);
+    assert.equal(await tiles.locator("img").count(), 0);
     await page.mouse.move(1270, 790);
     await screenshot(page, "media-absolute-missing-modern");
 
@@ -203,23 +206,21 @@ test("pictures named by absolute paths are shown or marked missing, never blank,
 
     // The Migration import of the same file copies the pictures at once and
     // reports what it could not bring: the picture that is gone and the two
-    // references that pointed nowhere.
-    await runMenu(page, "Tools", "Import / Migration Wizard…");
-    const migration = page.locator(".m-migrate");
-    await migration.getByRole("textbox", { name: /^Source file/ }).fill(source);
-    await migration.getByRole("button", { name: "Detect format and preview" }).click();
-    await page.waitForFunction(() => /pictures\.qvl$/.test(document.querySelector(".migrate-import input[type=text]")?.value ?? ""));
-    page.once("dialog", (dialog) => dialog.accept());
-    await migration.getByRole("button", { name: "Import, validate, and open tree" }).click();
-    const complete = migration.getByRole("region", { name: "Migration complete" });
-    await complete.waitFor({ timeout: 30_000 });
+    // references that pointed nowhere. (The import through the screen, with
+    // its question, is the Migration browser test's.)
+    const preview = await q.call("migration_preview", { path: source });
+    const destPath = await q.call("default_tree_path", { name: "pictures" });
+    const made = await q.call("migration_create", { path: source, destPath, expectedSha256: preview.sha256 });
+    const errors = made.report.import.errors.join("\n");
+    assert.match(errors, /missing media file: \/nowhere\/at\/all\/gone\.png/);
+    assert.match(errors, /dangling media reference @M9@/);
+    assert.match(errors, /dangling source reference @S9@/);
     await treeShown(page, "pictures");
-    const report = await complete.textContent();
-    assert.match(report, /missing media file: \/nowhere\/at\/all\/gone\.png/);
-    assert.match(report, /dangling media reference @M9@/);
-    assert.match(report, /dangling source reference @S9@/);
+    await page.keyboard.press("Control+4");
+    await workspace.getByTitle("Harbour — double-click or press Enter twice to open").locator("img").waitFor();
+    await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
     await page.mouse.move(1270, 790);
-    await screenshot(page, "migration-pictures-report-modern");
+    await screenshot(page, "media-migrated-modern");
     const migrated = await q.call("list_media");
     assert.deepEqual(migrated.map((item) => [item.caption, item.exists]), [["Dunes", true], ["Gone", false], ["Harbour", true]]);
     for (const item of migrated.filter((each) => each.exists)) assert.match(item.file_name, /^media\//);

@@ -131,7 +131,17 @@ test("the bulk locate takes names of countries and divisions as those areas, in 
     // The first place opens with the workspace and is looked up on its own
     // ("Save place"); the button then counts the others.
     await page.keyboard.press("Control+3");
-    await page.getByText("Finding this place on the map…").waitFor({ state: "detached", timeout: 20_000 });
+    const first = unmapped.map((place) => place.name).sort((a, b) => a.localeCompare(b))[0];
+    assert.equal(first, "Belgium");
+    for (let tries = 0; ; tries += 1) {
+      const belgium = (await app.call("list_places", { limit: 10000 })).find((place) => place.name === "Belgium");
+      if (belgium.latitude !== null) {
+        assert.equal(belgium.country_code, "BE", "the country itself, located when it was opened");
+        break;
+      }
+      assert.ok(tries < 100, "Belgium was located when it was opened");
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
     const locate = page.getByRole("button", { name: /^Locate \d+ unmapped places$/ });
     await locate.waitFor();
     const [depthBefore] = await app.call("history_depth");
@@ -166,10 +176,11 @@ test("the bulk locate takes names of countries and divisions as those areas, in 
     await page.getByRole("button", { name: "Resolve All Place Names…" }).click();
     const dialog = page.getByRole("dialog", { name: "Resolve All Place Names" });
     await dialog.getByRole("columnheader", { name: "Proposed geography" }).waitFor({ timeout: 20_000 });
-    const suffolk = dialog.getByRole("row").filter({ hasText: "Suffolk" }).first();
-    assert.doesNotMatch(await suffolk.textContent(), /United States/);
-    const russia = dialog.getByRole("row").filter({ hasText: "Russia" }).first();
-    assert.doesNotMatch(await russia.textContent(), /United States/);
+    // No name alone is proposed as a town abroad either.
+    for (const name of ["Suffolk", "Russia", "Bohemia", "England"]) {
+      const row = dialog.getByRole("row").filter({ has: page.getByRole("cell", { name, exact: true }) });
+      assert.doesNotMatch(await row.textContent(), /United States/, name);
+    }
     await page.mouse.move(1270, 790);
     await screenshot(page, "classic-places-resolve-areas");
     await dialog.getByRole("button", { name: "Cancel" }).click();
