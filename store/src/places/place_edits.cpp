@@ -3,6 +3,7 @@
 // same parts in another shape does not cost the place its verified mark.
 #include "qvl/store/places/place_edits.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/attachments.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
 
@@ -134,20 +136,44 @@ std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const
 }
 
 std::expected<std::int64_t, StoreError> locate_places_edit(TreeDocument& doc, std::span<const Place> places) {
-  if (places.empty()) return 0;
-  nlohmann::json ids = nlohmann::json::array();
+  nlohmann::json asked = nlohmann::json::array();
   for (const Place& place : places) {
-    QVL_CHECK(check_place_input(place));
-    ids.push_back(place.id);
+    if (!place.latitude || !place.longitude || !valid_coordinate(place.latitude, 90) ||
+        !valid_coordinate(place.longitude, 180))
+      return std::unexpected(StoreError::message("Latitude must be \u221290\u202690; longitude \u2212180\u2026180"));
+    asked.push_back(place.id);
   }
+  // The run took minutes, perhaps: only places that still exist and still
+  // have no valid coordinates are written, so a place located or deleted
+  // by hand meanwhile keeps what the user did.
+  QVL_TRY(open, collect_rows<std::int64_t>(
+                    doc,
+                    "SELECT id FROM place WHERE id IN (SELECT value FROM json_each(?1)) AND NOT (latitude IS NOT NULL "
+                    "AND longitude IS NOT NULL AND abs(latitude)<=90 AND abs(longitude)<=180)",
+                    {asked.dump()}, [](const Row& row) { return row.get_i64(0); }));
+  std::vector<const Place*> writes;
+  for (const Place& place : places) {
+    const bool unmapped = std::find(open.begin(), open.end(), place.id) != open.end();
+    const bool repeated = std::any_of(writes.begin(), writes.end(), [&](const Place* w) { return w->id == place.id; });
+    if (unmapped && !repeated) writes.push_back(&place);
+  }
+  if (writes.empty()) return 0;
+  nlohmann::json ids = nlohmann::json::array();
+  for (const Place* place : writes) ids.push_back(place->id);
   const std::string ids_text = ids.dump();
-  const std::string label = "Locate " + std::to_string(places.size()) + (places.size() == 1 ? " place" : " places");
+  const std::string label = "Locate " + std::to_string(writes.size()) + (writes.size() == 1 ? " place" : " places");
   auto scope = [&ids_text](TreeDocument& d) {
     return snapshot_rows(d, "place", "id IN (SELECT value FROM json_each(?1))", {ids_text});
   };
   return run_workspace_edit(doc, label, scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    for (const Place& place : places) QVL_CHECK(write_place(d, place));
-    return static_cast<std::int64_t>(places.size());
+    for (const Place* place : writes) {
+      // New coordinates clear the verified mark, as a save does.
+      QVL_CHECK(execute_cached(d,
+                               "UPDATE place SET latitude=?2,longitude=?3,country_code=COALESCE(?4,country_code),"
+                               "locality_verified=0,updated_at=datetime('now') WHERE id=?1",
+                               Params{place->id, place->latitude, place->longitude, place->country_code}.span()));
+    }
+    return static_cast<std::int64_t>(writes.size());
   });
 }
 

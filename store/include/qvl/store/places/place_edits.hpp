@@ -34,12 +34,15 @@ class TreeDocument;
 //! name another place bears).
 [[nodiscard]] std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place);
 
-//! Saves the places that a run of automatic location found, each under the
-//! rules of `save_place_edit`, as one history step "Locate N places" ("Locate
-//! 1 place"), so one undo takes the whole run back; answers how many were
-//! saved (0, with no step, for none). Fails before the frame with the first
-//! refusal of `save_place_edit`'s checks; inside it, with any place's
-//! failure, and then nothing is saved.
+//! Writes the locations that a run of automatic location found as one
+//! history step "Locate N places" ("Locate 1 place"), so one undo takes the
+//! whole run back. Only each place's coordinates and country code (when
+//! given) are written, and only while the place still exists and has no
+//! valid coordinates: a place edited, located or deleted by hand meanwhile
+//! keeps what the user did. New coordinates clear the verified mark. Answers
+//! how many places were written (0, with no step, for none). Fails before
+//! the frame with "Latitude must be −90…90; longitude −180…180" when a place
+//! lacks a valid pair, or with an SQLite error.
 [[nodiscard]] std::expected<std::int64_t, StoreError> locate_places_edit(TreeDocument& doc,
                                                                          std::span<const Place> places);
 
