@@ -146,9 +146,18 @@ test("the bulk locate takes names of countries and divisions as those areas, in 
     await locate.waitFor();
     const [depthBefore] = await app.call("history_depth");
     const before = await app.call("list_places", { limit: 10000 });
+    const sentBefore = app.sent.length;
     await locate.click();
     const summary = page.getByText(/^Located \d+ places? automatically\./);
     await summary.waitFor({ timeout: 30_000 });
+    // One write for the run, and the place list read again after it (by the
+    // window's refresh and the workspace's own), not after every place.
+    await page.waitForTimeout(500);
+    const sentDuring = app.sent.slice(sentBefore);
+    const times = (command) => sentDuring.filter((name) => name === command).length;
+    assert.equal(times("save_place"), 0);
+    assert.equal(times("locate_places"), 1);
+    assert.ok(times("list_places") <= 2, `the place list was read ${times("list_places")} times`);
     const after = await app.call("list_places", { limit: 10000 });
     const byName = Object.fromEntries(after.map((place) => [place.name, place]));
     assert.deepEqual(
