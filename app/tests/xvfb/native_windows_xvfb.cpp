@@ -299,6 +299,8 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     gtk_window_set_default_size(host.native_window("main"), 800, 500);
     (void)spin_until([&] { return page_size(main).first < 1600; }, 3s);
     EXPECT_EQ(page_size(main), std::make_pair(1024, 640));
+    gtk_window_set_default_size(host.native_window("main"), 1600, 1000);
+    (void)spin_until([&] { return page_size(main).first == 1600; }, 3s);
 
     // A command's round trip from the page, then a second window.
     const std::string info = call_command(main, "tree_info");
@@ -357,7 +359,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
   ASSERT_TRUE(again.host);
   ASSERT_TRUE(again.host->create_window(app_config().main_window));
   WebKitWebView* view = again.host->web_view("main");
-  ASSERT_TRUE(spin_until([&] { return page_value(view, "return document.readyState;") == "\"complete\""; }));
+  ASSERT_TRUE(page_ready(view));
   EXPECT_EQ(page_value(view, "return localStorage.getItem('quorvel-native-probe');"), "\"kept\"");
   again.host->stop();
 }

@@ -98,6 +98,7 @@ struct GtkHost::Window {
   GtkWindow* window = nullptr;       //!< main thread only
   WebKitWebView* view = nullptr;     //!< main thread only
   std::vector<std::string> dragged;  //!< main thread: the paths of the drag over the window
+  bool announced = false;            //!< main thread: the page has had the drag's "drag-enter"
   bool dropped = false;              //!< main thread: the drag over the window ended in a drop
   bool gone = false;                 //!< main thread: destroyed; late toolkit signals are ignored
 };
@@ -225,19 +226,26 @@ class GtkHost::Glue {
   }
 
   // The drag events: "drag-enter" once the dragged files are known (they
-  // load after the pointer came in), "drag-over" as it moves, "drag-drop"
-  // on the drop, and "drag-leave" when it leaves without dropping.
+  // load after the pointer came in) or at the drop, "drag-over" as it
+  // moves, "drag-drop" on the drop, and "drag-leave" when it leaves
+  // without dropping.
   static void drag_value(GObject* object, GParamSpec*, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     const GValue* value = gtk_drop_target_get_value(GTK_DROP_TARGET(object));
-    if (window.gone || !value) return;
+    if (window.gone || !value || window.announced) return;
     window.dragged = dropped_paths(value);
+    announce(window);
+  }
+
+  static void announce(Window& window) {
+    window.announced = true;
     window.host->emit_to(window.label, "drag-enter", drag_payload(window.dragged));
   }
 
   static GdkDragAction drag_enter(GtkDropTarget*, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return GDK_ACTION_COPY;
+    window.announced = false;
     window.dropped = false;
     window.dragged.clear();
     return GDK_ACTION_COPY;
@@ -246,7 +254,7 @@ class GtkHost::Glue {
   static GdkDragAction drag_motion(GtkDropTarget*, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return GDK_ACTION_COPY;
-    window.host->emit_to(window.label, "drag-over", drag_payload(window.dragged));
+    if (window.announced) window.host->emit_to(window.label, "drag-over", drag_payload(window.dragged));
     return GDK_ACTION_COPY;
   }
 
@@ -254,14 +262,18 @@ class GtkHost::Glue {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return FALSE;
     window.dropped = true;
-    window.host->emit_to(window.label, "drag-drop", drag_payload(dropped_paths(value)));
+    window.dragged = dropped_paths(value);
+    // Files that came in faster than they loaded are announced with the drop.
+    if (!window.announced) announce(window);
+    window.host->emit_to(window.label, "drag-drop", drag_payload(window.dragged));
     return TRUE;
   }
 
   static void drag_leave(GtkDropTarget*, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return;
-    if (!window.dropped) window.host->emit_to(window.label, "drag-leave", drag_payload({}));
+    if (window.announced && !window.dropped) window.host->emit_to(window.label, "drag-leave", drag_payload({}));
+    window.announced = false;
     window.dragged.clear();
   }
 };
