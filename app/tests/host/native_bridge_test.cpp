@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "qvl/app/host/assets.hpp"
 #include "qvl/app/host/gtk_host.hpp"
 #include "qvl/app/host/main_thread.hpp"
 #include "qvl/app/host/native_bridge.hpp"
@@ -135,7 +136,7 @@ TEST_F(NativeBridgeTest, ThePageIsServedWithItsPolicyAndAnyOtherPathShowsItToo) 
        {"quorvel://localhost/index.html", "quorvel://localhost/", "quorvel://localhost/no/such?x=1"}) {
     auto page = view.send(request("GET", uri));
     EXPECT_EQ(page.status, 200) << uri;
-    EXPECT_EQ(page.content_type, "text/html") << uri;
+    EXPECT_EQ(page.content_type, media_type_for("/index.html")) << uri;
     EXPECT_NE(page.body.find("<div id=\"root\">"), std::string::npos) << uri;
     EXPECT_EQ(header_of(page, "Content-Security-Policy"), content_security_policy());
     EXPECT_EQ(header_of(page, "Cache-Control"), "no-store");
@@ -233,7 +234,9 @@ TEST(NativeEventScript, NamesTheEventAsAStringAndPassesThePayloadAsItsValue) {
   EXPECT_EQ(event_script("a\"b</script>", "null"), R"(globalThis.__quorvelEvent?.("a\"b</script>", null);)");
 }
 
-TEST(NativeHost, WithoutADisplayItDoesNotStart) {
+// Without a display the program starts the web host instead (its browser
+// tests run so).
+TEST(NativeHost, WithoutADisplayThereIsNoDesktop) {
   const char* display = std::getenv("DISPLAY");
   const std::string kept = display ? display : "";
   unsetenv("DISPLAY");
@@ -241,9 +244,9 @@ TEST(NativeHost, WithoutADisplayItDoesNotStart) {
   const std::string kept_wayland = wayland ? wayland : "";
   unsetenv("WAYLAND_DISPLAY");
   EXPECT_FALSE(display_available());
-  auto host = GtkHost::open({}, {});
-  ASSERT_FALSE(host);
-  EXPECT_EQ(host.error(), "Could not open the display");
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  EXPECT_TRUE(display_available());
+  unsetenv("WAYLAND_DISPLAY");
   if (!kept.empty()) setenv("DISPLAY", kept.c_str(), 1);
   if (!kept_wayland.empty()) setenv("WAYLAND_DISPLAY", kept_wayland.c_str(), 1);
 }
