@@ -302,6 +302,13 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     gtk_window_set_default_size(host.native_window("main"), 1600, 1000);
     (void)spin_until([&] { return page_size(main).first == 1600; }, 3s);
 
+    // The page's content-security policy holds, and it cannot leave the
+    // program's origin.
+    EXPECT_EQ(page_value(main, "try { eval('1'); return 'ran'; } catch (e) { return e.name; }"), "\"EvalError\"");
+    (void)page_value(main, "location.href = 'https://example.org/'; return true;");
+    spin_for(300ms);
+    EXPECT_EQ(page_value(main, "return location.href;"), "\"quorvel://localhost/index.html\"");
+
     // A command's round trip from the page, then a second window.
     const std::string info = call_command(main, "tree_info");
     EXPECT_TRUE(info.starts_with("[200,")) << info;

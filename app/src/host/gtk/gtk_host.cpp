@@ -355,6 +355,11 @@ WebKitWebView* GtkHost::web_view(std::string_view label) {
 }
 
 void GtkHost::open_window(const WindowRequest& request) {
+  // A label names one window: asked again, the one that is open comes up.
+  if (GtkWindow* open = native_window(request.label)) {
+    gtk_window_present(open);
+    return;
+  }
   auto window = std::make_unique<Window>();
   window->host = this;
   window->label = request.label;
