@@ -303,9 +303,14 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers)
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(native_scheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(native_scheme).c_str());
-  const std::string data = options_.data_folder.string();
-  const std::string cache = (options_.data_folder / "cache").string();
-  session_ = webkit_network_session_new(data.c_str(), cache.c_str());
+  if (options_.data_folder.empty()) {
+    // No app-data folder to keep it in: the pages' storage lasts this run.
+    session_ = webkit_network_session_new_ephemeral();
+  } else {
+    const std::string data = options_.data_folder.string();
+    const std::string cache = (options_.data_folder / "cache").string();
+    session_ = webkit_network_session_new(data.c_str(), cache.c_str());
+  }
   gtk_window_set_default_icon_name("org.quorvel.app");
 }
 
