@@ -258,6 +258,95 @@ bool drop_file(GtkDropTarget* drop, const fs::path& path) {
   return taken;
 }
 
+// The toolkit window of the given title, once one is showing.
+GtkWindow* window_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  (void)spin_until([&] {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !found; ++i) {
+      auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+      const char* shown = gtk_window_get_title(window);
+      if (shown && title == shown && gtk_widget_get_mapped(GTK_WIDGET(window))) found = window;
+      g_object_unref(window);
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+// A picture of what a toolkit window shows, as it is drawn.
+void save_window_picture(GtkWindow* window, const fs::path& file) {
+  GtkWidget* content = gtk_window_get_child(window);
+  ASSERT_NE(content, nullptr);
+  ASSERT_TRUE(spin_until([&] { return gtk_widget_get_width(content) > 0; }));
+  spin_for(200ms);
+  GdkPaintable* paintable = gtk_widget_paintable_new(content);
+  const int width = gtk_widget_get_width(content);
+  const int height = gtk_widget_get_height(content);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(paintable, snapshot, width, height);
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  ASSERT_NE(node, nullptr);
+  graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+  GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(window)), node, &bounds);
+  fs::create_directories(file.parent_path());
+  EXPECT_TRUE(gdk_texture_save_to_png(texture, file.c_str()));
+  g_object_unref(texture);
+  gsk_render_node_unref(node);
+  g_object_unref(paintable);
+}
+
+// GTK's own dialogs, asked for by a worker as a command would: a message
+// answered with its first button, a file chooser with its filter, cancelled,
+// and a dialog the program's close cancels.
+void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
+  unsetenv("QUORVEL_SCRIPTED_DIALOGS");
+  auto dialogs = make_native_dialog_service(main_thread);
+  std::optional<std::expected<bool, std::string>> accepted;
+  std::thread asking([&] {
+    MessageRequest request;
+    request.title = "Software Update";
+    request.text = "Quorvel 0.5.0 is the newest version.";
+    request.cancel_label = "Not Now";
+    accepted = dialogs->message(request);
+  });
+  GtkWindow* message = window_titled("Software Update");
+  ASSERT_NE(message, nullptr);
+  save_window_picture(message, shots / "message.png");
+  gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
+  (void)spin_until([&] { return accepted.has_value(); });
+  asking.join();
+  ASSERT_TRUE(accepted && *accepted);
+  EXPECT_TRUE(**accepted);
+
+  std::optional<PathAnswer> chosen;
+  std::thread choosing([&] {
+    FileDialogRequest request;
+    request.title = "Open Tree";
+    request.filters = {{"Quorvel tree", {"qvl", "vtlo"}}};
+    chosen = dialogs->open_file(request);
+  });
+  GtkWindow* chooser = window_titled("Open Tree");
+  ASSERT_NE(chooser, nullptr);
+  spin_for(300ms);
+  save_window_picture(chooser, shots / "open-tree.png");
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  (void)spin_until([&] { return chosen.has_value(); });
+  choosing.join();
+  EXPECT_EQ(chosen, PathAnswer(std::optional<std::string>()));
+
+  std::optional<PathAnswer> unanswered;
+  std::thread waiting([&] {
+    FileDialogRequest request;
+    request.title = "Save Tree As";
+    unanswered = dialogs->save_file(request);
+  });
+  ASSERT_NE(window_titled("Save Tree As"), nullptr);
+  dialogs->cancel_all();
+  waiting.join();
+  EXPECT_EQ(unanswered, PathAnswer(std::optional<std::string>()));
+}
+
 TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
   VirtualDisplay display;
   if (display.name().empty()) GTEST_SKIP() << "Xvfb could not start";
@@ -339,6 +428,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     EXPECT_EQ(seen_events(main), R"([["probe",{"n":2}],["drag-enter",)" + paths + R"(],["drag-drop",)" + paths + "]]");
     EXPECT_EQ(seen_events(tree), R"([["probe",{"n":1}],["probe",{"n":2}]])");
 
+    check_native_dialogs(host.main_thread(), shots);
     save_screenshot(main, shots / "main.png");
     save_screenshot(tree, shots / "tree-1.png");
     EXPECT_EQ(page_value(main, "localStorage.setItem('quorvel-native-probe', 'kept'); return location.origin;"),
