@@ -1,15 +1,18 @@
 // Process entry: "--smoke" hands over to the self-check; anything else runs
-// the application on the web host. The process's own main thread becomes
-// the program's main thread: it runs the setup hook, every synchronous
-// command but those that only read (they run on the web host's threads), the
-// menu items and the window events, and at the end the close steps. Asynchronous commands run on the worker pool; the
-// close steps wait for those still running.
+// the application, in native windows when a display is there (and neither
+// --browser nor --no-browser is given), else on the web host. The process's
+// own main thread becomes the program's main thread: it runs the setup hook,
+// every synchronous command but those that only read (they run on the host's
+// threads), the menu items and the window events, and at the end the close
+// steps. Asynchronous commands run on the worker pool; the close steps wait
+// for those still running.
 #include "qvl/app/shell/entry.hpp"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <charconv>
 #include <ctime>
@@ -20,6 +23,7 @@
 #include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/commands/async/async_commands.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
+#include "qvl/app/host/gtk_host.hpp"
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -62,7 +66,8 @@ std::expected<AppContext, std::string> build_context_on_large_stack() {
 
 // Waits for SIGINT or SIGTERM (blocked in every thread) and asks the main
 // thread to stop; gives up when `done` is set.
-void watch_signals(host::MainThread& main_thread, const std::atomic<bool>& done) {
+template <class MainThread>
+void watch_signals(MainThread& main_thread, const std::atomic<bool>& done) {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -74,6 +79,97 @@ void watch_signals(host::MainThread& main_thread, const std::atomic<bool>& done)
       return;
     }
   }
+}
+
+// What a run holds whichever host it is on.
+struct ApplicationRun {
+  ApplicationRun(std::span<const std::string> given, const AppContext& built) : arguments(given), context(built) {}
+
+  std::span<const std::string> arguments;  // the process arguments
+  const AppContext& context;               // as built
+  AppState state;                          // the application state
+  std::optional<commands::AppHandle> app;  // the state and the host, once the host is made
+  host::Host* host = nullptr;              // the host, once made
+  std::function<void()> quit;              // ends the host's main loop
+};
+
+// The program's side of either host.
+host::WebHostHandlers application_handlers(ApplicationRun& run) {
+  host::WebHostHandlers handlers;
+  handlers.invoke = [&run](commands::CommandCall call) { return commands::invoke_handler(std::move(call), *run.app); };
+  handlers.menu = [&run](std::string_view label, std::string_view id) {
+    remember_focused_window(*run.app, label);
+    on_menu_event(*run.app, id);
+  };
+  handlers.closed = [&run](std::string_view label) {
+    window_closed(*run.app, label);
+    if (run.host->window_labels().empty()) run.quit();
+  };
+  handlers.reads_only = &commands::command_reads_only;
+  handlers.next_label = [&run] { return run.state.windows.next_tree_window_label(); };
+  return handlers;
+}
+
+// Runs the application on a started host until its main loop ends, then the
+// close steps. `shown` runs once the setup hook is queued (the web host
+// prints its launch address, the native host opens the main window);
+// `ready` once the setup hook succeeded.
+template <class AnyHost>
+int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>& shown,
+                const std::function<void()>& ready) {
+  run.host = &host;
+  run.quit = [&host] { host.main_thread().quit(); };
+  run.app.emplace(commands::AppHandle{run.state, host});
+  // An update handed to the installer ends the program as a last window's
+  // close does, so the close steps run.
+  updates::OutsideServices services([&host] { host.main_thread().quit(); });
+  // Declared after the state and the host, whose handle its tasks hold.
+  commands::AsyncCommands async_commands;
+
+  int status = 0;
+  // In the order of window "main", before its page can call: the window's
+  // first reads wait for its tree.
+  host.post_window_task(main_window_label, [&] {
+    StartupInputs inputs{run.context.config.identifier, run.arguments, app_data::default_app_data_folder()};
+    if (auto setup = setup_app(*run.app, inputs); !setup) {
+      std::cerr << setup.error() << '\n';
+      status = 101;
+      host.main_thread().quit();
+      return;
+    }
+    ready();
+  });
+  shown();
+
+  std::atomic<bool> done{false};
+  std::thread watcher([&] { watch_signals(host.main_thread(), done); });
+  host.main_thread().run();
+  done = true;
+  watcher.join();
+  // Running commands still answer their windows, so they end before the
+  // host stops serving them; a dialog nobody will answer now is cancelled,
+  // and the command that asked answers as if the user had.
+  host.dialogs().cancel_all();
+  async_commands.finish(std::cerr);
+  host.stop();
+  run_close_steps(run.state);
+  return status;
+}
+
+// The native windows; none when GTK cannot start on the display, and the
+// program then goes on in the browser.
+std::optional<int> run_native(ApplicationRun& run) {
+  host::GtkHostOptions options;
+  // One web-view data folder, so what the pages keep lasts from run to run.
+  if (auto folder = app_data::default_app_data_folder()) options.data_folder = *folder / "webview";
+  auto host = host::GtkHost::open(options, application_handlers(run));
+  if (!host) {
+    std::cerr << host.error() << '\n';
+    return std::nullopt;
+  }
+  auto& native = **host;
+  return run_on_host(
+      run, native, [&] { (void)native.create_window(run.context.config.main_window); }, [] {});
 }
 
 int run_application(std::span<const std::string> arguments, const CommandLine& line) {
@@ -91,66 +187,23 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
     return 101;
   }
 
-  AppState state;
-  host::WebHost* host_ref = nullptr;
-  std::optional<commands::AppHandle> app;
-  host::WebHostHandlers handlers;
-  handlers.invoke = [&](commands::CommandCall call) { return commands::invoke_handler(std::move(call), *app); };
-  handlers.menu = [&](std::string_view label, std::string_view id) {
-    remember_focused_window(*app, label);
-    on_menu_event(*app, id);
-  };
-  handlers.closed = [&](std::string_view label) {
-    window_closed(*app, label);
-    if (host_ref->window_labels().empty()) host_ref->main_thread().quit();
-  };
-  handlers.reads_only = &commands::command_reads_only;
-  handlers.next_label = [&] { return state.windows.next_tree_window_label(); };
+  if (line.native && host::display_available()) {
+    ApplicationRun run(arguments, *context);
+    if (auto status = run_native(run)) return *status;
+  }
+
+  ApplicationRun run(arguments, *context);
   host::WebHostOptions options;
   options.port = line.port;
   options.open_browser = line.open_browser;
   if (const auto data = app_data::default_app_data_folder()) options.port_file = *data / host::web_host_port_file;
-  host::WebHost host(options, std::move(handlers));
-  host_ref = &host;
-  app.emplace(commands::AppHandle{state, host});
-  // An update handed to the installer ends the program as a last window's
-  // close does, so the close steps run.
-  updates::OutsideServices services([&host] { host.main_thread().quit(); });
-  // Declared after the state and the host, whose handle its tasks hold.
-  commands::AsyncCommands async_commands;
-
+  host::WebHost host(options, application_handlers(run));
   if (auto started = host.start(); !started) {
     std::cerr << started.error() << '\n';
     return 101;
   }
-  int status = 0;
-  // In the order of window "main", before anyone has the launch address:
-  // the window's first reads wait for its tree.
-  host.post_window_task(main_window_label, [&] {
-    StartupInputs inputs{context->config.identifier, arguments, app_data::default_app_data_folder()};
-    if (auto ready = setup_app(*app, inputs); !ready) {
-      std::cerr << ready.error() << '\n';
-      status = 101;
-      host.main_thread().quit();
-      return;
-    }
-    host.open_browser();
-  });
-  std::cout << host.launch_address() << std::endl;
-
-  std::atomic<bool> done{false};
-  std::thread watcher([&] { watch_signals(host.main_thread(), done); });
-  host.main_thread().run();
-  done = true;
-  watcher.join();
-  // Running commands still answer their windows, so they end before the
-  // host stops serving them; a dialog nobody will answer now is cancelled,
-  // and the command that asked answers as if the user had.
-  host.dialogs().cancel_all();
-  async_commands.finish(std::cerr);
-  host.stop();
-  run_close_steps(state);
-  return status;
+  return run_on_host(
+      run, host, [&] { std::cout << host.launch_address() << std::endl; }, [&] { host.open_browser(); });
 }
 
 }  // namespace
@@ -160,6 +213,9 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--no-browser") {
       line.open_browser = false;
+      line.native = false;
+    } else if (arguments[i] == "--browser") {
+      line.native = false;
     } else if (arguments[i] == "--port") {
       unsigned port = 0;
       const std::string* text = i + 1 < arguments.size() ? &arguments[++i] : nullptr;

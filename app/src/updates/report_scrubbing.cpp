@@ -232,27 +232,48 @@ std::string scrub_ui_error_message(std::string_view message) {
   return fmt::format("{}: {}", error_class, first_label(rest, ui_error_labels).value_or(withheld_text));
 }
 
+namespace {
+
+// Where the first origin of the window's own pages begins in the line, and
+// the origin: one of the application origins, in their order, else the
+// browser mode's loopback origin with its port ("http://127.0.0.1:<port>/"
+// or "http://localhost:<port>/"), where those pages are served on Linux.
+std::optional<std::pair<std::size_t, std::string_view>> find_page_origin(std::string_view line) {
+  for (std::string_view origin : application_origins) {
+    if (const auto at = line.find(origin); at != std::string_view::npos) return std::pair(at, origin);
+  }
+  for (std::string_view host : {std::string_view("http://127.0.0.1:"), std::string_view("http://localhost:")}) {
+    for (auto at = line.find(host); at != std::string_view::npos; at = line.find(host, at + 1)) {
+      std::size_t end = at + host.size();
+      while (end < line.size() && end - at - host.size() < 5 && core::is_ascii_digit(line[end])) ++end;
+      if (end > at + host.size() && end < line.size() && line[end] == '/')
+        return std::pair(at, line.substr(at, end + 1 - at));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> scrub_stack_line(std::string_view line) {
   line = core::trim_white_space(line);
   while (line.ends_with(')')) line.remove_suffix(1);
-  for (std::string_view origin : application_origins) {
-    const auto at = line.find(origin);
-    if (at == std::string_view::npos) continue;
-    const std::string_view after = line.substr(at + origin.size());
-    const auto last = after.rfind(':');
-    if (last == std::string_view::npos || last == 0) return std::nullopt;
-    const auto second = after.rfind(':', last - 1);
-    if (second == std::string_view::npos) return std::nullopt;
-    const std::string_view path = after.substr(0, second);
-    const auto line_number = parse_u32(after.substr(second + 1, last - second - 1));
-    const auto column = parse_u32(after.substr(last + 1));
-    if (!line_number || !column) return std::nullopt;
-    if (path.size() < 3 || path.size() > 120 || !(path.ends_with(".js") || path.ends_with(".mjs")) ||
-        path.find("..") != std::string_view::npos || scan_identifier_chars(path))
-      return std::nullopt;
-    return fmt::format("{}{}:{}:{}", origin, path, *line_number, *column);
-  }
-  return std::nullopt;
+  const auto found = find_page_origin(line);
+  if (!found) return std::nullopt;
+  const auto [at, origin] = *found;
+  const std::string_view after = line.substr(at + origin.size());
+  const auto last = after.rfind(':');
+  if (last == std::string_view::npos || last == 0) return std::nullopt;
+  const auto second = after.rfind(':', last - 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const std::string_view path = after.substr(0, second);
+  const auto line_number = parse_u32(after.substr(second + 1, last - second - 1));
+  const auto column = parse_u32(after.substr(last + 1));
+  if (!line_number || !column) return std::nullopt;
+  if (path.size() < 3 || path.size() > 120 || !(path.ends_with(".js") || path.ends_with(".mjs")) ||
+      path.find("..") != std::string_view::npos || scan_identifier_chars(path))
+    return std::nullopt;
+  return fmt::format("{}{}:{}:{}", origin, path, *line_number, *column);
 }
 
 std::optional<std::string> scrub_stack_lines(std::string_view stack) {

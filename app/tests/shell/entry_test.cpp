@@ -40,10 +40,16 @@ TEST(ProcessEntry, TheCommandLineGivesThePortAndTheBrowserChoice) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->port, 8123);
   EXPECT_FALSE(line->open_browser);
+  EXPECT_FALSE(line->native);
   auto plain = qvl::app::parse_command_line(Args{"quorvel"});
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->port, 0);
   EXPECT_TRUE(plain->open_browser);
+  EXPECT_TRUE(plain->native);
+  auto browser = qvl::app::parse_command_line(Args{"quorvel", "--browser", "tree.qvl"});
+  ASSERT_TRUE(browser);
+  EXPECT_FALSE(browser->native);
+  EXPECT_TRUE(browser->open_browser);
   for (const Args& bad : {Args{"quorvel", "--port"}, Args{"quorvel", "--port", "0"}, Args{"quorvel", "--port", "65536"},
                           Args{"quorvel", "--port", "80x"}}) {
     auto refused = qvl::app::parse_command_line(bad);

@@ -110,6 +110,13 @@ TEST(ReportScrubbing, StackLines) {
       {"at f (quorvel://localhost/" + std::string(117, 'a') + ".js:1:2)",
        "quorvel://localhost/" + std::string(117, 'a') + ".js:1:2"},
       {"at f (quorvel://localhost/a.js:-1:2)", std::nullopt},
+      // The browser mode's pages, under the loopback origin with its port.
+      {"    at render (http://127.0.0.1:38211/assets/index-x1.js:10:20)",
+       "http://127.0.0.1:38211/assets/index-x1.js:10:20"},
+      {"render@http://localhost:8123/assets/app.js:3:4", "http://localhost:8123/assets/app.js:3:4"},
+      {"at f (http://127.0.0.1/assets/app.js:1:2)", std::nullopt},
+      {"at f (http://127.0.0.1:123456/assets/app.js:1:2)", std::nullopt},
+      {"at f (http://127.0.0.1.evil.example:80/assets/app.js:1:2)", std::nullopt},
   };
   for (const auto& [line, expected] : cases) EXPECT_EQ(scrub_stack_line(line), expected) << line;
   EXPECT_EQ(scrub_stack_line("quorvel://localhost/ab.js:1:2"), "quorvel://localhost/ab.js:1:2");

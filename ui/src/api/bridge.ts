@@ -7,9 +7,13 @@
 // An argument that is a byte buffer travels as the request body, the other
 // arguments then in the `Quorvel-Args` header.
 //
-// The calls go through a transport: the program's own web host in a built
-// page, none under the development server (there is no back end behind it),
-// and an in-memory one that unit tests install (fakeBackend.ts).
+// The calls go through a transport, chosen by the page's origin: in a
+// native window (the program's own scheme, "quorvel://localhost/") the same
+// requests reach the web view's host, which knows the window by its view
+// and evaluates events into the page; in a browser the program's own web
+// host, with its window token and event stream; none under the development
+// server (there is no back end behind it); and an in-memory one that unit
+// tests install (fakeBackend.ts).
 
 /** The page's window, as the server opened it. */
 export interface WindowSession {
@@ -62,7 +66,17 @@ function remember(opened: WindowSession): void {
   });
 }
 
+// The page of a native window never names its window: the host knows it.
+async function openNativeWindow(): Promise<WindowSession> {
+  const response = await fetch("/window", { method: "POST" });
+  if (!response.ok) throw new Error(`The window could not be opened (${response.status})`);
+  const opened = (await response.json()) as { label: string };
+  sessionLabel = opened.label;
+  return { label: opened.label, token: "" };
+}
+
 async function openWindow(): Promise<WindowSession> {
+  if (isNativeWindow()) return openNativeWindow();
   const token = knownToken();
   const response = await fetch("/window", {
     method: "POST",
@@ -104,7 +118,8 @@ async function refusal(response: Response): Promise<string> {
 
 async function httpInvoke(command: string, args: Record<string, unknown>): Promise<unknown> {
   const { token } = await windowSession();
-  const headers: Record<string, string> = { "Quorvel-Window": token };
+  // A native window's page has no token: its host knows the window.
+  const headers: Record<string, string> = token ? { "Quorvel-Window": token } : {};
   const byteKey = Object.keys(args).find((key) => args[key] instanceof Uint8Array);
   let body: BodyInit;
   if (byteKey === undefined) {
@@ -153,9 +168,64 @@ export const httpTransport: BridgeTransport = {
   windowLabel: () => sessionLabel,
 };
 
+/** True when this page is shown by a native window of the program. */
+export function isNativeWindow(): boolean {
+  return globalThis.location?.protocol === "quorvel:";
+}
+
+type EventHandler = (payload: unknown) => void;
+const nativeHandlers = new Map<string, Set<EventHandler>>();
+
+/**
+ * The native host's way into the page: it evaluates a call of this with an
+ * event's name and payload. Only the host can reach it with an event meant
+ * for this window; a handler's exception does not keep the others from it.
+ */
+export function deliverNativeEvent(event: string, payload: unknown): void {
+  for (const handler of [...(nativeHandlers.get(event) ?? [])]) {
+    try {
+      handler(payload ?? null);
+    } catch (error) {
+      console.error(error);
+    }
+  }
+}
+
+async function nativeListen(event: string, handler: EventHandler): Promise<Unsubscribe> {
+  let handlers = nativeHandlers.get(event);
+  if (handlers === undefined) {
+    handlers = new Set();
+    nativeHandlers.set(event, handlers);
+  }
+  // Each subscription is its own, even when one handler subscribes twice.
+  const own: EventHandler = (payload) => handler(payload);
+  handlers.add(own);
+  return () => {
+    nativeHandlers.get(event)?.delete(own);
+  };
+}
+
+/**
+ * A native window of the program: the requests of the web host's bridge,
+ * relative to the program's own scheme, and events evaluated into the page.
+ */
+export const nativeTransport: BridgeTransport = {
+  invoke: httpInvoke,
+  listen: nativeListen,
+  windowLabel: () => sessionLabel,
+};
+
 // A built page is only ever served by the program itself; the development
 // server has no back end behind it.
-let transport: BridgeTransport | null = import.meta.env.PROD ? httpTransport : null;
+let transport: BridgeTransport | null = import.meta.env.PROD
+  ? isNativeWindow()
+    ? nativeTransport
+    : httpTransport
+  : null;
+
+if (isNativeWindow()) {
+  (globalThis as { __quorvelEvent?: typeof deliverNativeEvent }).__quorvelEvent = deliverNativeEvent;
+}
 
 /** True when a back end answers this page's commands. */
 export let backendAvailable = transport !== null;

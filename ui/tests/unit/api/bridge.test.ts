@@ -85,3 +85,41 @@ describe("listen", () => {
     expect(handler).not.toHaveBeenCalled();
   });
 });
+
+describe("the native window's transport", () => {
+  it("is chosen by the program's own origin, calls without a token and takes the events evaluated into its page", async () => {
+    vi.resetModules();
+    vi.stubGlobal("location", new URL("quorvel://localhost/index.html"));
+    const requests: { url: string; init: RequestInit | undefined }[] = [];
+    vi.stubGlobal("fetch", async (url: string, init?: RequestInit) => {
+      requests.push({ url, init });
+      if (url === "/window") return Response.json({ label: "tree-1" });
+      return Response.json("tree-1");
+    });
+    const bridge = await import("../../../src/api/bridge");
+    expect(bridge.isNativeWindow()).toBe(true);
+    bridge.installTransport(bridge.nativeTransport);
+
+    await expect(bridge.invoke("tree_info", { personId: 3 })).resolves.toBe("tree-1");
+    expect(bridge.currentWindowLabel()).toBe("tree-1");
+    const call = requests.find((r) => r.url === "/ipc/tree_info")!;
+    expect(call.init?.headers).not.toHaveProperty("Quorvel-Window");
+    expect(requests.find((r) => r.url === "/window")?.init?.body).toBeUndefined();
+
+    const menu: unknown[] = [];
+    const drops: unknown[] = [];
+    const stopMenu = bridge.listen("menu-command", (payload) => menu.push(payload));
+    const stopDrop = bridge.listen("drag-drop", (payload) => drops.push(payload));
+    await Promise.resolve();
+    const evaluate = (globalThis as { __quorvelEvent?: (event: string, payload: unknown) => void }).__quorvelEvent!;
+    evaluate("menu-command", { window: "tree-1", id: "edit-undo" });
+    evaluate("drag-drop", { paths: ["/home/a/Smith.ged"] });
+    evaluate("tree-changed", null);
+    stopMenu();
+    await Promise.resolve();
+    evaluate("menu-command", { window: "tree-1", id: "edit-redo" });
+    expect(menu).toEqual([{ window: "tree-1", id: "edit-undo" }]);
+    expect(drops).toEqual([{ paths: ["/home/a/Smith.ged"] }]);
+    stopDrop();
+  });
+});

@@ -1,5 +1,6 @@
 // The process entry: chooses between the command-line self-check and the
-// desktop application, and runs the application on the web host.
+// desktop application, and runs the application in native windows when a
+// display is there, else on the web host.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,13 @@
 
 namespace qvl::app {
 
-//! The application's command line: `quorvel [tree.qvl] [--port N]
-//! [--no-browser]`. Arguments that are neither options nor tree files play
-//! no part.
+//! The application's command line: `quorvel [tree.qvl] [--browser]
+//! [--port N] [--no-browser]`. Arguments that are neither options nor tree
+//! files play no part.
 struct CommandLine {
   std::uint16_t port = 0;    //!< 0: any free port
   bool open_browser = true;  //!< false with --no-browser
+  bool native = true;        //!< false with --browser or --no-browser: the web host even with a display
 };
 
 //! Reads the options after the program's own path. Fails with

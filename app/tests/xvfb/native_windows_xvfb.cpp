@@ -1,0 +1,465 @@
+// The native windows on a real X server (Xvfb, started here): the program's
+// own command handling on the native host, its pages the real front end.
+// One walk through a run: the first window opens at 1600 by 1000 and will
+// not shrink below 1024 by 640; a page's command makes a second window,
+// "tree-1", at 1440 by 900; commands and events reach only their own
+// window; a file dropped on a window reaches its page as the drag events;
+// closing the last window runs the close backup; and what a page keeps in
+// local storage is there again in the next run. Each window's page is saved
+// as a screenshot beside the browser tests' artefacts.
+#include <gdk/x11/gdkx.h>
+// Xlib's macros would rename words of the headers below.
+#undef Bool
+#undef Status
+#undef None
+#undef True
+#undef False
+#undef Success
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backup/backup_test_support.hpp"
+#include "qvl/app/commands/async/async_commands.hpp"
+#include "qvl/app/commands/dispatcher.hpp"
+#include "qvl/app/host/gtk_host.hpp"
+#include "qvl/app/shell/app_config.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/menu_events.hpp"
+#include "qvl/app/shell/startup.hpp"
+#include "qvl/app/shell/window_labels.hpp"
+#include "qvl/app/shell/windows.hpp"
+
+extern char** environ;
+
+namespace qvl::app::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// An X server of its own for the test, on the first free display.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const bool started = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (started && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  //! ":N", or empty when no server could start.
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// Lets the main loop run until `done` holds or `limit` passes.
+template <class Done>
+bool spin_until(Done done, std::chrono::milliseconds limit = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+void spin_for(std::chrono::milliseconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  (void)spin_until([&] { return std::chrono::steady_clock::now() >= until; }, time + 1s);
+}
+
+// The JSON text of what the async function `body` gives in the page.
+std::string page_value(WebKitWebView* view, const std::string& body) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  } result;
+  const std::string function = "return JSON.stringify(await (async () => {" + body + "})()) ?? 'undefined';";
+  webkit_web_view_call_async_javascript_function(
+      view, function.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer raw) {
+        auto& out = *static_cast<Result*>(raw);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        if (value) {
+          char* text = jsc_value_to_string(value);
+          out.text = text;
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          out.text = std::string("error: ") + error->message;
+          g_error_free(error);
+        }
+        out.done = true;
+      },
+      &result);
+  if (!spin_until([&] { return result.done; })) return "timeout";
+  return result.text;
+}
+
+// Waits until the front end has rendered and its bridge takes events.
+bool page_ready(WebKitWebView* view) {
+  return spin_until([&] {
+    return page_value(view,
+                      "return typeof globalThis.__quorvelEvent === 'function' && "
+                      "document.getElementById('root')?.childElementCount > 0;") == "true";
+  });
+}
+
+// Records in the page every probe and drag event that reaches it.
+void record_events(WebKitWebView* view) {
+  (void)page_value(view,
+                   "const deliver = globalThis.__quorvelEvent; globalThis.__seen = [];"
+                   "globalThis.__quorvelEvent = (name, payload) => {"
+                   "  if (name === 'probe' || name.startsWith('drag-')) globalThis.__seen.push([name, payload]);"
+                   "  deliver(name, payload); };"
+                   "return true;");
+}
+
+std::string seen_events(WebKitWebView* view) { return page_value(view, "return globalThis.__seen;"); }
+
+std::string call_command(WebKitWebView* view, const std::string& command, const std::string& args = "{}") {
+  return page_value(view, "const r = await fetch('/ipc/" + command +
+                              "', {method: 'POST', headers: {'Content-Type': 'application/json'}, body: '" + args +
+                              "'}); return [r.status, await r.json()];");
+}
+
+void save_screenshot(WebKitWebView* view, const fs::path& file) {
+  struct Shot {
+    bool done = false;
+    GdkTexture* texture = nullptr;
+  } shot;
+  webkit_web_view_get_snapshot(
+      view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer raw) {
+        auto& out = *static_cast<Shot*>(raw);
+        out.texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), res, nullptr);
+        out.done = true;
+      },
+      &shot);
+  ASSERT_TRUE(spin_until([&] { return shot.done; }));
+  ASSERT_NE(shot.texture, nullptr);
+  fs::create_directories(file.parent_path());
+  EXPECT_TRUE(gdk_texture_save_to_png(shot.texture, file.c_str()));
+  g_object_unref(shot.texture);
+}
+
+// The inner size the window's page is given.
+std::pair<int, int> page_size(WebKitWebView* view) {
+  return {gtk_widget_get_width(GTK_WIDGET(view)), gtk_widget_get_height(GTK_WIDGET(view))};
+}
+
+// The smallest size the window tells the window manager it may have.
+std::pair<int, int> minimum_hint(GtkWindow* window) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(display, gdk_x11_surface_get_xid(surface), &hints, &supplied) || !(hints.flags & PMinSize))
+    return {0, 0};
+  return {hints.min_width, hints.min_height};
+}
+
+// The program as its entry runs it, on the native host.
+struct NativeProgram {
+  AppState state;
+  std::optional<commands::AppHandle> app;
+  std::unique_ptr<GtkHost> host;
+  bool quit_asked = false;
+
+  explicit NativeProgram(const fs::path& data_folder) {
+    WebHostHandlers handlers;
+    handlers.invoke = [this](commands::CommandCall call) { return commands::invoke_handler(std::move(call), *app); };
+    handlers.reads_only = &commands::command_reads_only;
+    handlers.menu = [this](std::string_view label, std::string_view id) {
+      remember_focused_window(*app, label);
+      on_menu_event(*app, id);
+    };
+    handlers.closed = [this](std::string_view label) {
+      window_closed(*app, label);
+      if (host->window_labels().empty()) quit_asked = true;
+    };
+    handlers.next_label = [this] { return state.windows.next_tree_window_label(); };
+    GtkHostOptions options;
+    options.data_folder = data_folder / "webview";
+    options.dialogs = std::make_shared<ScriptedDialogs>();
+    auto opened = GtkHost::open(options, handlers);
+    if (!opened) return;
+    host = std::move(*opened);
+    app.emplace(commands::AppHandle{state, *host});
+  }
+};
+
+GtkDropTarget* drop_target_of(GtkWindow* window) {
+  GtkDropTarget* drop = nullptr;
+  GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window));
+  for (guint i = 0; i < g_list_model_get_n_items(controllers) && !drop; ++i) {
+    auto* controller = g_list_model_get_item(controllers, i);
+    if (GTK_IS_DROP_TARGET(controller)) drop = GTK_DROP_TARGET(controller);
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+  return drop;
+}
+
+// A drag of one file that comes in and is dropped, as GTK reports it.
+bool drop_file(GtkDropTarget* drop, const fs::path& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GSList* files = g_slist_append(nullptr, file);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, GDK_TYPE_FILE_LIST);
+  g_value_take_boxed(&value, gdk_file_list_new_from_list(files));
+  GdkDragAction action{};
+  gboolean taken = FALSE;
+  g_signal_emit_by_name(drop, "enter", 40.0, 40.0, &action);
+  g_signal_emit_by_name(drop, "drop", &value, 40.0, 40.0, &taken);
+  g_signal_emit_by_name(drop, "leave");
+  g_value_unset(&value);
+  g_slist_free(files);
+  g_object_unref(file);
+  return taken;
+}
+
+// The toolkit window of the given title, once one is showing.
+GtkWindow* window_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  (void)spin_until([&] {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !found; ++i) {
+      auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+      const char* shown = gtk_window_get_title(window);
+      if (shown && title == shown && gtk_widget_get_mapped(GTK_WIDGET(window))) found = window;
+      g_object_unref(window);
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+// A picture of what a toolkit window shows, as it is drawn.
+void save_window_picture(GtkWindow* window, const fs::path& file) {
+  GtkWidget* content = gtk_window_get_child(window);
+  ASSERT_NE(content, nullptr);
+  ASSERT_TRUE(spin_until([&] { return gtk_widget_get_width(content) > 0; }));
+  spin_for(200ms);
+  GdkPaintable* paintable = gtk_widget_paintable_new(content);
+  const int width = gtk_widget_get_width(content);
+  const int height = gtk_widget_get_height(content);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(paintable, snapshot, width, height);
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  ASSERT_NE(node, nullptr);
+  graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+  GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(window)), node, &bounds);
+  fs::create_directories(file.parent_path());
+  EXPECT_TRUE(gdk_texture_save_to_png(texture, file.c_str()));
+  g_object_unref(texture);
+  gsk_render_node_unref(node);
+  g_object_unref(paintable);
+}
+
+// GTK's own dialogs, asked for by a worker as a command would: a message
+// answered with its first button, a file chooser with its filter, cancelled,
+// and a dialog the program's close cancels.
+void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
+  unsetenv("QUORVEL_SCRIPTED_DIALOGS");
+  auto dialogs = make_native_dialog_service(main_thread);
+  std::optional<std::expected<bool, std::string>> accepted;
+  std::thread asking([&] {
+    MessageRequest request;
+    request.title = "Software Update";
+    request.text = "Quorvel 0.5.0 is the newest version.";
+    request.cancel_label = "Not Now";
+    accepted = dialogs->message(request);
+  });
+  GtkWindow* message = window_titled("Software Update");
+  ASSERT_NE(message, nullptr);
+  save_window_picture(message, shots / "message.png");
+  gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
+  (void)spin_until([&] { return accepted.has_value(); });
+  asking.join();
+  ASSERT_TRUE(accepted && *accepted);
+  EXPECT_TRUE(**accepted);
+
+  std::optional<PathAnswer> chosen;
+  std::thread choosing([&] {
+    FileDialogRequest request;
+    request.title = "Open Tree";
+    request.filters = {{"Quorvel tree", {"qvl", "vtlo"}}};
+    chosen = dialogs->open_file(request);
+  });
+  GtkWindow* chooser = window_titled("Open Tree");
+  ASSERT_NE(chooser, nullptr);
+  spin_for(300ms);
+  save_window_picture(chooser, shots / "open-tree.png");
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  (void)spin_until([&] { return chosen.has_value(); });
+  choosing.join();
+  EXPECT_EQ(chosen, PathAnswer(std::optional<std::string>()));
+
+  std::optional<PathAnswer> unanswered;
+  std::thread waiting([&] {
+    FileDialogRequest request;
+    request.title = "Save Tree As";
+    unanswered = dialogs->save_file(request);
+  });
+  ASSERT_NE(window_titled("Save Tree As"), nullptr);
+  dialogs->cancel_all();
+  waiting.join();
+  EXPECT_EQ(unanswered, PathAnswer(std::optional<std::string>()));
+}
+
+TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
+  VirtualDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  backup::testing::TempDir home;
+  setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+  const fs::path data_folder = home.path() / "data" / "org.quorvel.app";
+  const fs::path tree_path = home.path() / "trees" / "Family.qvl";
+  fs::create_directories(tree_path.parent_path());
+  (void)backup::testing::make_tree(tree_path);
+  const char* artefacts = std::getenv("QUORVEL_ARTIFACTS");
+  const fs::path shots = artefacts ? fs::path(artefacts) / "native" : home.path() / "shots";
+
+  {
+    NativeProgram program(data_folder);
+    ASSERT_TRUE(program.host) << "GTK did not start on " << display.name();
+    GtkHost& host = *program.host;
+    commands::AsyncCommands async_commands;
+    ASSERT_TRUE(host.create_window(app_config().main_window));
+    const std::vector<std::string> arguments{"quorvel", tree_path.string()};
+    bool set_up = false;
+    host.post_window_task(main_window_label, [&] {
+      StartupInputs inputs{app_config().identifier, arguments, data_folder};
+      set_up = setup_app(*program.app, inputs).has_value();
+    });
+    WebKitWebView* main = host.web_view("main");
+    ASSERT_TRUE(page_ready(main));
+    EXPECT_TRUE(set_up);
+
+    // The first window's size, and its minimum.
+    ASSERT_TRUE(spin_until([&] { return page_size(main).first > 0; }));
+    EXPECT_EQ(page_size(main), std::make_pair(1600, 1000));
+    EXPECT_EQ(minimum_hint(host.native_window("main")), std::make_pair(1024, 640));
+    gtk_window_set_default_size(host.native_window("main"), 800, 500);
+    (void)spin_until([&] { return page_size(main).first < 1600; }, 3s);
+    EXPECT_EQ(page_size(main), std::make_pair(1024, 640));
+    gtk_window_set_default_size(host.native_window("main"), 1600, 1000);
+    (void)spin_until([&] { return page_size(main).first == 1600; }, 3s);
+
+    // The page's content-security policy holds, and it cannot leave the
+    // program's origin.
+    EXPECT_EQ(page_value(main, "try { eval('1'); return 'ran'; } catch (e) { return e.name; }"), "\"EvalError\"");
+    (void)page_value(main, "location.href = 'https://example.org/'; return true;");
+    spin_for(300ms);
+    EXPECT_EQ(page_value(main, "return location.href;"), "\"quorvel://localhost/index.html\"");
+
+    // A command's round trip from the page, then a second window.
+    const std::string info = call_command(main, "tree_info");
+    EXPECT_TRUE(info.starts_with("[200,")) << info;
+    EXPECT_NE(info.find("Family.qvl"), std::string::npos) << info;
+    EXPECT_EQ(call_command(main, "open_window", R"({"sameTree":true})"), R"([200,"tree-1"])");
+    ASSERT_TRUE(spin_until([&] { return host.web_view("tree-1") != nullptr; }));
+    WebKitWebView* tree = host.web_view("tree-1");
+    ASSERT_TRUE(page_ready(tree));
+    ASSERT_TRUE(spin_until([&] { return page_size(tree).first > 0; }));
+    EXPECT_EQ(page_size(tree), std::make_pair(1440, 900));
+
+    // Events reach the windows they are for, and no other.
+    record_events(main);
+    record_events(tree);
+    host.emit_to("tree-1", "probe", R"({"n":1})");
+    host.emit_all("probe", R"({"n":2})");
+    spin_for(300ms);
+    EXPECT_EQ(seen_events(main), R"([["probe",{"n":2}]])");
+    EXPECT_EQ(seen_events(tree), R"([["probe",{"n":1}],["probe",{"n":2}]])");
+
+    // A file dropped on the main window reaches its page only.
+    GtkDropTarget* drop = drop_target_of(host.native_window("main"));
+    ASSERT_NE(drop, nullptr);
+    const fs::path dropped = home.path() / "import" / "Smith family.ged";
+    EXPECT_TRUE(drop_file(drop, dropped));
+    spin_for(300ms);
+    const std::string paths = R"({"paths":[")" + dropped.string() + R"("]})";
+    EXPECT_EQ(seen_events(main), R"([["probe",{"n":2}],["drag-enter",)" + paths + R"(],["drag-drop",)" + paths + "]]");
+    EXPECT_EQ(seen_events(tree), R"([["probe",{"n":1}],["probe",{"n":2}]])");
+
+    check_native_dialogs(host.main_thread(), shots);
+    save_screenshot(main, shots / "main.png");
+    save_screenshot(tree, shots / "tree-1.png");
+    EXPECT_EQ(page_value(main, "localStorage.setItem('quorvel-native-probe', 'kept'); return location.origin;"),
+              "\"quorvel://localhost\"");
+
+    // A page's command acts for its own window: tree-1 closes itself.
+    EXPECT_EQ(call_command(tree, "close_window"), "[200,null]");
+    ASSERT_TRUE(spin_until([&] { return !host.has_window("tree-1"); }));
+    EXPECT_TRUE(host.has_window("main"));
+    EXPECT_FALSE(program.quit_asked);
+
+    // Closing the last window, as its close button does, ends the run with
+    // the close backup.
+    gtk_window_close(host.native_window("main"));
+    ASSERT_TRUE(spin_until([&] { return program.quit_asked; }));
+    EXPECT_FALSE(backup::testing::folder_names(tree_path.parent_path() / "backups").empty());
+    host.dialogs().cancel_all();
+    async_commands.finish(std::cerr);
+    host.stop();
+    run_close_steps(program.state);
+  }
+
+  // The next run's page finds what the last one kept.
+  NativeProgram again(data_folder);
+  ASSERT_TRUE(again.host);
+  ASSERT_TRUE(again.host->create_window(app_config().main_window));
+  WebKitWebView* view = again.host->web_view("main");
+  ASSERT_TRUE(page_ready(view));
+  EXPECT_EQ(page_value(view, "return localStorage.getItem('quorvel-native-probe');"), "\"kept\"");
+  again.host->stop();
+}
+
+}  // namespace
+}  // namespace qvl::app::host
