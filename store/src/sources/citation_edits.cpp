@@ -149,6 +149,9 @@ std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64
 
 std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                      const LinkTarget& target) {
+  // A missing link of an existing citation is nothing to do; a citation
+  // that is gone is no success.
+  QVL_CHECK(require_record(doc, "citation", citation_id, "Citation"));
   const std::string kind(core::target_kind_text(target.kind));
   auto scope = [&](TreeDocument& d) {
     return snapshot_rows(d, "citation_link", "citation_id=?1 AND target_kind=?2 AND target_id=?3",

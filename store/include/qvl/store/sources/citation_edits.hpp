@@ -45,8 +45,9 @@ class TreeDocument;
 [[nodiscard]] std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                                  const LinkTarget& target, std::int64_t certainty);
 
-//! Removes the citation's link to `target`; a missing link records no step.
-//! History label "Unlink citation"; SQLite errors are returned.
+//! Removes the citation's link to `target`; a missing link records no step,
+//! a missing citation fails with "Citation no longer exists". History label
+//! "Unlink citation"; SQLite errors are returned.
 [[nodiscard]] std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                                    const LinkTarget& target);
 
