@@ -129,17 +129,19 @@ TEST_F(BadInput, EveryPathArgumentRefusesANulBeforeAnyFileIsTouched) {
 
 TEST_F(BadInput, ARefusalRepeatsAHugeArgumentOnlyAsAShortPrefix) {
   const std::string huge = "x" + std::string(1 << 20, 'y');
-  std::size_t calls = 0;
+  std::size_t refusals = 0;
   for (const ManifestCommand& command : manifest_commands()) {
     if (command.kind != "sync" || !command.built || command.args.empty()) continue;
     json::Value payload = json::Value::object();
     for (const auto& arg : command.args) payload[arg.key] = huge;
     SCOPED_TRACE(command.name);
     const std::string answer = call(command.name, json::encode_compact(payload));
+    // A success may carry the value back (a path made of it, say).
+    if (!answer.starts_with("error: ")) continue;
     EXPECT_LT(answer.size(), 1024u) << answer.substr(0, 200);
-    ++calls;
+    ++refusals;
   }
-  EXPECT_GT(calls, 100u);
+  EXPECT_GT(refusals, 100u);
   // The reader's refusal keeps the start of the value and says it is cut.
   EXPECT_EQ(call("get_person", json::encode_compact(json::Value{{"id", huge}})),
             "error: invalid args `id` for command `get_person`: invalid type: string \"x" + std::string(59, 'y') +

@@ -68,7 +68,7 @@ std::expected<HeldPartial, int> create_held_file(const fs::path& path, mode_t mo
   if (fd < 0) return std::unexpected(errno);
   HeldPartial held(path, fd);
   if (::flock(fd, LOCK_EX) != 0) return std::unexpected(errno);
-  if (!still_named(held.path(), fd)) return std::unexpected(ENOENT);
+  if (!still_named(held.path(), fd)) return std::unexpected(EAGAIN);
   return held;
 }
 
@@ -81,7 +81,7 @@ std::expected<HeldPartial, StoreError> create_export_partial(const fs::path& des
     if (!path) return std::unexpected(path.error());
     auto held = create_held_file(*path, mode);
     if (held) return std::move(*held);
-    if (held.error() != ENOENT) return std::unexpected(StoreError::os_error(context, held.error()));
+    if (held.error() != EAGAIN) return std::unexpected(StoreError::os_error(context, held.error()));
     if (attempt + 1 == attempts) return std::unexpected(StoreError::os_error(context, EAGAIN));
   }
 }

@@ -70,16 +70,16 @@ TEST_F(PersonEditTest, CreatePersonChecksItsInputBeforeTheTree) {
     {
       // A window without a tree hears of bad input first.
       WindowScope scope("tree-1");
-      expect_refused(
-          before,
-          create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt, state, app),
-          *c.error ? c.error : "no tree is open");
+      expect_refused(before,
+                     create_person(c.given, c.surname, "U", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
+                                   state, app),
+                     *c.error ? c.error : "no tree is open");
     }
     if (*c.error)
-      expect_refused(
-          before,
-          create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt, state, app),
-          c.error);
+      expect_refused(before,
+                     create_person(c.given, c.surname, "U", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
+                                   state, app),
+                     c.error);
   }
 }
 
@@ -103,6 +103,7 @@ TEST_F(PersonEditTest, SexLettersAndTheQuickAdd) {
   ASSERT_TRUE(nameless.has_value()) << nameless.error();
   EXPECT_TRUE(store::load_person(doc(), *nameless)->names.empty());
   EXPECT_EQ(newest_step(), "create_person|Add person");
+  EXPECT_EQ(events(), one_change());
   // A letter the sex list does not offer is refused, in both adds.
   const auto before = contents();
   for (const char* letter : {"x", "", "Male", "?"}) {

@@ -42,7 +42,7 @@ class HeldPartial {
 
 //! Creates `path` new and empty with `mode` (before the umask) and locks
 //! it. Fails with the errno of the failure: EEXIST when the name exists,
-//! ENOENT when a sweep removed the new file before it was locked.
+//! EAGAIN when a sweep removed the new file before it was locked.
 [[nodiscard]] std::expected<HeldPartial, int> create_held_file(const std::filesystem::path& path, mode_t mode);
 
 //! Removes `path` and the SQLite files beside it ("-journal", "-wal",
