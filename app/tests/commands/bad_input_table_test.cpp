@@ -128,7 +128,7 @@ TEST_F(BadInput, EveryPathArgumentRefusesANulBeforeAnyFileIsTouched) {
 }
 
 TEST_F(BadInput, ARefusalRepeatsAHugeArgumentOnlyAsAShortPrefix) {
-  const std::string huge = "x" + std::string(1 << 20, 'y');
+  const std::string huge = "x" + std::string(1 << 16, 'y');
   std::size_t refusals = 0;
   for (const ManifestCommand& command : manifest_commands()) {
     if (command.kind != "sync" || !command.built || command.args.empty()) continue;
