@@ -200,6 +200,8 @@ TEST_F(BadInput, UnknownRecordsAndRecordsOfAnotherKindChangeNothing) {
        "Research tag no longer exists"},
       {"media_remove_link", R"({"mediaId":999999,"target":{"kind":"person","id":)" + person + "}}",
        "Media no longer exists"},
+      {"link_citation", R"({"id":1,"target":{"kind":"place","id":5001},"certainty":1})",
+       "A citation can be linked to a person, a relationship or a fact, not to this record."},
   };
   auto before = contents();
   auto expect_unchanged = [&](const std::string& command, const std::string& payload) {
