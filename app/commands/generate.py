@@ -33,6 +33,7 @@ REQUIRED_COMMAND_KEYS = {"name", "kind", "area", "args", "inject", "result", "bu
 # Value kinds of arguments: C++ type and TypeScript type.
 SCALARS = {
     "string": ("std::string", "string"),
+    "path": ("std::string", "string"),
     "i64": ("std::int64_t", "number"),
     "i32": ("std::int32_t", "number"),
     "u64": ("std::uint64_t", "number"),
@@ -247,19 +248,23 @@ def handler_body(command, types):
     args = command["args"]
     lines = [f"void invoke_{name}(::qvl::app::commands::CommandCall& call,",
              "    [[maybe_unused]] const ::qvl::app::commands::AppHandle& app) {"]
-    if args:
-        byte_key = next((f'"{a["key"]}"' for a in args if a["type"] == "bytes"), "std::nullopt")
-        lines.append(f"  auto arguments = handler::Arguments::read(call.arguments, {byte_key});")
-        lines.append("  if (!arguments) return handler::reject(call, std::move(arguments.error()));")
+    # Every call's body is read, so a malformed one is refused even by a
+    # command that takes no arguments.
+    byte_key = next((f'"{a["key"]}"' for a in args if a["type"] == "bytes"), "std::nullopt")
+    lines.append(f"  auto arguments = handler::Arguments::read(call.arguments, {byte_key});")
+    lines.append("  if (!arguments) return handler::reject(call, std::move(arguments.error()));")
     for arg in args:
         var = variable(arg)
         if arg["type"] == "bytes":
             read = f'handler::byte_body("{name}", "{arg["key"]}", *arguments)'
+        elif arg["type"] == "path":
+            presence = arg.get("presence", "required")
+            read = f'handler::{presence}_path("{name}", "{arg["key"]}", *arguments)'
         else:
             presence = arg.get("presence", "required")
             read = f'handler::{presence}<{cpp_type(arg, types)}>("{name}", "{arg["key"]}", *arguments)'
         lines.append(f"  auto {var} = {read};")
-        lines.append(f"  if (!{var}) return handler::reject(call, std::move({var}.error()));")
+        lines.append(f"  if (!{var}) return handler::reject(call, *arguments, std::move({var}.error()));")
     params = [f"std::move(*{variable(a)})" for a in args]
     for value in command["inject"]:
         params.append({"state": "app.state", "app": "app", "window": "window"}[value])
@@ -268,9 +273,9 @@ def handler_body(command, types):
     call_body = f"{name}({', '.join(params)})"
     if command.get("announced_by") == "handler":
         announce = "; ".join(ANNOUNCEMENTS[e][0] for e in command["events"])
-        lines.append(f"  handler::run(call.responder, [&] {{ return {call_body}; }}, [&] {{ {announce}; }});")
+        lines.append(f"  handler::run(call, *arguments, [&] {{ return {call_body}; }}, [&] {{ {announce}; }});")
     else:
-        lines.append(f"  handler::run(call.responder, [&] {{ return {call_body}; }});")
+        lines.append(f"  handler::run(call, *arguments, [&] {{ return {call_body}; }});")
     lines.append("}")
     return "\n".join(lines)
 

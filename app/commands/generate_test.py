@@ -106,6 +106,16 @@ class Output(unittest.TestCase):
         self.assertIn('handler::optional<bool>("tags_for", "private"', code)
         self.assertIn("tags_for(std::move(*a_target), std::move(*a_private), app.state, window, app)", code)
 
+    def test_every_handler_reads_its_body_and_checks_paths(self):
+        undo = generate.handler_body(entry(name="undo", built=True, header="history/history_commands.hpp", args=[]), {})
+        self.assertIn("handler::Arguments::read(call.arguments, std::nullopt)", undo)
+        self.assertIn("if (!arguments) return handler::reject(call, std::move(arguments.error()));", undo)
+        opened = generate.handler_body(entry(name="open_tree", built=True, header="shell/tree_commands.hpp",
+                                             args=[{"key": "path", "type": "path"},
+                                                   {"key": "folder", "type": "path", "presence": "optional"}]), {})
+        self.assertIn('handler::required_path("open_tree", "path", *arguments)', opened)
+        self.assertIn('handler::optional_path("open_tree", "folder", *arguments)', opened)
+
     def test_client_functions(self):
         manifest = {"commands": [entry(args=[{"key": "id", "type": "i64"}, {"key": "name", "type": "string",
                                                                             "presence": "optional"}],

@@ -42,9 +42,7 @@ std::string errno_text(int err) { return store::os_error_text(err); }
 // text on failure (the temporary file is then left in place).
 [[nodiscard]] std::expected<void, std::string> write_file(const fs::path& folder, std::string_view name,
                                                           const std::string& text) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return std::unexpected(errno_text(error.value()));
+  if (std::error_code error = create_private_folders(folder)) return std::unexpected(errno_text(error.value()));
   const fs::path target = folder / name;
   fs::path temp = target;
   temp.replace_extension("json.tmp");
@@ -52,7 +50,9 @@ std::string errno_text(int err) { return store::os_error_text(err); }
   // write, or planted) is removed first; the new file is then created
   // exclusively, so the write can never follow a link to another file.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return std::unexpected(errno_text(errno));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // The files say which trees the user keeps and where: private, as the
+  // folder is.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(errno_text(errno));
   std::size_t done = 0;
   while (done < text.size()) {
@@ -111,6 +111,20 @@ std::string encode_recent_trees_result(const std::vector<RecentTreeEntry>& entri
   return json::encode_compact(entries);
 }
 
+std::error_code create_private_folders(const fs::path& folder) {
+  fs::path made;
+  for (const fs::path& part : folder) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    return {errno, std::generic_category()};
+  }
+  // What is there under the last name must be a folder.
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return {errno, std::generic_category()};
+  if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  return {};
+}
+
 std::optional<fs::path> default_app_data_folder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && fs::path(data_home).is_absolute()) return fs::path(data_home) / "org.quorvel.app";
@@ -162,10 +176,12 @@ void migrate_legacy_app_data(const fs::path& folder) {
     if (names_regular_file(legacy / name)) found.push_back(name);
   }
   if (found.empty()) return;
+  if (create_private_folders(folder)) return;
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return;
-  for (auto name : found) fs::copy_file(legacy / name, folder / name, error);
+  for (auto name : found) {
+    if (fs::copy_file(legacy / name, folder / name, error))
+      fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write, error);
+  }
 }
 
 void record_recent_tree(AppDataState& state, std::string_view path, std::string_view name) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/backup/verify.hpp"
@@ -259,9 +260,8 @@ app_data::BackupRecord run_automatic_backup(store::TreeDocument& tree, const fs:
   record.time = now;
 
   const fs::path folder = resolve_backup_folder(tree_path, prefs);
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) {
+  // Backups are copies of the tree: a folder made for them is private.
+  if (std::error_code error = app_data::create_private_folders(folder)) {
     record.error = fmt::format("Cannot create backup folder {}: {}", path_text(folder), system_error_text(error));
     return record;
   }
@@ -293,7 +293,8 @@ app_data::BackupRecord run_automatic_backup(store::TreeDocument& tree, const fs:
       break;
     }
   }
-  fs::remove(created->temp_archive, error);
+  std::error_code ignored;
+  fs::remove(created->temp_archive, ignored);
   if (!published) {
     if (!record.error) record.error = no_free_name;
     return record;

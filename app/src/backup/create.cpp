@@ -5,9 +5,14 @@
 // it again.
 #include "qvl/app/backup/create.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <set>
 #include <utility>
@@ -72,6 +77,10 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   auto token = new_temp_token();
   if (!token) return std::unexpected("VACUUM INTO failed: " + token.error());
   const fs::path snapshot = tree_folder / (".backup-snapshot-" + *token + ".tmp");
+  // VACUUM INTO fills an empty file as it finds it: made first, it is as
+  // private as the tree it copies.
+  if (const int fd = ::open(snapshot.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
+    ::close(fd);
   auto vacuumed = store::execute_cached(tree, "VACUUM INTO ?1", std::array{store::SqlParam(snapshot.string())});
   if (auto fault = injected(faults, BackupStep::Snapshot); vacuumed && fault)
     vacuumed = std::unexpected(store::StoreError::os_error("", fault.value()));
@@ -181,6 +190,14 @@ std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocum
   if (!token) return std::unexpected(fmt::format("Cannot write backup in {}: {}", path_text(folder), token.error()));
   const fs::path temp = folder / (".quorvel-backup-" + *token + ".partial");
   auto file = zip::File::create_new(temp);
+  // A backup is a copy of the tree, private as the tree is, wherever the
+  // user keeps it.
+  if (file && ::fchmod(file->fd(), 0600) != 0) {
+    const std::error_code refused(errno, std::generic_category());
+    (void)file->close();  // the partial file is removed next; its close error changes nothing
+    ::unlink(temp.c_str());
+    file = std::unexpected(refused);
+  }
   if (auto fault = injected(faults, BackupStep::CreateArchive); file && fault) {
     (void)file->close();  // the partial file is removed next; its close error changes nothing
     std::error_code ignored;

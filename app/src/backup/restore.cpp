@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -30,8 +31,9 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
   auto token = new_temp_token();
   if (!token) return std::unexpected(token.error());
   const fs::path staged = folder / (".restore-" + *token + ".tmp");
-  auto file = zip::File::create_new(staged);
-  if (!file) return std::unexpected(system_error_text(file.error()));
+  auto created = create_staged_file(staged);
+  if (!created) return std::unexpected(system_error_text(created.error()));
+  zip::File* file = &created->file;
   auto fail = [&](std::string text) -> std::expected<bool, std::string> {
     (void)file->close();  // the partial file is removed next; its close error changes nothing
     remove_staged_file(staged);
@@ -71,13 +73,14 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
 [[nodiscard]] std::expected<void, std::string> restore_into(zip::ZipArchive& archive, const Manifest& manifest,
                                                             const ManifestEntry& tree_entry,
                                                             const fs::path& target_tree, bool include_media,
-                                                            fs::path& staged_tree, std::vector<fs::path>& created) {
+                                                            std::optional<store::HeldPartial>& staged_tree,
+                                                            std::vector<fs::path>& created) {
   const fs::path target_folder = parent_or_current(target_tree);
   const auto index = entry_name_index(archive);
-  sweep_stale_temp_files(target_folder, is_stale_restore_name);
+  sweep_unheld_staged_files(target_folder);
   auto staged = stage_tree_copy(archive, manifest.entries, target_folder);
   if (!staged) return std::unexpected(check_error_text(staged.error()));
-  staged_tree = *staged;
+  staged_tree.emplace(std::move(*staged));
 
   if (include_media && manifest.includes_media) {
     std::set<fs::path> prepared;
@@ -98,7 +101,7 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
         std::error_code error;
         fs::create_directories(folder, error);
         if (error) return std::unexpected(system_error_text(error));
-        sweep_stale_temp_files(folder, is_stale_restore_name);
+        sweep_unheld_staged_files(folder);
       }
       auto restored = restore_media_file(archive, at->second, entry, target);
       if (!restored) return std::unexpected(restored.error());
@@ -106,10 +109,10 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
     }
   }
 
-  auto digest = file_sha256_hex(staged_tree);
+  auto digest = file_sha256_hex(staged_tree->path());
   if (!digest) return std::unexpected(system_error_text(digest.error()));
   if (*digest != tree_entry.sha256) return std::unexpected(std::string("Backup changed during restore"));
-  auto published = publish_file(staged_tree, target_tree);
+  auto published = publish_file(staged_tree->path(), target_tree);
   if (!published) {
     if (published.error() == std::errc::file_exists) return std::unexpected(std::string(destination_exists));
     return std::unexpected(
@@ -136,10 +139,10 @@ std::expected<Manifest, std::string> restore_backup(const fs::path& backup_path,
   }
   if (tree_entry == nullptr) return std::unexpected(std::string("Undeclared tree.db"));
 
-  fs::path staged_tree;
+  std::optional<store::HeldPartial> staged_tree;
   std::vector<fs::path> created;
   auto restored = restore_into(*archive, *manifest, *tree_entry, target_tree, include_media, staged_tree, created);
-  if (!staged_tree.empty()) remove_staged_file(staged_tree);
+  if (staged_tree) remove_staged_file(staged_tree->path());
   if (!restored) {
     for (const auto& path : created) {
       std::error_code ignored;

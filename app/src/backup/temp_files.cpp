@@ -25,6 +25,10 @@ namespace {
 
 constexpr std::int64_t stale_after_ns = 24LL * 60 * 60 * 1'000'000'000;
 
+// The length of ".restore-<token>.tmp"; a longer name of that form is a
+// companion ("-wal", "-shm", "-journal").
+constexpr std::size_t restore_name_length = 49;
+
 // 36 characters: hyphens at 8, 13, 18 and 23, lower-case hexadecimal
 // digits everywhere else.
 bool is_token(std::string_view text) {
@@ -143,6 +147,42 @@ void remove_staged_file(const fs::path& staged) {
     path += suffix;
     ::unlink(path.c_str());
   }
+}
+
+std::expected<NewStagedFile, std::error_code> create_staged_file(const fs::path& path) {
+  auto held = store::create_held_file(path, 0600);
+  if (!held) return std::unexpected(std::error_code(held.error(), std::generic_category()));
+  // The file gets a descriptor of its own: closing it after writing keeps
+  // the name held, as the lock belongs to the one open file both share.
+  const int fd = ::fcntl(held->fd(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    const std::error_code error = last_error();
+    ::unlink(path.c_str());
+    return std::unexpected(error);
+  }
+  return NewStagedFile{std::move(*held), zip::File(fd)};
+}
+
+std::vector<fs::path> sweep_unheld_staged_files(const fs::path& folder) {
+  std::vector<fs::path> removed;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return removed;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    const fs::path path = it->path();
+    const std::string name = path.filename().native();
+    if (!is_stale_restore_name(name)) continue;
+    if (name.size() > restore_name_length) {
+      // A companion goes with its staged file; alone, it is a leftover.
+      fs::path staged = path;
+      staged.replace_filename(name.substr(0, restore_name_length));
+      if (!path_exists(staged)) ::unlink(path.c_str());
+      continue;
+    }
+    if (store::remove_if_unheld(path)) removed.push_back(path);
+  }
+  return removed;
 }
 
 std::expected<void, std::error_code> publish_file(const fs::path& source, const fs::path& target) {

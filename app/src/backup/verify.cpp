@@ -127,9 +127,9 @@ std::expected<Manifest, std::string> backup_info(const fs::path& path) {
   return std::move(*manifest);
 }
 
-std::expected<fs::path, BackupCheckError> stage_tree_copy(zip::ZipArchive& archive,
-                                                          const std::vector<ManifestEntry>& entries,
-                                                          const fs::path& folder) {
+std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(zip::ZipArchive& archive,
+                                                                    const std::vector<ManifestEntry>& entries,
+                                                                    const fs::path& folder) {
   const ManifestEntry* declared = nullptr;
   for (const auto& entry : entries) {
     if (entry.name == "tree.db") {
@@ -156,10 +156,11 @@ std::expected<fs::path, BackupCheckError> stage_tree_copy(zip::ZipArchive& archi
     return std::unexpected(BackupCheckError::unverifiable(
         fmt::format("cannot {} a staged copy in {}: {}", "create", path_text(folder), token.error())));
   const fs::path staged = folder / (".restore-" + *token + ".tmp");
-  auto file = zip::File::create_new(staged);
-  if (!file) return std::unexpected(staged_failure("create", file.error()));
+  auto created = create_staged_file(staged);
+  if (!created) return std::unexpected(staged_failure("create", created.error()));
+  zip::File* file = &created->file;
 
-  auto fail = [&](BackupCheckError error) -> std::expected<fs::path, BackupCheckError> {
+  auto fail = [&](BackupCheckError error) -> std::expected<store::HeldPartial, BackupCheckError> {
     (void)file->close();  // the partial file is removed next; its close error changes nothing
     remove_staged_file(staged);
     return std::unexpected(std::move(error));
@@ -182,7 +183,7 @@ std::expected<fs::path, BackupCheckError> stage_tree_copy(zip::ZipArchive& archi
   if (digest.finish_hex() != declared->sha256) return fail(BackupCheckError::invalid("Backup changed during restore"));
   if (auto checked = store::check_tree_file(staged.string()); !checked)
     return fail(check_error_from_store(checked.error()));
-  return staged;
+  return std::move(created->held);
 }
 
 std::expected<Manifest, BackupCheckError> verify_backup_file(zip::File file, const fs::path& temp_folder) {
@@ -200,7 +201,7 @@ std::expected<Manifest, BackupCheckError> verify_backup_file(zip::File file, con
     if (error.kind == BackupCheckError::Kind::Unverifiable) error.manifest = std::move(*manifest);
     return std::unexpected(std::move(error));
   }
-  remove_staged_file(*staged);
+  remove_staged_file(staged->path());
   return std::move(*manifest);
 }
 

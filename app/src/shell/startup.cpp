@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "qvl/app/backup/policy.hpp"
+#include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -76,6 +77,25 @@ StartupTreeChoice startup_tree_choice(const std::optional<std::string>& command_
   return {};
 }
 
+namespace {
+
+// A restore killed half-way leaves its staging files: those no running
+// restore holds are removed from the temporary folder (where backups are
+// checked) and from the folders of the recent trees, where restores land.
+void sweep_staging_left_by_killed_restores(AppState& state) {
+  std::vector<fs::path> folders{backup::system_temp_folder()};
+  {
+    auto data = state.app_data.lock();
+    if (data.poisoned()) return;
+    for (const auto& recent : data->recent_list) folders.push_back(backup::parent_or_current(recent.path));
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const fs::path& folder : folders) backup::sweep_unheld_staged_files(folder);
+}
+
+}  // namespace
+
 std::expected<void, std::string> setup_app(const commands::AppHandle& app, const StartupInputs& inputs) {
   if (inputs.identifier != expected_identifier) {
     return std::unexpected(fmt::format("{} was built with the identifier {}, expected {}", product_name,
@@ -89,6 +109,8 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
     if (data.poisoned()) return std::unexpected(std::string(state_poisoned_text));
     *data = std::move(loaded);
   }
+
+  sweep_staging_left_by_killed_restores(state);
 
   const auto command_line_path = command_line_tree(inputs.arguments);
   StartupTreeChoice choice;

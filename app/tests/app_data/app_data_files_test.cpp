@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -70,6 +71,25 @@ TEST_F(AppDataFiles, WritesThePrettyFormsAndLoadsThemBack) {
   EXPECT_EQ(loaded.user_prefs, state.user_prefs);
   EXPECT_EQ(loaded.tree_backups, state.tree_backups);
   EXPECT_EQ(loaded.data_folder, folder);
+}
+
+TEST_F(AppDataFiles, TheFolderAndItsFilesArePrivate) {
+  const mode_t umask_before = ::umask(002);
+  AppDataState state;
+  state.data_folder = folder / "nested";
+  record_recent_tree(state, "/trees/a.qvl", "A");
+  ASSERT_TRUE(save_launch_preferences(state, LaunchPreferences{}));
+  ::umask(umask_before);
+  auto mode_of = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(folder / "nested"), 0700u);
+  EXPECT_EQ(mode_of(folder / "nested" / "recent-trees.json"), 0600u);
+  EXPECT_EQ(mode_of(folder / "nested" / "launch-preferences.json"), 0600u);
+  EXPECT_EQ(mode_of(root), 0700u);  // made by mkdtemp; an existing folder is left as it is
 }
 
 TEST_F(AppDataFiles, ABrokenFileGivesTheDefaultOfItsPartOnly) {

@@ -84,6 +84,20 @@ class AutoBackupRuns : public ::testing::Test {
   std::string tree_id;
 };
 
+// Backups are copies of the tree: the folder made for them and the
+// archives are the user's alone, whatever the umask.
+TEST_F(AutoBackupRuns, TheFolderAndTheArchiveArePrivate) {
+  const mode_t umask_before = ::umask(002);
+  auto record = run(march_15_2024_142501);
+  ::umask(umask_before);
+  ASSERT_TRUE(record.ok) << record.error.value_or("");
+  struct stat info {};
+  ASSERT_EQ(::stat(folder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(record.path->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(AutoBackupRuns, TwoRunsInOneSecondGetTheSuffix) {
   auto first = run(march_15_2024_142501);
   auto second = run(march_15_2024_142501);

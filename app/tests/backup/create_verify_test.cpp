@@ -75,6 +75,17 @@ TEST_F(BackupCreation, ManualBackupHoldsTreeMediaAndDigests) {
   EXPECT_EQ(backup_info(out / "smith.qvlb"), *manifest);
 }
 
+TEST_F(BackupCreation, AManualBackupIsPrivateWhereverItIsWritten) {
+  TempDir out;
+  const mode_t umask_before = ::umask(002);
+  auto manifest = write_manual_backup(*tree, tree_path, out / "smith.qvlb", false);
+  ::umask(umask_before);
+  ASSERT_TRUE(manifest) << manifest.error();
+  struct stat info {};
+  ASSERT_EQ(::stat((out / "smith.qvlb").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(BackupCreation, WithoutMediaOrWithoutMediaFilesTheManifestListsTheTreeAlone) {
   TempDir out;
   auto without = write_manual_backup(*tree, tree_path, out / "a.qvlb", false);

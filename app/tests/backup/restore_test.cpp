@@ -40,6 +40,29 @@ TEST_F(Restore, GivesAnIdenticalTreeAndItsMedia) {
   EXPECT_EQ(testing::folder_names(target / "media"), (std::vector<std::string>{"a.jpg", "sub"}));
 }
 
+// A restore killed half-way leaves its staging files, freshly written and
+// held by no one: the next restore into the folder removes them, leaves a
+// file a live restore holds alone, and makes the tree as private as its
+// staging file was.
+TEST_F(Restore, TheNextRestoreRemovesWhatAKilledOneLeftAndTheTreeIsPrivate) {
+  const std::string dead = ".restore-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.tmp";
+  testing::write_file(target / dead, std::string(4096, 'x'));
+  testing::write_file(target / (dead + "-wal"), "x");
+  testing::write_file(target / "media" / dead, "x");
+  auto token = new_temp_token();
+  ASSERT_TRUE(token);
+  const std::string live = ".restore-" + *token + ".tmp";
+  auto held = create_staged_file(target / live);
+  ASSERT_TRUE(held);
+
+  ASSERT_TRUE(restore_backup(backups / "smith.qvlb", target / "Copy.qvl", true));
+  EXPECT_EQ(testing::folder_names(target.path()), (std::vector<std::string>{live, "Copy.qvl", "media"}));
+  EXPECT_EQ(testing::folder_names(target / "media"), (std::vector<std::string>{"a.jpg", "sub"}));
+  struct stat info {};
+  ASSERT_EQ(::stat((target / "Copy.qvl").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(Restore, WithoutMediaRestoresTheTreeAlone) {
   ASSERT_TRUE(restore_backup(backups / "smith.qvlb", target / "Copy.qvl", false));
   EXPECT_EQ(testing::folder_names(target.path()), std::vector<std::string>{"Copy.qvl"});

@@ -1,6 +1,10 @@
 // Temporary names, the stale sweep, staged-file removal and publishing
-// without overwrite.
+// without overwrite; restore staging files held while their run lives and
+// swept at once when it died.
 #include "qvl/app/backup/temp_files.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include "backup_test_support.hpp"
 
@@ -87,6 +91,75 @@ TEST(StagedFiles, RemovesTheFileAndWhicheverCompanionsExist) {
   testing::write_file(dir / "other", "o");
   remove_staged_file(staged);
   EXPECT_EQ(testing::folder_names(dir.path()), std::vector<std::string>{"other"});
+}
+
+// A restore killed at once after creating its staging file (and its
+// companion, as SQLite leaves one) leaves both behind, unheld.
+void stage_in_killed_child(const fs::path& staged) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto created = create_staged_file(staged);
+    if (created) {
+      fs::path wal = staged;
+      wal += "-wal";
+      ::close(::open(wal.c_str(), O_WRONLY | O_CREAT, 0600));
+    }
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(HeldStaging, ALiveRunsFileIsKeptAndAKilledRunsIsSweptWhateverItsAge) {
+  TempDir dir;
+  auto token_of_live = new_temp_token();
+  auto token_of_dead = new_temp_token();
+  ASSERT_TRUE(token_of_live && token_of_dead);
+  const fs::path live = dir / (".restore-" + *token_of_live + ".tmp");
+  const fs::path dead = dir / (".restore-" + *token_of_dead + ".tmp");
+  const fs::path dead_wal = dir / (".restore-" + *token_of_dead + ".tmp-wal");
+  const fs::path lone_shm = dir / (".restore-" + std::string(token) + ".tmp-shm");
+  const fs::path other = dir / "notes.tmp";
+
+  auto held = create_staged_file(live);
+  ASSERT_TRUE(held) << held.error().message();
+  struct stat info {};
+  ASSERT_EQ(::stat(live.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Writing and closing the file keeps it held.
+  const std::uint8_t bytes[] = {1, 2, 3};
+  ASSERT_TRUE(held->file.write_all(bytes));
+  ASSERT_TRUE(held->file.close());
+
+  stage_in_killed_child(dead);
+  testing::write_file(lone_shm, "x");
+  testing::write_file(other, "x");
+  ASSERT_TRUE(fs::exists(dead) && fs::exists(dead_wal));
+
+  EXPECT_EQ(sweep_unheld_staged_files(dir.path()), std::vector<fs::path>{dead});
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(dead_wal));
+  EXPECT_FALSE(fs::exists(lone_shm));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+
+  // Once its run lets go, the file is a leftover like any other.
+  { const NewStagedFile released = std::move(*held); }
+  EXPECT_EQ(sweep_unheld_staged_files(dir.path()), std::vector<fs::path>{live});
+  EXPECT_FALSE(fs::exists(live));
+}
+
+TEST(HeldStaging, ANameThatExistsIsNeverTaken) {
+  TempDir dir;
+  const fs::path staged = dir / (".restore-" + std::string(token) + ".tmp");
+  testing::write_file(staged, "someone else's");
+  auto created = create_staged_file(staged);
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error(), std::errc::file_exists);
+  EXPECT_EQ(testing::read_file(staged), "someone else's");
 }
 
 TEST(Publish, NeverReplacesAnExistingTarget) {

@@ -292,7 +292,7 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
       {"set_color_code",
        R"({"personId":)" + mother + R"(,"scheme":"person","colors":["red"],"includeDescendants":false})"},
       {"set_smart_filters", R"({"filters":[{"name":"All"}],"label":""})"},
-      {"update_relationship", R"({"id":)" + couple + R"(,"status":"married"})"},
+      {"update_relationship", R"({"id":)" + couple + R"(,"status":"divorced"})"},
       {"update_child_link", R"({"childId":)" + child + R"(,"relationshipId":)" + couple + R"(,"childOrder":2})"},
       {"mark_parent_nature_reviewed", R"({"childId":)" + child + R"(,"relationshipId":)" + couple + "}"},
       {"convert_names_apply", R"({"case":"upper"})"},

@@ -1,8 +1,11 @@
 // Bad input changes nothing: every command that takes arguments, called
 // through the command table with arguments that are missing or of the
 // wrong type, is refused, sends no event and leaves every row of the tree
-// file as it was; and a table of calls naming records that do not exist,
-// or a record of another kind, leaves the tree unchanged and silent too.
+// file as it was; every command refuses a body that is no JSON, and every
+// path argument a path holding a NUL, in the same way; a table of calls
+// naming records that do not exist, or a record of another kind, leaves
+// the tree unchanged and silent too; and no refusal repeats a huge
+// argument whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +77,77 @@ TEST_F(BadInput, WrongOrMissingArgumentsAreRefusedAndChangeNothing) {
   EXPECT_GT(calls, 250u);
 }
 
+TEST_F(BadInput, EveryCommandRefusesABodyThatIsNoJsonAndChangesNothing) {
+  const auto before = contents();
+  const auto files_before = files();
+  std::size_t calls = 0;
+  for (const ManifestCommand& command : manifest_commands()) {
+    if (!command.built) continue;
+    for (const std::string body : {"{this is not json", "{\"id\": 1,}", "[1, 2"}) {
+      SCOPED_TRACE(command.name + " " + body);
+      const std::string answer = call(command.name, body);
+      EXPECT_TRUE(answer.starts_with("error: ") && answer.find(" at line 1 column ") != std::string::npos) << answer;
+      EXPECT_TRUE(events().empty());
+      ++calls;
+    }
+    ASSERT_EQ(contents(), before) << command.name;
+  }
+  EXPECT_EQ(files(), files_before);
+  EXPECT_GT(calls, 600u);
+}
+
+TEST_F(BadInput, EveryPathArgumentRefusesANulBeforeAnyFileIsTouched) {
+  // The name the system would see is the part before the NUL: a file
+  // there must be neither made nor replaced.
+  const std::string cut = write("a", "keep me");
+  const std::string with_nul = cut + std::string("\0b.zip", 6);
+  const auto before = contents();
+  const auto files_before = files();
+  std::size_t calls = 0;
+  for (const ManifestCommand& command : manifest_commands()) {
+    if (!command.built) continue;
+    json::Value payload{{"id", first_}, {"overwrite", true}, {"svg", "<svg/>"}, {"csv", "a"}, {"version", "7.0"}};
+    std::optional<std::string> first_path;
+    for (const auto& arg : command.args) {
+      if (arg.type != "path") continue;
+      payload[arg.key] = with_nul;
+      if (!first_path) first_path = arg.key;
+    }
+    if (!first_path) continue;
+    SCOPED_TRACE(command.name);
+    EXPECT_EQ(call(command.name, json::encode_compact(payload)), "error: invalid args `" + *first_path +
+                                                                     "` for command `" + command.name +
+                                                                     "`: a path cannot contain a NUL character");
+    EXPECT_TRUE(events().empty());
+    ++calls;
+  }
+  EXPECT_EQ(backup::testing::read_file(cut), "keep me");
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(files(), files_before);
+  EXPECT_GT(calls, 20u);
+}
+
+TEST_F(BadInput, ARefusalRepeatsAHugeArgumentOnlyAsAShortPrefix) {
+  const std::string huge = "x" + std::string(1 << 16, 'y');
+  std::size_t refusals = 0;
+  for (const ManifestCommand& command : manifest_commands()) {
+    if (command.kind != "sync" || !command.built || command.args.empty()) continue;
+    json::Value payload = json::Value::object();
+    for (const auto& arg : command.args) payload[arg.key] = huge;
+    SCOPED_TRACE(command.name);
+    const std::string answer = call(command.name, json::encode_compact(payload));
+    // A success may carry the value back (a path made of it, say).
+    if (!answer.starts_with("error: ")) continue;
+    EXPECT_LT(answer.size(), 1024u) << answer.substr(0, 200);
+    ++refusals;
+  }
+  EXPECT_GT(refusals, 100u);
+  // The reader's refusal keeps the start of the value and says it is cut.
+  EXPECT_EQ(call("get_person", json::encode_compact(json::Value{{"id", huge}})),
+            "error: invalid args `id` for command `get_person`: invalid type: string \"x" + std::string(59, 'y') +
+                "\u2026\", expected i64");
+}
+
 // Calls that name no existing record, or a record of another kind (the
 // place 5001 and the source 6001 where a person is meant; there is no
 // person with either id). Each may be refused or may find nothing to do;
@@ -120,6 +194,14 @@ TEST_F(BadInput, UnknownRecordsAndRecordsOfAnotherKindChangeNothing) {
        "The selected record no longer exists in this tree"},
       {"add_note", R"({"target":{"kind":"fact","id":999999},"text":"x"})",
        "The selected record no longer exists in this tree"},
+      {"unlink_citation", R"({"id":999999,"target":{"kind":"person","id":)" + person + "}}",
+       "Citation no longer exists"},
+      {"unlink_tag", R"({"tagId":999999,"target":{"kind":"person","id":)" + person + "}}",
+       "Research tag no longer exists"},
+      {"media_remove_link", R"({"mediaId":999999,"target":{"kind":"person","id":)" + person + "}}",
+       "Media no longer exists"},
+      {"link_citation", R"({"id":1,"target":{"kind":"place","id":5001},"certainty":1})",
+       "A citation can be linked to a person, a relationship or a fact, not to this record."},
   };
   auto before = contents();
   auto expect_unchanged = [&](const std::string& command, const std::string& payload) {

@@ -39,8 +39,11 @@ void check(const std::vector<Case>& cases, std::optional<std::vector<std::uint8_
     EXPECT_TRUE(invoke_handler(std::move(call), app.app, probe::command_table()));
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(shown(answers->front()), c.answer);
-    // A refused argument, or a command without a body, never reaches one.
-    const bool reached = !c.answer.starts_with("error: invalid args") && !c.answer.ends_with("not available yet");
+    // A refused argument or body, or a command without a body, never
+    // reaches one.
+    const bool refused_body = c.answer.starts_with("error: ") && c.answer.find(" at line ") != std::string::npos;
+    const bool reached =
+        !c.answer.starts_with("error: invalid args") && !c.answer.ends_with("not available yet") && !refused_body;
     EXPECT_EQ(probe::body_runs - runs, reached ? 1 : 0);
   }
 }
@@ -155,7 +158,9 @@ TEST(Handlers, BytePayloads) {
 
 TEST(Handlers, AnswersAndFailures) {
   check({
-      {"probe_nothing", "not even JSON", "null"},
+      {"probe_nothing", "", "null"},
+      // A command without arguments still reads its body.
+      {"probe_nothing", "not even JSON", "error: expected ident at line 1 column 2"},
       {"probe_fail", "{}", "error: no tree is open"},
       {"probe_waiting", R"({"id":1})", "error: probe_waiting is not available yet"},
   });

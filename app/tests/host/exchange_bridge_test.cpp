@@ -152,6 +152,49 @@ TEST_F(ExchangeBridge, ImportExportAndBackupsAnswerTheirWindow) {
   }
 }
 
+// Through the bridge: a body that is no JSON is refused by a command that
+// takes no arguments too, and undoes nothing; a path with a NUL reaches no
+// file, neither the backup nor an export that may overwrite.
+TEST_F(ExchangeBridge, MalformedBodiesAndPathsWithANulAreRefusedAndTouchNothing) {
+  const auto main = open_page();
+  ASSERT_EQ(call(main, "new_tree", {{"path", (dir / "Lund" / "Lund.qvl").string()}}).status, 200);
+  ASSERT_EQ(call(main, "create_person_quick", {{"given", "Ada"}, {"surname", "Lund"}, {"sex", "F"}}).status, 200);
+  auto raw = [&](const std::string& command, const std::string& body) {
+    httplib::Client own("127.0.0.1", host->port());
+    auto result = own.Post(("/ipc/" + command).c_str(), {{"Cookie", cookie}, {"Quorvel-Window", main.token}}, body,
+                           "application/json");
+    return result ? Answer{result->status, result->body} : Answer{0, "no answer"};
+  };
+  const std::string depth = call(main, "history_depth").body;
+  ASSERT_NE(depth, "[0,0]");
+  const Answer undone = raw("undo", "{this is not json");
+  EXPECT_EQ(undone.status, 422);
+  EXPECT_NE(undone.body.find(" at line 1 column "), std::string::npos) << undone.body;
+  EXPECT_EQ(call(main, "history_depth").body, depth) << "the edit is still there to undo";
+
+  const fs::path named = dir / "a";
+  std::ofstream(named) << "keep me";
+  const std::string with_nul = named.string() + std::string("\0b.zip", 6);
+  const struct {
+    std::string command;
+    Json args;
+    std::string key;
+  } calls[] = {
+      {"backup_create", {{"outPath", with_nul}, {"includeMedia", false}}, "outPath"},
+      {"chart_export", {{"path", with_nul}, {"svg", "<svg/>"}, {"overwrite", true}}, "path"},
+      {"report_export_csv", {{"path", with_nul}, {"csv", "a,b"}, {"overwrite", true}}, "path"},
+  };
+  for (const auto& c : calls) {
+    const Answer answer = call(main, c.command, c.args);
+    EXPECT_EQ(answer.status, 422) << c.command;
+    EXPECT_EQ(answer.body, Json("invalid args `" + c.key + "` for command `" + c.command +
+                                "`: a path cannot contain a NUL character")
+                               .dump());
+  }
+  std::ifstream in(named);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+}
+
 TEST_F(ExchangeBridge, MergeAndMigrationsAnswerWithTheirResultsEventsAndUsage) {
   const SharedUsage usage;
   const auto main = open_page();

@@ -94,6 +94,18 @@ TEST_F(SetupApp, TheAppDataFilesAreTakenOverAndAMissingLastTreeIsExplained) {
             "moved, renamed or deleted. Open it from its new location, or choose another tree.");
 }
 
+TEST_F(SetupApp, StagingFilesOfAKilledRestoreInTheFolderOfARecentTreeAreRemoved) {
+  const fs::path trees = dir / "Trees";
+  const fs::path dead = trees / ".restore-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.tmp";
+  write_file(dead, "half a tree");
+  write_file(trees / "keep.tmp", "not ours");
+  write_file(dir / "org.quorvel.app" / "recent-trees.json",
+             R"([{"path":")" + (trees / "Smith.qvl").string() + R"(","name":"Smith"}])");
+  ASSERT_TRUE(setup(expected_identifier, {"quorvel"}));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(trees / "keep.tmp"));
+}
+
 TEST_F(SetupApp, ATreeThatCannotBeOpenedLeavesTheWindowEmptyWithAMessage) {
   write_file(dir / "org.quorvel.app" / "recent-trees.json", R"([{"path":"/moved/Smith.qvl","name":""}])");
   const std::string missing = (dir / "none.qvl").string();

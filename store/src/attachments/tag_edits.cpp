@@ -66,6 +66,9 @@ std::expected<void, StoreError> link_tag_edit(TreeDocument& doc, std::int64_t ta
 }
 
 std::expected<void, StoreError> unlink_tag_edit(TreeDocument& doc, std::int64_t tag_id, const LinkTarget& target) {
+  // A missing link of an existing tag is nothing to do; a tag that is gone
+  // is no success.
+  QVL_CHECK(require_record(doc, "tag", tag_id, "Research tag"));
   return link_row_edit(doc, "Unlink research tag",
                        "DELETE FROM tag_link WHERE tag_id=?1 AND target_kind=?2 AND target_id=?3", tag_id, target);
 }

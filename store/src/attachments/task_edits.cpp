@@ -3,7 +3,6 @@
 // only), unlike the insert, which trims all Unicode white space.
 #include "qvl/store/attachments/task_edits.hpp"
 
-#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +23,13 @@ WorkspaceScope task_scope(const std::int64_t& id) {
   return [&id](TreeDocument& d) { return snapshot_rows(d, "task", "id=?1", {id}); };
 }
 
-std::int64_t clamp_priority(std::int64_t priority) { return std::clamp<std::int64_t>(priority, 0, 3); }
+// The task screens offer the priorities 0 to 3; any other number is a
+// caller's mistake, refused rather than stored as a priority never chosen.
+[[nodiscard]] std::expected<void, StoreError> check_task_priority(std::optional<std::int64_t> priority) {
+  if (priority && (*priority < 0 || *priority > 3))
+    return std::unexpected(StoreError::message("Task priority must be one of: 0, 1, 2, 3."));
+  return {};
+}
 
 std::optional<std::string_view> kind_text(const std::optional<LinkTarget>& target) {
   if (!target) return std::nullopt;
@@ -49,7 +54,8 @@ std::expected<std::int64_t, StoreError> insert_task_edit(TreeDocument& doc, std:
     std::string_view trimmed = core::trim_white_space(*due_date);
     if (!trimmed.empty()) due = trimmed;
   }
-  std::int64_t stored_priority = priority ? clamp_priority(*priority) : 1;
+  QVL_CHECK(check_task_priority(priority));
+  std::int64_t stored_priority = priority.value_or(1);
   return run_workspace_edit(
       doc, label, task_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
         QVL_CHECK(
@@ -64,8 +70,8 @@ std::expected<std::int64_t, StoreError> insert_task_edit(TreeDocument& doc, std:
 
 std::expected<std::int64_t, StoreError> update_task_edit(TreeDocument& doc, std::string_view label, std::int64_t id,
                                                          const TaskChange& change) {
-  std::optional<std::int64_t> priority;
-  if (change.priority) priority = clamp_priority(*change.priority);
+  QVL_CHECK(check_task_priority(change.priority));
+  const std::optional<std::int64_t> priority = change.priority;
   return run_workspace_edit(
       doc, label, task_scope(id), [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
         QVL_TRY(changed,

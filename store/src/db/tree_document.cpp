@@ -164,6 +164,12 @@ std::expected<TreeDocument, StoreError> TreeDocument::open_raw(const std::string
     return std::unexpected(StoreError::sqlite(SQLITE_CANTOPEN, "Invalid path: " + path.substr(0, path.find('\0'))));
   }
   turn_off_memory_statistics();
+  // A tree SQLite would create is made first, private like every tree (the
+  // -wal and -shm take its mode); an existing file is left as it is.
+  if (mode == OpenMode::ReadWriteCreate && !path.empty() && path != ":memory:") {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   int flags = SQLITE_OPEN_NOMUTEX;
   flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   sqlite3* db = nullptr;
@@ -359,7 +365,9 @@ std::expected<TreeDocument, StoreError> open_connection(const std::string& path,
 }
 
 std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std::string_view tree_name) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Trees hold living persons: private to the user, and SQLite gives the
+  // -wal and -shm beside it the same mode.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     return std::unexpected(
         StoreError::message(fmt::format("cannot create '{}'; choose a new path: {}", path, os_error_text(errno))));

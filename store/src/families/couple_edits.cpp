@@ -10,6 +10,7 @@
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/families/family_links.hpp"
+#include "qvl/store/families/relation_keys.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
 #include "qvl/store/history/history.hpp"
 #include "qvl/store/families/relationship.hpp"
@@ -31,6 +32,28 @@ constexpr std::array<std::string_view, 6> couple_attachment_tables = {"note",   
                                                        std::string_view clause, Params params) {
   QVL_TRY(part, snapshot_rows(doc, table, clause, params));
   merge_snapshot(snapshot, std::move(part));
+  return {};
+}
+
+// The largest spouse order a couple may be given. Sorting numbers a
+// person's couples from 1; the bound leaves room for any real count and
+// keeps the next order (the highest plus one) far from overflow.
+constexpr std::int64_t highest_spouse_order = 1'000'000;
+
+// Refuses, before anything is written, a status or type outside the lists
+// the relationship screens offer and an order outside 0..the bound.
+[[nodiscard]] std::expected<void, StoreError> check_relationship_fields(std::optional<std::string_view> status,
+                                                                        std::optional<std::string_view> nature,
+                                                                        std::optional<std::int64_t> order1,
+                                                                        std::optional<std::int64_t> order2) {
+  if (status && !is_vocabulary_key(couple_statuses(), *status))
+    return std::unexpected(StoreError::message(vocabulary_refusal("Relationship status", couple_statuses())));
+  if (nature && !is_vocabulary_key(couple_types(), *nature))
+    return std::unexpected(StoreError::message(vocabulary_refusal("Relationship type", couple_types())));
+  for (const std::optional<std::int64_t>& order : {order1, order2})
+    if (order && (*order < 0 || *order > highest_spouse_order))
+      return std::unexpected(
+          StoreError::message(fmt::format("Spouse order must be a whole number from 0 to {}.", highest_spouse_order)));
   return {};
 }
 
@@ -168,6 +191,7 @@ std::expected<void, StoreError> update_relationship_edit(TreeDocument& doc, std:
                                                          std::optional<std::string_view> nature,
                                                          std::optional<std::int64_t> order1,
                                                          std::optional<std::int64_t> order2) {
+  QVL_CHECK(check_relationship_fields(status, nature, order1, order2));
   return with_genealogy_edit(doc, [&](TreeDocument& d) -> std::expected<void, StoreError> {
     QVL_TRY(before, snapshot_relationship(d, relationship_id));
     QVL_CHECK(update_relationship_fields(d, relationship_id, status, nature, order1, order2));

@@ -52,6 +52,15 @@ bool is_vocabulary_key(std::span<const VocabularyEntry> vocabulary, std::string_
                      [&](const VocabularyEntry& entry) { return entry.key == text; });
 }
 
+std::string vocabulary_refusal(std::string_view what, std::span<const VocabularyEntry> vocabulary) {
+  std::string text = std::string(what) + " must be one of: ";
+  for (std::size_t i = 0; i < vocabulary.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += vocabulary[i].key;
+  }
+  return text + ".";
+}
+
 std::string child_nature_key(std::string_view nature) {
   std::string key = normalised(nature);
   if (key.empty()) return "birth";

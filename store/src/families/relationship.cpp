@@ -31,7 +31,12 @@ constexpr std::string_view kCoupleSql =
                                  "WHERE person1_id=?1 UNION ALL SELECT order2 AS o FROM relationship "
                                  "WHERE person2_id=?1)",
                                  {*person}));
-  return highest + 1;
+  // Orders are bounded where they are accepted, but a tree written
+  // elsewhere may hold the largest order already: the newcomer then shares
+  // it and still sorts last, by its id.
+  std::int64_t next = highest;
+  if (__builtin_add_overflow(highest, 1, &next)) next = highest;
+  return next;
 }
 
 }  // namespace

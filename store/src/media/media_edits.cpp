@@ -44,6 +44,8 @@ std::expected<void, StoreError> link_media_edit(TreeDocument& doc, std::int64_t 
 
 std::expected<void, StoreError> unlink_media_edit(TreeDocument& doc, std::string_view label, std::int64_t media_id,
                                                   const LinkTarget& target) {
+  // A link of no item is no success: the caller named an item that is gone.
+  QVL_CHECK(require_record(doc, "media_item", media_id, "Media"));
   return edit_link_row(doc, label, "DELETE FROM media_link WHERE media_item_id=?1 AND target_kind=?2 AND target_id=?3",
                        media_id, target);
 }

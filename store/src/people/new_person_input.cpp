@@ -32,10 +32,19 @@ std::expected<std::optional<std::string>, std::string> parse_optional_place(cons
   return joined;
 }
 
+std::expected<core::Sex, std::string> checked_sex(std::string_view letter) {
+  const std::string_view trimmed = core::trim_white_space(letter);
+  if (trimmed.size() != 1 || std::string_view("UMFOumfo").find(trimmed[0]) == std::string_view::npos)
+    return std::unexpected(std::string("Sex must be one of: U, M, F, O."));
+  return core::parse_sex_letter(trimmed);
+}
+
 std::expected<NewPerson, std::string> build_new_person(const NewPersonFields& fields) {
   std::string_view given = core::trim_white_space(fields.given);
   std::string_view surname = core::trim_white_space(fields.surname);
   if (given.empty() && surname.empty()) return std::unexpected(std::string("Enter at least a given name or a surname"));
+  auto sex = checked_sex(fields.sex);
+  if (!sex) return std::unexpected(sex.error());
   auto birth_date = parse_optional_date(fields.birth_date);
   if (!birth_date) return std::unexpected(birth_date.error());
   auto death_date = parse_optional_date(fields.death_date);
@@ -47,7 +56,7 @@ std::expected<NewPerson, std::string> build_new_person(const NewPersonFields& fi
 
   NewPerson request;
   request.person.names.push_back(core::new_person_name(given, surname));
-  request.person.sex = core::parse_sex_letter(fields.sex);
+  request.person.sex = *sex;
   request.person.is_private = false;
   request.birth_date = std::move(*birth_date);
   request.birth_place = std::move(*birth_place);

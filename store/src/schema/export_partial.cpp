@@ -42,8 +42,8 @@ bool still_named(const fs::path& path, int fd) {
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(opened, named);
 }
 
-// Removes one partial file when it is a regular file nobody holds; the lock
-// is kept until the name is gone, so no export can take the file meanwhile.
+}  // namespace
+
 bool remove_if_unheld(const fs::path& path) {
   core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return false;
@@ -59,23 +59,29 @@ bool remove_if_unheld(const fs::path& path) {
   return true;
 }
 
-}  // namespace
-
 HeldPartial::~HeldPartial() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::expected<HeldPartial, StoreError> create_export_partial(const fs::path& destination, std::string_view context) {
+std::expected<HeldPartial, int> create_held_file(const fs::path& path, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return std::unexpected(errno);
+  HeldPartial held(path, fd);
+  if (::flock(fd, LOCK_EX) != 0) return std::unexpected(errno);
+  if (!still_named(held.path(), fd)) return std::unexpected(EAGAIN);
+  return held;
+}
+
+std::expected<HeldPartial, StoreError> create_export_partial(const fs::path& destination, std::string_view context,
+                                                             mode_t mode) {
   // Each round loses only to a sweep that ran between two system calls.
   constexpr int attempts = 8;
   for (int attempt = 0;; ++attempt) {
     auto path = export_temp_path(destination);
     if (!path) return std::unexpected(path.error());
-    const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(StoreError::os_error(context, errno));
-    HeldPartial held(std::move(*path), fd);
-    if (::flock(fd, LOCK_EX) != 0) return std::unexpected(StoreError::os_error(context, errno));
-    if (still_named(held.path(), fd)) return held;
+    auto held = create_held_file(*path, mode);
+    if (held) return std::move(*held);
+    if (held.error() != EAGAIN) return std::unexpected(StoreError::os_error(context, held.error()));
     if (attempt + 1 == attempts) return std::unexpected(StoreError::os_error(context, EAGAIN));
   }
 }

@@ -74,11 +74,12 @@ StoreError cannot_create(const fs::path& destination, int err) {
   return StoreError::message(fmt::format("cannot create {}: {}", destination.string(), os_error_text(err)));
 }
 
-// Copies `from` into the new file `to` (created exclusively) and flushes it.
-// Gives 0 or the errno of the failure; a partly written `to` is removed.
-int copy_exclusive(const fs::path& from, const fs::path& to, bool* existed) {
+// Copies `from` into the new file `to` (created exclusively with `mode`)
+// and flushes it. Gives 0 or the errno of the failure; a partly written `to`
+// is removed.
+int copy_exclusive(const fs::path& from, const fs::path& to, mode_t mode, bool* existed) {
   *existed = false;
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (out < 0) {
     *existed = errno == EEXIST;
     return errno;
@@ -171,7 +172,8 @@ std::expected<PlaceResult, StoreError> move_into_place(const fs::path& temp, con
   }
   if (errno == EEXIST) return PlaceResult::Exists;
   bool existed = false;
-  if (const int err = copy_exclusive(temp, destination, &existed); err != 0) {
+  // The copy is a tree: private, as the tree itself.
+  if (const int err = copy_exclusive(temp, destination, 0600, &existed); err != 0) {
     if (existed) return PlaceResult::Exists;
     return std::unexpected(cannot_create(destination, err));
   }
@@ -227,7 +229,7 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
       if (error) return undo(StoreError::os_error("", error.value()));
       const fs::path target = destination_folder / new_name;
       bool existed = false;
-      if (const int err = copy_exclusive(*found, target, &existed); err != 0) {
+      if (const int err = copy_exclusive(*found, target, 0666, &existed); err != 0) {
         return undo(StoreError::os_error("", err));
       }
       created.push_back(target);
@@ -272,7 +274,7 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
   sweep_stale_export_partials(parent_folder(absolute_destination));
   // VACUUM INTO fills the held file, which is still empty; the connection
   // to the copy is closed before the hold ends.
-  auto partial = create_export_partial(absolute_destination, "");
+  auto partial = create_export_partial(absolute_destination, "", 0600);
   if (!partial) return std::unexpected(partial.error());
   const fs::path& temp = partial->path();
 

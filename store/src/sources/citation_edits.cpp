@@ -133,6 +133,12 @@ std::expected<std::int64_t, StoreError> save_citation_checked(TreeDocument& doc,
 std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                    const LinkTarget& target, std::int64_t certainty) {
   QVL_CHECK(target_exists(doc, target));
+  // The tree keeps citations of these three kinds of record only; any other
+  // would reach the user as the table's own CHECK text.
+  if (target.kind != core::TargetKind::Person && target.kind != core::TargetKind::Relationship &&
+      target.kind != core::TargetKind::Fact)
+    return std::unexpected(
+        StoreError::message("A citation can be linked to a person, a relationship or a fact, not to this record."));
   const std::string kind(core::target_kind_text(target.kind));
   auto scope = [&](TreeDocument& d) {
     return snapshot_rows(d, "citation_link", "citation_id=?1 AND target_kind=?2 AND target_id=?3",
@@ -149,6 +155,9 @@ std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64
 
 std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                      const LinkTarget& target) {
+  // A missing link of an existing citation is nothing to do; a citation
+  // that is gone is no success.
+  QVL_CHECK(require_record(doc, "citation", citation_id, "Citation"));
   const std::string kind(core::target_kind_text(target.kind));
   auto scope = [&](TreeDocument& d) {
     return snapshot_rows(d, "citation_link", "citation_id=?1 AND target_kind=?2 AND target_id=?3",

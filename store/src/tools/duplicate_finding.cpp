@@ -108,6 +108,17 @@ std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeD
 
 std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(TreeDocument& doc,
                                                                                       std::string_view property) {
+  const bool by_name = property.size() == 4 && core::ascii_to_lower(property) == "name";
+  if (!by_name) {
+    // The finder offers "name" and the fact types of the tree; a tag no
+    // fact type and no fact has names nothing the finder could show.
+    QVL_TRY(known, query_integer(doc,
+                                 "SELECT EXISTS(SELECT 1 FROM fact_type WHERE tag=?1) OR "
+                                 "EXISTS(SELECT 1 FROM fact WHERE tag=?1)",
+                                 {property}));
+    if (known == 0)
+      return std::unexpected(StoreError::message("Property must be \"name\" or the tag of a fact type of this tree."));
+  }
   QVL_TRY(candidates, collect_rows<IndividualCandidate>(
                           doc, "SELECT id, display_name, birth_display, death_display FROM person", {},
                           [](const Row& row) -> std::expected<IndividualCandidate, StoreError> {
@@ -133,7 +144,7 @@ std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate
     return found == index.end() ? nullptr : &candidates[found->second];
   };
 
-  if (property.size() == 4 && core::ascii_to_lower(property) == "name") {
+  if (by_name) {
     QVL_TRY(names, collect_rows<NameRow>(
                        doc,
                        "SELECT person_id, TRIM(COALESCE(prefix||' ','')||COALESCE(given,'')||' '||"

@@ -66,14 +66,14 @@ TEST_F(RecordNoteEdits, StoreRepeatChangeAndRemove) {
 
 class TaskEdits : public WorkspaceTree {};
 
-TEST_F(TaskEdits, InsertClampsPriorityAndTrimsTheDueDate) {
+TEST_F(TaskEdits, InsertKeepsThePriorityAndTrimsTheDueDate) {
   struct Case {
     std::optional<std::int64_t> priority;
     std::optional<std::string_view> due;
     const char* stored;  // "priority|due_date"
   };
   const Case cases[] = {
-      {std::nullopt, std::nullopt, "1|<null>"}, {7, " \t", "3|<null>"}, {-2, "\u00a0abt 1900 ", "0|abt 1900"}};
+      {std::nullopt, std::nullopt, "1|<null>"}, {3, " \t", "3|<null>"}, {0, "\u00a0abt 1900 ", "0|abt 1900"}};
   for (const Case& c : cases) {
     auto id = insert_task_edit(doc(), "Add research task", "Find the will", std::nullopt, c.priority, c.due, 0);
     ASSERT_TRUE(id.has_value()) << error_of(id);
@@ -85,6 +85,16 @@ TEST_F(TaskEdits, InsertClampsPriorityAndTrimsTheDueDate) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM task"), 2);
   redo();
   EXPECT_EQ(count("SELECT MAX(id) FROM task"), 3);
+  // A priority the screens do not offer is refused, not stored as another.
+  for (std::int64_t priority : {std::int64_t{4}, std::int64_t{-1}}) {
+    EXPECT_EQ(error_of(insert_task_edit(doc(), "Add research task", "Find", std::nullopt, priority, std::nullopt, 0)),
+              "Task priority must be one of: 0, 1, 2, 3.");
+    TaskChange change;
+    change.priority = priority;
+    EXPECT_EQ(error_of(update_task_edit(doc(), "Edit research task", 1, change)),
+              "Task priority must be one of: 0, 1, 2, 3.");
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM task"), 3);
 }
 
 TEST_F(TaskEdits, UpdateSetsOnlyWhatIsGivenAndTheTargetByItsFlag) {
@@ -98,7 +108,7 @@ TEST_F(TaskEdits, UpdateSetsOnlyWhatIsGivenAndTheTargetByItsFlag) {
         "COALESCE(target_kind,'-')||'|'||COALESCE(target_id,'-') FROM task");
   };
   TaskChange keep_target;
-  keep_target.priority = 9;
+  keep_target.priority = 3;
   keep_target.due_date = "\t";
   keep_target.complete = true;
   ASSERT_TRUE(update_task_edit(doc(), "Edit research task", *id, keep_target).has_value());

@@ -67,6 +67,38 @@ TEST(TreeDocumentTest, NewTreeHasItsIdentitySchemaAndMetadata) {
   EXPECT_EQ(test_support::read_file(path).substr(68, 4), "QVLD");
 }
 
+// A tree holds living persons: however permissive the umask, the tree and
+// the -wal and -shm SQLite keeps beside it are the user's alone, whether
+// the tree was made new or SQLite made the file; a tree that exists keeps
+// the mode it has.
+TEST(TreeDocumentTest, NewTreesAndTheirCompanionsArePrivate) {
+  test_support::TempDir dir;
+  const mode_t umask_before = ::umask(002);
+  auto mode_of = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  const std::string made = dir.file("made.qvl");
+  auto doc = create_tree(made, "Made");
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  ASSERT_TRUE(doc->execute_batch("CREATE TABLE written(x); INSERT INTO written VALUES(1);").has_value());
+  for (const std::string& path : {made, made + "-wal", made + "-shm"}) EXPECT_EQ(mode_of(path), 0600u) << path;
+
+  const std::string opened = dir.file("opened.qvl");
+  auto connection = open_connection(opened);
+  ASSERT_TRUE(connection.has_value()) << connection.error().text();
+  for (const std::string& path : {opened, opened + "-wal", opened + "-shm"}) EXPECT_EQ(mode_of(path), 0600u) << path;
+
+  const std::string shared = dir.file("shared.qvl");
+  test_support::write_file(shared, "");
+  ::chmod(shared.c_str(), 0644);
+  auto existing = open_connection(shared);
+  ASSERT_TRUE(existing.has_value()) << existing.error().text();
+  EXPECT_EQ(mode_of(shared), 0644u);
+  ::umask(umask_before);
+}
+
 TEST(TreeDocumentTest, OpenRefusesFilesThatAreNotTrees) {
   test_support::TempDir dir;
   const std::string foreign = dir.file("foreign.db");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "history/history_fixture.hpp"
 #include "qvl/store/facts/fact.hpp"
@@ -142,8 +143,28 @@ TEST_F(CoupleEditsTest, RefusalsLeaveTreeAndHistoryUnchanged) {
        "Unknown parent relationship type \"Birth\". Choose a type from the relationship list."},
       {"no link", [&] { return error_text(remove_child_edit(doc(), fay, couple)); },
        "Fay Ek has no parent link to couple #" + c + ". Reopen Relationships and choose an existing link."},
-      {"edit missing couple", [&] { return error_text(update_relationship_edit(doc(), 999, "x", {}, {}, {})); },
+      {"edit missing couple", [&] { return error_text(update_relationship_edit(doc(), 999, "ongoing", {}, {}, {})); },
        "relationship not found"},
+      {"unknown status", [&] { return error_text(update_relationship_edit(doc(), couple, "married-ish", {}, {}, {})); },
+       "Relationship status must be one of: ongoing, divorced, separated, annulled, deceased, none, private, other, "
+       "unknown."},
+      {"status in another case",
+       [&] { return error_text(update_relationship_edit(doc(), couple, "Ongoing", {}, {}, {})); },
+       "Relationship status must be one of: ongoing, divorced, separated, annulled, deceased, none, private, other, "
+       "unknown."},
+      {"unknown type", [&] { return error_text(update_relationship_edit(doc(), couple, {}, "", {}, {})); },
+       "Relationship type must be one of: spouse, partner, friend, single, private, other, unknown."},
+      {"order below zero", [&] { return error_text(update_relationship_edit(doc(), couple, {}, {}, -1, {})); },
+       "Spouse order must be a whole number from 0 to 1000000."},
+      {"order past the bound",
+       [&] { return error_text(update_relationship_edit(doc(), couple, {}, {}, {}, 1'000'001)); },
+       "Spouse order must be a whole number from 0 to 1000000."},
+      {"largest order",
+       [&] {
+         return error_text(
+             update_relationship_edit(doc(), couple, {}, {}, std::numeric_limits<std::int64_t>::max(), {}));
+       },
+       "Spouse order must be a whole number from 0 to 1000000."},
       {"edit missing couple, no field",
        [&] { return error_text(update_relationship_edit(doc(), 999, {}, {}, {}, {})); }, "Query returned no rows"},
       {"remove missing couple", [&] { return error_text(delete_relationship_edit(doc(), 999)); },

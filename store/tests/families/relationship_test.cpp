@@ -46,6 +46,19 @@ TEST_F(RelationshipTest, CouplesAreFoundInEitherOrderAndOrdered) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM change_log WHERE entity='relationship' AND action='create'"), "3");
 }
 
+TEST_F(RelationshipTest, TheNextSpouseOrderNeverWrapsPastTheLargest) {
+  std::int64_t me = person("Me");
+  std::int64_t first = family(me, person("A"));
+  // A tree written elsewhere may hold the largest order already.
+  ok(execute_sql(doc(), "UPDATE relationship SET order1=9223372036854775807, order2=9223372036854775807 WHERE id=?1",
+                 {first}));
+  std::int64_t newest = ok(find_or_create_couple(doc(), me, person("B")));
+  EXPECT_EQ(slots(newest).substr(slots(newest).find(',', slots(newest).find(',') + 1) + 1), "9223372036854775807,1");
+  std::vector<std::int64_t> ids;
+  for (const RelationshipRow& row : ok(relationships_of_person(doc(), me))) ids.push_back(row.id);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{first, newest}));  // the newest still sorts last
+}
+
 TEST_F(RelationshipTest, SpouseOrderIsRenumbered) {
   std::int64_t me = person("Me");
   std::int64_t a = family(me, person("A")), b = family(me, person("B")), c = family(person("C"), me);

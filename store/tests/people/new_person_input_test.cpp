@@ -29,6 +29,9 @@ TEST(NewPersonInput, RefusalsComeInCheckOrder) {
   };
   const std::vector<Case> cases = {
       {"blank names", named(" \u00a0", "\t"), "Enter at least a given name or a surname"},
+      {"sex not offered", with([](NewPersonFields& f) { f.sex = "X"; }), "Sex must be one of: U, M, F, O."},
+      {"sex spelt out", with([](NewPersonFields& f) { f.sex = "Male"; }), "Sex must be one of: U, M, F, O."},
+      {"no sex", with([](NewPersonFields& f) { f.sex = ""; }), "Sex must be one of: U, M, F, O."},
       {"bad birth date before bad place", with([](NewPersonFields& f) {
          f.birth_date = "31 FOO 1870";
          f.birth_place = "";

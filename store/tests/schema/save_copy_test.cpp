@@ -3,6 +3,7 @@
 #include "qvl/store/schema/save_copy.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -79,6 +80,23 @@ TEST_F(SaveCopyTest, CopyIsSelfContainedWithEmptyHistoryAndTheSameIdentity) {
   EXPECT_TRUE(taken.starts_with("media/") && taken.ends_with("/taken.png") && taken.size() == 6 + 36 + 10) << taken;
   EXPECT_FALSE(fs::exists(out / taken));
   EXPECT_EQ(absolute, (dir.path() / "elsewhere.jpg").string());  // save-as leaves absolute names alone
+}
+
+// A copy of a tree is as private as a tree, whatever the umask; the media
+// files copied beside it keep the umask, as the user's pictures do.
+TEST_F(SaveCopyTest, TheCopyIsPrivateAndItsMediaKeepTheUmask) {
+  const fs::path destination = dir.path() / "private" / "copy.qvl";
+  fs::create_directories(destination.parent_path());
+  const mode_t umask_before = ::umask(022);
+  auto saved = save_copy(*doc, source, destination, false);
+  ::umask(umask_before);
+  ASSERT_TRUE(saved.has_value()) << saved.error().text();
+  EXPECT_EQ(fs::status(destination).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  auto copy = open_tree_file(destination.string());
+  ASSERT_TRUE(copy.has_value()) << copy.error().text();
+  const std::string scan = scalar(*copy, "SELECT file_name FROM media_item WHERE id = 1");
+  EXPECT_EQ(fs::status(destination.parent_path() / scan).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_F(SaveCopyTest, MigrationImportCopiesAbsoluteNames) {

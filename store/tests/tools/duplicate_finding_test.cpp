@@ -154,12 +154,20 @@ TEST_F(IndividualCandidates, PropertyChoosesTheTexts) {
       {"name", by_name},
       {"Name", by_name},
       {"NAME", by_name},
-      {"NAMES", empty},
-      {"marr", empty},
       {"MARR", {j + "||1925|York, in the rain ", m + "||1925|York, in the rain ", a + "|||Elopement"}},
       {"BIRT", {j + "||1 JAN 1900|Leeds", m + "|||", a + "|||"}},
   };
   for (const Case& c : cases) EXPECT_EQ(listed(c.property), c.expected) << c.property;
+  // A fact type without facts lists every person with nothing.
+  ok(doc().execute_batch("INSERT INTO fact_type(tag, name, class) VALUES('_WALK', 'Walk', 'person')"));
+  EXPECT_EQ(listed("_WALK"), empty);
+}
+
+TEST_F(IndividualCandidates, APropertyTheFinderDoesNotOfferIsRefused) {
+  for (std::string_view property : {"NAMES", "marr", "", "nonsense"})
+    EXPECT_EQ(error_text(individual_candidate_rows(doc(), property)),
+              "Property must be \"name\" or the tag of a fact type of this tree.")
+        << property;
 }
 
 TEST_F(IndividualCandidates, Record) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "history/workspace_fixture.hpp"
 #include "qvl/json/writer.hpp"
 
@@ -89,15 +91,20 @@ TEST_F(ResearchTasks, AddRefusesBadInputBeforeWriting) {
     std::optional<LinkTarget> target;
     std::optional<std::int64_t> category;
     std::string message;
+    std::optional<std::int64_t> priority = std::nullopt;
   };
+  const std::string priorities = "Task priority must be one of: 0, 1, 2, 3.";
   const std::vector<Case> cases = {
       {" \t\n", std::nullopt, std::nullopt, "Task description is required"},
       {"", LinkTarget{TargetKind::Person, 99}, -1, "Task description is required"},
       {"Find census", std::nullopt, -1, "Task category must be 0 or greater"},
       {"Find census", LinkTarget{TargetKind::Person, 99}, 0, "The selected record no longer exists in this tree"},
+      {"Find census", std::nullopt, 0, priorities, 4},
+      {"Find census", std::nullopt, 0, priorities, -1},
+      {"Find census", std::nullopt, 0, priorities, std::numeric_limits<std::int64_t>::min()},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(error_of(insert_task(doc(), c.text, c.target, std::nullopt, std::nullopt, c.category)), c.message)
+    EXPECT_EQ(error_of(insert_task(doc(), c.text, c.target, c.priority, std::nullopt, c.category)), c.message)
         << c.text;
   EXPECT_EQ(count("SELECT COUNT(*) FROM task"), 0);
   EXPECT_EQ(undo_depth(), 0);
@@ -108,7 +115,7 @@ TEST_F(ResearchTasks, AddTrimsClampsAndUndoes) {
     std::optional<std::int64_t> priority;
     std::int64_t stored;
   };
-  for (const Case& c : std::vector<Case>{{7, 3}, {-2, 0}, {std::nullopt, 1}, {2, 2}}) {
+  for (const Case& c : std::vector<Case>{{3, 3}, {0, 0}, {std::nullopt, 1}, {2, 2}}) {
     auto id = insert_task(doc(), "  Find census  ", LinkTarget{TargetKind::Person, 2}, c.priority, " 1901 ", 0);
     ASSERT_TRUE(id.has_value()) << error_of(id);
     EXPECT_EQ(count("SELECT priority FROM task WHERE id=" + std::to_string(*id)), c.stored);
@@ -135,7 +142,7 @@ TEST_F(ResearchTasks, EditAppliesOnlyWhatIsGiven) {
   };
   const std::vector<Case> cases = {
       {"nothing given keeps everything", {}, "Old text|2|1900|0|1|person1"},
-      {"text trimmed, priority clamped", {.text = "  New  ", .priority = 9}, "New|3|1900|0|1|person1"},
+      {"text trimmed, priority", {.text = "  New  ", .priority = 3}, "New|3|1900|0|1|person1"},
       {"blank due date clears it", {.due_date = "  "}, "Old text|2|<null>|0|1|person1"},
       {"done, category", {.complete = true, .category = 0}, "Old text|2|1900|1|0|person1"},
       {"clear flag alone untargets", {.clear_target = true}, "Old text|2|1900|0|1|<null>"},
@@ -160,6 +167,16 @@ TEST_F(ResearchTasks, EditAppliesOnlyWhatIsGiven) {
   EXPECT_EQ(text("SELECT COALESCE(target_kind || target_id, '<null>') FROM task"), "person1");
   redo();
   EXPECT_EQ(state({"task"}), after);
+}
+
+TEST_F(ResearchTasks, EditRefusesAPriorityTheScreensDoNotOffer) {
+  exec("INSERT INTO task(id, priority, text) VALUES(1, 2, 'Old text')");
+  const std::string before = state({"task"});
+  for (std::int64_t priority : {std::int64_t{4}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()})
+    EXPECT_EQ(error_of(update_task_row(doc(), 1, {.priority = priority})), "Task priority must be one of: 0, 1, 2, 3.")
+        << priority;
+  EXPECT_EQ(state({"task"}), before);
+  EXPECT_EQ(undo_depth(), 0);
 }
 
 TEST_F(ResearchTasks, EditRefusals) {

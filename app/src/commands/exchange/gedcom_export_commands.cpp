@@ -24,8 +24,12 @@ std::expected<migrate::ExportSummary, std::string> preview_export(migrate::Expor
 std::expected<migrate::ExportSummary, std::string> export_gedcom(std::string path, std::string version,
                                                                  std::optional<migrate::ExportOptions> options,
                                                                  AppState& state) {
+  // The export screen offers 5.5.1 and 7.0; "7" is 7.0 too. Any other text
+  // is refused rather than written as a version the caller did not ask for.
+  if (version != "5.5.1" && version != "7.0" && version != "7")
+    return std::unexpected(std::string("GEDCOM version must be one of: 5.5.1, 7.0."));
   migrate::ExportOptions chosen = options ? std::move(*options) : migrate::ExportOptions{};
-  chosen.gedcom7 = version == "7" || version == "7.0";
+  chosen.gedcom7 = version != "5.5.1";
   QVL_TRY(summary,
           read_open_tree(state, [&](store::TreeDocument& tree) -> std::expected<migrate::ExportSummary, std::string> {
             QVL_CHECK(ensure_folder_writable(path));

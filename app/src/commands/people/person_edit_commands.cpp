@@ -37,10 +37,11 @@ std::expected<std::int64_t, std::string> create_person(
 
 std::expected<std::int64_t, std::string> create_person_quick(std::string given, std::string surname, std::string sex,
                                                              AppState& state, const AppHandle& app) {
+  QVL_TRY(checked, store::checked_sex(sex));
   store::PersonInput input;
   if (!core::trim_white_space(given).empty() || !core::trim_white_space(surname).empty())
     input.names.push_back(core::new_person_name(given, surname));
-  input.sex = core::parse_sex_letter(sex);
+  input.sex = checked;
   return edit_open_tree(state, app, [&](store::TreeDocument& doc) { return store::add_person_edit(doc, input); });
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "commands/command_test.hpp"
 
 namespace qvl::app::commands {
@@ -70,7 +72,7 @@ TEST_F(TaskCommands, ListAnswersTheTaskRecord) {
 }
 
 TEST_F(TaskCommands, CreateUpdateDeleteAnnounce) {
-  auto id = create_task("  look up  ", ann, 7, std::string("  "), std::nullopt, state, app);
+  auto id = create_task("  look up  ", ann, 3, std::string("  "), std::nullopt, state, app);
   ASSERT_TRUE(id) << id.error();
   EXPECT_EQ(rows("SELECT priority, due_date, category, text FROM task WHERE id=" + std::to_string(*id)),
             "3|~|0|look up");
@@ -103,6 +105,14 @@ TEST_F(TaskCommands, RefusalsChangeNothingAndSendNothing) {
          return {};
        },
        "Task category must be 0 or greater"},
+      {"priority the screens do not offer",
+       [](TaskCommands& t) -> std::expected<void, std::string> {
+         auto r = create_task("x", std::nullopt, std::numeric_limits<std::int64_t>::min(), std::nullopt, std::nullopt,
+                              t.state, t.app);
+         if (!r) return std::unexpected(r.error());
+         return {};
+       },
+       "Task priority must be one of: 0, 1, 2, 3."},
       {"deleted record",
        [](TaskCommands& t) -> std::expected<void, std::string> {
          auto r = create_task("x", store::LinkTarget{TargetKind::Person, 9}, std::nullopt, std::nullopt, std::nullopt,

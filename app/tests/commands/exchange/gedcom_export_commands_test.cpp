@@ -52,8 +52,7 @@ TEST_F(GedcomExportCommands, TheVersionTextChoosesTheGedcomVersion) {
     std::string version;
     std::string written;  // the header's version line
   };
-  const Case cases[] = {{"7.0", "2 VERS 7.0"},     {"7", "2 VERS 7.0"},  {"5.5.1", "2 VERS 5.5.1"},
-                        {"7.0.0", "2 VERS 5.5.1"}, {"", "2 VERS 5.5.1"}, {" 7.0", "2 VERS 5.5.1"}};
+  const Case cases[] = {{"7.0", "2 VERS 7.0"}, {"7", "2 VERS 7.0"}, {"5.5.1", "2 VERS 5.5.1"}};
   int n = 0;
   for (const Case& c : cases) {
     const fs::path out = at("out" + std::to_string(++n) + ".ged");
@@ -66,6 +65,27 @@ TEST_F(GedcomExportCommands, TheVersionTextChoosesTheGedcomVersion) {
         << c.version;
   }
   EXPECT_EQ(events(), Events{});
+}
+
+TEST_F(GedcomExportCommands, AVersionTheScreenDoesNotOfferIsRefusedAndWritesNothing) {
+  const auto files_before = files();
+  for (const std::string version : {"7.0.0", "", " 7.0", "9.9", "seven", "5.5"}) {
+    EXPECT_EQ(export_call(at("refused.ged"), version), "error: GEDCOM version must be one of: 5.5.1, 7.0.") << version;
+  }
+  EXPECT_EQ(files(), files_before);
+  EXPECT_EQ(usage(), Usage{});
+}
+
+// What the user exports to share is not made private: the umask decides.
+TEST_F(GedcomExportCommands, AnExportKeepsTheUmask) {
+  const mode_t umask_before = ::umask(022);
+  const fs::path out = at("shared.ged");
+  const std::string answer = export_call(out, "7.0");
+  ::umask(umask_before);
+  ASSERT_FALSE(answer.starts_with("error: ")) << answer;
+  struct stat info {};
+  ASSERT_EQ(::stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST_F(GedcomExportCommands, OptionsAreOptionalAndAMissingFolderIsMade) {

@@ -70,16 +70,16 @@ TEST_F(PersonEditTest, CreatePersonChecksItsInputBeforeTheTree) {
     {
       // A window without a tree hears of bad input first.
       WindowScope scope("tree-1");
-      expect_refused(
-          before,
-          create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt, state, app),
-          *c.error ? c.error : "no tree is open");
+      expect_refused(before,
+                     create_person(c.given, c.surname, "U", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
+                                   state, app),
+                     *c.error ? c.error : "no tree is open");
     }
     if (*c.error)
-      expect_refused(
-          before,
-          create_person(c.given, c.surname, "", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt, state, app),
-          c.error);
+      expect_refused(before,
+                     create_person(c.given, c.surname, "U", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
+                                   state, app),
+                     c.error);
   }
 }
 
@@ -89,20 +89,30 @@ TEST_F(PersonEditTest, SexLettersAndTheQuickAdd) {
     core::Sex sex;
   };
   const Case cases[] = {{"u", core::Sex::Unknown},
-                        {"", core::Sex::Unknown},
+                        {"U", core::Sex::Unknown},
                         {" m ", core::Sex::Male},
                         {"F", core::Sex::Female},
-                        {"x", core::Sex::Other}};
+                        {"o", core::Sex::Other}};
   for (const auto& c : cases) {
     auto id = create_person_quick("Kim", "", c.letter, state, app);
     ASSERT_TRUE(id.has_value()) << id.error();
     EXPECT_EQ(store::load_person(doc(), *id)->sex, c.sex) << c.letter;
     EXPECT_EQ(events(), one_change());
   }
-  auto nameless = create_person_quick(" ", "", "", state, app);
+  auto nameless = create_person_quick(" ", "", "U", state, app);
   ASSERT_TRUE(nameless.has_value()) << nameless.error();
   EXPECT_TRUE(store::load_person(doc(), *nameless)->names.empty());
   EXPECT_EQ(newest_step(), "create_person|Add person");
+  EXPECT_EQ(events(), one_change());
+  // A letter the sex list does not offer is refused, in both adds.
+  const auto before = contents();
+  for (const char* letter : {"x", "", "Male", "?"}) {
+    expect_refused(before, create_person_quick("Kim", "", letter, state, app), "Sex must be one of: U, M, F, O.");
+    expect_refused(before,
+                   create_person("Kim", "", letter, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 std::nullopt, state, app),
+                   "Sex must be one of: U, M, F, O.");
+  }
 }
 
 TEST_F(PersonEditTest, SavePersonAddsWithoutAnIdAndEditsWithOne) {
@@ -163,7 +173,7 @@ TEST_F(PersonEditTest, APrivatizedTreeRefusesEveryEdit) {
   const std::string refusal = "This tree is privatized. Turn off File → Privatize File to make changes.";
   store::PersonInput input;
   expect_refused(before, save_person(anna, input, state, app), refusal);
-  expect_refused(before, create_person_quick("A", "B", "", state, app), refusal);
+  expect_refused(before, create_person_quick("A", "B", "U", state, app), refusal);
   expect_refused(before, force_delete_person(anna, state, app), refusal);
 }
 

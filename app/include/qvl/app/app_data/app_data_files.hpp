@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,12 @@ std::string encode_recent_trees_result(const std::vector<RecentTreeEntry>& entri
 //! absolute) joined with "org.quorvel.app"; none when neither that variable
 //! nor $HOME gives an absolute folder.
 std::optional<std::filesystem::path> default_app_data_folder();
+
+//! Creates `folder` and every missing folder above it with mode 0700, as
+//! the program's own folders (app data, automatic backups) are private to
+//! the user; folders that exist are left as they are. The system error, or
+//! none.
+[[nodiscard]] std::error_code create_private_folders(const std::filesystem::path& folder);
 
 //! Reads the four files from `folder`; a missing or faulty file gives the
 //! empty or default value of its part. The recent list is cleaned (empty

@@ -4,7 +4,8 @@
 // ".backup-snapshot-<token>.tmp", ".restore-<token>.tmp"), is checked, and is
 // then published under the final name without ever replacing what exists.
 // Leftovers of an interrupted run are swept by a later run once they are a
-// day old.
+// day old; restore staging files are held under an advisory lock while
+// their run lives, so those of a run that died are swept at once.
 #pragma once
 
 #include <expected>
@@ -13,6 +14,9 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "qvl/store/schema/export_partial.hpp"
+#include "qvl/zip/file.hpp"
 
 namespace qvl::app::backup {
 
@@ -47,6 +51,23 @@ bool is_stale_restore_name(std::string_view name);
 //! Deletes a staged database and its "-wal", "-shm" and "-journal"
 //! companions; failures (most often: no such file) are ignored.
 void remove_staged_file(const std::filesystem::path& staged);
+
+//! A restore staging file of this run and the file to write it through.
+//! It is held (an exclusive flock, which the kernel drops when a run dies)
+//! until `held` goes away, so a sweep tells it from a dead run's leftover.
+struct NewStagedFile {
+  store::HeldPartial held;  //!< the held name
+  zip::File file;           //!< the file, open for reading and writing
+};
+
+//! Creates `path` (which must not exist) with mode 0600, private like the
+//! tree it becomes, and holds it. The system error on failure.
+[[nodiscard]] std::expected<NewStagedFile, std::error_code> create_staged_file(const std::filesystem::path& path);
+
+//! Deletes every restore staging file in `folder` (".restore-<token>.tmp"
+//! and its companions) that no running restore holds, whatever its age.
+//! Gives the deleted staging files; never fails.
+std::vector<std::filesystem::path> sweep_unheld_staged_files(const std::filesystem::path& folder);
 
 //! Gives `source`'s content the name `target` without ever replacing an
 //! existing target: a hard link, else a rename that does not replace, else a

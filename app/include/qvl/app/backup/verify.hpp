@@ -73,9 +73,10 @@ BackupCheckError check_error_from_store(const store::StoreError& error);
 
 //! Copies the archive's first "tree.db" to ".restore-<token>.tmp" in
 //! `folder`, tests its digest against the manifest and checks it as a tree
-//! document. Gives the staged path, which the caller removes with
-//! remove_staged_file; on failure nothing is left behind.
-[[nodiscard]] std::expected<std::filesystem::path, BackupCheckError> stage_tree_copy(
+//! document. Gives the staged file, held while the handle lives, which the
+//! caller removes with remove_staged_file; on failure nothing is left
+//! behind.
+[[nodiscard]] std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(
     zip::ZipArchive& archive, const std::vector<ManifestEntry>& entries, const std::filesystem::path& folder);
 
 //! The deep verification of an open backup file: directory, archive and a

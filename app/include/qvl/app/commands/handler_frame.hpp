@@ -41,6 +41,8 @@ class Arguments {
   [[nodiscard]] static std::expected<Arguments, std::string> read(CommandArguments& raw,
                                                                   std::optional<std::string_view> byte_key);
 
+  //! The parsed JSON arguments; null for a call that is nothing but bytes.
+  const json::Value* json() const { return bytes_only_ ? nullptr : &value_; }
   //! The payload the decoders read.
   json::Payload payload() const { return bytes_only_ ? json::Payload::of_bytes() : json::Payload::of_json(value_); }
   //! The call's byte body, while it has not been taken.
@@ -78,8 +80,26 @@ template <class T>
 [[nodiscard]] json::Result<std::vector<std::uint8_t>> byte_body(std::string_view command, std::string_view key,
                                                                 Arguments& arguments);
 
-//! Answers the call with an argument's (or the reader's) failure.
+//! A required text argument that names a file or folder. The system reads
+//! a path only up to its first NUL, so a path holding one would reach a
+//! file the user never named: it fails with "a path cannot contain a NUL
+//! character" (wrapped as every argument failure is).
+[[nodiscard]] json::Result<std::string> required_path(std::string_view command, std::string_view key,
+                                                      const Arguments& arguments);
+
+//! An optional path argument, checked as `required_path` checks.
+[[nodiscard]] json::Result<std::optional<std::string>> optional_path(std::string_view command, std::string_view key,
+                                                                     const Arguments& arguments);
+
+//! `text` with every long text argument of the call that it repeats cut to
+//! a short prefix, so a refusal never echoes a huge value back whole.
+[[nodiscard]] std::string shorten_echoes(std::string text, const Arguments& arguments);
+
+//! Answers the call with the reader's failure.
 void reject(CommandCall& call, std::string text);
+
+//! Answers the call with an argument's failure, its echoes shortened.
+void reject(CommandCall& call, const Arguments& arguments, std::string text);
 
 namespace detail {
 
@@ -99,9 +119,11 @@ CommandAnswer success(T&& value) {
 }  // namespace detail
 
 //! Runs the body and answers its result; `announce` runs after a successful
-//! body, before the answer (for the commands whose handler announces).
+//! body, before the answer (for the commands whose handler announces). A
+//! failure's echoes of the call's arguments are shortened.
 template <class Body, class Announce>
-void run(CommandResponder& responder, Body&& body, Announce&& announce) {
+void run(CommandCall& call, const Arguments& arguments, Body&& body, Announce&& announce) {
+  CommandResponder& responder = call.responder;
   using Result = std::invoke_result_t<Body&>;
   if constexpr (std::is_void_v<Result>) {
     body();
@@ -110,7 +132,7 @@ void run(CommandResponder& responder, Body&& body, Announce&& announce) {
   } else if constexpr (detail::is_expected<Result>) {
     static_assert(std::same_as<typename Result::error_type, std::string>, "a body fails with the user's text");
     Result result = body();
-    if (!result) return responder.answer(CommandAnswer::error(std::move(result.error())));
+    if (!result) return responder.answer(CommandAnswer::error(shorten_echoes(std::move(result.error()), arguments)));
     announce();
     if constexpr (std::is_void_v<typename Result::value_type>)
       responder.answer(CommandAnswer::json("null"));
@@ -125,8 +147,8 @@ void run(CommandResponder& responder, Body&& body, Announce&& announce) {
 
 //! Runs the body and answers its result.
 template <class Body>
-void run(CommandResponder& responder, Body&& body) {
-  run(responder, std::forward<Body>(body), [] {});
+void run(CommandCall& call, const Arguments& arguments, Body&& body) {
+  run(call, arguments, std::forward<Body>(body), [] {});
 }
 
 }  // namespace qvl::app::commands::handler

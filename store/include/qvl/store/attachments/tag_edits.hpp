@@ -38,8 +38,9 @@ class TreeDocument;
                                                             const LinkTarget& target);
 
 //! Removes the link of tag `tag_id` to `target` (label "Unlink research
-//! tag"); no such link records no step. The target is not checked. Fails
-//! only with an SQLite error, rolled back.
+//! tag"); no such link records no step. The target is not checked; a tag
+//! that does not exist fails with "Research tag no longer exists". Fails
+//! otherwise only with an SQLite error, rolled back.
 [[nodiscard]] std::expected<void, StoreError> unlink_tag_edit(TreeDocument& doc, std::int64_t tag_id,
                                                               const LinkTarget& target);
 

@@ -17,7 +17,8 @@ namespace qvl::store {
 class TreeDocument;
 
 //! Adds a task with `text` (already trimmed, not empty): priority 1 when
-//! absent, else clamped into 0..3; the due date trimmed, NULL when absent or
+//! absent; one outside 0..3 is refused with "Task priority must be one
+//! of: 0, 1, 2, 3."; the due date trimmed, NULL when absent or
 //! blank; no target makes it free-standing. Answers the new id, or the
 //! SQLite error after rolling back.
 [[nodiscard]] std::expected<std::int64_t, StoreError> insert_task_edit(
@@ -28,7 +29,7 @@ class TreeDocument;
 //! `set_target` the target becomes `target` (absent: free-standing).
 struct TaskChange {
   std::optional<std::string_view> text;      //!< already trimmed, not empty
-  std::optional<std::int64_t> priority;      //!< clamped into 0..3
+  std::optional<std::int64_t> priority;      //!< 0..3, any other refused
   std::optional<std::string_view> due_date;  //!< spaces trimmed; blank clears it
   std::optional<bool> complete;              //!< done or not
   std::optional<std::int64_t> category;      //!< user's category number

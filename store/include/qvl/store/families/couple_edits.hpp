@@ -68,7 +68,9 @@ class TreeDocument;
 [[nodiscard]] std::expected<void, StoreError> update_child_link_edit(TreeDocument& doc, const ChildLinkEdit& edit);
 
 //! Step update_relationship "Edit relationship": writes the given fields
-//! (texts as given, orders without renumbering). "relationship not found"
+//! (orders without renumbering). A status or type that is not a key of
+//! its vocabulary, or an order outside 0..1000000, is refused with a text
+//! naming what is allowed before anything is written. "relationship not found"
 //! for a missing couple when a field is given; with none given a missing
 //! couple fails with "Query returned no rows". An edit that gives nothing
 //! on an existing couple still records its step.

@@ -31,6 +31,10 @@ std::span<const VocabularyEntry> child_natures();
 //! Whether the text is exactly (case and blanks included) one of the keys.
 bool is_vocabulary_key(std::span<const VocabularyEntry> vocabulary, std::string_view text);
 
+//! The refusal of a value outside a vocabulary: "{what} must be one of:
+//! {key}, {key}, …, {key}." with the keys in display order.
+std::string vocabulary_refusal(std::string_view what, std::span<const VocabularyEntry> vocabulary);
+
 //! "birth" for an empty text, the known natures (birth, adopted, step,
 //! foster, related, guardian, sealed, private, unknown) as themselves, any
 //! other text "unknown"; trimmed and ASCII-lower-cased first.

@@ -24,7 +24,9 @@ class TreeDocument;
                                                               const LinkTarget& target);
 
 //! Removes the link of media item `media_id` to `target` under `label`; no
-//! such link records no step. Fails only with an SQLite error, rolled back.
+//! such link records no step. An item that does not exist fails with "Media
+//! no longer exists"; otherwise it fails only with an SQLite error, rolled
+//! back.
 [[nodiscard]] std::expected<void, StoreError> unlink_media_edit(TreeDocument& doc, std::string_view label,
                                                                 std::int64_t media_id, const LinkTarget& target);
 

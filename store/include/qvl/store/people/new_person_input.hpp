@@ -31,8 +31,13 @@ struct NewPersonFields {
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> parse_optional_place(
     const std::optional<std::string>& place);
 
+//! The sex of a sex letter the person screens offer: U, M, F or O (letter
+//! case and surrounding blanks ignored). Any other text fails with "Sex must
+//! be one of: U, M, F, O.".
+[[nodiscard]] std::expected<core::Sex, std::string> checked_sex(std::string_view letter);
+
 //! The checked Add Person request: one name from the trimmed given name and
-//! surname, the sex from its letter, not private, dates in their display
+//! surname, the sex from its letter (refused as `checked_sex` refuses), not private, dates in their display
 //! form, places normalized, the note unchanged. Fails with "Enter at least a
 //! given name or a surname" when both names are blank, else with the first
 //! refused date or place (birth date, death date, birth place, death place),

@@ -5,6 +5,8 @@
 // leftover (no holder) from a file still being written (held).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -38,13 +40,26 @@ class HeldPartial {
   int fd_;                      //!< open descriptor holding the flock
 };
 
+//! Creates `path` new and empty with `mode` (before the umask) and locks
+//! it. Fails with the errno of the failure: EEXIST when the name exists,
+//! EAGAIN when a sweep removed the new file before it was locked.
+[[nodiscard]] std::expected<HeldPartial, int> create_held_file(const std::filesystem::path& path, mode_t mode);
+
+//! Removes `path` and the SQLite files beside it ("-journal", "-wal",
+//! "-shm") when it is a regular file that nobody holds; the lock is kept
+//! until the name is gone, so no run can take the file meanwhile. Gives
+//! whether it removed the file.
+bool remove_if_unheld(const std::filesystem::path& path);
+
 //! Creates and locks a new, empty partial file beside `destination` (the
-//! name of export_temp_path). When a sweep removed the new file before it
-//! was locked, another name is tried. Fails with `context` followed by the
-//! system error text when the file cannot be created, or with the UUID
-//! failure when no random name can be had.
+//! name of export_temp_path) with `mode`: 0644 for what the user shares, so
+//! the umask decides, 0600 for a tree copy. When a sweep removed the new
+//! file before it was locked, another name is tried. Fails with `context`
+//! followed by the system error text when the file cannot be created, or
+//! with the UUID failure when no random name can be had.
 [[nodiscard]] std::expected<HeldPartial, StoreError> create_export_partial(const std::filesystem::path& destination,
-                                                                           std::string_view context);
+                                                                           std::string_view context,
+                                                                           mode_t mode = 0644);
 
 //! Removes from `folder` every partial export file that no running export
 //! holds: regular files named exactly ".quorvel-export-" + a 36-character

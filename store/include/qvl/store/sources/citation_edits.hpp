@@ -39,14 +39,16 @@ class TreeDocument;
 
 //! Links the citation to `target` with the certainty clamped to 0..3; an
 //! existing link only takes the certainty. Fails with "The selected record
-//! no longer exists in this tree" (before the frame) or an SQLite error
-//! (a missing citation, a kind the schema refuses). History label "Link
-//! citation".
+//! no longer exists in this tree" (before the frame), with "A citation can
+//! be linked to a person, a relationship or a fact, not to this record."
+//! for a record of another kind, or an SQLite error (a missing citation).
+//! History label "Link citation".
 [[nodiscard]] std::expected<void, StoreError> link_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                                  const LinkTarget& target, std::int64_t certainty);
 
-//! Removes the citation's link to `target`; a missing link records no step.
-//! History label "Unlink citation"; SQLite errors are returned.
+//! Removes the citation's link to `target`; a missing link records no step,
+//! a missing citation fails with "Citation no longer exists". History label
+//! "Unlink citation"; SQLite errors are returned.
 [[nodiscard]] std::expected<void, StoreError> unlink_citation_edit(TreeDocument& doc, std::int64_t citation_id,
                                                                    const LinkTarget& target);
 

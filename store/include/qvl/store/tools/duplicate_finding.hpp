@@ -60,7 +60,9 @@ struct IndividualCandidate {
 //! Every person in ascending id order with, for the property "name" (any
 //! ASCII case), its full names and nicknames, preferred names first; for
 //! any other property, taken as a fact tag exactly, the date texts, places
-//! and descriptions of the facts of that tag that concern the person. The
+//! and descriptions of the facts of that tag that concern the person. A
+//! tag that no fact type and no fact of the tree has is refused with
+//! "Property must be "name" or the tag of a fact type of this tree.". The
 //! first SQLite error is returned; nothing partial.
 [[nodiscard]] std::expected<std::vector<IndividualCandidate>, StoreError> individual_candidate_rows(
     TreeDocument& doc, std::string_view property);
