@@ -45,7 +45,7 @@ test("the launch page forwards the browser to the front end once, and the addres
     PATH: `${bin}:${process.env.PATH}`,
   };
   delete env.WAYLAND_DISPLAY;
-  const child = spawn(program, [], { env, stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(program, ["--browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
