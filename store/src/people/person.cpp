@@ -166,12 +166,13 @@ std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names
     const core::PersonName& name = *stored.name;
     std::optional<std::int64_t> kept_id;
     if (name.id && old_ids.contains(*name.id) && used_ids.insert(*name.id).second) kept_id = name.id;
-    QVL_CHECK(execute_sql(
-        doc,
-        "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred)\n"
-        "VALUES(?9,?1,?2,?3,?4,?5,?6,?7,?8)",
-        {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix, name.nickname,
-         name.preferred, kept_id}));
+    QVL_CHECK(
+        execute_sql(doc,
+                    "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred, "
+                    "surname_prefix)\n"
+                    "VALUES(?9,?1,?2,?3,?4,?5,?6,?7,?8,?10)",
+                    {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix,
+                     name.nickname, name.preferred, kept_id, name.surname_prefix}));
     any_preferred = any_preferred || name.preferred;
   }
   if (!any_preferred) {
@@ -380,7 +381,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     for (const PlannedName& planned : plan.names) {
       const core::PersonName& name = *planned.name;
       names.insert(names.end(), {id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix,
-                                 name.suffix, name.nickname, planned.preferred});
+                                 name.suffix, name.nickname, planned.preferred, name.surname_prefix});
     }
     log.push_back({"person", id, "create", plan.guid});
     for (std::size_t f = 0; f < plan.facts.size(); ++f, ++fact_id) {
@@ -398,7 +399,9 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
                               "birth_display, birth_sort, birth_year, death_display, death_sort, death_year)",
                               13, persons, {"created_at", "updated_at"}));
   QVL_CHECK(insert_row_groups(
-      doc, "INSERT INTO person_name(person_id, kind, given, surname, prefix, suffix, nickname, preferred)", 8, names));
+      doc,
+      "INSERT INTO person_name(person_id, kind, given, surname, prefix, suffix, nickname, preferred, surname_prefix)",
+      9, names));
   QVL_CHECK(insert_row_groups(doc,
                               "INSERT INTO fact(id, target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
                               "place_id, description, status, preferred, private)",

@@ -55,12 +55,15 @@ TEST(PersonInputJson, DefaultsOfBothForms) {
   ASSERT_TRUE(named.has_value()) << named.error();
   ASSERT_EQ(named->names.size(), 2u);
   EXPECT_EQ(named->names[0], (core::PersonName{std::nullopt, core::NameKind::Alternate, "Ann", std::nullopt,
-                                               std::nullopt, std::nullopt, std::nullopt, false}));
+                                               std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}));
   EXPECT_EQ(named->names[1].id, 7);
   EXPECT_EQ(named->names[1].given, "Bo");
   EXPECT_FALSE(named->names[1].preferred);
   EXPECT_EQ(named->sex, core::Sex::Female);
   EXPECT_TRUE(named->is_private);
+  auto particle = read_input<PersonInput>(R"({"names":[{"surname":"de Berg","surname_prefix":"de"}],"sex":"Male"})");
+  ASSERT_TRUE(particle.has_value()) << particle.error();
+  EXPECT_EQ(particle->names.at(0).surname_prefix, "de");
 }
 
 TEST(AttachRelativeJson, ReaderTextsInOrder) {
