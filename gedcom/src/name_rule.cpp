@@ -180,7 +180,8 @@ core::PersonName read_name(const Node& line, std::size_t index) {
 bool name_line_agrees(std::string_view text, const core::PersonName& name) {
   std::vector<std::string_view> written, named;
   add_name_words(text, written);
-  for (const std::optional<std::string>* part : {&name.prefix, &name.given, &name.nickname, &name.surname, &name.suffix})
+  for (const std::optional<std::string>* part :
+       {&name.prefix, &name.given, &name.nickname, &name.surname, &name.suffix})
     if (*part) add_name_words(**part, named);
   if (written.size() != named.size()) return false;
   std::sort(written.begin(), written.end());

@@ -37,9 +37,7 @@ struct Members {
   const char* nickname = nullptr;
 };
 
-std::optional<std::string> part(const char* text) {
-  return text ? std::optional<std::string>(text) : std::nullopt;
-}
+std::optional<std::string> part(const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; }
 
 core::PersonName name_of(const Members& m) {
   core::PersonName name;
