@@ -116,20 +116,25 @@ std::string gedcom_name_value(const PersonName& name) {
   return std::string(trim_white_space(out));
 }
 
-std::optional<std::string_view> applied_surname_prefix(const PersonName& name) {
-  if (!has_text(name.surname_prefix) || !has_text(name.surname)) return std::nullopt;
-  const std::string_view surname = *name.surname;
-  const std::string_view particle = *name.surname_prefix;
-  if (!surname.starts_with(particle) || trim_white_space(surname.substr(particle.size())).empty()) return std::nullopt;
+std::optional<std::string_view> applied_surname_prefix(std::string_view surname, std::string_view particle) {
+  if (particle.empty() || !surname.starts_with(particle) || trim_white_space(surname.substr(particle.size())).empty())
+    return std::nullopt;
   return particle;
+}
+
+std::optional<std::string_view> applied_surname_prefix(const PersonName& name) {
+  if (!name.surname || !name.surname_prefix) return std::nullopt;
+  return applied_surname_prefix(*name.surname, *name.surname_prefix);
+}
+
+std::string_view surname_proper(std::string_view surname, std::string_view particle) {
+  if (!applied_surname_prefix(surname, particle)) return surname;
+  return trim_white_space(surname.substr(particle.size()));
 }
 
 std::string_view surname_proper(const PersonName& name) {
   if (!name.surname) return {};
-  const std::string_view surname = *name.surname;
-  const auto particle = applied_surname_prefix(name);
-  if (!particle) return surname;
-  return trim_white_space(surname.substr(particle->size()));
+  return surname_proper(*name.surname, name.surname_prefix ? std::string_view(*name.surname_prefix) : "");
 }
 
 }  // namespace qvl::core

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "qvl/core/person_name.hpp"
+#include "qvl/core/phonetic.hpp"
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/gedcom/writer.hpp"
@@ -260,6 +261,9 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
     auto parts = store::name_index_part_rows(first, std::span<const std::int64_t>(&id, 1));
     ASSERT_TRUE(parts && parts->size() == 1);
     EXPECT_EQ(parts->front().surname_prefix, part(c.members.surname_prefix));
+    // Duplicates are found by the sound of the same key.
+    EXPECT_EQ(testing::text_of(first, "SELECT soundex FROM person"),
+              core::soundex_key(c.members.surname ? c.sort_key : ""));
 
     for (bool gedcom7 : {true, false}) {
       SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");

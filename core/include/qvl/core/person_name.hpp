@@ -68,11 +68,13 @@ std::string gedcom_name_value(const PersonName& name);
 
 //! The surname's particle when the surname starts with it and has more
 //! after it; absent otherwise (a surname edited away from its particle).
+std::optional<std::string_view> applied_surname_prefix(std::string_view surname, std::string_view particle);
 std::optional<std::string_view> applied_surname_prefix(const PersonName& name);
 
 //! The surname without its particle ("Medici" of "de Medici"), the part it
 //! sorts under and GEDCOM's SURN; the whole surname when no particle
 //! applies; empty without a surname.
+std::string_view surname_proper(std::string_view surname, std::string_view particle);
 std::string_view surname_proper(const PersonName& name);
 
 }  // namespace qvl::core
