@@ -178,10 +178,13 @@ core::PersonName read_name(const Node& line, std::size_t index) {
 }
 
 bool name_line_agrees(std::string_view text, const core::PersonName& name) {
+  const NameLineParts parts = split_at_slashes(text);
+  if (text::trim(parts.surname) != text::trim(name.surname ? std::string_view(*name.surname) : std::string_view{}))
+    return false;
   std::vector<std::string_view> written, named;
-  add_name_words(text, written);
-  for (const std::optional<std::string>* part :
-       {&name.prefix, &name.given, &name.nickname, &name.surname, &name.suffix})
+  add_name_words(parts.given, written);
+  add_name_words(parts.suffix, written);
+  for (const std::optional<std::string>* part : {&name.prefix, &name.given, &name.nickname, &name.suffix})
     if (*part) add_name_words(**part, named);
   if (written.size() != named.size()) return false;
   std::sort(written.begin(), written.end());

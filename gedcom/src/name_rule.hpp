@@ -17,11 +17,12 @@ namespace qvl::gedcom {
 //! otherwise; no id.
 core::PersonName read_name(const Node& line, std::size_t index);
 
-//! Whether a NAME line's text names exactly the words of the name's pieces
-//! (title, given names, nickname, surname, suffix), in any order and with
-//! any of the marks a NAME line sets between them (slashes, commas, quotes,
-//! parentheses). Such a line says the name as well as a rebuilt one does,
-//! in its own order and punctuation.
+//! Whether a NAME line's text says the name: the name's surname between
+//! its slashes, and around them exactly the words of the title, given
+//! names, nickname and suffix, in any order and with any of the marks a
+//! NAME line sets between them (commas, quotes, parentheses). Such a line
+//! says the name as well as a rebuilt one does, in its own order and
+//! punctuation.
 bool name_line_agrees(std::string_view text, const core::PersonName& name);
 
 //! Keeps, for each NAME line of a person whose text is not the one the

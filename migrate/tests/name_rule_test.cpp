@@ -285,6 +285,41 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
   }
 }
 
+// A NAME line is written back as it came only while it says the name: an
+// edited name gets a line built afresh.
+TEST(NameRule, AnEditedNameIsWrittenAfresh) {
+  const struct {
+    const char* lines;
+    void (*edit)(core::PersonName&);
+    const char* written;
+  } edits[] = {
+      {"1 NAME /Liu/ Qin\n2 GIVN Qin\n2 SURN Liu\n", [](core::PersonName& n) { std::swap(n.given, n.surname); },
+       "1 NAME Liu /Qin/|2 GIVN Liu|2 SURN Qin"},
+      {"1 NAME Anna //\n", [](core::PersonName& n) { n.given = "Anna Maria"; }, "1 NAME Anna Maria|2 GIVN Anna Maria"},
+      {"1 NAME Dr. Eva /Holm/\n2 NPFX Dr.\n", [](core::PersonName& n) { n.prefix.reset(); },
+       "1 NAME Eva /Holm/|2 GIVN Eva|2 SURN Holm"},
+      {"1 NAME Maria /de MEDICIS/\n2 SPFX de\n2 SURN MEDICIS\n", [](core::PersonName& n) { n.surname = "Medici"; },
+       "1 NAME Maria /Medici/|2 GIVN Maria|2 SURN Medici"},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.lines);
+    store::TreeDocument doc = memory_tree();
+    ASSERT_TRUE(import_text(doc, file_of(std::string("0 @I1@ INDI\n") + e.lines)).has_value());
+    auto ids = store::person_ids_in_order(doc);
+    ASSERT_TRUE(ids && ids->size() == 1);
+    auto detail = store::load_person_detail(doc, ids->front(), false);
+    ASSERT_TRUE(detail.has_value());
+    std::vector<core::PersonName> names = detail->names;
+    e.edit(names.front());
+    ASSERT_TRUE(store::write_person_names(doc, ids->front(), names).has_value());
+    for (bool gedcom7 : {true, false}) {
+      auto exported = preview_gedcom_export(doc, version(gedcom7));
+      ASSERT_TRUE(exported.has_value()) << exported.error();
+      EXPECT_EQ(name_block(exported->text), e.written) << (gedcom7 ? "7.0" : "5.5.1");
+    }
+  }
+}
+
 // The family-name order sorts every case by its key, the surname without
 // its particle, as the People index lists them.
 TEST(NameRule, FamilyOrderSortsUnderTheSurnameProper) {
