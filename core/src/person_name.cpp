@@ -17,7 +17,8 @@ const Enumeration<core::NameKind>& Describe<core::NameKind>::enumeration() {
 }
 
 // Every member may be left out of the object form; in the array form only
-// the leading id and kind and the trailing flag may be cut off.
+// the leading id and kind and the trailing flag and surname prefix may be
+// cut off.
 const Record<core::PersonName>& Describe<core::PersonName>::record() {
   static const Record<core::PersonName> r{"PersonName",
                                           {
@@ -29,6 +30,7 @@ const Record<core::PersonName>& Describe<core::PersonName>::record() {
                                               optional<&core::PersonName::suffix>("suffix"),
                                               optional<&core::PersonName::nickname>("nickname"),
                                               defaulted<&core::PersonName::preferred>("preferred"),
+                                              defaulted<&core::PersonName::surname_prefix>("surname_prefix"),
                                           }};
   return r;
 }
@@ -61,6 +63,7 @@ void write_json(json::Writer& writer, const PersonName& name) {
   writer.member("suffix", name.suffix);
   writer.member("nickname", name.nickname);
   writer.member("preferred", name.preferred);
+  if (name.surname_prefix) writer.member("surname_prefix", *name.surname_prefix);
   writer.end_object();
 }
 
@@ -103,12 +106,35 @@ std::string gedcom_name_value(const PersonName& name) {
     out.push_back('/');
     out.append(*name.surname);
     out.push_back('/');
+  } else if (has_text(name.suffix)) {
+    out.append("//");
   }
   if (has_text(name.suffix)) {
     out.push_back(' ');
     out.append(*name.suffix);
   }
   return std::string(trim_white_space(out));
+}
+
+std::optional<std::string_view> applied_surname_prefix(std::string_view surname, std::string_view particle) {
+  if (particle.empty() || !surname.starts_with(particle) || trim_white_space(surname.substr(particle.size())).empty())
+    return std::nullopt;
+  return particle;
+}
+
+std::optional<std::string_view> applied_surname_prefix(const PersonName& name) {
+  if (!name.surname || !name.surname_prefix) return std::nullopt;
+  return applied_surname_prefix(*name.surname, *name.surname_prefix);
+}
+
+std::string_view surname_proper(std::string_view surname, std::string_view particle) {
+  if (!applied_surname_prefix(surname, particle)) return surname;
+  return trim_white_space(surname.substr(particle.size()));
+}
+
+std::string_view surname_proper(const PersonName& name) {
+  if (!name.surname) return {};
+  return surname_proper(*name.surname, name.surname_prefix ? std::string_view(*name.surname_prefix) : "");
 }
 
 }  // namespace qvl::core

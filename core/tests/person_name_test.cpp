@@ -63,10 +63,38 @@ TEST(GedcomNameValue, SlashesTheSurnameAndTrimsTheWhole) {
       {name_of(none, "John", none, none, none), "John"},
       {name_of(none, "  Anna", "Lund", none, none), "Anna /Lund/"},
       {name_of("Dr.", "", "", "", "Bud"), ""},
-      {name_of(none, none, none, "Jr", none), "Jr"},
+      // A suffix keeps the empty surname before it, or a reader takes the
+      // suffix for given names.
+      {name_of(none, none, none, "Jr", none), "// Jr"},
+      {name_of(none, "Cassandra", "", "of Troy", none), "Cassandra // of Troy"},
       {name_of(none, none, none, none, none), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(gedcom_name_value(c.name), c.expected);
+}
+
+TEST(SurnamePrefix, CountsOnlyWhileTheSurnameStartsWithIt) {
+  const std::nullopt_t none = std::nullopt;
+  const struct {
+    std::optional<std::string> surname, particle;
+    std::optional<std::string_view> applied;
+    std::string_view proper;
+  } cases[] = {
+      {"de Medici", "de", "de", "Medici"},
+      {"van der  Berg", "van der", "van der", "Berg"},
+      {"d'Artagnan", "d'", "d'", "Artagnan"},
+      {"Medici", "de", none, "Medici"},  // edited away from its particle
+      {"de", "de", none, "de"},          // nothing after the particle
+      {"van Gogh", none, none, "van Gogh"},
+      {"de Medici", "", none, "de Medici"},
+      {none, "de", none, ""},
+  };
+  for (const auto& c : cases) {
+    PersonName name;
+    name.surname = c.surname;
+    name.surname_prefix = c.particle;
+    EXPECT_EQ(applied_surname_prefix(name), c.applied) << c.surname.value_or("-");
+    EXPECT_EQ(surname_proper(name), c.proper) << c.surname.value_or("-");
+  }
 }
 
 TEST(PersonNameJson, LeavesOutOnlyAnAbsentId) {
@@ -85,6 +113,15 @@ TEST(PersonNameJson, LeavesOutOnlyAnAbsentId) {
   saved.value(name);
   EXPECT_EQ(saved.text(), R"({"id":42,"kind":"alternate","given":"Anna","surname":null,"prefix":null,"suffix":null,)"
                           R"("nickname":"","preferred":false})");
+
+  // A surname's particle follows the flag, only when the name has one.
+  name.surname = "de Medici";
+  name.surname_prefix = "de";
+  json::Writer particle;
+  particle.value(name);
+  EXPECT_EQ(particle.text(),
+            R"({"id":42,"kind":"alternate","given":"Anna","surname":"de Medici","prefix":null,"suffix":null,)"
+            R"("nickname":"","preferred":false,"surname_prefix":"de"})");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the parent-relation lines _FREL/_MREL are worth writing.
 #include "writer_internal.hpp"
 
+#include "name_rule.hpp"
+
 #include <algorithm>
 
 #include "qvl/core/unicode.hpp"
@@ -52,12 +54,21 @@ void write_pedigree(GedcomLineWriter& w, const std::string& pedigree) {
 
 void write_individual(GedcomLineWriter& w, const GIndividual& p) {
   write_gedcom_line(w, 0, record_head(p.xref, "INDI"), "");
-  for (const core::PersonName& name : p.names) {
-    escaped(w, 1, "NAME", core::gedcom_name_value(name));
+  for (std::size_t k = 0; k < p.names.size(); ++k) {
+    const core::PersonName& name = p.names[k];
+    // The line as the file wrote it, while it names this name still; else
+    // the line built from the name.
+    if (auto kept = kept_name_line(p.extras, name, static_cast<unsigned>(k)))
+      escaped(w, 1, "NAME", *kept);
+    else
+      escaped(w, 1, "NAME", core::gedcom_name_value(name));
     if (name.given) escaped(w, 2, "GIVN", *name.given);
-    if (name.surname) escaped(w, 2, "SURN", *name.surname);
+    if (name.surname) escaped(w, 2, "SURN", core::surname_proper(name));
     if (name.suffix) escaped(w, 2, "NSFX", *name.suffix);
-    if (name.prefix) escaped(w, 2, "SPFX", *name.prefix);
+    if (auto particle = core::applied_surname_prefix(name)) escaped(w, 2, "SPFX", *particle);
+    // The program's prefix is a title before the given names: GEDCOM's
+    // NPFX; SPFX is the surname's particle.
+    if (name.prefix) escaped(w, 2, "NPFX", *name.prefix);
     if (name.nickname) escaped(w, 2, "NICK", *name.nickname);
   }
   switch (p.sex) {

@@ -15,7 +15,7 @@ namespace qvl::gedcom {
 
 namespace {
 
-constexpr std::string_view name_parts[] = {"GIVN", "SURN", "NSFX", "SPFX", "NICK"};
+constexpr std::string_view name_parts[] = {"GIVN", "SURN", "NSFX", "SPFX", "NPFX", "NICK"};
 constexpr std::string_view repo_parts[] = {"CALN"};
 constexpr std::string_view file_parts[] = {"FORM", "TITL"};
 constexpr std::string_view form_parts[] = {"TYPE", "MEDI"};

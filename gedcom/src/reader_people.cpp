@@ -4,6 +4,8 @@
 // prepared. Facts the catalogue does not know are still facts.
 #include "reader_people.hpp"
 
+#include "name_rule.hpp"
+
 #include "qvl/core/fact_types.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
@@ -77,79 +79,11 @@ bool is_custom_attribute(std::string_view tag) {
   return row->fact_class == core::FactClass::PersonAttribute && row->tag != tag;
 }
 
-std::optional<std::string> part_or(const Node* line, std::string_view part) {
-  if (line)
-    if (auto t = node_value_text(*line)) return t;
-  if (!part.empty()) return std::string(part);
-  return std::nullopt;
-}
-
 std::optional<std::string> text_of(const Node* line) { return line ? node_value_text(*line) : std::nullopt; }
-
-// GIVN lists the given names separated by commas ("Louis, XIII"); the person
-// is shown by the names joined with single spaces, as the NAME line has them.
-std::optional<std::string> given_names_or(const Node* givn, std::string_view part) {
-  std::optional<std::string> listed = part_or(givn, part);
-  if (!givn || !listed || listed->find(',') == std::string::npos) return listed;
-  std::string joined;
-  std::string_view rest = *listed;
-  while (!rest.empty()) {
-    std::size_t comma = rest.find(',');
-    std::string_view one = text::trim(rest.substr(0, comma));
-    if (!one.empty()) {
-      if (!joined.empty()) joined += ' ';
-      joined += one;
-    }
-    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-  }
-  if (joined.empty()) return part_or(nullptr, part);
-  return joined;
-}
 
 // The first line of a tag among the lines: keeps the first one seen.
 void note_first(const Node*& first, const Node& line) {
   if (!first) first = &line;
-}
-
-core::PersonName read_name(const Node& line, std::size_t index) {
-  std::string joined;
-  std::string_view v = text::trim(node_value_view(line, joined));
-  std::string_view given, surname, suffix;
-  std::size_t first = v.find('/');
-  if (first == std::string_view::npos) {
-    given = v;
-  } else {
-    std::size_t second = v.find('/', first + 1);
-    given = text::trim(v.substr(0, first));
-    if (second == std::string_view::npos) {
-      surname = text::trim(v.substr(first + 1));
-    } else {
-      surname = v.substr(first + 1, second - first - 1);
-      suffix = text::trim(v.substr(second + 1));
-    }
-  }
-  const Node *givn = nullptr, *surn = nullptr, *nsfx = nullptr, *spfx = nullptr, *nick = nullptr;
-  for (const Node& s : line.children) {
-    if (is_tag(s.tag, "GIVN"))
-      note_first(givn, s);
-    else if (is_tag(s.tag, "SURN"))
-      note_first(surn, s);
-    else if (is_tag(s.tag, "NSFX"))
-      note_first(nsfx, s);
-    else if (is_tag(s.tag, "SPFX"))
-      note_first(spfx, s);
-    else if (is_tag(s.tag, "NICK"))
-      note_first(nick, s);
-  }
-  core::PersonName n;
-  n.kind = index == 0 ? core::NameKind::Primary : core::NameKind::Alternate;
-  n.preferred = index == 0;
-  n.given = given_names_or(givn, given);
-  n.surname = part_or(surn, surname);
-  n.suffix = part_or(nsfx, suffix);
-  n.prefix = text_of(spfx);
-  n.nickname = text_of(nick);
-  return n;
 }
 
 std::optional<std::uint32_t> parse_spouse_order(const Node& fams) {
@@ -345,6 +279,7 @@ void read_individual(const Node& record, const SharedNoteTable& shared_notes, GI
     p.custom_facts_json = custom->take();
   }
   read_exchange_extras_into(record, UnderstoodTags{{}, is_understood_person_line}, p.extras);
+  keep_name_lines(record, p.names, p.extras);
 }
 
 void read_family(const Node& record, GFamily& f) {

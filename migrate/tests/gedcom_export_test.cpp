@@ -112,6 +112,29 @@ Kept kept_lines(const std::string& original, const std::string& exported) {
   return out;
 }
 
+// The name lines (a person's NAME lines and the lines below them) of the
+// original that the export lost.
+std::size_t name_lines_lost(const Kept& kept) {
+  std::size_t lost = 0;
+  for (const auto& [path, lines] : kept.missing)
+    if (path == "INDI.NAME" || path.starts_with("INDI.NAME.")) lost += lines;
+  return lost;
+}
+
+// The name lines a sample may still lose on the way through the tree, in
+// 7.0 and in 5.5.1; every other sample keeps all of its own. royal92 has
+// four persons whose NAME is only "//", a blank name that is not stored;
+// the torture files' "Joseph Tag /Torture/" disagrees with its pieces
+// ("Prof.", "Joe", "Le", "Jr."), so the line is built again from them; the
+// notes below a NAME line in maximal70 are not name facts and are not
+// kept there yet.
+std::pair<std::size_t, std::size_t> name_lines_allowed_lost(const std::string& file) {
+  if (file == "royal92.ged") return {4, 4};
+  if (file.starts_with("TGC55")) return {1, 1};
+  if (file == "maximal70.ged") return {1, 2};
+  return {0, 0};
+}
+
 std::vector<fs::path> sample_files() {
   std::vector<fs::path> out;
   for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
@@ -185,6 +208,8 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
       std::printf("  kept %5.1f%% of the (tag path, value) lines: %s (%s)\n", fraction * 100.0, file.filename().c_str(),
                   gedcom7 ? "7.0" : "5.5.1");
       for (const auto& [path, lines] : kept.missing) std::printf("    not kept: %zu x %s\n", lines, path.c_str());
+      const auto [allowed70, allowed551] = name_lines_allowed_lost(file.filename().string());
+      EXPECT_LE(name_lines_lost(kept), gedcom7 ? allowed70 : allowed551);
       // Version changes rename lines (5.5.1 has no SNOTE, no PHRASE, other FORM
       // words), so only the 7.0 round trip has a floor.
       // Referenced shared notes are inlined on import, so notes-1 changes shape by design.

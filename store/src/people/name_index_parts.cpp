@@ -4,6 +4,7 @@
 #include "qvl/store/people/name_index_parts.hpp"
 
 #include "qvl/base/expected_try.hpp"
+#include "qvl/core/person_name.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::string_view sex_sql = "SELECT sex FROM person WHERE id=?1";
 constexpr std::string_view names_sql =
-    "SELECT given, surname, prefix, suffix, nickname, kind FROM person_name\n"
+    "SELECT given, surname, prefix, suffix, nickname, kind, surname_prefix FROM person_name\n"
     "WHERE person_id=?1 ORDER BY preferred DESC, (kind='primary') DESC, id";
 constexpr std::string_view fact_sql =
     "SELECT description FROM fact WHERE target_kind='person' AND target_id=?1 AND tag IN (SELECT value FROM "
@@ -66,8 +67,13 @@ std::optional<std::string> first_fact_text(Statement& facts, std::int64_t person
       QVL_TRY(prefix, row.get_optional_text(2));
       QVL_TRY(suffix, row.get_optional_text(3));
       QVL_TRY(nickname, row.get_optional_text(4));
+      QVL_TRY(particle, row.get_optional_text(6));
       entry.given = trimmed(given);
       entry.surname = trimmed(surname);
+      core::PersonName shown;
+      shown.surname = entry.surname;
+      shown.surname_prefix = std::move(particle);
+      if (auto applied = core::applied_surname_prefix(shown)) entry.surname_prefix = std::string(*applied);
       entry.prefix = trimmed(prefix);
       entry.suffix = trimmed(suffix);
       entry.nickname = trimmed(nickname);
@@ -106,6 +112,7 @@ void write_json(json::Writer& writer, const NameIndexEntry& entry) {
   writer.member("sex", entry.sex);
   writer.member("given", entry.given);
   writer.member("surname", entry.surname);
+  if (entry.surname_prefix) writer.member("surname_prefix", *entry.surname_prefix);
   writer.member("prefix", entry.prefix);
   writer.member("suffix", entry.suffix);
   writer.member("nickname", entry.nickname);

@@ -70,12 +70,22 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
   }
   QVL_TRY(preferred, row.get_i64(6));
   QVL_TRY(id, row.get_i64(7));
+  QVL_TRY(surname_prefix, row.get_optional_text("surname_prefix"));
   name.preferred = preferred != 0;
   name.id = id;
+  name.surname_prefix = std::move(surname_prefix);
   return name;
 }
 
 constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.birth_display, p.death_display";
+
+// The surname of name row `n` without the particle it starts with, as
+// core::surname_proper gives it: the particle counts while the surname
+// starts with it and has more after it.
+constexpr std::string_view kSurnameProperSql =
+    "CASE WHEN n.surname_prefix <> '' AND substr(n.surname, 1, length(n.surname_prefix)) = n.surname_prefix"
+    " AND trim(substr(n.surname, length(n.surname_prefix) + 1)) <> ''"
+    " THEN trim(substr(n.surname, length(n.surname_prefix) + 1)) ELSE n.surname END";
 
 // The person's own row: "person not found" when there is none, which is
 // the one error a missing person gives.
@@ -103,11 +113,12 @@ constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.bir
 // notes and the count of its citations.
 [[nodiscard]] std::expected<void, StoreError> load_own_details(TreeDocument& doc, std::int64_t person_id,
                                                                PersonDetail& detail) {
-  QVL_TRY(names, collect_rows<core::PersonName>(
-                     doc,
-                     "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id FROM person_name "
-                     "WHERE person_id=?1 ORDER BY CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
-                     {person_id}, person_name_from_row));
+  QVL_TRY(names,
+          collect_rows<core::PersonName>(
+              doc,
+              "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, surname_prefix FROM person_name "
+              "WHERE person_id=?1 ORDER BY CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
+              {person_id}, person_name_from_row));
   detail.names = std::move(names);
   QVL_TRY(facts, facts_of_target(doc, {core::TargetKind::Person, person_id}));
   detail.facts = std::move(facts);
@@ -347,7 +358,8 @@ namespace {
 [[nodiscard]] std::expected<void, StoreError> read_names_and_counts(TreeDocument& doc, TreePersonRows& rows) {
   QVL_CHECK(for_each_row(
       doc,
-      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id FROM person_name "
+      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id, surname_prefix "
+      "FROM person_name "
       "ORDER BY person_id, CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
       {},
       [&](const Row& row) -> std::expected<void, StoreError> {
@@ -550,9 +562,11 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     // family-name order, which no index holds: every person is sorted. The
     // sort carries only the id and the two keys, and the page's own rows
     // are read after it, so a page deep in the list does not drag every
-    // person's row through the sort.
-    sql = "SELECT " + std::string(kSummaryColumns) +
-          " FROM (SELECT q.id AS page_id, COALESCE(NULLIF(n.surname,''), q.display_name) AS family_key,"
+    // person's row through the sort. A surname sorts without its particle
+    // ("de Medici" under Medici), as core::surname_proper cuts it.
+    sql = "SELECT " + std::string(kSummaryColumns) + " FROM (SELECT q.id AS page_id, COALESCE(NULLIF(" +
+          std::string(kSurnameProperSql) +
+          ",''), q.display_name) AS family_key,"
           " COALESCE(n.given,'') AS given_key FROM person q"
           " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = q.id "
           "ORDER BY n2.preferred DESC, n2.id LIMIT 1)" +

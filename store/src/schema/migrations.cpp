@@ -1,4 +1,4 @@
-// The twenty migration scripts and the runner that applies the missing ones.
+// The twenty-one migration scripts and the runner that applies the missing ones.
 // The scripts are frozen once shipped: documents upgraded at any time must
 // end with the same tables, column order, constraints, indexes, triggers and
 // data as new ones. The physical column order is the order in which the
@@ -738,11 +738,18 @@ constexpr std::string_view script_20 = R"sql(
 ALTER TABLE media_link ADD COLUMN gedcom_extra TEXT;
 )sql";
 
+// A name's surname keeps its particle ("de Medici"); this names the
+// particle, so the name sorts under the surname proper and goes out as
+// GEDCOM's SPFX and SURN.
+constexpr std::string_view script_21 = R"sql(
+ALTER TABLE person_name ADD COLUMN surname_prefix TEXT;
+)sql";
+
 constexpr Migration migrations[] = {
-    {1, script_1},   {2, script_2},   {3, script_3},   {4, script_4},   {5, script_5},
-    {6, script_6},   {7, script_7},   {8, script_8},   {9, script_9},   {10, script_10},
-    {11, script_11}, {12, script_12}, {13, script_13}, {14, script_14}, {15, script_15},
-    {16, script_16}, {17, script_17}, {18, script_18}, {19, script_19}, {20, script_20},
+    {1, script_1},   {2, script_2},   {3, script_3},   {4, script_4},   {5, script_5},   {6, script_6},
+    {7, script_7},   {8, script_8},   {9, script_9},   {10, script_10}, {11, script_11}, {12, script_12},
+    {13, script_13}, {14, script_14}, {15, script_15}, {16, script_16}, {17, script_17}, {18, script_18},
+    {19, script_19}, {20, script_20}, {21, script_21},
 };
 
 [[nodiscard]] std::expected<bool, StoreError> is_applied(TreeDocument& doc, std::uint64_t version) {

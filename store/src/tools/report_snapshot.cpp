@@ -159,7 +159,7 @@ std::size_t hint_of(const PersonDetail& person) {
                       hint_of(person.parents) + hint_of(person.spouses) + hint_of(person.children);
   for (const core::PersonName& name : person.names)
     bytes += name_share + length_of(name.given) + length_of(name.surname) + length_of(name.prefix) +
-             length_of(name.suffix) + length_of(name.nickname);
+             length_of(name.suffix) + length_of(name.nickname) + length_of(name.surname_prefix);
   for (const PersonSummary& sibling : person.siblings) bytes += hint_of(sibling);
   for (const Note& note : person.notes) bytes += note_share + note.category.size() + note.text.size();
   return bytes;

@@ -52,9 +52,21 @@ TEST_F(NameIndexParts, PartsOfEachPersonInTheOrderGiven) {
        std::nullopt,
        std::nullopt,
        {},
-       "Holm"},
-      {1, "F", "Eve", "Berg", "Dr", std::nullopt, "Evi", "Baroness", "Evi", {{"Eva", "Berg"}}, "Holm"},
-      {2, "M", "Karl", "Holm", std::nullopt, std::nullopt, std::nullopt, "Count", "Kalle", {}, std::nullopt},
+       "Holm",
+       std::nullopt},
+      {1, "F", "Eve", "Berg", "Dr", std::nullopt, "Evi", "Baroness", "Evi", {{"Eva", "Berg"}}, "Holm", std::nullopt},
+      {2,
+       "M",
+       "Karl",
+       "Holm",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       "Count",
+       "Kalle",
+       {},
+       std::nullopt,
+       std::nullopt},
   };
   EXPECT_EQ(*rows, expected);
 
@@ -82,6 +94,22 @@ TEST_F(NameIndexParts, MarriedSurnameFollowsTheWomansOwnCoupleOrder) {
   EXPECT_EQ((*rows)[0].married_surname, "Holm");
   exec("UPDATE person_name SET surname = 'Lund' WHERE person_id = 5");
   EXPECT_EQ((*name_index_part_rows(doc(), ids))[0].married_surname, "Lund");
+}
+
+TEST_F(NameIndexParts, ASurnamesParticleOnlyWhileTheSurnameStartsWithIt) {
+  exec("UPDATE person_name SET surname = ' de  Holm ', surname_prefix = 'de' WHERE id = 20");
+  const std::int64_t ids[] = {2};
+  auto rows = name_index_part_rows(doc(), ids);
+  ASSERT_TRUE(rows.has_value()) << error_of(rows);
+  EXPECT_EQ((*rows)[0].surname, "de  Holm");
+  EXPECT_EQ((*rows)[0].surname_prefix, "de");
+  json::Writer writer;
+  writer.value((*rows)[0]);
+  EXPECT_NE(writer.text().find(R"("surname":"de  Holm","surname_prefix":"de","prefix":null)"), std::string::npos)
+      << writer.text();
+  // Edited away from its particle, the surname has none.
+  exec("UPDATE person_name SET surname = 'Holm' WHERE id = 20");
+  EXPECT_EQ((*name_index_part_rows(doc(), ids))[0].surname_prefix, std::nullopt);
 }
 
 }  // namespace

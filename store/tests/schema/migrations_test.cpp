@@ -32,7 +32,7 @@ TreeDocument current_memory_tree() {
   return std::move(*doc);
 }
 
-// The tables of a version-20 document with their columns in physical order.
+// The tables of a version-21 document with their columns in physical order.
 const std::map<std::string, std::string> expected_tables = {
     {"auto_reference", "target_kind,target_id,number"},
     {"change_log", "id,ts,entity,entity_id,action,detail"},
@@ -57,7 +57,7 @@ const std::map<std::string, std::string> expected_tables = {
     {"person",
      "id,guid,display_name,sex,private,birth_display,birth_sort,death_display,death_sort,extension,created_at,"
      "updated_at,soundex,given_initial,birth_year,death_year"},
-    {"person_name", "id,person_id,kind,given,surname,prefix,suffix,nickname,preferred"},
+    {"person_name", "id,person_id,kind,given,surname,prefix,suffix,nickname,preferred,surname_prefix"},
     {"place",
      "id,name,display_name,latitude,longitude,created_at,updated_at,hierarchy_json,country_code,"
      "alternate_names_json,standardized_name,locality_verified"},
@@ -161,7 +161,7 @@ Inventory inventory(TreeDocument& doc) {
   return found;
 }
 
-TEST(SchemaTest, NewTreeHasExactlyTheTablesIndexesAndTriggersOfVersion20) {
+TEST(SchemaTest, NewTreeHasExactlyTheTablesIndexesAndTriggersOfVersion21) {
   TreeDocument doc = current_memory_tree();
   Inventory found = inventory(doc);
   auto tables = expected_tables;
@@ -287,7 +287,7 @@ std::string schema_signature(TreeDocument& doc) {
 TEST(MigrationTest, EveryEarlierVersionUpgradesToTheSameSchemaKeepingItsRows) {
   TreeDocument fresh = current_memory_tree();
   const std::string target = schema_signature(fresh);
-  for (std::uint64_t version = 1; version < 20; ++version) {
+  for (std::uint64_t version = 1; version < 21; ++version) {
     SCOPED_TRACE("from version " + std::to_string(version));
     TreeDocument doc = memory_at_version(version);
     exec(doc,
@@ -297,7 +297,7 @@ TEST(MigrationTest, EveryEarlierVersionUpgradesToTheSameSchemaKeepingItsRows) {
          "INSERT INTO task (id, text) VALUES (4, 'look up');");
     ASSERT_TRUE(migrate(doc).has_value());
     EXPECT_EQ(schema_signature(doc), target);
-    EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "20");
+    EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "21");
     EXPECT_EQ(scalar(doc, "SELECT rowid FROM person_fts WHERE person_fts MATCH 'Anna'"), "5");
     EXPECT_EQ(scalar(doc, "SELECT place_id FROM fact WHERE target_id = 5"), "3");
     EXPECT_EQ(scalar(doc, "SELECT text FROM task WHERE id = 4"), "look up");
@@ -323,7 +323,7 @@ TEST(MigrationTest, AMissingVersionRunsEvenWhenHigherOnesAreRecorded) {
   exec(doc, "DELETE FROM schema_migrations WHERE version = 3; DROP INDEX ix_person_name_ci");
   ASSERT_TRUE(migrate(doc).has_value());
   EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_person_name_ci'"), "1");
-  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "20");
+  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "21");
 }
 
 TEST(MigrationTest, AFailingScriptLeavesNoTraceAndStopsTheRun) {

@@ -16,6 +16,8 @@ export interface NameIndexParts {
   sex: string;
   given: string;
   surname: string;
+  /** The particle the surname starts with ("de", "van der", "d'"), when it has one. */
+  surname_prefix?: string | null;
   prefix: string;
   title: string;
   suffix: string;
@@ -30,23 +32,35 @@ function joined(parts: readonly string[]): string {
   return parts.map((part) => part.trim()).filter(Boolean).join(" ");
 }
 
-/** A label from given name and surname with the extras the options allow. */
+/** The surname's particle as the surname writes it ("de ", "d'") and the surname proper after it. */
+function surnamePieces(surname: string, particle: string): [string, string] {
+  if (particle === "" || !surname.startsWith(particle)) return ["", surname];
+  const proper = surname.slice(particle.length).trimStart();
+  return proper === "" ? ["", surname] : [surname.slice(0, surname.length - proper.length), proper];
+}
+
+/**
+ * A label from given name and surname with the extras the options allow. A surname's particle stays
+ * before the surname proper when the given name leads ("Maria de MEDICI") and follows the given names
+ * when the surname leads ("MEDICI, Maria de"), so the name is found under the surname proper.
+ */
 export function nameLabel(
   given: string,
   surname: string,
   options: NameOptions,
-  extras: { title?: string; suffix?: string; aka?: string; born?: string } = {},
+  extras: { title?: string; suffix?: string; aka?: string; born?: string; particle?: string } = {},
 ): string {
   const upper = (text: string) => (options.uppercaseSurnames ? text.toUpperCase() : text);
-  const surnamePart = upper(surname.trim());
+  const [particle, proper] = surnamePieces(surname.trim(), (extras.particle ?? "").trim());
+  const surnamePart = upper(proper);
   const front = joined([extras.title ?? "", given, extras.aka ? `(${extras.aka.trim()})` : ""]);
   const suffix = (extras.suffix ?? "").trim();
   let label: string;
   if (options.familyFirst) {
-    const rest = joined([front, suffix]);
+    const rest = joined([front, particle, suffix]);
     label = surnamePart && rest ? `${surnamePart}, ${rest}` : surnamePart || rest;
   } else {
-    label = joined([front, surnamePart, suffix]);
+    label = joined([front, surnamePart && `${particle}${surnamePart}`, suffix]);
   }
   if (extras.born?.trim()) label += ` (born ${upper(extras.born.trim())})`;
   return label || UNNAMED;
@@ -63,6 +77,7 @@ export function partsLabel(parts: NameIndexParts, options: NameOptions): string 
     suffix: parts.suffix,
     aka,
     born: married ? parts.surname : undefined,
+    particle: married ? undefined : (parts.surname_prefix ?? undefined),
   });
 }
 

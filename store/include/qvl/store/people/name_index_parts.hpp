@@ -35,7 +35,7 @@ struct NameIndexEntry {
   std::int64_t id = 0;                         //!< person id
   std::string sex;                             //!< the stored sex code
   std::optional<std::string> given;            //!< of the first name
-  std::optional<std::string> surname;          //!< of the first name
+  std::optional<std::string> surname;          //!< of the first name, with its particle
   std::optional<std::string> prefix;           //!< of the first name
   std::optional<std::string> suffix;           //!< of the first name
   std::optional<std::string> nickname;         //!< of the first name
@@ -43,6 +43,7 @@ struct NameIndexEntry {
   std::optional<std::string> aka_fact;         //!< the first AKA or _AKA fact with text
   std::vector<AlternateName> alternates;       //!< the further names with a part, in name order
   std::optional<std::string> married_surname;  //!< sex "F" only: the first spouse surname with text
+  std::optional<std::string> surname_prefix;   //!< the particle the surname starts with, when it has one
 
   bool operator==(const NameIndexEntry&) const = default;
 };
@@ -51,7 +52,9 @@ struct NameIndexEntry {
 void write_json(json::Writer& writer, const AlternateName& name);
 
 //! Writes {"id","sex","given","surname","prefix","suffix","nickname","title",
-//! "aka_fact","alternates","married_surname"}, absent values as null.
+//! "aka_fact","alternates","married_surname"}, absent values as null; a
+//! surname's particle follows the surname as "surname_prefix" when it has
+//! one.
 void write_json(json::Writer& writer, const NameIndexEntry& entry);
 
 //! The entries of the persons `ids`, in the order given; an id whose sex
