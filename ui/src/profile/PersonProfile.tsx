@@ -261,9 +261,11 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   };
   const editedOrder = useMemo(
     () =>
-      [...chronology.dated, ...chronology.undated.map((fact) => ({ kind: "fact" as const, fact, alternate: false, spouse: undefined }))].flatMap((entry) =>
-        entry.kind === "fact" && entry.spouse === undefined ? [{ fact: detail.facts.find((each) => each.id === entry.fact.id) as unknown as EditedFact, alternate: entry.alternate }] : [],
-      ),
+      [...chronology.dated, ...chronology.undated].flatMap((entry) => {
+        if (entry.kind !== "fact" || entry.spouse !== undefined) return [];
+        const own = detail.facts.find((each) => each.id === entry.fact.id);
+        return own ? [{ fact: own as unknown as EditedFact, alternate: entry.alternate }] : [];
+      }),
     [chronology, detail.facts],
   );
   const editedCouples = detail.spouses.map((spouse) => {
@@ -648,7 +650,7 @@ function LifeList(props: {
         <>
           {chronology.dated.length > 0 && <h3>Undated</h3>}
           <ul className="m-life" aria-label="Undated facts">
-            {chronology.undated.map((fact) => row({ kind: "fact", key: `f${fact.id}`, fact, year: null, alternate: false }))}
+            {chronology.undated.map(row)}
           </ul>
         </>
       )}

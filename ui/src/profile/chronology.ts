@@ -44,9 +44,12 @@ export type ChronologyEntry =
   | { kind: "child"; key: string; child: ChildLink; year: number }
   | { kind: "historical"; key: string; event: HistoricalEvent; year: number };
 
+export type FactEntry = ChronologyEntry & { kind: "fact" };
+
 export interface Chronology {
   dated: ChronologyEntry[];
-  undated: ChronologyFact[];
+  /** The facts without a usable date; a couple's fact keeps its spouse, so it is never taken for the person's own. */
+  undated: FactEntry[];
 }
 
 const BIRTH_GROUP = new Set(["BIRT", "CHR", "BAPM"]);
@@ -113,16 +116,16 @@ export function buildChronology(
   const alternates = vitalAlternates(facts);
   const alternateIds = new Set([...alternates.values()].flat().map((fact) => fact.id));
   const placed: Placed[] = [];
-  const undated: ChronologyFact[] = [];
+  const undated: FactEntry[] = [];
 
   const place = (fact: ChronologyFact, spouse: ChronologyPerson | null | undefined) => {
     const { year, order } = dateOrder(displayOf(fact));
     const rank = BIRTH_GROUP.has(fact.tag) ? 0 : DEATH_GROUP.has(fact.tag) ? 2 : 1;
-    const entry: ChronologyEntry = { kind: "fact", key: `f${fact.id}`, fact, year, alternate: false, ...(spouse !== undefined ? { spouse } : {}) };
+    const entry: FactEntry = { kind: "fact", key: `f${fact.id}`, fact, year, alternate: false, ...(spouse !== undefined ? { spouse } : {}) };
     if (year !== null) placed.push({ entry, order, rank });
     else if (rank === 0) placed.push({ entry, order: -Infinity, rank });
     else if (rank === 2) placed.push({ entry, order: Infinity, rank });
-    else undated.push(fact);
+    else undated.push(entry);
   };
   for (const fact of facts) if (!alternateIds.has(fact.id)) place(fact, undefined);
   for (const couple of couples) for (const fact of couple.facts) place(fact, couple.spouse);

@@ -56,6 +56,7 @@ import {
 import { Dialog } from "../kit/Dialog";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { PanelErrorBoundary } from "../kit/PanelErrorBoundary";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
@@ -590,6 +591,7 @@ export function AppRoot() {
           <p className="notice">Desktop backend unavailable. Open Quorvel to work with local family trees.</p>
         )}
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
+        <PanelErrorBoundary label={`The ${label} workspace`} resetKey={`${epoch}-${workspace}-${subview}-${selection?.id ?? ""}`}>
         <Suspense fallback={null}>
           <Workspace
             // A tree switch rebuilds the workspaces, except Migration: it holds
@@ -617,6 +619,7 @@ export function AppRoot() {
             onChanged={() => void refresh()}
           />
         </Suspense>
+        </PanelErrorBoundary>
       </section>
       <StatusBar
         interfaceKind={interfaceKind}
