@@ -29,7 +29,7 @@ import { NewPersonCard } from "../editors/person/NewPersonCard";
 import { useLifetimeHistory } from "../editors/person/lifetimeHistory";
 import { FamilyLinkTable } from "../editors/relatives/FamilyLinkTable";
 import { AddRelativeDialog } from "../editors/relatives/AddRelativeDialog";
-import type { RelativeRole } from "../editors/relatives/attachRequest";
+import { shownAfterAdding, type RelativeRole } from "../editors/relatives/attachRequest";
 import { PersonMedia } from "../editors/media/PersonMedia";
 import { NotesArea } from "../notes/NotePanels";
 import { RecordAttachments } from "../panels/RecordAttachments";
@@ -250,10 +250,11 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const isHome = lists.homeId === detail.id;
   const status = [isHome ? "Home person" : relation, props.readOnly ? "Privatized file: read only" : null, editing ? "Editing" : null].filter(Boolean).join(" · ");
   const addRelative = (role: RelativeRole) => setAdding(role);
-  const created = (id: number) => {
+  const created = (role: RelativeRole, id: number) => {
     setAdding(null);
     props.onChanged();
-    props.onSelect(id);
+    const shownNext = shownAfterAdding(role, detail.id, id);
+    if (shownNext !== detail.id) props.onSelect(shownNext);
   };
   const deletePerson = async () => {
     if (!window.confirm(deleteConfirmation(name))) return;
@@ -527,8 +528,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
           }}
         />
       )}
-      {adding === "unrelated" && <NewPersonCard onClose={() => setAdding(null)} onCreated={created} />}
-      {adding !== null && adding !== "unrelated" && <AddRelativeDialog role={adding} person={person} onClose={() => setAdding(null)} onCreated={created} />}
+      {adding === "unrelated" && <NewPersonCard onClose={() => setAdding(null)} onCreated={(id) => created("unrelated", id)} />}
+      {adding !== null && adding !== "unrelated" && <AddRelativeDialog role={adding} person={person} onClose={() => setAdding(null)} onCreated={(id) => created(adding, id)} />}
       {spouseOrder && (
         <SpouseOrderDialog
           personId={detail.id}

@@ -239,7 +239,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
                     person={detail as EditedPerson | null}
                     onCreated={(id) => {
                       changed();
-                      props.onSelect(id);
+                      if (id !== selectedId) props.onSelect(id);
                     }}
                   />
                 ) : (

@@ -6,8 +6,9 @@ import { configure, fireEvent, render, screen, waitFor } from "@testing-library/
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import type { EditedPerson } from "../../../src/editors/person/editedPerson";
 import { NewPersonCard } from "../../../src/editors/person/NewPersonCard";
+import { AddRelativeControl } from "../../../src/editors/person/PersonEditing";
 import { AddRelativeDialog } from "../../../src/editors/relatives/AddRelativeDialog";
-import { attachRequest, canAttach, splitFullName } from "../../../src/editors/relatives/attachRequest";
+import { attachRequest, canAttach, shownAfterAdding, splitFullName } from "../../../src/editors/relatives/attachRequest";
 import { wholeOrderAtLeastOne } from "../../../src/editors/relatives/familyLinks";
 
 vi.setConfig({ testTimeout: 20_000 });
@@ -100,6 +101,28 @@ describe("the dialogs that create persons", () => {
     expect(backend.callsOf("attach_relative")).toEqual([
       { request: { person_id: 6, role: "spouse", relationship_id: null, first: { id: 9, name: "", sex: "U" }, second: null, nature: "birth", status: "divorced" } },
     ]);
+  });
+
+  it("keeps the child on show after adding a father, so the next parent joins the same child", async () => {
+    const backend = installFakeBackend({ list_persons: () => [], attach_relative: () => 12 });
+    const orphan = { ...child, parents: [] };
+    const onCreated = vi.fn();
+    render(<AddRelativeControl person={orphan} initial="father" onCreated={onCreated} />);
+    fireEvent.change(screen.getByLabelText("Name"), { target: { value: "Olaf Berg" } });
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(onCreated).toHaveBeenCalledWith(6));
+    expect(backend.callsOf("attach_relative")).toHaveLength(1);
+  });
+
+  it.each([
+    ["father", 6],
+    ["mother", 6],
+    ["parents", 6],
+    ["spouse", 6],
+    ["child", 6],
+    ["unrelated", 12],
+  ] as const)("after adding a %s the page shows person %i", (role, shown) => {
+    expect(shownAfterAdding(role, 6, 12)).toBe(shown);
   });
 
   it("shows a refusal inside the dialog and stays open", async () => {
