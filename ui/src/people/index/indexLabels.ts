@@ -1,6 +1,6 @@
 // The texts of People index rows: the label by the user's name options, the
 // years, and the short title shown until the person's tooltip is loaded.
-import { yearOf } from "../../kit/dates";
+import { yearOf, yearText } from "../../kit/dates";
 
 export interface NameOptions {
   familyFirst: boolean;
@@ -76,11 +76,13 @@ export function plainLabel(displayName: string, familyFirst: boolean): string {
 
 /** The years beside a row: "1820 – 1890", "1820", or "d. 1890" (modern); the birth year (classic). */
 export function rowYears(birth: string | null | undefined, death: string | null | undefined, modern: boolean): string {
-  const born = yearOf(birth);
-  if (!modern) return born === undefined ? "" : String(born);
-  const died = yearOf(death);
+  const yearOfBirth = yearOf(birth);
+  const born = yearOfBirth === undefined ? undefined : yearText(yearOfBirth);
+  if (!modern) return born ?? "";
+  const yearOfDeath = yearOf(death);
+  const died = yearOfDeath === undefined ? undefined : yearText(yearOfDeath);
   if (born !== undefined && died !== undefined) return `${born} – ${died}`;
-  if (born !== undefined) return String(born);
+  if (born !== undefined) return born;
   return died !== undefined ? `d. ${died}` : "";
 }
 

@@ -21,6 +21,8 @@ describe("dateOrder", () => {
     ["BET 1870 AND 1875", 1870, 18700000],
     ["", null, Number.MAX_SAFE_INTEGER],
     ["12345", null, Number.MAX_SAFE_INTEGER],
+    ["15 Mar 44 B.C.", -44, -440000 + 315],
+    ["1996 BCE", -1996, -19960000],
   ])("%s", (text, year, order) => {
     expect(dateOrder(text)).toEqual({ year, order });
   });
