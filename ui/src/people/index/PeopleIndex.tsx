@@ -91,7 +91,9 @@ function useNameOptions(familyFirst: boolean): { options: NameOptions; needsPart
     () => ({ familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle }),
     [familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle],
   );
-  return { options, needsParts: uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle };
+  // The family sort names the surname first, and only the name's parts know
+  // which word that is ("Gerald Rudolph Ford Jr", "George III Hanover King of England").
+  return { options, needsParts: familyFirst || uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle };
 }
 
 /** Tooltips of persons, asked once per person and revision. */
@@ -422,7 +424,7 @@ function IndexList(
 
   const labelOf = (person: PersonSummary) => {
     const entry = needsParts ? parts.get(person.id) : undefined;
-    return entry ? partsLabel(entry, options) : plainLabel(person.display_name, options.familyFirst);
+    return entry ? partsLabel(entry, options) : plainLabel(person.display_name);
   };
 
   const loadedRows = [...current.entries()].sort(([a], [b]) => a - b).flatMap(([, rows]) => rows);

@@ -66,12 +66,13 @@ export function partsLabel(parts: NameIndexParts, options: NameOptions): string 
   });
 }
 
-/** The plain label from a display name: "Last, First Middle" for the family sort. */
-export function plainLabel(displayName: string, familyFirst: boolean): string {
-  const words = displayName.trim().split(/\s+/).filter(Boolean);
-  if (words.length === 0) return UNNAMED;
-  if (!familyFirst || words.length === 1) return words.join(" ");
-  return `${words[words.length - 1]}, ${words.slice(0, -1).join(" ")}`;
+/**
+ * The label of a person whose name parts are not at hand: the display name
+ * as it is. Its words never stand in for the surname: which word is the
+ * surname, a suffix or a title only the parts say.
+ */
+export function plainLabel(displayName: string): string {
+  return displayName.trim().split(/\s+/).filter(Boolean).join(" ") || UNNAMED;
 }
 
 /** The years beside a row: "1820 – 1890", "1820", or "d. 1890" (modern); the birth year (classic). */
