@@ -181,7 +181,7 @@ export function AppRoot() {
   const [subview, setSubviewState] = useState<"tree" | "person">("tree");
   const [selection, setSelectionState] = useState<Selection | null>(null);
   const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
-  const [recentPeople, setRecentPeople] = useState<{ id: number; name: string }[]>([]);
+  const [recentPeople, setRecentPeopleState] = useState<{ id: number; name: string }[]>([]);
   const [depths, setDepths] = useState({ undo: 0, redo: 0 });
   const [status, setStatus] = useState<string | null>(null);
   const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
@@ -195,6 +195,7 @@ export function AppRoot() {
   // What the asynchronous steps read: the values of the latest render.
   const selectionRef = useRef<number | null>(null);
   const historyRef = useRef<PersonHistory>(EMPTY_HISTORY);
+  const recentRef = useRef<{ id: number; name: string }[]>([]);
   const navigations = useRef(0);
   const selections = useRef(0);
   const restoring = useRef(false);
@@ -203,6 +204,10 @@ export function AppRoot() {
   const setHistory = (next: PersonHistory) => {
     historyRef.current = next;
     setHistoryState(next);
+  };
+  const setRecentPeople = (change: (people: { id: number; name: string }[]) => { id: number; name: string }[]) => {
+    recentRef.current = change(recentRef.current);
+    setRecentPeopleState(recentRef.current);
   };
   const setSelection = (next: Selection | null) => {
     selectionRef.current = next?.id ?? null;
@@ -237,6 +242,49 @@ export function AppRoot() {
     selections.current += 1;
     setSelection(null);
     setHistory(EMPTY_HISTORY);
+  };
+
+  // Persons that no longer exist (deleted, merged away, an added person
+  // undone) leave the history and the recent people. When the selected
+  // person is among them, the entry now at the history's position is
+  // selected, else the home person. Reads only refs, so the refresher may
+  // call it from any render.
+  const dropGonePersons = (selectionLost: boolean) => {
+    const before = historyRef.current;
+    const selected = selectionRef.current;
+    const ids = [...new Set([...before.ids, ...recentRef.current.map((person) => person.id), ...(selected === null ? [] : [selected])])];
+    if (!windowTree.getState().tree || ids.length === 0) return;
+    const epochAtStart = currentEpoch();
+    const selectionsAtStart = selections.current;
+    existingPersons({ ids }).then(
+      (answer) => {
+        if (currentEpoch() !== epochAtStart) return;
+        const existing = new Set(answer as number[]);
+        setRecentPeople((people) => people.filter((person) => existing.has(person.id)));
+        if (historyRef.current !== before) return;
+        const cleaned = cleanHistory(before, (id) => existing.has(id));
+        setHistory(cleaned);
+        if (selected === null || existing.has(selected) || selections.current !== selectionsAtStart) return;
+        const next = cleaned.ids[cleaned.position];
+        if (next !== undefined) {
+          selectPerson(next, { fromHistory: true, automatic: true });
+          return;
+        }
+        selections.current += 1;
+        setSelection(null);
+        const clearedAt = selections.current;
+        homePerson().then(
+          (home) => {
+            if (typeof home === "number" && home !== selected && selections.current === clearedAt && currentEpoch() === epochAtStart)
+              selectPerson(home, { automatic: true });
+          },
+          () => {},
+        );
+      },
+      () => {
+        if (selectionLost && selections.current === selectionsAtStart && currentEpoch() === epochAtStart) clearSelection();
+      },
+    );
   };
 
   // --- the tree on show ----------------------------------------------------
@@ -278,7 +326,7 @@ export function AppRoot() {
     clearSelection();
     setDialog(null);
     setDepths({ undo: 0, redo: 0 });
-    setRecentPeople([]);
+    setRecentPeople(() => []);
     // Pictures of the tree left behind are not kept for the next one.
     clearMediaCaches();
     clearPortraitCache();
@@ -319,7 +367,7 @@ export function AppRoot() {
     {
       selectedPerson: () => selectionRef.current,
       personReread: (detail) => setSelection({ id: detail.id, detail }),
-      selectionLost: () => clearSelection(),
+      selectionLost: () => dropGonePersons(true),
       setDepths: (undo, redo) => setDepths({ undo, redo }),
     },
   );
@@ -396,18 +444,11 @@ export function AppRoot() {
     return () => clearTimeout(timer);
   }, [workspace, selection?.id, tree]);
 
-  // Persons deleted meanwhile leave the history.
+  // Persons deleted meanwhile leave the history and the recent people.
   useEffect(() => {
-    const before = historyRef.current;
-    if (!tree || before.ids.length === 0) return;
-    existingPersons({ ids: before.ids }).then(
-      (answer) => {
-        if (historyRef.current !== before) return;
-        const existing = new Set(answer as number[]);
-        setHistory(cleanHistory(before, (id) => existing.has(id)));
-      },
-      () => {},
-    );
+    if (tree) dropGonePersons(false);
+    // The revision is the signal; the lists are read from refs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [revision, tree]);
 
   useEffect(() => {
