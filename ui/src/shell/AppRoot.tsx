@@ -57,6 +57,7 @@ import { Dialog } from "../kit/Dialog";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PanelErrorBoundary } from "../kit/PanelErrorBoundary";
+import { autoBackupStatusText, type BackupRecord } from "../plan/planTexts";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
@@ -455,8 +456,9 @@ export function AppRoot() {
     if (!tree) return;
     const timer = setInterval(() => {
       autoBackupTick().then(
-        (record) => {
-          if (record && (record as { ok?: boolean }).ok) setStatus("Automatic backup saved");
+        (answer) => {
+          if (!answer || typeof answer !== "object") return;
+          setStatus(autoBackupStatusText(answer as BackupRecord));
         },
         () => {},
       );
