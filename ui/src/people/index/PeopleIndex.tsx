@@ -170,11 +170,11 @@ export function PeopleIndex(props: PeopleIndexProps) {
       <div className="people-index-head">
         {props.headAction}
         {modern ? (
-          <h2 aria-label={`${indexCount ?? 0} ${indexCount === 1 ? "person" : "people"}`}>
-            People <span className="count">{indexCount ?? ""}</span>
+          <h2 aria-label={`${COUNTS.format(indexCount ?? 0)} ${indexCount === 1 ? "person" : "people"}`}>
+            People <span className="count">{indexCount == null ? "" : COUNTS.format(indexCount)}</span>
           </h2>
         ) : (
-          <h2>{`${sections.find((entry) => entry.id === view.section)!.label}: ${sectionCount(view.section, props)}`}</h2>
+          <h2>{`${sections.find((entry) => entry.id === view.section)!.label}: ${COUNTS.format(sectionCount(view.section, props))}`}</h2>
         )}
         {menu}
       </div>
@@ -224,6 +224,9 @@ export function PeopleIndex(props: PeopleIndexProps) {
     </div>
   );
 }
+
+// Counts in the user's number format: 4,683.
+const COUNTS = new Intl.NumberFormat();
 
 function sectionCount(section: IndexSection, props: PeopleIndexProps): number {
   if (section === "bookmarks") return props.bookmarks.length;

@@ -73,6 +73,7 @@ describe("the people index", () => {
     render(<Harness />);
     expect(await screen.findByText("Family, Given1")).toBeTruthy();
     expect(backend.callsOf("list_persons")).toEqual([{ query: "", limit: 500, offset: 0, sort: "family", ids: null }]);
+    expect(screen.getByRole("heading", { name: "100,000 people" }).textContent).toBe("People 100,000");
     const drawn = screen.getAllByRole("option");
     expect(drawn.length).toBeLessThan(60);
     const list = screen.getByRole("listbox", { name: "People" });
