@@ -192,7 +192,7 @@ describe("the people index", () => {
       { filter: { ids: null }, count: "0 people", shown: null, text: null },
       { filter: { ids: [] }, count: "0 people", shown: null, text: "No one in this tree matches the filter." },
       { filter: { ids: [7] }, count: "1 person", shown: "Family, Given7", text: null },
-      { filter: { ids: many }, count: "1200 people", shown: "Family, Given1", text: null },
+      { filter: { ids: many }, count: "1,200 people", shown: "Family, Given1", text: null },
     ];
     for (const { filter, count, shown, text } of cases) {
       const calls = backend.callsOf("list_persons").length;
