@@ -130,7 +130,8 @@ type OpenDialog =
   | { kind: "add-person" }
   | { kind: "calculator"; calculator: CalculatorKind }
   | { kind: "file-workflow"; workflow: FileWorkflow }
-  | { kind: RecordDialogKind }
+  | { kind: Exclude<RecordDialogKind, "edit-relationship"> }
+  | { kind: "edit-relationship"; relationshipId?: number | null }
   | { kind: "tool"; tool: ToolId };
 
 interface Selection {
@@ -660,6 +661,7 @@ export function AppRoot() {
             onSelectPerson={(id) => selectPerson(id)}
             onOpenRecent={openRecentTree}
             onChanged={() => void refresh()}
+            onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
           />
         </Suspense>
         </PanelErrorBoundary>
@@ -765,6 +767,7 @@ export function AppRoot() {
           <EditSelectedRecordScreen
             kind={dialog.kind === "edit-person" ? "person" : "relationship"}
             personId={selection.id}
+            relationshipId={dialog.kind === "edit-relationship" ? dialog.relationshipId : null}
             revision={revision}
             onClose={closeDialog}
             onChanged={() => void refresh()}
@@ -860,6 +863,8 @@ interface WorkspaceProps {
   onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;
   onChanged: () => void;
+  /** Opens the edit dialog of the person's couple on show. */
+  onEditRelationship: (relationshipId: number) => void;
 }
 
 // The workspace on show. Workspaces whose screens are not built yet show
@@ -909,6 +914,8 @@ function Workspace(props: WorkspaceProps) {
         onFind={() => commands.find?.run()}
         onEvidence={props.onEvidence}
         shellCommands={{ historicalEvents: commands["historical-events"]?.run, tasks: commands.tasks?.run }}
+        onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? () => commands["edit-person"]!.run() : undefined}
+        onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
       />
     );
   if (workspace === "people" && tree)

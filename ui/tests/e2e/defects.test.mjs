@@ -89,6 +89,20 @@ test("undated marriages, antiquity, suffixes and adding parents in a row, in bot
     }
     await ann.getByRole("button", { name: "Done" }).click();
 
+    // More: Edit person… and Edit relationship… open their dialogs.
+    for (const [item, title] of [
+      ["Edit person…", "Edit Person"],
+      ["Edit relationship with Nils Berg…", "Edit Relationship"],
+    ]) {
+      await ann.getByRole("button", { name: "More" }).click();
+      await page.getByRole("menuitem", { name: item }).click();
+      const dialog = page.getByRole("dialog", { name: title });
+      await dialog.waitFor();
+      if (title === "Edit Relationship") await screenshot(page, "defects-edit-relationship-modern");
+      await dialog.getByRole("button", { name: "Close dialog" }).click();
+      await dialog.waitFor({ state: "detached" });
+    }
+
     // Three generations: both parents of Kari in a row, then both of her father's.
     const kari = await personId(q, "Kari Holm");
     await openByFinding(page, "Kari Holm");
