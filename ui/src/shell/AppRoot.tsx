@@ -58,6 +58,7 @@ import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PanelErrorBoundary } from "../kit/PanelErrorBoundary";
 import { autoBackupStatusText, type BackupRecord } from "../plan/planTexts";
+import type { ResolvedTarget } from "../tasks/taskView";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
@@ -488,6 +489,24 @@ export function AppRoot() {
     goTo("people");
   };
 
+  // A record a link names, as the back end resolved it: each kind opens
+  // where it lives; a gone record, or one without the id it needs, opens nothing.
+  const openRecord = (resolved: ResolvedTarget) => {
+    if (!resolved.exists) return;
+    const { kind, id } = resolved.target;
+    if (kind === "person") openPerson(id);
+    else if ((kind === "fact" || kind === "relationship") && resolved.person_id !== null) openPerson(resolved.person_id);
+    else if (kind === "master_source") {
+      goTo("sources");
+      sources.openCitation(null, id);
+    } else if (kind === "citation" && resolved.source_id !== null) {
+      goTo("sources");
+      sources.openCitation(id, resolved.source_id);
+    } else if (kind === "repository") setDialog({ kind: "manage-repositories" });
+    else if (kind === "media_item") goTo("media");
+    else if (kind === "place") goTo("places");
+  };
+
   const moveInHistory = (step: number) => {
     const { ids, position } = historyRef.current;
     const target = ids[position + step];
@@ -662,6 +681,7 @@ export function AppRoot() {
             onOpenRecent={openRecentTree}
             onChanged={() => void refresh()}
             onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
+            onRecord={openRecord}
           />
         </Suspense>
         </PanelErrorBoundary>
@@ -863,6 +883,8 @@ interface WorkspaceProps {
   onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;
   onChanged: () => void;
+  /** Opens the record a link names (Plan and research tasks). */
+  onRecord: (resolved: ResolvedTarget) => void;
   /** Opens the edit dialog of the person's couple on show. */
   onEditRelationship: (relationshipId: number) => void;
 }
@@ -881,6 +903,7 @@ function Workspace(props: WorkspaceProps) {
         recentPeople={props.recentPeople}
         onFileAction={runFileAction(commands)}
         onPerson={props.onPerson}
+        onRecord={props.onRecord}
         onOpened={props.onChanged}
       />
     );
@@ -900,6 +923,7 @@ function Workspace(props: WorkspaceProps) {
         personId={props.selectedId}
         personName={props.personName}
         onPerson={props.onPerson}
+        onRecord={props.onRecord}
       />
     );
   if (workspace === "people" && tree && props.interfaceKind === "modern" && props.subview === "person")

@@ -145,3 +145,23 @@ describe("persons that go away", () => {
     await selected(5);
   });
 });
+
+describe("records a research task names", () => {
+  it.each([
+    ["a citation in Sources", { kind: "citation", id: 40 }, { person_id: null, source_id: 7 }, "Sources", null],
+    ["a place in Places", { kind: "place", id: 3 }, { person_id: null, source_id: null }, "Places", null],
+    ["a fact on its person", { kind: "fact", id: 71 }, { person_id: 5, source_id: null }, "People", 5],
+  ] as const)("opens %s from the Plan page", async (_name, target, ids, workspace, person) => {
+    start({
+      ui_setting_get: () => null,
+      list_tasks: () => [{ id: 1, text: "Check the register", target, priority: 0, due_date: null, complete: false, category: 0 }],
+      resolve_targets: () => [{ target, label: "The record", workspace: null, exists: true, ...ids }],
+      list_tags: () => [],
+    });
+    await selected(7);
+    fireEvent.keyDown(window, { key: "1", code: "Digit1", ctrlKey: true });
+    fireEvent.click(await screen.findByRole("button", { name: /The record/ }));
+    await waitFor(() => expect(region(workspace)).toBeTruthy());
+    if (person !== null) await selected(person);
+  });
+});
