@@ -10,18 +10,18 @@ export interface NameOptions {
   akaAfterMiddle: boolean;
 }
 
-/** The name parts `name_index_parts` answers for one person. */
+/** The name parts `name_index_parts` answers for one person; a part the name lacks may come as null. */
 export interface NameIndexParts {
   id: number;
   sex: string;
-  given: string;
-  surname: string;
-  prefix: string;
-  title: string;
-  suffix: string;
-  nickname: string;
-  aka_fact: string;
-  married_surname: string;
+  given: string | null;
+  surname: string | null;
+  prefix: string | null;
+  title: string | null;
+  suffix: string | null;
+  nickname: string | null;
+  aka_fact: string | null;
+  married_surname: string | null;
 }
 
 const UNNAMED = "(unnamed)";
@@ -54,15 +54,16 @@ export function nameLabel(
 
 /** The label of a person with name parts. */
 export function partsLabel(parts: NameIndexParts, options: NameOptions): string {
-  const married =
-    options.marriedNames && parts.sex === "F" && parts.married_surname.trim() !== "" && parts.married_surname !== parts.surname;
-  const title = options.useTitles ? parts.prefix || parts.title : "";
-  const aka = options.akaAfterMiddle ? parts.nickname || parts.aka_fact : "";
-  return nameLabel(parts.given, married ? parts.married_surname : parts.surname, options, {
+  const surname = parts.surname ?? "";
+  const marriedSurname = parts.married_surname ?? "";
+  const married = options.marriedNames && parts.sex === "F" && marriedSurname.trim() !== "" && marriedSurname !== surname;
+  const title = options.useTitles ? parts.prefix || parts.title || "" : "";
+  const aka = options.akaAfterMiddle ? parts.nickname || parts.aka_fact || "" : "";
+  return nameLabel(parts.given ?? "", married ? marriedSurname : surname, options, {
     title,
-    suffix: parts.suffix,
+    suffix: parts.suffix ?? "",
     aka,
-    born: married ? parts.surname : undefined,
+    born: married ? surname : undefined,
   });
 }
 

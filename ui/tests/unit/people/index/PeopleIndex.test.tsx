@@ -128,10 +128,12 @@ describe("the people index", () => {
       2: { display: "George III Hanover King of England", given: "George III", surname: "Hanover" },
       3: { display: "Cher", given: "Cher", surname: "" },
     };
+    // The back end sends a part the name lacks as null.
+    const orNull = (text: string | undefined) => (text ? text : null);
     installFakeBackend({
       list_persons: () => [1, 2, 3].map((id) => ({ id, display_name: names[id]!.display, sex: "Male" })),
       name_index_parts: ({ ids }) =>
-        (ids as number[]).map((id) => ({ id, sex: "M", given: names[id]!.given, surname: names[id]!.surname, prefix: "", title: "", suffix: names[id]!.suffix ?? "", nickname: "", aka_fact: "", married_surname: "" })),
+        (ids as number[]).map((id) => ({ id, sex: "M", given: names[id]!.given, surname: orNull(names[id]!.surname), prefix: null, title: null, suffix: orNull(names[id]!.suffix), nickname: null, aka_fact: null, married_surname: null })),
     });
     render(<Harness personCount={3} />);
     expect(await screen.findByText("Ford, Gerald Rudolph Jr")).toBeTruthy();
