@@ -6,7 +6,7 @@
 import type { AncestorNode } from "../people/personTypes";
 import { pickFatherMother } from "../people/relationshipLabels";
 import { truncateText } from "../people/personDisplay";
-import { yearOf } from "../kit/dates";
+import { yearOf, yearText } from "../kit/dates";
 
 export const FAN_SIZE = 600;
 export const FAN_CENTRE = 300;
@@ -112,7 +112,7 @@ export function sliceTooltip(person: Pick<FanPerson, "name" | "birth" | "death">
   const born = yearOf(person.birth);
   const died = yearOf(person.death);
   if (born === undefined && died === undefined) return person.name;
-  return `${person.name} · ${born ?? "?"}${died !== undefined ? ` – ${died}` : ""}`;
+  return `${person.name} · ${born === undefined ? "?" : yearText(born)}${died !== undefined ? ` – ${yearText(died)}` : ""}`;
 }
 
 /** The square around the centre that holds every ring drawn for `generations`. */

@@ -81,13 +81,18 @@ export function scopeProblem(choices: ExportChoices, filterError: string | null)
 }
 
 const withWarnings = (text: string, warnings: readonly string[] | undefined) => [text, ...(warnings ?? [])].join(" ");
+// Counts in the user's number format, as the status bar writes them: 4,683 people.
+const counted = (count: number) => new Intl.NumberFormat().format(count);
 
 export function previewLine(summary: ExportSummary): string {
-  return withWarnings(`Will export ${summary.individuals} people, ${summary.families} families and ${summary.sources} sources.`, summary.warnings);
+  return withWarnings(
+    `Will export ${counted(summary.individuals)} people, ${counted(summary.families)} families and ${counted(summary.sources)} sources.`,
+    summary.warnings,
+  );
 }
 
 export function exportedLine(summary: ExportSummary, path: string): string {
-  return withWarnings(`Exported ${summary.individuals} people and ${summary.families} families to ${summary.path ?? path}.`, summary.warnings);
+  return withWarnings(`Exported ${counted(summary.individuals)} people and ${counted(summary.families)} families to ${summary.path ?? path}.`, summary.warnings);
 }
 
 /** Adds the person when absent, removes them when chosen. */

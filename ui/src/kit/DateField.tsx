@@ -3,7 +3,7 @@
 // to `onCommit` in its display form; a text the back end cannot read is
 // shown as an error and not committed. A failed check never blocks the
 // user: the text is then committed as typed.
-import { useRef } from "react";
+import { useEffect, useRef } from "react";
 import { invoke } from "../api/bridge";
 import { getPreference } from "../prefs/store";
 import { formatDate, monthFirstInput } from "./dates";
@@ -33,7 +33,15 @@ export interface EntryFieldProps {
   disabled?: boolean;
 }
 
-export function DateField(props: EntryFieldProps) {
+export interface DateFieldProps extends EntryFieldProps {
+  /**
+   * Told whether the field's text is being checked or was refused, so that
+   * a form's OK waits for the check and never sends a date it refused.
+   */
+  onBlockingChange?: (blocking: boolean) => void;
+}
+
+export function DateField(props: DateFieldProps) {
   const { label, hint, value, onChange, onCommit, onCancel, onFocus } = props;
   const textAtFocus = useRef<string | undefined>(undefined);
   // Text just committed counts as unchanged for the next check.
@@ -42,6 +50,9 @@ export function DateField(props: EntryFieldProps) {
     onCommit?.(text);
   });
   const { status, checking } = entry;
+  const blocking = checking || Boolean(status.error);
+  const { onBlockingChange } = props;
+  useEffect(() => onBlockingChange?.(blocking), [blocking, onBlockingChange]);
 
   const check = (text: string) => {
     const changed = textAtFocus.current === undefined || text !== textAtFocus.current;

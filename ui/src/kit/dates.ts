@@ -158,18 +158,42 @@ export function formatDate(text: string, options: DateFormatOptions = dateFormat
   return formatSimpleDate(trimmed, options);
 }
 
-/** The year of a date text: its first run of three or four digits. */
-export function yearOf(text: string | null | undefined): number | undefined {
-  const match = /\d{3,4}(?!\d)/.exec(text ?? "");
-  if (!match) return undefined;
-  const year = Number(match[0]);
-  return year >= 1 && year <= 9999 ? year : undefined;
+// A year as dates write it: a run of digits not inside a longer one, a
+// double-year suffix, and an era word. Without an era word only three or
+// four digits make a year, so that a day is never taken for one.
+const YEAR_TOKEN = /(?<!\d)(\d{1,4})(?!\d)(?:\/\d{1,2}(?!\d))?(?:\s*(B\.\s?C\.(?:E\.)?|BCE|BC|A\.\s?D\.|CE|AD)(?![A-Z]))?/gi;
+
+/**
+ * The years of a date text in the order written, a year before Christ as a
+ * negative number (44 B.C. is -44), so that years compare and sort in time
+ * order across the eras.
+ */
+export function yearsIn(text: string | null | undefined): number[] {
+  const years: number[] = [];
+  for (const match of (text ?? "").matchAll(YEAR_TOKEN)) {
+    const digits = match[1]!;
+    const era = match[2]?.toUpperCase();
+    const year = Number(digits);
+    if (year < 1 || (era === undefined && digits.length < 3)) continue;
+    years.push(era?.startsWith("B") ? -year : year);
+  }
+  return years;
 }
 
-/** "1870 – 1932", "1870 – " or " – 1932"; "" when neither has a year. */
+/** The year of a date text: its first year, negative before Christ. */
+export function yearOf(text: string | null | undefined): number | undefined {
+  return yearsIn(text)[0];
+}
+
+/** A year of `yearOf` as the date display writes it: "1870", "44 B.C." or "44 BCE", "60 A.D.". */
+export function yearText(year: number, options: DateFormatOptions = dateFormatOptions()): string {
+  return formatSimpleDate(year < 0 ? `${-year} B.C.` : String(year), options);
+}
+
+/** "1870 – 1932", "1870 – " or " – 1932"; "" when neither has a year. A year before Christ carries its era. */
 export function lifeSpan(birth: string | null | undefined, death: string | null | undefined): string {
   const born = yearOf(birth);
   const died = yearOf(death);
   if (born === undefined && died === undefined) return "";
-  return `${born ?? ""} – ${died ?? ""}`;
+  return `${born === undefined ? "" : yearText(born)} – ${died === undefined ? "" : yearText(died)}`;
 }

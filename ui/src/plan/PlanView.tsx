@@ -10,7 +10,7 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import { personName, type PersonDetail } from "../shell/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
-import type { RecordRef } from "../tasks/taskView";
+import type { ResolvedTarget } from "../tasks/taskView";
 import { BackupLines } from "./BackupLines";
 import { ClassicPlan } from "./ClassicPlan";
 import { ChangeLogList } from "./ChangeLogList";
@@ -52,7 +52,7 @@ export interface PlanViewProps {
   onFileAction: (action: FileAction) => void;
   onRecentChanged?: () => void;
   onPerson?: (id: number) => void;
-  onRecord?: (target: RecordRef) => void;
+  onRecord?: (resolved: ResolvedTarget) => void;
 }
 
 const CONTINUE_LIMIT = 6;

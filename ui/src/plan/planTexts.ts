@@ -68,6 +68,11 @@ export function backupRecordText(record: BackupRecord | null | undefined): strin
   return `${label} failed ${time}${record.error ? `: ${record.error}` : ""}`;
 }
 
+/** What the status bar says after an automatic backup: that it was saved, else why it failed. */
+export function autoBackupStatusText(record: BackupRecord): string {
+  return record.ok ? "Automatic backup saved" : backupRecordText(record);
+}
+
 export function unverifiedText(unverified: BackupStatus["unverified_backups"]): string {
   const count = unverified.length;
   if (count === 0) return "";

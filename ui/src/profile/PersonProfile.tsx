@@ -29,7 +29,7 @@ import { NewPersonCard } from "../editors/person/NewPersonCard";
 import { useLifetimeHistory } from "../editors/person/lifetimeHistory";
 import { FamilyLinkTable } from "../editors/relatives/FamilyLinkTable";
 import { AddRelativeDialog } from "../editors/relatives/AddRelativeDialog";
-import type { RelativeRole } from "../editors/relatives/attachRequest";
+import { shownAfterAdding, type RelativeRole } from "../editors/relatives/attachRequest";
 import { PersonMedia } from "../editors/media/PersonMedia";
 import { NotesArea } from "../notes/NotePanels";
 import { RecordAttachments } from "../panels/RecordAttachments";
@@ -82,6 +82,8 @@ export interface PersonProfileProps {
   shellCommands?: { historicalEvents?: () => void; tasks?: () => void };
   onEditPerson?: (id: number) => void;
   onEditRelationship?: (relationshipId: number) => void;
+  /** The couple shown for the person, null for the first one. */
+  onSpouseShown?: (relationshipId: number | null) => void;
 }
 
 /** Where a key press may leave edit mode: not inside a field, dialog, menu or an open popup. */
@@ -150,6 +152,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const [spouseOrder, setSpouseOrder] = useState(false);
   const [shownSpouse, setShownSpouse] = useState<number | null>(null);
   const toggle = useRef<HTMLButtonElement>(null);
+  const { onSpouseShown } = props;
+  useEffect(() => onSpouseShown?.(shownSpouse), [shownSpouse, onSpouseShown]);
   const person = detail as unknown as EditedPerson;
   // A new person starts out of edit mode, on their first spouse.
   useEffect(() => {
@@ -250,10 +254,11 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const isHome = lists.homeId === detail.id;
   const status = [isHome ? "Home person" : relation, props.readOnly ? "Privatized file: read only" : null, editing ? "Editing" : null].filter(Boolean).join(" · ");
   const addRelative = (role: RelativeRole) => setAdding(role);
-  const created = (id: number) => {
+  const created = (role: RelativeRole, id: number) => {
     setAdding(null);
     props.onChanged();
-    props.onSelect(id);
+    const shownNext = shownAfterAdding(role, detail.id, id);
+    if (shownNext !== detail.id) props.onSelect(shownNext);
   };
   const deletePerson = async () => {
     if (!window.confirm(deleteConfirmation(name))) return;
@@ -261,9 +266,11 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   };
   const editedOrder = useMemo(
     () =>
-      [...chronology.dated, ...chronology.undated.map((fact) => ({ kind: "fact" as const, fact, alternate: false, spouse: undefined }))].flatMap((entry) =>
-        entry.kind === "fact" && entry.spouse === undefined ? [{ fact: detail.facts.find((each) => each.id === entry.fact.id) as unknown as EditedFact, alternate: entry.alternate }] : [],
-      ),
+      [...chronology.dated, ...chronology.undated].flatMap((entry) => {
+        if (entry.kind !== "fact" || entry.spouse !== undefined) return [];
+        const own = detail.facts.find((each) => each.id === entry.fact.id);
+        return own ? [{ fact: own as unknown as EditedFact, alternate: entry.alternate }] : [];
+      }),
     [chronology, detail.facts],
   );
   const editedCouples = detail.spouses.map((spouse) => {
@@ -525,8 +532,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
           }}
         />
       )}
-      {adding === "unrelated" && <NewPersonCard onClose={() => setAdding(null)} onCreated={created} />}
-      {adding !== null && adding !== "unrelated" && <AddRelativeDialog role={adding} person={person} onClose={() => setAdding(null)} onCreated={created} />}
+      {adding === "unrelated" && <NewPersonCard onClose={() => setAdding(null)} onCreated={(id) => created("unrelated", id)} />}
+      {adding !== null && adding !== "unrelated" && <AddRelativeDialog role={adding} person={person} onClose={() => setAdding(null)} onCreated={(id) => created(adding, id)} />}
       {spouseOrder && (
         <SpouseOrderDialog
           personId={detail.id}
@@ -648,7 +655,7 @@ function LifeList(props: {
         <>
           {chronology.dated.length > 0 && <h3>Undated</h3>}
           <ul className="m-life" aria-label="Undated facts">
-            {chronology.undated.map((fact) => row({ kind: "fact", key: `f${fact.id}`, fact, year: null, alternate: false }))}
+            {chronology.undated.map(row)}
           </ul>
         </>
       )}

@@ -3,6 +3,7 @@
 // the alternates of a vital fact right after the fact they compete with, and
 // the facts that carry no usable date apart. Pure, so the order rules are
 // tested without a page.
+import { yearOf } from "../kit/dates";
 
 /** A fact of `get_person` or `get_relationship` as the chronology reads it. */
 export interface ChronologyFact {
@@ -44,16 +45,19 @@ export type ChronologyEntry =
   | { kind: "child"; key: string; child: ChildLink; year: number }
   | { kind: "historical"; key: string; event: HistoricalEvent; year: number };
 
+export type FactEntry = ChronologyEntry & { kind: "fact" };
+
 export interface Chronology {
   dated: ChronologyEntry[];
-  undated: ChronologyFact[];
+  /** The facts without a usable date; a couple's fact keeps its spouse, so it is never taken for the person's own. */
+  undated: FactEntry[];
 }
 
 const BIRTH_GROUP = new Set(["BIRT", "CHR", "BAPM"]);
 const DEATH_GROUP = new Set(["DEAT", "BURI", "CREM", "PROB"]);
 const VITAL_TAGS = ["BIRT", "CHR", "BAPM", "DEAT", "BURI", "CREM"];
 const MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"];
-const DATE_PATTERN = /(?:(?<!\d)(\d{1,2})\s+)?(?:\b([A-Z]{3})[A-Z]*\.?\s+)?(?<!\d)(\d{3,4})(?!\d)/;
+const DATE_PATTERN = /(?:(?<!\d)(\d{1,2})\s+)?(?:\b([A-Z]{3})[A-Z]*\.?\s+)?(?<!\d)(\d{1,4})(?!\d)/g;
 
 export interface DateOrder {
   year: number | null;
@@ -62,12 +66,15 @@ export interface DateOrder {
 
 /**
  * The sort order of a displayed date: year × 10000 + month × 100 + day; the
- * day counts only with a month. A text without a year sorts last.
+ * day counts only with a month. The year is that of `yearOf`, negative
+ * before Christ. A text without a year sorts last.
  */
 export function dateOrder(display: string | null | undefined): DateOrder {
-  const match = DATE_PATTERN.exec((display ?? "").toUpperCase());
-  if (!match) return { year: null, order: Number.MAX_SAFE_INTEGER };
-  const year = Number(match[3]);
+  const text = (display ?? "").toUpperCase();
+  const year = yearOf(text);
+  if (year === undefined) return { year: null, order: Number.MAX_SAFE_INTEGER };
+  const match = [...text.matchAll(DATE_PATTERN)].find((each) => Number(each[3]) === Math.abs(year));
+  if (!match) return { year, order: year * 10000 };
   const monthIndex = match[2] ? MONTHS.indexOf(match[2]) : -1;
   const month = monthIndex >= 0 ? monthIndex + 1 : 0;
   const day = month && match[1] ? Number(match[1]) : 0;
@@ -113,16 +120,16 @@ export function buildChronology(
   const alternates = vitalAlternates(facts);
   const alternateIds = new Set([...alternates.values()].flat().map((fact) => fact.id));
   const placed: Placed[] = [];
-  const undated: ChronologyFact[] = [];
+  const undated: FactEntry[] = [];
 
   const place = (fact: ChronologyFact, spouse: ChronologyPerson | null | undefined) => {
     const { year, order } = dateOrder(displayOf(fact));
     const rank = BIRTH_GROUP.has(fact.tag) ? 0 : DEATH_GROUP.has(fact.tag) ? 2 : 1;
-    const entry: ChronologyEntry = { kind: "fact", key: `f${fact.id}`, fact, year, alternate: false, ...(spouse !== undefined ? { spouse } : {}) };
+    const entry: FactEntry = { kind: "fact", key: `f${fact.id}`, fact, year, alternate: false, ...(spouse !== undefined ? { spouse } : {}) };
     if (year !== null) placed.push({ entry, order, rank });
     else if (rank === 0) placed.push({ entry, order: -Infinity, rank });
     else if (rank === 2) placed.push({ entry, order: Infinity, rank });
-    else undated.push(fact);
+    else undated.push(entry);
   };
   for (const fact of facts) if (!alternateIds.has(fact.id)) place(fact, undefined);
   for (const couple of couples) for (const fact of couple.facts) place(fact, couple.spouse);

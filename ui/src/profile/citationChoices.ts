@@ -11,10 +11,7 @@ export interface CitationChoice {
 export function citationChoices(personId: number, chronology: Chronology): CitationChoice[] {
   const choices: CitationChoice[] = [{ label: "The person as a whole (Name)", target: { kind: "person", id: personId } }];
   const used = new Map<string, number>();
-  const facts = [
-    ...chronology.dated.flatMap((entry) => (entry.kind === "fact" ? [entry] : [])),
-    ...chronology.undated.map((fact) => ({ fact, spouse: undefined, alternate: false })),
-  ];
+  const facts = [...chronology.dated.flatMap((entry) => (entry.kind === "fact" ? [entry] : [])), ...chronology.undated];
   for (const { fact, spouse, alternate } of facts) {
     const name = fact.name || fact.tag;
     const withPartner = spouse !== undefined ? `${name} with ${spouse?.display_name || "unnamed partner"}` : name;

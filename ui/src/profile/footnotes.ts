@@ -24,7 +24,7 @@ export function footnoteKeys(personCitations: number, chronology: Chronology): s
   const keys = personCitations > 0 ? ["person"] : [];
   const cited = (fact: ChronologyFact) => (fact.citation_count ?? 0) > 0;
   for (const entry of chronology.dated) if (entry.kind === "fact" && cited(entry.fact)) keys.push(entry.key);
-  for (const fact of chronology.undated) if (cited(fact)) keys.push(`f${fact.id}`);
+  for (const entry of chronology.undated) if (cited(entry.fact)) keys.push(entry.key);
   return keys;
 }
 

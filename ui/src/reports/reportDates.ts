@@ -2,7 +2,7 @@
 // last, an exact reading for comparisons and ages (which stays undecided
 // where the stored precision does not allow a decision), life spans and the
 // short date-and-place texts.
-import { yearOf } from "../kit/dates";
+import { yearOf, yearsIn, yearText } from "../kit/dates";
 
 const MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"];
 const MONTH_LENGTHS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
@@ -18,7 +18,7 @@ export function daysInMonth(year: number, month: number): number {
   return MONTH_LENGTHS[month - 1]!;
 }
 
-/** Orders dates by year, month and day; a text without a year sorts last. */
+/** Orders dates by year, month and day, years before Christ first; a text without a year sorts last. */
 export function dateSortKey(text: string | null | undefined): number {
   const year = yearOf(text);
   if (year === undefined) return Number.MAX_SAFE_INTEGER;
@@ -40,7 +40,7 @@ export interface ReportDate {
   approximate: boolean;
 }
 
-const EXACT = /^(?:(\d{1,2}) )?([A-Z]{3})[A-Z]*\.? (\d{1,4})(?:\/(\d{1,4}))?$/;
+const EXACT = /^(?:(\d{1,2}) )?([A-Z]{3})[A-Z]*\.? (\d{1,4})(?:\/(\d{1,4}))?( B\.C\.| BCE| BC)?$/;
 
 // The year a double year names: the second part completed from the first
 // year's leading digits must be the following year.
@@ -56,16 +56,22 @@ function exactDate(text: string): ReportDate | null {
   const month = MONTHS.indexOf(match[2]!) + 1;
   if (month === 0) return null;
   let year = Number(match[3]);
-  let yearText = match[3]!;
+  let written = match[3]!;
+  if (match[5] !== undefined) {
+    if (match[4] !== undefined || year < 1) return null;
+    const day = match[1] === undefined ? null : Number(match[1]);
+    if (day !== null && (day < 1 || day > MONTH_LENGTHS[month - 1]!)) return null;
+    return { year: -year, yearText: `${written}${match[5]}`, month, day, approximate: false };
+  }
   if (match[4] !== undefined) {
     const next = doubleYear(year, match[4]);
     if (next === null) return null;
     year = next;
-    yearText = `${match[3]}/${match[4]}`;
+    written = `${match[3]}/${match[4]}`;
   }
   const day = match[1] === undefined ? null : Number(match[1]);
   if (day !== null && (day < 1 || day > MONTH_LENGTHS[month - 1]!)) return null;
-  return { year, yearText, month, day, approximate: false };
+  return { year, yearText: written, month, day, approximate: false };
 }
 
 /** The date read exactly, else only its year (approximate), else null. */
@@ -76,8 +82,8 @@ export function parseReportDate(text: string | null | undefined): ReportDate | n
   if (exact) return exact;
   const year = yearOf(normal);
   if (year === undefined) return null;
-  const yearText = /\d{3,4}(?:\/\d{1,4})?/.exec(normal)?.[0] ?? String(year);
-  return { year, yearText, month: null, day: null, approximate: true };
+  const written = year < 0 ? `${-year} B.C.` : (/\d{3,4}(?:\/\d{1,4})?/.exec(normal)?.[0] ?? String(year));
+  return { year, yearText: written, month: null, day: null, approximate: true };
 }
 
 /** Negative, zero or positive; zero also where the precision cannot tell. */
@@ -91,7 +97,8 @@ export function compareReportDates(a: ReportDate, b: ReportDate): number {
 
 /** Whole years from the birth to the event, or null when negative. */
 export function yearsBetween(birth: ReportDate, event: ReportDate): number | null {
-  let years = event.year - birth.year;
+  // There is no year 0: 1 B.C. is followed by A.D. 1.
+  let years = event.year - birth.year - (birth.year < 0 && event.year > 0 ? 1 : 0);
   const full = !birth.approximate && !event.approximate;
   if (full && birth.month !== null && event.month !== null && birth.day !== null && event.day !== null) {
     const beforeBirthday = event.month < birth.month || (event.month === birth.month && event.day < birth.day);
@@ -134,7 +141,7 @@ function spanSide(text: string | null | undefined): string {
       }
     }
   }
-  const years = [...rest.matchAll(/(?<!\d)(\d{3,4})(?:\/\d{1,4})?(?!\d)/g)].map((match) => match[1]!);
+  const years = yearsIn(rest).map((year) => yearText(year));
   const lead = qualifiers.length > 0 ? qualifiers.join(" ") + " " : "";
   const between = /^(?:bet\.?|between)(?:\s|$)/i.test(rest);
   if (between && years.length >= 2) return `${lead}bet. ${years[0]}–${years[1]}`;

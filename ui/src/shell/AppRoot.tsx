@@ -56,6 +56,9 @@ import {
 import { Dialog } from "../kit/Dialog";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { PanelErrorBoundary } from "../kit/PanelErrorBoundary";
+import { autoBackupStatusText, type BackupRecord } from "../plan/planTexts";
+import type { ResolvedTarget } from "../tasks/taskView";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
@@ -128,7 +131,8 @@ type OpenDialog =
   | { kind: "add-person" }
   | { kind: "calculator"; calculator: CalculatorKind }
   | { kind: "file-workflow"; workflow: FileWorkflow }
-  | { kind: RecordDialogKind }
+  | { kind: Exclude<RecordDialogKind, "edit-relationship"> }
+  | { kind: "edit-relationship"; relationshipId?: number | null }
   | { kind: "tool"; tool: ToolId };
 
 interface Selection {
@@ -180,7 +184,7 @@ export function AppRoot() {
   const [subview, setSubviewState] = useState<"tree" | "person">("tree");
   const [selection, setSelectionState] = useState<Selection | null>(null);
   const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
-  const [recentPeople, setRecentPeople] = useState<{ id: number; name: string }[]>([]);
+  const [recentPeople, setRecentPeopleState] = useState<{ id: number; name: string }[]>([]);
   const [depths, setDepths] = useState({ undo: 0, redo: 0 });
   const [status, setStatus] = useState<string | null>(null);
   const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
@@ -194,6 +198,12 @@ export function AppRoot() {
   // What the asynchronous steps read: the values of the latest render.
   const selectionRef = useRef<number | null>(null);
   const historyRef = useRef<PersonHistory>(EMPTY_HISTORY);
+  const recentRef = useRef<{ id: number; name: string }[]>([]);
+  // The couple the People workspace or the profile shows for the selected person.
+  const shownCouple = useRef<number | null>(null);
+  const setShownCouple = useCallback((relationshipId: number | null) => {
+    shownCouple.current = relationshipId;
+  }, []);
   const navigations = useRef(0);
   const selections = useRef(0);
   const restoring = useRef(false);
@@ -202,6 +212,10 @@ export function AppRoot() {
   const setHistory = (next: PersonHistory) => {
     historyRef.current = next;
     setHistoryState(next);
+  };
+  const setRecentPeople = (change: (people: { id: number; name: string }[]) => { id: number; name: string }[]) => {
+    recentRef.current = change(recentRef.current);
+    setRecentPeopleState(recentRef.current);
   };
   const setSelection = (next: Selection | null) => {
     selectionRef.current = next?.id ?? null;
@@ -236,6 +250,49 @@ export function AppRoot() {
     selections.current += 1;
     setSelection(null);
     setHistory(EMPTY_HISTORY);
+  };
+
+  // Persons that no longer exist (deleted, merged away, an added person
+  // undone) leave the history and the recent people. When the selected
+  // person is among them, the entry now at the history's position is
+  // selected, else the home person. Reads only refs, so the refresher may
+  // call it from any render.
+  const dropGonePersons = (selectionLost: boolean) => {
+    const before = historyRef.current;
+    const selected = selectionRef.current;
+    const ids = [...new Set([...before.ids, ...recentRef.current.map((person) => person.id), ...(selected === null ? [] : [selected])])];
+    if (!windowTree.getState().tree || ids.length === 0) return;
+    const epochAtStart = currentEpoch();
+    const selectionsAtStart = selections.current;
+    existingPersons({ ids }).then(
+      (answer) => {
+        if (currentEpoch() !== epochAtStart) return;
+        const existing = new Set(answer as number[]);
+        setRecentPeople((people) => people.filter((person) => existing.has(person.id)));
+        if (historyRef.current !== before) return;
+        const cleaned = cleanHistory(before, (id) => existing.has(id));
+        setHistory(cleaned);
+        if (selected === null || existing.has(selected) || selections.current !== selectionsAtStart) return;
+        const next = cleaned.ids[cleaned.position];
+        if (next !== undefined) {
+          selectPerson(next, { fromHistory: true, automatic: true });
+          return;
+        }
+        selections.current += 1;
+        setSelection(null);
+        const clearedAt = selections.current;
+        homePerson().then(
+          (home) => {
+            if (typeof home === "number" && home !== selected && selections.current === clearedAt && currentEpoch() === epochAtStart)
+              selectPerson(home, { automatic: true });
+          },
+          () => {},
+        );
+      },
+      () => {
+        if (selectionLost && selections.current === selectionsAtStart && currentEpoch() === epochAtStart) clearSelection();
+      },
+    );
   };
 
   // --- the tree on show ----------------------------------------------------
@@ -277,7 +334,7 @@ export function AppRoot() {
     clearSelection();
     setDialog(null);
     setDepths({ undo: 0, redo: 0 });
-    setRecentPeople([]);
+    setRecentPeople(() => []);
     // Pictures of the tree left behind are not kept for the next one.
     clearMediaCaches();
     clearPortraitCache();
@@ -318,7 +375,7 @@ export function AppRoot() {
     {
       selectedPerson: () => selectionRef.current,
       personReread: (detail) => setSelection({ id: detail.id, detail }),
-      selectionLost: () => clearSelection(),
+      selectionLost: () => dropGonePersons(true),
       setDepths: (undo, redo) => setDepths({ undo, redo }),
     },
   );
@@ -395,26 +452,20 @@ export function AppRoot() {
     return () => clearTimeout(timer);
   }, [workspace, selection?.id, tree]);
 
-  // Persons deleted meanwhile leave the history.
+  // Persons deleted meanwhile leave the history and the recent people.
   useEffect(() => {
-    const before = historyRef.current;
-    if (!tree || before.ids.length === 0) return;
-    existingPersons({ ids: before.ids }).then(
-      (answer) => {
-        if (historyRef.current !== before) return;
-        const existing = new Set(answer as number[]);
-        setHistory(cleanHistory(before, (id) => existing.has(id)));
-      },
-      () => {},
-    );
+    if (tree) dropGonePersons(false);
+    // The revision is the signal; the lists are read from refs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [revision, tree]);
 
   useEffect(() => {
     if (!tree) return;
     const timer = setInterval(() => {
       autoBackupTick().then(
-        (record) => {
-          if (record && (record as { ok?: boolean }).ok) setStatus("Automatic backup saved");
+        (answer) => {
+          if (!answer || typeof answer !== "object") return;
+          setStatus(autoBackupStatusText(answer as BackupRecord));
         },
         () => {},
       );
@@ -441,6 +492,24 @@ export function AppRoot() {
     selectPerson(id);
     if (interfaceKind === "modern") setSubview("person");
     goTo("people");
+  };
+
+  // A record a link names, as the back end resolved it: each kind opens
+  // where it lives; a gone record, or one without the id it needs, opens nothing.
+  const openRecord = (resolved: ResolvedTarget) => {
+    if (!resolved.exists) return;
+    const { kind, id } = resolved.target;
+    if (kind === "person") openPerson(id);
+    else if ((kind === "fact" || kind === "relationship") && resolved.person_id !== null) openPerson(resolved.person_id);
+    else if (kind === "master_source") {
+      goTo("sources");
+      sources.openCitation(null, id);
+    } else if (kind === "citation" && resolved.source_id !== null) {
+      goTo("sources");
+      sources.openCitation(id, resolved.source_id);
+    } else if (kind === "repository") setDialog({ kind: "manage-repositories" });
+    else if (kind === "media_item") goTo("media");
+    else if (kind === "place") goTo("places");
   };
 
   const moveInHistory = (step: number) => {
@@ -513,7 +582,7 @@ export function AppRoot() {
         setDialog({ kind: "add-person" });
       },
       palette: () => setPaletteOpen(true),
-      recordDialog: (kind) => setDialog({ kind }),
+      recordDialog: (kind) => setDialog(kind === "edit-relationship" ? { kind, relationshipId: shownCouple.current } : { kind }),
       calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
       fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
       tool: (tool) => setDialog({ kind: "tool", tool }),
@@ -590,6 +659,7 @@ export function AppRoot() {
           <p className="notice">Desktop backend unavailable. Open Quorvel to work with local family trees.</p>
         )}
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
+        <PanelErrorBoundary label={`The ${label} workspace`} resetKey={`${epoch}-${workspace}-${subview}-${selection?.id ?? ""}`}>
         <Suspense fallback={null}>
           <Workspace
             // A tree switch rebuilds the workspaces, except Migration: it holds
@@ -615,8 +685,12 @@ export function AppRoot() {
             onSelectPerson={(id) => selectPerson(id)}
             onOpenRecent={openRecentTree}
             onChanged={() => void refresh()}
+            onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
+            onRecord={openRecord}
+            onSpouseShown={setShownCouple}
           />
         </Suspense>
+        </PanelErrorBoundary>
       </section>
       <StatusBar
         interfaceKind={interfaceKind}
@@ -719,6 +793,7 @@ export function AppRoot() {
           <EditSelectedRecordScreen
             kind={dialog.kind === "edit-person" ? "person" : "relationship"}
             personId={selection.id}
+            relationshipId={dialog.kind === "edit-relationship" ? dialog.relationshipId : null}
             revision={revision}
             onClose={closeDialog}
             onChanged={() => void refresh()}
@@ -814,6 +889,12 @@ interface WorkspaceProps {
   onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;
   onChanged: () => void;
+  /** The couple the person's screen shows, for Edit Relationship. */
+  onSpouseShown: (relationshipId: number | null) => void;
+  /** Opens the record a link names (Plan and research tasks). */
+  onRecord: (resolved: ResolvedTarget) => void;
+  /** Opens the edit dialog of the person's couple on show. */
+  onEditRelationship: (relationshipId: number) => void;
 }
 
 // The workspace on show. Workspaces whose screens are not built yet show
@@ -830,6 +911,7 @@ function Workspace(props: WorkspaceProps) {
         recentPeople={props.recentPeople}
         onFileAction={runFileAction(commands)}
         onPerson={props.onPerson}
+        onRecord={props.onRecord}
         onOpened={props.onChanged}
       />
     );
@@ -849,6 +931,7 @@ function Workspace(props: WorkspaceProps) {
         personId={props.selectedId}
         personName={props.personName}
         onPerson={props.onPerson}
+        onRecord={props.onRecord}
       />
     );
   if (workspace === "people" && tree && props.interfaceKind === "modern" && props.subview === "person")
@@ -863,6 +946,9 @@ function Workspace(props: WorkspaceProps) {
         onFind={() => commands.find?.run()}
         onEvidence={props.onEvidence}
         shellCommands={{ historicalEvents: commands["historical-events"]?.run, tasks: commands.tasks?.run }}
+        onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? () => commands["edit-person"]!.run() : undefined}
+        onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
+        onSpouseShown={props.onSpouseShown}
       />
     );
   if (workspace === "people" && tree)
@@ -878,6 +964,7 @@ function Workspace(props: WorkspaceProps) {
         subview={props.subview}
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
+        onSpouseShown={props.onSpouseShown}
         back={{ onClick: () => commands.back?.run(), disabled: commands.back?.disabled }}
         forward={{ onClick: () => commands.forward?.run(), disabled: commands.forward?.disabled }}
       />

@@ -66,6 +66,7 @@ const TOOL_IDS: ToolId[] = [
   "user-information",
   "references",
   "spell-check",
+  "resolve-places",
 ];
 
 export type RecordDialogKind =
@@ -96,7 +97,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     close: command(actions.close, noTree || busy),
     migrate: command(() => actions.goTo("migration"), busy),
     tasks: command(() => actions.goTo("research"), noTree),
-    "problem-checker": command(actions.problemChecker, noTree || busy),
+    "problem-checker": command(actions.problemChecker, noTree || busy || privatized),
     "interface-modern": command(() => actions.storePreference({ "general.interface": "modern" }), busy),
     "interface-classic": command(() => actions.storePreference({ "general.interface": "classic" }), busy),
     "spacing-comfortable": command(() => actions.storePreference({ "general.interfaceDensity": "comfortable" }), busy),

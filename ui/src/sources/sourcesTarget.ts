@@ -32,6 +32,6 @@ export function useSourcesTarget(epoch: number) {
     (record: RecordRef, citation?: { id: number; sourceId: number | null }) => update(() => ({ record, sourceId: citation?.sourceId ?? null, citationId: citation?.id ?? null })),
     [update],
   );
-  const openCitation = useCallback((citationId: number, sourceId: number | null) => update((current) => ({ ...current, sourceId, citationId })), [update]);
+  const openCitation = useCallback((citationId: number | null, sourceId: number | null) => update((current) => ({ ...current, sourceId, citationId })), [update]);
   return useMemo(() => ({ target, forgetOpened, showEvidence, openCitation }), [target, forgetOpened, showEvidence, openCitation]);
 }

@@ -24,8 +24,8 @@ import {
   targetLabel,
   taskFilter,
   textFiltered,
-  type RecordRef,
   type ResearchTask,
+  type ResolvedTarget,
   type TaskFilterChoice,
   type TaskScope,
   type TaskStatus,
@@ -60,7 +60,8 @@ export interface ResearchTasksViewProps {
   onPerson?: (id: number) => void;
   limit?: number;
   onAllTasks?: () => void;
-  onRecord?: (target: RecordRef) => void;
+  /** Opens the record a task is about, given as the back end resolved it. */
+  onRecord?: (resolved: ResolvedTarget) => void;
 }
 
 export function ResearchTasksView(props: ResearchTasksViewProps) {
@@ -107,14 +108,15 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
   const recordButton = (task: ResearchTask) => {
     const label = labelOf(task);
     const target = task.target;
-    const openable = target && label.exists && (onRecord || (target.kind === "person" && onPerson));
+    const resolved = target ? resolvedByKey.get(refKey(target)) : undefined;
+    const openable = target && label.exists && ((onRecord && resolved) || (target.kind === "person" && onPerson));
     if (!openable) return <span className={label.exists ? "task-target" : "task-target is-deleted"}>{label.text}</span>;
     return (
       <button
         type="button"
         className="link-button task-target"
         title={`Open ${label.text}`}
-        onClick={() => (onRecord ? onRecord(target) : onPerson?.(target.id))}
+        onClick={() => (onRecord && resolved ? onRecord(resolved) : onPerson?.(target.id))}
       >
         {label.text}
       </button>

@@ -4,6 +4,7 @@ import { CompactFileDialog } from "./CompactFileDialog";
 import { ConvertNamesDialog } from "./ConvertNamesDialog";
 import { FindReplaceDialog } from "./FindReplaceDialog";
 import { HistoricalEventsDialog } from "./HistoricalEventsDialog";
+import { ResolvePlacesDialog } from "../map/ResolvePlacesDialog";
 import { ReferencesDialog } from "./ReferencesDialog";
 import { SortChildrenDialog } from "./SortChildrenDialog";
 import { SpellCheckDialog } from "./SpellCheckDialog";
@@ -19,6 +20,7 @@ export const TOOL_DIALOGS = {
   "user-information": UserInformationDialog,
   references: ReferencesDialog,
   "spell-check": SpellCheckDialog,
+  "resolve-places": ResolvePlacesDialog,
 } as const;
 
 export type ToolId = keyof typeof TOOL_DIALOGS;

@@ -96,7 +96,9 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await spouse.getByLabel("Sex").selectOption("F");
     await screenshot(page, "editing-add-spouse-classic");
     await spouse.getByRole("button", { name: "OK" }).click();
-    await selected(page, "Mary Jones");
+    // The person a relative is added to stays the one shown.
+    await spouse.waitFor({ state: "detached" });
+    await selected(page, "John Smith");
     await undoAndRedo(page, "Add or attach relative");
     await pick(page, "Jones, Mary", "Mary Jones");
     await oneStep(app, () => typeField(page, "Marriage date", "12 Jun 1875"));
@@ -110,7 +112,8 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await child.getByLabel("Child's name").fill("William Smith");
     await child.getByLabel("Sex").selectOption("M");
     await child.getByRole("button", { name: "OK" }).click();
-    await selected(page, "William Smith");
+    await child.waitFor({ state: "detached" });
+    await selected(page, "Mary Jones");
     await undoAndRedo(page, "Add or attach relative");
     await pick(page, "Smith, William", "William Smith");
     await oneStep(app, () => typeField(page, "Birth date", "3 Mar 1880"));
@@ -125,7 +128,9 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     const grandchild = page.getByRole("dialog", { name: "Add Child to William Smith" });
     await grandchild.getByLabel("Child's name").fill("George Smith");
     await grandchild.getByRole("button", { name: "OK" }).click();
-    await selected(page, "George Smith");
+    await grandchild.waitFor({ state: "detached" });
+    await selected(page, "William Smith");
+    await pick(page, "Smith, George", "George Smith");
     await oneStep(app, () => typeField(page, "Birth date", "1905"));
     const check = page.getByRole("dialog", { name: "Check this date" });
     await typeField(page, "Death date", "2150");

@@ -1,7 +1,7 @@
 // The life years printed in a chart box, read from the stored birth and
 // death date texts: ranges and periods keep both of their years.
 
-import { yearOf } from "../../kit/dates";
+import { yearOf, yearText } from "../../kit/dates";
 
 const RANGE = /^(?:(?:ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;
 const PERIOD = /^FROM\s+(.+?)\s+TO\s+(.+)$/i;
@@ -11,14 +11,15 @@ function yearsOfDate(text: string): string {
   const range = RANGE.exec(trimmed);
   if (range) {
     const [from, to] = [yearOf(range[1]), yearOf(range[2])];
-    if (from !== undefined && to !== undefined) return `Bet. ${from}-${to}`;
+    if (from !== undefined && to !== undefined) return `Bet. ${yearText(from)}-${yearText(to)}`;
   }
   const period = PERIOD.exec(trimmed);
   if (period) {
     const [from, to] = [yearOf(period[1]), yearOf(period[2])];
-    if (from !== undefined && to !== undefined) return `${from}-${to}`;
+    if (from !== undefined && to !== undefined) return `${yearText(from)}-${yearText(to)}`;
   }
-  return String(yearOf(trimmed) ?? "");
+  const year = yearOf(trimmed);
+  return year === undefined ? "" : yearText(year);
 }
 
 /** "1901 - 1950", "1901 -", "- 1950", or "" when neither date gives a year. */

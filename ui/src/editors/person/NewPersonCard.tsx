@@ -18,10 +18,12 @@ export function NewPersonCard({ onClose, onCreated }: { onClose: () => void; onC
   const [vitals, setVitals] = useState<Vitals>(NO_VITALS);
   const [note, setNote] = useState("");
   const [missingName, setMissingName] = useState(false);
+  const [datesBlocking, setDatesBlocking] = useState(false);
   const action = useCommandAction();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
+    if (datesBlocking) return;
     if (given.trim() === "" && surname.trim() === "") {
       setMissingName(true);
       return;
@@ -52,7 +54,7 @@ export function NewPersonCard({ onClose, onCreated }: { onClose: () => void; onC
             }} />
         </Field>
         <SexChoice value={sex} onChange={setSex} />
-        <VitalEntries value={vitals} onChange={setVitals} birthPlaceholder="e.g. 4 Dec 1872, ABT 1872" />
+        <VitalEntries value={vitals} onChange={setVitals} birthPlaceholder="e.g. 4 Dec 1872, ABT 1872" onDatesBlocking={setDatesBlocking} />
         <Field label="Notes">
           <textarea value={note} placeholder="Research notes about this person (optional)…" onChange={(event) => setNote(event.target.value)} />
         </Field>
@@ -61,7 +63,7 @@ export function NewPersonCard({ onClose, onCreated }: { onClose: () => void; onC
           <button type="button" onClick={onClose}>
             Cancel
           </button>
-          <button type="submit" className="primary" disabled={action.busy}>
+          <button type="submit" className="primary" disabled={action.busy || datesBlocking}>
             {action.busy ? "Saving…" : "Create person"}
           </button>
         </div>

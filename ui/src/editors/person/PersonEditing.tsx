@@ -6,7 +6,7 @@ import { lazy, Suspense, useState } from "react";
 import type { PeopleLists } from "../../people/workspace/peopleLists";
 import { AddRelativeDialog } from "../relatives/AddRelativeDialog";
 import { AddRelativeMenu } from "../relatives/AddRelativeMenu";
-import type { RelativeRole } from "../relatives/attachRequest";
+import { shownAfterAdding, type RelativeRole } from "../relatives/attachRequest";
 import type { SupportTab } from "./ClassicPersonView";
 import type { EditedPerson } from "./editedPerson";
 import { NewPersonCard } from "./NewPersonCard";
@@ -29,12 +29,16 @@ export interface PersonEditingProps {
   onEditPerson?: () => void;
 }
 
-/** The "Add ▾" menu with the dialogs it opens; a created person becomes the selection. */
+/**
+ * The "Add ▾" menu with the dialogs it opens; `onCreated` receives the person
+ * to show next: a new unrelated person, else the person the relative was
+ * added to.
+ */
 export function AddRelativeControl(props: { person: EditedPerson | null; onCreated: (id: number) => void; label?: string; initial?: RelativeRole | null }) {
   const [role, setRole] = useState<RelativeRole | null>(props.initial ?? null);
   const created = (id: number) => {
     setRole(null);
-    props.onCreated(id);
+    props.onCreated(shownAfterAdding(role ?? "unrelated", props.person?.id ?? null, id));
   };
   return (
     <>
@@ -51,7 +55,7 @@ export function PersonEditing(props: PersonEditingProps) {
   const changedAndSelect = (id: number) => {
     setSpouseDialog(false);
     props.onChanged();
-    props.onSelect(id);
+    if (id !== person?.id) props.onSelect(id);
   };
   return (
     <div className="person-editing">
@@ -69,7 +73,7 @@ export function PersonEditing(props: PersonEditingProps) {
         onEditPerson={props.onEditPerson}
         readOnly={props.readOnly}
       />
-      {spouseDialog && person && <AddRelativeDialog role="spouse" person={person} onClose={() => setSpouseDialog(false)} onCreated={changedAndSelect} />}
+      {spouseDialog && person && <AddRelativeDialog role="spouse" person={person} onClose={() => setSpouseDialog(false)} onCreated={() => changedAndSelect(person.id)} />}
     </div>
   );
 }

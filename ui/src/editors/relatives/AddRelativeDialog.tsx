@@ -56,11 +56,12 @@ export function AddRelativeDialog({ role, person, onClose, onCreated }: AddRelat
   const [otherParent, setOtherParent] = useState<number | "none">(person?.spouses[0]?.relationship_id ?? "none");
   const [vitals, setVitals] = useState<Vitals>(NO_VITALS);
   const [note, setNote] = useState("");
+  const [datesBlocking, setDatesBlocking] = useState(false);
   const action = useCommandAction();
   const people = useCommandQuery<PersonSummary[]>("list_persons", { query: "", limit: 500 }, 0, role !== "unrelated");
   const others = (people.data ?? []).filter((each) => each.id !== person?.id);
   const entries = { first, second, nature, status, otherParent };
-  const ready = canAttach(role, entries) && (role === "unrelated" || person !== null);
+  const ready = canAttach(role, entries) && (role === "unrelated" || person !== null) && !datesBlocking;
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -92,7 +93,7 @@ export function AddRelativeDialog({ role, person, onClose, onCreated }: AddRelat
             </p>
             {nameField("Name (given surname)", first, setFirst, true)}
             <SexChoice value={first.sex} onChange={(sex) => setFirst({ ...first, sex })} />
-            <VitalEntries value={vitals} onChange={setVitals} birthPlaceholder="e.g. 4 Dec 1870" />
+            <VitalEntries value={vitals} onChange={setVitals} birthPlaceholder="e.g. 4 Dec 1870" onDatesBlocking={setDatesBlocking} />
             <Field label="Research note">
               <textarea value={note} onChange={(event) => setNote(event.target.value)} />
             </Field>

@@ -37,6 +37,15 @@ export function relativeDialogTitle(role: RelativeRole, person: EditedPerson | n
   return person ? `${TITLES[role]} to ${labelOf(person)}` : TITLES[role];
 }
 
+/**
+ * The person to show once the dialog has added someone: the new person when
+ * they are nobody's relative, else the person the relative was added to, so
+ * that "Add father" and then "Add mother" both edit the same child.
+ */
+export function shownAfterAdding(role: RelativeRole, personId: number | null, createdId: number): number {
+  return role === "unrelated" || personId === null ? createdId : personId;
+}
+
 export function defaultRelativeSex(role: RelativeRole): string {
   if (role === "father") return "M";
   if (role === "mother") return "F";

@@ -91,7 +91,9 @@ function useNameOptions(familyFirst: boolean): { options: NameOptions; needsPart
     () => ({ familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle }),
     [familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle],
   );
-  return { options, needsParts: uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle };
+  // The family sort names the surname first, and only the name's parts know
+  // which word that is ("Gerald Rudolph Ford Jr", "George III Hanover King of England").
+  return { options, needsParts: familyFirst || uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle };
 }
 
 /** Tooltips of persons, asked once per person and revision. */
@@ -168,11 +170,11 @@ export function PeopleIndex(props: PeopleIndexProps) {
       <div className="people-index-head">
         {props.headAction}
         {modern ? (
-          <h2 aria-label={`${indexCount ?? 0} ${indexCount === 1 ? "person" : "people"}`}>
-            People <span className="count">{indexCount ?? ""}</span>
+          <h2 aria-label={`${COUNTS.format(indexCount ?? 0)} ${indexCount === 1 ? "person" : "people"}`}>
+            People <span className="count">{indexCount == null ? "" : COUNTS.format(indexCount)}</span>
           </h2>
         ) : (
-          <h2>{`${sections.find((entry) => entry.id === view.section)!.label}: ${sectionCount(view.section, props)}`}</h2>
+          <h2>{`${sections.find((entry) => entry.id === view.section)!.label}: ${COUNTS.format(sectionCount(view.section, props))}`}</h2>
         )}
         {menu}
       </div>
@@ -222,6 +224,9 @@ export function PeopleIndex(props: PeopleIndexProps) {
     </div>
   );
 }
+
+// Counts in the user's number format: 4,683.
+const COUNTS = new Intl.NumberFormat();
 
 function sectionCount(section: IndexSection, props: PeopleIndexProps): number {
   if (section === "bookmarks") return props.bookmarks.length;
@@ -422,7 +427,7 @@ function IndexList(
 
   const labelOf = (person: PersonSummary) => {
     const entry = needsParts ? parts.get(person.id) : undefined;
-    return entry ? partsLabel(entry, options) : plainLabel(person.display_name, options.familyFirst);
+    return entry ? partsLabel(entry, options) : plainLabel(person.display_name);
   };
 
   const loadedRows = [...current.entries()].sort(([a], [b]) => a - b).flatMap(([, rows]) => rows);

@@ -1,6 +1,6 @@
 // The texts of People index rows: the label by the user's name options, the
 // years, and the short title shown until the person's tooltip is loaded.
-import { yearOf } from "../../kit/dates";
+import { yearOf, yearText } from "../../kit/dates";
 
 export interface NameOptions {
   familyFirst: boolean;
@@ -10,20 +10,20 @@ export interface NameOptions {
   akaAfterMiddle: boolean;
 }
 
-/** The name parts `name_index_parts` answers for one person. */
+/** The name parts `name_index_parts` answers for one person; a part the name lacks may come as null. */
 export interface NameIndexParts {
   id: number;
   sex: string;
-  given: string;
-  surname: string;
+  given: string | null;
+  surname: string | null;
   /** The particle the surname starts with ("de", "van der", "d'"), when it has one. */
   surname_prefix?: string | null;
-  prefix: string;
-  title: string;
-  suffix: string;
-  nickname: string;
-  aka_fact: string;
-  married_surname: string;
+  prefix: string | null;
+  title: string | null;
+  suffix: string | null;
+  nickname: string | null;
+  aka_fact: string | null;
+  married_surname: string | null;
 }
 
 const UNNAMED = "(unnamed)";
@@ -68,34 +68,38 @@ export function nameLabel(
 
 /** The label of a person with name parts. */
 export function partsLabel(parts: NameIndexParts, options: NameOptions): string {
-  const married =
-    options.marriedNames && parts.sex === "F" && parts.married_surname.trim() !== "" && parts.married_surname !== parts.surname;
-  const title = options.useTitles ? parts.prefix || parts.title : "";
-  const aka = options.akaAfterMiddle ? parts.nickname || parts.aka_fact : "";
-  return nameLabel(parts.given, married ? parts.married_surname : parts.surname, options, {
+  const surname = parts.surname ?? "";
+  const marriedSurname = parts.married_surname ?? "";
+  const married = options.marriedNames && parts.sex === "F" && marriedSurname.trim() !== "" && marriedSurname !== surname;
+  const title = options.useTitles ? parts.prefix || parts.title || "" : "";
+  const aka = options.akaAfterMiddle ? parts.nickname || parts.aka_fact || "" : "";
+  return nameLabel(parts.given ?? "", married ? marriedSurname : surname, options, {
     title,
-    suffix: parts.suffix,
+    suffix: parts.suffix ?? "",
     aka,
-    born: married ? parts.surname : undefined,
+    born: married ? surname : undefined,
     particle: married ? undefined : (parts.surname_prefix ?? undefined),
   });
 }
 
-/** The plain label from a display name: "Last, First Middle" for the family sort. */
-export function plainLabel(displayName: string, familyFirst: boolean): string {
-  const words = displayName.trim().split(/\s+/).filter(Boolean);
-  if (words.length === 0) return UNNAMED;
-  if (!familyFirst || words.length === 1) return words.join(" ");
-  return `${words[words.length - 1]}, ${words.slice(0, -1).join(" ")}`;
+/**
+ * The label of a person whose name parts are not at hand: the display name
+ * as it is. Its words never stand in for the surname: which word is the
+ * surname, a suffix or a title only the parts say.
+ */
+export function plainLabel(displayName: string): string {
+  return displayName.trim().split(/\s+/).filter(Boolean).join(" ") || UNNAMED;
 }
 
 /** The years beside a row: "1820 – 1890", "1820", or "d. 1890" (modern); the birth year (classic). */
 export function rowYears(birth: string | null | undefined, death: string | null | undefined, modern: boolean): string {
-  const born = yearOf(birth);
-  if (!modern) return born === undefined ? "" : String(born);
-  const died = yearOf(death);
+  const yearOfBirth = yearOf(birth);
+  const born = yearOfBirth === undefined ? undefined : yearText(yearOfBirth);
+  if (!modern) return born ?? "";
+  const yearOfDeath = yearOf(death);
+  const died = yearOfDeath === undefined ? undefined : yearText(yearOfDeath);
   if (born !== undefined && died !== undefined) return `${born} – ${died}`;
-  if (born !== undefined) return String(born);
+  if (born !== undefined) return born;
   return died !== undefined ? `d. ${died}` : "";
 }
 

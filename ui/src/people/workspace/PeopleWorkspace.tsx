@@ -50,6 +50,8 @@ export interface PeopleWorkspaceProps {
   onSelect: (id: number) => void;
   /** After a change made here, so the shell can refresh what it shows. */
   onChanged: () => void;
+  /** The couple shown for the selected person, null for the first one. */
+  onSpouseShown?: (relationshipId: number | null) => void;
   /** After the selected person was deleted; else `onCleared`. */
   onDeleted?: (id: number) => void;
   onCleared?: () => void;
@@ -102,6 +104,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
 
   // A new selection or the shell's request shows the first spouse again; a shown detail is a visit.
   useEffect(() => setSpouseRel(null), [selectedId, props.epoch]);
+  const { onSpouseShown } = props;
+  useEffect(() => onSpouseShown?.(spouseRel), [spouseRel, onSpouseShown]);
   const { visit } = lists;
   useEffect(() => {
     if (detail) visit({ id: detail.id, name: detailName(detail) });
@@ -239,7 +243,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
                     person={detail as EditedPerson | null}
                     onCreated={(id) => {
                       changed();
-                      props.onSelect(id);
+                      if (id !== selectedId) props.onSelect(id);
                     }}
                   />
                 ) : (

@@ -4,7 +4,7 @@
 // shown, so the dialog always edits the person it names.
 import { useEffect, useState } from "react";
 import { AddRelativeDialog } from "../../editors/relatives/AddRelativeDialog";
-import type { RelativeRole } from "../../editors/relatives/attachRequest";
+import { shownAfterAdding, type RelativeRole } from "../../editors/relatives/attachRequest";
 import type { EditedPerson } from "../../editors/person/editedPerson";
 import type { WorkspaceDetail } from "./personDetail";
 
@@ -62,7 +62,8 @@ export function useRelativeAdding(options: {
       onCreated={(id) => {
         setPending(null);
         options.onChanged();
-        onSelect(id);
+        const shownNext = shownAfterAdding(due.role, due.forId, id);
+        if (shownNext !== selectedId) onSelect(shownNext);
       }}
     />
   );

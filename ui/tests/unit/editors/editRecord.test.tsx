@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { EditRecordDialog } from "../../../src/editors/records/EditRecordDialog";
+import { EditSelectedRecord } from "../../../src/editors/records/EditSelectedRecord";
 import { recordSubject, tabCaption } from "../../../src/editors/records/editRecordWords";
 
 vi.setConfig({ testTimeout: 20_000 });
@@ -134,5 +135,22 @@ describe("Edit Relationship's media", () => {
     expect(fake.callsOf("media_remove_link")).toHaveLength(0);
     fireEvent.click(unlink);
     await waitFor(() => expect(fake.callsOf("media_remove_link")).toEqual([{ mediaId: 40, target: { kind: "relationship", id: 9 } }]));
+  });
+});
+
+describe("Edit Relationship of the selected person", () => {
+  it("edits the couple on show, and the first couple when none is named or it is not the person's", async () => {
+    const twice = { ...anna, spouses: [...anna.spouses, { person: { id: 4, display_name: "Per Lund", sex: "Male" }, relationship_id: 12 }] };
+    for (const [named, edited] of [
+      [12, 12],
+      [null, 9],
+      [77, 9],
+    ] as const) {
+      const backend = installFakeBackend({ get_person: () => twice, get_relationship: () => new Promise(() => {}), media_for: () => [] });
+      const { unmount } = render(<EditSelectedRecord kind="relationship" personId={6} relationshipId={named} revision={1} onClose={() => {}} onChanged={() => {}} />);
+      await waitFor(() => expect(backend.callsOf("get_relationship")).toEqual([{ id: edited }]));
+      unmount();
+      uninstallFakeBackend();
+    }
   });
 });

@@ -3,11 +3,12 @@
 // end, and the family link table's child order rule.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
+import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import type { EditedPerson } from "../../../src/editors/person/editedPerson";
 import { NewPersonCard } from "../../../src/editors/person/NewPersonCard";
+import { AddRelativeControl } from "../../../src/editors/person/PersonEditing";
 import { AddRelativeDialog } from "../../../src/editors/relatives/AddRelativeDialog";
-import { attachRequest, canAttach, splitFullName } from "../../../src/editors/relatives/attachRequest";
+import { attachRequest, canAttach, shownAfterAdding, splitFullName } from "../../../src/editors/relatives/attachRequest";
 import { wholeOrderAtLeastOne } from "../../../src/editors/relatives/familyLinks";
 
 vi.setConfig({ testTimeout: 20_000 });
@@ -102,6 +103,28 @@ describe("the dialogs that create persons", () => {
     ]);
   });
 
+  it("keeps the child on show after adding a father, so the next parent joins the same child", async () => {
+    const backend = installFakeBackend({ list_persons: () => [], attach_relative: () => 12 });
+    const orphan = { ...child, parents: [] };
+    const onCreated = vi.fn();
+    render(<AddRelativeControl person={orphan} initial="father" onCreated={onCreated} />);
+    fireEvent.change(screen.getByLabelText("Name"), { target: { value: "Olaf Berg" } });
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(onCreated).toHaveBeenCalledWith(6));
+    expect(backend.callsOf("attach_relative")).toHaveLength(1);
+  });
+
+  it.each([
+    ["father", 6],
+    ["mother", 6],
+    ["parents", 6],
+    ["spouse", 6],
+    ["child", 6],
+    ["unrelated", 12],
+  ] as const)("after adding a %s the page shows person %i", (role, shown) => {
+    expect(shownAfterAdding(role, 6, 12)).toBe(shown);
+  });
+
   it("shows a refusal inside the dialog and stays open", async () => {
     installFakeBackend({ list_persons: () => [], attach_relative: () => Promise.reject("Choose a parent relationship type from the list.") });
     render(<AddRelativeDialog role="child" person={child} onClose={() => {}} onCreated={() => {}} />);
@@ -126,5 +149,37 @@ describe("the dialogs that create persons", () => {
     expect(backend.callsOf("create_person")).toEqual([
       { given: "", surname: "Holm", sex: "F", birthDate: null, birthPlace: null, deathDate: null, deathPlace: null, note: "Seen in 1900." },
     ]);
+  });
+
+  it("keeps OK disabled while a date is being checked or was refused, and sends the date once it is accepted", async () => {
+    const answer = deferred<unknown>();
+    const backend = installFakeBackend({
+      list_persons: () => [],
+      date_check: ({ text }) => (text === "31 FEB 1900" ? { normalized: null, error: "There is no 31 February.", notes: [] } : answer.promise),
+      create_person: () => 45,
+    });
+    const onCreated = vi.fn();
+    render(<AddRelativeDialog role="unrelated" person={null} onClose={() => {}} onCreated={onCreated} />);
+    fireEvent.change(screen.getByLabelText("Name (given surname)"), { target: { value: "Ida Holm" } });
+    const ok = screen.getByRole("button", { name: "OK" }) as HTMLButtonElement;
+    const birth = screen.getByLabelText("Birth date");
+    fireEvent.focus(birth);
+    fireEvent.change(birth, { target: { value: "31 FEB 1900" } });
+    fireEvent.blur(birth);
+    expect((await screen.findByRole("alert")).textContent).toContain("There is no 31 February.");
+    expect(ok.disabled).toBe(true);
+    fireEvent.submit(ok.closest("form")!);
+    expect(backend.callsOf("create_person")).toEqual([]);
+
+    fireEvent.focus(birth);
+    fireEvent.change(birth, { target: { value: "44 bc" } });
+    fireEvent.blur(birth);
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect(ok.disabled).toBe(true);
+    answer.resolve({ normalized: "44 B.C.", error: null, notes: [] });
+    await waitFor(() => expect(ok.disabled).toBe(false));
+    fireEvent.click(ok);
+    await waitFor(() => expect(onCreated).toHaveBeenCalledWith(45));
+    expect(backend.callsOf("create_person")[0]).toMatchObject({ birthDate: "44 B.C." });
   });
 });

@@ -39,6 +39,7 @@ describe("GEDCOM export choices", () => {
       "Will export 3 people, 1 families and 0 sources. 2 notes are private.",
     );
     expect(exportedLine({ individuals: 3, families: 1, sources: 0, path: "/t/out.ged" }, "/t/typed.ged")).toBe("Exported 3 people and 1 families to /t/out.ged.");
+    expect(previewLine({ individuals: 4683, families: 1520, sources: 12 })).toBe("Will export 4,683 people, 1,520 families and 12 sources.");
     expect(toggled(toggled([1, 2], 3), 1)).toEqual([2, 3]);
   });
 });

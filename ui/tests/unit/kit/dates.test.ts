@@ -78,13 +78,25 @@ describe("years and life spans", () => {
     ["12 MAR 20", undefined],
     ["0000", undefined],
     [null, undefined],
+    ["44 B.C.", -44],
+    ["15 MAR 44 B.C.", -44],
+    ["1996 BCE", -1996],
+    ["abt 300 bc", -300],
+    ["60 A.D.", 60],
+    ["BET 100 B.C. AND 44 B.C.", -100],
+    ["1870 Adelaide", 1870],
   ])("yearOf(%s) is %s", (text, year) => expect(yearOf(text)).toBe(year));
 
-  it("joins the years with a spaced en dash, leaving out what is unknown", () => {
+  it("joins the years with a spaced en dash, leaving out what is unknown", async () => {
     expect(lifeSpan("12 MAR 1870", "1932")).toBe("1870 – 1932");
     expect(lifeSpan("1870", "")).toBe("1870 – ");
     expect(lifeSpan(null, "ABT 1932")).toBe(" – 1932");
     expect(lifeSpan("unknown", undefined)).toBe("");
+    expect(lifeSpan("1996 B.C.", "1847 B.C.")).toBe("1996 B.C. – 1847 B.C.");
+    expect(lifeSpan("63 B.C.", "14")).toBe("63 B.C. – ");
+    expect(lifeSpan("63 B.C.", "14 A.D.")).toBe("63 B.C. – 14 A.D.");
+    await setPreferences({ "dates.ancient": "BCE & CE" });
+    expect(lifeSpan("63 B.C.", "14 A.D.")).toBe("63 BCE – 14 CE");
   });
 });
 

@@ -4,7 +4,7 @@ import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeB
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { PlanView } from "../../../src/plan/PlanView";
 import { setPreferences } from "../../../src/prefs/store";
-import { backupHealth, backupRecordText, treeSummary, unverifiedText } from "../../../src/plan/planTexts";
+import { autoBackupStatusText, backupHealth, backupRecordText, treeSummary, unverifiedText } from "../../../src/plan/planTexts";
 
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
@@ -144,6 +144,8 @@ describe("the Plan page's wording", () => {
     expect(backupHealth({ last: null, last_success: null }, now)).toBe("warning");
     expect(backupRecordText(null)).toBe("No backup yet");
     expect(backupRecordText({ ...at(1, false), error: "disk full" })).toMatch(/^Automatic backup failed .+: disk full$/);
+    expect(autoBackupStatusText(at(0))).toBe("Automatic backup saved");
+    expect(autoBackupStatusText({ ...at(0, false), error: "No space left on device" })).toMatch(/^Automatic backup failed .+: No space left on device$/);
   });
 
   it("words unverified backups and an empty tree", () => {

@@ -45,8 +45,10 @@ describe("the problem analysis of one person", () => {
   it.each([
     ["a child born a year after the father's death year", [fact("BIRT", "1881")], [fact("BIRT", "1840"), fact("DEAT", "1880")], [fact("BIRT", "1850")]],
     ["dates too vague to compare", [fact("BIRT", "ABT 1880"), fact("DEAT", "1880")], [fact("BIRT", "1840")], [fact("BIRT", "1850")]],
-  ])("finds no date problem for %s", (_name, child, father, mother) => {
-    const { people, couples } = family(child, father, mother);
+    ["a life in antiquity", [fact("BIRT", "1996 B.C."), fact("DEAT", "1920 B.C.")], [fact("BIRT", "2040 B.C.")], [fact("BIRT", "2020 B.C.")], "2000 B.C."],
+    ["a life across the eras", [fact("BIRT", "12 JUL 100 B.C."), fact("DEAT", "15 MAR 44 B.C."), fact("BURI", "44")], [fact("BIRT", "130 B.C.")], [fact("BIRT", "ABT 120 B.C.")], "110 B.C."],
+  ])("finds no date problem for %s", (_name, child, father, mother, marriage?: string) => {
+    const { people, couples } = family(child, father, mother, marriage);
     const found = problemsOf(people, couples, 3).filter((problem) => problem.category !== "Missing data");
     expect(texts(found)).toEqual([]);
   });

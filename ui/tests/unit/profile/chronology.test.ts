@@ -21,6 +21,8 @@ describe("dateOrder", () => {
     ["BET 1870 AND 1875", 1870, 18700000],
     ["", null, Number.MAX_SAFE_INTEGER],
     ["12345", null, Number.MAX_SAFE_INTEGER],
+    ["15 Mar 44 B.C.", -44, -440000 + 315],
+    ["1996 BCE", -1996, -19960000],
   ])("%s", (text, year, order) => {
     expect(dateOrder(text)).toEqual({ year, order });
   });
@@ -35,7 +37,7 @@ describe("buildChronology", () => {
       [],
     );
     expect(chronology.dated.map((entry) => entry.key)).toEqual(["f3", "f2", "f1"]);
-    expect(chronology.undated.map((entry) => entry.id)).toEqual([4]);
+    expect(chronology.undated.map((entry) => entry.fact.id)).toEqual([4]);
   });
 
   it("follows the preferred birth with its alternate, which keeps no year", () => {
@@ -71,6 +73,24 @@ describe("buildChronology", () => {
 
   it("keeps couple facts beside the person's own", () => {
     expect(keys([fact(1, "BIRT", "1800")], [{ spouse: null, facts: [fact(2, "MARR", null), fact(3, "DIV", "1830")] }])).toEqual(["f1", "f3"]);
+  });
+
+  it("keeps the spouse of an undated couple fact, so it is never taken for the person's own", () => {
+    const ann = { id: 9, display_name: "Ann" };
+    const chronology = buildChronology(
+      [fact(1, "RESI", null)],
+      [
+        { spouse: ann, facts: [fact(2, "MARR", null)] },
+        { spouse: null, facts: [fact(3, "DIV", null)] },
+      ],
+      [],
+      [],
+    );
+    expect(chronology.undated.map((entry) => [entry.key, entry.spouse])).toEqual([
+      ["f1", undefined],
+      ["f2", ann],
+      ["f3", null],
+    ]);
   });
 });
 

@@ -6,6 +6,7 @@ import {
   dateSortKey,
   parseReportDate,
   reportLifeSpan,
+  yearsBetween,
   shortPlace,
 } from "../../../src/reports/reportDates";
 
@@ -66,5 +67,23 @@ describe("report dates", () => {
     expect(dateAndPlace("1870", null)).toBe("1870");
     expect(shortPlace("Leeds, Yorkshire")).toBe("Leeds, Yorkshire");
     expect(shortPlace("Leeds, West Riding, Yorkshire, England")).toBe("Leeds, England");
+  });
+});
+
+describe("dates before Christ", () => {
+  it("reads the era, so that antiquity sorts, compares and ages in time order", () => {
+    const birth = parseReportDate("12 JUL 100 B.C.")!;
+    const death = parseReportDate("15 MAR 44 B.C.")!;
+    expect([birth.year, birth.yearText, birth.month, birth.day]).toEqual([-100, "100 B.C.", 7, 12]);
+    expect(compareReportDates(birth, death)).toBeLessThan(0);
+    expect(yearsBetween(birth, death)).toBe(55);
+    expect(yearsBetween(parseReportDate("10 B.C.")!, parseReportDate("ABT 100")!)).toBe(109);
+    expect(parseReportDate("ABT 1996 BCE")).toMatchObject({ year: -1996, yearText: "1996 B.C.", approximate: true });
+    const keys = ["1 JAN 1850", "44 B.C.", "MAR 44 B.C.", "1996 B.C.", "100"].map((text) => [text, dateSortKey(text)] as const);
+    expect([...keys].sort((a, b) => a[1] - b[1]).map(([text]) => text)).toEqual(["1996 B.C.", "44 B.C.", "MAR 44 B.C.", "100", "1 JAN 1850"]);
+  });
+
+  it("shows the era in a report's life span", () => {
+    expect(reportLifeSpan({ birth: "ABT 100 B.C.", death: "15 MAR 44 B.C." })).toBe("(abt. 100 B.C. – 44 B.C.)");
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
@@ -97,5 +97,71 @@ describe("showing another tree", () => {
     await waitFor(() =>
       expect(backend.callsOf("ui_setting_set")).toContainEqual({ name: "view.last", value: JSON.stringify({ workspace: "people", personId: 12 }) }),
     );
+  });
+});
+
+describe("persons that go away", () => {
+  // Person 12 is restored, then person 13 opened from the search dialog.
+  async function visitTwo(home: number | null = null) {
+    const gone = new Set<number>();
+    start({
+      get_person: ({ id }) => (gone.has(Number(id)) ? Promise.reject("person not found") : person(Number(id))),
+      existing_persons: ({ ids }) => (ids as number[]).filter((id) => !gone.has(id)),
+      home_person: () => home,
+      search: () => ({ people: [{ id: 13, display_name: "Person 13", sex: "U" }], sources: [], places: [] }),
+    });
+    await selected(12);
+    fireEvent.keyDown(window, { key: "f", code: "KeyF", ctrlKey: true });
+    fireEvent.change(await screen.findByLabelText("Names, notes, facts, sources, and places"), { target: { value: "Person" } });
+    fireEvent.click(await screen.findByRole("button", { name: /Person 13/ }));
+    await selected(13);
+    return gone;
+  }
+  const goneAway = (gone: Set<number>, id: number) => {
+    gone.add(id);
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+  };
+
+  it("selects the previous entry of the history when the selected person is gone, and keeps that history", async () => {
+    const gone = await visitTwo();
+    goneAway(gone, 13);
+    await selected(12);
+    fireEvent.keyDown(window, { key: "1", code: "Digit1", ctrlKey: true });
+    const continueWith = (await screen.findByText("Continue with")).parentElement!;
+    await waitFor(() => expect(continueWith.textContent).not.toContain("Person 13"));
+    expect(continueWith.textContent).toContain("Person 12");
+    const calls = backend.callsOf("get_person").length;
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(backend.callsOf("get_person")).toHaveLength(calls);
+  });
+
+  it("selects the home person when nothing of the history is left", async () => {
+    const gone = await visitTwo(5);
+    const asked = backend.callsOf("existing_persons").length;
+    goneAway(gone, 12);
+    await waitFor(() => expect(backend.callsOf("existing_persons").length).toBeGreaterThan(asked));
+    expect(await selected(13)).toBeTruthy();
+    goneAway(gone, 13);
+    await selected(5);
+  });
+});
+
+describe("records a research task names", () => {
+  it.each([
+    ["a citation in Sources", { kind: "citation", id: 40 }, { person_id: null, source_id: 7 }, "Sources", null],
+    ["a place in Places", { kind: "place", id: 3 }, { person_id: null, source_id: null }, "Places", null],
+    ["a fact on its person", { kind: "fact", id: 71 }, { person_id: 5, source_id: null }, "People", 5],
+  ] as const)("opens %s from the Plan page", async (_name, target, ids, workspace, person) => {
+    start({
+      ui_setting_get: () => null,
+      list_tasks: () => [{ id: 1, text: "Check the register", target, priority: 0, due_date: null, complete: false, category: 0 }],
+      resolve_targets: () => [{ target, label: "The record", workspace: null, exists: true, ...ids }],
+      list_tags: () => [],
+    });
+    await selected(7);
+    fireEvent.keyDown(window, { key: "1", code: "Digit1", ctrlKey: true });
+    fireEvent.click(await screen.findByRole("button", { name: /The record/ }));
+    await waitFor(() => expect(region(workspace)).toBeTruthy());
+    if (person !== null) await selected(person);
   });
 });

@@ -354,4 +354,15 @@ describe("the Tools menu", () => {
     expect(enabledTools({ privatized: true })).toEqual(["find-replace"]);
     expect([enabledTools({ hasTree: false }), enabledTools({ busy: true })]).toEqual([[], []]);
   });
+
+  it("offers Resolve All Place Names as a tool, and no problem checker on a privatized tree", () => {
+    const tool = vi.fn();
+    const problemChecker = vi.fn();
+    const commands = buildShellCommands(facts, { tool, problemChecker } as unknown as ShellActions);
+    expect(commands["resolve-places"]?.disabled).toBe(false);
+    commands["resolve-places"]?.run();
+    expect(tool).toHaveBeenCalledWith("resolve-places");
+    expect(commands["problem-checker"]?.disabled).toBe(false);
+    expect(buildShellCommands({ ...facts, privatized: true }, { tool, problemChecker } as unknown as ShellActions)["problem-checker"]?.disabled).toBe(true);
+  });
 });

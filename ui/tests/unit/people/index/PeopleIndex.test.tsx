@@ -20,6 +20,13 @@ afterEach(() => {
 
 const TREE_SIZE = 100_000;
 
+// The name parts the back end keeps, for persons whose given name and surname the fixture names by id.
+const partsFrom =
+  (name: (id: number) => [string, string]) =>
+  ({ ids }: Record<string, unknown>) =>
+    (ids as number[]).map((id) => ({ id, sex: "U", given: name(id)[0], surname: name(id)[1], prefix: "", title: "", suffix: "", nickname: "", aka_fact: "", married_surname: "" }));
+const numberedParts = partsFrom((id) => [`Given${id}`, "Family"]);
+
 // A tree of numbered persons answered page by page as the back end would.
 function numberedTree() {
   return installFakeBackend({
@@ -34,6 +41,7 @@ function numberedTree() {
         death: null,
       }));
     },
+    name_index_parts: numberedParts,
     person_tooltip: ({ personId }) => ({ name: `Tip ${String(personId)}`, birth_date: "1900", birth_place: "Oakford, ", spouse: "Jo Doe" }),
   });
 }
@@ -65,6 +73,7 @@ describe("the people index", () => {
     render(<Harness />);
     expect(await screen.findByText("Family, Given1")).toBeTruthy();
     expect(backend.callsOf("list_persons")).toEqual([{ query: "", limit: 500, offset: 0, sort: "family", ids: null }]);
+    expect(screen.getByRole("heading", { name: "100,000 people" }).textContent).toBe("People 100,000");
     const drawn = screen.getAllByRole("option");
     expect(drawn.length).toBeLessThan(60);
     const list = screen.getByRole("listbox", { name: "People" });
@@ -90,6 +99,7 @@ describe("the people index", () => {
     expect(await screen.findByText("Family, Given1")).toBeTruthy();
     const answer = deferred<unknown>();
     backend.handle("list_persons", () => answer.promise);
+    backend.handle("name_index_parts", partsFrom(() => ["Renamed", "One"]));
     rerender(<Harness revision={2} />);
     await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2));
     expect(screen.getByText("Family, Given1")).toBeTruthy();
@@ -112,9 +122,39 @@ describe("the people index", () => {
     expect(onSelect).toHaveBeenCalledWith(2);
   });
 
+  it("labels the family sort by the name's parts, never by the display name's last word", async () => {
+    const names: Record<number, { display: string; given: string; surname: string; suffix?: string }> = {
+      1: { display: "Gerald Rudolph Ford Jr", given: "Gerald Rudolph", surname: "Ford", suffix: "Jr" },
+      2: { display: "George III Hanover King of England", given: "George III", surname: "Hanover" },
+      3: { display: "Cher", given: "Cher", surname: "" },
+    };
+    // The back end sends a part the name lacks as null.
+    const orNull = (text: string | undefined) => (text ? text : null);
+    installFakeBackend({
+      list_persons: () => [1, 2, 3].map((id) => ({ id, display_name: names[id]!.display, sex: "Male" })),
+      name_index_parts: ({ ids }) =>
+        (ids as number[]).map((id) => ({ id, sex: "M", given: names[id]!.given, surname: orNull(names[id]!.surname), prefix: null, title: null, suffix: orNull(names[id]!.suffix), nickname: null, aka_fact: null, married_surname: null })),
+    });
+    render(<Harness personCount={3} />);
+    expect(await screen.findByText("Ford, Gerald Rudolph Jr")).toBeTruthy();
+    expect(screen.getByText("Hanover, George III")).toBeTruthy();
+    expect(screen.getByText("Cher")).toBeTruthy();
+  });
+
+  it("shows the display name as it is while the name parts cannot be read", async () => {
+    installFakeBackend({
+      list_persons: () => [{ id: 1, display_name: "Gerald Rudolph Ford Jr", sex: "Male" }],
+      name_index_parts: () => Promise.reject("no tree is open"),
+    });
+    render(<Harness personCount={1} />);
+    expect(await screen.findByText("Gerald Rudolph Ford Jr")).toBeTruthy();
+    expect(screen.queryByText(/^Jr,/)).toBeNull();
+  });
+
   it("selects the first row on Enter and wraps from the last row to the first on Find next", async () => {
     installFakeBackend({
       list_persons: () => [1, 2, 3].map((id) => ({ id, display_name: `P${id} Smith`, sex: "Unknown" })),
+      name_index_parts: partsFrom((id) => [`P${id}`, "Smith"]),
       set_user_preferences: () => null,
     });
     await act(() => setPreferences({ "general.interface": "classic" }));
@@ -147,13 +187,14 @@ describe("the people index", () => {
         const offset = Number(args.offset);
         return ids.slice(offset, offset + Number(args.limit)).map((id) => ({ id, display_name: `Given${id} Family`, sex: "Unknown", birth: null, death: null }));
       },
+      name_index_parts: numberedParts,
     });
     const many = Array.from({ length: 1200 }, (_, index) => 2 * index + 1);
     const cases: { filter: IndexIdFilter; count: string; shown: string | null; text: string | null }[] = [
       { filter: { ids: null }, count: "0 people", shown: null, text: null },
       { filter: { ids: [] }, count: "0 people", shown: null, text: "No one in this tree matches the filter." },
       { filter: { ids: [7] }, count: "1 person", shown: "Family, Given7", text: null },
-      { filter: { ids: many }, count: "1200 people", shown: "Family, Given1", text: null },
+      { filter: { ids: many }, count: "1,200 people", shown: "Family, Given1", text: null },
     ];
     for (const { filter, count, shown, text } of cases) {
       const calls = backend.callsOf("list_persons").length;

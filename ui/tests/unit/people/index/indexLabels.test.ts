@@ -48,9 +48,8 @@ describe("People index labels", () => {
     expect(partsLabel(parts(name), options(change))).toBe(label);
   });
 
-  it("labels a display name by its last word when no parts are loaded", () => {
-    expect(plainLabel("Maria de MEDICIS", true)).toBe("MEDICIS, Maria de");
-    expect(plainLabel("Maria de MEDICIS", false)).toBe("Maria de MEDICIS");
-    expect(plainLabel("  ", true)).toBe("(unnamed)");
+  it("shows a display name as it is written when no parts are loaded, never guessing a surname", () => {
+    expect(plainLabel("Maria de MEDICIS")).toBe("Maria de MEDICIS");
+    expect(plainLabel("  ")).toBe("(unnamed)");
   });
 });
