@@ -133,7 +133,8 @@ test("every report kind on royal92: opened, shown, saved as PDF; CSV, print, sav
         await viewer.getByRole("status").filter({ hasText: `PDF saved to ${pdfs[index]}` }).waitFor({ timeout: 60_000 });
         assert.ok(existsSync(pdfs[index]), label);
         const text = pdfTextOf(pdfs[index]);
-        assert.ok(text.includes(label.split(" ")[0]), `${label}: its title is printed`);
+        const title = await viewer.getByLabel("Report title", { exact: true }).getAttribute("placeholder");
+        assert.ok(text.includes(title), `${label}: its title “${title}” is printed`);
         execFileSync("pdftoppm", ["-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdfs[index], join(REPORTS_SHOWN, entry)]);
         t.diagnostic(`${label}: ${pages} page${pages === 1 ? "" : "s"}`);
       }
@@ -164,7 +165,7 @@ test("every report kind on royal92: opened, shown, saved as PDF; CSV, print, sav
     await t.test("a saved report reopens with its options", async () => {
       const viewer = await openReport(page, "Relationship Reports", "marriage");
       await firstPageShown(page, "Marriage Report");
-      await viewer.getByLabel("Report title").fill("Royal marriages");
+      await viewer.getByLabel("Report title", { exact: true }).fill("Royal marriages");
       await viewer.getByLabel("Orientation").selectOption("landscape");
       await viewer.getByLabel("Saved report name").fill("Royal marriages");
       await viewer.getByRole("button", { name: "Save Report" }).click();
@@ -174,7 +175,7 @@ test("every report kind on royal92: opened, shown, saved as PDF; CSV, print, sav
       await page.locator(".publish-entry", { hasText: "Royal marriages" }).dblclick();
       const reopened = page.locator(".report-viewer");
       await firstPageShown(page, "Royal marriages");
-      assert.equal(await reopened.getByLabel("Report title").inputValue(), "Royal marriages");
+      assert.equal(await reopened.getByLabel("Report title", { exact: true }).inputValue(), "Royal marriages");
       assert.equal(await reopened.getByLabel("Orientation").inputValue(), "landscape");
       await reopened.getByRole("button", { name: "Update Saved Report" }).waitFor();
       const stored = JSON.parse(await app.call("ui_setting_get", { name: "publish.saved_reports" }));
@@ -223,6 +224,10 @@ test("names outside Latin-1 print exactly in both font families, the fonts embed
     await treeShown(page, "Smoke Test Tree");
     await openPublish(page);
     const viewer = await openReport(page, "Person Reports", "list-individuals");
+    // The list prints surnames upper-cased as group headings; the title and
+    // footer carry the names as typed.
+    await viewer.getByLabel("Report title", { exact: true }).fill("Łukasz Żółkiewski and Пётр Иванов");
+    await viewer.getByLabel("Footer text").fill("Dvořák · Αλέξανδρος");
     for (const [index, font] of ["Roboto", "Noto Serif"].entries()) {
       await viewer.getByLabel("Font").selectOption({ label: font });
       await page.waitForTimeout(500);
@@ -232,7 +237,7 @@ test("names outside Latin-1 print exactly in both font families, the fonts embed
       await save.click();
       await viewer.getByRole("status").filter({ hasText: `PDF saved to ${paths[index]}` }).waitFor();
       const text = pdfTextOf(paths[index]);
-      for (const name of NAMES) assert.ok(text.includes(name), `${font}: ${name} in ${text}`);
+      for (const name of [...NAMES, "Antonín", "DVOŘÁK", "ŻÓŁKIEWSKI", "ΠΑΠΑΔΌΠΟΥΛΟΣ", "ИВАНОВ"]) assert.ok(text.includes(name), `${font}: ${name} in ${text}`);
       const fonts = pdfFontsOf(paths[index]);
       assert.ok(fonts.length > 0);
       for (const entry of fonts) assert.ok(entry.embedded, `${entry.name} is embedded`);
