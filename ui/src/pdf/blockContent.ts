@@ -769,16 +769,18 @@ function calendarContent(block: CalendarMonthBlock, context: BlockContext): Node
   const names = block.weekdays?.length === 7 ? block.weekdays : WEEKDAYS;
   const weekStart = Math.max(0, WEEKDAYS.indexOf(names[0]!));
   const { lead, days, rows } = monthWeeks(block.year, block.month, weekStart);
-  const titleHeight = sizes.monthTitle * 1.3 + 8;
-  const weekdayHeight = sizes.weekday * 1.15 + 6;
-  const captionHeight = block.caption ? sizes.caption * 1.3 + 6 : 0;
-  const available = context.bodyHeight - titleHeight - weekdayHeight - captionHeight - (context.first ? context.firstPageReserve : 0) - 8;
-  const rowHeight = Math.max(30, available / rows);
+  // Line boxes as the fonts set them (Noto Serif's are tall), and each row's padding and rule.
+  const titleHeight = sizes.monthTitle * 1.6 + 8;
+  const weekdayHeight = sizes.weekday * 1.4;
+  const captionHeight = block.caption ? sizes.caption * 1.5 + 6 : 0;
+  const rowExtra = 3 + rules.hair;
+  const available = context.bodyHeight - titleHeight - weekdayHeight - rowExtra - captionHeight - (context.first ? context.firstPageReserve : 0) - 12;
+  const rowHeight = Math.max(30, available / rows - rowExtra);
   const cellWidth = width / 7;
   const entrySize = sizes.calendarEntry;
   const perLine = Math.max(6, Math.floor((cellWidth - 12) / (entrySize * 0.5)));
-  const entryHeight = entrySize * 1.15;
-  const roomFor = Math.max(0, Math.floor((rowHeight - sizes.dayNumber * 1.2 - 4) / entryHeight));
+  const entryHeight = entrySize * 1.4;
+  const roomFor = Math.max(0, Math.floor((rowHeight - sizes.dayNumber * 1.4) / entryHeight));
   const byDay = new Map<number, CalendarMonthBlock["entries"]>();
   for (const entry of block.entries) byDay.set(entry.day, [...(byDay.get(entry.day) ?? []), entry]);
   const marker = (kind: string, muted?: string): keyof typeof GLYPHS => (kind === "anniversary" ? "diamond" : muted?.includes("death") ? "square" : kind === "birth" ? "dot" : "circle");
