@@ -309,7 +309,8 @@ function tableContent(block: TableBlock, context: BlockContext): Node[] {
     hColors.push(palette.hair);
     hDashed.push(block.divider === "dotted");
   }
-  if (body.length === 0) return out;
+  // A table without rows prints nothing (the report then says "Nothing to report.").
+  if (block.rows.length === 0) return out;
   hLines[hLines.length - 1] = 0;
   out.push({
     table: { headerRows: showHeader ? 1 : 0, keepWithHeaderRows: showHeader ? 1 : 0, dontBreakRows: true, widths: innerWidths(widths, 6), body },
