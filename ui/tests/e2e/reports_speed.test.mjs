@@ -1,5 +1,5 @@
 // How fast a long report is made, measured in the browser against the real
-// program on a 100,000-person tree: a list of individuals of about a
+// program on a 100,000-person tree: an index of individuals of about a
 // thousand pages (the name filter keeps half the tree). Reported: the time
 // to the first preview page, the whole build, and the longest main-thread
 // task while it builds (the layout runs in a worker). The floor: pdfmake,
@@ -55,7 +55,7 @@ test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPOR
     await treeShown(page, "Smoke Test Tree");
     // A saved list of a few hundred persons opens first, so the measured
     // build is the change of its name filter to half the tree.
-    const saved = { id: "speed", name: "Speed run", kind: "individuals", rootId: null, options: { nameFilter: "Anders 12" } };
+    const saved = { id: "speed", name: "Speed run", kind: "index", rootId: null, options: { nameFilter: "Anders 12" } };
     await app.call("ui_setting_set", { name: "publish.saved_reports", value: JSON.stringify([saved]) });
     await runMenu(page, "View", "Publish");
     await page.getByRole("button", { name: /^Saved reports/ }).click();
