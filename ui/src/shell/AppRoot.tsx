@@ -98,6 +98,8 @@ import { WelcomePage } from "../chrome/WelcomePage";
 import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
 import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
+import { PublishWorkspaceLazy } from "../publish/lazyPublish";
+import { requestTreeViewMode } from "../charts/treeViewState";
 import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
@@ -688,6 +690,11 @@ export function AppRoot() {
             onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
             onRecord={openRecord}
             onSpouseShown={setShownCouple}
+            onOpenTree={(mode) => {
+              requestTreeViewMode(mode);
+              setSubview("tree");
+              goTo("people");
+            }}
           />
         </Suspense>
         </PanelErrorBoundary>
@@ -895,6 +902,8 @@ interface WorkspaceProps {
   onRecord: (resolved: ResolvedTarget) => void;
   /** Opens the edit dialog of the person's couple on show. */
   onEditRelationship: (relationshipId: number) => void;
+  /** Opens the People workspace's tree view in a mode. */
+  onOpenTree: (mode: "pedigree" | "descendants" | "fan") => void;
 }
 
 // The workspace on show. Workspaces whose screens are not built yet show
@@ -986,6 +995,8 @@ function Workspace(props: WorkspaceProps) {
   }
   if (workspace === "places" && tree)
     return <PlacesWorkspaceScreen revision={props.revision} onChanged={props.onChanged} onPerson={props.onPerson} />;
+  if (workspace === "publish" && tree)
+    return <PublishWorkspaceLazy selectedId={props.selectedId} onSelect={props.onSelectPerson} onOpenTree={props.onOpenTree} />;
   if (workspace === "media" && tree)
     return <MediaWorkspaceScreen revision={props.revision} personId={props.selectedId} onChanged={props.onChanged} onPerson={props.onPerson} />;
   return (
