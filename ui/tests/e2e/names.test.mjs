@@ -38,14 +38,14 @@ test("surname particles in the People index, a tree box and the profile", { time
     await page.waitForFunction(() => document.body.dataset.ready === "true");
 
     // Sorted under the surname proper; the particle follows the given names.
-    assert.deepEqual(await indexLabels(page), ["d'Artagnan, Charles", "Berg, Jan van der", "Lund, Anna", "MEDICIS, Maria de"]);
+    assert.deepEqual(await indexLabels(page), ["Artagnan, Charles d'", "Berg, Jan van der", "Lund, Anna", "MEDICIS, Maria de"]);
     const stored = await q.call("get_person", { id: 1 });
     assert.equal(stored.names[0].surname, "de MEDICIS");
     assert.equal(stored.names[0].surname_prefix, "de");
     assert.equal(stored.names[0].prefix, null);
 
     // Charles's tree shows his parents' boxes by their names as written.
-    await page.getByRole("option", { name: /^d'Artagnan, Charles/ }).click();
+    await page.getByRole("option", { name: /^Artagnan, Charles d'/ }).click();
     const summary = page.getByRole("region", { name: "Summary" });
     await summary.getByRole("heading", { name: "Charles d'Artagnan" }).waitFor();
     await page.locator('.tree-node[aria-label="Maria de MEDICIS"]').first().waitFor();
