@@ -15,9 +15,17 @@ const ISOLATED = [
   "tests/unit/shell/treeSwitch.test.tsx",
 ];
 
+// The full Noto Serif faces every PDF embeds come from the system's
+// fonts-noto-core package (scripts/setup installs it).
+const NOTO_FONTS = "/usr/share/fonts/truetype/noto";
+
 export default defineConfig({
   plugins: [react()],
   base: "/",
+  resolve: { alias: { "@noto-fonts": NOTO_FONTS } },
+  server: { fs: { allow: [".", NOTO_FONTS] } },
+  // The PDF layout worker is a module worker.
+  worker: { format: "es" },
   build: {
     outDir: "dist",
     emptyOutDir: true,

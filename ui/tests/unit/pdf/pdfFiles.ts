@@ -1,0 +1,55 @@
+// The PDF builder in unit tests: font URLs (what the build serves) are read
+// from the files they name, and a finished PDF is read back with poppler's
+// pdftotext and pdffonts.
+import { execFile } from "node:child_process";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { vi } from "vitest";
+
+const UI = resolve(__dirname, "../../..");
+
+/** Serves the font asset URLs from disk for the PDF engine's fetch. */
+export function serveFontFiles(): void {
+  const realFetch = globalThis.fetch;
+  vi.stubGlobal("fetch", async (input: string | URL, init?: RequestInit) => {
+    const url = String(input);
+    if (!url.endsWith(".ttf")) return realFetch(input, init);
+    const path = url.startsWith("/@fs/") ? url.slice(4) : resolve(UI, `.${url.split("?")[0]}`);
+    const bytes = await readFile(path);
+    return new Response(bytes);
+  });
+}
+
+/** The text of a PDF as poppler's pdftotext reads it, pages split at form feeds. */
+export async function pdfText(bytes: Uint8Array): Promise<string[]> {
+  const { stdout } = await run("pdftotext", ["-enc", "UTF-8", "-", "-"], bytes);
+  return stdout.split("\f").slice(0, -1);
+}
+
+/** The fonts of a PDF as pdffonts lists them: name and whether it is embedded. */
+export async function pdfFonts(bytes: Uint8Array): Promise<{ name: string; embedded: boolean }[]> {
+  const dir = await mkdtemp(join(tmpdir(), "qvl-pdf-"));
+  const file = join(dir, "report.pdf");
+  await writeFile(file, bytes);
+  const { stdout } = await run("pdffonts", [file]);
+  await rm(dir, { recursive: true });
+  return stdout
+    .split("\n")
+    .slice(2)
+    .filter((line) => line.trim() !== "")
+    .map((line) => {
+      const columns = line.trim().split(/\s+/);
+      // name type [type…] encoding emb sub uni object id
+      return { name: columns[0]!, embedded: columns[columns.length - 5] === "yes" };
+    });
+}
+
+function run(command: string, args: string[], input?: Uint8Array): Promise<{ stdout: string }> {
+  return new Promise((done, fail) => {
+    const child = execFile(command, args, { encoding: "utf8", maxBuffer: 64 << 20 }, (error, stdout) =>
+      error ? fail(error) : done({ stdout }),
+    );
+    if (input) child.stdin?.end(Buffer.from(input));
+  });
+}
