@@ -2,9 +2,9 @@ import { afterEach, describe, expect, it } from "vitest";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { loadReportData } from "../../../src/pdf/reportData";
 import { loadReportPicture } from "../../../src/pdf/reportPicture";
-import { printReportPdf } from "../../../src/pdf/reportPrint";
+import { reportPdfBytes } from "../../../src/pdf/reportPdf";
 import { defaultReportOptions } from "../../../src/reports/reportOptions";
-import { readPdf } from "./pdfBytes";
+import { pdfText, serveFontFiles } from "./pdfFiles";
 
 afterEach(() => uninstallFakeBackend());
 
@@ -55,13 +55,14 @@ describe("a report picture", () => {
 describe("printing a report", () => {
   it("prints a picture the back end cannot give as unavailable", async () => {
     const backend = installFakeBackend({ media_preview: () => ({ mime: "text/plain", bytes: [65] }) });
-    const bytes = await printReportPdf(
+    serveFontFiles();
+    const bytes = await reportPdfBytes(
       { title: "Album", titleRule: false, rootTitle: false, shownNames: () => [], blocks: [{ type: "photoGrid", perRow: 1, items: [{ picture: { id: 9, guid: "g9" } }] }] },
       defaultReportOptions(2026),
       new Date("2026-03-05T14:07:09Z"),
     );
     expect(backend.callsOf("media_preview")).toEqual([{ id: 9 }]);
-    expect(readPdf(bytes).pageStrings[0]!.join(" ")).toContain("Image unavailable (missing file or unsupported format)");
+    expect((await pdfText(bytes))[0]!.replace(/\s+/g, " ")).toContain("Image unavailable (missing file or unsupported format)");
   });
 });
 

@@ -1,13 +1,16 @@
-import { describe, expect, it } from "vitest";
-import { buildReportDocument, reportPdfBytes, type PdfOptions } from "../../../src/pdf/reportPdf";
-import { monthWeeks } from "../../../src/pdf/calendarPage";
+import { beforeAll, describe, expect, it } from "vitest";
+import { definitionTexts, monthWeeks } from "../../../src/pdf/blockContent";
+import { materializeDefinition, type PdfDefinition } from "../../../src/pdf/pdfDefinition";
+import { buildReportDocument, NOTHING_TO_REPORT, type PdfOptions } from "../../../src/pdf/reportDefinition";
+import { reportPdfBytes } from "../../../src/pdf/reportPdf";
 import { pageGeometry, reportStyle } from "../../../src/pdf/reportStyle";
-import type { PageOperation } from "../../../src/pdf/pdfWriter";
 import type { ReportBlock, ReportDocument } from "../../../src/reports/reportDocument";
 import { defaultReportOptions } from "../../../src/reports/reportOptions";
-import { readPdf } from "./pdfBytes";
+import { pdfFonts, pdfText, serveFontFiles } from "./pdfFiles";
 
 const NOW = new Date("2026-03-05T14:07:09Z");
+
+beforeAll(() => serveFontFiles());
 
 function options(extra: Partial<PdfOptions> = {}): PdfOptions {
   return { ...defaultReportOptions(2026), ...extra };
@@ -16,8 +19,6 @@ function options(extra: Partial<PdfOptions> = {}): PdfOptions {
 function doc(blocks: ReportBlock[], extra: Partial<ReportDocument> = {}): ReportDocument {
   return { title: "Descendants of John Hale", titleRule: true, blocks, rootTitle: false, shownNames: () => [], ...extra };
 }
-
-const texts = (operations: PageOperation[]) => operations.flatMap((op) => (op.kind === "text" ? [op.text.trim()] : []));
 
 // A long table spreads over several pages; each row is one person.
 function people(count: number): ReportBlock {
@@ -28,166 +29,189 @@ function people(count: number): ReportBlock {
   };
 }
 
+type Node = Record<string, unknown>;
+
+/** Every object node of a definition's content, depth first. */
+function nodes(value: unknown, out: Node[] = []): Node[] {
+  if (Array.isArray(value)) for (const item of value) nodes(item, out);
+  else if (value && typeof value === "object") {
+    out.push(value as Node);
+    for (const [key, child] of Object.entries(value)) if (key !== "layout") nodes(child, out);
+  }
+  return out;
+}
+
+const content = (definition: PdfDefinition) => nodes(definition.content);
+const tables = (definition: PdfDefinition) => content(definition).filter((node) => node.table) as { table: Node; layout: Node }[];
+const textOf = (node: Node) => definitionTexts(node.text).join("");
+
 describe("the report style and page", () => {
   it.each([
-    [20, 2, 40],
-    [4, 6 / 9, 13.33],
-    [9, 1, 20],
-  ])("font size %d gives scale %d and a title of %d points", (fontSize, scale, title) => {
+    [9, 1, 20, 9],
+    [20, 2, 40, 18],
+    [4, 6 / 9, 13.33, 6],
+  ])("a font size of %s points has scale %s, a %s-point title and a %s-point body", (fontSize, scale, title, body) => {
     const style = reportStyle({ fontSize, fontFamily: "sans", printerFriendly: false });
     expect(style.scale).toBeCloseTo(scale);
     expect(style.sizes.title).toBe(title);
+    expect(buildReportDocument(doc([]), options({ fontSize }), NOW).defaultStyle.fontSize).toBe(body);
   });
 
   it("makes Letter pages, landscape turned, with room at the top for a repeated title", () => {
-    const style = reportStyle({ fontSize: 9, fontFamily: "serif", printerFriendly: true });
-    expect(style.fonts.body).toBe("NotoSerif");
-    expect(style.palette).toMatchObject({ band: null, zebra: null, head: null, headText: "#1E2227" });
-    expect(pageGeometry({ margin: 0.75, orientation: "landscape", titleEveryPage: false }, style)).toMatchObject({ width: 792, height: 612, margin: 54, topMargin: 54, contentWidth: 684 });
-    expect(pageGeometry({ margin: 0.1, orientation: "portrait", titleEveryPage: true }, style).topMargin).toBeCloseTo(8 * 1.3 + 5 + 14);
+    const style = reportStyle({ fontSize: 9, fontFamily: "sans", printerFriendly: false });
+    expect(pageGeometry({ margin: 0.75, orientation: "portrait", titleEveryPage: false }, style)).toMatchObject({ width: 612, height: 792, topMargin: 54 });
+    expect(pageGeometry({ margin: 0.25, orientation: "landscape", titleEveryPage: true }, style)).toMatchObject({ width: 792, height: 612, topMargin: 8 * 1.3 + 5 + 14 });
+  });
+});
+
+describe("the document definition of each block", () => {
+  const table = (definition: PdfDefinition) => tables(definition)[0]!;
+  it.each<[string, ReportBlock[], Partial<PdfOptions>, (definition: PdfDefinition) => void]>([
+    ["a table repeats its header row and never splits a row", [people(5)], {}, (definition) => {
+      expect(table(definition).table).toMatchObject({ headerRows: 1, keepWithHeaderRows: 1, dontBreakRows: true });
+      const header = (table(definition).table.body as Node[][])[0]!;
+      expect(header.map((cell) => cell.text)).toEqual(["NAME", "BORN"]);
+    }],
+    ["a table prints its header on the dark head with white text and stripes every other row", [people(4)], {}, (definition) => {
+      const { layout, table: body } = table(definition);
+      expect((body.body as Node[][])[0]![0]).toMatchObject({ color: "#FFFFFF" });
+      expect(layout.fills).toEqual(["#2F3B48", null, "#F5F7F9", null, "#F5F7F9"]);
+    }],
+    ["a printer-friendly table prints its header in ink on white, without stripes", [people(4)], { printerFriendly: true }, (definition) => {
+      const { layout, table: body } = table(definition);
+      expect((body.body as Node[][])[0]![0]).toMatchObject({ color: "#1E2227" });
+      expect(layout.fills).toEqual([null, null, null, null, null]);
+      expect((layout.hLines as number[])[1]).toBe(0.75);
+    }],
+    ["a table header shrinks until its longest word fits, never below 5.5 points", [{ type: "table", columns: [{ label: "Relationship", width: "40pt" }, { label: "Relationship", width: "24pt" }, { label: "B" }], rows: [{ cells: ["x", "y", "z"] }] }], {}, (definition) => {
+      const header = (table(definition).table.body as Node[][])[0]!;
+      expect(header.map((cell) => cell.fontSize)).toEqual([5.5, 5.5, 5.5]);
+      const roomy = buildReportDocument(doc([{ type: "table", columns: [{ label: "Relationship", width: "70pt" }, { label: "B" }], rows: [{ cells: ["x", "y"] }] }]), options(), NOW);
+      expect(((table(roomy).table.body as Node[][])[0]!).map((cell) => cell.fontSize)).toEqual([8, 8]);
+    }],
+    ["a fact grid repeats its header and never splits a fact", [{ type: "factGrid", rows: [{ fact: "Birth", date: "1850", age: "0", place: "York" }] }], {}, (definition) => {
+      expect(table(definition).table).toMatchObject({ headerRows: 1, dontBreakRows: true });
+      expect(((table(definition).table.body as Node[][])[0]!).map((cell) => cell.text)).toEqual(["FACT", "DATE", "PLACE", "DESCRIPTION"]);
+    }],
+    ["headings and section bars are headlines; their own rule goes with them", [{ type: "heading", level: 2, text: "Ann Hale" }, { type: "sectionBar", text: "Children", count: "3" }], {}, (definition) => {
+      const headlines = content(definition).filter((node) => node.headlineLevel === 1);
+      expect(headlines.map((node) => textOf(node) || "bar")).toEqual(["Ann Hale", "bar"]);
+      expect(content(definition).filter((node) => node.canvas && node.headlineLevel === 2)).toHaveLength(1);
+    }],
+    ["a name index after other blocks starts a page; its title is a headline", [people(1), { type: "nameIndex", groups: [{ heading: "Hale", entries: [{ name: "Hale, Ann", span: "1850–1930", refs: [], personId: 1 }] }] }], {}, (definition) => {
+      const index = content(definition).find((node) => node.pageBreak === "before")!;
+      expect(definitionTexts(index)).toContain("Index of Names");
+      expect(definitionTexts(index)).toContain("HALE");
+    }],
+    ["a month whose first day is a Saturday takes six weeks under the weekday row", [{ type: "calendarMonth", title: "February 2025", year: 2025, month: 1, entries: [{ day: 1, kind: "birth", text: "Ann Hale" }] }], {}, (definition) => {
+      expect(monthWeeks(2025, 1, 0)).toEqual({ lead: 6, days: 28, rows: 5 });
+      expect(monthWeeks(2025, 2, 0)).toEqual({ lead: 6, days: 31, rows: 6 });
+      expect((table(definition).table.body as unknown[]).length).toBe(1 + 5);
+    }],
+    ["cell glyphs and stars are vector shapes, not letters the fonts lack", [{ type: "table", columns: [{ label: "A" }, { label: "B" }], rows: [{ cells: [{ glyph: "boxChecked" }, { stars: 3 }] }] }], {}, (definition) => {
+      expect(definitionTexts(definition.content).join("")).not.toMatch(/[☐☑◆▲★]/u);
+      const canvases = content(definition).filter((node) => node.canvas);
+      expect(canvases.map((node) => (node.canvas as unknown[]).length)).toEqual([1, 2, 3]);
+    }],
+  ])("%s", (_, blocks, extra, check) => check(buildReportDocument(doc(blocks), options(extra), NOW)));
+
+  it.each([
+    ["no block", []],
+    ["only empty blocks", [people(0), { type: "heading", level: 1, text: "Ancestors" }]],
+  ] as [string, ReportBlock[]][])("prints the title and \"Nothing to report.\" with %s", (_, blocks) => {
+    const texts = definitionTexts(buildReportDocument(doc(blocks), options(), NOW).content);
+    expect(texts).toContain("Descendants of John Hale");
+    expect(texts).toContain(NOTHING_TO_REPORT);
+  });
+
+  it("prints a message instead of the blocks, without \"Nothing to report.\"", () => {
+    const texts = definitionTexts(buildReportDocument(doc([people(2)], { message: "Select a person to use as the root." }), options(), NOW).content);
+    expect(texts).toContain("Select a person to use as the root.");
+    expect(texts).not.toContain("Person 1");
+    expect(texts).not.toContain(NOTHING_TO_REPORT);
+  });
+
+  it("gives an anchor to its first element only", () => {
+    const blocks: ReportBlock[] = [
+      { type: "heading", level: 2, text: "Ann", id: "p1" },
+      { type: "heading", level: 2, text: "Ann again", id: "p1" },
+    ];
+    expect(content(buildReportDocument(doc(blocks), options(), NOW)).filter((node) => node.id === "p1")).toHaveLength(1);
+  });
+
+  it("lays the headline rule out as pdfmake's page-break test: a headline followed only by its own parts moves", () => {
+    const { document } = materializeDefinition(buildReportDocument(doc([]), options(), NOW));
+    const rule = document.pageBreakBefore as (node: object, queries: object) => boolean;
+    const at = (ratio: number, level: number) => ({ headlineLevel: level, pageNumbers: [2], startPosition: { verticalRatio: ratio } });
+    const following = (levels: number[]) => ({ getFollowingNodesOnPage: () => levels.map((level) => at(0.99, level)) });
+    expect(rule(at(0.97, 1), following([2]))).toBe(true);
+    expect(rule(at(0.97, 1), following([]))).toBe(true);
+    expect(rule(at(0.9, 1), following([2, 0]))).toBe(false);
+    expect(rule(at(0.1, 1), following([]))).toBe(false);
+    expect(rule(at(0.97, 0), following([]))).toBe(false);
   });
 });
 
 describe("a report made into a PDF", () => {
-  it("prints the title and \"Nothing to report.\" when every block is empty", () => {
-    const pdf = readPdf(reportPdfBytes(doc([people(0), { type: "endnotes", notes: [] }]), options(), NOW));
-    expect(pdf.pageCount).toBe(1);
-    expect(pdf.pageStrings[0]).toEqual(expect.arrayContaining(["Descendants of John Hale", "Nothing to report.", "Page 1 of 1"]));
-  });
-
-  it("repeats a cut title on later pages only, and numbers every page of the whole", () => {
-    const document = doc([people(160)], { title: "The Family of John Hale Leeds", subtitle: "Register of descendants" });
-    const definition = buildReportDocument(document, options({ titleEveryPage: true, fontSize: 9, footer: "Hale one-name study" }), NOW);
-    const pages = definition.spec.pages;
+  it("repeats a cut title on later pages only, and numbers every page of the whole", async () => {
+    const title = "The Hale and Ross Families of York";
+    const bytes = await reportPdfBytes(doc([people(120)], { title, subtitle: "Four generations" }), options({ titleEveryPage: true, footer: "Hale family" }), NOW);
+    const pages = await pdfText(bytes);
     expect(pages.length).toBeGreaterThan(2);
-    const first = texts(pages[0]!.operations);
-    const second = texts(pages[1]!.operations);
-    expect(first.filter((value) => value === "Register of descendants")).toHaveLength(1); // the title block only
-    expect(second).toContain("Register of descendants");
-    expect(second).toContain(`Page 2 of ${pages.length}`);
-    expect(second).toContain("Hale one-name study");
-    expect(second).toContain("NAME");
-    expect(second.some((value) => value.startsWith("Person "))).toBe(true);
+    // Page 1 shows the title block only; later pages the running title and subtitle above the rows.
+    expect(pages[0]!.split(title).length - 1).toBe(1);
+    expect(pages[1]!.trimStart().startsWith(title)).toBe(true);
+    expect(pages[1]).toContain("Four generations");
+    pages.forEach((page, index) => expect(page).toContain(`Page ${index + 1} of ${pages.length}`));
   });
 
-  it("cuts a running title that does not fit with \"…\"", () => {
-    const title = "The Family of John Hale of Leeds and York and Beverley and Hull in Yorkshire, England and Wales";
-    const definition = buildReportDocument(doc([people(160)], { title, subtitle: "Register" }), options({ titleEveryPage: true, margin: 2 }), NOW);
-    const running = texts(definition.spec.pages[1]!.operations).find((value) => value.startsWith("The Family"))!;
-    expect(running.endsWith("…")).toBe(true);
-    expect(running.length).toBeLessThan(title.length);
+  it("never ends a page with a section bar: it moves to the next page with its first row", async () => {
+    // With 44 to 48 rows above it, the bar falls at the foot of page 1 at least once.
+    for (const rows of [44, 46, 48]) {
+      const pages = await pdfText(await reportPdfBytes(doc([people(rows), { type: "sectionBar", text: "Children" }, people(1)]), options({ showFooter: false }), NOW));
+      const barPage = pages.find((page) => page.includes("CHILDREN"))!;
+      const lines = barPage.split("\n").map((line) => line.trim()).filter(Boolean);
+      expect(lines.at(-1), `with ${rows} rows`).not.toBe("CHILDREN");
+    }
   });
 
-  it("prints in the index the first page of the person's entry from the first pass", () => {
+  it("prints in the index the first page of each entry it names, from the second pass", async () => {
     const blocks: ReportBlock[] = [
-      people(150),
+      people(70),
       { type: "heading", level: 2, text: "Ann Hale", id: "p3" },
-      people(150),
+      people(70),
       { type: "heading", level: 2, text: "Ann Hale again", id: "p3b" },
       { type: "nameIndex", groups: [{ heading: "Hale", entries: [{ name: "Hale, Ann", span: "1850–1900", refs: ["p3", "p3b"], personId: 3 }] }] },
     ];
-    const first = buildReportDocument(doc(blocks), options(), NOW);
-    const annPage = first.anchorPages.get("p3")![0]!;
-    const againPage = first.anchorPages.get("p3b")![0]!;
+    const pages = await pdfText(await reportPdfBytes(doc(blocks), options(), NOW));
+    const annPage = pages.findIndex((page) => /Ann Hale\n/.test(page)) + 1;
+    const againPage = pages.findIndex((page) => page.includes("Ann Hale again")) + 1;
     expect(againPage).toBeGreaterThan(annPage);
-    const pdf = readPdf(reportPdfBytes(doc(blocks), options(), NOW));
-    const index = pdf.pageStrings.at(-1)!;
-    expect(index).toContain("Index of Names");
-    expect(index.some((value) => value.endsWith(`. . . ${annPage}, ${againPage}`))).toBe(true);
+    expect(pages.at(-1)).toContain("Index of Names");
+    expect(pages.at(-1)).toContain(`. . . ${annPage}, ${againPage}`);
   });
 
-  it("prints a printer-friendly table header in ink on white with no stripes", () => {
-    for (const printerFriendly of [false, true]) {
-      const definition = buildReportDocument(doc([people(6)]), options({ printerFriendly }), NOW);
-      const operations = definition.spec.pages[0]!.operations;
-      const header = operations.find((op) => op.kind === "text" && op.text.trim() === "NAME");
-      const fills = operations.filter((op) => op.kind === "box");
-      expect(header).toMatchObject({ color: printerFriendly ? "#1E2227" : "#FFFFFF", font: "Helvetica-Bold" });
-      expect(fills.length).toBe(printerFriendly ? 0 : 4); // the dark head and every other of six rows
-    }
+  it.each(["sans", "serif"] as const)("prints names outside Latin-1 exactly in the %s family, its fonts embedded", async (fontFamily) => {
+    const names = ["Łukasz Żółkiewski", "Dvořák", "Αλέξανδρος", "Пётр"];
+    const blocks: ReportBlock[] = [
+      { type: "heading", level: 2, text: names[0]! },
+      { type: "table", columns: [{ label: "Name" }], rows: names.map((name) => ({ cells: [name] })) },
+      { type: "narrative", items: [{ kind: "entry", number: "1", text: [{ text: names[3]!, bold: true }, " was born in Kyiv."] }] },
+    ];
+    const bytes = await reportPdfBytes(doc(blocks, { title: `Family of ${names[2]}` }), options({ fontFamily }), NOW);
+    const text = (await pdfText(bytes)).join("\n");
+    for (const name of names) expect(text).toContain(name);
+    const fonts = await pdfFonts(bytes);
+    expect(fonts.length).toBeGreaterThan(0);
+    expect(fonts.every((font) => font.embedded)).toBe(true);
+    expect(fonts.some((font) => font.name.includes(fontFamily === "serif" ? "NotoSerif" : "Roboto"))).toBe(true);
   });
 
-  it("keeps a heading off the foot of a page: it moves to the next page with its first row", () => {
-    const rowsThatFill = (definitionRows: number) => buildReportDocument(doc([people(definitionRows), { type: "sectionBar", text: "Children" }, people(1)]), options(), NOW);
-    for (let rows = 40; rows < 70; rows += 1) {
-      const pages = rowsThatFill(rows).spec.pages;
-      const barPage = pages.findIndex((page) => texts(page.operations).includes("CHILDREN"));
-      const last = texts(pages[barPage]!.operations).filter((value) => value.startsWith("Person ") || value === "CHILDREN").at(-1);
-      expect(last, `with ${rows} rows`).not.toBe("CHILDREN");
-    }
-  });
-
-  it("draws a report picture and writes \"Image unavailable\" for a missing one", () => {
-    const picture = { jpeg: new Uint8Array([0xff, 0xd8, 0xff, 0xd9]), width: 400, height: 300 };
-    const grid: ReportBlock = { type: "photoGrid", items: [{ picture: { id: 7, guid: "g7" }, caption: "Leeds" }, { picture: { id: 8, guid: "g8" } }] };
-    const definition = buildReportDocument(doc([grid]), options(), NOW, { pictures: new Map([[7, picture]]) });
-    const operations = definition.spec.pages[0]!.operations;
-    expect(operations.filter((op) => op.kind === "picture")).toHaveLength(1);
-    const shown = texts(operations).join(" ");
-    expect(shown).toContain("Leeds");
-    expect(shown).toContain("Image unavailable (missing file or unsupported format)");
-    expect(definition.spec.pictures).toEqual([picture]);
-  });
-
-  it("carries a note longer than a page over to the next pages, every line inside the body", () => {
-    const words = Array.from({ length: 2400 }, (_, index) => `word${index}`).join(" ");
-    const note: ReportBlock = { type: "narrative", style: "notes", items: [{ kind: "paragraph", text: `${words} END` }] };
-    const definition = buildReportDocument(doc([note]), options({ showFooter: false }), NOW);
-    const pages = definition.spec.pages;
-    expect(pages.length).toBeGreaterThan(1);
-    for (const page of pages) for (const op of page.operations) if (op.kind === "text") expect(op.y).toBeLessThanOrEqual(792 - 54 + 1);
-    expect(texts(pages.at(-1)!.operations).join(" ")).toContain("END");
-    const shown = pages.flatMap((page) => texts(page.operations)).join(" ");
-    expect(shown.split(/\s+/).filter((word) => word.startsWith("word"))).toHaveLength(2400);
-  });
-
-  it("gives a month that starts on a Saturday six weeks, on a page of its own, with \"+N more\" for a full day", () => {
-    expect(monthWeeks(2026, 7, 0)).toEqual({ lead: 6, days: 31, rows: 6 });
-    expect(monthWeeks(2026, 7, 1).rows).toBe(6);
-    expect(monthWeeks(2026, 1, 0).rows).toBe(4); // February 2026 starts on a Sunday
-    const entries = Array.from({ length: 30 }, (_, index) => ({ day: 14, kind: "birth" as const, text: `Person ${index + 1} (born 1900)` }));
-    const month: ReportBlock = { type: "calendarMonth", title: "August 2026", year: 2026, month: 7, entries };
-    const definition = buildReportDocument(doc([people(2), month]), options({ titleEveryPage: false }), NOW);
-    const page = definition.spec.pages[1]!;
-    expect(definition.spec.pages).toHaveLength(2);
-    const shown = texts(page.operations);
-    expect(shown).toEqual(expect.arrayContaining(["August 2026", "Sunday", "Saturday", "31"]));
-    expect(shown.some((value) => /^\+\d+ more$/.test(value))).toBe(true);
-    const rules = page.operations.filter((op) => op.kind === "line" && op.y1 === op.y2 && op.x2 - op.x1 > 400);
-    expect(rules.length).toBe(7 + 1); // the week rules and the footer's hair line
-  });
-
-  it("sets a long index in two columns, a group going on in the next column under its heading marked continued", () => {
-    const entries = Array.from({ length: 160 }, (_, index) => ({ name: `Hale, Person ${index + 1}`, span: "1850–1900", refs: [], personId: index, pages: "1" }));
-    const definition = buildReportDocument(doc([{ type: "nameIndex", groups: [{ heading: "Hale", entries }] }]), options(), NOW);
-    const [first, second] = definition.spec.pages;
-    const heads = (page: typeof first) => page!.operations.filter((op) => op.kind === "text" && op.text.startsWith("HALE"));
-    expect(heads(first).map((op) => op.kind === "text" && op.text)).toEqual(["HALE", "HALE (CONTINUED)"]);
-    const xs = new Set(first!.operations.flatMap((op) => (op.kind === "text" && op.text.startsWith("Hale,") ? [op.x] : [])));
-    expect(xs.size).toBe(2);
-    expect(heads(second).map((op) => op.kind === "text" && op.text)).toEqual(["HALE (CONTINUED)", "HALE (CONTINUED)"]);
-    const shown = definition.spec.pages.flatMap((page) => texts(page.operations)).filter((value) => value.startsWith("Hale, Person"));
-    expect(shown).toHaveLength(160);
-  });
-
-  it("indents an outline tree by depth, a spouse one step deeper, and anchors each entry", () => {
-    const tree: ReportBlock = {
-      type: "outlineTree",
-      lines: [
-        { depth: 0, number: "1", name: "John Hale", span: "1820–1890", id: "p1", facts: "b. Leeds" },
-        { depth: 0, name: "Mary Ross", spouse: true, id: "p2" },
-        { depth: 1, number: "2", name: "Ann Hale", id: "p3" },
-      ],
-    };
-    const definition = buildReportDocument(doc([tree]), options(), NOW);
-    const xOf = (value: string) => {
-      const found = definition.spec.pages[0]!.operations.findLast((op) => op.kind === "text" && op.text.trim().endsWith(value));
-      return found?.kind === "text" ? found.x : NaN;
-    };
-    expect(xOf("+")).toBeGreaterThan(xOf("1 John Hale"));
-    expect(xOf("2 Ann Hale")).toBeCloseTo(xOf("+"));
-    expect(texts(definition.spec.pages[0]!.operations)).toEqual(expect.arrayContaining(["+", "b. Leeds", "1820–1890"]));
-    expect([...definition.anchorPages.keys()]).toEqual(["p1", "p2", "p3"]);
+  it("writes the title and creator into the document information and cuts a long footer, printing it whole at the end", async () => {
+    const footer = "Compiled from the parish registers of St Peter, York, and the census returns of 1841 to 1911 by the family";
+    const definition = buildReportDocument(doc([people(1)], { footer }), options(), NOW);
+    expect(definition.info).toMatchObject({ title: "Descendants of John Hale", creator: "Quorvel" });
+    expect(definition.frame?.footer?.left.endsWith("…")).toBe(true);
+    expect(definitionTexts(definition.content)).toContain(`Footer: ${footer}`);
   });
 });
-

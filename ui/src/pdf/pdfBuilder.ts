@@ -1,0 +1,113 @@
+// The PDF document builder of every printed output (reports, charts,
+// books). What callers make is a document definition (`PdfDefinition`,
+// pdfmake's definition as plain data, see pdfDefinition.ts); this module
+// lays it out into PDF bytes off the main thread.
+//
+//   loadPdfBuilder()                 loads pdfmake and the fonts ahead of use
+//   pdfBytes(definition, {signal})   → {bytes, anchorPages}; an aborted build
+//                                      stops its worker and rejects with
+//                                      BUILD_CANCELLED
+//   makeWithPageNumbers(build, render, needsNumbers)
+//                                    builds and renders once, and again with
+//                                    the pages the anchors landed on
+//   PdfPreview (PdfPreview.tsx)      shows any PDF bytes as pages
+//
+// Fonts: "Roboto" (normal, bold, italics, bolditalics) and "NotoSerif"
+// (the same four), full faces, embedded in every PDF. The builder, its fonts
+// and the viewer load only when the first PDF is wanted.
+import type { AnchorPages, PdfDefinition } from "./pdfDefinition";
+import type { PdfResult } from "./pdfEngine";
+
+export type { AnchorPages, PdfDefinition, PdfNode, PdfTableLayout, PdfFrame } from "./pdfDefinition";
+export type { PdfResult } from "./pdfEngine";
+
+export const BUILD_CANCELLED = "The PDF build was cancelled.";
+
+interface Reply {
+  id: number;
+  bytes?: Uint8Array;
+  anchorPages?: AnchorPages;
+  error?: string;
+}
+
+const canUseWorker = () => typeof Worker !== "undefined";
+const newWorker = () => new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module" });
+
+// One warm worker waits for the next build; a build that is cancelled takes
+// its worker down with it, so the others' builds go on.
+let idle: Worker | null = null;
+let nextId = 1;
+
+const takeWorker = (): Worker => {
+  const worker = idle ?? newWorker();
+  idle = null;
+  return worker;
+};
+
+const giveBack = (worker: Worker) => {
+  if (idle) worker.terminate();
+  else idle = worker;
+};
+
+export async function loadPdfBuilder(): Promise<void> {
+  if (!canUseWorker()) {
+    const { loadPdfEngine } = await import("./pdfEngine");
+    await loadPdfEngine();
+    return;
+  }
+  if (!idle) {
+    idle = newWorker();
+    idle.postMessage({ id: 0 });
+  }
+}
+
+function cancelled(): Error {
+  return new Error(BUILD_CANCELLED);
+}
+
+async function bytesInPage(definition: PdfDefinition, signal?: AbortSignal): Promise<PdfResult> {
+  const { layoutPdf } = await import("./pdfEngine");
+  const result = await layoutPdf(definition);
+  if (signal?.aborted) throw cancelled();
+  return result;
+}
+
+export function pdfBytes(definition: PdfDefinition, choices: { signal?: AbortSignal } = {}): Promise<PdfResult> {
+  const { signal } = choices;
+  if (signal?.aborted) return Promise.reject(cancelled());
+  if (!canUseWorker()) return bytesInPage(definition, signal);
+  const worker = takeWorker();
+  const id = nextId++;
+  return new Promise<PdfResult>((resolve, reject) => {
+    const onAbort = () => {
+      worker.terminate();
+      reject(cancelled());
+    };
+    signal?.addEventListener("abort", onAbort, { once: true });
+    worker.onmessage = (event: MessageEvent<Reply>) => {
+      const reply = event.data;
+      if (reply.id !== id) return;
+      signal?.removeEventListener("abort", onAbort);
+      giveBack(worker);
+      if (reply.error !== undefined || !reply.bytes) reject(new Error(reply.error ?? "No PDF was made."));
+      else resolve({ bytes: reply.bytes, anchorPages: reply.anchorPages ?? new Map() });
+    };
+    worker.onerror = (event) => {
+      signal?.removeEventListener("abort", onAbort);
+      worker.terminate();
+      reject(new Error(event.message || "The PDF builder stopped."));
+    };
+    worker.postMessage({ id, definition });
+  });
+}
+
+/** Builds and renders once; when page numbers are needed, builds again with the pages of the first layout. */
+export async function makeWithPageNumbers(
+  build: (pageNumbers?: AnchorPages) => PdfDefinition,
+  render: (definition: PdfDefinition) => Promise<PdfResult>,
+  needsNumbers: boolean,
+): Promise<PdfResult> {
+  const first = await render(build());
+  if (!needsNumbers) return first;
+  return render(build(first.anchorPages));
+}
