@@ -35,8 +35,26 @@ function usePageSvgs(chart: ChartResult, inputs: DrawInputs) {
   }, [chart, inputs.portraits, inputs.crop, inputs.highlight]);
 }
 
+/**
+ * The page rule of the chart's paper while the preview is shown. A
+ * constructed style sheet, since the content-security policy refuses
+ * style elements written into the page.
+ */
+function usePageRule(width: number, height: number) {
+  useEffect(() => {
+    if (typeof CSSStyleSheet === "undefined" || !("adoptedStyleSheets" in document)) return;
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(`@page { size: ${width}pt ${height}pt; margin: 0; }`);
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    return () => {
+      document.adoptedStyleSheets = document.adoptedStyleSheets.filter((each) => each !== sheet);
+    };
+  }, [width, height]);
+}
+
 export function ChartPreview(props: ChartPreviewProps) {
   const { chart } = props;
+  usePageRule(chart.pages.pageW, chart.pages.pageH);
   const area = useRef<HTMLDivElement>(null);
   const [visible, setVisible] = useState<Rect>({ left: 0, top: 0, width: 800, height: 600 });
   const grid = pageGrid(chart.pages);
@@ -89,7 +107,6 @@ export function ChartPreview(props: ChartPreviewProps) {
 
   return (
     <div ref={area} className="chart-preview" role="region" aria-label="Chart preview">
-      <style>{`@page { size: ${chart.pages.pageW}pt ${chart.pages.pageH}pt; margin: 0; }`}</style>
       <div className="chart-grid" style={{ width: grid.width * scale, height: grid.height * scale }} onClick={onClick}>
         {Array.from({ length: grid.count }, (_, index) => {
           const rect = pageRect(grid, index, scale);

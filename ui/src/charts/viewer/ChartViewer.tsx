@@ -2,7 +2,7 @@
 // options on the right, and Print, Save PDF, Export PNG and Export SVG. The
 // tree's snapshot is read and every chart is built in a worker, so a large
 // chart never holds up the window; the pages in view are drawn here.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { backendAvailable, invoke } from "../../api/bridge";
 import { errorText } from "../../api/errorText";
@@ -34,7 +34,8 @@ export interface ChartViewerProps {
   selectedId: number | null;
   saved: SavedChart | null;
   onSavedChanged?: (list: SavedChart[]) => void;
-  onPdfAction?: (action: (() => void) | null) => void;
+  /** The shell's Save PDF tool runs the action handed over, while there is one. */
+  onPdfAction?: (action: { label: string; run: () => void } | null) => void;
   /** The tree's revision, so portraits follow their changes. */
   revision?: number;
 }
@@ -265,7 +266,7 @@ export function ChartViewer(props: ChartViewerProps) {
   }, []);
 
   const pdfReady = ready && !stale && exporting === null;
-  const pdfAction = useCallback(() => latest.current.savePdf(), []);
+  const pdfAction = useMemo(() => ({ label: "Save PDF", run: () => latest.current.savePdf() }), []);
   useEffect(() => {
     props.onPdfAction?.(pdfReady ? pdfAction : null);
   }, [pdfReady]);
