@@ -95,6 +95,8 @@ import { WelcomePage } from "../chrome/WelcomePage";
 import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
 import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
+import { PublishWorkspaceLazy } from "../publish/lazyPublish";
+import { requestTreeViewMode } from "../charts/treeViewState";
 import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
@@ -615,6 +617,11 @@ export function AppRoot() {
             onSelectPerson={(id) => selectPerson(id)}
             onOpenRecent={openRecentTree}
             onChanged={() => void refresh()}
+            onOpenTree={(mode) => {
+              requestTreeViewMode(mode);
+              setSubview("tree");
+              goTo("people");
+            }}
           />
         </Suspense>
       </section>
@@ -814,6 +821,8 @@ interface WorkspaceProps {
   onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;
   onChanged: () => void;
+  /** Opens the People workspace's tree view in a mode. */
+  onOpenTree: (mode: "pedigree" | "descendants" | "fan") => void;
 }
 
 // The workspace on show. Workspaces whose screens are not built yet show
@@ -899,6 +908,8 @@ function Workspace(props: WorkspaceProps) {
   }
   if (workspace === "places" && tree)
     return <PlacesWorkspaceScreen revision={props.revision} onChanged={props.onChanged} onPerson={props.onPerson} />;
+  if (workspace === "publish" && tree)
+    return <PublishWorkspaceLazy selectedId={props.selectedId} onSelect={props.onSelectPerson} onOpenTree={props.onOpenTree} />;
   if (workspace === "media" && tree)
     return <MediaWorkspaceScreen revision={props.revision} personId={props.selectedId} onChanged={props.onChanged} onPerson={props.onPerson} />;
   return (
