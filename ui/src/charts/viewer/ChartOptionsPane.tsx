@@ -1,7 +1,7 @@
 // The chart viewer's options pane: every option of the chart in its group,
 // the saving of the chart and of the kind's settings, and the person
 // locator. The pane only edits; the viewer rebuilds from what it hands up.
-import { useState, type ReactNode } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { OptionGroup } from "../../kit/OptionGroup";
 import { chartKind, PAPER_SIZES, type ChartKindId } from "../engine/chartKinds";
 import { defaultChartOptions, isHexColor, isPlainObject, type ChartOptions, type ChartPageLayout } from "../engine/chartOptions";
@@ -65,26 +65,26 @@ export interface ChartOptionsPaneProps {
 }
 
 function PersonList(props: { label: string; value: number | null; people: readonly ChartPersonChoice[]; onChange: (id: number | null) => void; placeholder: string }) {
+  const id = useId();
   const [opened, setOpened] = useState(props.people.length <= FULL_LIST_LIMIT);
   const shown = opened ? props.people : props.people.filter((person) => person.id === props.value);
   return (
     <div className="chart-option">
-      <label>
-        {props.label}
-        <select
-          value={props.value === null ? "" : String(props.value)}
-          onFocus={() => setOpened(true)}
-          onPointerDown={() => setOpened(true)}
-          onChange={(event) => props.onChange(event.target.value === "" ? null : Number(event.target.value))}
-        >
-          <option value="">{props.placeholder}</option>
-          {shown.map((person) => (
-            <option key={person.id} value={person.id}>
-              {personChoiceLabel(person)}
-            </option>
-          ))}
-        </select>
-      </label>
+      <label htmlFor={id}>{props.label}</label>
+      <select
+        id={id}
+        value={props.value === null ? "" : String(props.value)}
+        onFocus={() => setOpened(true)}
+        onPointerDown={() => setOpened(true)}
+        onChange={(event) => props.onChange(event.target.value === "" ? null : Number(event.target.value))}
+      >
+        <option value="">{props.placeholder}</option>
+        {shown.map((person) => (
+          <option key={person.id} value={person.id}>
+            {personChoiceLabel(person)}
+          </option>
+        ))}
+      </select>
     </div>
   );
 }

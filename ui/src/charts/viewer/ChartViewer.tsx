@@ -378,7 +378,7 @@ export function ChartViewer(props: ChartViewerProps) {
                 {outputs}
                 <label>
                   Zoom{" "}
-                  <select value={zoom} onChange={(event) => setZoom(Number(event.target.value))}>
+                  <select aria-label="Zoom" value={zoom} onChange={(event) => setZoom(Number(event.target.value))}>
                     <option value={0}>Fit width</option>
                     {ZOOM_CHOICES.map((choice) => (
                       <option key={choice} value={choice}>
