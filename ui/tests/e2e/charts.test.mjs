@@ -215,6 +215,8 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
     });
 
     await t.test("the fan chart in People: generations, print, SVG export, keyboard opening", async () => {
+      // The shortcut is not taken while a field has the keyboard.
+      await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
       await page.keyboard.press("Control+2");
       await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Fan", exact: true }).click();
       const fan = page.getByRole("img", { name: "Fan chart" });
@@ -262,6 +264,8 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
         await viewer.getByLabel("Zoom", { exact: true }).waitFor();
         await screenshot(page, `charts/classic-${entry}`);
       }
+      // The shortcut is not taken while a field has the keyboard.
+      await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
       await page.keyboard.press("Control+2");
       await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Fan", exact: true }).click();
       await page.getByRole("img", { name: "Fan chart" }).waitFor();
