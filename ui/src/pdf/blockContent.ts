@@ -189,6 +189,10 @@ export function headerFontSize(labels: readonly string[], widths: readonly numbe
   return size;
 }
 
+// pdfmake's column widths leave out the cell padding: a table fills its
+// width when the padding comes off each column.
+const innerWidths = (widths: readonly number[], padding: number) => widths.map((width) => r2(Math.max(1, width - padding)));
+
 const headerLabel = (label: string) => label.replace(/:\s*$/, "").toUpperCase();
 
 function headingContent(block: HeadingBlock, context: BlockContext): Node[] {
@@ -305,10 +309,11 @@ function tableContent(block: TableBlock, context: BlockContext): Node[] {
     hColors.push(palette.hair);
     hDashed.push(block.divider === "dotted");
   }
-  if (body.length === 0) return out;
+  // A table without rows prints nothing (the report then says "Nothing to report.").
+  if (block.rows.length === 0) return out;
   hLines[hLines.length - 1] = 0;
   out.push({
-    table: { headerRows: showHeader ? 1 : 0, keepWithHeaderRows: showHeader ? 1 : 0, dontBreakRows: true, widths: widths.map(r2), body },
+    table: { headerRows: showHeader ? 1 : 0, keepWithHeaderRows: showHeader ? 1 : 0, dontBreakRows: true, widths: innerWidths(widths, 6), body },
     layout: { hLines, hColors, hDashed, fills, padding: [3, 3, 2, 2] },
     fontSize: size,
     lineHeight: style.tableLineHeight,
@@ -320,7 +325,8 @@ function tableContent(block: TableBlock, context: BlockContext): Node[] {
 function labelGridContent(block: LabelGridBlock, context: BlockContext): Node[] {
   const { style, width } = context;
   const { sizes, palette, scale } = style;
-  const labelWidth = Math.min(width * 0.45, block.labelWidth ?? width * 0.22);
+  // The block's label width is a percentage of the width.
+  const labelWidth = Math.min(width * 0.45, (width * (block.labelWidth ?? 22)) / 100);
   const valueSize = block.compact ? sizes.table : sizes.value;
   const photoWidth = block.photo ? 80 * Math.min(1.4, scale) : 0;
   const body: PdfNode[][] = block.rows.map((row, index) => {
@@ -340,7 +346,7 @@ function labelGridContent(block: LabelGridBlock, context: BlockContext): Node[] 
   if (body.length === 0) return [];
   return [
     {
-      table: { dontBreakRows: true, widths: block.photo ? [r2(labelWidth), "*", r2(photoWidth)] : [r2(labelWidth), "*"], body },
+      table: { dontBreakRows: true, widths: block.photo ? [...innerWidths([labelWidth], 6), "*", ...innerWidths([photoWidth], 6)] : [...innerWidths([labelWidth], 6), "*"], body },
       layout: { padding: [0, 6, 1.2, 1.2] },
       margin: [0, 0, 0, 6 * scale],
     },
@@ -395,7 +401,7 @@ function factGridContent(block: FactGridBlock, context: BlockContext): Node[] {
   hLines[hLines.length - 1] = 0;
   return [
     {
-      table: { headerRows: 1, keepWithHeaderRows: 1, dontBreakRows: true, widths: widths.map(r2), body },
+      table: { headerRows: 1, keepWithHeaderRows: 1, dontBreakRows: true, widths: innerWidths(widths, 6), body },
       layout: { hLines, hColors, fills, padding: [2, 4, 2, 2] },
       fontSize: sizes.table,
       lineHeight: style.tableLineHeight,
@@ -461,7 +467,7 @@ function formContent(block: FormBlock, context: BlockContext): Node[] {
   const photo = block.photoColumn ? 72 * r : 0;
   const fixed = [22 * r, 70 * r, 92 * r];
   const place = Math.max(60, width - fixed.reduce((a, b) => a + b, 0) - photo);
-  const widths = [...fixed, place, ...(photo ? [photo] : [])].map(r2);
+  const widths = innerWidths([...fixed, place, ...(photo ? [photo] : [])], 6);
   const columns = widths.length;
   const blank = () => ({});
   const span = (node: Node, count: number): PdfNode[] => [{ ...node, colSpan: count }, ...Array.from({ length: count - 1 }, blank)];
@@ -613,21 +619,21 @@ function outlineTreeContent(block: OutlineTreeBlock, context: BlockContext): Nod
   const body = block.lines.map((line, index) => {
     const depth = depthOf(index);
     const cells: PdfNode[] = [];
-    for (let level = 0; level < levels; level++) {
-      // Two columns a level: the guide line runs on the border between them.
-      const open = level < depth && continues(index, level + 1) ? true : false;
+    // Two columns a level above the entry: the guide line runs on the border between them.
+    for (let level = 0; level < depth; level++) {
+      cells.push({ text: "" });
       if (level === depth - 1) {
         const more = continues(index, depth);
-        cells.push({ text: "" });
         cells.push({
           canvas: [
             { type: "line", x1: 0, y1: -2, x2: 0, y2: more ? lineHeight + 2 : lineHeight / 2, lineWidth: rules.hair, lineColor: palette.hair },
             { type: "line", x1: 0, y1: lineHeight / 2, x2: half, y2: lineHeight / 2, lineWidth: rules.hair, lineColor: palette.hair },
           ],
         });
+      } else if (continues(index, level + 1)) {
+        cells.push({ canvas: [{ type: "line", x1: 0, y1: -2, x2: 0, y2: lineHeight + 2, lineWidth: rules.hair, lineColor: palette.hair }] });
       } else {
         cells.push({ text: "" });
-        cells.push(open ? { canvas: [{ type: "line", x1: 0, y1: -2, x2: 0, y2: lineHeight + 2, lineWidth: rules.hair, lineColor: palette.hair }] } : { text: "" });
       }
     }
     const runs: PdfNode[] = [];
@@ -636,7 +642,8 @@ function outlineTreeContent(block: OutlineTreeBlock, context: BlockContext): Nod
     runs.push(...inline(line.name, style, sizes.table).map((run) => (typeof run === "string" ? { text: run, bold: true } : run)));
     if (line.span) runs.push({ text: ` ${line.span}`, color: palette.muted });
     const main: Node = { stack: [{ text: runs }, ...(line.facts ? [{ text: line.facts, fontSize: sizes.endnote, color: palette.muted }] : [])], fontSize: sizes.table };
-    cells.push(withId(main, context.claimAnchor(line.id)));
+    const span = 2 * (levels - depth) + 1;
+    cells.push(withId({ ...main, colSpan: span }, context.claimAnchor(line.id)), ...Array.from({ length: span - 1 }, () => ({})));
     return cells;
   });
   return [
@@ -763,16 +770,18 @@ function calendarContent(block: CalendarMonthBlock, context: BlockContext): Node
   const names = block.weekdays?.length === 7 ? block.weekdays : WEEKDAYS;
   const weekStart = Math.max(0, WEEKDAYS.indexOf(names[0]!));
   const { lead, days, rows } = monthWeeks(block.year, block.month, weekStart);
-  const titleHeight = sizes.monthTitle * 1.3 + 8;
-  const weekdayHeight = sizes.weekday * 1.15 + 6;
-  const captionHeight = block.caption ? sizes.caption * 1.3 + 6 : 0;
-  const available = context.bodyHeight - titleHeight - weekdayHeight - captionHeight - (context.first ? context.firstPageReserve : 0) - 8;
-  const rowHeight = Math.max(30, available / rows);
+  // Line boxes as the fonts set them (Noto Serif's are tall), and each row's padding and rule.
+  const titleHeight = sizes.monthTitle * 1.6 + 8;
+  const weekdayHeight = sizes.weekday * 1.4;
+  const captionHeight = block.caption ? sizes.caption * 1.5 + 6 : 0;
+  const rowExtra = 3 + rules.hair;
+  const available = context.bodyHeight - titleHeight - weekdayHeight - rowExtra - captionHeight - (context.first ? context.firstPageReserve : 0) - 12;
+  const rowHeight = Math.max(30, available / rows - rowExtra);
   const cellWidth = width / 7;
   const entrySize = sizes.calendarEntry;
   const perLine = Math.max(6, Math.floor((cellWidth - 12) / (entrySize * 0.5)));
-  const entryHeight = entrySize * 1.15;
-  const roomFor = Math.max(0, Math.floor((rowHeight - sizes.dayNumber * 1.2 - 4) / entryHeight));
+  const entryHeight = entrySize * 1.4;
+  const roomFor = Math.max(0, Math.floor((rowHeight - sizes.dayNumber * 1.4) / entryHeight));
   const byDay = new Map<number, CalendarMonthBlock["entries"]>();
   for (const entry of block.entries) byDay.set(entry.day, [...(byDay.get(entry.day) ?? []), entry]);
   const marker = (kind: string, muted?: string): keyof typeof GLYPHS => (kind === "anniversary" ? "diamond" : muted?.includes("death") ? "square" : kind === "birth" ? "dot" : "circle");

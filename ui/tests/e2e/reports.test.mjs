@@ -1,51 +1,17 @@
-// Reports end to end on a real tree of 3,010 persons (royal92.ged): Publish
-// shows the catalogue, every report kind opens in the viewer and shows page
-// 1, Save PDF writes through the export protocol (its page 1 rendered with
-// pdftoppm for a look), Export CSV, Print renders every page first, a saved
-// report reopens with its options and "Retry report" recovers from a failed
-// load. A small tree of names outside Latin-1 prints them exactly, in both
-// font families, with the fonts embedded. The viewer in both interfaces.
+// The report viewer end to end on a real tree of 3,010 persons
+// (royal92.ged): Publish shows the catalogue, Export CSV, Print renders
+// every page first, a saved report reopens with its options and "Retry
+// report" recovers from a failed load, in both interfaces. A small tree of
+// names outside Latin-1 prints them exactly, in both font families, with the
+// fonts embedded. Every report kind: report_kinds.test.mjs.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { artifacts, fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
-
-const REPORT_KINDS = [
-  ["Genealogy Reports", "ahnentafel", "Ahnentafel Report"],
-  ["Genealogy Reports", "descendant-report", "Descendant Report"],
-  ["Genealogy Reports", "outlineAncestor", "Outline Ancestor Report"],
-  ["Genealogy Reports", "ldsOrdinances", "LDS Ordinances Report"],
-  ["Genealogy Reports", "ldsSummary", "LDS Ordinance Summary"],
-  ["Person Reports", "custom", "Custom Report"],
-  ["Person Reports", "data-errors", "Data Errors Report"],
-  ["Person Reports", "individual", "Individual Report"],
-  ["Person Reports", "list-individuals", "List of Individuals Report"],
-  ["Person Reports", "notes", "Notes Report"],
-  ["Person Reports", "surname", "Surname Report"],
-  ["Person Reports", "tasks", "Task List"],
-  ["Person Reports", "timeline", "Timeline Report"],
-  ["Person Reports", "index", "Index of Individuals"],
-  ["Person Reports", "duplicates", "Exact Duplicates Report"],
-  ["Relationship Reports", "family-group", "Family Group Sheet"],
-  ["Relationship Reports", "family-view", "Family View Report"],
-  ["Relationship Reports", "kinship", "Kinship Report"],
-  ["Relationship Reports", "marriage", "Marriage Report"],
-  ["Relationship Reports", "outline-descendant", "Outline Descendant Report"],
-  ["Relationship Reports", "parentage", "Parentage Report"],
-  ["Place Reports", "place-usage", "Place Usage Report"],
-  ["Media Reports", "media-item", "Media Item Report"],
-  ["Media Reports", "media-usage", "Media Usage Report"],
-  ["Media Reports", "photo-album", "Photo Album"],
-  ["Source Reports", "bibliography", "Bibliography"],
-  ["Source Reports", "documented", "Documented Facts"],
-  ["Source Reports", "source-usage", "Source Usage Report"],
-  ["Source Reports", "undocumented", "Undocumented Facts"],
-  ["Other", "changes", "Detailed Changes Report"],
-  ["Other", "calendar", "Calendar"],
-];
+import { fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { REPORTS_SHOWN, firstPageShown, openPublish, openReport, pdfFontsOf, pdfTextOf } from "./reportViewer.mjs";
 
 const NAMES = ["Łukasz Żółkiewski", "Dvořák", "Αλέξανδρος", "Пётр"];
 const NAMES_GEDCOM = [
@@ -58,56 +24,14 @@ const NAMES_GEDCOM = [
   "0 TRLR", "",
 ];
 
-const REPORTS_SHOWN = join(artifacts, "reports");
-
-async function openPublish(page) {
-  await runMenu(page, "View", "Publish");
-  await page.locator(".publish-workspace").waitFor();
-}
-
-async function openReport(page, category, entry) {
-  await page.getByRole("tab", { name: /^Collection$/ }).click();
-  await page.getByRole("navigation", { name: "Publication types" }).getByRole("button", { name: new RegExp(`^${category}`) }).click();
-  await page.locator(`.publish-entry[data-entry="${entry}"]`).dblclick();
-  const viewer = page.locator(".report-viewer");
-  await viewer.waitFor();
-  return viewer;
-}
-
-/** Waits until page 1 of the preview is drawn; gives the page count the preview names. */
-async function firstPageShown(page, label) {
-  await page.locator(".report-page[data-page='1'] canvas[data-rendered='yes']").waitFor({ timeout: 120_000 });
-  const name = await page.locator(".report-page[data-page='1']").getAttribute("aria-label");
-  const match = /^Page 1 of (\d+)$/.exec(name ?? "");
-  assert.ok(match, `${label}: ${name}`);
-  return Number(match[1]);
-}
-
-function pdfTextOf(path) {
-  return execFileSync("pdftotext", ["-enc", "UTF-8", path, "-"], { encoding: "utf8" });
-}
-
-function pdfFontsOf(path) {
-  return execFileSync("pdffonts", [path], { encoding: "utf8" })
-    .split("\n")
-    .slice(2)
-    .filter((line) => line.trim())
-    .map((line) => {
-      const columns = line.trim().split(/\s+/);
-      return { name: columns[0], embedded: columns[columns.length - 5] === "yes" };
-    });
-}
-
-test("every report kind on royal92: opened, shown, saved as PDF; CSV, print, saved reports and retry", async (t) => {
+test("the report viewer on royal92: catalogue, CSV, print, saved reports, retry, both interfaces", async (t) => {
   const folder = mkdtempSync(join(tmpdir(), "quorvel-reports-"));
   const gedcom = join(folder, "royal92.ged");
   writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
-  const pdfs = REPORT_KINDS.map(([, entry]) => join(folder, `${entry}.pdf`));
   const csv = join(folder, "individuals.csv");
-  const app = await openQuorvel({ gedcom, dialogs: [...pdfs, csv] });
+  const app = await openQuorvel({ gedcom, dialogs: [csv] });
   const { page } = app;
   page.setDefaultTimeout(30_000);
-  mkdirSync(REPORTS_SHOWN, { recursive: true });
   try {
     await treeShown(page, "Smoke Test Tree");
     await openPublish(page);
@@ -120,23 +44,6 @@ test("every report kind on royal92: opened, shown, saved as PDF; CSV, print, sav
       await page.locator('.publish-entry[data-entry="pedigree"][aria-pressed="true"]').waitFor();
       await page.getByRole("region", { name: "Details" }).getByRole("button", { name: "Create Chart" }).waitFor();
       await screenshot(page, "publish-catalogue-modern");
-    });
-
-    await t.test("each of the 31 report kinds opens, shows page 1 and saves its PDF", async () => {
-      for (const [index, [category, entry, label]] of REPORT_KINDS.entries()) {
-        const viewer = await openReport(page, category, entry);
-        await viewer.getByRole("heading", { name: label }).waitFor();
-        const pages = await firstPageShown(page, label);
-        const save = viewer.getByRole("button", { name: "Save PDF…" });
-        await save.and(page.locator(":enabled")).waitFor({ timeout: 60_000 });
-        await save.click();
-        await viewer.getByRole("status").filter({ hasText: `PDF saved to ${pdfs[index]}` }).waitFor({ timeout: 60_000 });
-        assert.ok(existsSync(pdfs[index]), label);
-        const text = pdfTextOf(pdfs[index]);
-        assert.ok(text.includes(label.split(" ")[0]), `${label}: its title is printed`);
-        execFileSync("pdftoppm", ["-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdfs[index], join(REPORTS_SHOWN, entry)]);
-        t.diagnostic(`${label}: ${pages} page${pages === 1 ? "" : "s"}`);
-      }
     });
 
     await t.test("Export CSV writes the report's rows", async () => {
@@ -164,7 +71,7 @@ test("every report kind on royal92: opened, shown, saved as PDF; CSV, print, sav
     await t.test("a saved report reopens with its options", async () => {
       const viewer = await openReport(page, "Relationship Reports", "marriage");
       await firstPageShown(page, "Marriage Report");
-      await viewer.getByLabel("Report title").fill("Royal marriages");
+      await viewer.getByLabel("Report title", { exact: true }).fill("Royal marriages");
       await viewer.getByLabel("Orientation").selectOption("landscape");
       await viewer.getByLabel("Saved report name").fill("Royal marriages");
       await viewer.getByRole("button", { name: "Save Report" }).click();
@@ -174,7 +81,7 @@ test("every report kind on royal92: opened, shown, saved as PDF; CSV, print, sav
       await page.locator(".publish-entry", { hasText: "Royal marriages" }).dblclick();
       const reopened = page.locator(".report-viewer");
       await firstPageShown(page, "Royal marriages");
-      assert.equal(await reopened.getByLabel("Report title").inputValue(), "Royal marriages");
+      assert.equal(await reopened.getByLabel("Report title", { exact: true }).inputValue(), "Royal marriages");
       assert.equal(await reopened.getByLabel("Orientation").inputValue(), "landscape");
       await reopened.getByRole("button", { name: "Update Saved Report" }).waitFor();
       const stored = JSON.parse(await app.call("ui_setting_get", { name: "publish.saved_reports" }));
@@ -219,10 +126,15 @@ test("names outside Latin-1 print exactly in both font families, the fonts embed
   const app = await openQuorvel({ gedcom, dialogs: paths });
   const { page } = app;
   page.setDefaultTimeout(30_000);
+  mkdirSync(REPORTS_SHOWN, { recursive: true });
   try {
     await treeShown(page, "Smoke Test Tree");
     await openPublish(page);
     const viewer = await openReport(page, "Person Reports", "list-individuals");
+    // The list prints surnames upper-cased as group headings; the title and
+    // footer carry the names as typed.
+    await viewer.getByLabel("Report title", { exact: true }).fill("Łukasz Żółkiewski and Пётр Иванов");
+    await viewer.getByLabel("Footer text").fill("Dvořák · Αλέξανδρος");
     for (const [index, font] of ["Roboto", "Noto Serif"].entries()) {
       await viewer.getByLabel("Font").selectOption({ label: font });
       await page.waitForTimeout(500);
@@ -232,7 +144,7 @@ test("names outside Latin-1 print exactly in both font families, the fonts embed
       await save.click();
       await viewer.getByRole("status").filter({ hasText: `PDF saved to ${paths[index]}` }).waitFor();
       const text = pdfTextOf(paths[index]);
-      for (const name of NAMES) assert.ok(text.includes(name), `${font}: ${name} in ${text}`);
+      for (const name of [...NAMES, "Antonín", "DVOŘÁK", "ŻÓŁKIEWSKI", "ΠΑΠΑΔΌΠΟΥΛΟΣ", "ИВАНОВ"]) assert.ok(text.includes(name), `${font}: ${name} in ${text}`);
       const fonts = pdfFontsOf(paths[index]);
       assert.ok(fonts.length > 0);
       for (const entry of fonts) assert.ok(entry.embedded, `${entry.name} is embedded`);

@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { definitionTexts, monthWeeks } from "../../../src/pdf/blockContent";
+import { BUILD_CANCELLED } from "../../../src/pdf/pdfBuilder";
 import { materializeDefinition, type PdfDefinition } from "../../../src/pdf/pdfDefinition";
 import { buildReportDocument, NOTHING_TO_REPORT, type PdfOptions } from "../../../src/pdf/reportDefinition";
 import { reportPdfBytes } from "../../../src/pdf/reportPdf";
@@ -205,6 +206,15 @@ describe("a report made into a PDF", () => {
     expect(fonts.length).toBeGreaterThan(0);
     expect(fonts.every((font) => font.embedded)).toBe(true);
     expect(fonts.some((font) => font.name.includes(fontFamily === "serif" ? "NotoSerif" : "Roboto"))).toBe(true);
+  });
+
+  it("rejects a build that a newer one cancelled, and makes the newer one", async () => {
+    const older = new AbortController();
+    const first = reportPdfBytes(doc([people(200)]), options(), NOW, { signal: older.signal });
+    older.abort();
+    await expect(first).rejects.toThrow(BUILD_CANCELLED);
+    const pages = await pdfText(await reportPdfBytes(doc([people(3)]), options(), NOW, { signal: new AbortController().signal }));
+    expect(pages).toHaveLength(1);
   });
 
   it("writes the title and creator into the document information and cuts a long footer, printing it whole at the end", async () => {

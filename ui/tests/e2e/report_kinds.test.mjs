@@ -1,0 +1,78 @@
+// Every one of the 31 report kinds on a real tree of 3,010 persons
+// (royal92.ged): opened from the Publish catalogue, page 1 shown in the
+// preview, saved through Save PDF and the export protocol, and page 1 of
+// each PDF rendered with pdftoppm into the artifacts for a look.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fixturePath, openQuorvel, treeShown } from "./harness.mjs";
+import { REPORTS_SHOWN, firstPageShown, openPublish, openReport, pdfTextOf } from "./reportViewer.mjs";
+
+const REPORT_KINDS = [
+  ["Genealogy Reports", "ahnentafel", "Ahnentafel Report"],
+  ["Genealogy Reports", "descendant-report", "Descendant Report"],
+  ["Genealogy Reports", "outlineAncestor", "Outline Ancestor Report"],
+  ["Genealogy Reports", "ldsOrdinances", "LDS Ordinances Report"],
+  ["Genealogy Reports", "ldsSummary", "LDS Ordinance Summary"],
+  ["Person Reports", "custom", "Custom Report"],
+  ["Person Reports", "data-errors", "Data Errors Report"],
+  ["Person Reports", "individual", "Individual Report"],
+  ["Person Reports", "list-individuals", "List of Individuals Report"],
+  ["Person Reports", "notes", "Notes Report"],
+  ["Person Reports", "surname", "Surname Report"],
+  ["Person Reports", "tasks", "Task List"],
+  ["Person Reports", "timeline", "Timeline Report"],
+  ["Person Reports", "index", "Index of Individuals"],
+  ["Person Reports", "duplicates", "Exact Duplicates Report"],
+  ["Relationship Reports", "family-group", "Family Group Sheet"],
+  ["Relationship Reports", "family-view", "Family View Report"],
+  ["Relationship Reports", "kinship", "Kinship Report"],
+  ["Relationship Reports", "marriage", "Marriage Report"],
+  ["Relationship Reports", "outline-descendant", "Outline Descendant Report"],
+  ["Relationship Reports", "parentage", "Parentage Report"],
+  ["Place Reports", "place-usage", "Place Usage Report"],
+  ["Media Reports", "media-item", "Media Item Report"],
+  ["Media Reports", "media-usage", "Media Usage Report"],
+  ["Media Reports", "photo-album", "Photo Album"],
+  ["Source Reports", "bibliography", "Bibliography"],
+  ["Source Reports", "documented", "Documented Facts"],
+  ["Source Reports", "source-usage", "Source Usage Report"],
+  ["Source Reports", "undocumented", "Undocumented Facts"],
+  ["Other", "changes", "Detailed Changes Report"],
+  ["Other", "calendar", "Calendar"],
+];
+
+test("every report kind on royal92 opens, shows page 1 and saves its PDF", async (t) => {
+  const folder = mkdtempSync(join(tmpdir(), "quorvel-report-kinds-"));
+  const gedcom = join(folder, "royal92.ged");
+  writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
+  const pdfs = REPORT_KINDS.map(([, entry]) => join(folder, `${entry}.pdf`));
+  const app = await openQuorvel({ gedcom, dialogs: pdfs });
+  const { page } = app;
+  page.setDefaultTimeout(30_000);
+  mkdirSync(REPORTS_SHOWN, { recursive: true });
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    await openPublish(page);
+    for (const [index, [category, entry, label]] of REPORT_KINDS.entries()) {
+      const viewer = await openReport(page, category, entry);
+      await viewer.getByRole("heading", { name: label }).waitFor();
+      const pages = await firstPageShown(page, label);
+      const save = viewer.getByRole("button", { name: "Save PDF…" });
+      await save.and(page.locator(":enabled")).waitFor({ timeout: 60_000 });
+      await save.click();
+      await viewer.getByRole("status").filter({ hasText: `PDF saved to ${pdfs[index]}` }).waitFor({ timeout: 60_000 });
+      assert.ok(existsSync(pdfs[index]), label);
+      const text = pdfTextOf(pdfs[index]);
+      const title = await viewer.getByLabel("Report title", { exact: true }).getAttribute("placeholder");
+      assert.ok(text.includes(title), `${label}: its title “${title}” is printed`);
+      execFileSync("pdftoppm", ["-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdfs[index], join(REPORTS_SHOWN, entry)]);
+      t.diagnostic(`${label}: ${pages} page${pages === 1 ? "" : "s"}`);
+    }
+  } finally {
+    assert.equal(await app.stop(), 0);
+  }
+});
