@@ -1,0 +1,170 @@
+// The chart viewer's preview: the printed pages in a grid, scaled to the
+// area's width or a chosen zoom, with only the pages near the visible part
+// drawn (a page's SVG made once for the chart and drawing it belongs to, a
+// few pages at a time).
+// While printing every page is drawn, at its size in points, into sheets
+// the print style sheet shows alone.
+import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { renderPageSvg } from "../drawing/chartSvg";
+import type { DrawInputs } from "../drawing/drawContext";
+import type { ChartResult } from "../engine/chartLayout";
+import { gridScale, pageGrid, pageRect, pagesInView, scrollToShow, type Rect } from "./pageGrid";
+import { clickedBox, pageOfBoxKey } from "./personLocator";
+
+export interface ChartPreviewProps {
+  chart: ChartResult;
+  inputs: DrawInputs;
+  zoom: number;
+  printing: boolean;
+  /** Raised to scroll the highlighted box's page into view. */
+  revealCount: number;
+  onBoxClick: (key: string) => void;
+}
+
+const PADDING = 12;
+
+/** How long one slice of page drawing may hold the main thread. */
+const SLICE_MS = 25;
+
+/**
+ * The page SVGs of one chart and drawing, made in slices of the main
+ * thread's time: a page not made yet shows the drawing it had before (or
+ * none), so hundreds of pages in view never hold up the window at once.
+ */
+function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly number[]) {
+  const made = useMemo(() => new Map<number, string>(), [chart, inputs.portraits, inputs.crop, inputs.highlight]);
+  const before = useRef(made);
+  const [, madeMore] = useReducer((count: number) => count + 1, 0);
+  const make = (index: number) => {
+    let svg = made.get(index);
+    if (svg === undefined) made.set(index, (svg = renderPageSvg(chart.layout, chart.pages, chart.options, index, inputs)));
+    return svg;
+  };
+  const missing = wanted.filter((index) => !made.has(index));
+  useEffect(() => {
+    if (missing.length === 0) {
+      before.current = made;
+      return;
+    }
+    const slice = setTimeout(() => {
+      const start = performance.now();
+      for (const index of missing) {
+        make(index);
+        if (performance.now() - start > SLICE_MS) break;
+      }
+      madeMore();
+    }, 0);
+    return () => clearTimeout(slice);
+  });
+  const shown = (index: number) => made.get(index) ?? before.current.get(index);
+  return { shown, make };
+}
+
+/**
+ * The page rule of the chart's paper while the preview is shown. A
+ * constructed style sheet, since the content-security policy refuses
+ * style elements written into the page.
+ */
+function usePageRule(width: number, height: number) {
+  useEffect(() => {
+    if (typeof CSSStyleSheet === "undefined" || !("adoptedStyleSheets" in document)) return;
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(`@page { size: ${width}pt ${height}pt; margin: 0; }`);
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    return () => {
+      document.adoptedStyleSheets = document.adoptedStyleSheets.filter((each) => each !== sheet);
+    };
+  }, [width, height]);
+}
+
+export function ChartPreview(props: ChartPreviewProps) {
+  const { chart } = props;
+  usePageRule(chart.pages.pageW, chart.pages.pageH);
+  const area = useRef<HTMLDivElement>(null);
+  const [visible, setVisible] = useState<Rect>({ left: 0, top: 0, width: 800, height: 600 });
+  const grid = pageGrid(chart.pages);
+  const scale = gridScale(props.zoom, visible.width, grid);
+
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    let frame = 0;
+    const measure = () => {
+      frame = 0;
+      const next = { left: element.scrollLeft - PADDING, top: element.scrollTop - PADDING, width: element.clientWidth, height: element.clientHeight };
+      setVisible((was) => (was.left === next.left && was.top === next.top && was.width === next.width && was.height === next.height ? was : next));
+    };
+    const soon = () => {
+      if (frame === 0) frame = requestAnimationFrame(measure);
+    };
+    measure();
+    element.addEventListener("scroll", soon, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(soon);
+    observer?.observe(element);
+    return () => {
+      element.removeEventListener("scroll", soon);
+      observer?.disconnect();
+      if (frame !== 0) cancelAnimationFrame(frame);
+    };
+  }, []);
+
+  // The highlighted box's page is brought into view with the least scrolling.
+  useEffect(() => {
+    const element = area.current;
+    const key = props.inputs.highlight;
+    if (!element || !key || props.revealCount === 0) return;
+    const page = pageOfBoxKey(chart.layout, chart.pages, key);
+    if (page === null) return;
+    const rect = pageRect(grid, page, scale);
+    const shown = { left: element.scrollLeft, top: element.scrollTop, width: element.clientWidth, height: element.clientHeight };
+    const to = scrollToShow(shown, { ...rect, left: rect.left + PADDING, top: rect.top + PADDING });
+    element.scrollTo({ left: to.left, top: to.top });
+    // Only a new request scrolls; a redraw of the same highlight does not.
+  }, [props.revealCount]);
+
+  const inView = pagesInView(grid, scale, visible);
+  const drawn = new Set(inView);
+  const pages = usePageSvgs(chart, props.inputs, inView);
+  const label = (index: number) => `Page ${index + 1} of ${grid.count}`;
+  const onClick = (event: React.MouseEvent) => {
+    const box = clickedBox(event.target);
+    if (box) props.onBoxClick(box.key);
+  };
+
+  return (
+    <div ref={area} className="chart-preview" role="region" aria-label="Chart preview">
+      <div className="chart-grid" style={{ width: grid.width * scale, height: grid.height * scale }} onClick={onClick}>
+        {Array.from({ length: grid.count }, (_, index) => {
+          const rect = pageRect(grid, index, scale);
+          const svg = drawn.has(index) ? pages.shown(index) : undefined;
+          return (
+            <div
+              key={index}
+              className={svg === undefined ? "chart-page chart-page--blank" : "chart-page"}
+              role="img"
+              aria-label={label(index)}
+              style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height }}
+              dangerouslySetInnerHTML={svg === undefined ? undefined : { __html: svg }}
+            />
+          );
+        })}
+      </div>
+      {props.printing &&
+        createPortal(
+          <div className="chart-print-sheets">
+            {Array.from({ length: grid.count }, (_, index) => (
+              <div
+                key={index}
+                className="chart-print-sheet"
+                aria-label={label(index)}
+                style={{ width: `${chart.pages.pageW}pt`, height: `${chart.pages.pageH}pt` }}
+                dangerouslySetInnerHTML={{ __html: pages.make(index) }}
+              />
+            ))}
+          </div>,
+          document.body,
+        )}
+    </div>
+  );
+}
