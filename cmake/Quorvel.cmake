@@ -29,8 +29,10 @@ endif()
 
 if(QVL_BUILD_FUZZ)
   # Every library is instrumented for coverage; only the fuzz targets link
-  # libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # libFuzzer's main. Undefined behaviour stops the run, so it leaves a
+  # reproducer as a crash does, instead of only printing.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

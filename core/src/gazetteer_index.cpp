@@ -441,6 +441,7 @@ GazetteerIndex GazetteerIndexBuilder::build(std::string_view natural_earth, std:
     std::string label = std::string(division.name) + ", " + std::string(country_name(division.code));
     add_area(positioned(labels.store(label), division.code, division.position), division.name);
   }
+  index_.first_level_count = index_.area_records.size();
   for (const auto& area : areas_) {
     if (area.second.empty() || area.position.count == 0) continue;
     std::string label(area.second);

@@ -344,6 +344,41 @@ std::vector<GazetteerPlace> gazetteer_search(std::string_view text) {
   return gazetteer_search(gazetteer_index(), text);
 }
 
+const GazetteerPlace* whole_text_area(const GazetteerIndex& index, std::string_view text) {
+  std::vector<std::string_view> parts = non_empty_parts(text);
+  if (parts.size() != 1) return nullptr;
+  std::vector<std::string> keys{spaced_part_key(parts.front())};
+  for (const RegionEntry* region : find_regions(parts.front())) keys.push_back(spaced_part_key(region->name));
+  const GazetteerPlace* division = nullptr;
+  for (const std::string& key : keys) {
+    for (std::uint32_t number : index.areas_under(key)) {
+      if (number >= index.first_level_count) continue;
+      const GazetteerPlace* found = &index.area_records[number];
+      if (division != nullptr && division != found) return nullptr;
+      division = found;
+    }
+  }
+  const CountryEntry* country = find_country(parts.front());
+  const GazetteerPlace* country_area = nullptr;
+  if (country != nullptr) {
+    if (auto record = index.country_record(country->code)) country_area = &index.area_records[*record];
+  }
+  if (division == nullptr) return country_area;
+  if (country_area != nullptr && country_area->country_code != division->country_code) return nullptr;
+  return division;
+}
+
+const GazetteerPlace* whole_text_area(std::string_view text) { return whole_text_area(gazetteer_index(), text); }
+
+bool names_area(const GazetteerIndex& index, std::string_view text) {
+  std::vector<std::string_view> parts = non_empty_parts(text);
+  if (parts.size() != 1) return false;
+  return find_country(parts.front()) != nullptr || !find_regions(parts.front()).empty() ||
+         !index.areas_under(spaced_part_key(parts.front())).empty();
+}
+
+bool names_area(std::string_view text) { return names_area(gazetteer_index(), text); }
+
 const CountryEntry* whole_text_country(std::string_view text) {
   std::vector<std::string_view> parts = non_empty_parts(text);
   if (parts.size() != 1 || !find_regions(parts.front()).empty()) return nullptr;

@@ -10,7 +10,7 @@ namespace qvl::core {
 
 namespace {
 
-constexpr char32_t replacement_character = 0xFFFD;
+constexpr char32_t utf16_replacement_character = 0xFFFD;
 
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -56,6 +56,6 @@ std::u16string to_utf16(std::string_view text) {
 
 std::optional<std::string> utf16_to_utf8_strict(std::u16string_view units) { return decode(units, std::nullopt); }
 
-std::string utf16_to_utf8_lossy(std::u16string_view units) { return *decode(units, replacement_character); }
+std::string utf16_to_utf8_lossy(std::u16string_view units) { return *decode(units, utf16_replacement_character); }
 
 }  // namespace qvl::core

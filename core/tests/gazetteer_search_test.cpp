@@ -205,5 +205,53 @@ TEST(GazetteerCountries, WholeAndTrailingCountryOfAPlaceText) {
   }
 }
 
+// Towns in the United States carry the names of countries and of English
+// counties; the name alone must still be read as the area it stands for.
+// A locality row's fourth field is the number of its division row.
+constexpr std::string_view area_fixture =
+    "=GB\tEngland\tSuffolk\n"
+    "Ipswich\t52.0592\t1.1555\t0\t\n"
+    "=RU\tMoscow\t\n"
+    "Moskva\t55.7522\t37.6156\t1\t\n"
+    "=GE\tTbilisi\t\n"
+    "Tbilisi\t41.6941\t44.8337\t2\t\n"
+    "=US\tArkansas\tLonoke\n"
+    "England\t34.5443\t-91.969\t3\t\n"
+    "=US\tOhio\tPreble\n"
+    "Russia\t40.2345\t-84.4094\t4\t\n"
+    "=US\tVirginia\tSuffolk\n"
+    "Suffolk\t36.7284\t-76.585\t5\t\n"
+    "=US\tNew York\tSuffolk\n"
+    "Bohemia\t40.7693\t-73.1151\t6\t\n"
+    "=US\tGeorgia\tFulton\n"
+    "Atlanta\t33.749\t-84.388\t7\t\n";
+
+TEST(GazetteerAreas, ANameAloneIsTheCountryOrDivisionItStandsFor) {
+  GazetteerIndex index = build_gazetteer_index("", area_fixture);
+  struct Case {
+    std::string_view text;
+    std::string_view area;  // empty: none
+    bool names_area;
+  };
+  const Case cases[] = {
+      {"England", "England, United Kingdom", true},  // the division, not the country it also means
+      {" england ", "England, United Kingdom", true},
+      {"Russia", "Russia", true},
+      {"Moscow", "Moscow, Russia", true},
+      {"Georgia", "", true},  // a state and a country
+      {"Suffolk", "", true},  // a county only
+      {"Bohemia", "", false},
+      {"Atlanta", "", false},
+      {"England, Arkansas", "", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    const GazetteerPlace* area = whole_text_area(index, c.text);
+    EXPECT_EQ(area ? area->label : std::string_view{}, c.area) << c.text;
+    EXPECT_EQ(names_area(index, c.text), c.names_area) << c.text;
+  }
+  EXPECT_EQ(whole_text_area(index, "Russia")->country_code, "RU");
+}
+
 }  // namespace
 }  // namespace qvl::core

@@ -17,6 +17,7 @@
 
 #include "import_transaction.hpp"
 #include "qvl/core/file_descriptor.hpp"
+#include "qvl/core/regular_file.hpp"
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/streaming_reader.hpp"
 #include "qvl/gedcom/reader.hpp"
@@ -133,15 +134,19 @@ namespace {
 }
 
 [[nodiscard]] std::expected<std::string, std::string> read_gedcom_bytes(const std::string& path) {
-  // Not blocking on the open: a FIFO would otherwise wait for a writer that
-  // never comes. What kind of file it is can only be trusted after the open.
-  const core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  const int fd = file.get();
-  if (fd < 0) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
+  // A FIFO would otherwise wait for a writer that never comes.
+  const auto file = core::open_regular_file(path);
+  if (!file) {
+    const std::error_code& error = file.error();
+    if (error == std::error_code(EISDIR, std::system_category()))
+      return std::unexpected(path + " is a folder, not a file");
+    if (error.category() == std::system_category())
+      return std::unexpected("cannot read " + path + ": " + store::os_error_text(error.value()));
+    return std::unexpected("cannot read " + path + ": " + error.message());
+  }
+  const int fd = file->get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected("cannot read " + path + ": " + store::os_error_text(errno));
-  if (S_ISDIR(st.st_mode)) return std::unexpected(path + " is a folder, not a file");
-  if (!S_ISREG(st.st_mode)) return std::unexpected("cannot read " + path + ": not a regular file");
   const std::uint64_t limit = gedcom_size_limit();
   if (static_cast<std::uint64_t>(st.st_size) > limit)
     return std::unexpected(

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "qvl/core/file_descriptor.hpp"
+#include "qvl/core/regular_file.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/charset.hpp"
 #include "qvl/json/writer.hpp"
@@ -28,18 +29,17 @@ constexpr std::uint32_t end_record_signature = 0x06054b50;
 constexpr std::string_view sqlite_header{"SQLite format 3\0", 16};
 constexpr char32_t byte_order_mark = 0xFEFF;
 
-// Opens a regular file for reading. A FIFO or device is refused before
-// anything could block on it; a folder gives "Is a directory".
-[[nodiscard]] std::expected<int, MigrateError> open_regular(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(MigrateError::io(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    return std::unexpected(MigrateError::io(err));
+// Opens a regular file for reading (see core::open_regular_file): a FIFO
+// or device is refused before anything could block on it; a folder gives
+// "Is a directory".
+[[nodiscard]] std::expected<core::FileDescriptor, MigrateError> open_regular(const std::string& path) {
+  auto opened = core::open_regular_file(path);
+  if (!opened) {
+    const std::error_code& error = opened.error();
+    if (error.category() == std::system_category()) return std::unexpected(MigrateError::io(error.value()));
+    return std::unexpected(MigrateError{MigrateError::Kind::Io, error.message()});
   }
-  return fd;
+  return std::move(*opened);
 }
 
 // The text after its first White_Space run is removed from the front.
@@ -116,7 +116,7 @@ void write_json(json::Writer& writer, const SourceKind& kind) {
 std::expected<std::string, MigrateError> read_source_prefix(const std::string& path, std::size_t limit) {
   auto opened = open_regular(path);
   if (!opened) return std::unexpected(opened.error());
-  core::FileDescriptor fd(*opened);
+  const core::FileDescriptor& fd = *opened;
   std::string bytes(limit, '\0');
   std::size_t filled = 0;
   while (filled < limit) {
@@ -135,7 +135,7 @@ std::expected<std::string, MigrateError> read_source_prefix(const std::string& p
 std::expected<std::string, MigrateError> read_source_file(const std::string& path) {
   auto opened = open_regular(path);
   if (!opened) return std::unexpected(opened.error());
-  core::FileDescriptor fd(*opened);
+  const core::FileDescriptor& fd = *opened;
   std::string bytes;
   struct stat st {};
   if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));

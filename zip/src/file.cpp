@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "qvl/core/regular_file.hpp"
+
 namespace qvl::zip {
 
 namespace {
@@ -53,7 +55,9 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { (void)close(); }
 
 std::expected<File, std::error_code> File::open_read(const std::filesystem::path& path) {
-  return open_with(path, O_RDONLY);
+  auto opened = core::open_regular_file(path);
+  if (!opened) return std::unexpected(opened.error());
+  return File(opened->release());
 }
 
 std::expected<File, std::error_code> File::create(const std::filesystem::path& path) {

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
 
 namespace {
 
@@ -146,6 +150,35 @@ TEST(ZipReaderDirectory, RefusesDamagedDirectoriesWithTheirMessages) {
        "corrupt archive: central directory out of range"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(open_bytes(c.make())), c.expected) << c.what;
+}
+
+// A named path that is not a regular file is refused at once: a FIFO no
+// one writes to would otherwise hold the opening thread for good, and a
+// device would be read as an archive.
+TEST(ZipReaderDirectory, OpensOnlyARegularFileAndNeverWaitsOnAnother) {
+  TempDir dir;
+  const auto fifo = dir / "pipe.zip";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.zip");
+  const struct {
+    std::filesystem::path path;
+    const char* expected;
+  } cases[] = {
+      {fifo, "io: not a regular file"},
+      {"/dev/zero", "io: not a regular file"},
+      {dir / "folder.zip", "io: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    auto opened = std::async(std::launch::async, [&] { return open_zip_archive(c.path); });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << c.path << " held the opening thread";
+      // A writer lets the waiting open go, so the test can end.
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    auto archive = opened.get();
+    ASSERT_FALSE(archive.has_value()) << c.path;
+    EXPECT_EQ(fmt_zip_error(archive.error()), c.expected) << c.path;
+  }
 }
 
 TEST(ZipReaderDirectory, FindsTheEndRecordAtEitherEndOfTheSearchedTail) {

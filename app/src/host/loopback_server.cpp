@@ -1,29 +1,36 @@
-// The web host's connections: a buffered socket stream and the keep-alive
-// loop that serves one connection's requests through it.
+// The web host's connections: the loop that reads request heads, the
+// buffered socket stream a worker serves one request through, and the
+// hand-over between the two.
 #include "host/loopback_server.hpp"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <memory>
-#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace qvl::app::host {
 
 namespace {
 
 using Milliseconds = std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
-// An idle kept connection looks this often whether the server is stopping,
-// so a stop does not wait out the keep-alive time of every idle page.
-constexpr Milliseconds idle_check{100};
+// The loop looks this often for connections whose time ran out.
+constexpr Milliseconds expiry_check{100};
+// After the system refused a new connection for want of descriptors, the
+// loop takes none for this long rather than spinning on the queue.
+constexpr Milliseconds accept_pause{50};
+
+constexpr std::string_view head_end = "\r\n\r\n";
 
 Milliseconds duration_of(time_t seconds, time_t microseconds) {
   return std::chrono::duration_cast<Milliseconds>(std::chrono::seconds(seconds) +
@@ -55,36 +62,99 @@ void address_of(socket_t sock, bool peer, std::string& ip, int& port) {
   port = std::atoi(service);
 }
 
-// One connection's socket behind a receive buffer kept for all of its
-// requests, so bytes a receive took beyond one request serve the next.
+void close_socket(socket_t sock) {
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}
+
+// Set by the answer of the request a worker serves when that answer says
+// "Connection: close"; httplib itself would keep the connection.
+thread_local bool answer_closes_connection = false;
+
+void send_all_now(socket_t sock, std::string_view text) {
+  // Best effort: the connection is closed right after.
+  (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+}  // namespace
+
+// One accepted connection with the bytes received from it and not yet
+// served. It belongs to the loop while it waits for a head, to one worker
+// while a request is served.
+struct LoopbackServer::Connection {
+  explicit Connection(socket_t accepted, std::size_t requests)
+      : sock(accepted),
+        // Left uncleared: only the pages a receive fills are ever touched.
+        buffer(std::make_unique_for_overwrite<char[]>(receive_buffer_bytes)),
+        requests_left(requests) {}
+  ~Connection() { close_socket(sock); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::size_t buffered() const { return end - begin; }
+  std::string_view held() const { return {buffer.get() + begin, buffered()}; }
+
+  // Whether the bytes held begin with a whole request head; looks only at
+  // what it has not looked at before.
+  bool head_complete() {
+    const std::size_t from = std::max(begin, scanned > head_end.size() ? scanned - head_end.size() : begin);
+    const bool found = std::string_view(buffer.get() + from, end - from).find(head_end) != std::string_view::npos;
+    scanned = end;
+    return found;
+  }
+
+  // Moves the bytes held to the front, so the next receive has room.
+  void compact() {
+    if (begin == 0) return;
+    std::memmove(buffer.get(), buffer.get() + begin, buffered());
+    end -= begin;
+    scanned = scanned > begin ? scanned - begin : 0;
+    begin = 0;
+  }
+
+  const socket_t sock;
+  std::unique_ptr<char[]> buffer;  //!< `receive_buffer_bytes` of received bytes
+  std::size_t begin = 0;           //!< first byte not yet served
+  std::size_t end = 0;             //!< one past the last received byte
+  std::size_t scanned = 0;         //!< the head's end was looked for before here
+  std::size_t requests_left;       //!< requests the connection may still bring
+  Clock::time_point deadline;      //!< when the loop closes it, head or not
+  bool head_begun = false;         //!< a byte of the next head has arrived
+};
+
+namespace {
+
+// A worker's view of its connection: reads come from the connection's
+// buffer while it holds any, else from one receive into it.
 class BufferedSocketStream final : public httplib::Stream {
  public:
-  BufferedSocketStream(socket_t sock, Milliseconds read_timeout, Milliseconds write_timeout)
+  BufferedSocketStream(socket_t sock, char* buffer, std::size_t& begin, std::size_t& end, Milliseconds read_timeout,
+                       Milliseconds write_timeout)
       : sock_(sock),
+        buffer_(buffer),
+        begin_(begin),
+        end_(end),
         read_timeout_(read_timeout),
-        write_timeout_(write_timeout),
-        // Left uncleared: only the pages a receive fills are ever touched.
-        buffer_(std::make_unique_for_overwrite<char[]>(receive_buffer_bytes)) {}
+        write_timeout_(write_timeout) {}
 
   bool is_readable() const override { return buffered() > 0 || wait_ready(sock_, POLLIN, read_timeout_); }
 
   bool is_writable() const override { return wait_ready(sock_, POLLOUT, write_timeout_); }
 
-  // Up to `size` bytes: from the buffer while it holds any, else from one
-  // receive into it. 0 when the peer closed, -1 on a timeout or an error.
+  // Up to `size` bytes. 0 when the peer closed, -1 on a timeout or an error.
   ssize_t read(char* ptr, size_t size) override {
     if (buffered() == 0) {
       if (!wait_ready(sock_, POLLIN, read_timeout_)) return -1;
       ssize_t got = 0;
       do {
-        got = ::recv(sock_, buffer_.get(), receive_buffer_bytes, 0);
+        got = ::recv(sock_, buffer_, receive_buffer_bytes, 0);
       } while (got < 0 && errno == EINTR);
       if (got <= 0) return got;
       begin_ = 0;
       end_ = static_cast<std::size_t>(got);
     }
     const std::size_t taken = std::min(size, buffered());
-    std::memcpy(ptr, buffer_.get() + begin_, taken);
+    std::memcpy(ptr, buffer_ + begin_, taken);
     begin_ += taken;
     return static_cast<ssize_t>(taken);
   }
@@ -104,31 +174,29 @@ class BufferedSocketStream final : public httplib::Stream {
 
   socket_t socket() const override { return sock_; }
 
-  // Waits, at most `idle`, for the next request of a kept connection; false
-  // when none began in time or the server stopped listening meanwhile.
-  bool next_request(Milliseconds idle, const std::atomic<socket_t>& listening) const {
-    if (buffered() > 0) return true;
-    const auto deadline = std::chrono::steady_clock::now() + idle;
-    while (listening != INVALID_SOCKET) {
-      const auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left <= Milliseconds::zero()) return false;
-      if (wait_ready(sock_, POLLIN, std::min(left, idle_check))) return true;
-    }
-    return false;
-  }
-
  private:
   std::size_t buffered() const { return end_ - begin_; }
 
-  const socket_t sock_;               //!< the connection
+  const socket_t sock_;
+  char* const buffer_;
+  std::size_t& begin_;
+  std::size_t& end_;
   const Milliseconds read_timeout_;   //!< the longest wait for bytes of a request begun
   const Milliseconds write_timeout_;  //!< the longest wait for room to send
-  std::unique_ptr<char[]> buffer_;    //!< `receive_buffer_bytes` of received bytes
-  std::size_t begin_ = 0;             //!< first byte not yet read
-  std::size_t end_ = 0;               //!< one past the last received byte
 };
 
 }  // namespace
+
+LoopbackServer::LoopbackServer(std::size_t workers, Milliseconds head_time_limit)
+    : worker_count_(workers), head_time_limit_(head_time_limit) {
+  set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    answer_closes_connection = res.get_header_value("Connection") == "close";
+  });
+}
+
+LoopbackServer::~LoopbackServer() {
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
 
 bool LoopbackServer::widen_accept_queue() {
   const socket_t listening = svr_sock_;
@@ -136,19 +204,167 @@ bool LoopbackServer::widen_accept_queue() {
   return listening != INVALID_SOCKET && ::listen(listening, SOMAXCONN) == 0;
 }
 
-bool LoopbackServer::process_and_close_socket(socket_t sock) {
-  BufferedSocketStream stream(sock, duration_of(read_timeout_sec_, read_timeout_usec_),
+void LoopbackServer::shut_down() {
+  stopping_ = true;
+  std::lock_guard lock(returned_mutex_);
+  if (wake_fd_ >= 0) (void)::eventfd_write(wake_fd_, 1);
+}
+
+void LoopbackServer::give_back(ConnectionPointer connection) {
+  std::lock_guard lock(returned_mutex_);
+  if (loop_closed_) return;  // the connection closes as the pointer goes
+  returned_.push_back(std::move(connection));
+  (void)::eventfd_write(wake_fd_, 1);
+}
+
+void LoopbackServer::serve_request(const ConnectionPointer& connection) {
+  Connection& held = *connection;
+  BufferedSocketStream stream(held.sock, held.buffer.get(), held.begin, held.end,
+                              duration_of(read_timeout_sec_, read_timeout_usec_),
                               duration_of(write_timeout_sec_, write_timeout_usec_));
-  const Milliseconds idle = duration_of(keep_alive_timeout_sec_, 0);
-  bool served = false;
-  for (std::size_t left = keep_alive_max_count_; left > 0 && stream.next_request(idle, svr_sock_); --left) {
-    bool connection_closed = false;
-    served = process_request(stream, left == 1, connection_closed, nullptr);
-    if (!served || connection_closed) break;
+  --held.requests_left;
+  bool connection_closed = false;
+  answer_closes_connection = false;
+  const bool served = process_request(stream, held.requests_left == 0, connection_closed, nullptr);
+  if (!served || connection_closed || answer_closes_connection || stopping_) return;
+  held.scanned = held.begin;
+  held.head_begun = held.buffered() > 0;
+  give_back(connection);
+}
+
+bool LoopbackServer::serve() {
+  const socket_t listening = svr_sock_;
+  if (listening == INVALID_SOCKET) return false;
+  {
+    std::lock_guard lock(returned_mutex_);
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) return false;
   }
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return served;
+  const int poller = ::epoll_create1(EPOLL_CLOEXEC);
+  if (poller < 0) return false;
+  ::fcntl(listening, F_SETFL, ::fcntl(listening, F_GETFL) | O_NONBLOCK);
+  auto watch_fd = [poller](int fd, std::uint32_t events) {
+    epoll_event entry{};
+    entry.events = events;
+    entry.data.fd = fd;
+    return ::epoll_ctl(poller, EPOLL_CTL_ADD, fd, &entry) == 0;
+  };
+  watch_fd(listening, EPOLLIN);
+  watch_fd(wake_fd_, EPOLLIN);
+
+  httplib::ThreadPool workers(worker_count_);
+  const Milliseconds idle = duration_of(keep_alive_timeout_sec_, 0);
+  std::unordered_map<int, ConnectionPointer> waiting;  // by socket: connections without a whole head
+  auto stop_watching = [&](int fd) {
+    ::epoll_ctl(poller, EPOLL_CTL_DEL, fd, nullptr);
+    waiting.erase(fd);
+  };
+  auto dispatch = [&](const ConnectionPointer& connection) {
+    workers.enqueue([this, connection] { serve_request(connection); });
+  };
+  // A connection between requests: served at once when it already holds a
+  // whole head, else watched until one arrives or its time runs out.
+  auto refuse_long_head = [&](const Connection& connection) {
+    if (connection.buffered() < max_head_bytes) return false;
+    send_all_now(connection.sock,
+                 "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    return true;
+  };
+  auto take = [&](ConnectionPointer connection) {
+    connection->compact();
+    if (connection->head_complete()) return dispatch(connection);
+    if (refuse_long_head(*connection)) return;
+    connection->deadline = Clock::now() + (connection->head_begun ? head_time_limit_ : idle);
+    if (watch_fd(connection->sock, EPOLLIN | EPOLLRDHUP)) waiting.emplace(connection->sock, std::move(connection));
+  };
+  auto receive = [&](const ConnectionPointer& connection) {
+    Connection& held = *connection;
+    const ssize_t got = ::recv(held.sock, held.buffer.get() + held.end, receive_buffer_bytes - held.end, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (got <= 0) return stop_watching(held.sock);
+    held.end += static_cast<std::size_t>(got);
+    if (!held.head_begun) {
+      held.head_begun = true;
+      held.deadline = Clock::now() + head_time_limit_;
+    }
+    if (held.head_complete()) {
+      const ConnectionPointer served = connection;
+      stop_watching(held.sock);
+      return dispatch(served);
+    }
+    if (refuse_long_head(held)) stop_watching(held.sock);
+  };
+  auto accept_waiting = [&]() -> bool {
+    for (;;) {
+      const socket_t accepted = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+      if (accepted >= 0) {
+        take(std::make_shared<Connection>(accepted, keep_alive_max_count_));
+        continue;
+      }
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
+    }
+  };
+
+  auto next_expiry = Clock::now() + expiry_check;
+  auto accepting_again = Clock::time_point{};
+  std::vector<epoll_event> events(256);
+  while (!stopping_) {
+    const int ready =
+        ::epoll_wait(poller, events.data(), static_cast<int>(events.size()), static_cast<int>(expiry_check.count()));
+    for (int i = 0; i < ready; ++i) {
+      const int fd = events[static_cast<std::size_t>(i)].data.fd;
+      if (fd == listening) {
+        if (!accept_waiting()) {
+          // Out of descriptors: let the queue wait rather than spin on it.
+          epoll_event paused{};
+          paused.data.fd = listening;
+          ::epoll_ctl(poller, EPOLL_CTL_MOD, listening, &paused);
+          accepting_again = Clock::now() + accept_pause;
+        }
+      } else if (fd == wake_fd_) {
+        eventfd_t count = 0;
+        (void)::eventfd_read(wake_fd_, &count);
+        std::vector<ConnectionPointer> back;
+        {
+          std::lock_guard lock(returned_mutex_);
+          back.swap(returned_);
+        }
+        for (auto& connection : back) take(std::move(connection));
+      } else if (auto found = waiting.find(fd); found != waiting.end()) {
+        receive(found->second);
+      }
+    }
+    const auto now = Clock::now();
+    if (accepting_again != Clock::time_point{} && now >= accepting_again) {
+      epoll_event resumed{};
+      resumed.events = EPOLLIN;
+      resumed.data.fd = listening;
+      ::epoll_ctl(poller, EPOLL_CTL_MOD, listening, &resumed);
+      accepting_again = {};
+    }
+    if (now >= next_expiry) {
+      next_expiry = now + expiry_check;
+      std::erase_if(waiting, [&](const auto& entry) {
+        if (entry.second->deadline > now) return false;
+        ::epoll_ctl(poller, EPOLL_CTL_DEL, entry.first, nullptr);
+        return true;
+      });
+    }
+  }
+
+  {
+    std::lock_guard lock(returned_mutex_);
+    loop_closed_ = true;
+    returned_.clear();
+  }
+  waiting.clear();
+  svr_sock_ = INVALID_SOCKET;
+  close_socket(listening);
+  ::close(poller);
+  // Waits for the requests being served; what they give back is closed.
+  workers.shutdown();
+  return true;
 }
 
 }  // namespace qvl::app::host

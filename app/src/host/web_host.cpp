@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/loopback_server.hpp"
+#include "host/request_budget.hpp"
 #include "qvl/app/host/assets.hpp"
 #include "qvl/app/host/spawn.hpp"
 #include "qvl/json/large_pages.hpp"
@@ -38,6 +39,12 @@ constexpr std::chrono::milliseconds heartbeat{1000};
 // Enough workers for every event stream a session may hold, and as many
 // again for the calls of its windows.
 constexpr std::size_t worker_count = 2 * max_event_streams + 16;
+// The launch address's answer: on to the front end, now with the cookie.
+constexpr std::string_view forward_to_root_page =
+    "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"refresh\" content=\"0;url=/\">\n"
+    "<title>Quorvel</title>\n<a href=\"/\">Open Quorvel</a>\n";
+// The body of a request that is not a command call.
+constexpr std::uint64_t max_small_request_bytes = 64 * 1024;
 
 bool equal_secret(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -112,24 +119,69 @@ std::optional<std::uint64_t> announced_length(const httplib::Request& req) {
   return bytes;
 }
 
-// A call's body read from the connection straight into the container the
-// command takes it in (the argument text, or the bytes of a binary body):
-// room for the announced length is made once, in large pages when it is
-// large, so a large body is neither grown step by step nor copied
-// afterwards. False when the connection ended first.
+// The most bytes a request's body may bring: the length it announces, or
+// `limit` when it is sent in chunks or until the connection ends.
+std::uint64_t most_body_bytes(const httplib::Request& req, std::uint64_t limit) {
+  if (req.has_header("Transfer-Encoding")) return limit;
+  return std::min(announced_length(req).value_or(limit), limit);
+}
+
+// How reading a request's body ended.
+enum class BodyRead {
+  Whole,     // every byte arrived
+  TooLarge,  // it passed its limit and was not read further
+  Broken,    // the connection ended or the framing was wrong first
+};
+
+// A request's body read from the connection straight into the container
+// it is taken in (the argument text, or the bytes of a binary body), in
+// whatever framing it comes, and stopped as soon as it passes `limit`. Room
+// for the announced length is made once, in large pages when it is large,
+// so a large body is neither grown step by step nor copied afterwards.
 template <class Body>
-bool read_body(const httplib::Request& req, const httplib::ContentReader& read, Body& body) {
-  if (const auto length = announced_length(req); length && *length <= max_request_bytes) {
+BodyRead read_body(const httplib::Request& req, const httplib::ContentReader& read, Body& body, std::uint64_t limit) {
+  if (const auto length = announced_length(req); length && *length <= limit) {
     body.reserve(*length);
     json::ask_for_large_pages(body.data(), body.capacity());
   }
-  return read([&body](const char* data, std::size_t length) {
+  bool too_large = false;
+  const bool whole = read([&](const char* data, std::size_t length) {
+    if (body.size() + length > limit) {
+      too_large = true;
+      return false;
+    }
     // Taken as the container's own element type, so the piece is appended
     // as one block copy rather than converted byte by byte.
     const auto* piece = reinterpret_cast<const typename Body::value_type*>(data);
     body.insert(body.end(), piece, piece + length);
     return true;
   });
+  if (too_large) return BodyRead::TooLarge;
+  return whole ? BodyRead::Whole : BodyRead::Broken;
+}
+
+// The answer to a body that was not read whole. The rest of the body is
+// never read, so the connection cannot be used again.
+void refuse_body(httplib::Response& res, BodyRead read) {
+  res.set_header("Connection", "close");
+  if (read == BodyRead::TooLarge) {
+    send_error(res, 413, "Payload Too Large");
+  } else {
+    send_error(res, 400, "Bad Request");
+  }
+}
+
+// The body of a request that is not a call (a window's opening, a menu
+// item, a beacon): a few bytes of JSON at most. None, after answering,
+// when it was not read whole.
+std::optional<std::string> read_small_body(const httplib::Request& req, const httplib::ContentReader& read,
+                                           httplib::Response& res) {
+  std::string body;
+  if (const BodyRead got = read_body(req, read, body, max_small_request_bytes); got != BodyRead::Whole) {
+    refuse_body(res, got);
+    return std::nullopt;
+  }
+  return body;
 }
 
 // The window token of a request: its header, else its "window" parameter
@@ -178,13 +230,21 @@ class WebHost::Routes {
   void install(httplib::Server& server) {
     server.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return check(req, res); });
-    server.Post("/window", [this](const httplib::Request& req, httplib::Response& res) { open_window(req, res); });
-    server.Post("/window/close",
-                [this](const httplib::Request& req, httplib::Response& res) { close_window(req, res); });
-    server.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res,
-                                          const httplib::ContentReader& read) { ipc(req, res, read); });
+    // Every body is read through `read_body`, which caps it in any framing.
+    using Reader = httplib::ContentReader;
+    server.Post("/window", [this](const httplib::Request& req, httplib::Response& res, const Reader& read) {
+      open_window(req, res, read);
+    });
+    server.Post("/window/close", [this](const httplib::Request& req, httplib::Response& res, const Reader& read) {
+      close_window(req, res, read);
+    });
+    server.Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res, const Reader& read) {
+      ipc(req, res, read);
+    });
     server.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
-    server.Post("/menu", [this](const httplib::Request& req, httplib::Response& res) { menu(req, res); });
+    server.Post("/menu", [this](const httplib::Request& req, httplib::Response& res, const Reader& read) {
+      menu(req, res, read);
+    });
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { asset(req, res); });
   }
 
@@ -192,8 +252,8 @@ class WebHost::Routes {
   using Handled = httplib::Server::HandlerResponse;
 
   // Every request passes here before it is routed and before its body is
-  // read: the Host and Origin checks, the size limit, the launch address
-  // and the session cookie.
+  // read: the Host and Origin checks, the method, the size limit, the
+  // launch address and the session cookie.
   Handled check(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Content-Security-Policy", policy_);
     res.set_header("Cache-Control", "no-store");
@@ -207,9 +267,15 @@ class WebHost::Routes {
       send_error(res, 403, "Forbidden");
       return Handled::Handled;
     }
+    if (req.method != "GET" && req.method != "HEAD" && req.method != "POST") {
+      // httplib would read such a request's body whole, past every cap.
+      res.set_header("Connection", "close");
+      send_error(res, 405, "Method Not Allowed");
+      return Handled::Handled;
+    }
     if (req.has_header("Content-Length")) {
       const auto bytes = announced_length(req);
-      if (!bytes || *bytes > max_request_bytes) {
+      if (!bytes || *bytes > host_.options_.max_request_bytes) {
         // The body is never read; the connection cannot be used again.
         res.set_header("Connection", "close");
         send_error(res, 413, "Payload Too Large");
@@ -217,13 +283,21 @@ class WebHost::Routes {
       }
     }
     if (req.path.starts_with("/launch/")) {
-      if (req.method != "GET" || !equal_secret(std::string_view(req.path).substr(8), host_.launch_secret_)) {
+      // The secret gives the cookie once: whoever reads the address later
+      // (a browser's history, a file left behind) gets nothing from it.
+      if (req.method != "GET" || !equal_secret(std::string_view(req.path).substr(8), host_.launch_secret_) ||
+          host_.launch_used_.exchange(true)) {
         send_error(res, 403, "Forbidden");
         return Handled::Handled;
       }
+      host_.remove_launch_page();
       res.set_header("Set-Cookie",
                      std::string(cookie_name) + "=" + host_.session_cookie_ + "; HttpOnly; SameSite=Strict; Path=/");
-      res.set_redirect("/", 303);
+      // Forwarded by the page rather than by a 303: when the browser came
+      // from the launch page, a file, the browser counts a redirect as part
+      // of that cross-site navigation and withholds the strict cookie from
+      // "/"; a navigation the page itself starts is our own.
+      send_plain(res, std::string(forward_to_root_page), "text/html; charset=utf-8");
       return Handled::Handled;
     }
     if (!equal_secret(cookie_value(req.get_header_value("Cookie"), cookie_name), host_.session_cookie_)) {
@@ -240,10 +314,12 @@ class WebHost::Routes {
     return label;
   }
 
-  void open_window(const httplib::Request& req, httplib::Response& res) {
+  void open_window(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    const auto text = read_small_body(req, read, res);
+    if (!text) return;
     std::optional<std::string> token;
-    if (!req.body.empty()) {
-      auto body = json::parse(req.body);
+    if (!text->empty()) {
+      auto body = json::parse(*text);
       if (body && body->is_object() && body->contains("token") && (*body)["token"].is_string()) {
         token = (*body)["token"].get<std::string>();
       }
@@ -260,7 +336,8 @@ class WebHost::Routes {
     send_plain(res, writer.take(), "application/json");
   }
 
-  void close_window(const httplib::Request& req, httplib::Response& res) {
+  void close_window(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    if (!read_small_body(req, read, res)) return;
     if (!host_.windows_.page_leaving(window_token(req), WebWindows::Clock::now())) {
       send_error(res, 403, "Forbidden");
       return;
@@ -272,20 +349,29 @@ class WebHost::Routes {
   void ipc(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
     // The body is read before anything is answered, so a kept connection
     // stays in step.
+    // The body's share of the host's memory, held until the answer is
+    // given; the body itself may live on in a command that runs later, as
+    // a backup's restore does, but is then no longer the host's.
+    const std::uint64_t limit = host_.options_.max_request_bytes;
+    const auto share = host_.request_budget_->take(most_body_bytes(req, limit), host_.stopping_);
+    if (!share) {
+      res.set_header("Connection", "close");
+      send_error(res, 503, "Quorvel is closing");
+      return;
+    }
     commands::CommandArguments arguments;
-    bool read_whole = false;
+    BodyRead got = BodyRead::Broken;
     if (req.get_header_value("Content-Type") == "application/octet-stream") {
-      read_whole = read_body(req, read, arguments.bytes.emplace());
+      got = read_body(req, read, arguments.bytes.emplace(), limit);
       const std::string args = req.get_header_value(std::string(args_header).c_str());
       arguments.json = args.empty() ? "{}" : args;
     } else {
       std::string body;
-      read_whole = read_body(req, read, body);
+      got = read_body(req, read, body, limit);
       if (!body.empty()) arguments.json = std::move(body);
     }
-    if (!read_whole) {
-      res.set_header("Connection", "close");
-      send_error(res, 400, "Bad Request");
+    if (got != BodyRead::Whole) {
+      refuse_body(res, got);
       return;
     }
     auto label = window_of(req, res);
@@ -369,10 +455,12 @@ class WebHost::Routes {
         });
   }
 
-  void menu(const httplib::Request& req, httplib::Response& res) {
+  void menu(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    const auto text = read_small_body(req, read, res);
+    if (!text) return;
     auto label = window_of(req, res);
     if (!label) return;
-    auto body = json::parse(req.body);
+    auto body = json::parse(*text);
     if (!body || !body->is_object() || !body->contains("id") || !(*body)["id"].is_string()) {
       send_error(res, 422, "missing field `id`");
       return;
@@ -425,7 +513,8 @@ WebHost::WebHost(WebHostOptions options, WebHostHandlers handlers)
       session_cookie_(random_hex(32)),
       windows_(options.close_grace),
       dialogs_(options.dialogs ? options.dialogs : std::shared_ptr<DialogService>(make_dialog_service())),
-      server_(std::make_unique<LoopbackServer>()),
+      request_budget_(std::make_unique<RequestBudget>(options.max_request_bytes_held)),
+      server_(std::make_unique<LoopbackServer>(worker_count, options.head_time_limit)),
       routes_(std::make_unique<Routes>(*this)) {}
 
 WebHost::~WebHost() { stop(); }
@@ -433,32 +522,25 @@ WebHost::~WebHost() { stop(); }
 std::expected<void, std::string> WebHost::start() {
   // A page that goes away mid-answer must end that answer, not the process.
   std::signal(SIGPIPE, SIG_IGN);
-  server_->new_task_queue = [] { return new httplib::ThreadPool(worker_count); };
-  server_->set_payload_max_length(max_request_bytes);
+  server_->set_payload_max_length(options_.max_request_bytes);
   server_->set_keep_alive_max_count(100000);
   server_->set_tcp_nodelay(true);
   routes_->install(*server_);
-  if (options_.port == 0) {
-    const int bound = server_->bind_to_any_port("127.0.0.1");
-    if (bound <= 0) return std::unexpected("Could not listen on 127.0.0.1:0");
-    port_ = static_cast<std::uint16_t>(bound);
-  } else {
-    if (!server_->bind_to_port("127.0.0.1", options_.port)) {
-      return std::unexpected("Could not listen on 127.0.0.1:" + std::to_string(options_.port));
-    }
-    port_ = options_.port;
-  }
-  (void)static_cast<LoopbackServer&>(*server_).widen_accept_queue();
-  listener_ = std::thread([this] { server_->listen_after_bind(); });
+  if (auto bound = bind_port(); !bound) return bound;
+  (void)server_->widen_accept_queue();
+  listener_ = std::thread([this] {
+    if (!server_->serve()) std::cerr << "The web host could not watch its connections\n";
+  });
   housekeeper_ = std::thread([this] { housekeep(); });
   return {};
 }
 
 void WebHost::stop() {
   if (stopping_.exchange(true)) return;
+  remove_launch_page();
   housekeeping_wake_.notify_all();
   windows_.end_all_streams();
-  server_->stop();
+  server_->shut_down();
   if (listener_.joinable()) listener_.join();
   if (housekeeper_.joinable()) housekeeper_.join();
   main_thread_.quit();
@@ -484,7 +566,12 @@ bool WebHost::desktop_available() const {
 
 void WebHost::open_browser() {
   if (!desktop_available()) return;
-  if (auto opened = start_program({"xdg-open", launch_address()}); !opened) std::cerr << opened.error() << '\n';
+  auto page = write_launch_page();
+  if (!page) {
+    std::cerr << page.error() << '\n';
+    return;
+  }
+  if (auto opened = start_program({"xdg-open", page->string()}); !opened) std::cerr << opened.error() << '\n';
 }
 
 void WebHost::housekeep() {

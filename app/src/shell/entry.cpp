@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/commands/async/async_commands.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/host/web_host.hpp"
@@ -108,6 +109,7 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   host::WebHostOptions options;
   options.port = line.port;
   options.open_browser = line.open_browser;
+  if (const auto data = app_data::default_app_data_folder()) options.port_file = *data / host::web_host_port_file;
   host::WebHost host(options, std::move(handlers));
   host_ref = &host;
   app.emplace(commands::AppHandle{state, host});

@@ -5,6 +5,13 @@
 #include "qvl/app/backup/verify.hpp"
 
 #include "backup_test_support.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <future>
+#include "qvl/app/backup/archive_info.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/zip/zip_reader.hpp"
@@ -244,6 +251,30 @@ TEST_F(Verification, RefusesArchivesWithoutAReadableManifest) {
   const fs::path text = dir / "d.txt";
   testing::write_file(text, "just some text\n");
   EXPECT_EQ(info_error(text), "invalid backup: not a ZIP archive (missing end-of-central-directory)");
+}
+
+// A FIFO named as a backup or archive is refused at once: opening it to
+// read would wait for a writer that never comes, holding the thread that
+// asked (for backup_info, the main thread of every window).
+TEST_F(Verification, AFifoIsRefusedAtOnceAsABackupAndAsAnArchive) {
+  const fs::path fifo = dir / "pipe.qvlb";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::function<std::string()> readers[] = {
+      [&] { return info_error(fifo); },
+      [&] {
+        auto described = describe_archive(fifo);
+        return described ? std::string("accepted") : described.error();
+      },
+  };
+  for (const auto& read : readers) {
+    auto answer = std::async(std::launch::async, read);
+    if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the FIFO held the reading thread";
+      // A writer lets the waiting open go, so the test can end.
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_NE(answer.get().find("not a regular file"), std::string::npos);
+  }
 }
 
 TEST_F(Verification, DetectsAChangedByteAndATruncatedArchive) {

@@ -284,6 +284,7 @@ TEST_F(Announcements, EveryCalledCommandSendsWhatItsEntryLists) {
       {"delete_repository", R"({"id":8001})"},
       {"set_reference_options", R"({"options":{"individual":{"enabled":true}}})"},
       {"save_place", R"({"input":{"id":5001,"name":"Lund, Skane"}})"},
+      {"locate_places", R"({"places":[{"id":5001,"name":"Lund, Skane","latitude":55.7,"longitude":13.2}]})"},
       {"media_link", R"({"id":14001,"target":)" + mother_target + "}"},
       {"set_person_portrait", R"({"personId":)" + mother + R"(,"mediaId":14001})"},
       {"media_remove_link", R"({"mediaId":14001,"target":)" + mother_target + "}"},

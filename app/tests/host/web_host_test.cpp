@@ -10,11 +10,16 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -58,7 +63,6 @@ class WebHostTest : public ::testing::Test {
       closed.emplace_back(label);
     };
     handlers.next_label = [this] { return state.windows.next_tree_window_label(); };
-    WebHostOptions options;
     options.open_browser = false;
     options.close_grace = close_grace;
     host = std::make_unique<WebHost>(options, std::move(handlers));
@@ -72,6 +76,7 @@ class WebHostTest : public ::testing::Test {
     cookie = launch();
   }
   void TearDown() override {
+    *release_held = true;
     // A kept connection would hold the host's stop for its idle timeout.
     client->stop();
     host->stop();
@@ -112,6 +117,22 @@ class WebHostTest : public ::testing::Test {
       call.responder.answer(CommandAnswer::json(std::move(text)));
       return true;
     }
+    if (call.command == "held") {
+      // Answered once the test lets it go, from another thread, so the
+      // main thread stays free meanwhile.
+      ++held_calls;
+      std::thread([release = release_held, responder = std::move(call.responder)]() mutable {
+        while (!*release) std::this_thread::sleep_for(5ms);
+        responder.answer(CommandAnswer::json("\"released\""));
+      }).detach();
+      return true;
+    }
+    if (call.command == "size") {
+      ++sized_calls;
+      const std::size_t size = call.arguments.bytes ? call.arguments.bytes->size() : call.arguments.json.size();
+      call.responder.answer(CommandAnswer::json(std::to_string(size)));
+      return true;
+    }
     if (call.command == "later") {
       // Answered from another thread, as an asynchronous command is.
       std::thread([responder = std::move(call.responder)]() mutable {
@@ -128,8 +149,9 @@ class WebHostTest : public ::testing::Test {
     auto result = client->Get(address.substr(address.find("/launch/")).c_str());
     EXPECT_TRUE(result);
     if (!result) return {};
-    EXPECT_EQ(result->status, 303);
-    EXPECT_EQ(result->get_header_value("Location"), "/");
+    // Forwarded to the front end by the page itself (see the host).
+    EXPECT_EQ(result->status, 200);
+    EXPECT_NE(result->body.find(R"(<meta http-equiv="refresh" content="0;url=/">)"), std::string::npos);
     const std::string set_cookie = result->get_header_value("Set-Cookie");
     EXPECT_NE(set_cookie.find("; HttpOnly; SameSite=Strict; Path=/"), std::string::npos) << set_cookie;
     return set_cookie.substr(0, set_cookie.find(';'));
@@ -215,6 +237,11 @@ class WebHostTest : public ::testing::Test {
 
   // Short, so the closing tests need not wait out a page's real grace.
   std::chrono::milliseconds close_grace = 300ms;
+  WebHostOptions options;  // as a derived fixture sets them, then as started
+  std::atomic<int> held_calls{0};
+  // Shared with the threads of "held" calls, which may outlive the test.
+  std::shared_ptr<std::atomic<bool>> release_held = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<int> sized_calls{0};
   AppState state;
   std::unique_ptr<WebHost> host;
   std::optional<commands::AppHandle> app;
@@ -231,6 +258,7 @@ class WebHostTest : public ::testing::Test {
 TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
   const auto window = open_window();
   const std::string port = std::to_string(host->port());
+  const std::string launch_path = host->launch_address().substr(host->launch_address().find("/launch/"));
   struct Case {
     const char* name;
     const char* method;
@@ -241,6 +269,7 @@ TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
   const Case cases[] = {
       {"page without cookie", "GET", "/", {}, 403},
       {"launch with a wrong secret", "GET", "/launch/00", {}, 403},
+      {"launch address used again", "GET", launch_path, {}, 403},
       {"command without cookie", "POST", "/ipc/echo", {{"Quorvel-Window", window.token}}, 403},
       {"wrong cookie", "GET", "/", {{"Cookie", "quorvel_session=00"}}, 403},
       {"foreign Host", "GET", "/", with_cookie({{"Host", "evil.example:" + port}}), 403},
@@ -537,6 +566,225 @@ TEST_F(WebHostTest, TheLastWindowsCloseRunsTheCloseBackup) {
   EXPECT_TRUE(host->window_labels().empty());
   EXPECT_EQ(backup::testing::folder_names(tree.parent_path() / "backups").size(), 1u);
   EXPECT_TRUE(state.windows.registered_window_labels().empty());
+}
+
+// Connections that send their request head a byte at a time, as a
+// slow-loris attack does, hold no worker: the page's calls are answered
+// beside more of them than the host has workers.
+TEST_F(WebHostTest, HalfOpenConnectionsHoldUpNoCall) {
+  const auto main = open_window();
+  // The slowest of 40 calls, each on a connection of its own.
+  auto slowest_call = [&] {
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 40; ++i) {
+      httplib::Client fresh("127.0.0.1", host->port());
+      // Far above any answer's time: a call held up never gets one.
+      fresh.set_read_timeout(10s);
+      const auto asked = std::chrono::steady_clock::now();
+      auto answered = fresh.Post("/ipc/echo", with_cookie({{"Quorvel-Window", main.token}}), "{}", "application/json");
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+      EXPECT_TRUE(answered) << "call " << i << ": " << httplib::to_string(answered.error());
+      if (!answered) break;
+      EXPECT_EQ(answered->status, 200);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(slowest);
+  };
+  const auto floor = slowest_call();
+
+  // Two descriptors a connection, client and host side, in this process.
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+  constexpr int half_open = 400;
+  std::vector<int> slow;
+  const std::string begun = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\n";
+  for (int i = 0; i < half_open; ++i) {
+    const int fd = connect_raw();
+    ASSERT_GE(fd, 0) << i;
+    ASSERT_EQ(send(fd, begun.data(), begun.size(), MSG_NOSIGNAL), static_cast<ssize_t>(begun.size()));
+    slow.push_back(fd);
+  }
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    while (trickling) {
+      for (const int fd : slow) (void)send(fd, "X", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(200ms);
+    }
+  });
+  const auto beside = slowest_call();
+  trickling = false;
+  trickle.join();
+  for (const int fd : slow) close(fd);
+  std::cout << "slowest of 40 calls beside " << half_open << " half-open connections: " << beside.count()
+            << " ms; alone (floor): " << floor.count() << " ms\n";
+}
+
+// A head has a short while to arrive; a test cannot wait out the real one.
+class WebHostHeadLimitTest : public WebHostTest {
+ protected:
+  WebHostHeadLimitTest() { options.head_time_limit = 300ms; }
+};
+
+TEST_F(WebHostHeadLimitTest, AHeadThatTakesTooLongOrGrowsTooLargeIsRefused) {
+  // A byte every 50 ms: the connection is closed once its head's time is up.
+  const int trickling = connect_raw();
+  ASSERT_GE(trickling, 0);
+  const std::string begun = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) + "\r\n";
+  ASSERT_EQ(send(trickling, begun.data(), begun.size(), MSG_NOSIGNAL), static_cast<ssize_t>(begun.size()));
+  bool closed = false;
+  for (int i = 0; i < 100 && !closed; ++i) {
+    std::this_thread::sleep_for(50ms);
+    pollfd entry{trickling, POLLIN, 0};
+    char byte = 0;
+    closed = send(trickling, "X", 1, MSG_NOSIGNAL) < 0 || (poll(&entry, 1, 0) > 0 && recv(trickling, &byte, 1, 0) <= 0);
+  }
+  close(trickling);
+  EXPECT_TRUE(closed) << "a head that never ends keeps its connection";
+
+  // A head that passes the largest size, sent whole: answered 431.
+  const int large = connect_raw();
+  ASSERT_GE(large, 0);
+  std::string head = begun + "X-Large: ";
+  head.resize(max_head_bytes, 'a');
+  ASSERT_EQ(send(large, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+  char answer[64] = {};
+  ASSERT_GT(recv(large, answer, sizeof answer - 1, 0), 0);
+  close(large);
+  EXPECT_TRUE(std::string_view(answer).starts_with("HTTP/1.1 431")) << answer;
+
+  // A head sent in time is served as ever.
+  auto page = client->Get("/", with_cookie());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+}
+
+// Small limits, so the tests need not send hundreds of megabytes.
+class WebHostSmallLimitsTest : public WebHostTest {
+ protected:
+  WebHostSmallLimitsTest() {
+    options.max_request_bytes = std::size_t{1} << 20;
+    options.max_request_bytes_held = std::size_t{3} << 19;
+  }
+
+  // What a raw connection answers to `request` followed by `chunks`
+  // pieces of 64 KiB in chunked framing, sent while the answer is read.
+  std::string answer_to_chunked(const std::string& request, int chunks) {
+    const int fd = connect_raw();
+    EXPECT_GE(fd, 0);
+    if (fd < 0) return {};
+    std::thread writer([&] {
+      if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0) return;
+      const std::string chunk = "10000\r\n" + std::string(std::size_t{1} << 16, 'x') + "\r\n";
+      for (int i = 0; i < chunks; ++i)
+        if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0) return;
+      (void)send(fd, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+    });
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+    writer.join();
+    close(fd);
+    return answer;
+  }
+
+  std::string head(const std::string& method, const std::string& path, const std::string& token) {
+    return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) +
+           "\r\nCookie: " + cookie + "\r\nQuorvel-Window: " + token +
+           "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  }
+};
+
+TEST_F(WebHostSmallLimitsTest, ABodyIsCappedWhileItIsReadWhateverItsFraming) {
+  const auto main = open_window();
+  // A chunked call twice the largest: 413 and closed once the cap is
+  // passed (the read ends only when the host closes), the command never run.
+  const std::string refused = answer_to_chunked(head("POST", "/ipc/size", main.token), 32);
+  EXPECT_TRUE(refused.starts_with("HTTP/1.1 413")) << refused.substr(0, 200);
+  EXPECT_EQ(sized_calls, 0);
+  // A chunked body within the cap arrives whole.
+  const std::string taken = answer_to_chunked(head("POST", "/ipc/size", main.token), 8);
+  EXPECT_TRUE(taken.starts_with("HTTP/1.1 200")) << taken.substr(0, 200);
+  EXPECT_NE(taken.find("\r\n\r\n524288"), std::string::npos) << taken.substr(0, 400);
+  // The requests that are not calls take a few bytes only; a method with no
+  // route is refused before its body, which httplib would read whole.
+  EXPECT_TRUE(answer_to_chunked(head("POST", "/menu", main.token), 2).starts_with("HTTP/1.1 413"));
+  EXPECT_TRUE(answer_to_chunked(head("POST", "/window", main.token), 2).starts_with("HTTP/1.1 413"));
+  EXPECT_TRUE(answer_to_chunked(head("PUT", "/ipc/size", main.token), 2).starts_with("HTTP/1.1 405"));
+}
+
+TEST_F(WebHostSmallLimitsTest, CallBodiesBeyondTheTotalHeldWaitForTheirTurn) {
+  const auto main = open_window();
+  const auto other = open_window();
+  const std::string body(std::size_t{800} << 10, 'b');
+  auto post = [&](const OpenedWindow& window, const std::string& command) {
+    httplib::Client own("127.0.0.1", host->port());
+    own.set_read_timeout(60s);
+    auto result = own.Post(("/ipc/" + command).c_str(), with_cookie({{"Quorvel-Window", window.token}}), body,
+                           "application/octet-stream");
+    return result ? result->status : 0;
+  };
+  std::atomic<int> first_status{0};
+  std::thread first([&] { first_status = post(main, "held"); });
+  ASSERT_TRUE(eventually([&] { return held_calls == 1; }));
+  std::atomic<int> second_status{0};
+  std::thread second([&] { second_status = post(other, "size"); });
+  // Both bodies together are more than the host holds: the second is not
+  // read, nor its command run, while the first call holds its body.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(sized_calls, 0);
+  *release_held = true;
+  first.join();
+  second.join();
+  EXPECT_EQ(first_status, 200);
+  EXPECT_EQ(second_status, 200);
+  EXPECT_EQ(sized_calls, 1);
+}
+
+TEST_F(WebHostTest, TheLaunchPageIsTheUsersAloneAndGoesWithTheHost) {
+  auto page = host->write_launch_page();
+  ASSERT_TRUE(page) << page.error();
+  struct stat file {};
+  ASSERT_EQ(lstat(page->c_str(), &file), 0);
+  EXPECT_TRUE(S_ISREG(file.st_mode));
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  struct stat folder {};
+  ASSERT_EQ(stat(page->parent_path().c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 077, 0u) << page->parent_path();
+  std::ifstream in(*page);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("content=\"0;url=" + host->launch_address() + "\""), std::string::npos) << text;
+  host->stop();
+  EXPECT_FALSE(fs::exists(*page));
+}
+
+TEST(WebHostPort, ThePortIsKeptFromRunToRunAndANewOneTakenOnlyWhenItIsHeld) {
+  backup::testing::TempDir dir;
+  const fs::path remembered = dir / "appdata" / std::string(web_host_port_file);
+  auto start = [&] {
+    WebHostOptions options;
+    options.open_browser = false;
+    options.port_file = remembered;
+    auto host = std::make_unique<WebHost>(options, WebHostHandlers{});
+    EXPECT_TRUE(host->start());
+    return host;
+  };
+  auto read_port = [&] {
+    std::ifstream in(remembered);
+    int port = 0;
+    in >> port;
+    return port;
+  };
+  auto first = start();
+  const std::uint16_t port = first->port();
+  EXPECT_EQ(read_port(), port);
+  first.reset();
+  auto second = start();
+  EXPECT_EQ(second->port(), port);
+  // Held by the running host: the next start takes another and keeps that.
+  auto third = start();
+  EXPECT_NE(third->port(), port);
+  EXPECT_EQ(read_port(), third->port());
 }
 
 }  // namespace

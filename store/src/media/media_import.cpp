@@ -22,6 +22,7 @@
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/file_descriptor.hpp"
 #include "qvl/core/record_codes.hpp"
+#include "qvl/core/regular_file.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/media/media_path.hpp"
 #include "qvl/store/media/portraits.hpp"
@@ -62,18 +63,18 @@ std::string size_message(std::uint64_t size) {
   return fmt::format("file is {} MiB; limit is {} MiB", size / 1'048'576, media_size_limit / 1'048'576);
 }
 
-// Opens a regular file for reading; a FIFO, device or socket is refused
-// before anything blocks on it.
-[[nodiscard]] std::expected<int, int> open_regular(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    return std::unexpected(err);
-  }
-  return fd;
+// Why a media file could not be opened (see core::open_regular_file: a
+// FIFO, device or socket is refused before anything blocks on it).
+// Whether the path's last component ends in one of the media extensions,
+// in any letter case.
+bool has_media_extension(const std::filesystem::path& path) {
+  const std::string extension = core::to_lower(media_path_extension(path).value_or(""));
+  return std::ranges::find(media_extensions, extension) != media_extensions.end();
+}
+
+MediaError open_error(const std::error_code& error) {
+  if (error.category() == std::system_category()) return io_error(error.value());
+  return media_message(error.message());
 }
 
 [[nodiscard]] std::expected<std::optional<std::int64_t>, StoreError> media_item_with_guid(TreeDocument& doc,
@@ -109,26 +110,39 @@ std::expected<void, std::string> check_media_extension(const std::filesystem::pa
   if (S_ISDIR(st.st_mode)) return std::unexpected(std::string("media path is a directory"));
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > media_size_limit) return std::unexpected(size_message(size));
-  std::string extension = core::to_lower(media_path_extension(source).value_or(""));
-  for (std::string_view known : media_extensions)
-    if (extension == known) return {};
-  std::string allowed;
-  for (std::string_view known : media_extensions) {
-    if (!allowed.empty()) allowed += ", ";
-    allowed += known;
+  if (!has_media_extension(source)) {
+    std::string allowed;
+    for (std::string_view known : media_extensions) {
+      if (!allowed.empty()) allowed += ", ";
+      allowed += known;
+    }
+    return std::unexpected(fmt::format("unsupported file type '.{}' (allowed: {})",
+                                       core::to_lower(media_path_extension(source).value_or("")), allowed));
   }
-  return std::unexpected(fmt::format("unsupported file type '.{}' (allowed: {})", extension, allowed));
+  // A link's own name says nothing of what it leads to: "photo.jpg" can lead
+  // to the user's private key, whose bytes the media commands would then
+  // copy into the tree and hand out. What the link leads to must itself be
+  // a picture, sound, video or document file.
+  struct stat link {};
+  if (::lstat(source.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code failed;
+    const std::filesystem::path target = std::filesystem::canonical(source, failed);
+    if (failed || !has_media_extension(target))
+      return std::unexpected(fmt::format("{} is a link to {}, which is not a picture, sound, video or document file",
+                                         source.string(),
+                                         failed ? std::string("a file that cannot be read") : target.string()));
+  }
+  return {};
 }
 
 std::expected<std::string, MediaError> hash_media_file(const std::filesystem::path& path) {
-  auto opened = open_regular(path);
-  if (!opened) return std::unexpected(io_error(opened.error()));
-  core::FileDescriptor fd(*opened);
+  auto fd = core::open_regular_file(path);
+  if (!fd) return std::unexpected(open_error(fd.error()));
   Digest ctx = new_digest();
   if (!ctx) return std::unexpected(io_error(ENOMEM));
   std::vector<unsigned char> buffer(read_chunk);
   while (true) {
-    ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+    ssize_t got = ::read(fd->get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(io_error(errno));
@@ -149,9 +163,9 @@ std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem
   std::filesystem::create_directories(folder, made);
   if (made) return std::unexpected(io_error(made.value()));
 
-  auto opened = open_regular(source);
-  if (!opened) return std::unexpected(io_error(opened.error()));
-  core::FileDescriptor in(*opened);
+  auto opened = core::open_regular_file(source);
+  if (!opened) return std::unexpected(open_error(opened.error()));
+  const core::FileDescriptor& in = *opened;
   std::string name = *uuid + "." + extension;
   std::filesystem::path destination = folder / name;
   core::FileDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
@@ -267,7 +281,7 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
   item.file_name = std::move(*file_name);
   item.caption = std::move(*stored_caption);
   item.guid = std::move(*guid);
-  if (auto path = media_file_path(tree_folder, item.file_name, true)) {
+  if (auto path = media_file_path(tree_folder, item.file_name, false)) {
     struct stat st {};
     if (::stat(path->c_str(), &st) == 0) {
       item.exists = S_ISREG(st.st_mode);

@@ -3,6 +3,7 @@
 // same parts in another shape does not cost the place its verified mark.
 #include "qvl/store/places/place_edits.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/attachments/attachments.hpp"
+#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/history/workspace_edit.hpp"
 
@@ -81,39 +83,97 @@ std::expected<std::int64_t, StoreError> add_place_edit(TreeDocument& doc, std::s
   });
 }
 
-std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place) {
-  std::string_view name = core::trim_white_space(place.name);
-  if (name.empty()) return std::unexpected(StoreError::message("Place name is required"));
+namespace {
+
+// The checks a place passes before any frame opens.
+std::expected<void, StoreError> check_place_input(const Place& place) {
+  if (core::trim_white_space(place.name).empty()) return std::unexpected(StoreError::message("Place name is required"));
   if (!valid_coordinate(place.latitude, 90) || !valid_coordinate(place.longitude, 180))
     return std::unexpected(StoreError::message("Latitude must be \u221290\u202690; longitude \u2212180\u2026180"));
   if (place.latitude.has_value() != place.longitude.has_value())
     return std::unexpected(StoreError::message("Enter both coordinates, or leave both blank"));
+  return {};
+}
 
+// Writes one checked place inside the caller's frame.
+std::expected<void, StoreError> write_place(TreeDocument& d, const Place& place) {
+  const std::string_view name = core::trim_white_space(place.name);
+  const std::int64_t id = place.id;
+  QVL_TRY(read, d.cached("SELECT hierarchy_json FROM place WHERE id=?1"));
+  QVL_CHECK(read->bind(id));
+  QVL_TRY(exists, read->step());
+  if (!exists) return std::unexpected(StoreError::message("Place no longer exists"));
+  std::optional<std::string> stored_text;
+  if (auto cell = read->row().get_optional_text(0)) stored_text = std::move(*cell);
+  bool hierarchy_changed = flat_parts(stored_hierarchy(stored_text)) != flat_parts(place.hierarchy);
+  std::string hierarchy = json_list(place.hierarchy);
+  std::string alternates = json_list(place.alternate_names);
+  QVL_TRY(changed,
+          execute_cached(
+              d,
+              "UPDATE place SET standardized_name=CASE WHEN name<>?1 THEN NULL ELSE standardized_name END,"
+              "locality_verified=CASE WHEN name<>?1 OR latitude IS NOT ?3 OR longitude IS NOT ?4 OR ?9 OR "
+              "country_code IS NOT ?6 THEN 0 ELSE locality_verified END,name=?1,display_name=?2,latitude=?3,"
+              "longitude=?4,hierarchy_json=?5,country_code=?6,alternate_names_json=?7,updated_at=datetime('now') "
+              "WHERE id=?8",
+              Params{name, place.display_name, place.latitude, place.longitude, hierarchy, place.country_code,
+                     alternates, id, hierarchy_changed}
+                  .span()));
+  if (changed == 0) return std::unexpected(StoreError::message("Place no longer exists"));
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place) {
+  QVL_CHECK(check_place_input(place));
   const std::int64_t id = place.id;
   auto scope = [id](TreeDocument& d) { return snapshot_rows(d, "place", "id=?1", {id}); };
   return run_workspace_edit(doc, "Save place", scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
-    QVL_TRY(read, d.cached("SELECT hierarchy_json FROM place WHERE id=?1"));
-    QVL_CHECK(read->bind(id));
-    QVL_TRY(exists, read->step());
-    if (!exists) return std::unexpected(StoreError::message("Place no longer exists"));
-    std::optional<std::string> stored_text;
-    if (auto cell = read->row().get_optional_text(0)) stored_text = std::move(*cell);
-    bool hierarchy_changed = flat_parts(stored_hierarchy(stored_text)) != flat_parts(place.hierarchy);
-    std::string hierarchy = json_list(place.hierarchy);
-    std::string alternates = json_list(place.alternate_names);
-    QVL_TRY(changed,
-            execute_cached(
-                d,
-                "UPDATE place SET standardized_name=CASE WHEN name<>?1 THEN NULL ELSE standardized_name END,"
-                "locality_verified=CASE WHEN name<>?1 OR latitude IS NOT ?3 OR longitude IS NOT ?4 OR ?9 OR "
-                "country_code IS NOT ?6 THEN 0 ELSE locality_verified END,name=?1,display_name=?2,latitude=?3,"
-                "longitude=?4,hierarchy_json=?5,country_code=?6,alternate_names_json=?7,updated_at=datetime('now') "
-                "WHERE id=?8",
-                Params{name, place.display_name, place.latitude, place.longitude, hierarchy, place.country_code,
-                       alternates, id, hierarchy_changed}
-                    .span()));
-    if (changed == 0) return std::unexpected(StoreError::message("Place no longer exists"));
+    QVL_CHECK(write_place(d, place));
     return id;
+  });
+}
+
+std::expected<std::int64_t, StoreError> locate_places_edit(TreeDocument& doc, std::span<const Place> places) {
+  nlohmann::json asked = nlohmann::json::array();
+  for (const Place& place : places) {
+    if (!place.latitude || !place.longitude || !valid_coordinate(place.latitude, 90) ||
+        !valid_coordinate(place.longitude, 180))
+      return std::unexpected(StoreError::message("Latitude must be \u221290\u202690; longitude \u2212180\u2026180"));
+    asked.push_back(place.id);
+  }
+  // The run took minutes, perhaps: only places that still exist and still
+  // have no valid coordinates are written, so a place located or deleted
+  // by hand meanwhile keeps what the user did.
+  QVL_TRY(open, collect_rows<std::int64_t>(
+                    doc,
+                    "SELECT id FROM place WHERE id IN (SELECT value FROM json_each(?1)) AND NOT (latitude IS NOT NULL "
+                    "AND longitude IS NOT NULL AND abs(latitude)<=90 AND abs(longitude)<=180)",
+                    {asked.dump()}, [](const Row& row) { return row.get_i64(0); }));
+  std::vector<const Place*> writes;
+  for (const Place& place : places) {
+    const bool unmapped = std::find(open.begin(), open.end(), place.id) != open.end();
+    const bool repeated = std::any_of(writes.begin(), writes.end(), [&](const Place* w) { return w->id == place.id; });
+    if (unmapped && !repeated) writes.push_back(&place);
+  }
+  if (writes.empty()) return 0;
+  nlohmann::json ids = nlohmann::json::array();
+  for (const Place* place : writes) ids.push_back(place->id);
+  const std::string ids_text = ids.dump();
+  const std::string label = "Locate " + std::to_string(writes.size()) + (writes.size() == 1 ? " place" : " places");
+  auto scope = [&ids_text](TreeDocument& d) {
+    return snapshot_rows(d, "place", "id IN (SELECT value FROM json_each(?1))", {ids_text});
+  };
+  return run_workspace_edit(doc, label, scope, [&](TreeDocument& d) -> std::expected<std::int64_t, StoreError> {
+    for (const Place* place : writes) {
+      // New coordinates clear the verified mark, as a save does.
+      QVL_CHECK(execute_cached(d,
+                               "UPDATE place SET latitude=?2,longitude=?3,country_code=COALESCE(?4,country_code),"
+                               "locality_verified=0,updated_at=datetime('now') WHERE id=?1",
+                               Params{place->id, place->latitude, place->longitude, place->country_code}.span()));
+    }
+    return static_cast<std::int64_t>(writes.size());
   });
 }
 

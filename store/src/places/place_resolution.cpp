@@ -15,6 +15,7 @@
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/countries.hpp"
 #include "qvl/core/gazetteer_index.hpp"
+#include "qvl/core/gazetteer_keys.hpp"
 #include "qvl/core/gazetteer_search.hpp"
 #include "qvl/core/siphash.hpp"
 #include "qvl/core/unicode.hpp"
@@ -98,6 +99,29 @@ bool row_passes(const Resolution& row, const ResolutionIndex& fresh, std::unorde
   return seen.insert(row.id).second;
 }
 
+// The part keys of every part after the first of each place's name: the
+// jurisdictions the tree writes above its places.
+std::unordered_set<std::string> tree_jurisdiction_keys(const std::vector<ResolutionPlace>& places) {
+  std::unordered_set<std::string> keys;
+  for (const ResolutionPlace& place : places) {
+    std::string_view rest(place.name);
+    for (std::size_t comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
+      rest.remove_prefix(comma + 1);
+      std::string key = core::spaced_part_key(rest.substr(0, rest.find(',')));
+      if (!key.empty()) keys.insert(std::move(key));
+    }
+  }
+  return keys;
+}
+
+void mark_jurisdictions(std::vector<ResolutionPlace>& places) {
+  const std::unordered_set<std::string> keys = tree_jurisdiction_keys(places);
+  for (ResolutionPlace& place : places) {
+    if (place.name.find(',') != std::string::npos) continue;
+    place.jurisdiction = keys.contains(core::spaced_part_key(place.name));
+  }
+}
+
 }  // namespace
 
 void write_json(json::Writer& writer, const CurrentGeography& current) {
@@ -145,18 +169,27 @@ Resolution propose_place_resolution(const core::GazetteerIndex& index, const Res
     ++exact_count;
     exact = &hit;
   }
-  if (exact_count == 1) {
+  // A name alone that is a country or a division is that area, never a
+  // town abroad that shares its name ("England", "Russia"); one that stands
+  // for an area and a town alike ("Suffolk"), or that the tree itself uses
+  // as a jurisdiction ("Bohemia"), is left to the user.
+  const bool names_area = place.jurisdiction || core::names_area(index, place.name);
+  if (exact_count == 1 && !names_area) {
     fill_from(proposal, *exact->place, true, "Modern locality in bundled gazetteer; historical label retained");
-  } else if (hits.size() == 1) {
-    fill_from(proposal, *hits.front().place, false,
-              "Modern candidate only; entered historical locality and jurisdictions remain unverified");
   } else if (const core::CountryEntry* country = core::whole_text_country(place.name)) {
     proposal.standardized = std::string(country->name);
     proposal.country_code = std::string(country->code);
     proposal.note = "Country recognized; no locality to verify";
+  } else if (const core::GazetteerPlace* division = core::whole_text_area(index, place.name)) {
+    fill_from(proposal, *division, false, "Division recognized; no locality to verify");
+  } else if (hits.size() == 1 && !names_area) {
+    fill_from(proposal, *hits.front().place, false,
+              "Modern candidate only; entered historical locality and jurisdictions remain unverified");
   } else if (const core::CountryEntry* trailing = core::trailing_country(place.name)) {
     proposal.country_code = std::string(trailing->code);
     proposal.note = "Country recognized only; accepting records the country code, and the locality remains unverified";
+  } else if (names_area && !hits.empty()) {
+    proposal.note = "This name also stands for a larger area; choose one with Find other candidates";
   } else if (hits.size() >= 2) {
     proposal.note = "Several localities share this name; choose one with Find other candidates";
   } else {
@@ -172,6 +205,7 @@ std::expected<std::vector<Resolution>, StoreError> place_resolution_rows(TreeDoc
                       "SELECT id,name,standardized_name,latitude,longitude,country_code,locality_verified FROM place "
                       "ORDER BY name COLLATE NOCASE, id",
                       {}, resolution_place_from_row));
+  mark_jurisdictions(places);
   const PlaceVersions versions = place_versions(doc);
   std::vector<Resolution> proposals;
   proposals.reserve(places.size());

@@ -106,12 +106,37 @@ TEST_F(MediaImport, KnownDigestOfAnEmptyTextFile) {
   EXPECT_EQ(*digest, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
+// A link named like a picture is taken only when what it leads to is a
+// media file itself; anything else (a key, a mail folder) is refused before
+// a byte of it is copied.
+TEST_F(MediaImport, ALinkIsTakenOnlyWhenItLeadsToAMediaFile) {
+  const fs::path secret = written("id_ed25519", 64);
+  const fs::path picture = written("real.PNG", 64);
+  const fs::path to_secret = root_ / "in" / "photo.jpg";
+  const fs::path to_picture = root_ / "in" / "portrait.jpg";
+  const fs::path through_link = root_ / "in" / "again.jpg";
+  fs::create_symlink(secret, to_secret);
+  fs::create_symlink(picture, to_picture);
+  fs::create_symlink(to_secret, through_link);
+  EXPECT_TRUE(check_media_extension(to_picture).has_value());
+  for (const fs::path& link : {to_secret, through_link}) {
+    auto refused = check_media_extension(link);
+    ASSERT_FALSE(refused.has_value()) << link;
+    EXPECT_EQ(refused.error(), link.string() + " is a link to " + fs::canonical(secret).string() +
+                                   ", which is not a picture, sound, video or document file");
+    EXPECT_FALSE(import_media_file(link, tree()).has_value());
+  }
+  EXPECT_EQ(media_files(), 0u);
+  EXPECT_TRUE(import_media_file(to_picture, tree()).has_value());
+  EXPECT_EQ(media_files(), 1u);
+}
+
 TEST_F(MediaImport, AFifoIsNeitherHashedNorImported) {
   fs::path fifo = root_ / "in" / "pipe.jpg";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto digest = hash_media_file(fifo);
   ASSERT_FALSE(digest.has_value());
-  EXPECT_EQ(media_path_error_text(digest.error()), "io: Invalid argument (os error 22)");
+  EXPECT_EQ(media_path_error_text(digest.error()), "media: not a regular file");
   EXPECT_FALSE(import_media_file(fifo, tree()).has_value());
   EXPECT_EQ(media_files(), 0u);
 }

@@ -131,6 +131,20 @@ TEST_F(MediaRepair, ProposesMovedFilesAndReportsTheRest) {
   }
 }
 
+TEST_F(MediaRepair, AFileNamedByAnAbsolutePathIsOfferedForCopyingIn) {
+  // A GEDCOM from elsewhere names its pictures where they lie; the file is
+  // there but outside the media folder, so it is not shown, and the repair
+  // offers to copy it in from the folder it lies in.
+  fs::copy_file(media_samples / "ImgFile.JPG", moved() / "portrait.jpg");
+  std::int64_t outside = item((moved() / "portrait.jpg").string(), digest("ImgFile.JPG"));
+  auto proposals = media_repair_preview(doc(), tree(), moved().string());
+  ASSERT_TRUE(proposals.has_value()) << proposals.error();
+  ASSERT_EQ(proposals->size(), 1u);
+  EXPECT_EQ(proposals->front().id, outside);
+  EXPECT_EQ(proposals->front().source_path, (moved() / "portrait.jpg").string());
+  EXPECT_EQ(proposals->front().status, RepairStatus::Verified);
+}
+
 TEST_F(MediaRepair, SingleRepairRelinksOrRemovesItsCopy) {
   std::int64_t id = item("media/lost.jpg", "x");
   fs::copy_file(media_samples / "ImgFile.JPG", moved() / "found.jpg");

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "history/workspace_fixture.hpp"
 
@@ -114,6 +115,53 @@ TEST_F(PlaceEdits, SaveKeepsOrClearsTheMarks) {
   undo();
   undo();
   EXPECT_EQ(marks(), "Leeds, West Yorkshire, England|1");
+}
+
+TEST_F(PlaceEdits, LocatedPlacesAreSavedAsOneStepThatOneUndoTakesBack) {
+  exec("INSERT INTO place(id, name) VALUES(2, 'England'), (3, 'Russia'), (4, 'Bohemia'), (5, 'Moravia')");
+  auto located = [](std::int64_t id, const char* name, double latitude, double longitude, const char* code) {
+    Place p;
+    p.id = id;
+    p.name = name;
+    p.latitude = latitude;
+    p.longitude = longitude;
+    p.country_code = code;
+    return p;
+  };
+  const std::vector<Place> run = {located(2, "England", 52.5, -1.5, "GB"), located(3, "Russia", 61.5, 99.0, "RU")};
+  auto saved = locate_places_edit(doc(), run);
+  ASSERT_TRUE(saved.has_value()) << error_of(saved);
+  EXPECT_EQ(*saved, 2);
+  EXPECT_EQ(undo_depth(), 1);
+  EXPECT_EQ(last_step(), "workspace|Locate 2 places");
+  EXPECT_EQ(text("SELECT group_concat(name || ':' || country_code, ';') FROM place WHERE latitude IS NOT NULL "
+                 "AND id > 1"),
+            "England:GB;Russia:RU");
+  undo();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM place WHERE latitude IS NOT NULL"), 1);  // only Leeds
+
+  // Only the location is written, and only where the place is still
+  // unmapped: Leeds (located), a renamed Moravia and a deleted place keep
+  // what was done to them meanwhile.
+  exec("UPDATE place SET name='Morava' WHERE id=5");
+  const std::vector<Place> stale = {located(1, "Leeds", 1.0, 1.0, "XX"), located(5, "Moravia", 49.5, 17.0, "CZ"),
+                                    located(9, "Gone", 1.0, 1.0, "XX")};
+  ASSERT_EQ(locate_places_edit(doc(), stale).value_or(-1), 1);
+  EXPECT_EQ(last_step(), "workspace|Locate 1 place");
+  EXPECT_EQ(text("SELECT name || ':' || latitude || ':' || country_code FROM place WHERE id=5"), "Morava:49.5:CZ");
+  EXPECT_EQ(marks(), "Leeds, West Yorkshire, England|1");
+  EXPECT_EQ(locate_places_edit(doc(), std::vector<Place>{}).value_or(-1), 0);
+  EXPECT_EQ(locate_places_edit(doc(), std::vector<Place>{located(1, "Leeds", 1.0, 1.0, "XX")}).value_or(-1), 0);
+  EXPECT_EQ(undo_depth(), 1);
+
+  // A place without a valid pair refuses the run before anything is written.
+  std::vector<Place> broken = {located(2, "England", 52.5, -1.5, "GB"), located(3, "Russia", 95.0, 0.0, "RU")};
+  EXPECT_EQ(error_of(locate_places_edit(doc(), broken)),
+            "Latitude must be \u221290\u202690; longitude \u2212180\u2026180");
+  broken[1].latitude.reset();
+  EXPECT_FALSE(locate_places_edit(doc(), broken).has_value());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM place WHERE id=2 AND latitude IS NULL"), 1);
+  EXPECT_EQ(undo_depth(), 1);
 }
 
 TEST_F(PlaceEdits, SaveOfAVanishedOrClashingPlaceRollsBack) {

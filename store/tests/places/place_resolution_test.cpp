@@ -113,6 +113,41 @@ TEST_F(PlaceResolution, ProposesEachCaseWithItsNote) {
   EXPECT_EQ(rows[4].current, (CurrentGeography{"Old name", std::nullopt, std::nullopt, std::nullopt, true}));
 }
 
+TEST_F(PlaceResolution, ANameAloneThatIsAnAreaIsNeverProposedAsATownAbroad) {
+  // England, Russia, Suffolk and Bohemia are also towns in the United States
+  // (a locality row's fourth field numbers its division row); the tree
+  // writes Bohemia above Prague.
+  static const core::GazetteerIndex areas =
+      core::build_gazetteer_index("",
+                                  "=GB\tEngland\tSuffolk\nIpswich\t52.0592\t1.1555\t0\t\n"
+                                  "=RU\tMoscow\t\nMoskva\t55.7522\t37.6156\t1\t\n"
+                                  "=US\tArkansas\tLonoke\nEngland\t34.5443\t-91.969\t2\t\n"
+                                  "=US\tOhio\tPreble\nRussia\t40.2345\t-84.4094\t3\t\n"
+                                  "=US\tVirginia\tSuffolk\nSuffolk\t36.7284\t-76.585\t4\t\n"
+                                  "=US\tNew York\tSuffolk\nBohemia\t40.7693\t-73.1151\t5\t\n");
+  exec(
+      "DELETE FROM place;"
+      "INSERT INTO place(id, name) VALUES (1, 'England'), (2, 'Russia'), (3, 'Suffolk'), (4, 'England, Arkansas'),"
+      " (5, 'Bohemia'), (6, 'Prague, Bohemia')");
+  auto rows = place_resolution_rows(doc(), areas);
+  ASSERT_TRUE(rows) << error_of(rows);
+  std::vector<std::string> seen;
+  for (const Resolution& row : *rows) {
+    seen.push_back(row.original + "|" + row.standardized.value_or("-") + "|" + row.country_code.value_or("-") + "|" +
+                   (row.latitude ? "located" : "-") + "|" + row.note);
+  }
+  const std::string larger = "This name also stands for a larger area; choose one with Find other candidates";
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Bohemia|-|-|-|" + larger,
+                      "England|England, United Kingdom|GB|located|Division recognized; no locality to verify",
+                      "England, Arkansas|England, Lonoke, Arkansas, United States|US|located|Modern candidate only; "
+                      "entered historical locality and jurisdictions remain unverified",
+                      "Prague, Bohemia|-|-|-|Unresolved: no local authority match",
+                      "Russia|Russia|RU|-|Country recognized; no locality to verify",
+                      "Suffolk|-|-|-|" + larger,
+                  }));
+}
+
 TEST_F(PlaceResolution, TheVersionFingerprintsTheWholeRow) {
   auto stored = snapshot_rows(doc(), "place", "id=1", {});
   ASSERT_TRUE(stored.has_value());

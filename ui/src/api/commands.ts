@@ -545,6 +545,11 @@ export function localPlaceSearch(args: { query: string }): Promise<unknown> {
   return invoke("local_place_search", args) as Promise<unknown>;
 }
 
+/** `locate_places` (sync): i64. */
+export function locatePlaces(args: { places: Place[] }): Promise<number> {
+  return invoke("locate_places", args) as Promise<number>;
+}
+
 /** `manage_relationships_apply` (inline): u64. */
 export function manageRelationshipsApply(args: { keys: RelationshipKey[]; relType?: string | null; status?: string | null }): Promise<number> {
   return invoke("manage_relationships_apply", args) as Promise<number>;

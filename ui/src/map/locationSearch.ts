@@ -2,7 +2,7 @@
 // the online geocoder only when the user has allowed it or asks once; the
 // ranking that decides whether a found location may be saved without
 // asking; and the short texts that say how a place was located.
-import { localPlaceSearch, savePlace } from "../api/commands";
+import { localPlaceSearch, savePlace, type Place } from "../api/commands";
 import { coordinateText, hasCoordinates, roundCoordinate, type Located } from "./coordinates";
 import { geocode, LocationSearchError, normalizePart, queryParts, sameLocation } from "./geocoder";
 import type { AutoLocationState, LocationMatch, LocationResult } from "./locationMatch";
@@ -125,6 +125,49 @@ export async function locatePlaceName(name: string, signal?: AbortSignal, option
   };
 }
 
+/**
+ * The names a tree uses above its places: every part after the first of a
+ * place's name or hierarchy, normalised. A name among them is an area of
+ * the tree's own, not a town.
+ */
+export function treeJurisdictions(places: readonly PlaceRecord[]): Set<string> {
+  const names = new Set<string>();
+  for (const place of places) {
+    for (const parts of [queryParts(place.name), place.hierarchy ?? []]) {
+      for (const part of parts.slice(1)) {
+        const key = normalizePart(part);
+        if (key !== "") names.add(key);
+      }
+    }
+  }
+  return names;
+}
+
+/**
+ * Whether what the tree knows of the place says the match is another place:
+ * its recorded country differs, or the place is a single name the tree uses
+ * as a jurisdiction ("Prague, Bohemia") and the match is a locality, not the
+ * index's exact answer for that area.
+ */
+export function contradictsPlace(place: PlaceRecord, match: LocationMatch, jurisdictions: ReadonlySet<string>): boolean {
+  const recorded = place.country_code?.trim().toUpperCase();
+  if (recorded && match.country_code && recorded !== match.country_code) return true;
+  const parts = queryParts(place.name);
+  return parts.length === 1 && jurisdictions.has(normalizePart(parts[0]!)) && !match.exact && match.online !== true;
+}
+
+/** `locatePlaceName` for a place of the tree: a contradicted best match is kept for review, never saved. */
+export async function locatePlace(
+  place: PlaceRecord,
+  jurisdictions: ReadonlySet<string>,
+  signal?: AbortSignal,
+  options: SearchOptions = {},
+): Promise<LocationResult | null> {
+  const result = await locatePlaceName(place.name, signal, options);
+  if (!result || !result.saveable || !contradictsPlace(place, result.matches[0]!, jurisdictions)) return result;
+  return { ...result, confident: false, saveable: false };
+}
+
 function isTimeout(failure: unknown): boolean {
   return failure instanceof DOMException && failure.name === "TimeoutError";
 }
@@ -166,15 +209,18 @@ export interface PlaceRecord extends Located {
   alternate_names?: string[];
 }
 
+/** The place as saved with the match's coordinates and country code. */
+export function locatedPlace(place: PlaceRecord, match: LocationMatch): PlaceRecord {
+  return {
+    ...place,
+    latitude: roundCoordinate(match.latitude),
+    longitude: roundCoordinate(match.longitude),
+    country_code: match.country_code ?? place.country_code ?? null,
+  };
+}
+
 export function saveLocatedPlace(place: PlaceRecord, match: LocationMatch): Promise<null> {
-  return savePlace({
-    input: {
-      ...place,
-      latitude: roundCoordinate(match.latitude),
-      longitude: roundCoordinate(match.longitude),
-      country_code: match.country_code ?? place.country_code ?? null,
-    },
-  });
+  return savePlace({ input: locatedPlace(place, match) as unknown as Place });
 }
 
 /** The place's coordinates are exactly those its automatic location saved. */

@@ -83,8 +83,8 @@ export function ClassicMigration({ state }: { state: MigrationState }) {
           hint="Choose a path that does not exist."
           notes={
             <p className="hint">
-              The default location is Documents/Quorvel (on Windows, Quorvel Trees in your user folder), in a folder for
-              this tree and its copied media, backups, and exports.
+              The default location is Quorvel Trees in your home folder, in a folder for this tree and its copied media,
+              backups, and exports.
             </p>
           }
         />

@@ -12,7 +12,7 @@ import type { MigrationState } from "./useMigration";
 const CHOOSE_TEXT =
   "Quorvel imports GEDCOM 5.5.1 and 7.0. To bring a tree over from Family Tree Maker, export it there as GEDCOM first. The source file is only read, never changed; a separate tree is created and validated.";
 const DESTINATION_HINT =
-  "Choose a path that does not exist. The default is Documents/Quorvel (on Windows, Quorvel Trees in your user folder), in a folder for this tree and its copied media, backups and exports.";
+  "Choose a path that does not exist. The default is Quorvel Trees in your home folder, in a folder for this tree and its copied media, backups and exports.";
 
 // "royal92.ged: The file holds 3 people, … ." and its other forms.
 function contentsLine(preview: MigrationPreview, result: MigrationResult | null): string {

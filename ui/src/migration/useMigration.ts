@@ -5,9 +5,9 @@
 import { useEffect, useRef, useState } from "react";
 import { archiveInfo, defaultTreePath, migrationCreate, migrationPreview } from "../api/commands";
 import { useCommandAction, type ActionState } from "../api/hooks";
-import type { TreeInfo } from "../api/windowTree";
+import { useWindowTree, type TreeInfo } from "../api/windowTree";
 import type { ArchiveListing, MigrationPreview, MigrationResult } from "./migrationTypes";
-import { fileNameOf, withoutExtension } from "./migrationTexts";
+import { fileNameOf, replaceOpenTreeQuestion, withoutExtension } from "./migrationTexts";
 
 export interface MigrationState {
   sourcePath: string;
@@ -37,6 +37,7 @@ export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState
   const [destinationEdited, setDestinationEdited] = useState(false);
   const [suggestionError, setSuggestionError] = useState<string | null>(null);
   const action = useCommandAction();
+  const { tree } = useWindowTree();
   // Only the latest preview and the latest suggestion may land.
   const previews = useRef(0);
   const suggestions = useRef(0);
@@ -86,6 +87,8 @@ export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState
   const importTree = () => {
     const destPath = destination.trim();
     if (!preview || !destPath || action.busy) return;
+    // The new tree opens in this window, in place of the open one.
+    if (tree && !window.confirm(replaceOpenTreeQuestion(tree.name || fileNameOf(tree.path)))) return;
     void action
       .run(() => migrationCreate({ path: preview.source_path, destPath, expectedSha256: preview.sha256 }))
       .then((answer) => {

@@ -10,7 +10,7 @@ import { useCommandQuery } from "../api/hooks";
 import { Card } from "../kit/Card";
 import { coordinateText, hasCoordinates, parseCoordinates } from "../map/coordinates";
 import { autoLocationState, type LocationMatch } from "../map/locationMatch";
-import { isCancelled, locatePlaceName, saveLocatedPlace, savedAutomatically, searchErrorText, searchesOnline, usingMatchText, withTimeout, type PlaceRecord } from "../map/locationSearch";
+import { isCancelled, locatePlace, locatePlaceName, saveLocatedPlace, savedAutomatically, searchErrorText, searchesOnline, usingMatchText, treeJurisdictions, withTimeout, type PlaceRecord } from "../map/locationSearch";
 import { LocationSearch } from "../map/LocationSearch";
 import { PlacesMap } from "../map/PlacesMap";
 import { RecordAttachments } from "../panels/RecordAttachments";
@@ -93,7 +93,7 @@ export function PlaceEditor(props: PlaceEditorProps) {
     setFinding(true);
     void (async () => {
       try {
-        const result = await locatePlaceName(asked, limit.signal);
+        const result = await locatePlace(place, treeJurisdictions(places), limit.signal);
         if (controller.signal.aborted || nameRef.current !== asked) return;
         const found = autoLocationState(result, online);
         if (!result || !found.best) return recordAutoState(place.id, found);

@@ -116,7 +116,7 @@ export function PlacesWorkspace({ initialId = null, revision, onChanged, onPerso
     </p>
   ) : (
     unmapped.length > 0 && (
-      <button type="button" className="places-locate" onClick={() => bulk.start(unmapped)}>
+      <button type="button" className="places-locate" onClick={() => bulk.start(unmapped, places)}>
         {locateButtonText(unmapped.length)}
       </button>
     )

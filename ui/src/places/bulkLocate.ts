@@ -1,12 +1,15 @@
 // Locating every unmapped place in one run: each place in list order is
-// looked up, saved when the match is sure enough and kept for review
+// looked up, taken when the match is sure enough and kept for review
 // otherwise. The run stops on a network failure or a busy geocoder, or
-// when the user stops it, and ends with a summary of what it did.
+// when the user stops it. What it took is saved at the end as one step
+// ("Locate N places"), so one undo takes the run back and the window
+// reloads its lists once, not after every place; a summary says what it did.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { locatePlaces, type Place } from "../api/commands";
 import { hasCoordinates } from "../map/coordinates";
 import { LocationSearchError } from "../map/geocoder";
-import { autoLocationState } from "../map/locationMatch";
-import { isCancelled, locatePlaceName, NETWORK_TEXT, saveLocatedPlace, searchErrorText, searchesOnline, type PlaceRecord } from "../map/locationSearch";
+import { autoLocationState, type AutoLocationState } from "../map/locationMatch";
+import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, treeJurisdictions, type PlaceRecord } from "../map/locationSearch";
 import { markLookedUp, recordAutoState, releaseLookup, wasLookedUp } from "./autoLocation";
 
 export interface BulkCounts {
@@ -19,7 +22,6 @@ export interface BulkCounts {
   online: boolean;
 }
 
-const RELOAD_EVERY = 10;
 const ONLINE_PAUSE_MS = 1000;
 
 export function unmappedPlaces(places: readonly PlaceRecord[]): PlaceRecord[] {
@@ -62,10 +64,12 @@ export async function locateAll(
   places: readonly PlaceRecord[],
   signal: AbortSignal,
   onProgress: (position: number, total: number) => void,
-  onReload: () => void,
+  tree: readonly PlaceRecord[] = places,
 ): Promise<BulkCounts> {
   const online = searchesOnline();
+  const jurisdictions = treeJurisdictions(tree);
   const counts: BulkCounts = { located: 0, noMatch: 0, approximate: 0, possible: 0, stopped: null, online };
+  const found: { place: PlaceRecord; state: AutoLocationState }[] = [];
   for (const [index, place] of places.entries()) {
     if (signal.aborted) break;
     if (index > 0 && online) await pause(ONLINE_PAUSE_MS, signal);
@@ -73,7 +77,7 @@ export async function locateAll(
     markLookedUp(place.id);
     onProgress(index + 1, places.length);
     try {
-      const result = await locatePlaceName(place.name, signal);
+      const result = await locatePlace(place, jurisdictions, signal);
       const state = autoLocationState(result, online);
       if (!result) counts.noMatch += 1;
       else if (!result.saveable) {
@@ -82,10 +86,7 @@ export async function locateAll(
         recordAutoState(place.id, { ...state, review: !result.approximate });
         continue;
       } else {
-        await saveLocatedPlace(place, state.best!);
-        counts.located += 1;
-        recordAutoState(place.id, { ...state, saved: true });
-        if (counts.located % RELOAD_EVERY === 0) onReload();
+        found.push({ place, state });
         continue;
       }
       recordAutoState(place.id, state);
@@ -103,13 +104,25 @@ export async function locateAll(
     }
   }
   if (signal.aborted && counts.stopped === null) counts.stopped = "user";
+  if (found.length > 0) {
+    try {
+      await locatePlaces({ places: found.map(({ place, state }) => locatedPlace(place, state.best!)) as unknown as Place[] });
+      counts.located = found.length;
+      for (const { place, state } of found) recordAutoState(place.id, { ...state, saved: true });
+    } catch (failure) {
+      // Nothing of the run was saved: its places may be looked up again.
+      for (const { place } of found) releaseLookup(place.id);
+      counts.stopped = searchErrorText(failure);
+    }
+  }
   return counts;
 }
 
 export interface BulkRun {
   progress: { position: number; total: number } | null;
   summary: string | null;
-  start: (places: readonly PlaceRecord[]) => void;
+  /** Locates `places`; `tree` is every place of the tree, for what it says about them. */
+  start: (places: readonly PlaceRecord[], tree?: readonly PlaceRecord[]) => void;
   stop: () => void;
 }
 
@@ -122,12 +135,12 @@ export function useBulkLocate(onChanged: () => void): BulkRun {
   changed.current = onChanged;
   useEffect(() => () => controller.current?.abort(), []);
 
-  const start = useCallback((places: readonly PlaceRecord[]) => {
+  const start = useCallback((places: readonly PlaceRecord[], tree: readonly PlaceRecord[] = places) => {
     controller.current?.abort();
     const run = new AbortController();
     controller.current = run;
     setSummary(null);
-    void locateAll(places, run.signal, (position, total) => setProgress({ position, total }), () => changed.current()).then((counts) => {
+    void locateAll(places, run.signal, (position, total) => setProgress({ position, total }), tree).then((counts) => {
       if (controller.current !== run) return;
       controller.current = null;
       setProgress(null);

@@ -100,11 +100,13 @@ export function notAvailable(text) {
  * family above; `firstStart` starts as on a new computer, so the start-up
  * questions are asked; `again` the object of an earlier (stopped) start,
  * whose tree, home and app-data folders are used again as they were left;
+ * `sameProfile` with `again`: the browser profile of that start too, as a
+ * person's browser keeps it from one run of the program to the next;
  * `dialogs` the answers the program's file and message dialogs give, in
  * order (a path, "cancel", "yes", "no" or "error:<text>"; none on a
  * desktop is there to ask).
  */
-export async function openQuorvel({ gedcom, firstStart = false, again, dialogs } = {}) {
+export async function openQuorvel({ gedcom, firstStart = false, again, sameProfile = false, dialogs } = {}) {
   assert.ok(program, "QUORVEL_BIN names the program");
   const scratch = again?.scratch ?? mkdtempSync(join(tmpdir(), "quorvel-e2e-"));
   const tree = again?.tree ?? join(scratch, "Smoke.qvl");
@@ -141,7 +143,7 @@ export async function openQuorvel({ gedcom, firstStart = false, again, dialogs }
   const launch = await addresses.first;
   assert.match(launch, /^http:\/\/127\.0\.0\.1:\d+\/launch\/[0-9a-f]{64}$/);
 
-  const profile = mkdtempSync(join(scratch, "profile-"));
+  const profile = sameProfile && again ? again.profile : mkdtempSync(join(scratch, "profile-"));
   const asRoot = process.getuid?.() === 0;
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",
@@ -183,6 +185,7 @@ export async function openQuorvel({ gedcom, firstStart = false, again, dialogs }
   return {
     scratch,
     tree,
+    profile,
     launch,
     base,
     page,

@@ -2,7 +2,11 @@
 // picture from a folder of the user's is copied in through the workspace,
 // listed and previewed, turned and retitled with each edit taken back by
 // Undo, its file moved away and relinked from the folder it went to, and
-// the item seen again in the classic interface.
+// the item seen again in the classic interface. Then a GEDCOM of another
+// program that names its pictures by absolute paths outside any tree: a
+// tree built from it marks them missing (never a blank tile) until the
+// path repair copies them in, and the Migration import copies them at once
+// and reports the picture that is gone and the references it dropped.
 import assert from "node:assert/strict";
 import { mkdtempSync, renameSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -139,6 +143,97 @@ test("a picture added, previewed, turned, retitled, undone and relinked after it
     await classic.getByRole("heading", { name: "Categories and image edits" }).waitFor();
     await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalWidth ?? 0) === 240);
     await screenshot(page, "media-classic");
+    assert.deepEqual(pageErrors, []);
+  } finally {
+    await q.stop();
+  }
+});
+
+/** A GEDCOM whose pictures lie by absolute path in `folder`; one names a file that is gone, and two references point nowhere. */
+function picturesGedcom(folder) {
+  return [
+    "0 HEAD", "1 GEDC", "2 VERS 5.5.1", "2 FORM LINEAGE-LINKED", "1 CHAR UTF-8",
+    "0 @I1@ INDI", "1 NAME Anna /Berg/", "1 OBJE @M1@", "1 OBJE @M9@", "1 SOUR @S9@",
+    "0 @I2@ INDI", "1 NAME Nils /Berg/", "1 OBJE @M2@", "1 OBJE @M3@",
+    "0 @M1@ OBJE", `1 FILE ${join(folder, "harbour.png")}`, "2 FORM png", "2 TITL Harbour",
+    "0 @M2@ OBJE", `1 FILE ${join(folder, "dunes.png")}`, "2 FORM png", "2 TITL Dunes",
+    "0 @M3@ OBJE", "1 FILE /nowhere/at/all/gone.png", "2 FORM png", "2 TITL Gone",
+    "0 TRLR",
+  ].join("\r\n");
+}
+
+test("pictures named by absolute paths are shown or marked missing, never blank, in both interfaces", { timeout: 180_000 }, async () => {
+  const folder = mkdtempSync(join(tmpdir(), "quorvel-gedcom-pictures-"));
+  writeFileSync(join(folder, "harbour.png"), harbourPng());
+  writeFileSync(join(folder, "dunes.png"), harbourPng(200, 120));
+  const source = join(folder, "pictures.ged");
+  writeFileSync(source, picturesGedcom(folder));
+  const q = await openQuorvel({ gedcom: source });
+  const { page } = q;
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
+  try {
+    await treeShown(page, "Smoke");
+    await page.waitForFunction(() => document.body.dataset.ready === "true");
+    // The tree names the pictures where they lie: not served, so listed as missing.
+    const listed = await q.call("list_media");
+    assert.equal(listed.length, 3);
+    assert.deepEqual(listed.map((item) => item.exists), [false, false, false]);
+    await page.keyboard.press("Control+4");
+    const workspace = page.getByRole("region", { name: "Media workspace" });
+    await workspace.getByText("3 files are missing. Their records and links are kept.").waitFor();
+    const tiles = workspace.getByTitle(/ — double-click or press Enter twice to open$/);
+    assert.equal(await tiles.count(), 3);
+    assert.equal(await tiles.filter({ hasText: "File not found" }).count(), 3);
+    assert.equal(await tiles.locator("img").count(), 0);
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "media-absolute-missing-modern");
+
+    // The repair copies the two that lie in the folder into the media folder.
+    await workspace.getByRole("button", { name: "Repair paths from a folder…" }).click();
+    const repair = page.getByRole("dialog", { name: "Find missing media" });
+    await repair.getByRole("textbox", { name: "Replacement folder" }).fill(folder);
+    await repair.getByRole("button", { name: "Preview path repairs" }).click();
+    for (const name of ["harbour.png", "dunes.png"]) await repair.getByRole("checkbox", { name: `Relink ${join(folder, name)}` }).check();
+    await repair.getByRole("button", { name: "Copy and relink accepted files" }).click();
+    await repair.waitFor({ state: "detached" });
+    await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
+    await workspace.getByTitle("Harbour — double-click or press Enter twice to open").locator("img").waitFor();
+    await workspace.getByTitle("Dunes — double-click or press Enter twice to open").locator("img").waitFor();
+    assert.deepEqual((await q.call("list_media")).map((item) => [item.caption, item.exists]), [["Dunes", true], ["Gone", false], ["Harbour", true]]);
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "media-absolute-repaired-modern");
+
+    // The Migration import of the same file copies the pictures at once and
+    // reports what it could not bring: the picture that is gone and the two
+    // references that pointed nowhere. (The import through the screen, with
+    // its question, is the Migration browser test's.)
+    const preview = await q.call("migration_preview", { path: source });
+    const destPath = await q.call("default_tree_path", { name: "pictures" });
+    const made = await q.call("migration_create", { path: source, destPath, expectedSha256: preview.sha256 });
+    const errors = made.report.import.errors.join("\n");
+    assert.match(errors, /missing media file: \/nowhere\/at\/all\/gone\.png/);
+    assert.match(errors, /dangling media reference @M9@/);
+    assert.match(errors, /dangling source reference @S9@/);
+    await treeShown(page, "pictures");
+    await page.keyboard.press("Control+4");
+    await workspace.getByTitle("Harbour — double-click or press Enter twice to open").locator("img").waitFor();
+    await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "media-migrated-modern");
+    const migrated = await q.call("list_media");
+    assert.deepEqual(migrated.map((item) => [item.caption, item.exists]), [["Dunes", true], ["Gone", false], ["Harbour", true]]);
+    for (const item of migrated.filter((each) => each.exists)) assert.match(item.file_name, /^media\//);
+
+    await runMenu(page, "View", "Classic Interface");
+    await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+    await page.keyboard.press("Control+4");
+    const classic = page.locator(".ws-media-classic");
+    await classic.getByText("3 items").waitFor();
+    await classic.getByTitle("Harbour — double-click or press Enter twice to open").locator("img").waitFor();
+    await classic.getByTitle("Gone — double-click or press Enter twice to open").getByText("File not found").first().waitFor();
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "media-migrated-classic");
     assert.deepEqual(pageErrors, []);
   } finally {
     await q.stop();

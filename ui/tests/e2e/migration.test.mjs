@@ -11,6 +11,18 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
 
+// The import opens its new tree in place of the open one, which it asks
+// about first: accept that question once and hand back its text.
+function acceptReplacing(page) {
+  return new Promise((resolve) => {
+    page.once("dialog", async (dialog) => {
+      const text = dialog.message();
+      await dialog.accept();
+      resolve(text);
+    });
+  });
+}
+
 async function atRest(page) {
   await page.mouse.move(1270, 790);
   await page.waitForFunction(() => document.querySelector(".migrate-busy") === null);
@@ -55,7 +67,12 @@ test("files of other programs become new trees through the Migration workspace",
       await atRest(page);
       await screenshot(page, "modern-migration-preview");
 
+      const asked = acceptReplacing(page);
       await workspace.getByRole("button", { name: "Import, validate, and open tree" }).click();
+      assert.equal(
+        await asked,
+        "Import into a new tree and open it in this window? “Smoke Test Tree” will be closed; its file is not changed.",
+      );
       await treeShown(page, "royal92");
       const info = await app.call("tree_info");
       assert.equal(info.path, path);
@@ -91,7 +108,9 @@ test("files of other programs become new trees through the Migration workspace",
       await atRest(page);
       await screenshot(page, "classic-migration-preview");
 
+      const asked = acceptReplacing(page);
       await workspace.getByRole("button", { name: "Import, validate, and open tree" }).click();
+      assert.match(await asked, /^Import into a new tree and open it in this window\? “royal92” will be closed/);
       const complete = workspace.getByRole("region", { name: "Migration complete" });
       await complete.getByText("No import warnings.").waitFor();
       await treeShown(page, "minimal70");

@@ -2,9 +2,16 @@
 // jurisdiction, a place found and chosen, its details edited and saved as
 // one undoable step, the step undone, and screens of the place page in both
 // interfaces. With both online switches off no request leaves the machine.
+// Then a small tree whose places are countries, divisions and a historical
+// land ("England", "Russia", "Bohemia", "Suffolk"), each also the name of a
+// town in the United States: the bulk locate saves none of them as such a
+// town, saves its run as one step, and one undo takes the run back.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { openQuorvel, runMenu, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
 
 const ROYAL92 = "/work/shared/fixtures/gedcom/other/royal92.ged";
 
@@ -94,6 +101,99 @@ test("the Places workspace lists, edits and undoes a place", async (t) => {
     });
 
     assert.deepEqual(outside, [], "no request left the machine");
+  } finally {
+    await app.stop();
+  }
+});
+
+// Each birth place is also the name of a town in the United States.
+const AREA_NAMES = ["England", "Russia", "Belgium", "Greece", "Morocco", "Bohemia", "Suffolk", "Hampshire"];
+
+function areaGedcom() {
+  const lines = ["0 HEAD", "1 GEDC", "2 VERS 5.5.1", "2 FORM LINEAGE-LINKED", "1 CHAR UTF-8"];
+  [...AREA_NAMES, "Prague, Bohemia", "London, England"].forEach((place, index) => {
+    lines.push(`0 @I${index + 1}@ INDI`, `1 NAME Person${index + 1} /Test/`, "1 BIRT", `2 DATE ${1800 + index}`, `2 PLAC ${place}`);
+  });
+  lines.push("0 TRLR");
+  const folder = mkdtempSync(join(tmpdir(), "quorvel-areas-"));
+  const file = join(folder, "areas.ged");
+  writeFileSync(file, lines.join("\r\n"));
+  return file;
+}
+
+test("the bulk locate takes names of countries and divisions as those areas, in one undoable step", async () => {
+  const app = await openQuorvel({ gedcom: areaGedcom() });
+  const { page } = app;
+  try {
+    await treeShown(page, "Smoke");
+    const unmapped = (await app.call("list_places", { limit: 10000 })).filter((place) => place.latitude === null);
+    assert.equal(unmapped.length, AREA_NAMES.length + 2);
+    // The first place opens with the workspace and is looked up on its own
+    // ("Save place"); the button then counts the others.
+    await page.keyboard.press("Control+3");
+    const first = unmapped.map((place) => place.name).sort((a, b) => a.localeCompare(b))[0];
+    assert.equal(first, "Belgium");
+    for (let tries = 0; ; tries += 1) {
+      const belgium = (await app.call("list_places", { limit: 10000 })).find((place) => place.name === "Belgium");
+      if (belgium.latitude !== null) {
+        assert.equal(belgium.country_code, "BE", "the country itself, located when it was opened");
+        break;
+      }
+      assert.ok(tries < 100, "Belgium was located when it was opened");
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    const locate = page.getByRole("button", { name: /^Locate \d+ unmapped places$/ });
+    await locate.waitFor();
+    const [depthBefore] = await app.call("history_depth");
+    const before = await app.call("list_places", { limit: 10000 });
+    const sentBefore = app.sent.length;
+    await locate.click();
+    const summary = page.getByText(/^Located \d+ places? automatically\./);
+    await summary.waitFor({ timeout: 30_000 });
+    // One write for the run, and the place list read again after it (by the
+    // window's refresh and the workspace's own), not after every place.
+    await page.waitForTimeout(500);
+    const sentDuring = app.sent.slice(sentBefore);
+    const times = (command) => sentDuring.filter((name) => name === command).length;
+    assert.equal(times("save_place"), 0);
+    assert.equal(times("locate_places"), 1);
+    assert.ok(times("list_places") <= 2, `the place list was read ${times("list_places")} times`);
+    const after = await app.call("list_places", { limit: 10000 });
+    const byName = Object.fromEntries(after.map((place) => [place.name, place]));
+    assert.deepEqual(
+      after.filter((place) => place.country_code === "US").map((place) => place.name),
+      [],
+      "no place was saved as a town in the United States",
+    );
+    for (const [name, code] of [["England", "GB"], ["Russia", "RU"], ["Belgium", "BE"], ["Greece", "GR"], ["Morocco", "MA"]])
+      assert.equal(byName[name].country_code, code, name);
+    for (const name of ["Bohemia", "Suffolk", "Hampshire"]) assert.equal(byName[name].latitude, null, `${name} kept for review`);
+    const [depthAfter] = await app.call("history_depth");
+    assert.equal(depthAfter, depthBefore + 1, "the run is one step");
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "modern-places-bulk-locate");
+
+    await undoFromKeyboard(page);
+    await page.getByRole("status").filter({ hasText: /^Undid: Locate \d+ places/ }).first().waitFor();
+    assert.deepEqual(await app.call("list_places", { limit: 10000 }), before, "one undo takes the whole run back");
+
+    await runMenu(page, "View", "Classic Interface");
+    await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+    await page.getByRole("heading", { level: 1, name: "Places" }).waitFor();
+    await runMenu(page, "Edit", "Redo");
+    await page.getByRole("status").filter({ hasText: /^Redid: Locate \d+ places/ }).first().waitFor();
+    await page.getByRole("button", { name: "Resolve All Place Names…" }).click();
+    const dialog = page.getByRole("dialog", { name: "Resolve All Place Names" });
+    await dialog.getByRole("columnheader", { name: "Proposed geography" }).waitFor({ timeout: 20_000 });
+    // No name alone is proposed as a town abroad either.
+    for (const name of ["Suffolk", "Russia", "Bohemia", "England"]) {
+      const row = dialog.getByRole("row").filter({ has: page.getByRole("cell", { name, exact: true }) });
+      assert.doesNotMatch(await row.textContent(), /United States/, name);
+    }
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "classic-places-resolve-areas");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await runMenu(page, "View", "Modern Interface");
   } finally {
     await app.stop();
   }

@@ -73,8 +73,9 @@ std::expected<std::vector<MediaListItem>, std::string> list_media(AppState& stat
                  "m.caption,m.id",
                  {}, media_list_row),
              database_text);
-  // An existing file of an older tree may be named by an absolute path; the
-  // list shows it as present, while only the media folder is ever served.
+  // Present means served: only the media folder is, so a file that an
+  // older tree or an imported GEDCOM names by an absolute path is listed as
+  // missing, for the path repair to copy it in.
   for (MediaListItem& item : items) {
     item.size = store::media_file_size(folder, item.file_name);
     item.exists = item.size.has_value();

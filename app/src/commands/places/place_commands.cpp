@@ -42,6 +42,11 @@ std::expected<void, std::string> save_place(store::Place input, AppState& state,
   });
 }
 
+std::expected<std::int64_t, std::string> locate_places(std::vector<store::Place> places, AppState& state,
+                                                       const AppHandle& app) {
+  return edit_open_tree(state, app, [&](store::TreeDocument& doc) { return store::locate_places_edit(doc, places); });
+}
+
 std::expected<std::int64_t, std::string> create_place(std::string name, AppState& state, const AppHandle& app) {
   return edit_open_tree(state, app, [&](store::TreeDocument& doc) { return store::add_place_edit(doc, name); });
 }

@@ -73,20 +73,33 @@ std::expected<std::vector<PlaceSuggestion>, std::string> place_suggestions(std::
 std::vector<LocalPlaceMatch> local_place_search(std::string query) {
   const std::vector<core::GazetteerHit> hits = core::gazetteer_match(query);
   std::vector<LocalPlaceMatch> out;
+  // A name that is a country or a first-level division ("England",
+  // "Russia") means that area, whatever towns abroad share the name: the
+  // area comes first as the exact match and the towns stay as alternatives.
+  // A name that stands for other areas too ("Georgia", "Suffolk") leaves
+  // every town unmarked and offers those areas after them.
+  const core::GazetteerPlace* area = core::whole_text_area(query);
+  const bool other_areas = area == nullptr && core::names_area(query);
+  if (area != nullptr) out.push_back(match_of(*area, true, false));
   if (!hits.empty()) {
     // Only a single exact candidate names the exact label; two or more
     // leave every row unmarked.
     const auto exact_count = std::count_if(
         hits.begin(), hits.end(), [](const core::GazetteerHit& hit) { return hit.status == core::MatchStatus::Exact; });
     std::optional<std::string_view> exact_label;
-    if (exact_count == 1)
+    if (exact_count == 1 && area == nullptr && !other_areas)
       exact_label = std::find_if(hits.begin(), hits.end(), [](const core::GazetteerHit& hit) {
                       return hit.status == core::MatchStatus::Exact;
                     })->place->label;
-    for (std::size_t i = 0; i < hits.size() && i < local_place_match_limit; ++i)
+    for (std::size_t i = 0; i < hits.size() && out.size() < local_place_match_limit; ++i)
       out.push_back(match_of(*hits[i].place, exact_label && hits[i].place->label == *exact_label, false));
+    if (other_areas) {
+      for (const core::GazetteerPlace& place : core::gazetteer_search(query))
+        out.push_back(match_of(place, false, true));
+    }
     return out;
   }
+  if (area != nullptr) return out;
   for (const core::GazetteerPlace& place : core::gazetteer_search(query)) out.push_back(match_of(place, false, true));
   return out;
 }

@@ -57,9 +57,10 @@ TEST_F(MediaCommands, ListShowsEachFilesState) {
     std::int64_t id;
     bool exists;
   };
-  // An absolute name of an existing file is shown as present; a link or a
-  // climb out of the media folder is not.
-  const Case cases[] = {{1, true}, {2, false}, {3, true}, {4, false}, {5, false}};
+  // Present means what the file commands serve: an absolute name of an
+  // existing file is listed as missing, like a link or a climb out of the
+  // media folder, so no item is shown present and then drawn blank.
+  const Case cases[] = {{1, true}, {2, false}, {3, false}, {4, false}, {5, false}};
   for (const Case& c : cases) {
     const auto item = std::find_if(items->begin(), items->end(), [&](const MediaListItem& i) { return i.id == c.id; });
     ASSERT_NE(item, items->end());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/command_test.hpp"
 #include "qvl/app/commands/places/place_merge_commands.hpp"
 #include "qvl/app/commands/places/place_resolution_commands.hpp"
@@ -181,6 +183,41 @@ TEST(LocalPlaceSearch, RowsOfTheGazetteer) {
             R"({"label":"Oslo, Norway","latitude":59.9139,"longitude":10.7522,"country_code":"NO",)"
             R"("exact":false,"approximate":false})");
   EXPECT_TRUE(local_place_search("Qqxqzzv").empty());
+}
+
+TEST(LocalPlaceSearch, ANameAloneThatIsACountryOrDivisionIsThatArea) {
+  // Each of these names is also a town in the United States.
+  struct Case {
+    std::string_view name;
+    std::string_view first_label;  // the exact first row; empty: no row is exact
+    std::string_view first_code;
+  };
+  const Case cases[] = {
+      {"England", "England, United Kingdom", "GB"},
+      {"Russia", "Russia", "RU"},
+      {"Belgium", "Belgium", "BE"},
+      {"Greece", "Greece", "GR"},
+      {"Morocco", "Morocco", "MA"},
+      {"Suffolk", "", ""},
+      {"Hampshire", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    const std::vector<LocalPlaceMatch> rows = local_place_search(std::string(c.name));
+    ASSERT_FALSE(rows.empty());
+    if (c.first_label.empty()) {
+      // A county of England: no town is exact, and the county is offered as
+      // an area after the towns.
+      EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const LocalPlaceMatch& m) { return m.exact; }));
+      EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                              [](const LocalPlaceMatch& m) { return m.approximate && m.country_code == "GB"; }));
+      continue;
+    }
+    EXPECT_EQ(rows.front().label, c.first_label);
+    EXPECT_EQ(rows.front().country_code, c.first_code);
+    EXPECT_TRUE(rows.front().exact);
+    EXPECT_TRUE(std::none_of(rows.begin() + 1, rows.end(), [](const LocalPlaceMatch& m) { return m.exact; }));
+  }
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ class GazetteerIndex {
   std::size_t natural_earth_count = 0;
   //! First-level divisions, then second-level divisions, then countries.
   std::vector<GazetteerPlace> area_records;
+  //! The first-level divisions among the area records: a record number
+  //! below it is a first-level division.
+  std::size_t first_level_count = 0;
 
   //! Place records whose name or an alternate has the spaced key (tokens
   //! joined by one space); empty when none.

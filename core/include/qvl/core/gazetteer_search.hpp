@@ -68,6 +68,21 @@ std::vector<GazetteerHit> gazetteer_match(std::string_view text);
 std::vector<GazetteerPlace> gazetteer_search(const GazetteerIndex& index, std::string_view text);
 std::vector<GazetteerPlace> gazetteer_search(std::string_view text);
 
+//! The country or first-level division that a text of one non-empty part
+//! names as a whole, when exactly one does: "Russia" the country, "England"
+//! the division of the United Kingdom (a division is preferred to the
+//! country that the same name also stands for). None for a name that stands
+//! for areas of two countries ("Georgia"), for a second-level division only
+//! ("Suffolk") and for texts of several parts.
+const GazetteerPlace* whole_text_area(const GazetteerIndex& index, std::string_view text);
+const GazetteerPlace* whole_text_area(std::string_view text);
+
+//! Whether a text of one non-empty part names a country, a built-in region or
+//! a division of any level: a locality of the same name is then not the only
+//! reading of it.
+bool names_area(const GazetteerIndex& index, std::string_view text);
+bool names_area(std::string_view text);
+
 //! The country that the whole text names: only for a text of one non-empty
 //! part that names no built-in region ("Georgia" is also a state); none
 //! otherwise.

@@ -1,9 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import MigrationWorkspace from "../../../src/migration/MigrationWorkspace";
 import type { MigrationPreview, MigrationResult } from "../../../src/migration/migrationTypes";
 import { setPreferences } from "../../../src/prefs/store";
+import { windowTree } from "../../../src/api/windowTree";
 
 const counts = { individuals: 3010, families: 1422, sources: 0, media: 0, notes: 1 };
 
@@ -153,6 +154,53 @@ describe("the modern Migration workspace", () => {
     await waitFor(() => expect(destinationField().value).toBe("/elsewhere/royal92/royal92.qvl"));
     expect(backend.callsOf("default_tree_path").at(-1)).toEqual({ name: "royal92", folder: "/elsewhere" });
     expect(onOpened).not.toHaveBeenCalled();
+  });
+});
+
+describe("importing while a tree is open", () => {
+  afterEach(() => {
+    windowTree.switchTo(null);
+    vi.restoreAllMocks();
+  });
+
+  it("asks before the new tree takes the open tree's place, and imports only when the user agrees", async () => {
+    windowTree.switchTo({ ...result.tree, path: "/docs/kings/kings.qvl", name: "kings", tree_id: "t0" });
+    const asked = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
+    const onOpened = show({ migration_create: () => result });
+    await previewTyped("/in/royal92.ged");
+    await waitFor(() => expect(destinationField().value).toBe("/docs/royal92/royal92.qvl"));
+    const importButton = screen.getByRole("button", { name: "Import, validate, and open tree" });
+    fireEvent.click(importButton);
+    expect(asked).toHaveBeenCalledWith("Import into a new tree and open it in this window? “kings” will be closed; its file is not changed.");
+    expect(backend.callsOf("migration_create")).toEqual([]);
+    fireEvent.click(importButton);
+    await screen.findByRole("region", { name: "Migration complete" });
+    expect(backend.callsOf("migration_create")).toHaveLength(1);
+    expect(onOpened).toHaveBeenCalledWith(result.tree);
+  });
+
+  it("does not ask when no tree is open", async () => {
+    const asked = vi.spyOn(window, "confirm");
+    show({ migration_create: () => result });
+    await previewTyped("/in/royal92.ged");
+    await waitFor(() => expect(destinationField().value).toBe("/docs/royal92/royal92.qvl"));
+    fireEvent.click(screen.getByRole("button", { name: "Import, validate, and open tree" }));
+    await screen.findByRole("region", { name: "Migration complete" });
+    expect(asked).not.toHaveBeenCalled();
+  });
+
+  it("names the default folder as Linux has it, in both layouts", async () => {
+    show();
+    await previewTyped("/in/royal92.ged");
+    expect(screen.getByText(/The default is Quorvel Trees in your home folder, in a folder for this tree/)).toBeTruthy();
+    expect(screen.queryByText(/Windows/)).toBeNull();
+    cleanup();
+    await setPreferences({ "general.interface": "classic" });
+    show();
+    await previewTyped("/in/royal92.ged");
+    expect(screen.getByText(/The default location is Quorvel Trees in your home folder/)).toBeTruthy();
+    expect(screen.queryByText(/Windows/)).toBeNull();
+    await setPreferences({ "general.interface": "modern" });
   });
 });
 

@@ -62,17 +62,55 @@ describe("locating every unmapped place", () => {
       "Kleindorf, England": [match("England", { approximate: true })],
       "Newton, England": [match("Newton, England"), match("Newton, Wales")],
     };
-    const fake = installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], save_place: () => null });
+    const fake = installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], locate_places: () => 1 });
     const places = [place(1, "Guildford, England"), place(2, "Oakford, England"), place(3, "Kleindorf, England"), place(4, "Newton, England"), place(5, "Leeds, England", { latitude: 53.8, longitude: -1.5 })];
     const progress: string[] = [];
-    const counts = await locateAll(unmappedPlaces(places), new AbortController().signal, (position, total) => progress.push(`${position}/${total}`), () => {});
+    const counts = await locateAll(unmappedPlaces(places), new AbortController().signal, (position, total) => progress.push(`${position}/${total}`));
     expect(progress).toEqual(["1/4", "2/4", "3/4", "4/4"]);
-    expect(fake.callsOf("save_place")).toEqual([{ input: { ...places[0], latitude: 51.123457, longitude: -0.5, country_code: "GB" } }]);
+    expect(fake.callsOf("locate_places")).toEqual([{ places: [{ ...places[0], latitude: 51.123457, longitude: -0.5, country_code: "GB" }] }]);
+    expect(autoState(1)).toMatchObject({ saved: true });
     expect(autoState(4)).toMatchObject({ review: true, saved: false });
     expect(unmappedPlaces(places)).toEqual([]);
     expect(bulkSummary(counts)).toBe(
       "Located 1 place automatically. 1 had no match. 1 has only an approximate area to review; it was not saved. 1 has a possible match to review; it was not saved. Select a place to check or change its pin. The built-in index works offline and does not hold every small or historical place. Next: select a place and choose “Search online for this place”, or turn on “Also search online with Photon” under Find coordinates.",
     );
+  });
+});
+
+describe("locating places whose names are countries, divisions or the tree's own jurisdictions", () => {
+  // What the built-in index answers: the area first and exact for a country or
+  // first-level division, towns abroad after it; for a county that is also a
+  // town, the towns unmarked and the county as an area.
+  const row = (label: string, country_code: string, extra: Record<string, unknown> = {}) => ({ label, latitude: 40.1, longitude: -80.2, country_code, exact: false, approximate: false, ...extra });
+  const answers: Record<string, unknown[]> = {
+    England: [row("England, United Kingdom", "GB", { exact: true }), row("England, Lonoke, Arkansas, United States", "US")],
+    Russia: [row("Russia", "RU", { exact: true }), row("Russia, Preble, Ohio, United States", "US")],
+    Suffolk: [row("Suffolk, Virginia, United States", "US"), row("Suffolk, England, United Kingdom", "GB", { approximate: true })],
+    Bohemia: [row("Bohemia, Suffolk, New York, United States", "US")],
+    Lisbon: [row("Lisbon, Columbiana, Ohio, United States", "US")],
+    Ipswich: [row("Ipswich, Suffolk, England, United Kingdom", "GB")],
+  };
+  const tree = [
+    place(1, "England"), place(2, "Russia"), place(3, "Suffolk"), place(4, "Bohemia"), place(5, "Lisbon", { country_code: "PT" }), place(6, "Ipswich"),
+    place(7, "Prague, Bohemia", { latitude: 50.08, longitude: 14.43 }),
+  ];
+
+  it("saves the areas as one step, never a town abroad, and keeps the contradicted ones for review", async () => {
+    const fake = installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], locate_places: (args) => (args.places as unknown[]).length });
+    const counts = await locateAll(unmappedPlaces(tree), new AbortController().signal, () => {}, tree);
+    expect(fake.callsOf("save_place")).toEqual([]);
+    expect(fake.callsOf("locate_places")).toHaveLength(1);
+    const saved = fake.callsOf("locate_places")[0]!.places as { name: string; country_code: string }[];
+    expect(saved.map((each) => `${each.name}:${each.country_code}`)).toEqual(["England:GB", "Russia:RU", "Ipswich:GB"]);
+    expect(counts).toMatchObject({ located: 3, possible: 3 });
+    for (const id of [3, 4, 5]) expect(autoState(id)).toMatchObject({ review: true, saved: false });
+  });
+
+  it("saves nothing and says why when the one step is refused, so the places can be tried again", async () => {
+    installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], locate_places: () => Promise.reject(new Error("Place no longer exists")) });
+    const counts = await locateAll([tree[0]!, tree[1]!], new AbortController().signal, () => {}, tree);
+    expect(counts).toMatchObject({ located: 0, stopped: "Place no longer exists" });
+    expect(unmappedPlaces([tree[0]!, tree[1]!])).toHaveLength(2);
   });
 });
 

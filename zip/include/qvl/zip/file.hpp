@@ -31,7 +31,9 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
-  //! Opens an existing file for reading; the system error on failure.
+  //! Opens an existing regular file for reading, without waiting on it
+  //! (see qvl/core/regular_file.hpp): a FIFO or device fails at once with
+  //! "not a regular file"; the system error on any other failure.
   [[nodiscard]] static std::expected<File, std::error_code> open_read(const std::filesystem::path& path);
   //! Creates the file for writing, or truncates an existing one; the system
   //! error on failure.

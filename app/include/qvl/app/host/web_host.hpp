@@ -23,6 +23,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,15 +38,28 @@
 #include "qvl/app/host/window_call_order.hpp"
 #include "qvl/app/host/web_windows.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace qvl::app::host {
+
+class LoopbackServer;
+class RequestBudget;
 
 //! The largest request the bridge accepts (a byte argument: a media file,
 //! an archive to restore).
 inline constexpr std::uint64_t max_request_bytes = 300ull * 1024 * 1024;
+
+//! The request bytes the host holds in memory at once, over all calls: two
+//! of the largest; a call whose body does not fit yet waits for its turn.
+inline constexpr std::uint64_t max_request_bytes_held = 2 * max_request_bytes;
+
+//! The longest request head (request line and headers) a connection may
+//! send; a longer one is answered 431 and the connection closed.
+inline constexpr std::size_t max_head_bytes = std::size_t{128} << 10;
+
+//! The file in the app-data folder that remembers the port from run to run.
+inline constexpr std::string_view web_host_port_file = "web-host-port";
+
+//! The longest time a request head may take from its first byte.
+inline constexpr std::chrono::milliseconds head_time_limit{10'000};
 
 //! The content-security policy of every page: our own origin, and only what
 //! the PDF worker, data and blob images, the optional map tiles and the
@@ -57,6 +72,18 @@ struct WebHostOptions {
   bool open_browser = true;                                   //!< start the system browser on the launch address
   std::chrono::milliseconds close_grace = host::close_grace;  //!< how long a page that went away keeps its window
   std::shared_ptr<DialogService> dialogs;                     //!< none: make_dialog_service()
+  //! Where the port is remembered from run to run, so the page's origin
+  //! and with it the page's local storage stay the same; empty: nowhere.
+  //! Used when `port` is 0: the remembered port is taken again unless
+  //! another program holds it.
+  std::filesystem::path port_file;
+  //! Where the launch page goes (see `write_launch_page`); empty: the
+  //! desktop's runtime folder ($XDG_RUNTIME_DIR), else a private folder
+  //! made in the temporary folder.
+  std::filesystem::path runtime_folder;
+  std::uint64_t max_request_bytes = host::max_request_bytes;            //!< the largest request
+  std::uint64_t max_request_bytes_held = host::max_request_bytes_held;  //!< call bodies held at once
+  std::chrono::milliseconds head_time_limit = host::head_time_limit;    //!< a request head's time from its first byte
 };
 
 //! What the host hands to the program. `invoke`, `menu` and `closed` run on
@@ -86,10 +113,17 @@ class WebHost final : public Host {
   void stop();
   //! The port the server listens on (after start).
   std::uint16_t port() const { return port_; }
-  //! "http://127.0.0.1:<port>/launch/<secret>".
+  //! "http://127.0.0.1:<port>/launch/<secret>". The address gives the
+  //! session cookie once; it is never put on a command line, where every
+  //! local user could read it.
   std::string launch_address() const;
-  //! Opens the launch address in the system browser, when the options and
-  //! the desktop allow it.
+  //! Writes the launch page: a file only the user can read (0600) in the
+  //! runtime folder that forwards the browser to the launch address, as
+  //! the browser is started on a file name, not on the address. Removed
+  //! once the address is used, and when the host stops.
+  [[nodiscard]] std::expected<std::filesystem::path, std::string> write_launch_page();
+  //! Opens the launch page in the system browser, when the options and the
+  //! desktop allow it.
   void open_browser();
   //! The program's main thread.
   MainThread& main_thread() { return main_thread_; }
@@ -123,23 +157,32 @@ class WebHost final : public Host {
   // Hands the destruction of a window to the main thread.
   void window_gone(const std::string& label);
   bool desktop_available() const;
+  // Binds the port the options ask for, the remembered one, or any.
+  [[nodiscard]] std::expected<void, std::string> bind_port();
+  // Removes the launch page, if there is one.
+  void remove_launch_page();
 
-  WebHostOptions options_;                     //!< as started
-  WebHostHandlers handlers_;                   //!< the program's side
-  std::string launch_secret_;                  //!< the path secret of the launch address
-  std::string session_cookie_;                 //!< the cookie value the launch address gives
-  std::uint16_t port_ = 0;                     //!< bound port
-  WebWindows windows_;                         //!< page sessions
-  std::shared_ptr<DialogService> dialogs_;     //!< file and message dialogs
-  MainThread main_thread_;                     //!< runs commands one at a time
-  WindowCallOrder call_order_;                 //!< each window's calls in the order they came
-  std::unique_ptr<httplib::Server> server_;    //!< the loopback server
-  std::unique_ptr<Routes> routes_;             //!< request handling
-  std::thread listener_;                       //!< runs the server's accept loop
-  std::thread housekeeper_;                    //!< expires windows
-  std::mutex housekeeping_mutex_;              //!< guards the wake-up of the housekeeper
-  std::condition_variable housekeeping_wake_;  //!< stop and new deadlines
-  std::atomic<bool> stopping_{false};          //!< stop has begun
+  WebHostOptions options_;                         //!< as started
+  WebHostHandlers handlers_;                       //!< the program's side
+  std::string launch_secret_;                      //!< the path secret of the launch address
+  std::string session_cookie_;                     //!< the cookie value the launch address gives
+  std::atomic<bool> launch_used_{false};           //!< the launch address has given its cookie
+  std::mutex launch_page_mutex_;                   //!< guards the two below
+  std::filesystem::path launch_page_;              //!< the launch page written, if any
+  std::filesystem::path private_runtime_;          //!< the folder made for it when the desktop has none
+  std::uint16_t port_ = 0;                         //!< bound port
+  WebWindows windows_;                             //!< page sessions
+  std::shared_ptr<DialogService> dialogs_;         //!< file and message dialogs
+  MainThread main_thread_;                         //!< runs commands one at a time
+  WindowCallOrder call_order_;                     //!< each window's calls in the order they came
+  std::unique_ptr<RequestBudget> request_budget_;  //!< call bodies held at once
+  std::unique_ptr<LoopbackServer> server_;         //!< the loopback server
+  std::unique_ptr<Routes> routes_;                 //!< request handling
+  std::thread listener_;                           //!< runs the server's accept loop
+  std::thread housekeeper_;                        //!< expires windows
+  std::mutex housekeeping_mutex_;                  //!< guards the wake-up of the housekeeper
+  std::condition_variable housekeeping_wake_;      //!< stop and new deadlines
+  std::atomic<bool> stopping_{false};              //!< stop has begun
 };
 
 }  // namespace qvl::app::host

@@ -1,11 +1,13 @@
 // The workspace edits of one place record: add (or find) a place from typed
 // text, save every field of an existing place (deciding whether its
-// standardisation and verified mark survive), and delete a place no fact
+// standardisation and verified mark survive), save the places an automatic
+// location run found as one step, and delete a place no fact
 // uses together with its tasks and web links.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,6 +33,18 @@ class TreeDocument;
 //! blank"; inside it with "Place no longer exists" or an SQLite error (a
 //! name another place bears).
 [[nodiscard]] std::expected<std::int64_t, StoreError> save_place_edit(TreeDocument& doc, const Place& place);
+
+//! Writes the locations that a run of automatic location found as one
+//! history step "Locate N places" ("Locate 1 place"), so one undo takes the
+//! whole run back. Only each place's coordinates and country code (when
+//! given) are written, and only while the place still exists and has no
+//! valid coordinates: a place edited, located or deleted by hand meanwhile
+//! keeps what the user did. New coordinates clear the verified mark. Answers
+//! how many places were written (0, with no step, for none). Fails before
+//! the frame with "Latitude must be −90…90; longitude −180…180" when a place
+//! lacks a valid pair, or with an SQLite error.
+[[nodiscard]] std::expected<std::int64_t, StoreError> locate_places_edit(TreeDocument& doc,
+                                                                         std::span<const Place> places);
 
 //! The scope of a place delete: its row and its tasks and web links.
 [[nodiscard]] std::expected<nlohmann::json, StoreError> snapshot_deleted_place(TreeDocument& doc, std::int64_t id);

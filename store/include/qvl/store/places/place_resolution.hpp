@@ -74,9 +74,10 @@ void write_json(json::Writer& writer, const Resolution& row);
 
 //! A place as the proposals read it.
 struct ResolutionPlace {
-  std::int64_t id = 0;       //!< the place
-  std::string name;          //!< its entered text
-  CurrentGeography current;  //!< its stored geography
+  std::int64_t id = 0;        //!< the place
+  std::string name;           //!< its entered text
+  CurrentGeography current;   //!< its stored geography
+  bool jurisdiction = false;  //!< a single name the tree also uses above other places ("Prague, Bohemia")
 };
 
 //! Place id to row version.

@@ -43,6 +43,11 @@ void write_json(json::Writer& writer, const PlaceAuthority& authority);
 //! Writes `input` over its place ("Save place").
 [[nodiscard]] std::expected<void, std::string> save_place(store::Place input, AppState& state, const AppHandle& app);
 
+//! Writes the places an automatic location run found as one step ("Locate
+//! N places"); answers how many it saved.
+[[nodiscard]] std::expected<std::int64_t, std::string> locate_places(std::vector<store::Place> places, AppState& state,
+                                                                     const AppHandle& app);
+
 //! The id of the place the text names, added when there is none.
 [[nodiscard]] std::expected<std::int64_t, std::string> create_place(std::string name, AppState& state,
                                                                     const AppHandle& app);
