@@ -60,6 +60,8 @@ export interface PeopleWorkspaceProps {
   onSubview?: (next: "tree" | "person") => void;
   /** Opens the Edit Person dialog for the selected person, where the shell has one. */
   onEditPerson?: () => void;
+  /** Opens the edit dialog of a couple, where the shell has one. */
+  onEditRelationship?: (relationshipId: number) => void;
   /** The shell's steps through the visited persons, shown in the classic tab bar. */
   back?: SubNavStep;
   forward?: SubNavStep;
@@ -89,6 +91,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const [enlarged, setEnlarged] = useState(false);
   const [dialog, setDialog] = useState<"duplicates" | "delete" | "spouse-order" | null>(null);
   const [personTab, setPersonTab] = useState<SupportTab>("notes");
+  const [spouseOrderFor, setSpouseOrderFor] = useState<number | null>(null);
   const showSubview = (next: "tree" | "person") => {
     if (next === "person") setIndexView(DEFAULT_INDEX_VIEW);
     props.onSubview?.(next);
@@ -100,8 +103,20 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const name = detail ? detailName(detail) : "";
   const family = detail ? shownFamily(detail, spouseRel) : null;
 
-  // A new selection or the shell's request shows the first spouse again; a shown detail is a visit.
-  useEffect(() => setSpouseRel(null), [selectedId, props.epoch]);
+  // A new selection or the shell's request shows the remembered couple, else
+  // the first spouse again; a shown detail is a visit.
+  const rememberedCouple = useRef<number | null>(null);
+  useEffect(() => {
+    setSpouseRel(rememberedCouple.current);
+    rememberedCouple.current = null;
+  }, [selectedId, props.epoch]);
+  const goToCouple = (personId: number, relationshipId: number) => {
+    if (personId === selectedId) setSpouseRel(relationshipId);
+    else {
+      rememberedCouple.current = relationshipId;
+      props.onSelect(personId);
+    }
+  };
   const { visit } = lists;
   useEffect(() => {
     if (detail) visit({ id: detail.id, name: detailName(detail) });
@@ -165,7 +180,24 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     ...adding.hooks,
   };
   const familyPane = (
-    <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
+    <FamilyPane
+      detail={detail}
+      personName={name}
+      family={family}
+      spouseRel={spouseRel}
+      revision={revision}
+      readOnly={readOnly}
+      busy={action.busy}
+      onSelect={props.onSelect}
+      onGoToCouple={goToCouple}
+      onAdd={(role, forId) => adding.ask(role, forId)}
+      onSpouseOrder={(personId) => {
+        setSpouseOrderFor(personId);
+        setDialog("spouse-order");
+      }}
+      onEditRelationship={props.onEditRelationship}
+      run={(call) => void action.run(call.then(changed))}
+    />
   );
   const editingProps = { detail, spouseRel, revision, readOnly, onChanged: changed, onSelect: props.onSelect };
   const personEditing = (
@@ -267,7 +299,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             {enlarged ? (
               <TreeView {...treeProps} />
             ) : (
-              <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={260} secondMin={150} defaultFraction={0.7}>
+              <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={220} secondMin={190} defaultFraction={0.55}>
                 <TreeView {...treeProps} />
                 {familyPane}
               </SplitLayout>
@@ -283,8 +315,11 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       {dialog === "duplicates" && (
         <FindDuplicatesDialog revision={revision} onClose={() => setDialog(null)} onSelect={props.onSelect} onChanged={changed} />
       )}
-      {dialog === "spouse-order" && selectedId !== null && (
-        <SpouseOrderDialog personId={selectedId} revision={revision} onClose={() => setDialog(null)} onSaved={changed} />
+      {dialog === "spouse-order" && (spouseOrderFor ?? selectedId) !== null && (
+        <SpouseOrderDialog personId={(spouseOrderFor ?? selectedId)!} revision={revision} onClose={() => {
+          setDialog(null);
+          setSpouseOrderFor(null);
+        }} onSaved={changed} />
       )}
       {dialog === "delete" && (
         <Dialog title="Delete Person" onClose={() => setDialog(null)}>
