@@ -58,7 +58,9 @@ std::expected<bool, std::string> ScriptedDialogs::message(const MessageRequest& 
 }
 
 std::vector<std::string> zenity_file_arguments(const FileDialogRequest& request, bool save, bool folder) {
-  std::vector<std::string> arguments{"zenity", "--file-selection", "--title=" + request.title};
+  std::vector<std::string> arguments{"zenity", "--file-selection"};
+  // Without a title of its own the dialog keeps zenity's, not an empty one.
+  if (!request.title.empty()) arguments.push_back("--title=" + request.title);
   if (save) {
     arguments.emplace_back("--save");
     arguments.emplace_back("--confirm-overwrite");
@@ -88,7 +90,7 @@ std::vector<std::string> zenity_message_arguments(const MessageRequest& request)
                                                                   : "--info");
     arguments.push_back("--ok-label=" + request.ok_label);
   }
-  arguments.push_back("--title=" + request.title);
+  if (!request.title.empty()) arguments.push_back("--title=" + request.title);
   arguments.push_back("--text=" + request.text);
   // zenity reads Pango markup in the text; the program's texts are plain.
   arguments.emplace_back("--no-markup");

@@ -52,6 +52,10 @@ TEST(Dialogs, ZenityGetsOneArgumentPerSetting) {
                   "--text=Install <b>now</b>?", "--no-markup"}));
   EXPECT_EQ(zenity_message_arguments({"Failed", "No space", MessageKind::Error, "OK", {}}),
             (Args{"zenity", "--error", "--ok-label=OK", "--title=Failed", "--text=No space", "--no-markup"}));
+  // An empty title is left to zenity rather than shown as an empty one.
+  EXPECT_EQ(zenity_file_arguments({"", {}, {}, {}}, false, false), (Args{"zenity", "--file-selection"}));
+  EXPECT_EQ(zenity_message_arguments({"", "Saved", MessageKind::Info, "OK", {}}),
+            (Args{"zenity", "--info", "--ok-label=OK", "--text=Saved", "--no-markup"}));
 }
 
 }  // namespace
