@@ -600,13 +600,13 @@ function SummaryCard(
         <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
         <div>
           <h2>{props.name}</h2>
-          <p className="vitals">{vitalSummary(briefFacts(detail), formatDate)}</p>
         </div>
         {props.personMenu}
         <button type="button" aria-label="Hide summary" title="Hide summary" onClick={props.onHide}>
           <Icon name="close" />
         </button>
       </header>
+      <p className="vitals">{vitalSummary(briefFacts(detail), formatDate)}</p>
       <dl>
         <dt>Parents</dt>
         <dd>
