@@ -178,10 +178,13 @@ test("the family pane, summary card and Library header on royal92, in both inter
       await sections.getByRole("button", { name: /^Places/ }).click();
       await page.locator("[data-workspace=places]").waitFor();
       await sections.getByRole("button", { name: /^Places/ }).and(page.locator("[aria-current=page]")).waitFor();
+      await page.getByLabel("Find place").waitFor();
       await atRest(page);
       await screenshot(page, "family-modern-library-places-1600");
       await sections.getByRole("button", { name: /^Media/ }).click();
       await page.locator("[data-workspace=media]").waitFor();
+      await sections.getByRole("button", { name: /^Media/ }).and(page.locator("[aria-current=page]")).waitFor();
+      await page.locator("[data-workspace=media] .ws").first().waitFor();
       await page.setViewportSize({ width: 1024, height: 768 });
       await atRest(page);
       await screenshot(page, "family-modern-library-media-1024");
@@ -281,6 +284,30 @@ test("an empty tree starts with the first person, in both interfaces", { timeout
       await card.waitFor({ state: "detached" });
       await page.getByRole("region", { name: "Family" }).getByText("Charles Babbage").first().waitFor();
       assert.equal((await app.call("tree_info")).stats.persons, 1);
+    });
+
+    await t.test("modern: the profile asks before deleting in the program's own dialog", async () => {
+      await runMenu(page, "View", "Modern Interface");
+      await page.waitForFunction(() => document.documentElement.dataset.interface === "modern");
+      await page.getByRole("region", { name: "Summary" }).getByRole("button", { name: "Open profile" }).click();
+      const profile = page.getByRole("article", { name: "Profile of Charles Babbage" });
+      const more = async () => {
+        await profile.getByRole("button", { name: "More", exact: true }).click();
+        await page.getByRole("menuitem", { name: "Delete person…" }).click();
+        return page.getByRole("dialog", { name: "Delete Person" });
+      };
+      let asked = await more();
+      await asked.getByText("Delete Charles Babbage? Linked facts, notes, citations, and media links are removed. Undo with Ctrl+Z.").waitFor();
+      await atRest(page);
+      await screenshot(page, "family-modern-profile-delete-1024");
+      await asked.getByRole("button", { name: "Cancel" }).click();
+      await asked.waitFor({ state: "detached" });
+      assert.equal((await app.call("tree_info")).stats.persons, 1);
+      asked = await more();
+      await asked.getByRole("button", { name: "Delete", exact: true }).click();
+      await asked.waitFor({ state: "detached" });
+      for (let tries = 0; tries < 50 && (await app.call("tree_info")).stats.persons !== 0; tries++) await page.waitForTimeout(100);
+      assert.equal((await app.call("tree_info")).stats.persons, 0);
     });
   } finally {
     await app.stop();

@@ -24,7 +24,8 @@ import type { SupportTab } from "../../editors/person/ClassicPersonView";
 import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
-import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
+import { deleteConfirmedPerson } from "./deletePerson";
+import { DeletePersonDialog } from "./DeletePersonDialog";
 import { FamilyNavigation } from "./FamilyNavigation";
 import { FamilyPane } from "./FamilyPane";
 import { useHomeRelation } from "./homeRelation";
@@ -359,19 +360,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           setSpouseOrderFor(null);
         }} onSaved={changed} />
       )}
-      {dialog === "delete" && (
-        <Dialog title="Delete Person" onClose={() => setDialog(null)}>
-          <p>{deleteConfirmation(name)}</p>
-          <div className="dialog-actions">
-            <button type="button" onClick={() => setDialog(null)}>
-              Cancel
-            </button>
-            <button type="button" onClick={() => void confirmDelete()}>
-              Delete
-            </button>
-          </div>
-        </Dialog>
-      )}
+      {dialog === "delete" && <DeletePersonDialog name={name} onCancel={() => setDialog(null)} onConfirm={() => void confirmDelete()} />}
     </div>
   );
 }
