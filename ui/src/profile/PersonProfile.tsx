@@ -83,6 +83,8 @@ export interface PersonProfileProps {
   shellCommands?: { historicalEvents?: () => void; tasks?: () => void };
   onEditPerson?: (id: number) => void;
   onEditRelationship?: (relationshipId: number) => void;
+  /** The couple shown for the person, null for the first one. */
+  onSpouseShown?: (relationshipId: number | null) => void;
 }
 
 /** Where a key press may leave edit mode: not inside a field, dialog, menu or an open popup. */
@@ -152,6 +154,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const [spouseOrder, setSpouseOrder] = useState(false);
   const [shownSpouse, setShownSpouse] = useState<number | null>(null);
   const toggle = useRef<HTMLButtonElement>(null);
+  const { onSpouseShown } = props;
+  useEffect(() => onSpouseShown?.(shownSpouse), [shownSpouse, onSpouseShown]);
   const person = detail as unknown as EditedPerson;
   // A new person starts out of edit mode, on their first spouse.
   useEffect(() => {

@@ -200,6 +200,11 @@ export function AppRoot() {
   const selectionRef = useRef<number | null>(null);
   const historyRef = useRef<PersonHistory>(EMPTY_HISTORY);
   const recentRef = useRef<{ id: number; name: string }[]>([]);
+  // The couple the People workspace or the profile shows for the selected person.
+  const shownCouple = useRef<number | null>(null);
+  const setShownCouple = useCallback((relationshipId: number | null) => {
+    shownCouple.current = relationshipId;
+  }, []);
   const navigations = useRef(0);
   const selections = useRef(0);
   const restoring = useRef(false);
@@ -581,7 +586,7 @@ export function AppRoot() {
         setDialog({ kind: "add-person" });
       },
       palette: () => setPaletteOpen(true),
-      recordDialog: (kind) => setDialog({ kind }),
+      recordDialog: (kind) => setDialog(kind === "edit-relationship" ? { kind, relationshipId: shownCouple.current } : { kind }),
       calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
       fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
       tool: (tool) => setDialog({ kind: "tool", tool }),
@@ -689,6 +694,7 @@ export function AppRoot() {
             onChanged={() => void refresh()}
             onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
             onRecord={openRecord}
+            onSpouseShown={setShownCouple}
           />
         </Suspense>
         </PanelErrorBoundary>
@@ -890,6 +896,8 @@ interface WorkspaceProps {
   onSelectPerson: (id: number) => void;
   onOpenRecent: (path: string) => void;
   onChanged: () => void;
+  /** The couple the person's screen shows, for Edit Relationship. */
+  onSpouseShown: (relationshipId: number | null) => void;
   /** Opens the record a link names (Plan and research tasks). */
   onRecord: (resolved: ResolvedTarget) => void;
   /** Opens the edit dialog of the person's couple on show. */
@@ -947,6 +955,7 @@ function Workspace(props: WorkspaceProps) {
         shellCommands={{ historicalEvents: commands["historical-events"]?.run, tasks: commands.tasks?.run }}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? () => commands["edit-person"]!.run() : undefined}
         onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
+        onSpouseShown={props.onSpouseShown}
       />
     );
   if (workspace === "people" && tree)
@@ -963,6 +972,7 @@ function Workspace(props: WorkspaceProps) {
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
         onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
+        onSpouseShown={props.onSpouseShown}
         back={{ onClick: () => commands.back?.run(), disabled: commands.back?.disabled }}
         forward={{ onClick: () => commands.forward?.run(), disabled: commands.forward?.disabled }}
       />

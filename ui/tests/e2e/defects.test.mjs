@@ -20,6 +20,8 @@ const GEDCOM = [
   "0 @I3@ INDI", "1 NAME Gerald Rudolph /Ford/ Jr", "1 SEX M", "1 BIRT", "2 DATE 14 JUL 1913",
   "0 @I4@ INDI", "1 NAME Gaius Julius /Caesar/", "1 SEX M", "1 BIRT", "2 DATE 12 JUL 100 B.C.", "1 DEAT", "2 DATE 15 MAR 44 B.C.",
   "0 @I5@ INDI", "1 NAME Kari /Holm/", "1 SEX F", "1 BIRT", "2 DATE 1900",
+  "0 @I6@ INDI", "1 NAME Eli /Dahl/", "1 SEX F", "1 FAMS @F2@",
+  "0 @F2@ FAM", "1 HUSB @I2@", "1 WIFE @I6@", "1 MARR", "2 DATE 1895",
   "0 TRLR", "",
 ];
 
@@ -102,6 +104,17 @@ test("undated marriages, antiquity, suffixes and adding parents in a row, in bot
       await dialog.getByRole("button", { name: "Close dialog" }).click();
       await dialog.waitFor({ state: "detached" });
     }
+
+    // Edit → Edit Relationship… edits the couple on show, not the first one.
+    await openByFinding(page, "Nils Berg");
+    const nils = profileOf(page, "Nils Berg");
+    await nils.getByRole("button", { name: "Select Eli Dahl as the shown spouse" }).click();
+    await nils.getByText("Selected spouse").waitFor();
+    await runMenu(page, "Edit", "Edit Relationship…");
+    const couple = page.getByRole("dialog", { name: "Edit Relationship" });
+    await couple.getByText("Nils Berg and Eli Dahl", { exact: true }).waitFor();
+    await couple.getByRole("button", { name: "Close dialog" }).click();
+    await couple.waitFor({ state: "detached" });
 
     // Three generations: both parents of Kari in a row, then both of her father's.
     const kari = await personId(q, "Kari Holm");

@@ -57,6 +57,8 @@ export interface PeopleWorkspaceProps {
   onSelect: (id: number) => void;
   /** After a change made here, so the shell can refresh what it shows. */
   onChanged: () => void;
+  /** The couple shown for the selected person, null for the first one. */
+  onSpouseShown?: (relationshipId: number | null) => void;
   /** After the selected person was deleted; else `onCleared`. */
   onDeleted?: (id: number) => void;
   onCleared?: () => void;
@@ -127,6 +129,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       props.onSelect(personId);
     }
   };
+  const { onSpouseShown } = props;
+  useEffect(() => onSpouseShown?.(spouseRel), [spouseRel, onSpouseShown]);
   const { visit } = lists;
   useEffect(() => {
     if (detail) visit({ id: detail.id, name: detailName(detail) });
