@@ -98,6 +98,9 @@ test("files of other programs become new trees through the Migration workspace",
     });
 
     await t.test("in the classic interface a browsed file is imported and its report saved", async () => {
+      // The finished import of the first file is left behind for the tree it opened.
+      await page.keyboard.press("Control+2");
+      await page.locator("[data-workspace=people]").waitFor();
       await runMenu(page, "View", "Classic Interface");
       await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
       await runMenu(page, "Tools", "Import / Migration Wizard…");
