@@ -250,6 +250,12 @@ test("an empty tree starts with the first person, in both interfaces", { timeout
   try {
     await treeShown(page, "Smoke Test Tree");
     assert.equal((await app.call("tree_info")).stats.persons, 0);
+    // The page's icon is one of the program's own files.
+    assert.equal(await page.locator("link[rel=icon]").getAttribute("href"), "/favicon.svg");
+    const icon = await page.request.get(new URL("/favicon.svg", page.url()).href);
+    assert.equal(icon.status(), 200);
+    assert.match(icon.headers()["content-type"], /^image\/svg\+xml/);
+    assert.match(await icon.text(), /viewBox="0 0 1024 1024"/);
 
     await t.test("modern: Add the first person", async () => {
       await page.setViewportSize({ width: 1600, height: 900 });
