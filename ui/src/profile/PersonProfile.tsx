@@ -35,7 +35,8 @@ import { NotesArea } from "../notes/NotePanels";
 import { RecordAttachments } from "../panels/RecordAttachments";
 import { ColorCodingButton } from "../people/workspace/ColorCodingButton";
 import { SpouseOrderDialog } from "../people/workspace/SpouseOrderDialog";
-import { deleteConfirmation, deleteConfirmedPerson } from "../people/workspace/deletePerson";
+import { deleteConfirmedPerson } from "../people/workspace/deletePerson";
+import { DeletePersonDialog } from "../people/workspace/DeletePersonDialog";
 import { editPanelId, ProfileEditLists, type EditSelection } from "./ProfileEditLists";
 import { ProfileFamily, type CoupleAnswer, type FamilyLink } from "./ProfileFamily";
 import { ProfileMedia } from "./ProfileMedia";
@@ -149,6 +150,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const [selection, setSelection] = useState<EditSelection | null>(null);
   const [addingFact, setAddingFact] = useState(false);
   const [adding, setAdding] = useState<RelativeRole | null>(null);
+  const [askingDelete, setAskingDelete] = useState(false);
   const [spouseOrder, setSpouseOrder] = useState(false);
   const [shownSpouse, setShownSpouse] = useState<number | null>(null);
   const toggle = useRef<HTMLButtonElement>(null);
@@ -261,7 +263,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
     if (shownNext !== detail.id) props.onSelect(shownNext);
   };
   const deletePerson = async () => {
-    if (!window.confirm(deleteConfirmation(name))) return;
+    setAskingDelete(false);
     await action.run(() => deleteConfirmedPerson(detail.id));
   };
   const editedOrder = useMemo(
@@ -354,7 +356,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
                 manageHistory: props.shellCommands?.historicalEvents,
                 allTasks: props.shellCommands?.tasks,
                 print: () => window.print(),
-                deletePerson: () => void deletePerson(),
+                deletePerson: () => setAskingDelete(true),
               },
             )}
           />
@@ -532,6 +534,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
           }}
         />
       )}
+      {askingDelete && <DeletePersonDialog name={name} onCancel={() => setAskingDelete(false)} onConfirm={() => void deletePerson()} />}
       {adding === "unrelated" && <NewPersonCard onClose={() => setAdding(null)} onCreated={(id) => created("unrelated", id)} />}
       {adding !== null && adding !== "unrelated" && <AddRelativeDialog role={adding} person={person} onClose={() => setAdding(null)} onCreated={(id) => created(adding, id)} />}
       {spouseOrder && (

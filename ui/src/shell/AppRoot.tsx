@@ -71,6 +71,7 @@ const birthDisplay = (detail: PersonDetail) => {
 };
 import { WorkspaceStrip } from "./WorkspaceStrip";
 import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
+import { LibraryHeader } from "../chrome/LibraryHeader";
 import { ModernTopBar } from "../chrome/ModernTopBar";
 import {
   AddPersonScreen,
@@ -305,14 +306,17 @@ export function AppRoot() {
     const selectionsAtStart = selections.current;
     const epochAtStart = currentEpoch();
     const preference = getPreference("general.defaultWorkspace");
-    setWorkspaceState(preference === "last" ? "people" : preference);
+    // A tree the Migration workspace just opened leaves it on show: its
+    // report and warnings are what the user is waiting for.
+    const goTo = (next: WorkspaceId) => setWorkspaceState((current) => (current === "migration" ? current : next));
+    goTo(preference === "last" ? "people" : preference);
     restoring.current = true;
     const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
     try {
       const last = await validLastView(info);
       if (!current()) return;
       if (last) {
-        if (navigations.current === navigationsAtStart && preference === "last") setWorkspaceState(last.workspace);
+        if (navigations.current === navigationsAtStart && preference === "last") goTo(last.workspace);
         selectPerson(last.personId, { automatic: true });
         return;
       }
@@ -655,6 +659,9 @@ export function AppRoot() {
         aria-label={`${label} workspace`}
         data-workspace={interfaceKind === "modern" ? workspace : undefined}
       >
+        {interfaceKind === "modern" && tree && (workspace === "sources" || workspace === "places" || workspace === "media") && (
+          <LibraryHeader workspace={workspace} commands={commands} counts={tree.stats} />
+        )}
         {interfaceKind === "modern" && workspace === "research" && <h1 className="page-head">Research tasks</h1>}
         {interfaceKind === "modern" && workspace === "migration" && <h1 className="page-head">Import a tree</h1>}
         {!backendAvailable && (
@@ -973,6 +980,7 @@ function Workspace(props: WorkspaceProps) {
         subview={props.subview}
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
+        onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
         onSpouseShown={props.onSpouseShown}
         back={{ onClick: () => commands.back?.run(), disabled: commands.back?.disabled }}
         forward={{ onClick: () => commands.forward?.run(), disabled: commands.forward?.disabled }}

@@ -70,8 +70,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await newTree.getByRole("button", { name: "Create tree" }).click();
     await treeShown(page, "Smith Family");
 
-    // Generation one: the New person card.
-    await addFromMenu(page, "Add Unrelated Person…");
+    // Generation one: the New person card, which an empty tree opens with.
     const card = page.getByRole("dialog", { name: "New person" });
     await card.getByRole("button", { name: "Create person" }).click();
     await card.getByRole("alert").filter({ hasText: "Enter at least a given name or a surname." }).waitFor();

@@ -77,8 +77,10 @@ test("files of other programs become new trees through the Migration workspace",
       const info = await app.call("tree_info");
       assert.equal(info.path, path);
       assert.equal(info.stats.persons, 3010);
-      // A tree with persons opens where trees open: the People workspace.
-      await page.locator("[data-workspace=people]").waitFor();
+      // The workspace that imported the tree stays on show with its report,
+      // even though a tree with persons otherwise opens on People.
+      await workspace.getByRole("region", { name: "Migration complete" }).waitFor();
+      await page.locator("[data-workspace=migration]").waitFor();
     });
 
     await t.test("the Date Calculator works out the time between two dates", async () => {
@@ -96,6 +98,9 @@ test("files of other programs become new trees through the Migration workspace",
     });
 
     await t.test("in the classic interface a browsed file is imported and its report saved", async () => {
+      // The finished import of the first file is left behind for the tree it opened.
+      await page.keyboard.press("Control+2");
+      await page.locator("[data-workspace=people]").waitFor();
       await runMenu(page, "View", "Classic Interface");
       await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
       await runMenu(page, "Tools", "Import / Migration Wizard…");

@@ -308,8 +308,11 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
       await page.getByLabel("Find person").fill("");
       const summary = page.getByRole("region", { name: "Summary" });
       await summary.getByRole("heading", { name: "Henry_VIII Tudor" }).waitFor();
-      await summary.getByRole("button", { name: "More actions" }).click();
-      await page.getByRole("menuitem", { name: "Set spouse order…" }).click();
+      // The spouse menu of the family pane, in the quick-edit panel beside the tree.
+      await summary.getByRole("button", { name: "Quick edit" }).click();
+      const quick = page.getByRole("complementary", { name: "Quick edit" });
+      await quick.getByRole("button", { name: `Spouses of Henry_VIII Tudor · ${stored.length}` }).click();
+      await page.getByRole("menuitem", { name: "Set Spouse Order…" }).click();
       const dialog = page.getByRole("dialog", { name: "Set Spouse Order" });
       await dialog.getByRole("table", { name: "Spouses" }).getByRole("row").nth(stored.length).waitFor();
       await dialog.getByRole("button", { name: "Move down" }).click();
@@ -322,6 +325,7 @@ test("the People workspace on royal92: index, views, portrait, colours, duplicat
       await page.keyboard.press("Control+z");
       await page.getByRole("status").filter({ hasText: "Undid: Set spouse order" }).waitFor();
       assert.deepEqual((await app.call("spouse_order", { personId: henry.id })).map((row) => row.relationship_id), stored);
+      await quick.getByRole("button", { name: "Close quick edit" }).click();
     });
 
     await t.test("Open profile on the summary card opens the profile, and Show in tree comes back", async () => {

@@ -11,6 +11,7 @@ import { ErrorBanner } from "../../kit/ErrorBanner";
 import { CHILD_RELATIONSHIPS, COUPLE_STATUSES, COUPLE_TYPES, type Choice } from "../../people/relationshipLabels";
 import type { EditedPerson, EditedRelative } from "../person/editedPerson";
 import { parentSetName, parentSets, wholeOrderAtLeastOne } from "./familyLinks";
+import { PreferredParentChooser } from "./PreferredParentChooser";
 
 export interface FamilyLinkTableProps {
   person: EditedPerson;
@@ -136,7 +137,6 @@ export function FamilyLinkTable({ person, onChanged, onSelect, readOnly }: Famil
   const run = (call: Promise<unknown>) => void action.run(call.then(() => setAmbiguityKey((key) => key + 1)));
   const sets = parentSets(person.parents);
   const disabled = readOnly || action.busy;
-  const preferredSet = sets.find((set) => set.preferred);
 
   return (
     <div className="family-links">
@@ -151,30 +151,7 @@ export function FamilyLinkTable({ person, onChanged, onSelect, readOnly }: Famil
           </button>
         </p>
       ))}
-      {sets.length > 0 && (
-        <label className="preferred-parents">
-          Preferred parents must be set as pair.{" "}
-          <select
-            aria-label="Preferred parent set"
-            value={preferredSet?.id ?? ""}
-            disabled={disabled}
-            onChange={(event) =>
-              run(invoke("update_child_link", { childId: person.id, relationshipId: Number(event.target.value), fatherNature: null, motherNature: null, childOrder: null, preferred: true }))
-            }
-          >
-            {!preferredSet && (
-              <option value="" disabled>
-                Choose preferred parents…
-              </option>
-            )}
-            {sets.map((set) => (
-              <option key={set.id} value={set.id}>
-                {parentSetName(set.parents, "") + (set.parents.length === 1 ? " and [No Spouse Entered]" : "")}
-              </option>
-            ))}
-          </select>
-        </label>
-      )}
+      <PreferredParentChooser person={person} disabled={disabled} run={run} />
       <table className="grid family-link-table">
         <thead>
           <tr>

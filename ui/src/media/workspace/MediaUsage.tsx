@@ -4,9 +4,9 @@
 import { useState } from "react";
 import { mediaLink, mediaRemoveLink } from "../../api/commands";
 import { useCommandQuery, type ActionState } from "../../api/hooks";
-import { formatDate } from "../../kit/dates";
 import type { EvidenceTarget } from "../../records/evidenceTargets";
-import { usageLabel, type UsageRow } from "../../records/recordWords";
+import type { UsageRow } from "../../records/recordWords";
+import { UsageTable } from "../../records/UsageTable";
 import { EvidenceTargetField } from "./EvidenceTargetField";
 
 export interface MediaUsageProps {
@@ -18,16 +18,6 @@ export interface MediaUsageProps {
   onChanged: () => void;
   onPerson: (id: number) => void;
   hint: string;
-}
-
-function UsageWho({ row, onPerson }: { row: UsageRow; onPerson: (id: number) => void }) {
-  const personId = row.person_id ?? null;
-  if (personId === null) return <span>Record</span>;
-  return (
-    <button type="button" className="link" onClick={() => onPerson(personId)}>
-      {row.person_name || "Open person"}
-    </button>
-  );
 }
 
 export function MediaUsage({ mediaId, revision, personId, action, onChanged, onPerson, hint }: MediaUsageProps) {
@@ -43,20 +33,13 @@ export function MediaUsage({ mediaId, revision, personId, action, onChanged, onP
     <div className="media-usage">
       {rows === null ? (
         <p>Loading…</p>
-      ) : rows.length === 0 ? (
-        <p>Not linked to anyone yet.</p>
       ) : (
-        <ul className="media-usage__list">
-          {rows.map((row) => (
-            <li key={`${row.kind}:${row.id}`}>
-              <UsageWho row={row} onPerson={onPerson} />
-              {row.kind !== "person" && <span className="media-usage__what">{usageLabel(row, formatDate)}</span>}
-              <button type="button" disabled={action.busy} onClick={() => void change(() => mediaRemoveLink({ mediaId, target: { kind: row.kind, id: row.id } }))}>
-                Unlink
-              </button>
-            </li>
-          ))}
-        </ul>
+        <UsageTable
+          usages={rows}
+          onPerson={onPerson}
+          disabled={action.busy}
+          onUnlink={(link) => void change(() => mediaRemoveLink({ mediaId, target: link }))}
+        />
       )}
       <div className="media-usage__link">
         <EvidenceTargetField personId={personId} value={target} onChange={setTarget} revision={revision} />

@@ -24,7 +24,8 @@ import type { SupportTab } from "../../editors/person/ClassicPersonView";
 import { IndexFilterControls } from "../../filters/IndexFilterControls";
 import { ColorCodingButton } from "./ColorCodingButton";
 import { useColorMarks } from "./colourMarks";
-import { deleteConfirmation, deleteConfirmedPerson } from "./deletePerson";
+import { deleteConfirmedPerson } from "./deletePerson";
+import { DeletePersonDialog } from "./DeletePersonDialog";
 import { FamilyNavigation } from "./FamilyNavigation";
 import { FamilyPane } from "./FamilyPane";
 import { useHomeRelation } from "./homeRelation";
@@ -33,6 +34,12 @@ import { useRelativeAdding } from "./relativeAdding";
 import { briefFacts, childrenLine, detailName, shownFamily, type ShownFamily, type WorkspaceDetail } from "./personDetail";
 import { DeckLayout, SplitLayout } from "./ResizableLayout";
 import { SpouseOrderDialog } from "./SpouseOrderDialog";
+import { summaryCorner, type SummaryCorner } from "./summaryCorner";
+import { AddRelativeMenu } from "../../editors/relatives/AddRelativeMenu";
+import type { RelativeRole } from "../../editors/relatives/attachRequest";
+import { CustomizeViewDialog } from "../../editors/facts/CustomizeViewDialog";
+import { useQuickEditorView } from "../../editors/facts/useQuickEditorView";
+import { NewPersonCard } from "../../editors/person/NewPersonCard";
 import "./people.css";
 
 export interface PeopleTreeInfo {
@@ -62,6 +69,8 @@ export interface PeopleWorkspaceProps {
   onSubview?: (next: "tree" | "person") => void;
   /** Opens the Edit Person dialog for the selected person, where the shell has one. */
   onEditPerson?: () => void;
+  /** Opens the edit dialog of a couple, where the shell has one. */
+  onEditRelationship?: (relationshipId: number) => void;
   /** The shell's steps through the visited persons, shown in the classic tab bar. */
   back?: SubNavStep;
   forward?: SubNavStep;
@@ -91,6 +100,10 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const [enlarged, setEnlarged] = useState(false);
   const [dialog, setDialog] = useState<"duplicates" | "delete" | "spouse-order" | null>(null);
   const [personTab, setPersonTab] = useState<SupportTab>("notes");
+  const [spouseOrderFor, setSpouseOrderFor] = useState<number | null>(null);
+  const emptyTree = tree.stats?.persons === 0;
+  // The classic interface meets an empty tree with the New person card open.
+  const [newPerson, setNewPerson] = useState(() => emptyTree && !modern);
   const showSubview = (next: "tree" | "person") => {
     if (next === "person") setIndexView(DEFAULT_INDEX_VIEW);
     props.onSubview?.(next);
@@ -102,8 +115,20 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   const name = detail ? detailName(detail) : "";
   const family = detail ? shownFamily(detail, spouseRel) : null;
 
-  // A new selection or the shell's request shows the first spouse again; a shown detail is a visit.
-  useEffect(() => setSpouseRel(null), [selectedId, props.epoch]);
+  // A new selection or the shell's request shows the remembered couple, else
+  // the first spouse again; a shown detail is a visit.
+  const rememberedCouple = useRef<number | null>(null);
+  useEffect(() => {
+    setSpouseRel(rememberedCouple.current);
+    rememberedCouple.current = null;
+  }, [selectedId, props.epoch]);
+  const goToCouple = (personId: number, relationshipId: number) => {
+    if (personId === selectedId) setSpouseRel(relationshipId);
+    else {
+      rememberedCouple.current = relationshipId;
+      props.onSelect(personId);
+    }
+  };
   const { onSpouseShown } = props;
   useEffect(() => onSpouseShown?.(spouseRel), [spouseRel, onSpouseShown]);
   const { visit } = lists;
@@ -127,17 +152,17 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   };
 
   const personMenu = detail && (
-    <PersonOptions
-      modern={modern}
+    <MoreActions
       id={detail.id}
       name={name}
       lists={lists}
       readOnly={readOnly}
       busy={action.busy}
+      revision={revision}
       run={(task) => void action.run(task)}
+      onEditPerson={props.onEditPerson}
       onDelete={() => setDialog("delete")}
-      spouseCount={detail.spouses.length}
-      onSpouseOrder={() => setDialog("spouse-order")}
+      onChanged={changed}
     />
   );
   const indexProps = {
@@ -169,7 +194,24 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     ...adding.hooks,
   };
   const familyPane = (
-    <FamilyPane detail={detail} personName={name} family={family} spouseRel={spouseRel} onSelect={props.onSelect} onShowSpouse={setSpouseRel} />
+    <FamilyPane
+      detail={detail}
+      personName={name}
+      family={family}
+      spouseRel={spouseRel}
+      revision={revision}
+      readOnly={readOnly}
+      busy={action.busy}
+      onSelect={props.onSelect}
+      onGoToCouple={goToCouple}
+      onAdd={(role, forId) => adding.ask(role, forId)}
+      onSpouseOrder={(personId) => {
+        setSpouseOrderFor(personId);
+        setDialog("spouse-order");
+      }}
+      onEditRelationship={props.onEditRelationship}
+      run={(call) => void action.run(call.then(changed))}
+    />
   );
   const editingProps = { detail, spouseRel, revision, readOnly, onChanged: changed, onSelect: props.onSelect };
   const personEditing = (
@@ -193,7 +235,24 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   return (
     <div className={modern ? "people-workspace modern" : "people-workspace classic"}>
       <ErrorBanner error={action.error ?? detailQuery.error} onDismiss={action.clearError} />
-      {modern ? (
+      {emptyTree ? (
+        modern ? (
+          <div className="people-empty">
+            <p>This tree has no people yet.</p>
+            <button type="button" className="primary" disabled={readOnly} onClick={() => setNewPerson(true)}>
+              Add the first person
+            </button>
+          </div>
+        ) : (
+          !newPerson && (
+            <div className="people-empty-tools" role="toolbar" aria-label="Empty tree">
+              <button type="button" disabled={readOnly} onClick={() => setNewPerson(true)}>
+                Add first person…
+              </button>
+            </div>
+          )
+        )
+      ) : modern ? (
         <ModernStage
           indexProps={indexProps}
           treeProps={treeProps}
@@ -204,6 +263,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           colourCoding={colourCoding}
           personMenu={personMenu}
           personEditing={personEditing}
+          familyPane={familyPane}
+          onAddRelative={(role) => (role === "unrelated" ? setNewPerson(true) : detail && adding.ask(role, detail.id))}
           homeId={lists.homeId}
           onSelect={props.onSelect}
           onChanged={changed}
@@ -271,7 +332,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             {enlarged ? (
               <TreeView {...treeProps} />
             ) : (
-              <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={260} secondMin={150} defaultFraction={0.7}>
+              <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={220} secondMin={190} defaultFraction={0.55}>
                 <TreeView {...treeProps} />
                 {familyPane}
               </SplitLayout>
@@ -284,56 +345,78 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
         </>
       )}
       {adding.dialog}
+      {newPerson && !readOnly && (
+        <NewPersonCard
+          onClose={() => setNewPerson(false)}
+          onCreated={(id) => {
+            setNewPerson(false);
+            changed();
+            props.onSelect(id);
+          }}
+        />
+      )}
       {dialog === "duplicates" && (
         <FindDuplicatesDialog revision={revision} onClose={() => setDialog(null)} onSelect={props.onSelect} onChanged={changed} />
       )}
-      {dialog === "spouse-order" && selectedId !== null && (
-        <SpouseOrderDialog personId={selectedId} revision={revision} onClose={() => setDialog(null)} onSaved={changed} />
+      {dialog === "spouse-order" && (spouseOrderFor ?? selectedId) !== null && (
+        <SpouseOrderDialog personId={(spouseOrderFor ?? selectedId)!} revision={revision} onClose={() => {
+          setDialog(null);
+          setSpouseOrderFor(null);
+        }} onSaved={changed} />
       )}
-      {dialog === "delete" && (
-        <Dialog title="Delete Person" onClose={() => setDialog(null)}>
-          <p>{deleteConfirmation(name)}</p>
-          <div className="dialog-actions">
-            <button type="button" onClick={() => setDialog(null)}>
-              Cancel
-            </button>
-            <button type="button" onClick={() => void confirmDelete()}>
-              Delete
-            </button>
-          </div>
-        </Dialog>
-      )}
+      {dialog === "delete" && <DeletePersonDialog name={name} onCancel={() => setDialog(null)} onConfirm={() => void confirmDelete()} />}
     </div>
   );
 }
 
-function PersonOptions(props: {
-  modern: boolean;
+// The summary card's "More actions": editing and view choices first, then
+// the person's standing in the lists, then printing and deleting.
+function MoreActions(props: {
   id: number;
   name: string;
   lists: PeopleLists;
   readOnly: boolean;
   busy: boolean;
+  revision: number;
   run: (task: () => Promise<unknown>) => void;
+  onEditPerson?: () => void;
   onDelete: () => void;
-  spouseCount: number;
-  onSpouseOrder: () => void;
+  onChanged: () => void;
 }) {
   const { lists, id } = props;
+  const [customizing, setCustomizing] = useState(false);
+  const quickView = useQuickEditorView(props.revision);
   const bookmarked = lists.isBookmarked(id);
   return (
-    <MenuButton
-      label={props.modern ? <Icon name="more" /> : "Person options ▾"}
-      ariaLabel={props.modern ? "More actions" : "Person options"}
-      title={props.modern ? "More actions" : "Person options"}
-      items={[
-        { label: "Set As Home Person", disabled: lists.homeId === id, run: () => props.run(() => lists.setHome(id)) },
-        { label: bookmarked ? "Remove Bookmark" : "Add Bookmark", run: () => props.run(() => lists.toggleBookmark({ id, name: props.name })) },
-        { label: "Set spouse order…", disabled: props.readOnly || props.spouseCount < 2, run: props.onSpouseOrder },
-        "separator",
-        { label: "Delete Person…", disabled: props.readOnly || props.busy, run: props.onDelete },
-      ]}
-    />
+    <>
+      <MenuButton
+        label={<Icon name="more" />}
+        ariaLabel="More actions"
+        title="More actions"
+        align="right"
+        items={[
+          { label: "Edit Person…", disabled: !props.onEditPerson, run: () => props.onEditPerson?.() },
+          { label: "Customize View…", disabled: props.readOnly, run: () => setCustomizing(true) },
+          "separator",
+          { label: "Set As Home Person", disabled: lists.homeId === id, run: () => props.run(() => lists.setHome(id)) },
+          { label: bookmarked ? "Remove Bookmark" : "Add Bookmark", run: () => props.run(() => lists.toggleBookmark({ id, name: props.name })) },
+          "separator",
+          { label: "Print", run: () => window.print() },
+          { label: "Delete Person…", disabled: props.readOnly || props.busy, run: props.onDelete },
+        ]}
+      />
+      {customizing && (
+        <CustomizeViewDialog
+          view={quickView.view}
+          onClose={() => setCustomizing(false)}
+          onSaved={() => {
+            setCustomizing(false);
+            quickView.reload();
+            props.onChanged();
+          }}
+        />
+      )}
+    </>
   );
 }
 
@@ -347,11 +430,18 @@ interface StageProps {
   colourCoding: React.ReactNode;
   personMenu: React.ReactNode;
   personEditing: React.ReactNode;
+  familyPane: React.ReactNode;
+  onAddRelative: (role: RelativeRole) => void;
   homeId: number | null;
   onSelect: (id: number) => void;
   onChanged: () => void;
   onOpenPerson?: (id: number) => void;
 }
+
+// The card is placed again this long after it is shown, and after the last
+// pointer, wheel or resize on the stage, so the tree has settled first.
+const PLACE_AFTER_SHOWN_MS = 80;
+const PLACE_AFTER_INPUT_MS = 30;
 
 function ModernStage(props: StageProps) {
   const narrow = isNarrow();
@@ -359,7 +449,9 @@ function ModernStage(props: StageProps) {
   const [cardHidden, setCardHidden] = useState(false);
   const [quickEdit, setQuickEdit] = useState(false);
   const card = useRef<HTMLElement>(null);
+  const canvas = useRef<HTMLDivElement>(null);
   const [avoid, setAvoid] = useState<{ width: number; height: number } | null>(null);
+  const [corner, setCorner] = useState<SummaryCorner>("right");
   const selectedId = props.treeProps.personId;
 
   const setDrawer = (open: boolean) => {
@@ -376,6 +468,34 @@ function ModernStage(props: StageProps) {
     setAvoid(showCard && element && element.offsetWidth > 0 ? { width: element.offsetWidth + 32, height: element.offsetHeight + 32 } : null);
   }, [showCard, props.detail]);
 
+  const placeCard = () => {
+    const area = canvas.current;
+    const element = card.current;
+    if (!area || !element) return;
+    const bounds = area.getBoundingClientRect();
+    const box = area.querySelector(".tree-node.selected")?.getBoundingClientRect();
+    const selected = box ? { x: box.left - bounds.left, y: box.top - bounds.top, width: box.width, height: box.height } : null;
+    setCorner(summaryCorner(bounds, { width: element.offsetWidth, height: element.offsetHeight }, selected));
+  };
+  const placeLater = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const placeAfter = (delay: number) => {
+    if (placeLater.current) clearTimeout(placeLater.current);
+    placeLater.current = setTimeout(placeCard, delay);
+  };
+  useEffect(() => {
+    if (!showCard) return;
+    placeAfter(PLACE_AFTER_SHOWN_MS);
+    const onResize = () => placeAfter(PLACE_AFTER_INPUT_MS);
+    window.addEventListener("resize", onResize);
+    return () => {
+      window.removeEventListener("resize", onResize);
+      if (placeLater.current) clearTimeout(placeLater.current);
+    };
+    // Placing reads the page as it is; it is asked again when the card shows another person.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [showCard, selectedId]);
+  const afterInput = () => showCard && placeAfter(PLACE_AFTER_INPUT_MS);
+
   const toggle = (
     <button type="button" className="drawer-toggle" aria-label={drawerOpen ? "Hide People list" : "Show People list"} onClick={() => setDrawer(!drawerOpen)}>
       <Icon name="sidebar" />
@@ -385,9 +505,14 @@ function ModernStage(props: StageProps) {
     setCardHidden(false);
     props.onSelect(id);
   };
+  const openProfile = props.onOpenPerson && props.detail && (
+    <button type="button" title="Open profile (double-click or Enter on a card)" onClick={() => props.onOpenPerson!(props.detail!.id)}>
+      Open profile
+    </button>
+  );
 
   return (
-    <div className="m-tree-stage">
+    <div className="m-tree-stage" onPointerUp={afterInput} onWheel={afterInput} onClick={afterInput}>
       {drawerOpen && !props.enlarged && (
         <aside
           className="m-tree-drawer"
@@ -397,7 +522,7 @@ function ModernStage(props: StageProps) {
           <PeopleIndex {...props.indexProps} headAction={toggle} />
         </aside>
       )}
-      <div className="m-tree-canvas">
+      <div className="m-tree-canvas" ref={canvas}>
         <TreeView
           {...props.treeProps}
           onSelect={onSelect}
@@ -410,17 +535,30 @@ function ModernStage(props: StageProps) {
           }
         />
         {showCard && props.detail && (
-          <SummaryCard ref={card} {...props} detail={props.detail} onHide={() => setCardHidden(true)} onQuickEdit={() => setQuickEdit(true)} />
-        )}
-        {quickEdit && (
-          <aside className="m-tree-quick-edit" aria-label="Quick edit">
-            <button type="button" aria-label="Close quick edit" onClick={() => setQuickEdit(false)}>
-              <Icon name="close" />
-            </button>
-            {props.personEditing}
-          </aside>
+          <SummaryCard
+            ref={card}
+            {...props}
+            corner={corner}
+            detail={props.detail}
+            openProfile={openProfile}
+            onHide={() => setCardHidden(true)}
+            onQuickEdit={() => setQuickEdit(true)}
+          />
         )}
       </div>
+      {quickEdit && !props.enlarged && (
+        <aside className="m-tree-quick-edit" aria-label="Quick edit">
+          <header className="m-tree-quick-edit__head">
+            <h2>Quick edit</h2>
+            {openProfile}
+            <button type="button" aria-label="Close quick edit" title="Close quick edit" onClick={() => setQuickEdit(false)}>
+              <Icon name="close" />
+            </button>
+          </header>
+          {props.personEditing}
+          {props.familyPane}
+        </aside>
+      )}
     </div>
   );
 }
@@ -430,7 +568,16 @@ function joinedLinks(links: React.ReactNode[]): React.ReactNode[] {
   return links.flatMap((link, index) => (index === 0 ? [link] : [index === links.length - 1 ? " and " : ", ", link]));
 }
 
-function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () => void; onQuickEdit: () => void; ref: React.Ref<HTMLElement> }) {
+function SummaryCard(
+  props: StageProps & {
+    detail: WorkspaceDetail;
+    corner: SummaryCorner;
+    openProfile: React.ReactNode;
+    onHide: () => void;
+    onQuickEdit: () => void;
+    ref: React.Ref<HTMLElement>;
+  },
+) {
   const { detail, family } = props;
   const relation = useHomeRelation(detail.id, props.homeId, props.treeProps.reloadKey);
   const parents = family?.parents ?? [];
@@ -441,7 +588,7 @@ function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () =
     </button>
   );
   return (
-    <section ref={props.ref} className="m-tree-summary m-tree-summary--right" aria-label="Summary">
+    <section ref={props.ref} className={`m-tree-summary m-tree-summary--${props.corner}`} aria-label="Summary">
       <header>
         <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
         <div>
@@ -455,7 +602,15 @@ function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () =
       <p className="vitals">{vitalSummary(briefFacts(detail), formatDate)}</p>
       <dl>
         <dt>Parents</dt>
-        <dd>{parents.length > 0 ? joinedLinks(parents.map(goTo)) : "Add parents"}</dd>
+        <dd>
+          {parents.length > 0 ? (
+            joinedLinks(parents.map(goTo))
+          ) : (
+            <button type="button" className="link" disabled={!props.treeProps.onAddParent} onClick={() => props.onAddRelative("parents")}>
+              Add parents
+            </button>
+          )}
+        </dd>
         <dt>Spouse</dt>
         <dd>
           {family?.spouse ? goTo(family.spouse) : "None recorded"}
@@ -465,14 +620,13 @@ function SummaryCard(props: StageProps & { detail: WorkspaceDetail; onHide: () =
         <dd>{family && family.children.length > 0 ? childrenLine(family.children) : "None recorded"}</dd>
       </dl>
       {(props.homeId === detail.id || relation) && <p className="home-line">{props.homeId === detail.id ? "Home person" : relation}</p>}
-      <button type="button" title="Name, sex, life events and family, here beside the tree" onClick={props.onQuickEdit}>
-        Quick edit
-      </button>
-      {props.onOpenPerson && (
-        <button type="button" title="Open profile (double-click or Enter on a card)" onClick={() => props.onOpenPerson!(detail.id)}>
-          Open profile
+      <div className="m-tree-summary__actions">
+        {props.openProfile}
+        <button type="button" title="Name, sex, life events and family, here beside the tree" onClick={props.onQuickEdit}>
+          Quick edit
         </button>
-      )}
+        <AddRelativeMenu person={detail as unknown as EditedPerson} label="Add relative" onAdd={props.onAddRelative} />
+      </div>
     </section>
   );
 }
