@@ -99,6 +99,101 @@ TEST(DateEntry, ChecksTypedDates) {
   }
 }
 
+// The date fields commit a date in its display form, in whatever styles the
+// date preferences choose, and check it again when it is edited: every form
+// the display writes must read back as the date it shows.
+TEST(DateEntry, ReadsBackEveryDisplayForm) {
+  struct Case {
+    std::string shown;
+    std::string normalized;
+  };
+  const std::vector<Case> day_month_year = {
+      {"Abt. 1870", "ABT 1870"},
+      {"About 1870", "ABT 1870"},
+      {"Circa 1870", "ABT 1870"},
+      {"Ca. 1870", "ABT 1870"},
+      {"Cir. 1870", "ABT 1870"},
+      {"Bef. 1850", "BEF 1850"},
+      {"Before 1850", "BEF 1850"},
+      {"Aft. 1850", "AFT 1850"},
+      {"After 1850", "AFT 1850"},
+      {"Est. 1870", "EST 1870"},
+      {"Estimated 1870", "EST 1870"},
+      {"Cal. 1870", "CAL 1870"},
+      {"Calculated 1870", "CAL 1870"},
+      {"Bet. 1850\u20131860", "BET 1850 AND 1860"},
+      {"Between 1850\u20131860", "BET 1850 AND 1860"},
+      {"Btw. 1850\u20131860", "BET 1850 AND 1860"},
+      {"Est. Bet. 01 Jan 1850\u20131860", "EST BET 1 Jan 1850 AND 1860"},
+      {"Estimated Between 1 January 1850\u2013Mar 1860", "EST BET 1 Jan 1850 AND Mar 1860"},
+      {"Abt. Bet. 1850\u20131860", "ABT BET 1850 AND 1860"},
+      {"Cal. Btw. 1850\u20131860", "CAL BET 1850 AND 1860"},
+      {"From 1900 to 1910", "FROM 1900 TO 1910"},
+      {"From 04 Dec 1900 to Jan 1910", "FROM 4 Dec 1900 TO Jan 1910"},
+      {"From 1900", "FROM 1900"},
+      {"To 1910", "TO 1910"},
+      {"04 Dec 1920", "4 Dec 1920"},
+      {"4 DEC 1920", "4 Dec 1920"},
+      {"04 December 1920", "4 Dec 1920"},
+      {"4 DECEMBER 1920", "4 Dec 1920"},
+      {"04. Dec 1920", "4 Dec 1920"},
+      {"4. December 1920", "4 Dec 1920"},
+      {"04-Dec-1920", "4 Dec 1920"},
+      {"04/Dec/1920", "4 Dec 1920"},
+      {"04.Dec.1920", "4 Dec 1920"},
+      {"4-DECEMBER-1920", "4 Dec 1920"},
+      {"04/12/1920", "4 Dec 1920"},
+      {"4/12/1920", "4 Dec 1920"},
+      {"04.12.1920", "4 Dec 1920"},
+      {"4-12-1920", "4 Dec 1920"},
+      {"Dec 04 1920", "4 Dec 1920"},
+      {"December 4 1920", "4 Dec 1920"},
+      {"Dec 04. 1920", "4 Dec 1920"},
+      {"Dec-04-1920", "4 Dec 1920"},
+      {"Dec/04/1920", "4 Dec 1920"},
+      {"DEC.4.1920", "4 Dec 1920"},
+      {"December 1920", "Dec 1920"},
+      {"Dec-1920", "Dec 1920"},
+      {"Dec/1920", "Dec 1920"},
+      {"Dec.1920", "Dec 1920"},
+      {"44 B.C.", "44 B.C."},
+      {"44 BCE", "44 B.C."},
+      {"Abt. 44 BCE", "ABT 44 B.C."},
+      {"15 Mar 44 B.C.", "15 Mar 44 B.C."},
+      {"15-Mar-44 BCE", "15 Mar 44 B.C."},
+      {"Mar 15 44 B.C.", "15 Mar 44 B.C."},
+      {"Dec 20 B.C.", "Dec 20 B.C."},
+      {"Dec.20 BCE", "Dec 20 B.C."},
+      {"Bet. 100 B.C.\u201344 B.C.", "BET 100 B.C. AND 44 B.C."},
+      {"60 A.D.", "0060"},
+      {"60 CE", "0060"},
+      {"Mar 60 A.D.", "Mar 0060"},
+      {"15-Mar-60 CE", "15 Mar 0060"},
+      {"1750/51", "1750/51"},
+      {"10 Feb 1750/51", "10 Feb 1750/51"},
+      {"10-Feb-1750/51", "10 Feb 1750/51"},
+      {"10.Feb.1750/51", "10 Feb 1750/51"},
+      {"Feb 10 1750/51", "10 Feb 1750/51"},
+      {"Bef. 10 Feb 1750/51", "BEF 10 Feb 1750/51"},
+  };
+  for (const Case& c : day_month_year) {
+    const DateCheck check = check_date_input(c.shown, {});
+    EXPECT_EQ(check.normalized, c.normalized) << c.shown << ": " << check.error.value_or("");
+  }
+  // Typed month first, a date shows month first too, and reads back the same.
+  const std::vector<Case> month_day_year = {
+      {"Dec 04 1920", "4 Dec 1920"},
+      {"Abt. Dec 4 1920", "ABT 4 Dec 1920"},
+      {"Bet. Dec 04 1920\u2013Jan 1921", "BET 4 Dec 1920 AND Jan 1921"},
+      {"Dec-04-1920", "4 Dec 1920"},
+      {"Feb 10 1750/51", "10 Feb 1750/51"},
+  };
+  for (const Case& c : month_day_year) {
+    const DateCheck check = check_date_input(c.shown, {.month_first = true});
+    EXPECT_EQ(check.normalized, c.normalized) << c.shown << " (month first): " << check.error.value_or("");
+  }
+}
+
 TEST(DateEntry, NormalizesToTheDisplayText) {
   EXPECT_EQ(normalize_date_input("  est. between 1 jan 1850 and 1860  ").value(), "EST BET 1 Jan 1850 AND 1860");
   EXPECT_EQ(normalize_date_input("12/25/1850", true).value(), "25 Dec 1850");

@@ -26,6 +26,7 @@ import {
   type ExportSummary,
 } from "./gedcomExport";
 import "./export.css";
+import { formatCount } from "../kit/counts";
 
 export interface GedcomExportDialogProps {
   treePath: string;
@@ -163,7 +164,7 @@ export function GedcomExportDialog({ treePath, selectedId, revision, onClose }: 
             {choices.scope === "selected" && (
               <>
                 <PersonChooser chosen={choices.selectedIds} revision={revision} onToggle={(id) => change({ selectedIds: toggled(choices.selectedIds, id) })} />
-                <p>{`${choices.selectedIds.length} chosen. Also include:`}</p>
+                <p>{`${formatCount(choices.selectedIds.length)} chosen. Also include:`}</p>
                 <Check label="All ancestors" checked={choices.ancestors} onChange={(ancestors) => change({ ancestors })} />
                 <Check label="All descendants" checked={choices.descendants} onChange={(descendants) => change({ descendants })} />
                 <Check label="Their spouses" checked={choices.spouses} onChange={(spouses) => change({ spouses })} />

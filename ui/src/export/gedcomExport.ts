@@ -2,6 +2,8 @@
 // export options, the rule for when the choice selects anyone, and the
 // sentences the screen shows for a preview and a finished export.
 
+import { formatCount } from "../kit/counts";
+
 export type ExportScopeKind = "all" | "filter" | "selected";
 
 export interface ExportChoices {
@@ -81,18 +83,16 @@ export function scopeProblem(choices: ExportChoices, filterError: string | null)
 }
 
 const withWarnings = (text: string, warnings: readonly string[] | undefined) => [text, ...(warnings ?? [])].join(" ");
-// Counts in the user's number format, as the status bar writes them: 4,683 people.
-const counted = (count: number) => new Intl.NumberFormat().format(count);
 
 export function previewLine(summary: ExportSummary): string {
   return withWarnings(
-    `Will export ${counted(summary.individuals)} people, ${counted(summary.families)} families and ${counted(summary.sources)} sources.`,
+    `Will export ${formatCount(summary.individuals)} people, ${formatCount(summary.families)} families and ${formatCount(summary.sources)} sources.`,
     summary.warnings,
   );
 }
 
 export function exportedLine(summary: ExportSummary, path: string): string {
-  return withWarnings(`Exported ${counted(summary.individuals)} people and ${counted(summary.families)} families to ${summary.path ?? path}.`, summary.warnings);
+  return withWarnings(`Exported ${formatCount(summary.individuals)} people and ${formatCount(summary.families)} families to ${summary.path ?? path}.`, summary.warnings);
 }
 
 /** Adds the person when absent, removes them when chosen. */

@@ -12,6 +12,7 @@ import { AncestorsDialog } from "./AncestorsDialog";
 import { indexName, newAncestorsCondition, type FilterCondition, type SmartFilter } from "./filterState";
 import { VirtualRows } from "./VirtualRows";
 import "./filters.css";
+import { formatCount } from "../kit/counts";
 
 export interface FilterPerson {
   id: number;
@@ -161,8 +162,8 @@ export function FilterIndividualsDialog({ initial, mode, smartFilters, revision,
         />
       </div>
       <div className="filter-counts">
-        <span>Individuals included in list: {people.length}</span>
-        <span>Individuals included in filter: {inFilter.length}</span>
+        <span>Individuals included in list: {formatCount(people.length)}</span>
+        <span>Individuals included in filter: {formatCount(inFilter.length)}</span>
       </div>
       <button type="button" className="link" aria-expanded={showConditions} onClick={() => setShowConditions(!showConditions)}>
         {showConditions ? "Hide filter conditions" : "Show filter conditions"}

@@ -9,6 +9,7 @@ import { formatDate } from "../kit/dates";
 import { candidateMatches, findProperties, sortCandidates, type CandidateColumn, type IndividualCandidate } from "./findIndividual";
 import { VirtualRows } from "./VirtualRows";
 import "./filters.css";
+import { formatCount } from "../kit/counts";
 
 export interface FindIndividualDialogProps {
   revision: number;
@@ -124,7 +125,7 @@ export function FindIndividualDialog({ revision, onClose, onLocate }: FindIndivi
           }}
         />
       </div>
-      <p className="record-count">Records Found: {count}</p>
+      <p className="record-count">Records Found: {formatCount(count)}</p>
       <div className="dialog-actions">
         <button type="button" disabled={selected === null} onClick={() => selected !== null && onLocate(selected)}>
           Locate in the Tree

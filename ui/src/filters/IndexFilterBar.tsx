@@ -11,6 +11,7 @@ import { effectiveConditions, EMPTY_FILTER_STATE, filterNamed, manageLabel, type
 import { ManageFiltersDialog } from "./ManageFiltersDialog";
 import { SaveFilterDialog } from "./SaveFilterDialog";
 import "./filters.css";
+import { formatCount } from "../kit/counts";
 
 export interface IndexFilterBarProps {
   state: IndexFilterState;
@@ -128,7 +129,7 @@ export function IndexFilterBar({ state, filters, filteredCount, revision, onStat
       </button>
       <span>Smart Filters:</span>
       <MenuButton label={chosen?.name ?? "Select Filter"} items={menu} />
-      {state.applied && effective.length > 0 && filteredCount !== null && <span className="filter-count">{filteredCount} in filter</span>}
+      {state.applied && effective.length > 0 && filteredCount !== null && <span className="filter-count">{formatCount(filteredCount)} in filter</span>}
       {open?.kind === "filter" && (
         <FilterIndividualsDialog
           initial={open.conditions}

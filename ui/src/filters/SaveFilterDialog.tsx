@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Dialog } from "../kit/Dialog";
 import { PALETTE } from "../people/colourPalette";
+import { formatCount } from "../kit/counts";
 
 export function ColourChoice({ value, onChange, id }: { value: string | null; onChange: (colour: string | null) => void; id?: string }) {
   return (
@@ -29,7 +30,7 @@ export function SaveFilterDialog({ count, onCancel, onSave }: { count: number; o
         <label htmlFor="save-filter-colour">Color:</label>
         <ColourChoice id="save-filter-colour" value={color} onChange={setColor} />
       </div>
-      <p>Individuals included in filter: {count}</p>
+      <p>Individuals included in filter: {formatCount(count)}</p>
       <div className="dialog-actions">
         <button type="button" onClick={onCancel}>
           Cancel

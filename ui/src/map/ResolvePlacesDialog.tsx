@@ -9,6 +9,7 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { roundCoordinate } from "./coordinates";
 import type { LocationMatch } from "./locationMatch";
 import { LocationSearch } from "./LocationSearch";
+import { formatCount } from "../kit/counts";
 
 export interface ResolutionRow {
   id: number;
@@ -91,7 +92,7 @@ export function ResolvePlacesDialog({ onClose, onDone, revision }: ResolvePlaces
     const chosen = rows.filter((row) => accepted.has(row.id)).map((row) => ({ ...row, replace_location: replace.has(row.id) }));
     const count = await action.run(() => placeResolutionApply({ rows: chosen as unknown as Resolution[] }));
     if (count === undefined) return;
-    onDone(`Resolved ${count} place names. Historical labels preserved.`);
+    onDone(`Resolved ${formatCount(count)} place names. Historical labels preserved.`);
     onClose();
   };
 

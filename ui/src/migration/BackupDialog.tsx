@@ -8,6 +8,7 @@ import { Card } from "../kit/Card";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PathInput } from "../kit/PathInput";
+import { formatCount } from "../kit/counts";
 
 export interface BackupDialogProps {
   tree: TreeInfo | null;
@@ -30,7 +31,7 @@ export function BackupDialog({ tree, revision, onClose }: BackupDialogProps) {
   const create = async () => {
     setMessage(null);
     const manifest = (await action.run(() => backupCreate({ outPath: path.trim(), includeMedia }))) as { entries: unknown[] } | undefined;
-    if (manifest) setMessage(`Backup created and hashed: ${manifest.entries.length} entries.`);
+    if (manifest) setMessage(`Backup created and hashed: ${formatCount(manifest.entries.length)} entries.`);
   };
 
   return (

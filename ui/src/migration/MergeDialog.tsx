@@ -12,6 +12,7 @@ import { PathInput } from "../kit/PathInput";
 import { backupRecordText, type BackupStatus } from "../plan/planTexts";
 import { usePreference } from "../prefs/hooks";
 import { LISTED_MERGE_ERRORS, mergedSentence, type MergeResult } from "./mergeTexts";
+import { formatCount } from "../kit/counts";
 
 export interface MergeDialogProps {
   tree: TreeInfo | null;
@@ -24,7 +25,7 @@ export interface MergeDialogProps {
 function MergeErrors({ errors }: { errors: readonly string[] }) {
   return (
     <details>
-      <summary>{errors.length} items could not be imported</summary>
+      <summary>{formatCount(errors.length)} items could not be imported</summary>
       <ul>
         {errors.slice(0, LISTED_MERGE_ERRORS).map((error, index) => (
           <li key={index}>{error}</li>

@@ -2,6 +2,7 @@
 // the tree now open, the import's own warnings, and the whole result as a
 // JSON file the user can keep.
 import type { MigrationResult } from "./migrationTypes";
+import { formatCount } from "../kit/counts";
 
 export const REPORT_FILE_NAME = "migration-report.json";
 
@@ -29,7 +30,7 @@ export function MigrationComplete({ result }: { result: MigrationResult }) {
       <p>Active document: {result.tree.path}</p>
       {errors.length > 0 ? (
         <details open>
-          <summary>Warnings ({errors.length})</summary>
+          <summary>Warnings ({formatCount(errors.length)})</summary>
           <ul>
             {errors.map((error, index) => (
               <li key={index}>{error}</li>

@@ -5,6 +5,7 @@ import type { ReactNode } from "react";
 import { sourceFormatLabel } from "../api/helpers";
 import type { ArchiveListing, MigrationPreview } from "./migrationTypes";
 import { crcText } from "./migrationTexts";
+import { formatCount } from "../kit/counts";
 
 export interface PreviewSectionProps {
   preview: MigrationPreview;
@@ -64,7 +65,7 @@ export function Recommendations({ preview }: { preview: MigrationPreview }) {
 export function ArchiveEntries({ listing, open }: { listing: ArchiveListing; open: boolean }) {
   return (
     <details className="migrate-archive" open={open}>
-      <summary>Archive entries ({listing.entry_count})</summary>
+      <summary>Archive entries ({formatCount(listing.entry_count)})</summary>
       <table>
         <thead>
           <tr>

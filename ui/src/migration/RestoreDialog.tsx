@@ -8,6 +8,7 @@ import { Card } from "../kit/Card";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PathInput } from "../kit/PathInput";
+import { formatCount } from "../kit/counts";
 
 interface BackupArchive {
   entries: unknown[];
@@ -62,7 +63,7 @@ export function RestoreDialog({ onClose, onOpened }: RestoreDialogProps) {
         {archive && (
           <>
             <p>
-              {archive.entries.length} verified entries · {archive.includes_media ? "Media included" : "Database only"}
+              {formatCount(archive.entries.length)} verified entries · {archive.includes_media ? "Media included" : "Database only"}
             </p>
             <PathInput
               label="New .qvl restore destination"

@@ -1,5 +1,7 @@
 // The words of a finished GEDCOM merge.
 
+import { formatCount } from "../kit/counts";
+
 /** The answer of `merge_gedcom`. */
 export interface MergeResult {
   individuals: number;
@@ -15,6 +17,6 @@ export const LISTED_MERGE_ERRORS = 50;
 
 /** "Merged 3 people, 1 families, 0 sources, 2 media items and 0 notes." (media only when any). */
 export function mergedSentence(result: MergeResult): string {
-  const media = result.media > 0 ? `, ${result.media} media items` : "";
-  return `Merged ${result.individuals} people, ${result.families} families, ${result.sources} sources${media} and ${result.notes} notes.`;
+  const media = result.media > 0 ? `, ${formatCount(result.media)} media items` : "";
+  return `Merged ${formatCount(result.individuals)} people, ${formatCount(result.families)} families, ${formatCount(result.sources)} sources${media} and ${formatCount(result.notes)} notes.`;
 }

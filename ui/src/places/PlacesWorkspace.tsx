@@ -22,6 +22,7 @@ import type { PlaceMerge } from "./PlaceMergeTools";
 import { jurisdictionView, placeHierarchy, placeMatches, placeOfParts } from "./placeTree";
 import "../map/map.css";
 import "./places.css";
+import { formatCount } from "../kit/counts";
 
 const ResolvePlacesDialog = lazy(() => import("../map/ResolvePlacesDialog").then((module) => ({ default: module.ResolvePlacesDialog })));
 
@@ -109,7 +110,7 @@ export function PlacesWorkspace({ initialId = null, revision, onChanged, onPerso
   );
   const locateTool = bulk.progress ? (
     <p className="places-locate" role="status">
-      {`Locating ${bulk.progress.position} of ${bulk.progress.total}…`}{" "}
+      {`Locating ${formatCount(bulk.progress.position)} of ${formatCount(bulk.progress.total)}…`}{" "}
       <button type="button" onClick={bulk.stop}>
         Stop
       </button>
@@ -242,7 +243,7 @@ export function PlacesWorkspace({ initialId = null, revision, onChanged, onPerso
               {addForm}
             </>
           ) : (
-            <Card title={`Places: ${places.length}`}>
+            <Card title={`Places: ${formatCount(places.length)}`}>
               {findField}
               <label>
                 <input type="checkbox" checked={flat} onChange={(event) => setFlat(event.target.checked)} />

@@ -11,6 +11,7 @@ import { LocationSearchError } from "../map/geocoder";
 import { autoLocationState, type AutoLocationState } from "../map/locationMatch";
 import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, treeJurisdictions, type PlaceRecord } from "../map/locationSearch";
 import { markLookedUp, recordAutoState, releaseLookup, wasLookedUp } from "./autoLocation";
+import { formatCount } from "../kit/counts";
 
 export interface BulkCounts {
   located: number;
@@ -29,7 +30,7 @@ export function unmappedPlaces(places: readonly PlaceRecord[]): PlaceRecord[] {
 }
 
 export function locateButtonText(count: number): string {
-  return `Locate ${count} unmapped ${count === 1 ? "place" : "places"}`;
+  return `Locate ${formatCount(count)} unmapped ${count === 1 ? "place" : "places"}`;
 }
 
 export function bulkSummary(counts: BulkCounts): string {

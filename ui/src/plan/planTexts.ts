@@ -2,6 +2,8 @@
 // backup sentences and health, the automatic backup settings, the tree's
 // summary sentence and a person's years.
 
+import { formatCount } from "../kit/counts";
+
 export interface BackupRecord {
   time: number;
   ok: boolean;
@@ -23,13 +25,12 @@ export interface BackupStatus {
 
 export type BackupHealth = "danger" | "success" | "warning";
 
-const numbers = () => new Intl.NumberFormat();
-const plural = (count: number, one: string, many = `${one}s`) => `${numbers().format(count)} ${count === 1 ? one : many}`;
+const plural = (count: number, one: string, many = `${one}s`) => `${formatCount(count)} ${count === 1 ? one : many}`;
 
 export function byteSize(bytes: number | null | undefined): string {
   if (bytes === null || bytes === undefined || !Number.isFinite(bytes)) return "—";
   if (bytes < 1024) return `${bytes} bytes`;
-  if (bytes < 1_048_576) return `${numbers().format(Math.round(bytes / 1024))} KB`;
+  if (bytes < 1_048_576) return `${formatCount(Math.round(bytes / 1024))} KB`;
   return `${(bytes / 1_048_576).toFixed(1)} MB`;
 }
 

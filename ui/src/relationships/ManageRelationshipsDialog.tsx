@@ -10,6 +10,7 @@ import { VirtualRows } from "../filters/VirtualRows";
 import { COUPLE_STATUSES } from "../people/relationshipLabels";
 import { appliedMessage, parseShown, RELATIONSHIP_GROUPS, rowKey, type ManagedRelationship } from "./managedRows";
 import "../filters/filters.css";
+import { formatCount } from "../kit/counts";
 
 export interface ManageRelationshipsDialogProps {
   revision: number;
@@ -112,7 +113,7 @@ export function ManageRelationshipsDialog({ revision, onClose, onChanged }: Mana
           </label>
         )}
       </div>
-      <p className="record-count">Relationship Instances {rows.length}:</p>
+      <p className="record-count">Relationship Instances {formatCount(rows.length)}:</p>
       {rows.length === 0 && !rowsQuery.loading ? (
         <p>No relationships of this type{couples && status ? " and status" : ""}.</p>
       ) : (

@@ -6,6 +6,7 @@ import { VirtualRows } from "../filters/VirtualRows";
 import { CitationCopyPaste } from "./CitationCopyPaste";
 import { filterCitations, showsCitationFind, stepThrough } from "./citationFilter";
 import { citationLabel, type ListedCitation } from "./referenceNote";
+import { formatCount } from "../kit/counts";
 
 export interface SectionCitation extends ListedCitation {
   link_count?: number | null;
@@ -30,7 +31,7 @@ export interface CitationsSectionProps<T extends SectionCitation> {
 const CITATION_ROW_HEIGHT = 44;
 const VISIBLE_CITATIONS = 6;
 
-const plural = (count: number, word: string) => `${count} ${word}${count === 1 ? "" : "s"}`;
+const plural = (count: number, word: string) => `${formatCount(count)} ${word}${count === 1 ? "" : "s"}`;
 
 /** The second line of a citation in the list: its facts, and its media when it has any. */
 export function citationCounts(citation: SectionCitation): string {
@@ -84,7 +85,7 @@ export function CitationsSection<T extends SectionCitation>(props: CitationsSect
               step(event.key === "ArrowDown");
             }}
           />
-          <span className="hint">{`${shown.length} of ${citations.length}`}</span>
+          <span className="hint">{`${formatCount(shown.length)} of ${formatCount(citations.length)}`}</span>
         </div>
       )}
       {shown.length === 0 ? (

@@ -9,6 +9,7 @@ import { ClassicFindRow } from "./ClassicFindRow";
 import { ClassicRowsGrid } from "./ClassicRowsGrid";
 import { citationOptionProps, type SectionCitation } from "./CitationsSection";
 import { citationLabel } from "./referenceNote";
+import { formatCount } from "../kit/counts";
 
 export interface ClassicCitationsPaneProps<T extends SectionCitation> {
   citations: readonly T[];
@@ -25,7 +26,7 @@ const ROW_HEIGHT = 24;
 
 /** The media marker's title: "1 media item", "3 media items". */
 export function mediaMarkerTitle(count: number): string {
-  return `${count} media item${count === 1 ? "" : "s"}`;
+  return `${formatCount(count)} media item${count === 1 ? "" : "s"}`;
 }
 
 export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCitationsPaneProps<T>) {
@@ -43,7 +44,7 @@ export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCi
             if (next) props.onSelect(next.id);
           }}
         />
-        <span className="hint">{`${shown.length} source citation(s)`}</span>
+        <span className="hint">{`${formatCount(shown.length)} source citation(s)`}</span>
       </div>
       <ClassicRowsGrid
           heads={unlinked ? ["", "Source citations", "Source title", "Links"] : ["", "Source citations", "Links"]}

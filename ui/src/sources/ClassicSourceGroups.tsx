@@ -9,6 +9,7 @@ import type { MasterSource } from "./referenceNote";
 import { neighbourGroup, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";
+import { formatCount } from "../kit/counts";
 
 export interface ClassicSourceGroupsProps {
   total: number;
@@ -39,7 +40,7 @@ export function ClassicSourceGroups(props: ClassicSourceGroupsProps) {
   return (
     <section className="pane sources-classic-pane" aria-label="Source groups">
       <header className="pane-head">
-        <h3>{`Source Groups: ${props.total}`}</h3>
+        <h3>{`Source Groups: ${formatCount(props.total)}`}</h3>
       </header>
       <label className="sources-classic-field">
         List:

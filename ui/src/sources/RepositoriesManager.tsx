@@ -13,6 +13,7 @@ import { ReplaceRecordDialog } from "./ReplaceRecordDialog";
 import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
 import { SourceEditorDialog } from "./SourceEditorDialog";
 import "./sources.css";
+import { formatCount } from "../kit/counts";
 
 export interface RepositoriesManagerProps {
   revision: number;
@@ -54,7 +55,7 @@ export function RepositoriesManager({ revision, initialId, onClose, onChanged }:
     if (kept.length > 0)
       setSub({
         kind: "confirm",
-        text: `${selected.name} is used by ${kept.length} ${kept.length === 1 ? "source" : "sources"}. Use Replace… to move them to another repository, or change those sources first.`,
+        text: `${selected.name} is used by ${formatCount(kept.length)} ${kept.length === 1 ? "source" : "sources"}. Use Replace… to move them to another repository, or change those sources first.`,
       });
     else
       setSub({

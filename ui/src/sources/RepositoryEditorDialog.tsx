@@ -9,6 +9,7 @@ import { useIsModernInterface } from "../kit/interface";
 import { AttachmentsDisclosure } from "./AttachmentsDisclosure";
 import { useRecordNote } from "./recordNote";
 import type { MasterSource, Repository } from "./referenceNote";
+import { formatCount } from "../kit/counts";
 
 export interface RepositoryEditorDialogProps {
   repository: Repository | null;
@@ -71,7 +72,7 @@ export function RepositoryEditorDialog({ repository, revision, onClose, onSaved,
         {record.id > 0 && <AttachmentsDisclosure target={{ kind: "repository", id: record.id }} revision={revision} />}
         {record.id > 0 && (
           <div className="editor-usage">
-            Used by {kept.length} source(s). Repository edits apply to every source listed here.
+            Used by {formatCount(kept.length)} source(s). Repository edits apply to every source listed here.
             {kept.map((source) => (
               <button key={source.id} type="button" className="link" title={`Edit the source “${source.title}”`} onClick={() => onOpenSource(source)}>
                 {source.title}

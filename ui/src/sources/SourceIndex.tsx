@@ -10,6 +10,7 @@ import type { MasterSource } from "./referenceNote";
 import { indexRows, neighbourGroup, type IndexRow, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";
+import { formatCount } from "../kit/counts";
 
 export interface SourceIndexProps {
   /** The sources the filter keeps, in the list's order. */
@@ -29,7 +30,7 @@ export interface SourceIndexProps {
 const INDEX_ROW_HEIGHT = 42;
 const INDEX_FALLBACK_HEIGHT = 420;
 
-const plural = (count: number, word: string) => `${count} ${word}${count === 1 ? "" : "s"}`;
+const plural = (count: number, word: string) => `${formatCount(count)} ${word}${count === 1 ? "" : "s"}`;
 
 const isArrow = (event: KeyboardEvent) => event.key === "ArrowDown" || event.key === "ArrowUp";
 

@@ -13,6 +13,7 @@ import { certaintyLabel, citationLabel, freeFormNote, NO_CITATION_DETAIL, type L
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";
 import { SourceEditorDialog } from "./SourceEditorDialog";
 import "./sources.css";
+import { formatCount } from "../kit/counts";
 
 export interface SourcesManagerProps {
   revision: number;
@@ -85,7 +86,7 @@ export function SourcesManager({ revision, onClose, onChanged, onPerson }: Sourc
             onSelect={(source) => setChosenId(source.id)}
             onOpen={(source) => setSub({ kind: "edit", source })}
           />
-          <p className="record-count">Total Sources: {sources.length}</p>
+          <p className="record-count">Total Sources: {formatCount(sources.length)}</p>
           <ManagerTools
             noun="source"
             hasSelection={selected !== null}

@@ -2,11 +2,11 @@
 // noun, file sizes, and the years of a historical event. Kept pure so that
 // every dialog says a count the same way.
 
-const numbers = new Intl.NumberFormat();
+import { formatCount } from "../kit/counts";
 
 /** "1 record", "1,204 records". */
 export function countText(count: number, singular: string, plural: string): string {
-  return `${numbers.format(count)} ${count === 1 ? singular : plural}`;
+  return `${formatCount(count)} ${count === 1 ? singular : plural}`;
 }
 
 const MEBIBYTE = 1024 * 1024;

@@ -103,6 +103,18 @@ test("a picture added, previewed, turned, retitled, undone and relinked after it
     await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalHeight ?? 0) === 240);
     assert.equal((await q.call("media_presentations"))[0].edits.rotation, 90);
 
+    // A date the check refuses keeps Save metadata off until the text is mended.
+    const date = workspace.getByRole("textbox", { name: /^Date/ });
+    const saveMetadata = workspace.getByRole("button", { name: "Save metadata" });
+    await date.fill("31 Feb 1850");
+    await date.press("Tab");
+    await workspace.getByText(/"31 Feb 1850" is not a valid calendar date\./).waitFor();
+    assert.equal(await saveMetadata.isDisabled(), true);
+    await screenshot(page, "media-date-refused-modern");
+    await date.fill("");
+    await date.press("Tab");
+    await page.waitForFunction(() => !document.querySelector(".media-metadata button[type=submit]")?.disabled);
+
     // The caption edited, then taken back as one step.
     await workspace.getByRole("textbox", { name: "Caption" }).fill("Harbour at dawn");
     await workspace.getByRole("button", { name: "Save metadata" }).click();

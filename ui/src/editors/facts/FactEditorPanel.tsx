@@ -14,6 +14,7 @@ import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from
 import { FactFields } from "./FactFields";
 import { FactLinkedItems, FactSupportTabs } from "./FactSupport";
 import { useFactFieldEditor } from "./useFactFieldEditor";
+import { formatCount } from "../../kit/counts";
 
 export function deleteFactQuestion(name: string): string {
   return `Delete the ${name} fact? You can undo this with Ctrl+Z.`;
@@ -35,7 +36,7 @@ function SourcesFor(props: { target: CitationTarget; label: string; subject: str
   return (
     <section className="fact-sources" aria-label={heading}>
       <h4>{heading}</h4>
-      <p className="muted">{props.count === 1 ? "1 source citation" : `${props.count} source citations`}</p>
+      <p className="muted">{props.count === 1 ? "1 source citation" : `${formatCount(props.count)} source citations`}</p>
       <CitationButton {...props} />
     </section>
   );

@@ -89,6 +89,8 @@ export function MediaDetail({ item, presentation, revision, personId, modern, on
   const [caption, setCaption] = useState(item.caption ?? "");
   const [description, setDescription] = useState(item.description ?? "");
   const [dateText, setDateText] = useState(item.date_text ?? "");
+  // A date being checked or refused is never saved: the check has the last word.
+  const [dateBlocking, setDateBlocking] = useState(false);
   const [isPrivate, setPrivate] = useState(item.private);
   const [replacement, setReplacement] = useState("");
   const previewEdits = usePreviewEdits(edits);
@@ -150,6 +152,7 @@ export function MediaDetail({ item, presentation, revision, personId, modern, on
       className="media-metadata"
       onSubmit={(event) => {
         event.preventDefault();
+        if (dateBlocking) return;
         const text = (value: string) => (value.trim() === "" ? null : value.trim());
         void save(() => saveMedia({ id: item.id, caption: text(caption), description: text(description), dateText: text(dateText), private: isPrivate }));
       }}
@@ -160,11 +163,11 @@ export function MediaDetail({ item, presentation, revision, personId, modern, on
       <Field label="Description">
         <textarea rows={2} value={description} onChange={(event) => setDescription(event.target.value)} />
       </Field>
-      <DateField label="Date" hint="Structured date — typing 4/12/20 becomes 4 Dec 2020." value={dateText} onChange={setDateText} />
+      <DateField label="Date" hint="Structured date — typing 4/12/20 becomes 4 Dec 2020." value={dateText} onChange={setDateText} onBlockingChange={setDateBlocking} />
       <label className="checkbox">
         <input type="checkbox" checked={isPrivate} onChange={(event) => setPrivate(event.target.checked)} /> Private
       </label>
-      <button type="submit" disabled={action.busy}>
+      <button type="submit" disabled={action.busy || dateBlocking}>
         Save metadata
       </button>
     </form>

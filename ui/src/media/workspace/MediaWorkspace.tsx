@@ -33,6 +33,7 @@ import { MediaGrid } from "./MediaGrid";
 import { MediaTile } from "./MediaTile";
 import { SlideshowDialog } from "./SlideshowDialog";
 import "./mediaWorkspace.css";
+import { formatCount } from "../../kit/counts";
 
 export interface MediaWorkspaceProps {
   revision: number;
@@ -171,7 +172,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
       <button type="button" disabled={position <= 0} onClick={() => step(-1)}>
         Previous
       </button>
-      <span className="media-pager__position">{position < 0 ? "Not in the current filter" : `${position + 1} of ${shown.length}`}</span>
+      <span className="media-pager__position">{position < 0 ? "Not in the current filter" : `${formatCount(position + 1)} of ${formatCount(shown.length)}`}</span>
       <button type="button" disabled={position < 0 || position >= shown.length - 1} onClick={() => step(1)}>
         Next
       </button>
@@ -238,7 +239,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
           </div>
           <section ref={collectionCard} className="card media-classic__collection">
             <h3>Collection</h3>
-            <p className="media-count">{media.data === null ? countLine : `${shown.length} items`}</p>
+            <p className="media-count">{media.data === null ? countLine : `${formatCount(shown.length)} items`}</p>
             {collection}
           </section>
           <div ref={detailColumn} className="media-classic__detail">

@@ -4,6 +4,7 @@
 // and the crop fields' percentages. The workspace's components only draw
 // what these answer.
 import type { CropEdits } from "../portraits/portraitThumbnails";
+import { formatCount } from "../../kit/counts";
 
 /** A media item as `list_media` lists it. */
 export interface LibraryItem {
@@ -117,11 +118,11 @@ const plural = (count: number, one: string, many: string) => (count === 1 ? one 
 
 /** "3 items", or "3 items of 10" while a filter is on. */
 export function countText(shown: number, total: number, filtered: boolean): string {
-  return `${shown} ${plural(shown, "item", "items")}${filtered ? ` of ${total}` : ""}`;
+  return `${formatCount(shown)} ${plural(shown, "item", "items")}${filtered ? ` of ${formatCount(total)}` : ""}`;
 }
 
 export function missingText(count: number): string {
-  return `${count} ${plural(count, "file is", "files are")} missing.`;
+  return `${formatCount(count)} ${plural(count, "file is", "files are")} missing.`;
 }
 
 /** The size in kilobytes, rounded up. */

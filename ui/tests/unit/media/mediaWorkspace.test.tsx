@@ -152,6 +152,31 @@ describe("the Media workspace", () => {
     expect(fake.callsOf("media_save_presentation")).toEqual([{ input: { id: 1, categories: ["Family", "Weddings"], edits: { rotation: 270, left: 0, top: 0.7, right: 0, bottom: 0.1 } } }]);
   });
 
+  it("keeps Save metadata off while the date is refused and saves the date the check accepted", async () => {
+    const fake = backend({
+      date_check: ({ text }) =>
+        text === "31 Feb 1850"
+          ? { normalized: null, error: '"31 Feb 1850" is not a valid calendar date.', notes: [] }
+          : { normalized: "ABT 1850", error: null, notes: [] },
+      save_media: () => null,
+    });
+    render(<MediaWorkspace revision={0} personId={null} openItemId={1} onChanged={() => {}} onPerson={() => {}} />);
+    await screen.findByRole("heading", { name: "Wedding" });
+    const date = screen.getByRole("textbox", { name: /^Date/ });
+    const saveButton = screen.getByRole("button", { name: "Save metadata" }) as HTMLButtonElement;
+    fireEvent.change(date, { target: { value: "31 Feb 1850" } });
+    await act(async () => fireEvent.blur(date));
+    expect(screen.getByText('"31 Feb 1850" is not a valid calendar date.')).toBeTruthy();
+    expect(saveButton.disabled).toBe(true);
+    await act(async () => fireEvent.submit(saveButton.closest("form")!));
+    expect(fake.callsOf("save_media")).toEqual([]);
+    fireEvent.change(date, { target: { value: "circa 1850" } });
+    await act(async () => fireEvent.blur(date));
+    expect(saveButton.disabled).toBe(false);
+    await act(async () => fireEvent.click(saveButton));
+    expect(fake.callsOf("save_media")).toEqual([{ id: 1, caption: "Wedding", description: null, dateText: "Abt. 1850", private: false }]);
+  });
+
   it("plays the filtered photos from the selected one, steps with the arrows and pauses with Space", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     try {

@@ -321,7 +321,7 @@ describe("the Sources workspace's tools", () => {
     const list = await screen.findByRole("listbox", { name: "Citations" });
     await within(list).findByText("entry 1");
     expect(within(list).getAllByRole("option").length).toBeLessThan(30);
-    expect(screen.getByText("1000 of 1000")).toBeTruthy();
+    expect(screen.getByText("1,000 of 1,000")).toBeTruthy();
     // Up from the first wraps to the last, which the list scrolls to.
     fireEvent.keyDown(list, { key: "ArrowUp" });
     expect(await screen.findByRole("heading", { level: 2, name: "entry 1000" })).toBeTruthy();

@@ -1,0 +1,10 @@
+// How the interface writes a number that counts something: with the digit
+// grouping of the user's locale ("4,683 people"), so that long counts read
+// at a glance and every screen writes them alike.
+
+const grouped = new Intl.NumberFormat();
+
+/** A count with its digit grouping: "4,683". */
+export function formatCount(count: number): string {
+  return grouped.format(count);
+}
