@@ -167,6 +167,7 @@ export function PublishWorkspace({ selectedId, onOpenTree }: PublishWorkspacePro
 
   const onPdfAction = useCallback((action: PdfAction | null) => setPdfAction(() => action), []);
   const onSavedReports = useCallback((list: SavedReport[]) => setSavedReports(list), []);
+  const onSavedCharts = useCallback((list: SavedPublication[]) => setSavedCharts(list), []);
 
   const categoryList = (
     <nav className="publish-categories" aria-label="Publication types">
@@ -307,7 +308,7 @@ export function PublishWorkspace({ selectedId, onOpenTree }: PublishWorkspacePro
   );
 
   const detail = open ? (
-    <PublicationDetail key={`${open.key}-${open.opened}`} open={open} selectedId={selectedId} onSavedReports={onSavedReports} onPdfAction={onPdfAction} />
+    <PublicationDetail key={`${open.key}-${open.opened}`} open={open} selectedId={selectedId} onSavedReports={onSavedReports} onSavedCharts={onSavedCharts} onPdfAction={onPdfAction} />
   ) : modern ? (
     <div className="publish-nothing">
       <p>Nothing open yet.</p>

@@ -3,7 +3,7 @@
 // years, parent sets, spouses and children), with the report privacy rules
 // applied once, so no layout can show what the options keep private.
 
-import { formatDate } from "../../kit/dates";
+import { dateFormatOptions, formatDate, type DateFormatOptions } from "../../kit/dates";
 import { currentYear, personVisibility, type SnapshotFact } from "../../reports/livingRule";
 import { fullName, preferredName, type SnapshotName } from "../../reports/nameForms";
 import { chartYears } from "./chartYears";
@@ -101,16 +101,16 @@ function preferredFact(facts: readonly ChartFact[], tag: string): ChartFact | un
   return tagged.find((fact) => fact.preferred) ?? tagged[0];
 }
 
-function eventOf(fact: ChartFact | undefined): ChartEvent {
+function eventOf(fact: ChartFact | undefined, dates: DateFormatOptions): ChartEvent {
   if (!fact) return NO_EVENT;
-  return { date: formatDate(fact.date?.display ?? fact.date_raw ?? ""), place: (fact.place ?? "").trim() };
+  return { date: formatDate(fact.date?.display ?? fact.date_raw ?? "", dates), place: (fact.place ?? "").trim() };
 }
 
 function storedDate(fact: ChartFact | undefined): string {
   return fact?.date_raw ?? fact?.date?.display ?? "";
 }
 
-function chartPerson(person: ChartSnapshotPerson, privacy: GraphPrivacy, year: number): ChartPerson {
+function chartPerson(person: ChartSnapshotPerson, privacy: GraphPrivacy, year: number, dates: DateFormatOptions): ChartPerson {
   const sex = person.sex ?? "Unknown";
   const { hidden, facts, masked } = personVisibility(person, privacy, year);
   if (masked) return { id: person.id, name: hidden ? "Private" : "Living", sex, birth: NO_EVENT, death: NO_EVENT, years: "", masked };
@@ -121,8 +121,8 @@ function chartPerson(person: ChartSnapshotPerson, privacy: GraphPrivacy, year: n
     id: person.id,
     name: (name && fullName(name)) || "(unnamed)",
     sex,
-    birth: eventOf(birth),
-    death: eventOf(death),
+    birth: eventOf(birth, dates),
+    death: eventOf(death, dates),
     years: chartYears(storedDate(birth), storedDate(death)),
     masked,
   };
@@ -148,9 +148,18 @@ class UniqueLists<V> {
   }
 }
 
-export function buildChartGraph(snapshot: ChartSnapshot, privacy: GraphPrivacy, year: number = currentYear()): ChartGraph {
+/**
+ * The graph of a snapshot. The date options default to the preferences of
+ * this page; a worker, which has no preferences, is handed the page's.
+ */
+export function buildChartGraph(
+  snapshot: ChartSnapshot,
+  privacy: GraphPrivacy,
+  year: number = currentYear(),
+  dates: DateFormatOptions = dateFormatOptions(),
+): ChartGraph {
   const byId = new Map(snapshot.people.map((person) => [person.id, person]));
-  const persons = new Map(snapshot.people.map((person) => [person.id, chartPerson(person, privacy, year)]));
+  const persons = new Map(snapshot.people.map((person) => [person.id, chartPerson(person, privacy, year, dates)]));
   const couples = new Map(
     snapshot.couples
       .filter((couple) => privacy.includePrivate || !couple.private)
@@ -214,7 +223,7 @@ export function buildChartGraph(snapshot: ChartSnapshot, privacy: GraphPrivacy, 
       if (!couple) return NO_EVENT;
       const partners = [couple.person1_id, couple.person2_id];
       if (partners.some((partner) => partner !== null && persons.get(partner)?.masked)) return NO_EVENT;
-      return eventOf(preferredFact(couple.facts, "MARR"));
+      return eventOf(preferredFact(couple.facts, "MARR"), dates);
     },
     names: (id) => byId.get(id)?.names ?? [],
   };

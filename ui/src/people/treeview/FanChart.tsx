@@ -1,7 +1,10 @@
 // The fan chart of the tree view: the person in the centre and each
 // generation of ancestors in a ring of slices, drawn from the same ancestor
-// tree as the pedigree.
-import { fanPeople, fanViewBox, FAN_CENTRE, FAN_CENTRE_RADIUS, sliceClass, sliceLabel, slicePath, sliceTooltip } from "../../charts/fanGeometry";
+// tree as the pedigree. A click selects; a second click on the same person
+// soon after opens them, as Enter does, when the caller can open people.
+import { useRef, type KeyboardEvent, type Ref } from "react";
+import { fanPeople, fanViewBox, FAN_CENTRE, FAN_CENTRE_RADIUS, FAN_SIZE, sliceClass, sliceLabel, slicePath, sliceTooltip } from "../../charts/fanGeometry";
+import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
 import type { AncestorNode } from "../personTypes";
 
 export interface FanChartProps {
@@ -10,27 +13,56 @@ export interface FanChartProps {
   selectedId: number | null;
   onSelect: (id: number) => void;
   onOpen?: (id: number) => void;
+  svgRef?: Ref<SVGSVGElement>;
 }
+
+const CENTRE_FONT_SIZE = 11;
 
 export function FanChart(props: FanChartProps) {
   const people = fanPeople(props.tree, props.generations);
+  const lastClick = useRef<{ id: number; at: number } | null>(null);
+  const click = (id: number) => {
+    const now = Date.now();
+    const again = lastClick.current?.id === id && now - lastClick.current.at < DOUBLE_CLICK_MS;
+    lastClick.current = again ? null : { id, at: now };
+    if (again && props.onOpen) props.onOpen(id);
+    else props.onSelect(id);
+  };
+  const key = (id: number) => (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (props.onOpen) props.onOpen(id);
+      else props.onSelect(id);
+    } else if (event.key === " ") {
+      event.preventDefault();
+      props.onSelect(id);
+    }
+  };
   return (
-    <svg className="fan-chart" viewBox={fanViewBox(props.generations)} width="100%" height="100%" role="img" aria-label="Fan chart">
+    <svg
+      ref={props.svgRef}
+      className="fan-chart"
+      viewBox={fanViewBox(props.generations)}
+      width={FAN_SIZE}
+      height={FAN_SIZE}
+      role="img"
+      aria-label="Fan chart"
+    >
       {people.map((person) => {
-        const select = () => props.onSelect(person.id);
+        const common = { role: "button", tabIndex: 0, "aria-label": person.name, onClick: () => click(person.id), onKeyDown: key(person.id) };
         if (person.generation === 0)
           return (
-            <g key="centre" className="fan-centre" role="button" tabIndex={0} aria-label={person.name} onClick={select} onDoubleClick={() => props.onOpen?.(person.id)}>
+            <g key="centre" className="fan-centre" {...common}>
               <title>{sliceTooltip(person)}</title>
               <circle cx={FAN_CENTRE} cy={FAN_CENTRE} r={FAN_CENTRE_RADIUS} />
-              <text x={FAN_CENTRE} y={FAN_CENTRE} dy="0.35em" textAnchor="middle" fontSize={10}>
+              <text x={FAN_CENTRE} y={FAN_CENTRE} dy="0.35em" textAnchor="middle" fontSize={CENTRE_FONT_SIZE}>
                 {person.label}
               </text>
             </g>
           );
         const label = sliceLabel(person.generation, person.start, person.end);
         return (
-          <g key={`${person.generation}:${person.start}`} className={sliceClass(person.generation)} role="button" tabIndex={0} aria-label={person.name} onClick={select}>
+          <g key={`${person.generation}:${person.start}`} className={sliceClass(person.generation)} {...common}>
             <title>{sliceTooltip(person)}</title>
             <path d={slicePath(person.generation, person.start, person.end)} />
             {label && (

@@ -46,7 +46,7 @@ import {
   type FamilyDetail,
 } from "../../charts/treeViewState";
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
-import { FAN_DEFAULT_GENERATIONS } from "../../charts/fanGeometry";
+import { FAN_DEFAULT_GENERATIONS, FAN_MAX_GENERATIONS, FAN_MIN_GENERATIONS } from "../../charts/fanGeometry";
 import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../export/chartSvg";
 import { exportFile } from "../../export/exportProtocol";
 import { Icon } from "../../kit/Icon";
@@ -87,6 +87,8 @@ export interface TreeViewProps {
 }
 
 const GENERATION_CHOICES = [2, 3, 4, 5, 6];
+const FAN_GENERATION_CHOICES = Array.from({ length: FAN_MAX_GENERATIONS - FAN_MIN_GENERATIONS + 1 }, (_, index) => FAN_MIN_GENERATIONS + index);
+const FAN_EXPORT_TITLE = "Exports this view as shown; use Publish for privacy-filtered output";
 const NO_MARKS: readonly ColourMark[] = [];
 const FALLBACK_CANVAS: Size = { width: 800, height: 420 };
 
@@ -133,11 +135,13 @@ export function TreeView(props: TreeViewProps) {
   const [mode, setModeState] = useState<TreeViewMode>(() => takeRequestedMode() ?? storedMode());
   const [background, setBackground] = useState<CanvasBackground>(storedBackground);
   const [generations, setGenerationsState] = useState(() => rememberedGenerations(treeKey));
+  const [fanGenerations, setFanGenerations] = useState(FAN_DEFAULT_GENERATIONS);
   const memoryKey = viewMemoryKey(treeKey, mode, personId);
   const [moved, setMoved] = useState<View | null>(() => rememberedView(memoryKey));
   const [exportError, setExportError] = useState<string | null>(null);
   const canvas = useRef<HTMLDivElement>(null);
   const chart = useRef<SVGSVGElement>(null);
+  const fan = useRef<SVGSVGElement>(null);
   const size = useCanvasSize(canvas);
   const drag = useRef<{ x: number; y: number; view: View; dragging: boolean } | null>(null);
   const endedDrag = useRef(false);
@@ -154,7 +158,7 @@ export function TreeView(props: TreeViewProps) {
   }, [memoryKey]);
 
   const request = treeLoadRequest(mode, personId, generations);
-  const fanRequest = mode === "fan" && personId !== null ? { personId, depth: FAN_DEFAULT_GENERATIONS } : null;
+  const fanRequest = mode === "fan" && personId !== null ? { personId, depth: fanGenerations } : null;
   const load = useCommandQuery(
     request?.command ?? "ancestor_tree",
     request?.args ?? fanRequest ?? {},
@@ -242,6 +246,17 @@ export function TreeView(props: TreeViewProps) {
   const onMarksHover = useCallback((node: LayoutNode, element: SVGGElement | null) => latest.current.hover(node, element), []);
   const onOpen = useCallback((id: number) => latest.current.open?.(id), []);
 
+  const exportFan = async () => {
+    const element = fan.current;
+    if (!element) return;
+    setExportError(null);
+    try {
+      await exportChartSvg(element);
+    } catch (failure) {
+      setExportError(errorText(failure));
+    }
+  };
+
   const exportChart = async (format: "svg" | "png") => {
     const element = chart.current;
     if (!element || !layout) return;
@@ -326,6 +341,26 @@ export function TreeView(props: TreeViewProps) {
             generations
           </label>
         )}
+        {mode === "fan" && (
+          <>
+            <label title="Generations shown">
+              Generations{" "}
+              <select aria-label="Fan chart generations" value={fanGenerations} onChange={(event) => setFanGenerations(Number(event.target.value))}>
+                {FAN_GENERATION_CHOICES.map((count) => (
+                  <option key={count} value={count}>
+                    {count}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <button type="button" onClick={() => window.print()}>
+              Print
+            </button>
+            <button type="button" title={FAN_EXPORT_TITLE} disabled={personId === null} onClick={() => void exportFan()}>
+              Export SVG
+            </button>
+          </>
+        )}
         <button
           type="button"
           aria-label="Change background color"
@@ -364,7 +399,11 @@ export function TreeView(props: TreeViewProps) {
       <div className={`tree-view bg-${background}`}>
         {toolbar}
         <p className="tree-empty">
-          {modern ? "Choose someone in the People list to see their family." : "Select a person in the index to see their family tree."}
+          {mode === "fan"
+            ? "Select a person in People & profile to see their fan chart."
+            : modern
+              ? "Choose someone in the People list to see their family."
+              : "Select a person in the index to see their family tree."}
         </p>
       </div>
     );
@@ -415,7 +454,19 @@ export function TreeView(props: TreeViewProps) {
       >
         {(load.error || exportError) && <p className="tree-error" role="alert">{load.error ?? exportError}</p>}
         {mode === "fan" && data ? (
-          <FanChart tree={data as AncestorNode} generations={FAN_DEFAULT_GENERATIONS} selectedId={personId} onSelect={props.onSelect} onOpen={props.onOpenPerson} />
+          <>
+            {(data as AncestorNode).parents.length === 0 && (
+              <p className="tree-empty">No parents recorded yet — add parents in the profile to grow this chart.</p>
+            )}
+            <FanChart
+              tree={data as AncestorNode}
+              generations={fanGenerations}
+              selectedId={personId}
+              onSelect={props.onSelect}
+              onOpen={props.onOpenPerson}
+              svgRef={fan}
+            />
+          </>
         ) : (
           drawing && (
             <svg ref={chart} className="tree-chart" width="100%" height="100%">

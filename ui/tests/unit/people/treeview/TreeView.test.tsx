@@ -171,4 +171,80 @@ describe("the tree view", () => {
     render(<TreeView personId={null} detail={null} spouseRel={null} reloadKey={1} homeId={null} treeKey="t" colorMarks={new Map()} onSelect={() => {}} />);
     expect(screen.getByText("Choose someone in the People list to see their family.")).toBeTruthy();
   });
+
+  describe("the fan chart", () => {
+    const openFan = async (extra: Partial<Parameters<typeof TreeView>[0]> = {}) => {
+      const shown = showTree(extra);
+      fireEvent.click(await screen.findByRole("button", { name: "Fan" }));
+      await screen.findByRole("img", { name: "Fan chart" });
+      return shown;
+    };
+
+    it("loads as many generations as chosen, 2 to 8, and draws one ring fewer", async () => {
+      const { backend } = await openFan();
+      const choice = screen.getByRole("combobox", { name: "Fan chart generations" }) as HTMLSelectElement;
+      expect([...choice.options].map((option) => option.value)).toEqual(["2", "3", "4", "5", "6", "7", "8"]);
+      expect(choice.value).toBe("4");
+      await waitFor(() => expect(backend.callsOf("ancestor_tree").at(-1)).toEqual({ personId: 1, depth: 4 }));
+      fireEvent.change(choice, { target: { value: "7" } });
+      await waitFor(() => expect(backend.callsOf("ancestor_tree").at(-1)).toEqual({ personId: 1, depth: 7 }));
+      const half = 55 + 7 * 48 + 12;
+      await waitFor(() => expect(screen.getByRole("img", { name: "Fan chart" }).getAttribute("viewBox")).toBe(`${300 - half} ${300 - half} ${2 * half} ${2 * half}`));
+      fireEvent.change(choice, { target: { value: "2" } });
+      await waitFor(() => expect(backend.callsOf("ancestor_tree").at(-1)).toEqual({ personId: 1, depth: 2 }));
+      expect(screen.getByRole("img", { name: "Fan chart" }).getAttribute("viewBox")).toBe("137 137 326 326");
+      expect(document.querySelectorAll(".fan-slice")).toHaveLength(2);
+    });
+
+    it("opens a person by a second click within 800 ms or by Enter, and selects by a single click or the space bar", async () => {
+      const onOpenPerson = vi.fn();
+      const { onSelect } = await openFan({ onOpenPerson });
+      const tom = await screen.findByRole("button", { name: "Tom Smith" });
+      fireEvent.click(tom);
+      expect(onSelect).toHaveBeenLastCalledWith(2);
+      fireEvent.click(tom);
+      expect(onOpenPerson).toHaveBeenCalledWith(2);
+      fireEvent.keyDown(screen.getByRole("button", { name: "Mary Jones" }), { key: "Enter" });
+      expect(onOpenPerson).toHaveBeenLastCalledWith(3);
+      onSelect.mockClear();
+      fireEvent.keyDown(screen.getByRole("button", { name: "Mary Jones" }), { key: " " });
+      expect(onSelect).toHaveBeenCalledWith(3);
+      expect(onOpenPerson).toHaveBeenCalledTimes(2);
+    });
+
+    it("selects on Enter when people cannot be opened, and names the centre in 11-point type", async () => {
+      const { onSelect } = await openFan();
+      fireEvent.keyDown(await screen.findByRole("button", { name: "Tom Smith" }), { key: "Enter" });
+      expect(onSelect).toHaveBeenCalledWith(2);
+      expect(document.querySelector(".fan-centre text")?.getAttribute("font-size")).toBe("11");
+    });
+
+    it("exports the fan as SVG through the export protocol and prints the page", async () => {
+      const { backend } = await openFan();
+      backend.answer("choose_path", "/tmp/fan.svg").answer("export_path_exists", false).answer("chart_export", null);
+      const print = vi.spyOn(window, "print").mockImplementation(() => {});
+      fireEvent.click(screen.getByRole("button", { name: "Print" }));
+      expect(print).toHaveBeenCalled();
+      const exportButton = screen.getByRole("button", { name: "Export SVG" });
+      expect(exportButton.getAttribute("title")).toBe("Exports this view as shown; use Publish for privacy-filtered output");
+      fireEvent.click(exportButton);
+      await waitFor(() => expect(backend.callsOf("chart_export")).toHaveLength(1));
+      const [written] = backend.callsOf("chart_export");
+      expect(written!.path).toBe("/tmp/fan.svg");
+      expect(String(written!.svg)).toContain("Tom Smith");
+      expect(backend.callsOf("choose_path")[0]).toMatchObject({ kind: "chart", save: true });
+    });
+
+    it("says what to do without a person and without parents", async () => {
+      installFakeBackend({ ancestor_tree: () => ({ person: john, parents: [] }), person_portraits: () => [] });
+      const view = (personId: number | null) => (
+        <TreeView personId={personId} detail={null} spouseRel={null} reloadKey={1} homeId={null} treeKey="t" colorMarks={new Map()} onSelect={() => {}} />
+      );
+      const { rerender } = render(view(1));
+      fireEvent.click(screen.getByRole("button", { name: "Fan" }));
+      expect(await screen.findByText("No parents recorded yet — add parents in the profile to grow this chart.")).toBeTruthy();
+      rerender(view(null));
+      expect(screen.getByText("Select a person in People & profile to see their fan chart.")).toBeTruthy();
+    });
+  });
 });
