@@ -205,7 +205,8 @@ export function bookDefinition(
     return own || UNTITLED;
   };
   for (const item of items) {
-    if (item.type === "toc") continue;
+    // Blank pages print nothing, not even a heading to list.
+    if (item.type === "toc" || item.type === "blank") continue;
     const text = headingOf(item);
     headings.set(item.id, text);
     tocEntries.push({ id: headingId(item), text, level: 1 });
@@ -343,7 +344,9 @@ export function bookDefinition(
       }
     }
     const first = itemContent[0];
-    if (content.length > 0 && first && typeof first === "object" && !Array.isArray(first)) itemContent[0] = { ...first, pageBreak: "before" };
+    // The break goes on a wrapper: pdfmake asks the headline rule (which records
+    // where the heading landed) only about nodes without a break of their own.
+    if (content.length > 0 && first) itemContent[0] = { stack: [first], pageBreak: "before" };
     content.push(...itemContent);
   }
   if (items.length === 0) content.push({ text: NO_VISIBLE_ITEMS, italics: true });
