@@ -46,7 +46,9 @@ function layoutFaults() {
     return hit !== null && (element.contains(hit) || hit.contains(element));
   };
   const boxes = controls.map((element) => [element, seen(element)]).filter(([element, box]) => onTop(element, box) || box.right > window.innerWidth + 1);
-  for (const [element, box] of boxes) if (box.right > window.innerWidth + 1 || box.left < -1) faults.push(`cut off: ${name(element)} ${Math.round(box.left)}–${Math.round(box.right)}`);
+  // A control a pane cuts across (not one it scrolls away) is cut off too.
+  const cutAcross = (element, box) => box.width < element.getBoundingClientRect().width - 1;
+  for (const [element, box] of boxes) if (box.right > window.innerWidth + 1 || box.left < -1 || cutAcross(element, box)) faults.push(`cut off: ${name(element)} ${Math.round(box.left)}–${Math.round(box.right)}`);
   for (let i = 0; i < boxes.length; i++)
     for (let j = i + 1; j < boxes.length; j++) {
       const [a, p] = boxes[i];
