@@ -48,6 +48,7 @@ export function PublicationDetail({ open, selectedId, savedReports, savedCharts,
     const kind = reportKind(target.report);
     if (kind) return <ReportViewer kind={kind} selectedId={selectedId} saved={open.savedReport} onSavedChanged={onSavedReports} onPdfAction={onPdfAction} />;
   }
+  if (target.kind !== "book") return null;
   return (
     <BookComposer
       saved={open.saved ? normalizeBook(open.saved.raw) : null}
