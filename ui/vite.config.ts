@@ -13,6 +13,8 @@ const ISOLATED = [
   "tests/unit/api/bridge.test.ts",
   "tests/unit/chrome/CommandPalette.test.tsx",
   "tests/unit/shell/treeSwitch.test.tsx",
+  // Stands in for the PDF modules, which the shared page must keep real.
+  "tests/unit/publish/ReportViewer.test.tsx",
 ];
 
 // The full Noto Serif faces every PDF embeds come from the system's

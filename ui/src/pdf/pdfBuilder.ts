@@ -7,6 +7,8 @@
 //   pdfBytes(definition, {signal})   → {bytes, anchorPages}; an aborted build
 //                                      stops its worker and rejects with
 //                                      BUILD_CANCELLED
+//   layout({report}, signal)         the same for a report document, whose
+//                                      definition is built in the worker too
 //   makeWithPageNumbers(build, render, needsNumbers)
 //                                    builds and renders once, and again with
 //                                    the pages the anchors landed on
@@ -17,9 +19,12 @@
 // and the viewer load only when the first PDF is wanted.
 import type { AnchorPages, PdfDefinition } from "./pdfDefinition";
 import type { PdfResult } from "./pdfEngine";
+import { makeWithPageNumbers } from "./pageNumbers";
+import type { ReportRequest } from "./reportDefinition";
 
 export type { AnchorPages, PdfDefinition, PdfNode, PdfTableLayout, PdfFrame } from "./pdfDefinition";
 export type { PdfResult } from "./pdfEngine";
+export { makeWithPageNumbers } from "./pageNumbers";
 
 export const BUILD_CANCELLED = "The PDF build was cancelled.";
 
@@ -65,17 +70,35 @@ function cancelled(): Error {
   return new Error(BUILD_CANCELLED);
 }
 
-async function bytesInPage(definition: PdfDefinition, signal?: AbortSignal): Promise<PdfResult> {
+/** What the worker is asked to lay out: a definition, or a report (see reportPdf.ts). */
+export type LayoutRequest = { definition: PdfDefinition } | { report: ReportRequest };
+
+async function bytesInPage(request: LayoutRequest, signal?: AbortSignal): Promise<PdfResult> {
   const { layoutPdf } = await import("./pdfEngine");
-  const result = await layoutPdf(definition);
+  let result: PdfResult;
+  if ("definition" in request) result = await layoutPdf(request.definition);
+  else {
+    const { document, options, now, pictures } = request.report;
+    const { buildReportDocument } = await import("./reportDefinition");
+    const hasIndex = document.blocks.some((block) => block.type === "nameIndex");
+    result = await makeWithPageNumbers(
+      (pageNumbers) => buildReportDocument(document, options, new Date(now), { pictures, ...(pageNumbers ? { pageNumbers } : {}) }),
+      layoutPdf,
+      hasIndex,
+    );
+  }
   if (signal?.aborted) throw cancelled();
   return result;
 }
 
 export function pdfBytes(definition: PdfDefinition, choices: { signal?: AbortSignal } = {}): Promise<PdfResult> {
-  const { signal } = choices;
+  return layout({ definition }, choices.signal);
+}
+
+/** Lays a request out in a worker (in the page where there is none); an aborted request rejects with BUILD_CANCELLED. */
+export function layout(request: LayoutRequest, signal?: AbortSignal): Promise<PdfResult> {
   if (signal?.aborted) return Promise.reject(cancelled());
-  if (!canUseWorker()) return bytesInPage(definition, signal);
+  if (!canUseWorker()) return bytesInPage(request, signal);
   const worker = takeWorker();
   const id = nextId++;
   return new Promise<PdfResult>((resolve, reject) => {
@@ -97,17 +120,6 @@ export function pdfBytes(definition: PdfDefinition, choices: { signal?: AbortSig
       worker.terminate();
       reject(new Error(event.message || "The PDF builder stopped."));
     };
-    worker.postMessage({ id, definition });
+    worker.postMessage({ id, ...request });
   });
-}
-
-/** Builds and renders once; when page numbers are needed, builds again with the pages of the first layout. */
-export async function makeWithPageNumbers(
-  build: (pageNumbers?: AnchorPages) => PdfDefinition,
-  render: (definition: PdfDefinition) => Promise<PdfResult>,
-  needsNumbers: boolean,
-): Promise<PdfResult> {
-  const first = await render(build());
-  if (!needsNumbers) return first;
-  return render(build(first.anchorPages));
 }

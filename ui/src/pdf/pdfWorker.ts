@@ -1,22 +1,37 @@
-// The layout worker: one document definition in, its PDF bytes and anchor
-// pages out, so that a long report never holds up the window.
+// The layout worker: a document definition in, its PDF bytes and anchor
+// pages out, so that a long report never holds up the window. A report
+// comes as its document and options instead: the definition is built here
+// too (twice when a name index needs the pages its entries landed on).
 import type { PdfDefinition } from "./pdfDefinition";
-import { layoutPdf, loadPdfEngine } from "./pdfEngine";
+import { layoutPdf, loadPdfEngine, type PdfResult } from "./pdfEngine";
+import { makeWithPageNumbers } from "./pageNumbers";
+import { buildReportDocument, type ReportRequest } from "./reportDefinition";
 
 interface Request {
   id: number;
-  /** None to load the builder and its fonts ahead of the first document. */
+  /** Neither: load the builder and its fonts ahead of the first document. */
   definition?: PdfDefinition;
+  report?: ReportRequest;
+}
+
+function reportResult(report: ReportRequest): Promise<PdfResult> {
+  const { document, options, now, pictures } = report;
+  const hasIndex = document.blocks.some((block) => block.type === "nameIndex");
+  return makeWithPageNumbers(
+    (pageNumbers) => buildReportDocument(document, options, new Date(now), { pictures, ...(pageNumbers ? { pageNumbers } : {}) }),
+    layoutPdf,
+    hasIndex,
+  );
 }
 
 self.onmessage = async (event: MessageEvent<Request>) => {
-  const { id, definition } = event.data;
+  const { id, definition, report } = event.data;
   try {
-    if (!definition) {
+    if (!definition && !report) {
       await loadPdfEngine();
       return;
     }
-    const result = await layoutPdf(definition);
+    const result = report ? await reportResult(report) : await layoutPdf(definition!);
     const bytes = result.bytes.slice();
     (self as unknown as Worker).postMessage({ id, bytes, anchorPages: result.anchorPages }, [bytes.buffer]);
   } catch (error) {

@@ -20,6 +20,18 @@ export type PdfOptions = Pick<
   "margin" | "orientation" | "fontSize" | "fontFamily" | "printerFriendly" | "titleEveryPage" | "showFooter" | "footer" | "printDate" | "printTime" | "pageNumber"
 > & { preparer?: string };
 
+/** What printing reads of a report document (its function stays behind: no clone carries it). */
+export type PrintedDocument = Omit<ReportDocument, "shownNames">;
+
+/** A report as the layout worker takes it: what a structured clone can carry. */
+export interface ReportRequest {
+  document: PrintedDocument;
+  options: PdfOptions;
+  /** The moment printed in the footer, in milliseconds since 1970. */
+  now: number;
+  pictures: ReadonlyMap<number, string>;
+}
+
 export interface BuildChoices {
   /** The pictures by media id, as JPEG data URLs. */
   pictures?: ReadonlyMap<number, string>;
@@ -28,7 +40,7 @@ export interface BuildChoices {
   pageNumbers?: AnchorPages;
 }
 
-export function buildReportDocument(document: ReportDocument, options: PdfOptions, now: Date, choices: BuildChoices = {}): PdfDefinition {
+export function buildReportDocument(document: PrintedDocument, options: PdfOptions, now: Date, choices: BuildChoices = {}): PdfDefinition {
   const style = reportStyle(options);
   const geometry = pageGeometry(options, style);
   const { palette, sizes, scale, fonts, rules } = style;

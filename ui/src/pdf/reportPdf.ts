@@ -3,9 +3,9 @@
 // (twice when a name index needs the pages its entries landed on) and laid
 // out by the PDF builder off the main thread.
 import type { ReportDocument } from "../reports/reportDocument";
-import { makeWithPageNumbers, pdfBytes, loadPdfBuilder, type PdfResult } from "./pdfBuilder";
+import { layout, loadPdfBuilder } from "./pdfBuilder";
 import { createPictureCache } from "./pictureCache";
-import { buildReportDocument, type PdfOptions } from "./reportDefinition";
+import type { PdfOptions } from "./reportDefinition";
 import { loadReportPicture } from "./reportPicture";
 
 export type { PdfOptions } from "./reportDefinition";
@@ -17,11 +17,9 @@ export const { openPictureSlot, releasePictureSlot, loadPicture, loadReportPictu
 export async function reportPdfBytes(document: ReportDocument, options: PdfOptions, now: Date, choices: { signal?: AbortSignal } = {}): Promise<Uint8Array> {
   const slot = openPictureSlot("report");
   const [pictures] = await Promise.all([loadReportPictures([document], slot), loadPdfBuilder()]);
-  const hasIndex = document.blocks.some((block) => block.type === "nameIndex");
-  const result: PdfResult = await makeWithPageNumbers(
-    (pageNumbers) => buildReportDocument(document, options, now, { pictures, ...(pageNumbers ? { pageNumbers } : {}) }),
-    (definition) => pdfBytes(definition, choices),
-    hasIndex,
-  );
+  // The document goes to the worker without its functions; the definition is built there.
+  const { title, subtitle, footer, titleRule, blocks, message, rootTitle } = document;
+  const printed = { title, titleRule, blocks, rootTitle, ...(subtitle ? { subtitle } : {}), ...(footer ? { footer } : {}), ...(message ? { message } : {}) };
+  const result = await layout({ report: { document: printed, options, now: now.getTime(), pictures } }, choices.signal);
   return result.bytes;
 }

@@ -23,7 +23,8 @@ const CHART_KINDS = [
   ["bowtie", "Bow Tie Chart", {}],
   ["relationship-chart", "Relationship Chart", {}],
   ["family-tree", "Family Tree Chart", {}],
-  ["extended-family", "Extended Family Chart", { "Generations: Ancestors": "1", "Generations: Descendants": "1" }],
+  // Victoria's extended family is a long row of pages: seen at half size.
+  ["extended-family", "Extended Family Chart", { "Generations: Ancestors": "1", "Generations: Descendants": "1" }, "50"],
 ];
 const CHARTS_SHOWN = join(artifacts, "charts");
 
@@ -98,12 +99,13 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
     await openPublish(page);
 
     await t.test("each chart kind opens from Publish, draws and saves as a PDF", async () => {
-      for (const [index, [entry, label, options]] of CHART_KINDS.entries()) {
+      for (const [index, [entry, label, options, zoom]] of CHART_KINDS.entries()) {
         const viewer = await openChart(page, entry);
         await viewer.getByRole("heading", { name: `${label} Options` }).waitFor();
         for (const [field, value] of Object.entries(options)) await setNumber(viewer, field, value);
         if (entry === "relationship-chart") await viewer.getByLabel("Relation to", { exact: true }).selectOption(String(edward.id));
         const line = await chartDrawn(viewer);
+        if (zoom) await viewer.getByLabel("Zoom", { exact: true }).selectOption(zoom);
         const markup = await drawnPages(viewer);
         assert.match(markup, /Victoria Hanover/, `${label} shows the primary person`);
         await screenshot(page, `charts/modern-${entry}`);
@@ -250,25 +252,27 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
       await page.keyboard.press("Enter");
       await page.getByRole("heading", { name: new RegExp(`^${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}`) }).first().waitFor();
       await screenshot(page, "charts/modern-people-fan-opened");
+      // Back to the tree, which the classic interface shows too.
+      await page.getByRole("button", { name: "Tree", exact: true }).first().click();
+      await page.getByRole("group", { name: "Tree layout" }).waitFor();
     });
 
     await t.test("the classic interface shows every chart kind", async () => {
       await runMenu(page, "View", "Classic Interface");
       await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
       await openPublish(page);
-      for (const [entry, , options] of CHART_KINDS) {
+      for (const [entry, , options, zoom] of CHART_KINDS) {
         const viewer = await openChart(page, entry);
         for (const [field, value] of Object.entries(options)) await setNumber(viewer, field, value);
         if (entry === "relationship-chart") await viewer.getByLabel("Relation to", { exact: true }).selectOption(String(edward.id));
         await chartDrawn(viewer);
-        await viewer.getByLabel("Zoom", { exact: true }).waitFor();
+        await viewer.getByLabel("Zoom", { exact: true }).selectOption(zoom ?? "0");
         await screenshot(page, `charts/classic-${entry}`);
       }
-      // The shortcut is not taken while a field has the keyboard.
-      await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
-      await page.keyboard.press("Control+2");
+      await page.getByRole("button", { name: "People", exact: true }).click();
       await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Fan", exact: true }).click();
       await page.getByRole("img", { name: "Fan chart" }).waitFor();
+      await page.waitForFunction(() => document.querySelectorAll(".fan-slice").length > 2);
       await screenshot(page, "charts/classic-people-fan");
     });
     assert.deepEqual(errors, []);

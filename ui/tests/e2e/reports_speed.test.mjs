@@ -1,5 +1,5 @@
 // How fast a long report is made, measured in the browser against the real
-// program on a 100,000-person tree: a list of individuals of about a
+// program on a 100,000-person tree: an index of individuals of about a
 // thousand pages (the name filter keeps half the tree). Reported: the time
 // to the first preview page, the whole build, and the longest main-thread
 // task while it builds (the layout runs in a worker). The floor: pdfmake,
@@ -53,9 +53,13 @@ test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPOR
   page.setDefaultTimeout(600_000);
   try {
     await treeShown(page, "Smoke Test Tree");
+    // A saved list of a few hundred persons opens first, so the measured
+    // build is the change of its name filter to half the tree.
+    const saved = { id: "speed", name: "Speed run", kind: "index", rootId: null, options: { nameFilter: "Anders 12" } };
+    await app.call("ui_setting_set", { name: "publish.saved_reports", value: JSON.stringify([saved]) });
     await runMenu(page, "View", "Publish");
-    await page.getByRole("navigation", { name: "Publication types" }).getByRole("button", { name: /^Person Reports/ }).click();
-    await page.locator('.publish-entry[data-entry="list-individuals"]').dblclick();
+    await page.getByRole("button", { name: /^Saved reports/ }).click();
+    await page.locator(".publish-entry", { hasText: "Speed run" }).dblclick();
     const viewer = page.locator(".report-viewer");
     await page.locator(".report-page[data-page='1'] canvas[data-rendered='yes']").waitFor();
 

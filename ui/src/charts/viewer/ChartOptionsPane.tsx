@@ -66,16 +66,17 @@ export interface ChartOptionsPaneProps {
 
 function PersonList(props: { label: string; value: number | null; people: readonly ChartPersonChoice[]; onChange: (id: number | null) => void; placeholder: string }) {
   const id = useId();
-  const [opened, setOpened] = useState(props.people.length <= FULL_LIST_LIMIT);
-  const shown = opened ? props.people : props.people.filter((person) => person.id === props.value);
+  // Asked for by focusing the list; a short list is always whole.
+  const [asked, setAsked] = useState(false);
+  const shown = asked || props.people.length <= FULL_LIST_LIMIT ? props.people : props.people.filter((person) => person.id === props.value);
   return (
     <div className="chart-option">
       <label htmlFor={id}>{props.label}</label>
       <select
         id={id}
         value={props.value === null ? "" : String(props.value)}
-        onFocus={() => setOpened(true)}
-        onPointerDown={() => setOpened(true)}
+        onFocus={() => setAsked(true)}
+        onPointerDown={() => setAsked(true)}
         onChange={(event) => props.onChange(event.target.value === "" ? null : Number(event.target.value))}
       >
         <option value="">{props.placeholder}</option>

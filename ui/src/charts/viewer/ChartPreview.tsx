@@ -1,9 +1,10 @@
 // The chart viewer's preview: the printed pages in a grid, scaled to the
 // area's width or a chosen zoom, with only the pages near the visible part
-// drawn (a page's SVG made once for the chart and drawing it belongs to).
+// drawn (a page's SVG made once for the chart and drawing it belongs to, a
+// few pages at a time).
 // While printing every page is drawn, at its size in points, into sheets
 // the print style sheet shows alone.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { renderPageSvg } from "../drawing/chartSvg";
 import type { DrawInputs } from "../drawing/drawContext";
@@ -23,16 +24,41 @@ export interface ChartPreviewProps {
 
 const PADDING = 12;
 
-/** The page SVGs of one chart and drawing, made as they are first asked for. */
-function usePageSvgs(chart: ChartResult, inputs: DrawInputs) {
-  return useMemo(() => {
-    const made = new Map<number, string>();
-    return (index: number) => {
-      let svg = made.get(index);
-      if (svg === undefined) made.set(index, (svg = renderPageSvg(chart.layout, chart.pages, chart.options, index, inputs)));
-      return svg;
-    };
-  }, [chart, inputs.portraits, inputs.crop, inputs.highlight]);
+/** How long one slice of page drawing may hold the main thread. */
+const SLICE_MS = 25;
+
+/**
+ * The page SVGs of one chart and drawing, made in slices of the main
+ * thread's time: a page not made yet shows the drawing it had before (or
+ * none), so hundreds of pages in view never hold up the window at once.
+ */
+function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly number[]) {
+  const made = useMemo(() => new Map<number, string>(), [chart, inputs.portraits, inputs.crop, inputs.highlight]);
+  const before = useRef(made);
+  const [, madeMore] = useReducer((count: number) => count + 1, 0);
+  const make = (index: number) => {
+    let svg = made.get(index);
+    if (svg === undefined) made.set(index, (svg = renderPageSvg(chart.layout, chart.pages, chart.options, index, inputs)));
+    return svg;
+  };
+  const missing = wanted.filter((index) => !made.has(index));
+  useEffect(() => {
+    if (missing.length === 0) {
+      before.current = made;
+      return;
+    }
+    const slice = setTimeout(() => {
+      const start = performance.now();
+      for (const index of missing) {
+        make(index);
+        if (performance.now() - start > SLICE_MS) break;
+      }
+      madeMore();
+    }, 0);
+    return () => clearTimeout(slice);
+  });
+  const shown = (index: number) => made.get(index) ?? before.current.get(index);
+  return { shown, make };
 }
 
 /**
@@ -59,7 +85,6 @@ export function ChartPreview(props: ChartPreviewProps) {
   const [visible, setVisible] = useState<Rect>({ left: 0, top: 0, width: 800, height: 600 });
   const grid = pageGrid(chart.pages);
   const scale = gridScale(props.zoom, visible.width, grid);
-  const pageSvg = usePageSvgs(chart, props.inputs);
 
   useLayoutEffect(() => {
     const element = area.current;
@@ -98,7 +123,9 @@ export function ChartPreview(props: ChartPreviewProps) {
     // Only a new request scrolls; a redraw of the same highlight does not.
   }, [props.revealCount]);
 
-  const drawn = new Set(pagesInView(grid, scale, visible));
+  const inView = pagesInView(grid, scale, visible);
+  const drawn = new Set(inView);
+  const pages = usePageSvgs(chart, props.inputs, inView);
   const label = (index: number) => `Page ${index + 1} of ${grid.count}`;
   const onClick = (event: React.MouseEvent) => {
     const box = clickedBox(event.target);
@@ -110,15 +137,15 @@ export function ChartPreview(props: ChartPreviewProps) {
       <div className="chart-grid" style={{ width: grid.width * scale, height: grid.height * scale }} onClick={onClick}>
         {Array.from({ length: grid.count }, (_, index) => {
           const rect = pageRect(grid, index, scale);
-          const shown = drawn.has(index);
+          const svg = drawn.has(index) ? pages.shown(index) : undefined;
           return (
             <div
               key={index}
-              className={shown ? "chart-page" : "chart-page chart-page--blank"}
+              className={svg === undefined ? "chart-page chart-page--blank" : "chart-page"}
               role="img"
               aria-label={label(index)}
               style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height }}
-              dangerouslySetInnerHTML={shown ? { __html: pageSvg(index) } : undefined}
+              dangerouslySetInnerHTML={svg === undefined ? undefined : { __html: svg }}
             />
           );
         })}
@@ -132,7 +159,7 @@ export function ChartPreview(props: ChartPreviewProps) {
                 className="chart-print-sheet"
                 aria-label={label(index)}
                 style={{ width: `${chart.pages.pageW}pt`, height: `${chart.pages.pageH}pt` }}
-                dangerouslySetInnerHTML={{ __html: pageSvg(index) }}
+                dangerouslySetInnerHTML={{ __html: pages.make(index) }}
               />
             ))}
           </div>,

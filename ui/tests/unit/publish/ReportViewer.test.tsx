@@ -1,0 +1,98 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
+import { reportKind } from "../../../src/reports/reportCatalogue";
+import { fact, snapshotOf } from "../reports/snapshotFixture";
+
+// The viewer's own rules, with the PDF layout and the pdf.js preview stood in.
+const built = vi.hoisted(() => ({ count: 0 }));
+vi.mock("../../../src/pdf/reportPdf", () => ({
+  reportPdfBytes: async () => {
+    built.count += 1;
+    return new Uint8Array([37, 80, 68, 70]);
+  },
+  releasePictureSlot: () => {},
+}));
+vi.mock("../../../src/pdf/PdfPreview", () => ({
+  PdfPreview: ({ onReady }: { onReady?: (pages: number) => void }) => {
+    onReady?.(1);
+    return <div data-testid="preview" />;
+  },
+}));
+
+const { ReportViewer } = await import("../../../src/publish/ReportViewer");
+
+afterEach(() => uninstallFakeBackend());
+
+const snapshot = snapshotOf([
+  { id: 1, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1850"), fact("DEAT", "1930")] },
+  { id: 2, given: "John", surname: "Hale", facts: [fact("BIRT", "1820"), fact("DEAT", "1880")] },
+]);
+
+function open(kind: string) {
+  let stored: string | null = null;
+  const backend = installFakeBackend({
+    report_snapshot: () => snapshot,
+    report_supplement: () => ({}),
+    source_bibliography: () => [],
+    ui_setting_get: () => stored,
+    ui_setting_set: (args) => {
+      stored = (args.value as string | null) ?? null;
+      return null;
+    },
+  });
+  render(<ReportViewer kind={reportKind(kind)!} selectedId={null} saved={null} onSavedChanged={() => {}} onPdfAction={() => {}} />);
+  return { backend, stored: () => stored };
+}
+
+describe("the report viewer", () => {
+  it("rebuilds the PDF once after quick typing in the title, 250 + 180 ms after the last key", async () => {
+    open("surname");
+    await screen.findByTestId("preview");
+    const before = built.count;
+    const title = screen.getByLabelText("Report title");
+    for (const text of ["H", "Ha", "Hal", "Hale"]) fireEvent.change(title, { target: { value: text } });
+    await waitFor(() => expect(built.count).toBe(before + 1), { timeout: 3_000 });
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    expect(built.count).toBe(before + 1);
+  });
+
+  it("keeps Export CSV disabled for a report without table rows, enabled for one with rows", async () => {
+    open("ahnentafel");
+    await screen.findByTestId("preview");
+    const csv = () => screen.getByRole("button", { name: "Export CSV…" }) as HTMLButtonElement;
+    expect(csv().disabled).toBe(true);
+    cleanup();
+    open("surname");
+    await screen.findByTestId("preview");
+    await waitFor(() => expect(csv().disabled).toBe(false));
+  });
+
+  it("saves a report of scope all for a kind that needs no root with rootId null", async () => {
+    const viewer = open("surname");
+    await screen.findByTestId("preview");
+    fireEvent.change(screen.getByLabelText("Saved report name"), { target: { value: "Our surnames" } });
+    fireEvent.click(screen.getByRole("button", { name: "Save Report" }));
+    await screen.findByText("Saved “Our surnames” in this tree.");
+    const [saved] = JSON.parse(viewer.stored()!);
+    expect(saved).toMatchObject({ name: "Our surnames", kind: "surname", rootId: null });
+  });
+
+  it("shows a failed load with \"Retry report\", which loads again", async () => {
+    let fail = true;
+    const backend = installFakeBackend({
+      report_snapshot: () => {
+        if (fail) throw "The tree could not be read.";
+        return snapshot;
+      },
+      report_supplement: () => ({}),
+      ui_setting_get: () => null,
+    });
+    render(<ReportViewer kind={reportKind("surname")!} selectedId={null} saved={null} onSavedChanged={() => {}} onPdfAction={() => {}} />);
+    await screen.findByText("The tree could not be read.");
+    fail = false;
+    fireEvent.click(screen.getByRole("button", { name: "Retry report" }));
+    await screen.findByTestId("preview");
+    expect(backend.callsOf("report_snapshot")).toHaveLength(2);
+  });
+});
