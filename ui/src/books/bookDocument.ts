@@ -171,7 +171,7 @@ export function bookDefinition(
   const footer = book.options.footer.trim() === "" ? undefined : mask(book.options.footer);
 
   const base = buildReportDocument(
-    { title, titleRule: true, blocks: [], rootTitle: false, shownNames: () => [], ...(footer !== undefined ? { footer } : {}) },
+    { title, titleRule: true, blocks: [], rootTitle: false, ...(footer !== undefined ? { footer } : {}) },
     book.options,
     now,
   );
