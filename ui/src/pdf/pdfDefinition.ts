@@ -72,6 +72,8 @@ export interface PdfDefinition {
   content: PdfNode[];
   images?: Record<string, string>;
   frame?: PdfFrame;
+  /** Drawn under every page (a book's border and background picture). */
+  background?: PdfNode;
 }
 
 /** Each anchor's distinct pages, ascending. */

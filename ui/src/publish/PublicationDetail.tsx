@@ -1,11 +1,15 @@
 // The Detail view of the publication opened in Publish: the report viewer
-// for a report kind; charts and books get their viewers beside it.
+// for a report kind, the chart viewer for a chart kind and the book
+// composer for books, each given the saved publication it was opened from.
 import { lazy, Suspense } from "react";
 import { reportKind } from "../reports/reportCatalogue";
 import type { SavedReport } from "../reports/savedReports";
 import type { PublicationKind } from "./publicationCatalogue";
 import { ReportViewer, type PdfAction } from "./ReportViewer";
 import type { SavedPublication } from "./savedPublications";
+import { BookComposer } from "./BookComposer";
+import { normalizeBook, type Book } from "../books/book";
+import { parseSavedCharts } from "../charts/engine/savedCharts";
 
 export interface OpenPublication {
   entry: PublicationKind;
@@ -22,12 +26,17 @@ const ChartDetail = lazy(() => import("./charts/ChartDetail"));
 export interface PublicationDetailProps {
   open: OpenPublication;
   selectedId: number | null;
+  savedReports: readonly SavedReport[];
+  savedCharts: readonly SavedPublication[];
   onSavedReports: (list: SavedReport[]) => void;
   onSavedCharts: (list: SavedPublication[]) => void;
+  onSavedBooks: (list: SavedPublication[]) => void;
   onPdfAction: (action: PdfAction | null) => void;
 }
 
-export function PublicationDetail({ open, selectedId, onSavedReports, onSavedCharts, onPdfAction }: PublicationDetailProps) {
+const asPublications = (books: readonly Book[]): SavedPublication[] => books.map((book) => ({ id: book.id, name: book.name, kind: "book", raw: { ...book } }));
+
+export function PublicationDetail({ open, selectedId, savedReports, savedCharts, onSavedReports, onSavedCharts, onSavedBooks, onPdfAction }: PublicationDetailProps) {
   const { target } = open.entry;
   if (target.kind === "chart")
     return (
@@ -39,10 +48,14 @@ export function PublicationDetail({ open, selectedId, onSavedReports, onSavedCha
     const kind = reportKind(target.report);
     if (kind) return <ReportViewer kind={kind} selectedId={selectedId} saved={open.savedReport} onSavedChanged={onSavedReports} onPdfAction={onPdfAction} />;
   }
+  if (target.kind !== "book") return null;
   return (
-    <div className="publish-nothing">
-      <h2>{open.entry.label}</h2>
-      <p>The book composer is coming.</p>
-    </div>
+    <BookComposer
+      saved={open.saved ? normalizeBook(open.saved.raw) : null}
+      savedReports={savedReports}
+      savedCharts={parseSavedCharts(JSON.stringify(savedCharts.map((chart) => chart.raw)))}
+      onSavedChanged={(list) => onSavedBooks(asPublications(list))}
+      onPdfAction={onPdfAction}
+    />
   );
 }

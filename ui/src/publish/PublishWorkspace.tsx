@@ -168,6 +168,7 @@ export function PublishWorkspace({ selectedId, onOpenTree }: PublishWorkspacePro
   const onPdfAction = useCallback((action: PdfAction | null) => setPdfAction(() => action), []);
   const onSavedReports = useCallback((list: SavedReport[]) => setSavedReports(list), []);
   const onSavedCharts = useCallback((list: SavedPublication[]) => setSavedCharts(list), []);
+  const onSavedBooks = useCallback((list: SavedPublication[]) => setSavedBooks(list), []);
 
   const categoryList = (
     <nav className="publish-categories" aria-label="Publication types">
@@ -308,7 +309,17 @@ export function PublishWorkspace({ selectedId, onOpenTree }: PublishWorkspacePro
   );
 
   const detail = open ? (
-    <PublicationDetail key={`${open.key}-${open.opened}`} open={open} selectedId={selectedId} onSavedReports={onSavedReports} onSavedCharts={onSavedCharts} onPdfAction={onPdfAction} />
+    <PublicationDetail
+      key={`${open.key}-${open.opened}`}
+      open={open}
+      selectedId={selectedId}
+      savedReports={savedReports}
+      savedCharts={savedCharts}
+      onSavedReports={onSavedReports}
+      onSavedCharts={onSavedCharts}
+      onSavedBooks={onSavedBooks}
+      onPdfAction={onPdfAction}
+    />
   ) : modern ? (
     <div className="publish-nothing">
       <p>Nothing open yet.</p>
