@@ -154,6 +154,9 @@ std::expected<double, StoreError> Row::get_f64(int index) const {
 }
 
 std::expected<std::string, StoreError> Row::get_text(int index) const {
+  // The text is read through the column's value, as for the optional view;
+  // NULL and every failed read take the checked view, which reports them.
+  if (auto text = get_optional_text_view(index); text && *text) return std::string(**text);
   auto text = get_text_view(index);
   if (!text) return std::unexpected(text.error());
   return std::string(*text);
@@ -225,7 +228,10 @@ std::expected<std::optional<double>, StoreError> Row::get_optional_f64(int index
   return optional_of<double>(*this, index, [this](int i) { return get_f64(i); });
 }
 std::expected<std::optional<std::string>, StoreError> Row::get_optional_text(int index) const {
-  return optional_of<std::string>(*this, index, [this](int i) { return get_text(i); });
+  auto text = get_optional_text_view(index);
+  if (!text) return std::unexpected(text.error());
+  if (!*text) return std::optional<std::string>{};
+  return std::optional<std::string>(std::string(**text));
 }
 
 std::expected<std::optional<std::string_view>, StoreError> Row::get_optional_text_view(int index) const {

@@ -193,17 +193,57 @@ std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& d
       {core::target_kind_text(owner.kind), owner.id}, [&](const Row& row) { return fact_view_from_row(owner, row); });
 }
 
+namespace {
+
+// The columns of kFactViewColumns for every fact of a kind at once: the
+// type and place names joined (both are looked up by a unique key), the
+// attachment counts left at 0 and filled from fact_attachment_counts, so
+// no subquery runs for each fact.
+constexpr std::string_view kFactRowsOfKind =
+    "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
+    "0, 0, 0, 0, 0, ft.name, pl.name, f.target_id FROM fact f LEFT JOIN fact_type ft ON ft.tag=f.tag "
+    "LEFT JOIN place pl ON pl.id=f.place_id WHERE f.target_kind=?1 ORDER BY f.target_id, ";
+
+// The count of rows attached to each fact in one attachment table, by fact.
+[[nodiscard]] std::expected<std::unordered_map<std::int64_t, std::int64_t>, StoreError> fact_attachment_counts(
+    TreeDocument& doc, std::string_view table) {
+  std::unordered_map<std::int64_t, std::int64_t> counts;
+  QVL_CHECK(for_each_row(
+      doc, "SELECT target_id, COUNT(*) FROM " + std::string(table) + " WHERE target_kind='fact' GROUP BY target_id", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(fact, row.get_i64(0));
+        QVL_TRY(count, row.get_i64(1));
+        counts.emplace(fact, count);
+        return {};
+      },
+      StatementSource::Plain));
+  return counts;
+}
+
+}  // namespace
+
 std::expected<std::unordered_map<std::int64_t, std::vector<FactView>>, StoreError> facts_of_kind(
     TreeDocument& doc, core::TargetKind kind) {
+  QVL_TRY(citations, fact_attachment_counts(doc, "citation_link"));
+  QVL_TRY(notes, fact_attachment_counts(doc, "note"));
+  QVL_TRY(media, fact_attachment_counts(doc, "media_link"));
+  QVL_TRY(web_links, fact_attachment_counts(doc, "web_link"));
+  QVL_TRY(tasks, fact_attachment_counts(doc, "task"));
+  auto count_of = [](const std::unordered_map<std::int64_t, std::int64_t>& counts, std::int64_t fact) {
+    auto found = counts.find(fact);
+    return found == counts.end() ? std::int64_t{0} : found->second;
+  };
   std::unordered_map<std::int64_t, std::vector<FactView>> facts;
   QVL_CHECK(for_each_row(
-      doc,
-      std::string(kFactViewColumns) + "FROM fact f WHERE f.target_kind=?1 ORDER BY f.target_id, " +
-          std::string(kFactOrder),
-      {core::target_kind_text(kind)},
+      doc, std::string(kFactRowsOfKind) + std::string(kFactOrder), {core::target_kind_text(kind)},
       [&](const Row& row) -> std::expected<void, StoreError> {
         QVL_TRY(owner, row.get_i64(kOwnerColumn));
         QVL_TRY(view, fact_view_from_row(LinkTarget{kind, owner}, row));
+        view.citation_count = count_of(citations, view.id);
+        view.note_count = count_of(notes, view.id);
+        view.media_count = count_of(media, view.id);
+        view.web_link_count = count_of(web_links, view.id);
+        view.task_count = count_of(tasks, view.id);
         facts[owner].push_back(std::move(view));
         return {};
       },
