@@ -203,6 +203,23 @@ describe("the people index", () => {
   });
 });
 
+describe("a late answer", () => {
+  it("for a list no longer shown leaves the shown list as it is", async () => {
+    const late = deferred<unknown>();
+    const backend = installFakeBackend({
+      list_persons: (args) =>
+        (args.ids as number[])[0] === 1 ? late.promise : [{ id: 2, display_name: "Second Shown", sex: "Unknown", birth: null, death: null }],
+    });
+    const { rerender } = render(<Harness filter={{ ids: [1] }} />);
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(1));
+    rerender(<Harness filter={{ ids: [2] }} />);
+    expect(await screen.findByText("Shown, Second")).toBeTruthy();
+    await act(async () => late.resolve([{ id: 1, display_name: "First Gone", sex: "Unknown", birth: null, death: null }]));
+    expect(screen.getByText("Shown, Second")).toBeTruthy();
+    expect(screen.queryByText("Gone, First")).toBeNull();
+  });
+});
+
 describe("the background fill's next run", () => {
   const heldOf = (pages: number[]) => (page: number) => pages.includes(page);
   const total = 10 * INDEX_PAGE_SIZE;
