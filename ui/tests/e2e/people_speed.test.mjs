@@ -114,12 +114,13 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     // in the background; when no page has been asked for a few seconds, a
     // jump anywhere should find its rows held.
     const settled = async () => {
-      for (;;) {
+      for (const giveUp = performance.now() + 180_000; performance.now() < giveUp; ) {
         const pages = sent.filter((entry) => entry.name === "list_persons");
         const last = Math.max(...pages.map((entry) => entry.end ?? Infinity));
         if (last !== Infinity && performance.now() - last > 3_000) return last;
         await page.waitForTimeout(250);
       }
+      assert.fail("the index still asks for pages after three minutes");
     };
     const held = await settled();
     measure(t, "index: whole list held, after the workspace opened", Math.round(held - opened), "ms");
