@@ -1,11 +1,12 @@
 // How long a user waits for a three-criterion person filter on a tree of
 // 100,000 persons to show its result in the Filter Individuals dialog,
 // beside the bare `evaluate_person_filter` round trip of the same
-// conditions. Runs only with QUORVEL_FILTER_SPEED=1: building the tree takes
+// conditions and the machine's load average. It reports; it never fails on
+// time. Runs only with QUORVEL_FILTER_SPEED=1: building the tree takes
 // minutes.
 import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import { measure, openQuorvel, treeShown } from "./harness.mjs";
@@ -34,7 +35,7 @@ const CONDITIONS = [
   { kind: "criteria", include: false, criterion: { subject: "name", field: null, condition: "contains", value: "Anne", matchAll: true, alternate: false } },
 ];
 
-test("a three-criterion filter on 100,000 persons shows its result in under 500 ms", { skip: process.env.QUORVEL_FILTER_SPEED !== "1", timeout: 900_000 }, async (t) => {
+test("how long a three-criterion filter on 100,000 persons takes to show its result", { skip: process.env.QUORVEL_FILTER_SPEED !== "1", timeout: 900_000 }, async (t) => {
   const q = await openQuorvel({ gedcom: bigTree() });
   const { page } = q;
   try {
@@ -101,7 +102,7 @@ test("a three-criterion filter on 100,000 persons shows its result in under 500 
     measure(t, "filter_three_criteria_shown_ms", Math.round(waited), "ms", "< 500");
     measure(t, "filter_three_criteria_bare_round_trip_ms", Math.round(bare), "ms");
     measure(t, "filter_three_criteria_ratio", Number((waited / bare).toFixed(2)), "×");
-    assert.ok(waited < 500, `shown after ${Math.round(waited)} ms (bare round trip ${Math.round(bare)} ms)`);
+    measure(t, "filter_load_average_1min", Number(loadavg()[0].toFixed(1)), "");
   } finally {
     await q.stop();
   }

@@ -3,11 +3,12 @@
 // workspace opens, scrolling without blank rows, a six-generation pedigree
 // drawn, and the redraw after moving to another person. Beside each figure
 // the floor: the bare `list_persons` and `ancestor_tree` round trips through
-// the same host. Minutes of import: run only with QUORVEL_PEOPLE_SPEED=1.
+// the same host, and the machine's load average. It reports; it never fails
+// on time. Minutes of import: run only with QUORVEL_PEOPLE_SPEED=1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { measure, openQuorvel, treeShown } from "./harness.mjs";
 
@@ -77,6 +78,7 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
 
     // The index: first rows after the workspace opens.
     let start = performance.now();
+    const opened = start;
     await page.keyboard.press("Control+2");
     await page.getByRole("listbox", { name: "People" }).getByRole("option").first().waitFor();
     const firstRows = Math.round(performance.now() - start);
@@ -105,7 +107,43 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     measure(t, "index: a scrolled-to page filled in (median of 6 jumps)", Math.round(median(fills)), "ms", "no blank rows");
     const deep = Math.floor((0.9 * PERSONS) / 500) * 500;
     const sortUsed = JSON.parse(sent.find((entry) => entry.name === "list_persons").request.postData() ?? "{}").sort;
-    measure(t, `floor: list_persons, 500 rows at offset ${deep}, round trip`, await trips("list_persons", { query: "", limit: 500, offset: deep, sort: sortUsed }), "ms");
+    const deepFloor = await trips("list_persons", { query: "", limit: 500, offset: deep, sort: sortUsed });
+    measure(t, `floor: list_persons, 500 rows at offset ${deep}, round trip`, deepFloor, "ms");
+
+    // Once the view has been still, the index fills in the rest of the list
+    // in the background; when no page has been asked for a few seconds, a
+    // jump anywhere should find its rows held.
+    const settled = async () => {
+      for (const giveUp = performance.now() + 180_000; performance.now() < giveUp; ) {
+        const pages = sent.filter((entry) => entry.name === "list_persons");
+        const last = Math.max(...pages.map((entry) => entry.end ?? Infinity));
+        if (last !== Infinity && performance.now() - last > 3_000) return last;
+        await page.waitForTimeout(250);
+      }
+      assert.fail("the index still asks for pages after three minutes");
+    };
+    const held = await settled();
+    measure(t, "index: whole list held, after the workspace opened", Math.round(held - opened), "ms");
+    const heldJumps = [];
+    for (const fraction of [0.05, 0.33, 0.61, 0.87, 0.42, 0.98, 0.15, 0.7]) {
+      await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
+      const jumped = performance.now();
+      await page.waitForFunction(() => {
+        const element = document.querySelector(".index-list[role=listbox]");
+        const box = element.getBoundingClientRect();
+        const rows = [...element.querySelectorAll(".index-row")].filter((row) => {
+          const r = row.getBoundingClientRect();
+          return r.bottom > box.top + 1 && r.top < box.bottom - 1;
+        });
+        return rows.length > 5 && rows.every((row) => !row.classList.contains("pending"));
+      }, undefined, { polling: "raf" });
+      heldJumps.push(performance.now() - jumped);
+    }
+    t.diagnostic(`jumps once held: ${heldJumps.map(Math.round).join(", ")} ms`);
+    const slowest = Math.max(...heldJumps);
+    measure(t, "index: a jump anywhere once the list is held (slowest of 8)", Math.round(slowest), "ms", "≤ 100 ms");
+    measure(t, "index: jump once held, ratio to the deep-page floor", Number((slowest / deepFloor).toFixed(2)), "×");
+    measure(t, "load average (1 min)", Number(loadavg()[0].toFixed(1)), "");
 
     // A six-generation pedigree of a person with full ancestry.
     await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();

@@ -15,7 +15,18 @@ import type { PersonSummary } from "../personTypes";
 import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
 import { formatDate } from "../../kit/dates";
 import { partsLabel, plainLabel, rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
-import { consecutiveRuns, INDEX_OVERSCAN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, listLength, pagesOf, rowWindow } from "./indexWindow";
+import {
+  consecutiveRuns,
+  INDEX_FILL_DELAY_MS,
+  INDEX_FILL_LIMIT,
+  INDEX_OVERSCAN,
+  INDEX_PAGE_SIZE,
+  INDEX_ROW_HEIGHT,
+  listLength,
+  nextFillRun,
+  pagesOf,
+  rowWindow,
+} from "./indexWindow";
 
 export type IndexSection = "index" | "bookmarks" | "history";
 export type IndexSort = "family" | "given";
@@ -342,6 +353,8 @@ function IndexList(
   const [scroll, setScroll] = useState({ top: 0, height: props.initialHeight ?? 520 });
   const list = useRef<HTMLDivElement>(null);
   const asked = useRef(new Set<string>());
+  const shownKey = useRef(key);
+  shownKey.current = key;
 
   const current = pages.key === key ? pages.rows : new Map<number, PersonSummary[]>();
   const knownCount = filterPending ? 0 : bySearch ? null : query === "" ? (filterIds ? filterIds.length : props.personCount) : null;
@@ -354,6 +367,48 @@ function IndexList(
     wanted.push(lastPage + 1);
   const wantedText = wanted.join(",");
 
+  // Asks for one run of neighbouring pages and holds its rows; answers
+  // whether they came.
+  const loadRun = (run: readonly number[]): Promise<boolean> => {
+    const load = bySearch
+      ? invoke("search", { query, limit: SEARCH_LIMIT }).then((answer) =>
+          ((answer as SearchAnswer).people ?? []).filter((person) => !filtered || filtered.has(person.id)),
+        )
+      : (invoke("list_persons", {
+          query,
+          limit: run.length * INDEX_PAGE_SIZE,
+          offset: run[0]! * INDEX_PAGE_SIZE,
+          sort,
+          ids: filterIds,
+        }) as Promise<PersonSummary[]>);
+    return load.then(
+      async (rows) => {
+        if (needsParts && rows.length > 0) {
+          const answer = (await invoke("name_index_parts", { ids: rows.map((row) => row.id) }).catch(() => [])) as NameIndexParts[];
+          setParts((previous) => {
+            const next = new Map(previous);
+            for (const entry of answer) next.set(entry.id, entry);
+            return next;
+          });
+        }
+        setPages((previous) => {
+          // An answer for a list no longer shown is dropped: it would take the place of the current one.
+          if (key !== shownKey.current) return previous;
+          const rowsByPage = new Map(previous.key === key ? previous.rows : []);
+          // A search answers in one list however long; pages split the rest.
+          if (bySearch) rowsByPage.set(0, rows);
+          else run.forEach((page, index) => rowsByPage.set(page, rows.slice(index * INDEX_PAGE_SIZE, (index + 1) * INDEX_PAGE_SIZE)));
+          return { key, rows: rowsByPage };
+        });
+        return true;
+      },
+      (failure: unknown) => {
+        setError(errorText(failure));
+        return false;
+      },
+    );
+  };
+
   useEffect(() => {
     setError(null);
     const due = wantedText
@@ -365,44 +420,40 @@ function IndexList(
     for (const run of consecutiveRuns(due)) {
       const askKeys = run.map((page) => `${key}#${revision}#${page}`);
       for (const askKey of askKeys) asked.current.add(askKey);
-      const load = bySearch
-        ? invoke("search", { query, limit: SEARCH_LIMIT }).then((answer) =>
-            ((answer as SearchAnswer).people ?? []).filter((person) => !filtered || filtered.has(person.id)),
-          )
-        : (invoke("list_persons", {
-            query,
-            limit: run.length * INDEX_PAGE_SIZE,
-            offset: run[0]! * INDEX_PAGE_SIZE,
-            sort,
-            ids: filterIds,
-          }) as Promise<PersonSummary[]>);
-      load.then(
-        async (rows) => {
-          if (needsParts && rows.length > 0) {
-            const answer = (await invoke("name_index_parts", { ids: rows.map((row) => row.id) }).catch(() => [])) as NameIndexParts[];
-            setParts((previous) => {
-              const next = new Map(previous);
-              for (const entry of answer) next.set(entry.id, entry);
-              return next;
-            });
-          }
-          setPages((previous) => {
-            const rowsByPage = new Map(previous.key === key ? previous.rows : []);
-            // A search answers in one list however long; pages split the rest.
-            if (bySearch) rowsByPage.set(0, rows);
-            else run.forEach((page, index) => rowsByPage.set(page, rows.slice(index * INDEX_PAGE_SIZE, (index + 1) * INDEX_PAGE_SIZE)));
-            return { key, rows: rowsByPage };
-          });
-        },
-        (failure: unknown) => {
-          for (const askKey of askKeys) asked.current.delete(askKey);
-          setError(errorText(failure));
-        },
-      );
+      void loadRun(run).then((came) => {
+        if (!came) for (const askKey of askKeys) asked.current.delete(askKey);
+      });
     }
     // The filter's ids are part of the key; the pages follow the key.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, revision, wantedText, query, sort, bySearch, needsParts]);
+
+  // Once the view is still and its pages are held, the rest of a list of
+  // known length comes in the background, a run at a time, nearest first;
+  // pages held from an earlier revision stay as they are until they are in
+  // view again. A scroll or a new answer restarts the wait.
+  const heldPages = current.size;
+  const viewHeld = wanted.every((page) => current.has(page));
+  const filling = useRef(new Set<string>());
+  useEffect(() => {
+    if (knownCount === null || knownCount > INDEX_FILL_LIMIT || bySearch || filterPending || !viewHeld) return;
+    const run = nextFillRun(knownCount, (page) => current.has(page) || filling.current.has(`${key}#${page}`), wanted.at(-1) ?? 0);
+    if (run.length === 0) return;
+    const timer = setTimeout(() => {
+      const fillKeys = run.map((page) => `${key}#${page}`);
+      // Asked for this revision: a filled page coming into view is not asked again.
+      const askKeys = run.map((page) => `${key}#${revision}#${page}`);
+      for (const fillKey of fillKeys) filling.current.add(fillKey);
+      for (const askKey of askKeys) asked.current.add(askKey);
+      void loadRun(run).then((came) => {
+        fillKeys.forEach((fillKey) => filling.current.delete(fillKey));
+        if (!came) askKeys.forEach((askKey) => asked.current.delete(askKey));
+      });
+    }, INDEX_FILL_DELAY_MS);
+    return () => clearTimeout(timer);
+    // The held pages stand for `current`, the window for `wanted`.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText]);
 
   useEffect(() => {
     list.current?.scrollTo?.({ top: 0 });
@@ -430,9 +481,9 @@ function IndexList(
     return entry ? partsLabel(entry, options) : plainLabel(person.display_name);
   };
 
-  const loadedRows = [...current.entries()].sort(([a], [b]) => a - b).flatMap(([, rows]) => rows);
   useImperativeHandle(props.navigator, () => ({
     step: (by) => {
+      const loadedRows = [...current.entries()].sort(([a], [b]) => a - b).flatMap(([, rows]) => rows);
       if (loadedRows.length === 0) return;
       const at = loadedRows.findIndex((row) => row.id === props.selectedId);
       const next = by === 0 || at < 0 ? 0 : (at + by + loadedRows.length) % loadedRows.length;

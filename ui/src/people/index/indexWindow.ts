@@ -7,6 +7,16 @@ export const INDEX_ROW_HEIGHT = 26;
 export const INDEX_PAGE_SIZE = 500;
 /** Rows drawn above and below the window, so a quick scroll shows no gap. */
 export const INDEX_OVERSCAN = 10;
+/**
+ * A list of at most this many rows is filled in whole, in the background,
+ * once its view has been still for `INDEX_FILL_DELAY_MS`: every page then
+ * costs the back end a sort of the whole tree, so a jump to a page not held
+ * would wait for one, and a held page shows at once.
+ */
+export const INDEX_FILL_LIMIT = 200_000;
+export const INDEX_FILL_DELAY_MS = 2_000;
+/** Pages asked for in one background request. */
+export const INDEX_FILL_RUN = 40;
 
 export interface RowWindow {
   first: number;
@@ -54,4 +64,26 @@ export function listLength(knownCount: number | null, pages: ReadonlyMap<number,
     if (rows.length < INDEX_PAGE_SIZE) break;
   }
   return length;
+}
+
+/**
+ * The next pages the background fill asks for: up to `INDEX_FILL_RUN`
+ * neighbouring pages not held, the nearest to the window's last page, ahead
+ * of it before behind it. Empty when the list is held whole.
+ */
+export function nextFillRun(total: number, held: (page: number) => boolean, from: number): number[] {
+  const pages = Math.ceil(total / INDEX_PAGE_SIZE);
+  if (pages === 0) return [];
+  const start = Math.min(Math.max(0, from), Math.max(0, pages - 1));
+  let first = -1;
+  for (let distance = 0; first < 0 && (start + distance < pages || start - distance >= 0); distance += 1) {
+    if (start + distance < pages && !held(start + distance)) first = start + distance;
+    else if (start - distance >= 0 && !held(start - distance)) first = start - distance;
+  }
+  if (first < 0) return [];
+  // Behind the window the run reaches back from the gap's near end.
+  const step = first >= start ? 1 : -1;
+  const run: number[] = [];
+  for (let page = first; page >= 0 && page < pages && run.length < INDEX_FILL_RUN && !held(page); page += step) run.push(page);
+  return run.sort((a, b) => a - b);
 }

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../../../../src/people/index/PeopleIndex";
-import { INDEX_ROW_HEIGHT } from "../../../../src/people/index/indexWindow";
+import { INDEX_FILL_DELAY_MS, INDEX_FILL_RUN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, nextFillRun } from "../../../../src/people/index/indexWindow";
 import { useState } from "react";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
@@ -223,5 +223,56 @@ describe("the people index", () => {
     fireEvent.scroll(list);
     expect(await screen.findByText(`Family, Given${many[1100]}`)).toBeTruthy();
     expect(backend.callsOf("list_persons").at(-1)).toMatchObject({ ids: many, offset: 1000 });
+  });
+
+  it("fills in the rest of the list in the background once the view is still, nearest pages first", async () => {
+    const backend = numberedTree();
+    render(<Harness />);
+    expect(await screen.findByText("Family, Given1")).toBeTruthy();
+    const list = screen.getByRole("listbox", { name: "People" });
+    list.scrollTop = 70_000 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    expect(await screen.findByText("Family, Given70001")).toBeTruthy();
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(3), { timeout: INDEX_FILL_DELAY_MS + 3_000 });
+    const run = INDEX_FILL_RUN * INDEX_PAGE_SIZE;
+    expect(backend.callsOf("list_persons").at(-1)).toMatchObject({ offset: 70_500, limit: run });
+    // A row of the filled run shows without asking again.
+    list.scrollTop = 80_000 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    expect(await screen.findByText("Family, Given80001")).toBeTruthy();
+    expect(backend.callsOf("list_persons").filter((call) => call.offset === 79_500)).toHaveLength(0);
+  });
+});
+
+describe("a late answer", () => {
+  it("for a list no longer shown leaves the shown list as it is", async () => {
+    const late = deferred<unknown>();
+    const backend = installFakeBackend({
+      list_persons: (args) =>
+        (args.ids as number[])[0] === 1 ? late.promise : [{ id: 2, display_name: "Second Shown", sex: "Unknown", birth: null, death: null }],
+    });
+    const { rerender } = render(<Harness filter={{ ids: [1] }} />);
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(1));
+    rerender(<Harness filter={{ ids: [2] }} />);
+    expect(await screen.findByText("Shown, Second")).toBeTruthy();
+    await act(async () => late.resolve([{ id: 1, display_name: "First Gone", sex: "Unknown", birth: null, death: null }]));
+    expect(screen.getByText("Shown, Second")).toBeTruthy();
+    expect(screen.queryByText("Gone, First")).toBeNull();
+  });
+});
+
+describe("the background fill's next run", () => {
+  const heldOf = (pages: number[]) => (page: number) => pages.includes(page);
+  const total = 10 * INDEX_PAGE_SIZE;
+  it.each([
+    { name: "ahead of the window first", held: [3], from: 3, run: [4, 5, 6, 7, 8, 9] },
+    { name: "behind it when the end is held, reaching back", held: [5, 6, 7, 8, 9], from: 5, run: [0, 1, 2, 3, 4] },
+    { name: "nothing when all is held", held: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9], from: 0, run: [] },
+  ])("$name", ({ held, from, run }) => {
+    expect(nextFillRun(total, heldOf(held), from)).toEqual(run);
+  });
+  it("asks at most a run of pages, and nothing of an empty list", () => {
+    expect(nextFillRun(1_000 * INDEX_PAGE_SIZE, () => false, 0)).toHaveLength(INDEX_FILL_RUN);
+    expect(nextFillRun(0, () => false, 0)).toEqual([]);
   });
 });

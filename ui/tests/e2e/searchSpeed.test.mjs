@@ -1,0 +1,97 @@
+// How long a user waits for the search dialog on a tree of 100,000 persons:
+// from the last key stroke to the results on screen, which includes the
+// dialog's own 180 ms pause, over common surnames, a two-letter prefix and
+// words of one letter. Beside it the floor: the pause plus the bare `search`
+// round trip of the same texts through the same host, and the machine's load
+// average. It reports; it never fails on time. Runs only with
+// QUORVEL_SEARCH_SPEED=1: building the tree takes minutes.
+import assert from "node:assert/strict";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { loadavg, tmpdir } from "node:os";
+import { join } from "node:path";
+import { test } from "node:test";
+import { measure, openQuorvel, treeShown } from "./harness.mjs";
+
+const PERSONS = Number(process.env.QUORVEL_SEARCH_SPEED_PERSONS ?? 100_000);
+const PAUSE_MS = 180;
+const GIVEN = ["Anna", "Anders", "Karl", "Kari", "Ida", "Nils", "Eva", "Olof", "Maja", "Erik"];
+// One person in eight carries each surname: a search for one of them matches 12,500.
+const SURNAMES = ["Lund", "Berg", "Holm", "Dahl", "Strand", "Lindqvist", "Ek", "Falk"];
+const QUERIES = ["Lund", "Berg", "An", "Lund K", "K L", "Anna Holm", "1850"];
+const ROUNDS = 3;
+
+function bigTree() {
+  const lines = ["0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8"];
+  for (let n = 1; n <= PERSONS; n += 1) {
+    lines.push(`0 @I${n}@ INDI`, `1 NAME ${GIVEN[n % GIVEN.length]} /${SURNAMES[Math.floor(n / 10) % SURNAMES.length]}/`, `1 SEX ${n % 2 ? "M" : "F"}`);
+    lines.push("1 BIRT", `2 DATE ${1 + (n % 28)} MAR ${1700 + (n % 300)}`);
+  }
+  lines.push("0 TRLR", "");
+  const path = join(mkdtempSync(join(tmpdir(), "quorvel-search-speed-")), "big.ged");
+  writeFileSync(path, lines.join("\r\n"));
+  return path;
+}
+
+const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil(share * values.length) - 1)];
+
+test("how long the search dialog takes from the last key to its results on 100,000 persons", { skip: process.env.QUORVEL_SEARCH_SPEED !== "1", timeout: 900_000 }, async (t) => {
+  const q = await openQuorvel({ gedcom: bigTree() });
+  const { page } = q;
+  page.setDefaultTimeout(60_000);
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    assert.equal((await q.call("tree_info")).stats.persons, PERSONS);
+
+    // The floor: the same command and arguments the dialog sends, bare.
+    const trips = [];
+    const firstHit = new Map();
+    for (let round = 0; round < ROUNDS; round += 1)
+      for (const query of QUERIES) {
+        const started = performance.now();
+        const answer = await q.call("search", { query, limit: 100 });
+        trips.push(performance.now() - started);
+        assert.ok(answer.people.length > 0, `“${query}” finds someone`);
+        firstHit.set(query, answer.people[0].display_name);
+      }
+
+    const waits = [];
+    const byQuery = new Map(QUERIES.map((query) => [query, []]));
+    for (let round = 0; round < ROUNDS; round += 1)
+      for (const query of QUERIES) {
+        await page.keyboard.press("Control+f");
+        const dialog = page.getByRole("dialog", { name: "Search" });
+        const field = dialog.getByPlaceholder("Enter two or more characters");
+        await field.waitFor();
+        // Marks taken in the page: the last input and the first drawing of the results.
+        await page.evaluate(() => {
+          const marks = (window.__searchMarks = {});
+          document.querySelector("#search-text").addEventListener("input", () => (marks.lastKey = performance.now()));
+          new MutationObserver(() => {
+            if (!marks.shown && document.querySelector(".search-results .search-hit")) marks.shown = performance.now();
+          }).observe(document.body, { childList: true, subtree: true });
+        });
+        // Keys as a quick typist sends them: faster than the pause, so only the last text is asked.
+        await field.pressSequentially(query, { delay: 60 });
+        await dialog.locator(".search-hit").first().waitFor();
+        assert.equal(await dialog.locator(".search-hit strong").first().textContent(), firstHit.get(query));
+        const marks = await page.evaluate(() => window.__searchMarks);
+        const waited = marks.shown - marks.lastKey;
+        waits.push(waited);
+        byQuery.get(query).push(waited);
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+      }
+    for (const [query, values] of byQuery) t.diagnostic(`“${query}”: ${values.map(Math.round).join(", ")} ms`);
+
+    const shown = percentile(waits, 0.95);
+    const floor = PAUSE_MS + percentile(trips, 0.95);
+    measure(t, "search_last_key_to_results_p95_ms", Math.round(shown), "ms", `≤ ${PAUSE_MS + 50}`);
+    measure(t, "search_last_key_to_results_median_ms", Math.round(percentile(waits, 0.5)), "ms");
+    measure(t, "search_floor_pause_plus_bare_round_trip_p95_ms", Math.round(floor), "ms");
+    measure(t, "search_bare_round_trip_median_ms", Math.round(percentile(trips, 0.5)), "ms");
+    measure(t, "search_ratio", Number((shown / floor).toFixed(2)), "×");
+    measure(t, "search_load_average_1min", Number(loadavg()[0].toFixed(1)), "");
+  } finally {
+    assert.equal(await q.stop(), 0);
+  }
+});
