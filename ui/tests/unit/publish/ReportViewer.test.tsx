@@ -7,7 +7,7 @@ import { fact, snapshotOf } from "../reports/snapshotFixture";
 // The viewer's own rules, with the PDF layout and the pdf.js preview stood in.
 const built = vi.hoisted(() => ({ count: 0 }));
 vi.mock("../../../src/pdf/reportPdf", () => ({
-  reportPdfBytes: async () => {
+  encodedReportPdfBytes: async () => {
     built.count += 1;
     return new Uint8Array([37, 80, 68, 70]);
   },
