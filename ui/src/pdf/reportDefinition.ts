@@ -45,7 +45,7 @@ export function encodePrintedDocument(document: PrintedDocument): Uint8Array {
 }
 
 export function printedDocumentOf(document: PrintedDocument | Uint8Array): PrintedDocument {
-  return document instanceof Uint8Array ? (JSON.parse(new TextDecoder().decode(document)) as PrintedDocument) : document;
+  return ArrayBuffer.isView(document) ? (JSON.parse(new TextDecoder().decode(document)) as PrintedDocument) : document;
 }
 
 /** A report laid out: built twice when a name index needs the pages its entries landed on. */
