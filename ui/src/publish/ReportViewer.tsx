@@ -15,6 +15,7 @@ import { trackUiEvent } from "../errors/usage";
 import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
 import { ZoomControl } from "../kit/ZoomControl";
+import { preparerLines, USER_INFO_SETTING } from "../charts/engine/savedCharts";
 import { PdfPreview } from "../pdf/PdfPreview";
 import { loadReportData } from "../pdf/reportData";
 import { encodedReportPdfBytes, releasePictureSlot } from "../pdf/reportPdf";
@@ -75,6 +76,8 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
   const [applied, setApplied] = useState<Applied>({ options, rootId });
   const [data, setData] = useState<ReportData | null>(null);
   const [session, setSession] = useState<ReportSession | null>(null);
+  // The "Prepared by" lines: the user information of this tree.
+  const [preparer, setPreparer] = useState("");
   const [document, setDocument] = useState<ReportSummary | null>(null);
   // Kept while the next document is built, so the warning does not flicker.
   const [hiddenNames, setHiddenNames] = useState<string[]>([]);
@@ -98,11 +101,13 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
     setSession(null);
     setLoadError(null);
     const load = async () => {
-      const [snapshot, taskRows] = await Promise.all([
+      const [snapshot, taskRows, userInfo] = await Promise.all([
         loadReportData(kind.supplement),
         kind.needsTasks ? (listTasks({ target: null, showCompleted: true }) as Promise<ResearchTask[]>) : Promise.resolve([]),
+        (uiSettingGet({ name: USER_INFO_SETTING }) as Promise<string | null>).catch(() => null),
       ]);
       if (gone) return;
+      setPreparer(preparerLines(userInfo).join("\n"));
       setSession(openReportSession(snapshot, taskRows));
       setData(snapshot);
     };
@@ -146,7 +151,7 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
           if (signal.aborted) throw new Error(BUILD_CANCELLED);
           setDocument(made.summary);
           setHiddenNames(made.summary.hiddenNamesTyped);
-          return encodedReportPdfBytes(made.document, made.summary.pictures, applied.options, openedAt, { signal });
+          return encodedReportPdfBytes(made.document, made.summary.pictures, { ...applied.options, preparer }, openedAt, { signal });
         })
         .then((made) => {
           if (controller.signal.aborted) return;
@@ -163,7 +168,7 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
       clearTimeout(timer);
       controller.abort();
     };
-  }, [session, kind, applied, thisYear, openedAt]);
+  }, [session, kind, applied, thisYear, openedAt, preparer]);
 
   useEffect(() => () => releasePictureSlot("report"), []);
 
