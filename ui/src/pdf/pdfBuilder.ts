@@ -19,7 +19,6 @@
 // and the viewer load only when the first PDF is wanted.
 import type { AnchorPages, PdfDefinition } from "./pdfDefinition";
 import type { PdfResult } from "./pdfEngine";
-import { makeWithPageNumbers } from "./pageNumbers";
 import type { ReportRequest } from "./reportDefinition";
 
 export type { AnchorPages, PdfDefinition, PdfNode, PdfTableLayout, PdfFrame } from "./pdfDefinition";
@@ -78,14 +77,8 @@ async function bytesInPage(request: LayoutRequest, signal?: AbortSignal): Promis
   let result: PdfResult;
   if ("definition" in request) result = await layoutPdf(request.definition);
   else {
-    const { document, options, now, pictures } = request.report;
-    const { buildReportDocument } = await import("./reportDefinition");
-    const hasIndex = document.blocks.some((block) => block.type === "nameIndex");
-    result = await makeWithPageNumbers(
-      (pageNumbers) => buildReportDocument(document, options, new Date(now), { pictures, ...(pageNumbers ? { pageNumbers } : {}) }),
-      layoutPdf,
-      hasIndex,
-    );
+    const { layoutReport } = await import("./reportDefinition");
+    result = await layoutReport(request.report, layoutPdf);
   }
   if (signal?.aborted) throw cancelled();
   return result;

@@ -3,25 +3,14 @@
 // comes as its document and options instead: the definition is built here
 // too (twice when a name index needs the pages its entries landed on).
 import type { PdfDefinition } from "./pdfDefinition";
-import { layoutPdf, loadPdfEngine, type PdfResult } from "./pdfEngine";
-import { makeWithPageNumbers } from "./pageNumbers";
-import { buildReportDocument, type ReportRequest } from "./reportDefinition";
+import { layoutPdf, loadPdfEngine } from "./pdfEngine";
+import { layoutReport, type ReportRequest } from "./reportDefinition";
 
 interface Request {
   id: number;
   /** Neither: load the builder and its fonts ahead of the first document. */
   definition?: PdfDefinition;
   report?: ReportRequest;
-}
-
-function reportResult(report: ReportRequest): Promise<PdfResult> {
-  const { document, options, now, pictures } = report;
-  const hasIndex = document.blocks.some((block) => block.type === "nameIndex");
-  return makeWithPageNumbers(
-    (pageNumbers) => buildReportDocument(document, options, new Date(now), { pictures, ...(pageNumbers ? { pageNumbers } : {}) }),
-    layoutPdf,
-    hasIndex,
-  );
 }
 
 self.onmessage = async (event: MessageEvent<Request>) => {
@@ -31,7 +20,7 @@ self.onmessage = async (event: MessageEvent<Request>) => {
       await loadPdfEngine();
       return;
     }
-    const result = report ? await reportResult(report) : await layoutPdf(definition!);
+    const result = report ? await layoutReport(report, layoutPdf) : await layoutPdf(definition!);
     const bytes = result.bytes.slice();
     (self as unknown as Worker).postMessage({ id, bytes, anchorPages: result.anchorPages }, [bytes.buffer]);
   } catch (error) {

@@ -84,9 +84,14 @@ export function createPictureCache(load: PictureLoader) {
   }
 
   /** Every picture of the documents by media id; stops early when the slot is released. */
-  async function loadReportPictures(documents: readonly Pick<ReportDocument, "blocks">[], slot: PictureSlot): Promise<Map<number, string>> {
+  function loadReportPictures(documents: readonly Pick<ReportDocument, "blocks">[], slot: PictureSlot): Promise<Map<number, string>> {
+    return loadPictureList(documents.flatMap((document) => document.blocks.flatMap(blockPictures)), slot);
+  }
+
+  /** The pictures named (once each) by media id; stops early when the slot is released. */
+  async function loadPictureList(named: readonly CellPicture[], slot: PictureSlot): Promise<Map<number, string>> {
     const wanted = new Map<string, CellPicture>();
-    for (const document of documents) for (const block of document.blocks) for (const picture of blockPictures(block)) wanted.set(keyOf(picture.id, picture.guid), picture);
+    for (const picture of named) wanted.set(keyOf(picture.id, picture.guid), picture);
     const pictures = [...wanted.values()];
     slot.pin(pictures);
     const result = new Map<number, string>();
@@ -102,5 +107,5 @@ export function createPictureCache(load: PictureLoader) {
     return result;
   }
 
-  return { openPictureSlot, releasePictureSlot, loadPicture, loadReportPictures, size: () => entries.size };
+  return { openPictureSlot, releasePictureSlot, loadPicture, loadReportPictures, loadPictureList, size: () => entries.size };
 }

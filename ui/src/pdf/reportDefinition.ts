@@ -10,6 +10,8 @@ import type { ReportOptions } from "../reports/reportOptions";
 import { footerLine } from "../reports/reportTitle";
 import { blockContent } from "./blockContent";
 import type { AnchorPages, PdfDefinition, PdfNode } from "./pdfDefinition";
+import type { PdfResult } from "./pdfEngine";
+import { makeWithPageNumbers } from "./pageNumbers";
 import { cutText, pageGeometry, reportStyle } from "./reportStyle";
 
 export const PRODUCT_NAME = "Quorvel";
@@ -25,11 +27,37 @@ export type PrintedDocument = Omit<ReportDocument, "shownNames">;
 
 /** A report as the layout worker takes it: what a structured clone can carry. */
 export interface ReportRequest {
-  document: PrintedDocument;
+  /** The document, or its UTF-8 JSON (encodePrintedDocument) as the report worker made it. */
+  document: PrintedDocument | Uint8Array;
   options: PdfOptions;
   /** The moment printed in the footer, in milliseconds since 1970. */
   now: number;
   pictures: ReadonlyMap<number, string>;
+}
+
+/**
+ * A printed document as UTF-8 JSON bytes. A long report's document is made
+ * in one worker and laid out in another; as bytes it passes through the
+ * window as one block, never read there, instead of as a million objects.
+ */
+export function encodePrintedDocument(document: PrintedDocument): Uint8Array {
+  return new TextEncoder().encode(JSON.stringify(document));
+}
+
+export function printedDocumentOf(document: PrintedDocument | Uint8Array): PrintedDocument {
+  return ArrayBuffer.isView(document) ? (JSON.parse(new TextDecoder().decode(document)) as PrintedDocument) : document;
+}
+
+/** A report laid out: built twice when a name index needs the pages its entries landed on. */
+export function layoutReport(report: ReportRequest, layoutPdf: (definition: PdfDefinition) => Promise<PdfResult>): Promise<PdfResult> {
+  const { options, now, pictures } = report;
+  const document = printedDocumentOf(report.document);
+  const hasIndex = document.blocks.some((block) => block.type === "nameIndex");
+  return makeWithPageNumbers(
+    (pageNumbers) => buildReportDocument(document, options, new Date(now), { pictures, ...(pageNumbers ? { pageNumbers } : {}) }),
+    layoutPdf,
+    hasIndex,
+  );
 }
 
 export interface BuildChoices {

@@ -3,6 +3,7 @@
 // (twice when a name index needs the pages its entries landed on) and laid
 // out by the PDF builder off the main thread.
 import type { ReportDocument } from "../reports/reportDocument";
+import type { CellPicture } from "../reports/richText";
 import { layout, loadPdfBuilder } from "./pdfBuilder";
 import { createPictureCache } from "./pictureCache";
 import type { PdfOptions } from "./reportDefinition";
@@ -12,7 +13,7 @@ export type { PdfOptions } from "./reportDefinition";
 
 const cache = createPictureCache((id) => loadReportPicture(id));
 
-export const { openPictureSlot, releasePictureSlot, loadPicture, loadReportPictures } = cache;
+export const { openPictureSlot, releasePictureSlot, loadPicture, loadReportPictures, loadPictureList } = cache;
 
 export async function reportPdfBytes(document: ReportDocument, options: PdfOptions, now: Date, choices: { signal?: AbortSignal } = {}): Promise<Uint8Array> {
   const slot = openPictureSlot("report");
@@ -21,5 +22,23 @@ export async function reportPdfBytes(document: ReportDocument, options: PdfOptio
   const { title, subtitle, footer, titleRule, blocks, message, rootTitle } = document;
   const printed = { title, titleRule, blocks, rootTitle, ...(subtitle ? { subtitle } : {}), ...(footer ? { footer } : {}), ...(message ? { message } : {}) };
   const result = await layout({ report: { document: printed, options, now: now.getTime(), pictures } }, choices.signal);
+  return result.bytes;
+}
+
+/**
+ * A document the report worker made (its JSON bytes and the pictures it
+ * shows) laid out into PDF bytes: the window only loads the pictures, the
+ * one thing a worker cannot do, between the document and its layout.
+ */
+export async function encodedReportPdfBytes(
+  document: Uint8Array,
+  pictures: readonly CellPicture[],
+  options: PdfOptions,
+  now: Date,
+  choices: { signal?: AbortSignal } = {},
+): Promise<Uint8Array> {
+  const slot = openPictureSlot("report");
+  const [loaded] = await Promise.all([loadPictureList(pictures, slot), loadPdfBuilder()]);
+  const result = await layout({ report: { document, options, now: now.getTime(), pictures: loaded } }, choices.signal);
   return result.bytes;
 }

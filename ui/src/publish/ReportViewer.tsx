@@ -2,7 +2,9 @@
 // report's options on the right, with Print, Export CSV and Save PDF. The
 // data is loaded once (again on "Retry report"); edited options apply 250 ms
 // after the last change and the PDF is made 180 ms after the document
-// changes, a newer build cancelling the one it replaces.
+// changes, a newer build cancelling the one it replaces. The data lives in
+// the report worker (reportSession.ts), which builds each document; the
+// window loads its pictures and hands it on to the layout worker.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { listTasks, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
@@ -13,16 +15,13 @@ import { trackUiEvent } from "../errors/usage";
 import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
 import { ZoomControl } from "../kit/ZoomControl";
+import { preparerLines, USER_INFO_SETTING } from "../charts/engine/savedCharts";
 import { PdfPreview } from "../pdf/PdfPreview";
 import { loadReportData } from "../pdf/reportData";
-import { releasePictureSlot, reportPdfBytes } from "../pdf/reportPdf";
+import { encodedReportPdfBytes, releasePictureSlot } from "../pdf/reportPdf";
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
-import { buildReport } from "../reports/reportBuild";
 import type { ReportControl, ReportKind } from "../reports/reportCatalogue";
-import { reportCsv } from "../reports/reportCsv";
-import type { ReportDocument } from "../reports/reportDocument";
-import { mentionedMaskedNames } from "../reports/nameMasker";
-import { prepareReportDataset } from "../reports/reportDataset";
+import { openReportSession, type ReportSession, type ReportSummary } from "../reports/reportSession";
 import { dividerOn, kindDefaultOptions, switchGenealogyFormat, type GenealogyFormat, type ReportOptions } from "../reports/reportOptions";
 import type { ReportData } from "../reports/reportSnapshot";
 import { parseSavedReports, SAVED_REPORTS_SETTING, type SavedReport } from "../reports/savedReports";
@@ -67,10 +66,6 @@ const personLabel = (person: ReportData["people"][number]) => {
   return text || `(Unnamed #${person.id})`;
 };
 
-function hasTableRows(document: ReportDocument | null): boolean {
-  return Boolean(document?.blocks.some((block) => block.type === "table" && block.rows.length > 0));
-}
-
 export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAction }: ReportViewerProps) {
   const modern = useIsModernInterface();
   const thisYear = new Date().getFullYear();
@@ -80,7 +75,12 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
   const [rootId, setRootId] = useState<number | null>(() => saved?.rootId ?? selectedId);
   const [applied, setApplied] = useState<Applied>({ options, rootId });
   const [data, setData] = useState<ReportData | null>(null);
-  const [tasks, setTasks] = useState<ResearchTask[]>([]);
+  const [session, setSession] = useState<ReportSession | null>(null);
+  // The "Prepared by" lines: the user information of this tree.
+  const [preparer, setPreparer] = useState("");
+  const [document, setDocument] = useState<ReportSummary | null>(null);
+  // Kept while the next document is built, so the warning does not flicker.
+  const [hiddenNames, setHiddenNames] = useState<string[]>([]);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [retry, setRetry] = useState(0);
   const [bytes, setBytes] = useState<Uint8Array | null>(null);
@@ -98,14 +98,17 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
   useEffect(() => {
     let gone = false;
     setData(null);
+    setSession(null);
     setLoadError(null);
     const load = async () => {
-      const [snapshot, taskRows] = await Promise.all([
+      const [snapshot, taskRows, userInfo] = await Promise.all([
         loadReportData(kind.supplement),
         kind.needsTasks ? (listTasks({ target: null, showCompleted: true }) as Promise<ResearchTask[]>) : Promise.resolve([]),
+        (uiSettingGet({ name: USER_INFO_SETTING }) as Promise<string | null>).catch(() => null),
       ]);
       if (gone) return;
-      setTasks(taskRows);
+      setPreparer(preparerLines(userInfo).join("\n"));
+      setSession(openReportSession(snapshot, taskRows));
       setData(snapshot);
     };
     load().catch((error: unknown) => !gone && setLoadError(errorText(error)));
@@ -113,6 +116,8 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
       gone = true;
     };
   }, [kind, retry]);
+
+  useEffect(() => () => session?.close(), [session]);
 
   // Without a saved report or a selection, the first person the options may show is the primary person.
   useEffect(() => {
@@ -130,20 +135,24 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
     return () => clearTimeout(timer);
   }, [options, rootId, applied]);
 
-  const document = useMemo(
-    () => (data ? buildReport({ kind, data, rootId: applied.rootId, options: applied.options, tasks, thisYear }) : null),
-    [data, kind, applied, tasks, thisYear],
-  );
-
   useEffect(() => {
     setBytes(null);
     setPages(0);
     setBuildError(null);
-    if (!document) return;
+    setDocument(null);
+    if (!session) return;
     const controller = new AbortController();
+    const { signal } = controller;
     setPreparing(true);
     const timer = setTimeout(() => {
-      reportPdfBytes(document, applied.options, openedAt, { signal: controller.signal })
+      session
+        .build({ kindId: kind.id, rootId: applied.rootId, options: applied.options, thisYear }, signal)
+        .then((made) => {
+          if (signal.aborted) throw new Error(BUILD_CANCELLED);
+          setDocument(made.summary);
+          setHiddenNames(made.summary.hiddenNamesTyped);
+          return encodedReportPdfBytes(made.document, made.summary.pictures, { ...applied.options, preparer }, openedAt, { signal });
+        })
         .then((made) => {
           if (controller.signal.aborted) return;
           setBytes(made);
@@ -159,7 +168,7 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
       clearTimeout(timer);
       controller.abort();
     };
-  }, [document, applied.options, openedAt]);
+  }, [session, kind, applied, thisYear, openedAt, preparer]);
 
   useEffect(() => () => releasePictureSlot("report"), []);
 
@@ -194,10 +203,11 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
   useEffect(() => () => onPdfAction(null), [onPdfAction]);
 
   const exportCsv = async () => {
-    if (!document) return;
+    if (!document || !session) return;
     setSaving(true);
     try {
-      const path = await exportFile("csv", undefined, "report_export_csv", () => ({ csv: reportCsv(document) }));
+      const csv = await session!.csv();
+      const path = await exportFile("csv", undefined, "report_export_csv", () => ({ csv }));
       if (path) {
         setStatus(`Exported to ${path}`);
         trackUiEvent({ name: "report_exported", props: { report: kind.id, format: "csv" } });
@@ -253,23 +263,10 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
     }
   };
 
-  const privacyWarning = useMemo(() => {
-    if (!data || !document) return null;
-    const typedTitle = options.title.trim();
-    const typedFooter = options.showFooter ? options.footer.trim() : "";
-    if (typedTitle === "" && typedFooter === "") return null;
-    const titleDiffers = typedTitle !== "" && document.title !== typedTitle;
-    const footerDiffers = typedFooter !== "" && (document.footer ?? "") !== typedFooter;
-    if (!titleDiffers && !footerDiffers) return null;
-    const dataset = prepareReportDataset(data, applied.rootId, { includePrivate: options.includePrivate, privatizeLiving: options.privatizeLiving, scope: "all", nameFilter: "" }, thisYear);
-    const mentioned = mentionedMaskedNames([...dataset.people.values()].map((person) => person.source), (row) => {
-      const person = dataset.people.get(row.id);
-      return person?.masked ? person.name : null;
-    });
-    const names = [...new Set([...mentioned(typedTitle), ...mentioned(typedFooter)])];
-    if (names.length === 0) return null;
-    return `The title or footer names ${names.join(", ")}, hidden by the privacy options. The published report prints “Private” or “Living” instead; the saved report keeps your text.`;
-  }, [data, document, options, applied.rootId, thisYear]);
+  const privacyWarning =
+    hiddenNames.length === 0
+      ? null
+      : `The title or footer names ${hiddenNames.join(", ")}, hidden by the privacy options. The published report prints “Private” or “Living” instead; the saved report keeps your text.`;
 
   const change = (patch: Partial<ReportOptions>) => setOptions((current) => ({ ...current, ...patch }));
   const showsPerson = kind.needsRoot || options.scope !== "all";
@@ -284,7 +281,7 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
       <button type="button" onClick={print} disabled={!bytes || stale || printing}>
         {printing ? "Preparing print…" : "Print…"}
       </button>
-      <button type="button" onClick={() => void exportCsv()} disabled={!hasTableRows(document) || saving || stale || loading}>
+      <button type="button" onClick={() => void exportCsv()} disabled={!document?.hasTableRows || saving || stale || loading}>
         Export CSV…
       </button>
       <button type="button" className="primary" onClick={() => void savePdf()} disabled={!ready}>

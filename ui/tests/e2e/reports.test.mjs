@@ -3,7 +3,7 @@
 // every page first, a saved report reopens with its options and "Retry
 // report" recovers from a failed load, in both interfaces. A small tree of
 // names outside Latin-1 prints them exactly, in both font families, with the
-// fonts embedded. Every report kind: report_kinds.test.mjs.
+// fonts embedded. Every report kind: report_kinds_*.test.mjs.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";

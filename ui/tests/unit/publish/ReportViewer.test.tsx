@@ -5,10 +5,11 @@ import { reportKind } from "../../../src/reports/reportCatalogue";
 import { fact, snapshotOf } from "../reports/snapshotFixture";
 
 // The viewer's own rules, with the PDF layout and the pdf.js preview stood in.
-const built = vi.hoisted(() => ({ count: 0 }));
+const built = vi.hoisted(() => ({ count: 0, preparer: undefined as string | undefined }));
 vi.mock("../../../src/pdf/reportPdf", () => ({
-  reportPdfBytes: async () => {
+  encodedReportPdfBytes: async (_document: Uint8Array, _pictures: unknown, options: { preparer?: string }) => {
     built.count += 1;
+    built.preparer = options.preparer;
     return new Uint8Array([37, 80, 68, 70]);
   },
   releasePictureSlot: () => {},
@@ -94,5 +95,17 @@ describe("the report viewer", () => {
     fireEvent.click(screen.getByRole("button", { name: "Retry report" }));
     await screen.findByTestId("preview");
     expect(backend.callsOf("report_snapshot")).toHaveLength(2);
+  });
+
+  it("prints the tree's user information as the preparer lines, blanks dropped", async () => {
+    const info = JSON.stringify({ name: " Ann Hale ", address: "1 Main Street\n\nBergen", phone: "", email: "ann@example.org" });
+    installFakeBackend({
+      report_snapshot: () => snapshot,
+      report_supplement: () => ({}),
+      ui_setting_get: (args) => (args.name === "user.info" ? info : null),
+    });
+    render(<ReportViewer kind={reportKind("surname")!} selectedId={null} saved={null} onSavedChanged={() => {}} onPdfAction={() => {}} />);
+    await screen.findByTestId("preview");
+    expect(built.preparer).toBe("Ann Hale\n1 Main Street\nBergen\nann@example.org");
   });
 });

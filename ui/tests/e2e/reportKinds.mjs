@@ -1,8 +1,9 @@
 // Every one of the 31 report kinds on a real tree of 3,010 persons
 // (royal92.ged): opened from the Publish catalogue, page 1 shown in the
 // preview, saved through Save PDF and the export protocol, and page 1 of
-// each PDF rendered with pdftoppm into the artifacts for a look.
-import { test } from "node:test";
+// each PDF rendered with pdftoppm into the artifacts for a look. The kinds
+// run in three files by catalogue category (report_kinds_*.test.mjs), each
+// with its own program, so that each file keeps well within its time limit.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
@@ -11,7 +12,7 @@ import { join } from "node:path";
 import { fixturePath, openQuorvel, treeShown } from "./harness.mjs";
 import { REPORTS_SHOWN, firstPageShown, openPublish, openReport, pdfTextOf } from "./reportViewer.mjs";
 
-const REPORT_KINDS = [
+export const REPORT_KINDS = [
   ["Genealogy Reports", "ahnentafel", "Ahnentafel Report"],
   ["Genealogy Reports", "descendant-report", "Descendant Report"],
   ["Genealogy Reports", "outlineAncestor", "Outline Ancestor Report"],
@@ -45,11 +46,14 @@ const REPORT_KINDS = [
   ["Other", "calendar", "Calendar"],
 ];
 
-test("every report kind on royal92 opens, shows page 1 and saves its PDF", async (t) => {
+/** Opens, previews and saves every report kind of the given catalogue categories. */
+export async function checkReportKinds(t, categories) {
+  const kinds = REPORT_KINDS.filter(([category]) => categories.includes(category));
+  assert.equal(new Set(kinds.map(([category]) => category)).size, categories.length, `every category has kinds: ${categories.join(", ")}`);
   const folder = mkdtempSync(join(tmpdir(), "quorvel-report-kinds-"));
   const gedcom = join(folder, "royal92.ged");
   writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
-  const pdfs = REPORT_KINDS.map(([, entry]) => join(folder, `${entry}.pdf`));
+  const pdfs = kinds.map(([, entry]) => join(folder, `${entry}.pdf`));
   const app = await openQuorvel({ gedcom, dialogs: pdfs });
   const { page } = app;
   page.setDefaultTimeout(30_000);
@@ -57,7 +61,7 @@ test("every report kind on royal92 opens, shows page 1 and saves its PDF", async
   try {
     await treeShown(page, "Smoke Test Tree");
     await openPublish(page);
-    for (const [index, [category, entry, label]] of REPORT_KINDS.entries()) {
+    for (const [index, [category, entry, label]] of kinds.entries()) {
       const viewer = await openReport(page, category, entry);
       await viewer.getByRole("heading", { name: label }).waitFor();
       const pages = await firstPageShown(page, label);
@@ -75,4 +79,4 @@ test("every report kind on royal92 opens, shows page 1 and saves its PDF", async
   } finally {
     assert.equal(await app.stop(), 0);
   }
-});
+}

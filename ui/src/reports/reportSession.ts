@@ -1,0 +1,99 @@
+// The window's side of the report worker: the tree's data is posted to it
+// once when a report opens, then each build sends only the options and
+// gets back the encoded document and its summary. A build cancelled by a
+// newer one rejects with BUILD_CANCELLED at once; the worker drops it if it
+// has not started, else its result is ignored. Where there is no worker the
+// same work runs in the page.
+import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
+import type { ResearchTask } from "../tasks/taskView";
+import { lastReportCsv, printableReport, type PrintableReport, type ReportBuildRequest, type ReportSource } from "./reportPrinting";
+import type { ReportData } from "./reportSnapshot";
+import type { ReportWorkerRequest } from "./reportWorker";
+
+export type { PrintableReport, ReportBuildRequest, ReportSummary } from "./reportPrinting";
+
+export interface ReportSession {
+  build: (request: ReportBuildRequest, signal?: AbortSignal) => Promise<PrintableReport>;
+  /** The CSV of the last document built. */
+  csv: () => Promise<string>;
+  close: () => void;
+}
+
+interface Reply {
+  id: number;
+  summary?: PrintableReport["summary"];
+  document?: Uint8Array;
+  csv?: string;
+  error?: string;
+}
+
+const cancelled = () => new Error(BUILD_CANCELLED);
+
+function pageSession(source: ReportSource): ReportSession {
+  return {
+    build: async (request, signal) => {
+      if (signal?.aborted) throw cancelled();
+      const made = printableReport(source, request);
+      if (signal?.aborted) throw cancelled();
+      return made;
+    },
+    csv: async () => lastReportCsv(source),
+    close: () => {},
+  };
+}
+
+export function openReportSession(data: ReportData, tasks: readonly ResearchTask[]): ReportSession {
+  const source: ReportSource = { data, tasks };
+  if (typeof Worker === "undefined") return pageSession(source);
+  const worker = new Worker(new URL("./reportWorker.ts", import.meta.url), { type: "module" });
+  const waiting = new Map<number, { resolve: (reply: Reply) => void; reject: (error: Error) => void }>();
+  let nextId = 1;
+  let failure: Error | null = null;
+  const post = (message: ReportWorkerRequest) => worker.postMessage(message);
+
+  worker.onmessage = (event: MessageEvent<Reply>) => {
+    const entry = waiting.get(event.data.id);
+    if (!entry) return;
+    waiting.delete(event.data.id);
+    if (event.data.error !== undefined) entry.reject(new Error(event.data.error));
+    else entry.resolve(event.data);
+  };
+  worker.onerror = (event) => {
+    failure = new Error(event.message || "The report builder stopped.");
+    for (const entry of waiting.values()) entry.reject(failure);
+    waiting.clear();
+  };
+  post({ type: "data", source });
+
+  const ask = (message: ReportWorkerRequest & { id: number }) =>
+    new Promise<Reply>((resolve, reject) => {
+      if (failure) return reject(failure);
+      waiting.set(message.id, { resolve, reject });
+      post(message);
+    });
+
+  return {
+    build: async (request, signal) => {
+      if (signal?.aborted) throw cancelled();
+      const id = nextId++;
+      const onAbort = () => {
+        post({ type: "cancel", id });
+        waiting.get(id)?.reject(cancelled());
+        waiting.delete(id);
+      };
+      signal?.addEventListener("abort", onAbort, { once: true });
+      try {
+        const reply = await ask({ type: "build", id, request });
+        return { summary: reply.summary!, document: reply.document! };
+      } finally {
+        signal?.removeEventListener("abort", onAbort);
+      }
+    },
+    csv: async () => (await ask({ type: "csv", id: nextId++ })).csv ?? "",
+    close: () => {
+      worker.terminate();
+      for (const entry of waiting.values()) entry.reject(cancelled());
+      waiting.clear();
+    },
+  };
+}
