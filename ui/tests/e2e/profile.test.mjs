@@ -96,7 +96,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await page.getByRole("button", { name: "Show in tree" }).click();
     await page.getByRole("button", { name: "Filter…" }).click();
     const filter = page.getByRole("dialog", { name: "Filter Individuals" });
-    await filter.getByText(/Individuals included in list: 3\d\d\d/).waitFor();
+    await filter.getByText(/Individuals included in list: 3,\d\d\d/).waitFor();
     const criteria = async (choose, include = true) => {
       await filter.getByRole("button", { name: include ? "Filter In... ▶" : "◀ Filter Out..." }).click();
       const dialog = page.getByRole("dialog", { name: include ? "Filter In" : "Filter Out", exact: true });
@@ -432,7 +432,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     // The classic index limited by a one-criterion filter.
     const annes = (await q.call("evaluate_person_filter", { conditions: [{ kind: "criteria", include: true, criterion: { subject: "name", field: null, condition: "contains", value: "Anne", matchAll: true, alternate: false } }] })).ids.length;
     await page.getByRole("button", { name: "Filter…" }).click();
-    await filter.getByText(/Individuals included in list: 3\d\d\d/).waitFor();
+    await filter.getByText(/Individuals included in list: 3,\d\d\d/).waitFor();
     await criteria(async (dialog) => {
       await dialog.getByLabel("Search Where:").selectOption("name");
       await dialog.getByLabel("Value:").fill("Anne");

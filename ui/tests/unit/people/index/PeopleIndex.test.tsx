@@ -254,10 +254,10 @@ describe("a late answer", () => {
     const { rerender } = render(<Harness filter={{ ids: [1] }} />);
     await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(1));
     rerender(<Harness filter={{ ids: [2] }} />);
-    expect(await screen.findByText("Shown, Second")).toBeTruthy();
+    expect(await screen.findByText("Second Shown")).toBeTruthy();
     await act(async () => late.resolve([{ id: 1, display_name: "First Gone", sex: "Unknown", birth: null, death: null }]));
-    expect(screen.getByText("Shown, Second")).toBeTruthy();
-    expect(screen.queryByText("Gone, First")).toBeNull();
+    expect(screen.getByText("Second Shown")).toBeTruthy();
+    expect(screen.queryByText("First Gone")).toBeNull();
   });
 });
 
