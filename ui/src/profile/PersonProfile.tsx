@@ -69,6 +69,12 @@ export interface EvidenceCitation {
   sourceId: number | null;
 }
 
+/** A fact another workspace asks the profile to open, with the person it belongs to. */
+export interface FactFocus {
+  personId: number;
+  factId: number;
+}
+
 export interface PersonProfileProps {
   selectedId: number | null;
   revision: number;
@@ -85,6 +91,8 @@ export interface PersonProfileProps {
   onEditRelationship?: (relationshipId: number) => void;
   /** The couple shown for the person, null for the first one. */
   onSpouseShown?: (relationshipId: number | null) => void;
+  /** Opens the profile in edit mode on this fact, when it is the shown person's and the tree may change. */
+  focusFact?: FactFocus | null;
 }
 
 /** Where a key press may leave edit mode: not inside a field, dialog, menu or an open popup. */
@@ -165,6 +173,20 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
     setShownSpouse(null);
     setCiting(null);
   }, [detail.id]);
+  // Runs after the reset above, so a request that arrives with its person holds.
+  const { focusFact, readOnly } = props;
+  const [scrollToFact, setScrollToFact] = useState<number | null>(null);
+  useEffect(() => {
+    if (!focusFact || focusFact.personId !== detail.id || readOnly) return;
+    setEditing(true);
+    setSelection(focusFact.factId);
+    setScrollToFact(focusFact.factId);
+  }, [focusFact, detail.id, readOnly]);
+  useEffect(() => {
+    if (scrollToFact === null) return;
+    document.getElementById(editPanelId(scrollToFact))?.scrollIntoView?.({ block: "start" });
+    setScrollToFact(null);
+  }, [scrollToFact]);
   // The open panel's editor can arrive after the panel itself: its citation
   // button is focused as soon as it is there.
   useEffect(() => {

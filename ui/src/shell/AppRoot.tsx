@@ -98,6 +98,7 @@ import {
 import { WelcomePage } from "../chrome/WelcomePage";
 import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
+import type { FactFocus } from "../profile/PersonProfile";
 import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
 import { PublishWorkspaceLazy } from "../publish/lazyPublish";
 import { requestTreeViewMode } from "../charts/treeViewState";
@@ -196,6 +197,11 @@ export function AppRoot() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [library, setLibrary] = useState<"sources" | "places" | "media">("sources");
   const sources = useSourcesTarget(epoch);
+  // The media item or place a link opened, and the fact a link asked the
+  // profile to focus; both belong to the tree they were asked in.
+  const [opened, setOpened] = useState<{ epoch: number; workspace: "media" | "places"; id: number } | null>(null);
+  const [factFocus, setFactFocus] = useState<{ epoch: number; focus: FactFocus } | null>(null);
+  const openedId = (shown: "media" | "places") => (opened && opened.epoch === epoch && opened.workspace === shown ? opened.id : null);
   const action = useCommandAction();
 
   // What the asynchronous steps read: the values of the latest render.
@@ -485,6 +491,7 @@ export function AppRoot() {
     navigations.current += 1;
     if (next === "sources" || next === "places" || next === "media") setLibrary(next);
     sources.forgetOpened();
+    setOpened(null);
     setWorkspaceState(next);
   };
 
@@ -496,6 +503,7 @@ export function AppRoot() {
   const openPerson = (id: number) => {
     if (!windowTree.getState().tree) return;
     selectPerson(id);
+    setFactFocus(null);
     if (interfaceKind === "modern") setSubview("person");
     goTo("people");
   };
@@ -506,7 +514,11 @@ export function AppRoot() {
     if (!resolved.exists) return;
     const { kind, id } = resolved.target;
     if (kind === "person") openPerson(id);
-    else if ((kind === "fact" || kind === "relationship") && resolved.person_id !== null) openPerson(resolved.person_id);
+    else if (kind === "fact" && resolved.person_id !== null) {
+      openPerson(resolved.person_id);
+      setSubview("person");
+      setFactFocus({ epoch: currentEpoch(), focus: { personId: resolved.person_id, factId: id } });
+    } else if (kind === "relationship" && resolved.person_id !== null) openPerson(resolved.person_id);
     else if (kind === "master_source") {
       goTo("sources");
       sources.openCitation(null, id);
@@ -514,8 +526,11 @@ export function AppRoot() {
       goTo("sources");
       sources.openCitation(id, resolved.source_id);
     } else if (kind === "repository") setDialog({ kind: "manage-repositories" });
-    else if (kind === "media_item") goTo("media");
-    else if (kind === "place") goTo("places");
+    else if (kind === "media_item" || kind === "place") {
+      const shown = kind === "media_item" ? "media" : "places";
+      goTo(shown);
+      setOpened({ epoch: currentEpoch(), workspace: shown, id });
+    }
   };
 
   const moveInHistory = (step: number) => {
@@ -687,6 +702,9 @@ export function AppRoot() {
             recentTrees={recentTrees}
             onPerson={openPerson}
             sourcesTarget={sources.target}
+            openedMediaId={openedId("media")}
+            openedPlaceId={openedId("places")}
+            factFocus={factFocus && factFocus.epoch === epoch ? factFocus.focus : null}
             onEvidence={(record, citation) => {
               goTo("sources");
               sources.showEvidence(record, citation);
@@ -897,6 +915,11 @@ interface WorkspaceProps {
   /** Opens a person: in the modern interface, on their profile. */
   onPerson: (id: number) => void;
   sourcesTarget: SourcesTarget;
+  /** The media item and the place a link opened, each shown in its workspace. */
+  openedMediaId: number | null;
+  openedPlaceId: number | null;
+  /** The fact a link asked the profile to open. */
+  factFocus: FactFocus | null;
   /** Opens Sources on the evidence of a record. */
   onEvidence: (record: RecordRef, citation?: { id: number; sourceId: number | null }) => void;
   /** Selects a person where the user is, as a click in the tree does. */
@@ -965,6 +988,7 @@ function Workspace(props: WorkspaceProps) {
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? () => commands["edit-person"]!.run() : undefined}
         onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
         onSpouseShown={props.onSpouseShown}
+        focusFact={props.factFocus}
       />
     );
   if (workspace === "people" && tree)
@@ -1002,11 +1026,22 @@ function Workspace(props: WorkspaceProps) {
     );
   }
   if (workspace === "places" && tree)
-    return <PlacesWorkspaceScreen revision={props.revision} onChanged={props.onChanged} onPerson={props.onPerson} />;
+    return (
+      <PlacesWorkspaceScreen key={props.openedPlaceId ?? ""} initialId={props.openedPlaceId} revision={props.revision} onChanged={props.onChanged} onPerson={props.onPerson} />
+    );
   if (workspace === "publish" && tree)
     return <PublishWorkspaceLazy selectedId={props.selectedId} onSelect={props.onSelectPerson} onOpenTree={props.onOpenTree} />;
   if (workspace === "media" && tree)
-    return <MediaWorkspaceScreen revision={props.revision} personId={props.selectedId} onChanged={props.onChanged} onPerson={props.onPerson} />;
+    return (
+      <MediaWorkspaceScreen
+        key={props.openedMediaId ?? ""}
+        openItemId={props.openedMediaId}
+        revision={props.revision}
+        personId={props.selectedId}
+        onChanged={props.onChanged}
+        onPerson={props.onPerson}
+      />
+    );
   return (
     <div className="workspace-stub">
       <h1>{WORKSPACE_LABELS[workspace]}</h1>

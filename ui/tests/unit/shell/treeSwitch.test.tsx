@@ -147,21 +147,46 @@ describe("persons that go away", () => {
 });
 
 describe("records a research task names", () => {
+  const media = (id: number, caption: string) => ({ id, guid: `g${id}`, file_name: `media/${id}.jpg`, caption, description: null, date_text: null, private: false, exists: true, size: 1, uses: 1, edits: null });
+  const place = (id: number, name: string) => ({ id, name, full_name: name, latitude: null, longitude: null, parent_id: null, uses: 1 });
+  const occupation = { id: 71, tag: "OCCU", name: "Occupation", date_raw: null, description: "Weaver", place: null, preferred: true, private: false, citation_count: 0 };
+  const shows = {
+    nothing: async () => {},
+    "the fact open": async () => expect(await screen.findByRole("button", { name: /^Occupation/, expanded: true })).toBeTruthy(),
+    "the place": async () => expect(await screen.findByRole("heading", { level: 1, name: "Mainz" })).toBeTruthy(),
+    "the media item": async () => expect(await screen.findByRole("heading", { name: "Farm" })).toBeTruthy(),
+    // A privatized tree cannot change, so the profile does not turn to its editors.
+    "the fact closed": async () => {
+      await screen.findByRole("article", { name: "Profile of Person 5" });
+      // The request is answered a few renders after the page is up: let them settle.
+      await act(() => new Promise((settled) => setTimeout(settled, 500)));
+      expect(screen.queryByRole("button", { name: /^Occupation/, expanded: true })).toBeNull();
+    },
+  };
   it.each([
-    ["a citation in Sources", { kind: "citation", id: 40 }, { person_id: null, source_id: 7 }, "Sources", null],
-    ["a place in Places", { kind: "place", id: 3 }, { person_id: null, source_id: null }, "Places", null],
-    ["a fact on its person", { kind: "fact", id: 71 }, { person_id: 5, source_id: null }, "People", 5],
-  ] as const)("opens %s from the Plan page", async (_name, target, ids, workspace, person) => {
+    ["a citation in Sources", { kind: "citation", id: 40 }, { person_id: null, source_id: 7 }, "Sources", null, "nothing"],
+    ["a place in Places", { kind: "place", id: 3 }, { person_id: null, source_id: null }, "Places", null, "the place"],
+    ["a media item in Media", { kind: "media_item", id: 2 }, { person_id: null, source_id: null }, "Media", null, "the media item"],
+    ["a fact on its person", { kind: "fact", id: 71 }, { person_id: 5, source_id: null }, "People", 5, "the fact open"],
+    ["a fact of a privatized tree on its person", { kind: "fact", id: 71 }, { person_id: 5, source_id: null }, "People", 5, "the fact closed"],
+  ] as const)("opens %s from the Plan page", async (name, target, ids, workspace, personId, shown) => {
     start({
       ui_setting_get: () => null,
       list_tasks: () => [{ id: 1, text: "Check the register", target, priority: 0, due_date: null, complete: false, category: 0 }],
       resolve_targets: () => [{ target, label: "The record", workspace: null, exists: true, ...ids }],
       list_tags: () => [],
-    });
+      get_person: ({ id }) => ({ ...person(Number(id)), facts: Number(id) === 5 ? [occupation] : [], siblings: [], notes: [], citation_count: 0 }),
+      list_places: () => [place(1, "Leeds"), place(3, "Mainz")],
+      place_merges: () => [],
+      place_usage: () => [],
+      list_media: () => [media(1, "Wedding"), media(2, "Farm")],
+      media_presentations: () => [],
+    }, name.includes("privatized") ? { ...smith, privatized: true } : smith);
     await selected(7);
     fireEvent.keyDown(window, { key: "1", code: "Digit1", ctrlKey: true });
     fireEvent.click(await screen.findByRole("button", { name: /The record/ }));
     await waitFor(() => expect(region(workspace)).toBeTruthy());
-    if (person !== null) await selected(person);
+    if (personId !== null) await selected(personId);
+    await shows[shown]();
   });
 });
