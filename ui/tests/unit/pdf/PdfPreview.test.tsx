@@ -83,7 +83,7 @@ describe("PdfPreview of a 2,000-page document", () => {
     expect(pages).not.toContain(1);
     expect(pages.length).toBeLessThan(10);
     const list = container.querySelector<HTMLElement>(".report-pages")!;
-    expect(list.style.paddingTop).toBe(`${(pages[0] - 1) * pitch}px`);
+    expect(list.style.paddingTop).toBe(`${(pages[0]! - 1) * pitch}px`);
     expect(list.style.paddingBottom).toBe(`${(PAGES - pages.at(-1)!) * pitch}px`);
     expect(watched.size).toBe(pages.length);
   });
