@@ -1,7 +1,10 @@
 // Any PDF's pages as a scrollable preview: each page an article holding a
 // canvas, rendered at twice the display resolution as it comes within 800
 // pixels of the view and freed when it leaves, so a long report stays
-// light. For printing, every page is rendered in order first.
+// light. Only the frames near the view exist at all: the pages share page
+// 1's size, so the padding above and below them stands in for the rest and
+// a report of thousands of pages mounts a handful of elements, not thousands.
+// For printing, every page is mounted and rendered in order first.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { PDFDocumentProxy, RenderTask } from "pdfjs-dist";
 import { openPdf } from "./pdfViewer";
@@ -19,6 +22,28 @@ export interface PdfPreviewProps {
 
 const POINT = 96 / 72;
 const RESOLUTION = 2;
+/** Pages are drawn within this distance of the view (CSS pixels of the scroller). */
+const RENDER_MARGIN = 800;
+/** Frames exist a little further out, so a page is mounted before it must draw. */
+const MOUNT_MARGIN = 1600;
+/** The scroller's padding and the gap between pages, as pdfPreview.css sets them. */
+const PADDING = 19;
+const GAP = 16;
+
+export interface PageSpan {
+  first: number;
+  last: number;
+}
+
+/** The pages within `MOUNT_MARGIN` of the view, for pages `pitch` scroller pixels apart. */
+export function pagesNearView(scrollTop: number, viewHeight: number, pitch: number, count: number): PageSpan {
+  if (count === 0) return { first: 1, last: 0 };
+  const top = scrollTop - PADDING - MOUNT_MARGIN;
+  const bottom = scrollTop - PADDING + viewHeight + MOUNT_MARGIN;
+  const first = Math.min(count, Math.max(1, Math.floor(top / pitch) + 1));
+  const last = Math.min(count, Math.max(first, Math.ceil(bottom / pitch)));
+  return { first, last };
+}
 
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -29,6 +54,8 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   const scroller = useRef<HTMLDivElement>(null);
   const canvases = useRef(new Map<number, HTMLCanvasElement>());
   const tasks = useRef(new Map<number, RenderTask>());
+  const observer = useRef<IntersectionObserver | null>(null);
+  const [view, setView] = useState({ top: 0, height: 0 });
   const callbacks = useRef({ onReady, onPrintReady, onError });
   callbacks.current = { onReady, onPrintReady, onError };
 
@@ -59,11 +86,20 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   useLayoutEffect(() => {
     const element = scroller.current;
     if (!element) return;
-    const measure = () => setFit(Math.min(1, Math.max(0.1, (element.clientWidth - 38) / pageBox.width)));
+    const measure = () => {
+      setFit(Math.min(1, Math.max(0.1, (element.clientWidth - 2 * PADDING) / pageBox.width)));
+      follow();
+    };
+    const follow = () =>
+      setView((last) => (last.top === element.scrollTop && last.height === element.clientHeight ? last : { top: element.scrollTop, height: element.clientHeight }));
     measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
+    const resizes = new ResizeObserver(measure);
+    resizes.observe(element);
+    element.addEventListener("scroll", follow, { passive: true });
+    return () => {
+      resizes.disconnect();
+      element.removeEventListener("scroll", follow);
+    };
   }, [pageBox.width, pdf]);
 
   const render = async (document: PDFDocumentProxy, n: number): Promise<void> => {
@@ -71,6 +107,8 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
     if (!canvas) throw new Error(`Missing preview canvas for page ${n}`);
     if (tasks.current.has(n) || canvas.dataset.rendered === "yes") return;
     const page = await document.getPage(n);
+    // The frame may have scrolled away while the page was fetched.
+    if (canvases.current.get(n) !== canvas) return;
     const viewport = page.getViewport({ scale: POINT * RESOLUTION });
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
@@ -94,24 +132,41 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
     delete canvas.dataset.rendered;
   };
 
+  const [frames] = useState<Frames>(() => ({
+    mount: (n, article, canvas) => {
+      canvases.current.set(n, canvas);
+      observer.current?.observe(article);
+    },
+    unmount: (n, article) => {
+      observer.current?.unobserve(article);
+      free(n);
+      canvases.current.delete(n);
+    },
+  }));
+
   useEffect(() => {
     if (!pdf || printing || !scroller.current) return;
     const fail = (error: unknown) => {
       if ((error as { name?: string })?.name === "RenderingCancelledException") return;
       callbacks.current.onError?.(`Could not display the PDF: ${reason(error)}`);
     };
-    const observer = new IntersectionObserver(
+    const watcher = new IntersectionObserver(
       (entries) => {
         for (const entry of entries) {
           const n = Number((entry.target as HTMLElement).dataset.page);
+          if (!canvases.current.has(n)) continue;
           if (entry.isIntersecting) render(pdf, n).then(() => callbacks.current.onReady?.(pdf.numPages), fail);
           else free(n);
         }
       },
-      { root: scroller.current, rootMargin: "800px" },
+      { root: scroller.current, rootMargin: `${RENDER_MARGIN}px` },
     );
-    for (const article of scroller.current.querySelectorAll(".report-page")) observer.observe(article);
-    return () => observer.disconnect();
+    for (const article of scroller.current.querySelectorAll(".report-page")) watcher.observe(article);
+    observer.current = watcher;
+    return () => {
+      observer.current = null;
+      watcher.disconnect();
+    };
   }, [pdf, printing]);
 
   useEffect(() => {
@@ -128,24 +183,48 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
 
   const scale = zoom > 0 ? zoom / 100 : fit;
   const count = pdf?.numPages ?? 0;
+  const pitch = pageBox.height + GAP;
+  const { first, last } = printing ? { first: 1, last: count } : pagesNearView(view.top, view.height, pitch * scale, count);
   return (
     <div className="report-preview" ref={scroller}>
       {!pdf ? (
         <p className="report-preview-note">Rendering preview…</p>
       ) : (
-        <div className="report-pages" style={{ zoom: scale }}>
-          {Array.from({ length: count }, (_, index) => index + 1).map((n) => (
-            <article key={n} className="report-page" aria-label={`Page ${n} of ${count}`} data-page={n} style={{ width: pageBox.width, height: pageBox.height }}>
-              <canvas
-                ref={(canvas) => {
-                  if (canvas) canvases.current.set(n, canvas);
-                  else canvases.current.delete(n);
-                }}
-              />
-            </article>
+        <div className="report-pages" style={{ zoom: scale, paddingTop: (first - 1) * pitch, paddingBottom: Math.max(0, count - last) * pitch }}>
+          {Array.from({ length: Math.max(0, last - first + 1) }, (_, index) => first + index).map((n) => (
+            <PageFrame key={n} n={n} count={count} width={pageBox.width} height={pageBox.height} frames={frames} />
           ))}
         </div>
       )}
     </div>
+  );
+}
+
+interface Frames {
+  mount(n: number, article: HTMLElement, canvas: HTMLCanvasElement): void;
+  unmount(n: number, article: HTMLElement): void;
+}
+
+interface PageFrameProps {
+  n: number;
+  count: number;
+  width: number;
+  height: number;
+  frames: Frames;
+}
+
+/** One page's frame; it tells the preview when it comes and goes, so its canvas is watched and freed. */
+function PageFrame({ n, count, width, height, frames }: PageFrameProps) {
+  const article = useRef<HTMLElement>(null);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  useLayoutEffect(() => {
+    const frame = article.current!;
+    frames.mount(n, frame, canvas.current!);
+    return () => frames.unmount(n, frame);
+  }, [n, frames]);
+  return (
+    <article ref={article} className="report-page" aria-label={`Page ${n} of ${count}`} data-page={n} style={{ width, height }}>
+      <canvas ref={canvas} />
+    </article>
   );
 }

@@ -1,0 +1,98 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, render, waitFor } from "@testing-library/react";
+
+// The preview's frames with pdf.js stood in by a document of many letter
+// pages; jsdom lays nothing out, so the scroller's size is given and the
+// observers are recorded rather than run.
+const PAGES = 2000;
+const drawn = vi.hoisted(() => ({ pages: [] as number[] }));
+vi.mock("../../../src/pdf/pdfViewer", () => ({
+  openPdf: async () => ({
+    numPages: PAGES,
+    loadingTask: { destroy: async () => {} },
+    getPage: async (n: number) => ({
+      getViewport: ({ scale }: { scale: number }) => ({ width: 612 * scale, height: 792 * scale }),
+      render: () => {
+        drawn.pages.push(n);
+        return { promise: Promise.resolve(), cancel: () => {} };
+      },
+    }),
+  }),
+}));
+
+const { PdfPreview } = await import("../../../src/pdf/PdfPreview");
+
+const watched = new Set<Element>();
+class RecordingIntersectionObserver {
+  observe = (element: Element) => watched.add(element);
+  unobserve = (element: Element) => watched.delete(element);
+  disconnect = () => watched.clear();
+}
+class SilentResizeObserver {
+  observe() {}
+  disconnect() {}
+}
+
+beforeEach(() => {
+  drawn.pages = [];
+  watched.clear();
+  vi.stubGlobal("IntersectionObserver", RecordingIntersectionObserver);
+  vi.stubGlobal("ResizeObserver", SilentResizeObserver);
+  // A scroller 854 pixels wide shows a page at its own size (816 + 2 × 19).
+  vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(854);
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(900);
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+const framePages = (container: HTMLElement) => [...container.querySelectorAll<HTMLElement>(".report-page")].map((frame) => Number(frame.dataset.page));
+const pitch = 1056 + 16;
+
+async function preview(printing = false) {
+  const view = render(<PdfPreview bytes={new Uint8Array([37, 80, 68, 70])} zoom={0} printing={printing} />);
+  await waitFor(() => expect(view.container.querySelector(".report-page")).not.toBeNull());
+  return view;
+}
+
+describe("PdfPreview of a 2,000-page document", () => {
+  it("creates only the frames near the view and keeps the full scroll height", async () => {
+    const { container } = await preview();
+    const pages = framePages(container);
+    expect(pages[0]).toBe(1);
+    expect(pages.length).toBeLessThan(10);
+    expect(container.querySelector(".report-page")?.getAttribute("aria-label")).toBe(`Page 1 of ${PAGES}`);
+    const list = container.querySelector<HTMLElement>(".report-pages")!;
+    expect(list.style.paddingTop).toBe("0px");
+    expect(list.style.paddingBottom).toBe(`${(PAGES - pages.at(-1)!) * pitch}px`);
+    // Every frame that exists is watched for drawing; no other is.
+    expect(watched.size).toBe(pages.length);
+  });
+
+  it("moves the frames with the scroll and lets go of those left behind", async () => {
+    const { container } = await preview();
+    const scroller = container.querySelector<HTMLElement>(".report-preview")!;
+    act(() => {
+      scroller.scrollTop = 999 * pitch + 19;
+      scroller.dispatchEvent(new Event("scroll"));
+    });
+    const pages = framePages(container);
+    expect(pages).toContain(1000);
+    expect(pages).not.toContain(1);
+    expect(pages.length).toBeLessThan(10);
+    const list = container.querySelector<HTMLElement>(".report-pages")!;
+    expect(list.style.paddingTop).toBe(`${(pages[0]! - 1) * pitch}px`);
+    expect(list.style.paddingBottom).toBe(`${(PAGES - pages.at(-1)!) * pitch}px`);
+    expect(watched.size).toBe(pages.length);
+  });
+
+  it("mounts and draws every page before printing", async () => {
+    const printed = vi.fn();
+    const view = render(<PdfPreview bytes={new Uint8Array([37, 80, 68, 70])} zoom={0} printing onPrintReady={printed} />);
+    await waitFor(() => expect(printed).toHaveBeenCalled(), { timeout: 20_000 });
+    expect(framePages(view.container)).toHaveLength(PAGES);
+    expect(drawn.pages).toEqual(Array.from({ length: PAGES }, (_, index) => index + 1));
+  }, 30_000);
+});
