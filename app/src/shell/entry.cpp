@@ -89,6 +89,7 @@ struct ApplicationRun {
   const AppContext& context;               // as built
   AppState state;                          // the application state
   std::optional<commands::AppHandle> app;  // the state and the host, once the host is made
+  commands::WorkerPool pool;               // the program's one worker pool, outliving the host
   host::Host* host = nullptr;              // the host, once made
   std::function<void()> quit;              // ends the host's main loop
 };
@@ -113,10 +114,11 @@ host::WebHostHandlers application_handlers(ApplicationRun& run) {
 // Runs the application on a started host until its main loop ends, then the
 // close steps. `shown` runs once the setup hook is queued (the web host
 // prints its launch address, the native host opens the main window);
-// `ready` once the setup hook succeeded.
+// `ready` once the setup hook succeeded; `closing` once the main loop has
+// ended, before the running commands are waited for.
 template <class AnyHost>
 int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>& shown,
-                const std::function<void()>& ready) {
+                const std::function<void()>& ready, const std::function<void()>& closing) {
   run.host = &host;
   run.quit = [&host] { host.main_thread().quit(); };
   run.app.emplace(commands::AppHandle{run.state, host});
@@ -124,7 +126,7 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
   // close does, so the close steps run.
   updates::OutsideServices services([&host] { host.main_thread().quit(); });
   // Declared after the state and the host, whose handle its tasks hold.
-  commands::AsyncCommands async_commands;
+  commands::AsyncCommands async_commands(run.pool);
 
   int status = 0;
   // In the order of window "main", before its page can call: the window's
@@ -150,6 +152,7 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
   // host stops serving them; a dialog nobody will answer now is cancelled,
   // and the command that asked answers as if the user had.
   host.dialogs().cancel_all();
+  closing();
   async_commands.finish(std::cerr);
   host.stop();
   run_close_steps(run.state);
@@ -162,14 +165,17 @@ std::optional<int> run_native(ApplicationRun& run) {
   host::GtkHostOptions options;
   // One web-view data folder, so what the pages keep lasts from run to run.
   if (auto folder = app_data::default_app_data_folder()) options.data_folder = *folder / "webview";
-  auto host = host::GtkHost::open(options, application_handlers(run));
+  auto host = host::GtkHost::open(options, application_handlers(run), run.pool);
   if (!host) {
     std::cerr << host.error() << '\n';
     return std::nullopt;
   }
   auto& native = **host;
+  // The calls waiting for their turn are refused first: they hold workers
+  // of the pool, whose shutdown would wait for them.
   return run_on_host(
-      run, native, [&] { (void)native.create_window(run.context.config.main_window); }, [] {});
+      run, native, [&] { (void)native.create_window(run.context.config.main_window); }, [] {},
+      [&] { native.refuse_waiting_calls(); });
 }
 
 int run_application(std::span<const std::string> arguments, const CommandLine& line) {
@@ -203,7 +209,7 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
     return 101;
   }
   return run_on_host(
-      run, host, [&] { std::cout << host.launch_address() << std::endl; }, [&] { host.open_browser(); });
+      run, host, [&] { std::cout << host.launch_address() << std::endl; }, [&] { host.open_browser(); }, [] {});
 }
 
 }  // namespace

@@ -402,7 +402,8 @@ class CommandTest : public ::testing::Test {
 //! inline runner: a call goes to a worker, `send` does not wait for it.
 class AsyncCommandTest : public CommandTest {
  protected:
-  AsyncCommands async;  // ends before the state and the host its tasks use
+  WorkerPool pool;
+  AsyncCommands async{pool};  // ends before the state and the host its tasks use
 };
 
 }  // namespace qvl::app::commands::testing

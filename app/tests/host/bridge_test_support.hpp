@@ -118,7 +118,7 @@ class AsyncBridge : public ::testing::Test {
     options.dialogs = dialogs;
     host = std::make_unique<WebHost>(options, std::move(handlers));
     app.emplace(commands::AppHandle{state, *host});
-    async.emplace();
+    async.emplace(pool);
     ASSERT_TRUE(host->start());
     main_thread = std::thread([this] { host->main_thread().run(); });
     client = std::make_unique<httplib::Client>("127.0.0.1", host->port());
@@ -210,6 +210,7 @@ class AsyncBridge : public ::testing::Test {
   std::shared_ptr<GatedDialogs> dialogs = std::make_shared<GatedDialogs>();
   std::unique_ptr<WebHost> host;
   std::optional<commands::AppHandle> app;
+  commands::WorkerPool pool;                     // the async commands' workers
   std::optional<commands::AsyncCommands> async;  // finished before the host stops
   std::thread main_thread;
   std::unique_ptr<httplib::Client> client;

@@ -85,7 +85,8 @@ class NativeBridgeTest : public ::testing::Test {
       std::lock_guard lock(mutex_);
       menus_.push_back(std::string(label) + ":" + std::string(id));
     };
-    bridge_.emplace(handlers, [this](std::function<void()> task) { main_thread_.post(std::move(task)); });
+    bridge_.emplace(
+        handlers, [this](std::function<void()> task) { main_thread_.post(std::move(task)); }, pool_);
     runner_ = std::thread([this] { main_thread_.run(); });
   }
   ~NativeBridgeTest() override {
@@ -123,6 +124,7 @@ class NativeBridgeTest : public ::testing::Test {
   }
 
   MainThread main_thread_;
+  commands::WorkerPool pool_;
   std::optional<NativeBridge> bridge_;
   std::thread runner_;
   std::atomic<int> value_{0};
@@ -225,6 +227,31 @@ TEST_F(NativeBridgeTest, CallsStillWaitingWhenTheBridgeStopsAreRefused) {
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(refused.body, "\"Quorvel is closing\"");
   EXPECT_EQ(write.get().status, 200);
+}
+
+TEST_F(NativeBridgeTest, CallsWaitOnTheProgramsPoolAndAreRefusedOnceItHasShutDown) {
+  FakeWebView main(*bridge_, main_thread_, "main");
+  auto write = main.send_later(request("POST", "quorvel://localhost/ipc/slow_write"));
+  auto read = main.send_later(request("POST", "quorvel://localhost/ipc/read_value"));
+  // The read waits for the write's end on a worker of the program's pool,
+  // not on threads of the bridge's own.
+  bool seen_on_pool = false;
+  for (int i = 0; i < 200 && !seen_on_pool; ++i) {
+    for (const auto& name : pool_.pending_tasks()) seen_on_pool = seen_on_pool || name == "window call";
+    if (!seen_on_pool) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(seen_on_pool);
+  EXPECT_EQ(read.get().body, "1");
+  EXPECT_EQ(write.get().status, 200);
+
+  pool_.shutdown();
+  for (const auto& refused :
+       {main.call("whoami"), main.send(request("POST", "quorvel://localhost/menu", R"({"id":"edit-undo"})"))}) {
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "\"Quorvel is closing\"");
+  }
+  std::lock_guard lock(mutex_);
+  EXPECT_TRUE(menus_.empty());
 }
 
 TEST(NativeEventScript, NamesTheEventAsAStringAndPassesThePayloadAsItsValue) {

@@ -202,6 +202,7 @@ std::pair<int, int> minimum_hint(GtkWindow* window) {
 struct NativeProgram {
   AppState state;
   std::optional<commands::AppHandle> app;
+  commands::WorkerPool pool;
   std::unique_ptr<GtkHost> host;
   bool quit_asked = false;
 
@@ -221,7 +222,7 @@ struct NativeProgram {
     GtkHostOptions options;
     options.data_folder = data_folder / "webview";
     options.dialogs = std::make_shared<ScriptedDialogs>();
-    auto opened = GtkHost::open(options, handlers);
+    auto opened = GtkHost::open(options, handlers, pool);
     if (!opened) return;
     host = std::move(*opened);
     app.emplace(commands::AppHandle{state, *host});
@@ -369,7 +370,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     NativeProgram program(data_folder);
     ASSERT_TRUE(program.host) << "GTK did not start on " << display.name();
     GtkHost& host = *program.host;
-    commands::AsyncCommands async_commands;
+    commands::AsyncCommands async_commands(program.pool);
     ASSERT_TRUE(host.create_window(app_config().main_window));
     const std::vector<std::string> arguments{"quorvel", tree_path.string()};
     bool set_up = false;
@@ -446,6 +447,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     ASSERT_TRUE(spin_until([&] { return program.quit_asked; }));
     EXPECT_FALSE(backup::testing::folder_names(tree_path.parent_path() / "backups").empty());
     host.dialogs().cancel_all();
+    host.refuse_waiting_calls();
     async_commands.finish(std::cerr);
     host.stop();
     run_close_steps(program.state);

@@ -48,7 +48,7 @@ AsyncRunner worker_pool_runner(WorkerPool& pool) {
   };
 }
 
-AsyncCommands::AsyncCommands() { set_async_runner(worker_pool_runner(pool_)); }
+AsyncCommands::AsyncCommands(WorkerPool& pool) : pool_(pool) { set_async_runner(worker_pool_runner(pool_)); }
 
 AsyncCommands::~AsyncCommands() {
   if (!finished_) finish(std::cerr);

@@ -284,17 +284,19 @@ bool display_available() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
-std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOptions options, WebHostHandlers handlers) {
+std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOptions options, WebHostHandlers handlers,
+                                                                   commands::WorkerPool& pool) {
   if (!gtk_init_check()) return std::unexpected(std::string("Could not open the display"));
-  return std::unique_ptr<GtkHost>(new GtkHost(std::move(options), std::move(handlers)));
+  return std::unique_ptr<GtkHost>(new GtkHost(std::move(options), std::move(handlers), pool));
 }
 
-GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers)
+GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::WorkerPool& pool)
     : options_(std::move(options)),
       handlers_(std::move(handlers)),
       dialogs_(options_.dialogs ? options_.dialogs
                                 : std::shared_ptr<DialogService>(make_native_dialog_service(main_thread_))),
-      bridge_(handlers_, [this](std::function<void()> task) { main_thread_.post(std::move(task)); }) {
+      bridge_(
+          handlers_, [this](std::function<void()> task) { main_thread_.post(std::move(task)); }, pool) {
   context_ = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context_, std::string(native_scheme).c_str(), &Glue::scheme_request, this,
                                          nullptr);
@@ -319,6 +321,8 @@ GtkHost::~GtkHost() {
   g_clear_object(&session_);
   g_clear_object(&context_);
 }
+
+void GtkHost::refuse_waiting_calls() { bridge_.stop(); }
 
 void GtkHost::stop() {
   if (stopped_) return;

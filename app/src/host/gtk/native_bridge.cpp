@@ -15,6 +15,7 @@ namespace qvl::app::host {
 namespace {
 
 constexpr std::string_view native_root = "quorvel://localhost/";
+constexpr std::string_view closing_text = "Quorvel is closing";
 
 // The path of an address of our own origin, without its query and fragment;
 // none for any other address.
@@ -104,45 +105,40 @@ std::string event_script(std::string_view event, std::string_view payload) {
   return script;
 }
 
-NativeBridge::NativeBridge(WebHostHandlers handlers, PostToMain post, std::size_t workers)
-    : handlers_(std::move(handlers)), post_(std::move(post)) {
-  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
-}
+NativeBridge::NativeBridge(WebHostHandlers handlers, PostToMain post, commands::WorkerPool& pool)
+    : handlers_(std::move(handlers)), post_(std::move(post)), pool_(pool) {}
 
 NativeBridge::~NativeBridge() { stop(); }
 
+// The jobs still on the pool see the stop at their next look at their turn
+// and refuse their calls, so the wait is short; it must end before the
+// bridge goes, since every job uses it.
 void NativeBridge::stop() {
-  {
-    std::lock_guard lock(jobs_mutex_);
-    if (stopping_.exchange(true)) return;
-  }
-  jobs_ready_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  std::unique_lock lock(jobs_mutex_);
+  stopping_ = true;
+  jobs_done_.wait(lock, [&] { return jobs_in_flight_ == 0; });
 }
 
-void NativeBridge::queue_work(std::function<void()> job) {
+// The pool takes jobs oldest first, so the earliest call still waiting is
+// always on a worker and no window's line can wait on a job nobody runs.
+bool NativeBridge::queue_work(std::function<void()> job) {
   {
     std::lock_guard lock(jobs_mutex_);
-    jobs_.push_back(std::move(job));
+    if (stopping_) return false;
+    ++jobs_in_flight_;
   }
-  jobs_ready_.notify_one();
-}
-
-// Jobs are taken oldest first, so the earliest call still waiting is always
-// on a worker and no window's line can wait on a job nobody runs. Jobs left
-// when the bridge stops run too: each sees the stop and refuses its call.
-void NativeBridge::work() {
-  for (;;) {
-    std::function<void()> job;
-    {
-      std::unique_lock lock(jobs_mutex_);
-      jobs_ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job();
-  }
+  auto ended = [this] {
+    std::lock_guard lock(jobs_mutex_);
+    --jobs_in_flight_;
+    jobs_done_.notify_all();
+  };
+  if (pool_.submit("window call", [job = std::move(job), ended] {
+        job();
+        ended();
+      }))
+    return true;
+  ended();
+  return false;
 }
 
 void NativeBridge::handle(SchemeRequest request, Reply reply) {
@@ -205,16 +201,20 @@ void NativeBridge::call(SchemeRequest request, std::string command, Reply reply)
     call_order_.finish(ticket);
     pending->settle({}, found);
   };
-  queue_work([this, run, pending, ticket, reads_only] {
+  auto refuse = [this, pending, ticket] {
+    call_order_.finish(ticket);
+    pending->refuse(native_refusal(503, closing_text));
+  };
+  const bool queued = queue_work([this, run, refuse, ticket, reads_only] {
     const bool started = call_order_.wait_turn(
         ticket, stopping_, reads_only ? std::function<void()>() : [this, &run] { post_(run); });
     if (!started) {
-      call_order_.finish(ticket);
-      pending->refuse(native_refusal(503, "Quorvel is closing"));
+      refuse();
       return;
     }
     if (reads_only) run();
   });
+  if (!queued) refuse();
 }
 
 void NativeBridge::menu(SchemeRequest request, Reply reply) {
@@ -229,14 +229,19 @@ void NativeBridge::menu(SchemeRequest request, Reply reply) {
     handlers_.menu(ticket.label, id);
     call_order_.finish(ticket);
   };
-  queue_work([this, run, ticket, reply = std::move(reply)] {
+  auto shared_reply = std::make_shared<Reply>(std::move(reply));
+  auto refuse = [this, ticket, shared_reply] {
+    call_order_.finish(ticket);
+    (*shared_reply)(native_refusal(503, closing_text));
+  };
+  const bool queued = queue_work([this, run, refuse, ticket, shared_reply] {
     if (!call_order_.wait_turn(ticket, stopping_, [this, &run] { post_(run); })) {
-      call_order_.finish(ticket);
-      reply(native_refusal(503, "Quorvel is closing"));
+      refuse();
       return;
     }
-    reply(native_answer(204, "application/json", {}));
+    (*shared_reply)(native_answer(204, "application/json", {}));
   });
+  if (!queued) refuse();
 }
 
 void NativeBridge::post_window_task(std::string_view label, std::function<void()> task) {

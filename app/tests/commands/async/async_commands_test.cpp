@@ -98,7 +98,8 @@ TEST(AsyncCommands, RunsTheDispatchersAsynchronousCallsUntilFinished) {
   std::ostringstream said;
   testing::Answers first;
   {
-    AsyncCommands async;
+    WorkerPool pool;
+    AsyncCommands async(pool);
     auto [call, answers] = make_call("probe_async", R"({"id":21})");
     first = answers;
     EXPECT_TRUE(invoke_handler(std::move(call), app.app, probe::command_table()));
@@ -153,7 +154,8 @@ TEST(AsyncCommands, NamesTheCommandsItWaitsFor) {
   ReleasingOnFlush buffer(release);
   std::ostream said(&buffer);
 
-  AsyncCommands async;
+  WorkerPool pool;
+  AsyncCommands async(pool);
   auto [call, answers] = make_call("choose_folder");
   run_async(std::move(call), waits_for_the_test, app.app);
   started.get_future().wait();

@@ -131,7 +131,8 @@ TEST_F(GedcomImportCommands, TwoImportsOfOneTreeOnThePoolRunOneAfterTheOther) {
   const std::string path = write("smith.ged", gedcom_text(200));
   std::vector<Answers> answers;
   {
-    AsyncCommands pool;
+    WorkerPool workers;
+    AsyncCommands pool(workers);
     for (int i = 0; i < 2; ++i) {
       auto [request, answered] = make_call("import_gedcom", text_arg("path", path));
       answers.push_back(answered);

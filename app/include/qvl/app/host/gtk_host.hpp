@@ -51,9 +51,11 @@ class GtkHost final : public Host {
  public:
   //! Connects to the display and prepares the web views' context, on the
   //! thread that is to be the main thread. Fails with "Could not open the
-  //! display" when GTK cannot start.
+  //! display" when GTK cannot start. The pages' calls run on `pool`, which
+  //! outlives the host.
   [[nodiscard]] static std::expected<std::unique_ptr<GtkHost>, std::string> open(GtkHostOptions options,
-                                                                                 WebHostHandlers handlers);
+                                                                                 WebHostHandlers handlers,
+                                                                                 commands::WorkerPool& pool);
   ~GtkHost() override;
   GtkHost(const GtkHost&) = delete;
   GtkHost& operator=(const GtkHost&) = delete;
@@ -63,6 +65,10 @@ class GtkHost final : public Host {
   //! Queues `task` on the main thread as a call of window `label` that
   //! changes things (the start-up's opening of the tree in "main").
   void post_window_task(std::string_view label, std::function<void()> task);
+  //! Refuses the calls still waiting for their turn, which would otherwise
+  //! hold workers of the pool while it shuts down; once the main loop has
+  //! returned. Safe to call twice.
+  void refuse_waiting_calls();
   //! Refuses the calls still waiting and closes every window; on the main
   //! thread, once its loop has returned. Safe to call twice.
   void stop();
@@ -94,7 +100,7 @@ class GtkHost final : public Host {
   class Glue;
   friend class Glue;
 
-  GtkHost(GtkHostOptions options, WebHostHandlers handlers);
+  GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::WorkerPool& pool);
   // Makes the window and its view; on the main thread.
   void open_window(const WindowRequest& request);
   // Runs `change` on the window's mirrored state; false when it is not open.

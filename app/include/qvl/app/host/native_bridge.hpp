@@ -13,8 +13,9 @@
 //
 // A window's calls take effect in the order they came (see
 // window_call_order.hpp): a call that changes things runs on the main
-// thread, a read on one of the bridge's workers beside it. Events go the
-// other way, as a script the host evaluates in the window's page.
+// thread, a read beside it on the program's worker pool, where each call
+// also waits for its turn. Events go the other way, as a script the host
+// evaluates in the window's page.
 //
 // Thread safety: `handle` runs on the main thread; every other member may
 // be called from any thread.
@@ -22,16 +23,16 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "qvl/app/commands/async/worker_pool.hpp"
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/host/window_call_order.hpp"
 
@@ -75,9 +76,9 @@ class NativeBridge {
 
   //! A bridge that runs calls through `handlers` (`invoke`, `reads_only`
   //! and `menu` as the web host runs them) and queues main-thread work
-  //! through `post`. `workers` threads wait for the calls' turns and run
-  //! the reads.
-  NativeBridge(WebHostHandlers handlers, PostToMain post, std::size_t workers = 8);
+  //! through `post`. The calls wait for their turns, and the reads run, on
+  //! `pool`, which outlives the bridge.
+  NativeBridge(WebHostHandlers handlers, PostToMain post, commands::WorkerPool& pool);
   ~NativeBridge();
   NativeBridge(const NativeBridge&) = delete;
   NativeBridge& operator=(const NativeBridge&) = delete;
@@ -89,25 +90,25 @@ class NativeBridge {
   //! Queues `task` on the main thread as a call of window `label` that
   //! changes things (the start-up's opening of the tree in "main").
   void post_window_task(std::string_view label, std::function<void()> task);
-  //! Refuses the calls still waiting ("Quorvel is closing", 503) and joins
-  //! the workers. Safe to call twice.
+  //! Refuses the calls still waiting ("Quorvel is closing", 503) and waits
+  //! until none of the bridge's jobs is left on the pool. Safe to call twice.
   void stop();
 
  private:
   void call(SchemeRequest request, std::string command, Reply reply);
   void menu(SchemeRequest request, Reply reply);
-  // Runs `job` on a worker.
-  void queue_work(std::function<void()> job);
-  void work();
+  // Hands `job` to the pool; false, and the job not taken, once the bridge
+  // or the pool is stopping.
+  [[nodiscard]] bool queue_work(std::function<void()> job);
 
-  WebHostHandlers handlers_;                //!< the program's side
-  PostToMain post_;                         //!< hands work to the main thread
-  WindowCallOrder call_order_;              //!< each window's calls in the order they came
-  std::atomic<bool> stopping_{false};       //!< stop has begun
-  std::mutex jobs_mutex_;                   //!< guards jobs_
-  std::condition_variable jobs_ready_;      //!< a job came, or stop began
-  std::deque<std::function<void()>> jobs_;  //!< waiting worker jobs, oldest first
-  std::vector<std::thread> workers_;        //!< run the jobs
+  WebHostHandlers handlers_;           //!< the program's side
+  PostToMain post_;                    //!< hands work to the main thread
+  WindowCallOrder call_order_;         //!< each window's calls in the order they came
+  commands::WorkerPool& pool_;         //!< runs the jobs
+  std::atomic<bool> stopping_{false};  //!< stop has begun
+  std::mutex jobs_mutex_;              //!< guards jobs_in_flight_
+  std::condition_variable jobs_done_;  //!< a job ended
+  std::size_t jobs_in_flight_ = 0;     //!< jobs handed to the pool and not yet ended
 };
 
 }  // namespace qvl::app::host

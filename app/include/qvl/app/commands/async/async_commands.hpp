@@ -20,23 +20,23 @@ void run_async_call(CommandCall& call, CommandHandler handler, const AppHandle& 
 //! call is answered "Quorvel is closing".
 AsyncRunner worker_pool_runner(WorkerPool& pool);
 
-//! The pool of the running program, installed as the asynchronous runner
-//! from construction until `finish`.
+//! The asynchronous runner on the program's one worker pool, installed from
+//! construction until `finish`. The pool outlives this object.
 class AsyncCommands {
  public:
-  AsyncCommands();
+  explicit AsyncCommands(WorkerPool& pool);
   //! Finishes, if that has not happened yet.
   ~AsyncCommands();
   AsyncCommands(const AsyncCommands&) = delete;
   AsyncCommands& operator=(const AsyncCommands&) = delete;
 
-  //! Refuses further calls and waits for those that run or wait; first
-  //! names them on `out` when there are any, so a person who closed the
-  //! program knows what it still waits for.
+  //! Refuses further calls and waits for those that run or wait, shutting
+  //! the pool down; first names them on `out` when there are any, so a
+  //! person who closed the program knows what it still waits for.
   void finish(std::ostream& out);
 
  private:
-  WorkerPool pool_;
+  WorkerPool& pool_;
   bool finished_ = false;
 };
 
