@@ -57,8 +57,29 @@ function simplify(points) {
   return points.filter((_, index) => keep[index]);
 }
 
+/**
+ * The points with longitudes made continuous across the antimeridian, so a
+ * ring that crosses it (eastern Russia, Fiji) is not drawn as a band around
+ * the world: the map repeats the world sideways and shows the part beyond
+ * 180° in the next copy. A ring around the pole (Antarctica) ends a whole
+ * turn away from where it starts and is left as it is.
+ */
+function acrossAntimeridian(points) {
+  let shift = 0;
+  const continuous = points.map((point, index) => {
+    if (index > 0) {
+      const step = point[0] - points[index - 1][0];
+      if (step > 180) shift -= 360;
+      else if (step < -180) shift += 360;
+    }
+    return [point[0] + shift, point[1]];
+  });
+  return shift === 0 ? continuous : points;
+}
+
 /** A ring or line as simplified, rounded, delta-encoded integers; null when too short to draw. */
-function encode(points, closed) {
+function encode(original, closed) {
+  const points = acrossAntimeridian(original);
   const rounded = [];
   // A closed ring is simplified as two halves, so its first point is not its only anchor.
   const middle = Math.floor(points.length / 2);

@@ -135,6 +135,8 @@ test("the Places workspace lists, edits and undoes a place", async (t) => {
       await page.mouse.move(1270, 790);
       await page.locator(".places-page").evaluate((element) => element.scrollTo({ top: 0 }));
       await screenshot(page, "classic-places-page");
+      await page.getByRole("heading", { name: "Linked people and facts" }).evaluate((element) => element.scrollIntoView({ block: "start" }));
+      await screenshot(page, "classic-places-usage");
       await runMenu(page, "View", "Modern Interface");
     });
 

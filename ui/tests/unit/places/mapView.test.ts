@@ -1,7 +1,8 @@
 // The map's arithmetic and the offline base map: the projection both ways,
 // the view that fits the pins, the decoding of the delta-encoded rings,
 // which labels a zoom level shows, and that the shipped asset has the great
-// lakes where they are, with their islands left as land.
+// lakes where they are, with their islands left as land, and no country
+// drawn across the whole world where it crosses the antimeridian.
 import { describe, expect, it } from "vitest";
 import { buildBaseMap, decodeRing, labelsFor } from "../../../src/map/baseMap";
 import { fitView, project, unproject, wrapLongitude, WORLD_VIEW } from "../../../src/map/mapView";
@@ -91,6 +92,17 @@ describe("the shipped offline base map", () => {
     ["Kampala, on the shore of Lake Victoria", 0.35, 32.58, false],
   ])("%s is water: %s", (_, latitude, longitude, water) => {
     expect(inLake(latitude, longitude)).toBe(water);
+  });
+
+  it("draws no ring as a band around the world: only Antarctica's coast, around the pole, crosses the antimeridian", () => {
+    const crossing = shipped.countries.flatMap((country) =>
+      country.shape.flatMap((polygon) =>
+        polygon
+          .filter((flat) => decodeRing(flat, shipped.scale).some(([, longitude], index, ring) => index > 0 && Math.abs(longitude - ring[index - 1]![1]) > 180))
+          .map(() => country.name),
+      ),
+    );
+    expect(crossing).toEqual(["Antarctica"]);
   });
 
   it("keeps the form the map draws: hundreds of lakes, each of closed rings, and a water path", () => {
