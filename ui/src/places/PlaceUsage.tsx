@@ -1,9 +1,12 @@
 // The people and events that use a place, or every place within a
-// jurisdiction, grouped by person in the order the back end lists them.
+// jurisdiction, grouped by person in the order the back end lists them: a
+// short line per fact in the modern interface, the shared usage table per
+// person in the classic one.
 import { useCommandQuery } from "../api/hooks";
 import { EmptyState } from "../kit/EmptyState";
 import { formatDate } from "../kit/dates";
 import { usageLabel, type UsageRow } from "../records/recordWords";
+import { UsageTable } from "../records/UsageTable";
 
 export interface PlaceUsageProps {
   ids: number[];
@@ -75,15 +78,7 @@ export function PlaceUsage({ ids, wide, modern, revision, onPerson }: PlaceUsage
               ))}
             </ul>
           ) : (
-            <table className="usage-table">
-              <tbody>
-                {group.rows.map((row) => (
-                  <tr key={`${row.kind}${row.id}`}>
-                    <td>{usageRowText(row, wide)}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
+            <UsageTable usages={group.rows} onPerson={onPerson} />
           )}
         </div>
       ))}

@@ -1,7 +1,8 @@
 // The Places workspace on a real tree (royal92.ged): the list grouped by
 // jurisdiction, a place found and chosen, its details edited and saved as
 // one undoable step, the step undone, and screens of the place page in both
-// interfaces. With both online switches off no request leaves the machine.
+// interfaces; the base map's lakes drawn as water. With both online
+// switches off no request leaves the machine.
 // Then a small tree whose places are countries, divisions and a historical
 // land ("England", "Russia", "Bohemia", "Suffolk"), each also the name of a
 // town in the United States: the bulk locate saves none of them as such a
@@ -77,6 +78,39 @@ test("the Places workspace lists, edits and undoes a place", async (t) => {
       await screenshot(page, "modern-places-map-world");
     });
 
+    await t.test("the offline base map draws the lakes as water and leaves their islands as land", async () => {
+      const map = page.getByRole("application", { name: "Map of places" });
+      // Points in the base map's own units (the world at zoom 0), asked of the drawn path.
+      const water = await map.locator(".offline-water").first().evaluate((path) => {
+        const at = (latitude, longitude) => {
+          const phi = (latitude * Math.PI) / 180;
+          return new DOMPoint(((longitude + 180) / 360) * 256, ((1 - Math.log(Math.tan(phi) + 1 / Math.cos(phi)) / Math.PI) / 2) * 256);
+        };
+        const places = { superior: [47.7, -87.5], victoria: [-1, 33], manitoulin: [45.75, -82.2], paris: [48.85, 2.35] };
+        return Object.fromEntries(Object.entries(places).map(([name, [latitude, longitude]]) => [name, path.isPointInFill(at(latitude, longitude))]));
+      });
+      assert.deepEqual(water, { superior: true, victoria: true, manitoulin: false, paris: false });
+      // Bring the Great Lakes to the middle of the map and look closer.
+      const box = await map.boundingBox();
+      const lakes = await map.locator(".offline-water").evaluateAll((paths, view) => {
+        const phi = (45 * Math.PI) / 180;
+        const point = new DOMPoint(((-84 + 180) / 360) * 256, ((1 - Math.log(Math.tan(phi) + 1 / Math.cos(phi)) / Math.PI) / 2) * 256);
+        for (const path of paths) {
+          const { x, y } = point.matrixTransform(path.getScreenCTM());
+          if (x >= view.x && x <= view.x + view.width && y >= view.y && y <= view.y + view.height) return { x, y };
+        }
+        return null;
+      }, box);
+      assert.ok(lakes, "the Great Lakes are within the world view");
+      await page.mouse.move(lakes.x, lakes.y);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 8 });
+      await page.mouse.up();
+      for (let step = 0; step < 3; step += 1) await map.getByRole("button", { name: "Zoom in" }).click();
+      await page.mouse.move(1270, 790);
+      await screenshot(page, "modern-places-map-great-lakes");
+    });
+
     await t.test("Resolve All Place Names lists the offline proposals", async () => {
       await page.getByRole("button", { name: "Resolve All Place Names…" }).click();
       const dialog = page.getByRole("dialog", { name: "Resolve All Place Names" });
@@ -94,9 +128,15 @@ test("the Places workspace lists, edits and undoes a place", async (t) => {
       await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
       await page.getByRole("heading", { level: 1, name: "Places" }).waitFor();
       await page.getByRole("heading", { name: "Linked people and facts" }).waitFor();
+      // Each person's facts at the place are the shared usage table.
+      const usage = page.locator(".place-usage__group").first();
+      await usage.getByRole("table").waitFor();
+      assert.deepEqual(await usage.getByRole("columnheader").allTextContents(), ["Person", "Supported record", "Certainty"]);
       await page.mouse.move(1270, 790);
       await page.locator(".places-page").evaluate((element) => element.scrollTo({ top: 0 }));
       await screenshot(page, "classic-places-page");
+      await page.getByRole("heading", { name: "Linked people and facts" }).evaluate((element) => element.scrollIntoView({ block: "start" }));
+      await screenshot(page, "classic-places-usage");
       await runMenu(page, "View", "Modern Interface");
     });
 

@@ -8,6 +8,7 @@ import { reloadOnlineServices } from "../../../src/map/onlineServices";
 import { forgetAutoLocations } from "../../../src/places/autoLocation";
 import { autoState } from "../../../src/places/autoLocation";
 import { bulkSummary, locateAll, unmappedPlaces } from "../../../src/places/bulkLocate";
+import { PlaceUsage } from "../../../src/places/PlaceUsage";
 import { PlacesWorkspace } from "../../../src/places/PlacesWorkspace";
 import { liesWithin, placeHierarchy, placeParts } from "../../../src/places/placeTree";
 
@@ -188,5 +189,59 @@ describe("the Places workspace", () => {
     expect(screen.getByText("Birth, 1850, at Leeds, Yorkshire, England")).toBeTruthy();
     fireEvent.click(within(list).getByRole("button", { name: "Collapse England" }));
     expect(within(list).queryByText("York")).toBeNull();
+  });
+});
+
+describe("the people and events of a place", () => {
+  const rows = [
+    { kind: "fact", id: 9, person_id: 6, person_name: "Anna Berg", fact_name: "Birth", fact_date: "1850", fact_place: "Leeds, England", certainty: null },
+    { kind: "fact", id: 10, person_id: 7, person_name: "Carl Berg", fact_name: "Residence", fact_date: "", fact_place: "Leeds, England", certainty: 2 },
+    { kind: "fact", id: 11, person_id: 6, person_name: "Anna Berg", fact_name: "", fact_date: "1900", fact_place: "", certainty: null },
+    { kind: "fact", id: 12, person_id: null, person_name: null, fact_name: "Census", fact_date: "1861", fact_place: "Leeds, England", certainty: null },
+  ];
+  const cells = (table: HTMLElement) => within(table).getAllByRole("row").map((row) => [...row.querySelectorAll("th, td")].map((cell) => cell.textContent));
+
+  it("shows each person's facts as a usage table in the classic interface", async () => {
+    installFakeBackend({ place_usage_scope: () => rows });
+    const opened: number[] = [];
+    render(<PlaceUsage ids={[1]} wide={false} modern={false} revision={0} onPerson={(id) => opened.push(id)} />);
+    const tables = await screen.findAllByRole("table");
+    expect(screen.getAllByRole("heading", { level: 4 }).map((heading) => heading.textContent)).toEqual(["Anna Berg", "Carl Berg", "Unassigned facts"]);
+    expect(tables.map(cells)).toEqual([
+      [
+        ["Person", "Supported record", "Certainty"],
+        ["Anna Berg", "Birth: 1850 in Leeds, England", "—"],
+        ["Anna Berg", "Fact: 1900", "—"],
+      ],
+      [
+        ["Person", "Supported record", "Certainty"],
+        ["Carl Berg", "Residence: Leeds, England", "2"],
+      ],
+      [
+        ["Person", "Supported record", "Certainty"],
+        ["Unassigned", "Census: 1861 in Leeds, England", "—"],
+      ],
+    ]);
+    fireEvent.click(within(tables[1]!).getByRole("button", { name: "Carl Berg" }));
+    fireEvent.click(screen.getByTitle("Open Anna Berg’s profile"));
+    expect(opened).toEqual([7, 6]);
+  });
+
+  it("keeps the short lines in the modern interface", async () => {
+    installFakeBackend({ place_usage_scope: () => rows });
+    render(<PlaceUsage ids={[1]} wide={true} modern={true} revision={0} onPerson={() => {}} />);
+    expect(await screen.findByText("Birth, 1850, at Leeds, England")).toBeTruthy();
+    expect(screen.queryByRole("table")).toBeNull();
+  });
+
+  it.each([
+    [false, false, ["No linked people", "No facts use this place or the selected jurisdiction scope."]],
+    [true, false, ["No facts use this place record."]],
+    [true, true, ["No facts use this place or the places within it."]],
+  ])("says when nothing uses the place (modern %s, wide %s)", async (modern, wide, texts) => {
+    installFakeBackend({ place_usage_scope: () => [] });
+    render(<PlaceUsage ids={[1]} wide={wide} modern={modern} revision={0} onPerson={() => {}} />);
+    for (const text of texts) expect(await screen.findByText(text)).toBeTruthy();
+    expect(screen.queryByText("No usage links")).toBeNull();
   });
 });
