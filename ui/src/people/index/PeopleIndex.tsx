@@ -2,7 +2,10 @@
 // workspace with its Bookmarks and History sections. The Index section is
 // virtualised: it draws the rows in its window only and loads the pages of
 // `list_persons` those rows fall in, so a tree of a hundred thousand persons
-// scrolls as lightly as a small one.
+// scrolls as lightly as a small one. With married names or AKA entries
+// shown, the rows follow their labels instead: the whole list is gathered
+// with its name parts and ordered here, the back end's pages standing in
+// until it is held.
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
 import { errorText } from "../../api/errorText";
@@ -376,7 +379,7 @@ function IndexList(
   const filterIds = props.filter ? props.filter.ids : null;
   const filterPending = Boolean(props.filter && !props.filter.ids);
   const filtered = useMemo(() => (filterIds ? new Set(filterIds) : null), [filterIds]);
-  const byLabel = needsParts && sortsByLabel(options, akaEntries);
+  const byLabel = sortsByLabel(options, akaEntries);
   // The list's own key; a new tree revision reloads the pages in view but
   // keeps the old rows on show until their new answers are in.
   const key = JSON.stringify([query, sort, bySearch, needsParts, filterKey(props.filter)]);
