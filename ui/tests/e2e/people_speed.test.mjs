@@ -188,24 +188,29 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
       await Promise.all(calls);
     }
     const wholeFloor = Math.round(performance.now() - floorStart);
+    // In the back end's order a married woman stands among her maiden
+    // surname: where the Dahl men end, the Holm women follow, labelled
+    // "Berg, Kari … (born Holm)" once married names are on, out of label
+    // order until the whole list is held and ordered (then Berg wives end
+    // there). Those rows are in view when the option is set.
+    const dahlEnd = Array.from({ length: PERSONS }, (_, i) => i % 8).filter((slot) => slot === 1 || slot === 3).length;
+    await list.evaluate((element, row) => (element.scrollTop = row * 26 - element.clientHeight / 2), dahlEnd);
+    const inLabelOrder = (married) => {
+      const element = document.querySelector(".index-list[role=listbox]");
+      const rows = [...element.querySelectorAll(".index-row")];
+      if (rows.length < 6 || rows.some((row) => row.classList.contains("pending"))) return false;
+      const labels = rows.map((row) => row.querySelector(".index-name").textContent);
+      if (married && !labels.some((label) => label.includes("(born "))) return false;
+      const order = new Intl.Collator(undefined, { sensitivity: "base" });
+      return labels.every((label, index) => index === 0 || order.compare(labels[index - 1], label) <= 0);
+    };
     await runMenu(page, "Tools", "Options…");
     const options = page.getByRole("dialog", { name: "Options" });
     await options.getByRole("tab", { name: /^Dates/ }).click();
     await options.getByLabel("Use married name for females").check();
     start = performance.now();
     await options.getByRole("button", { name: "OK" }).click();
-    // In the back end's order a married woman stands among her own
-    // surname; once ordered by label, the rows in view follow their labels.
-    const inLabelOrder = () => {
-      const element = document.querySelector(".index-list[role=listbox]");
-      const rows = [...element.querySelectorAll(".index-row")];
-      if (rows.length < 6 || rows.some((row) => row.classList.contains("pending"))) return false;
-      const labels = rows.map((row) => row.querySelector(".index-name").textContent);
-      if (!labels.some((label) => label.includes("(born "))) return false;
-      const order = new Intl.Collator(undefined, { sensitivity: "base" });
-      return labels.every((label, index) => index === 0 || order.compare(labels[index - 1], label) <= 0);
-    };
-    await page.waitForFunction(inLabelOrder, undefined, { polling: 50, timeout: 180_000 });
+    await page.waitForFunction(inLabelOrder, true, { polling: 50, timeout: 180_000 });
     const resorted = Math.round(performance.now() - start);
     measure(t, "married names on: the whole index in label order", resorted, "ms");
     measure(t, "floor: the whole list and its name parts, bare round trips", wholeFloor, "ms");
@@ -214,7 +219,7 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     for (const fraction of [0.2, 0.55, 0.9, 0.35]) {
       await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
       const jumped = performance.now();
-      await page.waitForFunction(inLabelOrder, undefined, { polling: "raf" });
+      await page.waitForFunction(inLabelOrder, false, { polling: "raf" });
       labelJumps.push(performance.now() - jumped);
     }
     measure(t, "married names on: a jump anywhere (slowest of 4)", Math.round(Math.max(...labelJumps)), "ms", "≤ 100 ms");
