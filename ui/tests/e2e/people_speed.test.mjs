@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
-import { measure, openQuorvel, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, runMenu, treeShown } from "./harness.mjs";
 
 const PERSONS = Number(process.env.QUORVEL_PEOPLE_SPEED_PERSONS ?? 100_000);
 
@@ -175,6 +175,57 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
       await page.waitForTimeout(300);
     }
     measure(t, "moving to another person redrawn (median of 3)", Math.round(median(moves)), "ms", "< 150 ms");
+
+    // Married names shown: the index gathers the whole list with every
+    // person's name parts and orders its rows by label. The floor is the
+    // same calls made bare, the name parts of a run asked side by side as
+    // the page asks them.
+    let floorStart = performance.now();
+    for (let offset = 0; offset < PERSONS; offset += 20_000) {
+      const rows = await app.call("list_persons", { query: "", limit: 20_000, offset, sort: sortUsed });
+      const calls = [];
+      for (let at = 0; at < rows.length; at += 5_000) calls.push(app.call("name_index_parts", { ids: rows.slice(at, at + 5_000).map((row) => row.id) }));
+      await Promise.all(calls);
+    }
+    const wholeFloor = Math.round(performance.now() - floorStart);
+    // In the back end's order a married woman stands among her maiden
+    // surname: where the Dahl men end, the Holm women follow, labelled
+    // "Berg, Kari … (born Holm)" once married names are on, out of label
+    // order until the whole list is held and ordered (then Berg wives end
+    // there). Those rows are in view when the option is set.
+    const dahlEnd = Array.from({ length: PERSONS }, (_, i) => i % 8).filter((slot) => slot === 1 || slot === 3).length;
+    await list.evaluate((element, row) => (element.scrollTop = row * 26 - element.clientHeight / 2), dahlEnd);
+    const inLabelOrder = (married) => {
+      const element = document.querySelector(".index-list[role=listbox]");
+      const rows = [...element.querySelectorAll(".index-row")];
+      if (rows.length < 6 || rows.some((row) => row.classList.contains("pending"))) return false;
+      const labels = rows.map((row) => row.querySelector(".index-name").textContent);
+      if (married && !labels.some((label) => label.includes("(born "))) return false;
+      const order = new Intl.Collator(undefined, { sensitivity: "base" });
+      return labels.every((label, index) => index === 0 || order.compare(labels[index - 1], label) <= 0);
+    };
+    await runMenu(page, "Tools", "Options…");
+    const options = page.getByRole("dialog", { name: "Options" });
+    await options.getByRole("tab", { name: /^Dates/ }).click();
+    await options.getByLabel("Use married name for females").check();
+    start = performance.now();
+    await options.getByRole("button", { name: "OK" }).click();
+    await page.waitForFunction(inLabelOrder, true, { polling: 50, timeout: 180_000 });
+    const resorted = Math.round(performance.now() - start);
+    measure(t, "married names on: the whole index in label order", resorted, "ms");
+    measure(t, "floor: the whole list and its name parts, bare round trips", wholeFloor, "ms");
+    measure(t, "married names on: ratio to the floor", Number((resorted / wholeFloor).toFixed(2)), "×");
+    const labelJumps = [];
+    for (const fraction of [0.2, 0.55, 0.9, 0.35]) {
+      await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
+      const jumped = performance.now();
+      await page.waitForFunction(inLabelOrder, false, { polling: "raf" });
+      labelJumps.push(performance.now() - jumped);
+    }
+    measure(t, "married names on: a jump anywhere (slowest of 4)", Math.round(Math.max(...labelJumps)), "ms", "≤ 100 ms");
+    floorStart = performance.now();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    measure(t, "floor: two animation frames", Math.round(performance.now() - floorStart), "ms");
   } finally {
     assert.equal(await app.stop(), 0);
   }

@@ -183,6 +183,41 @@ TEST_F(PersonReadTest, NameIndexLooksAtTheFirst5000IdsOnly) {
   EXPECT_EQ((*entries)[0].id, anna);
 }
 
+TEST_F(PersonReadTest, NameIndexAnswersWhatTheIndexListsAPersonByUnderEachOption) {
+  // A woman saved with a nickname and two further names, an AKA fact and a
+  // husband: her label under married names and an entry for each further
+  // name are built from this one answer.
+  const std::int64_t karl = add_person("Karl", "Holm", "M");
+  const std::int64_t eva = add_person("Eva", "Berg", "F");
+  store::PersonInput input;
+  input.sex = core::Sex::Female;
+  input.names.push_back(core::new_person_name("Eva", "Berg"));
+  input.names[0].nickname = "Evi";
+  input.names.push_back(core::new_person_name("Eve", "Lind"));
+  input.names.push_back(core::new_person_name("", "Strand"));
+  for (std::size_t i = 1; i < input.names.size(); ++i) {
+    input.names[i].kind = core::NameKind::Alternate;
+    input.names[i].preferred = false;
+  }
+  ASSERT_TRUE(store::update_person_edit(doc(), eva, input).has_value());
+  store::FactInput aka{
+      {core::TargetKind::Person, eva}, "_AKA", std::nullopt, std::nullopt, " Evie ", std::nullopt, false, false};
+  ASSERT_TRUE(store::add_fact_edit(doc(), aka).has_value());
+  add_couple(karl, eva);
+
+  auto entries = name_index_parts({eva, karl}, state);
+  ASSERT_TRUE(entries.has_value()) << entries.error();
+  EXPECT_EQ(wire(*entries),
+            "[{\"id\":" + std::to_string(eva) +
+                R"(,"sex":"F","given":"Eva","surname":"Berg","prefix":null,"suffix":null,"nickname":"Evi",)"
+                R"("title":null,"aka_fact":"Evie","alternates":[{"given":"Eve","surname":"Lind"},)"
+                R"({"given":null,"surname":"Strand"}],"married_surname":"Holm"},)"
+                "{\"id\":" +
+                std::to_string(karl) +
+                R"(,"sex":"M","given":"Karl","surname":"Holm","prefix":null,"suffix":null,"nickname":null,)"
+                R"("title":null,"aka_fact":null,"alternates":[],"married_surname":null}])");
+}
+
 TEST_F(PersonReadTest, HomePersonFallsBackToTheLowestExistingId) {
   EXPECT_EQ(*home_person(state), std::nullopt);
   const std::int64_t first = add_person("First", "Person");

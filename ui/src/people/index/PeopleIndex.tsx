@@ -2,7 +2,10 @@
 // workspace with its Bookmarks and History sections. The Index section is
 // virtualised: it draws the rows in its window only and loads the pages of
 // `list_persons` those rows fall in, so a tree of a hundred thousand persons
-// scrolls as lightly as a small one.
+// scrolls as lightly as a small one. With married names or AKA entries
+// shown, the rows follow their labels instead: the whole list is gathered
+// with its name parts and ordered here, the back end's pages standing in
+// until it is held.
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
 import { errorText } from "../../api/errorText";
@@ -14,11 +17,13 @@ import { usePreference } from "../../prefs/hooks";
 import type { PersonSummary } from "../personTypes";
 import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
 import { formatDate } from "../../kit/dates";
-import { partsLabel, plainLabel, rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
+import { rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
+import { labelSortedRows, ownLabel, selectedRow, sortsByLabel, steppedRow, type ChosenRow, type IndexRow } from "./indexRows";
 import {
   consecutiveRuns,
   INDEX_FILL_DELAY_MS,
   INDEX_FILL_LIMIT,
+  INDEX_FILL_RUN,
   INDEX_OVERSCAN,
   INDEX_PAGE_SIZE,
   INDEX_ROW_HEIGHT,
@@ -74,6 +79,8 @@ export interface PeopleIndexProps {
 
 const QUERY_DELAY_MS = 140;
 const SEARCH_LIMIT = 500;
+/** `name_index_parts` answers for the first this many ids of a call only. */
+const NAME_PARTS_LIMIT = 5000;
 
 interface SearchAnswer {
   people?: PersonSummary[];
@@ -93,18 +100,27 @@ function useSettledQuery(query: string): string {
   return settled;
 }
 
-function useNameOptions(familyFirst: boolean): { options: NameOptions; needsParts: boolean } {
+function useNameOptions(familyFirst: boolean): { options: NameOptions; akaEntries: boolean; needsParts: boolean } {
   const [uppercaseSurnames] = usePreference("names.uppercaseSurnames");
   const [useTitles] = usePreference("names.useTitles");
   const [marriedNames] = usePreference("names.marriedNameForFemales");
   const [akaAfterMiddle] = usePreference("names.akaAfterMiddle");
+  const [akaEntries] = usePreference("names.akaAsEntry");
   const options = useMemo(
     () => ({ familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle }),
     [familyFirst, uppercaseSurnames, useTitles, marriedNames, akaAfterMiddle],
   );
   // The family sort names the surname first, and only the name's parts know
   // which word that is ("Gerald Rudolph Ford Jr", "George III Hanover King of England").
-  return { options, needsParts: familyFirst || uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle };
+  return { options, akaEntries, needsParts: familyFirst || uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle || akaEntries };
+}
+
+/** The name parts of `ids`, asked in calls the back end answers whole; a failed call leaves its persons without parts. */
+async function namePartsOf(ids: readonly number[]): Promise<NameIndexParts[]> {
+  const calls: Promise<NameIndexParts[]>[] = [];
+  for (let at = 0; at < ids.length; at += NAME_PARTS_LIMIT)
+    calls.push(invoke("name_index_parts", { ids: ids.slice(at, at + NAME_PARTS_LIMIT) }).then((answer) => answer as NameIndexParts[], () => []));
+  return (await Promise.all(calls)).flat();
 }
 
 /** Tooltips of persons, asked once per person and revision. */
@@ -139,7 +155,7 @@ export function PeopleIndex(props: PeopleIndexProps) {
   const [showYears, setShowYears] = useState(true);
   const [searchFacts, setSearchFacts] = useState(false);
   const query = useSettledQuery(view.query);
-  const { options, needsParts } = useNameOptions(view.sort === "family");
+  const { options, akaEntries, needsParts } = useNameOptions(view.sort === "family");
   const tooltips = useTooltips(revision);
 
   const navigator = useRef<IndexNavigator | null>(null);
@@ -217,7 +233,7 @@ export function PeopleIndex(props: PeopleIndexProps) {
       </div>
       {modern && <SectionTabs sections={sections} current={view.section} onChange={(section) => setView({ section })} />}
       {view.section === "index" ? (
-        <IndexList {...rowParts} navigator={navigator} query={query} sort={view.sort} searchFacts={searchFacts} options={options} needsParts={needsParts} />
+        <IndexList {...rowParts} navigator={navigator} query={query} sort={view.sort} searchFacts={searchFacts} options={options} akaEntries={akaEntries} needsParts={needsParts} />
       ) : (
         <RefList
           entries={view.section === "bookmarks" ? props.bookmarks : props.history}
@@ -285,19 +301,27 @@ function PersonRow(props: {
   death?: string | null;
   dots: boolean;
   top?: number;
+  /** Whether this row shows the selection; by default every row of the selected person does. */
+  selected?: boolean;
+  /** What a click does besides selecting the person. */
+  onPick?: () => void;
 }) {
   const { context, id } = props;
+  const selected = props.selected ?? context.selectedId === id;
   const colors = props.dots ? (context.colorMarks.get(id) ?? []).map((mark) => mark.color) : [];
   const years = context.showYears ? rowYears(props.birth, props.death, context.modern) : "";
   const shortTitle = [props.label, years].filter(Boolean).join(" ");
   return (
     <div
       role="option"
-      aria-selected={context.selectedId === id}
-      className={context.selectedId === id ? "index-row selected" : "index-row"}
+      aria-selected={selected}
+      className={selected ? "index-row selected" : "index-row"}
       title={context.tooltips.tipOf(id) ?? shortTitle}
       style={props.top === undefined ? undefined : { position: "absolute", top: props.top, height: INDEX_ROW_HEIGHT, left: 0, right: 0 }}
-      onClick={() => context.onSelect(id)}
+      onClick={() => {
+        props.onPick?.();
+        context.onSelect(id);
+      }}
       onMouseEnter={() => context.tooltips.load(id)}
     >
       <span className="index-name">{props.label}</span>
@@ -329,6 +353,16 @@ interface Pages {
   rows: Map<number, PersonSummary[]>;
 }
 
+/** Every person of a list with their name parts, held once the last of them came. */
+interface WholeList {
+  key: string;
+  persons: PersonSummary[];
+  parts: Map<number, NameIndexParts>;
+}
+
+// Persons asked for in one call while a whole list is gathered.
+const WHOLE_LIST_RUN = INDEX_FILL_RUN * INDEX_PAGE_SIZE;
+
 function IndexList(
   props: RowContext & {
     navigator: React.RefObject<IndexNavigator | null>;
@@ -336,19 +370,23 @@ function IndexList(
     sort: IndexSort;
     searchFacts: boolean;
     options: NameOptions;
+    akaEntries: boolean;
     needsParts: boolean;
   },
 ) {
-  const { query, sort, revision, needsParts, options } = props;
+  const { query, sort, revision, needsParts, options, akaEntries } = props;
   const bySearch = props.searchFacts && query !== "";
   const filterIds = props.filter ? props.filter.ids : null;
   const filterPending = Boolean(props.filter && !props.filter.ids);
   const filtered = useMemo(() => (filterIds ? new Set(filterIds) : null), [filterIds]);
+  const byLabel = sortsByLabel(options, akaEntries);
   // The list's own key; a new tree revision reloads the pages in view but
   // keeps the old rows on show until their new answers are in.
   const key = JSON.stringify([query, sort, bySearch, needsParts, filterKey(props.filter)]);
   const [pages, setPages] = useState<Pages>({ key, rows: new Map() });
   const [parts, setParts] = useState<Map<number, NameIndexParts>>(new Map());
+  const [whole, setWhole] = useState<WholeList | null>(null);
+  const [chosen, setChosen] = useState<ChosenRow | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [scroll, setScroll] = useState({ top: 0, height: props.initialHeight ?? 520 });
   const list = useRef<HTMLDivElement>(null);
@@ -356,35 +394,39 @@ function IndexList(
   const shownKey = useRef(key);
   shownKey.current = key;
 
-  const current = pages.key === key ? pages.rows : new Map<number, PersonSummary[]>();
   const knownCount = filterPending ? 0 : bySearch ? null : query === "" ? (filterIds ? filterIds.length : props.personCount) : null;
-  const total = listLength(knownCount, current);
+  // Ordered by label, the rows come from the whole list once it is held
+  // (an older revision's stays on show while the new one is gathered);
+  // until then the back end's pages are shown in its own order.
+  const shownWhole = byLabel && whole?.key === key ? whole : null;
+  const sortedRows = useMemo(
+    () => (shownWhole ? labelSortedRows(shownWhole.persons, (id) => shownWhole.parts.get(id), options, akaEntries) : null),
+    [shownWhole, options, akaEntries],
+  );
+  const current = pages.key === key ? pages.rows : new Map<number, PersonSummary[]>();
+  const total = sortedRows ? sortedRows.length : listLength(knownCount, current);
   const window = rowWindow(scroll.top, scroll.height, total);
-  const wanted = pagesOf(window);
+  const wanted = sortedRows ? [] : pagesOf(window);
   // Without a known count the list grows a page at a time as its end comes into view.
   const lastPage = Math.floor(Math.max(0, total - 1) / INDEX_PAGE_SIZE);
-  if (knownCount === null && !bySearch && window.end + INDEX_OVERSCAN >= total && current.get(lastPage)?.length === INDEX_PAGE_SIZE)
+  if (!sortedRows && knownCount === null && !bySearch && window.end + INDEX_OVERSCAN >= total && current.get(lastPage)?.length === INDEX_PAGE_SIZE)
     wanted.push(lastPage + 1);
   const wantedText = wanted.join(",");
 
-  // Asks for one run of neighbouring pages and holds its rows; answers
-  // whether they came.
-  const loadRun = (run: readonly number[]): Promise<boolean> => {
-    const load = bySearch
+  const fetchPersons = (offset: number, limit: number): Promise<PersonSummary[]> =>
+    bySearch
       ? invoke("search", { query, limit: SEARCH_LIMIT }).then((answer) =>
           ((answer as SearchAnswer).people ?? []).filter((person) => !filtered || filtered.has(person.id)),
         )
-      : (invoke("list_persons", {
-          query,
-          limit: run.length * INDEX_PAGE_SIZE,
-          offset: run[0]! * INDEX_PAGE_SIZE,
-          sort,
-          ids: filterIds,
-        }) as Promise<PersonSummary[]>);
-    return load.then(
+      : (invoke("list_persons", { query, limit, offset, sort, ids: filterIds }) as Promise<PersonSummary[]>);
+
+  // Asks for one run of neighbouring pages and holds its rows; answers
+  // whether they came.
+  const loadRun = (run: readonly number[]): Promise<boolean> =>
+    fetchPersons(run[0]! * INDEX_PAGE_SIZE, run.length * INDEX_PAGE_SIZE).then(
       async (rows) => {
         if (needsParts && rows.length > 0) {
-          const answer = (await invoke("name_index_parts", { ids: rows.map((row) => row.id) }).catch(() => [])) as NameIndexParts[];
+          const answer = await namePartsOf(rows.map((row) => row.id));
           setParts((previous) => {
             const next = new Map(previous);
             for (const entry of answer) next.set(entry.id, entry);
@@ -407,12 +449,12 @@ function IndexList(
         return false;
       },
     );
-  };
 
   useEffect(() => {
     setError(null);
     const due = wantedText
       .split(",")
+      .filter(Boolean)
       .map(Number)
       .filter((page) => !filterPending && !asked.current.has(`${key}#${revision}#${page}`) && !(bySearch && page > 0));
     // Neighbouring pages come in one request: a deep offset costs the back
@@ -428,15 +470,43 @@ function IndexList(
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, revision, wantedText, query, sort, bySearch, needsParts]);
 
+  // Ordered by label, the order of any row depends on every person's label,
+  // so the whole list and all its name parts are gathered for each revision.
+  // A list too long to hold stays in the back end's order.
+  useEffect(() => {
+    if (!byLabel || filterPending || (knownCount !== null && knownCount > INDEX_FILL_LIMIT)) return;
+    let gone = false;
+    void (async () => {
+      const persons: PersonSummary[] = [];
+      for (;;) {
+        const rows = await fetchPersons(persons.length, WHOLE_LIST_RUN);
+        for (const person of rows) persons.push(person);
+        if (bySearch || rows.length < WHOLE_LIST_RUN) break;
+        if (persons.length > INDEX_FILL_LIMIT || gone) return;
+      }
+      const answer = await namePartsOf(persons.map((person) => person.id));
+      if (gone) return;
+      setWhole({ key, persons, parts: new Map(answer.map((entry) => [entry.id, entry])) });
+    })().catch((failure: unknown) => {
+      if (!gone) setError(errorText(failure));
+    });
+    return () => {
+      gone = true;
+    };
+    // The filter's ids are part of the key.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [byLabel, key, revision, filterPending, knownCount]);
+
   // Once the view is still and its pages are held, the rest of a list of
   // known length comes in the background, a run at a time, nearest first;
   // pages held from an earlier revision stay as they are until they are in
-  // view again. A scroll or a new answer restarts the wait.
+  // view again. A scroll or a new answer restarts the wait. A list ordered
+  // by label gathers itself whole instead.
   const heldPages = current.size;
   const viewHeld = wanted.every((page) => current.has(page));
   const filling = useRef(new Set<string>());
   useEffect(() => {
-    if (knownCount === null || knownCount > INDEX_FILL_LIMIT || bySearch || filterPending || !viewHeld) return;
+    if (byLabel || knownCount === null || knownCount > INDEX_FILL_LIMIT || bySearch || filterPending || !viewHeld) return;
     const run = nextFillRun(knownCount, (page) => current.has(page) || filling.current.has(`${key}#${page}`), wanted.at(-1) ?? 0);
     if (run.length === 0) return;
     const timer = setTimeout(() => {
@@ -453,7 +523,7 @@ function IndexList(
     return () => clearTimeout(timer);
     // The held pages stand for `current`, the window for `wanted`.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText]);
+  }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText, byLabel]);
 
   useEffect(() => {
     list.current?.scrollTo?.({ top: 0 });
@@ -476,34 +546,53 @@ function IndexList(
     if (element) setScroll({ top: element.scrollTop, height: element.clientHeight || scroll.height });
   };
 
-  const labelOf = (person: PersonSummary) => {
-    const entry = needsParts ? parts.get(person.id) : undefined;
-    return entry ? partsLabel(entry, options) : plainLabel(person.display_name);
+  const pagedRow = (index: number): IndexRow | undefined => {
+    const person = current.get(Math.floor(index / INDEX_PAGE_SIZE))?.[index % INDEX_PAGE_SIZE];
+    return person && { person, label: ownLabel(person, needsParts ? parts.get(person.id) : undefined, options), aka: false };
   };
+  const highlighted = useMemo(() => (sortedRows ? selectedRow(sortedRows, chosen, props.selectedId) : -1), [sortedRows, chosen, props.selectedId]);
 
   useImperativeHandle(props.navigator, () => ({
     step: (by) => {
+      if (sortedRows) {
+        const next = steppedRow(sortedRows.length, highlighted, by);
+        if (next < 0) return;
+        const id = sortedRows[next]!.person.id;
+        setChosen({ index: next, id });
+        props.onSelect(id);
+        return;
+      }
       const loadedRows = [...current.entries()].sort(([a], [b]) => a - b).flatMap(([, rows]) => rows);
-      if (loadedRows.length === 0) return;
-      const at = loadedRows.findIndex((row) => row.id === props.selectedId);
-      const next = by === 0 || at < 0 ? 0 : (at + by + loadedRows.length) % loadedRows.length;
-      props.onSelect(loadedRows[next]!.id);
+      const next = steppedRow(loadedRows.length, loadedRows.findIndex((row) => row.id === props.selectedId), by);
+      if (next >= 0) props.onSelect(loadedRows[next]!.id);
     },
   }));
-  const loadingFirst = !filterPending && !current.has(0) && !error;
+  const listed = sortedRows !== null || current.has(0);
+  const loadingFirst = !filterPending && !listed && !error;
   let message: string | null = null;
   if (loadingFirst) message = "Loading people…";
   else if (props.filter && !query && total === 0) message = filterPending ? null : "No one in this tree matches the filter.";
-  else if (current.has(0) && total === 0)
+  else if (listed && total === 0)
     message = query ? (props.modern ? `No one matches “${query}”.` : null) : props.modern ? "This tree has no people yet." : "This tree has no people yet. Enter the first person, or import a file with File → Import.";
 
   const rows: ReactNode[] = [];
   for (let index = window.first; index < window.end; index += 1) {
-    const person = current.get(Math.floor(index / INDEX_PAGE_SIZE))?.[index % INDEX_PAGE_SIZE];
+    const row = sortedRows ? sortedRows[index] : pagedRow(index);
     const top = index * INDEX_ROW_HEIGHT;
     rows.push(
-      person ? (
-        <PersonRow key={index} context={props} id={person.id} label={labelOf(person)} birth={person.birth} death={person.death} dots top={top} />
+      row ? (
+        <PersonRow
+          key={index}
+          context={props}
+          id={row.person.id}
+          label={row.label}
+          birth={row.person.birth}
+          death={row.person.death}
+          dots
+          top={top}
+          selected={sortedRows ? index === highlighted : undefined}
+          onPick={sortedRows ? () => setChosen({ index, id: row.person.id }) : undefined}
+        />
       ) : (
         <div key={index} className="index-row pending" aria-hidden style={{ position: "absolute", top, height: INDEX_ROW_HEIGHT, left: 0, right: 0 }} />
       ),

@@ -24,6 +24,8 @@ export interface NameIndexParts {
   nickname: string | null;
   aka_fact: string | null;
   married_surname: string | null;
+  /** The person's further names, in name order. */
+  alternates?: readonly { given: string | null; surname: string | null }[];
 }
 
 const UNNAMED = "(unnamed)";
@@ -80,6 +82,27 @@ export function partsLabel(parts: NameIndexParts, options: NameOptions): string 
     born: married ? surname : undefined,
     particle: married ? undefined : (parts.surname_prefix ?? undefined),
   });
+}
+
+const AKA_MARK = " (AKA)";
+
+/**
+ * The labels of a person's further entries when AKA entries are on: one for
+ * each alternate name and one for the nickname (else the AKA fact) under the
+ * main surname, labelled without extras and marked " (AKA)". A label the
+ * person already has, its own or an earlier entry's, adds no entry.
+ */
+export function akaLabels(parts: NameIndexParts, options: NameOptions, ownLabel: string): string[] {
+  const names = (parts.alternates ?? []).map((name) => ({ given: name.given ?? "", surname: name.surname ?? "", particle: "" }));
+  const alias = parts.nickname || parts.aka_fact;
+  if (alias) names.push({ given: alias, surname: parts.surname ?? "", particle: parts.surname_prefix ?? "" });
+  const labels: string[] = [];
+  for (const { given, surname, particle } of names) {
+    const bare = nameLabel(given, surname, options, { particle });
+    const label = bare + AKA_MARK;
+    if (bare !== ownLabel && !labels.includes(label)) labels.push(label);
+  }
+  return labels;
 }
 
 /**

@@ -19,12 +19,14 @@ afterEach(() => {
 });
 
 const TREE_SIZE = 100_000;
+const person = (id: number, display_name: string) => ({ id, display_name, sex: "Unknown" });
 
-// The name parts the back end keeps, for persons whose given name and surname the fixture names by id.
+// The name parts the back end keeps, for persons whose given name and surname the fixture names by id;
+// like the back end, a call answers for its first 5000 ids only.
 const partsFrom =
   (name: (id: number) => [string, string]) =>
   ({ ids }: Record<string, unknown>) =>
-    (ids as number[]).map((id) => ({ id, sex: "U", given: name(id)[0], surname: name(id)[1], prefix: "", title: "", suffix: "", nickname: "", aka_fact: "", married_surname: "" }));
+    (ids as number[]).slice(0, 5000).map((id) => ({ id, sex: "U", given: name(id)[0], surname: name(id)[1], prefix: "", title: "", suffix: "", nickname: "", aka_fact: "", married_surname: "" }));
 const numberedParts = partsFrom((id) => [`Given${id}`, "Family"]);
 
 // A tree of numbered persons answered page by page as the back end would.
@@ -241,6 +243,103 @@ describe("the people index", () => {
     fireEvent.scroll(list);
     expect(await screen.findByText("Family, Given80001")).toBeTruthy();
     expect(backend.callsOf("list_persons").filter((call) => call.offset === 79_500)).toHaveLength(0);
+  });
+});
+
+describe("the index with AKA entries and married names", () => {
+  // 1200 persons "Given{n} Family" in the back end's order; 1150 is a married woman, 7 has a nickname and an alternate name.
+  function namedTree() {
+    return installFakeBackend({
+      list_persons: (args) => {
+        const offset = Number(args.offset);
+        const count = Math.max(0, Math.min(Number(args.limit), 1200 - offset));
+        return Array.from({ length: count }, (_, index) => ({ id: offset + index + 1, display_name: `Given${offset + index + 1} Family`, sex: "Unknown" }));
+      },
+      name_index_parts: ({ ids }) =>
+        (ids as number[]).slice(0, 5000).map((id) => ({
+          id,
+          sex: id === 1150 ? "F" : "M",
+          given: `Given${id}`,
+          surname: "Family",
+          prefix: null,
+          title: null,
+          suffix: null,
+          nickname: id === 7 ? "Seven" : null,
+          aka_fact: null,
+          married_surname: id === 1150 ? "Abbott" : null,
+          alternates: id === 7 ? [{ given: "Septimus", surname: "Zeta" }] : [],
+        })),
+      set_user_preferences: () => null,
+    });
+  }
+  const shownLabels = () => [...screen.getByRole("listbox", { name: "People" }).querySelectorAll(".index-name")].map((name) => name.textContent);
+
+  it("lists the whole list by label once every person's parts are in, with a row per AKA that selects the person", async () => {
+    const backend = namedTree();
+    await act(() => setPreferences({ "names.akaAsEntry": true, "names.marriedNameForFemales": true }));
+    const onSelect = vi.fn();
+    render(<Harness personCount={1200} onSelect={onSelect} />);
+    // A woman listed past the first page comes first under her married surname.
+    await waitFor(() => expect(shownLabels()[0]).toBe("Abbott, Given1150 (born Family)"));
+    expect(backend.callsOf("list_persons").at(-1)).toMatchObject({ offset: 0, limit: INDEX_FILL_RUN * INDEX_PAGE_SIZE });
+    const list = screen.getByRole("listbox", { name: "People" });
+    // The rows are positions: two more than the persons.
+    expect((list.firstChild as HTMLElement).style.height).toBe(`${1202 * INDEX_ROW_HEIGHT}px`);
+    expect(screen.getByRole("heading", { name: "1,200 people" })).toBeTruthy();
+    // At the end: the nickname's entry under the main surname, after every "Given", and the alternate name's.
+    list.scrollTop = 1190 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    const alternate = await screen.findByText("Zeta, Septimus (AKA)");
+    expect(shownLabels().slice(-3)).toEqual(["Family, Given999", "Family, Seven (AKA)", "Zeta, Septimus (AKA)"]);
+    fireEvent.click(alternate);
+    expect(onSelect).toHaveBeenLastCalledWith(7);
+  });
+
+  it("moves the highlight through a person's rows on Find next, and keeps the server's order with both options off", async () => {
+    installFakeBackend({
+      list_persons: () => [person(1, "Ada Berg"), person(2, "Ola Lund")],
+      name_index_parts: ({ ids }) =>
+        (ids as number[]).map((id) => ({
+          id,
+          sex: "M",
+          given: id === 1 ? "Ada" : "Ola",
+          surname: id === 1 ? "Berg" : "Lund",
+          prefix: null,
+          title: null,
+          suffix: null,
+          nickname: id === 1 ? "Addy" : null,
+          aka_fact: null,
+          married_surname: null,
+          alternates: id === 2 ? [{ given: "Ola", surname: "Aas" }] : [],
+        })),
+      set_user_preferences: () => null,
+    });
+    await act(() => setPreferences({ "general.interface": "classic", "names.akaAsEntry": true }));
+    let selectedId = 1;
+    const onSelect = vi.fn((id: number) => (selectedId = id));
+    const { rerender } = render(<Harness personCount={2} onSelect={onSelect} selectedId={selectedId} />);
+    await waitFor(() => expect(shownLabels()).toEqual(["Aas, Ola (AKA)", "Berg, Ada", "Berg, Addy (AKA)", "Lund, Ola"]));
+    const highlighted = () => [...document.querySelectorAll(".index-row.selected .index-name")].map((name) => name.textContent);
+    // Selected from elsewhere, Ada's own row shows it.
+    expect(highlighted()).toEqual(["Berg, Ada"]);
+    const step = async (button: string) => {
+      fireEvent.click(screen.getByRole("button", { name: button }));
+      rerender(<Harness personCount={2} onSelect={onSelect} selectedId={selectedId} />);
+    };
+    await step("Find next");
+    expect(highlighted()).toEqual(["Berg, Addy (AKA)"]);
+    expect(onSelect).toHaveBeenLastCalledWith(1);
+    await step("Find next");
+    expect(highlighted()).toEqual(["Lund, Ola"]);
+    await step("Find next");
+    expect(highlighted()).toEqual(["Aas, Ola (AKA)"]);
+    await step("Find previous");
+    expect(highlighted()).toEqual(["Lund, Ola"]);
+    expect(onSelect).toHaveBeenLastCalledWith(2);
+
+    await act(() => setPreferences({ "names.akaAsEntry": false }));
+    await waitFor(() => expect(shownLabels()).toEqual(["Berg, Ada", "Lund, Ola"]));
+    expect(highlighted()).toEqual(["Lund, Ola"]);
   });
 });
 
