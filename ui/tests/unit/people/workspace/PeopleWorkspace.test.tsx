@@ -114,8 +114,8 @@ describe("the people workspace", () => {
   });
 
   it.each([
-    ["the modern summary card", "modern", "Add relative"],
-    ["the classic Add menu", "classic", "Add ▾"],
+    ["the modern summary card", "modern" as const, "Add relative"],
+    ["the classic Add menu", "classic" as const, "Add ▾"],
   ])("offers every item of %s disabled on a read-only tree, and enabled otherwise", async (_where, ui, label) => {
     await setPreferences({ "general.interface": ui });
     const itemsOf = async () => {
