@@ -6,6 +6,7 @@
 // boxes are drawn with.
 
 import { measureText } from "./engine/textMeasure";
+import type { SizePreset } from "./layoutSizes";
 import type { LayoutNode } from "./layoutTypes";
 
 export type BoxInterface = "modern" | "classic";
@@ -159,7 +160,8 @@ export function modernSlotLabel(label: string): string {
 }
 
 /** The font sizes the style sheet gives the box texts, for widths measured without a page. */
-export const BOX_FONT_SIZES: Record<"comfortable" | "compact", Record<BoxFont, number>> = {
+export const BOX_FONT_SIZES: Record<SizePreset, Record<BoxFont, number>> = {
+  classic: { name: 12, minorName: 11, sub: 11 },
   comfortable: { name: 14, minorName: 13, sub: 12 },
   compact: { name: 13, minorName: 12, sub: 11 },
 };

@@ -64,9 +64,19 @@ async function boxesSettled(page, count) {
   await page.waitForTimeout(150);
 }
 
-/** The canvas alone at full size, where the words can be read, then the fitted view again. */
+/**
+ * The canvas alone at full size around the selected person's box (the
+ * wheel keeps the point under the pointer in place), where the words can
+ * be read; then the fitted view again.
+ */
 async function closeUp(page, name) {
-  await page.getByRole("slider", { name: "Zoom" }).fill("100");
+  const canvas = await page.locator(".tree-canvas").boundingBox();
+  const box = await page.locator(".tree-chart .tree-node.selected").boundingBox();
+  // A chart too tall for the canvas even at the smallest zoom may hold its person out of sight.
+  const seen = box.y >= canvas.y && box.y + box.height <= canvas.y + canvas.height;
+  await page.mouse.move(seen ? box.x + box.width / 2 : canvas.x + canvas.width / 2, seen ? box.y + box.height / 2 : canvas.y + canvas.height / 2);
+  const zoom = page.locator(".tree-zoom-value");
+  for (let step = 0; step < 40 && parseInt(await zoom.textContent(), 10) < 100; step += 1) await page.mouse.wheel(0, -100);
   await atRest(page);
   await page.locator(".tree-canvas").screenshot({ path: join(artifacts, `${name}.png`) });
   await page.getByRole("button", { name: "Re-center on selected person" }).click();

@@ -5,6 +5,7 @@
 // names come back on every move through the tree. Without a layout engine
 // (or a canvas) the fixed width table stands in.
 import { useLayoutEffect, useState, type RefObject } from "react";
+import { sizePreset } from "../../charts/layoutSizes";
 import { BOX_FONT_SIZES, tableBoxTextWidth, type BoxFont, type BoxTextWidth } from "../../charts/treeBoxText";
 
 const SVG = "http://www.w3.org/2000/svg";
@@ -62,14 +63,14 @@ function canvasTextWidth(fonts: Record<BoxFont, string>): BoxTextWidth | null {
 
 /** Measures box texts as drawn inside `host`, again whenever the interface or density changes. */
 export function useBoxTextWidth(host: RefObject<HTMLElement | null>, ui: string, density: string): BoxTextWidth {
-  const table = () => tableBoxTextWidth(BOX_FONT_SIZES[density === "compact" ? "compact" : "comfortable"]);
+  const table = () => tableBoxTextWidth(BOX_FONT_SIZES[sizePreset(ui, density)]);
   const [width, setWidth] = useState<BoxTextWidth>(table);
   useLayoutEffect(() => {
     const element = host.current;
     const fonts = element ? drawnFonts(element) : null;
     const measured = fonts ? canvasTextWidth(fonts) : null;
     setWidth(() => measured ?? table());
-    // `table` only reads the density.
+    // `table` only reads the interface and density.
   }, [host, ui, density]);
   return width;
 }
