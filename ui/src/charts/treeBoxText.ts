@@ -8,6 +8,7 @@
 import { measureText } from "./engine/textMeasure";
 import type { SizePreset } from "./layoutSizes";
 import type { LayoutNode } from "./layoutTypes";
+import { truncateText, twoLineName, type TextWidth } from "../people/personDisplay";
 
 export type BoxInterface = "modern" | "classic";
 
@@ -16,38 +17,6 @@ export type BoxFont = "name" | "minorName" | "sub";
 
 /** The drawn width of a text in one of the box fonts, in layout units. */
 export type BoxTextWidth = (text: string, font: BoxFont) => number;
-
-type TextWidth = (text: string) => number;
-
-const cutWith = (characters: readonly string[], kept: number) => `${characters.slice(0, kept).join("").trimEnd()}…`;
-
-/** The text whole when it fits the room, else as much of its start as fits before "…". */
-export function fitLine(text: string, room: number, width: TextWidth): string {
-  if (width(text) <= room) return text;
-  const characters = Array.from(text);
-  let [low, high] = [0, characters.length - 1];
-  while (low < high) {
-    const middle = Math.ceil((low + high) / 2);
-    if (width(cutWith(characters, middle)) <= room) low = middle;
-    else high = middle - 1;
-  }
-  return cutWith(characters, low);
-}
-
-/**
- * One line when the text fits; else the first line takes words from the
- * front while they fit (at least one word) and the rest forms the second
- * line, each line cut to the room when it is still too wide.
- */
-export function fitTwoLines(text: string, room: number, width: TextWidth): string[] {
-  if (width(text) <= room) return [text];
-  const words = text.split(/\s+/).filter((word) => word !== "");
-  let taken = 1;
-  while (taken < words.length && width(words.slice(0, taken + 1).join(" ")) <= room) taken += 1;
-  const first = fitLine(words.slice(0, taken).join(" "), room, width);
-  const rest = words.slice(taken).join(" ");
-  return rest === "" ? [first] : [first, fitLine(rest, room, width)];
-}
 
 /** The photo square of a modern box or card. */
 export function modernPhotoSize(node: Pick<LayoutNode, "kind" | "h">): number {
@@ -93,13 +62,13 @@ export function boxTexts(node: LayoutNode, ui: BoxInterface, marks: number, widt
   const nameWidth: TextWidth = (text) => width(text, node.kind === "minor" ? "minorName" : "name");
   const subWidth: TextWidth = (text) => width(text, "sub");
   if (node.kind === "minor") {
-    if (ui === "classic") return { names: [{ x: 10, y: node.h / 2 + 4, anchor: "start", text: fitLine(`${node.label}${node.sub ? `  ${node.sub}` : ""}`, node.w - 16, nameWidth) }], sub: null };
+    if (ui === "classic") return { names: [{ x: 10, y: node.h / 2 + 4, anchor: "start", text: truncateText(`${node.label}${node.sub ? `  ${node.sub}` : ""}`, node.w - 16, nameWidth) }], sub: null };
     // The life span stands at the right, left of the marks; the name takes what is left.
     const right = marks > 0 ? modernMarksLeft(node, marks) - MARK_CLEARANCE : node.w - 8;
-    const span = node.sub ? fitLine(node.sub, right - 10, subWidth) : "";
+    const span = node.sub ? truncateText(node.sub, right - 10, subWidth) : "";
     const nameRight = span ? right - subWidth(span) - 12 : right;
     return {
-      names: [{ x: 10, y: node.h / 2 + 4, anchor: "start", text: fitLine(node.label, nameRight - 10, nameWidth) }],
+      names: [{ x: 10, y: node.h / 2 + 4, anchor: "start", text: truncateText(node.label, nameRight - 10, nameWidth) }],
       sub: span ? { x: right, y: node.h / 2 + 4, anchor: "end", text: span } : null,
     };
   }
@@ -109,10 +78,10 @@ export function boxTexts(node: LayoutNode, ui: BoxInterface, marks: number, widt
     const room = node.w - (ui === "modern" ? 18 : 10);
     const nameTop = ui === "modern" ? frame.y + frame.size + 20 : 74;
     const gap = ui === "modern" ? 16 : 13;
-    const lines = fitTwoLines(node.label, room, nameWidth);
+    const lines = twoLineName(node.label, room, nameWidth);
     const names = lines.map((text, index) => ({ x: node.w / 2, y: nameTop + index * gap, anchor: "middle" as const, text }));
     const subY = ui === "modern" ? Math.min(nameTop + lines.length * gap, node.h - 10) : node.h - 10;
-    return { names, sub: node.sub ? { x: node.w / 2, y: subY, anchor: "middle", text: fitLine(node.sub, room, subWidth) } : null };
+    return { names, sub: node.sub ? { x: node.w / 2, y: subY, anchor: "middle", text: truncateText(node.sub, room, subWidth) } : null };
   }
 
   // Boxes: the portrait at the left, the name over the life span beside it.
@@ -122,8 +91,8 @@ export function boxTexts(node: LayoutNode, ui: BoxInterface, marks: number, widt
   const nameRight = ui === "modern" && marks > 0 ? Math.min(right, modernMarksLeft(node, marks) - MARK_CLEARANCE) : right;
   const nameY = node.sub ? node.h / 2 - 3 : node.h / 2 + 4;
   return {
-    names: [{ x, y: nameY, anchor: "start", text: fitLine(node.label, nameRight - x, nameWidth) }],
-    sub: node.sub ? { x, y: nameY + (ui === "modern" ? 16 : 13), anchor: "start", text: fitLine(node.sub, right - x, subWidth) } : null,
+    names: [{ x, y: nameY, anchor: "start", text: truncateText(node.label, nameRight - x, nameWidth) }],
+    sub: node.sub ? { x, y: nameY + (ui === "modern" ? 16 : 13), anchor: "start", text: truncateText(node.sub, right - x, subWidth) } : null,
   };
 }
 
@@ -140,7 +109,7 @@ export interface SlotDrawing {
  * the slot's sex where a portrait would stand.
  */
 export function slotDrawing(node: LayoutNode, ui: BoxInterface, width: BoxTextWidth): SlotDrawing {
-  const fit = (text: string, room: number) => fitLine(text, room, (line) => width(line, node.kind === "minor" ? "minorName" : "name"));
+  const fit = (text: string, room: number) => truncateText(text, room, (line) => width(line, node.kind === "minor" ? "minorName" : "name"));
   if (ui === "modern") {
     const h = node.kind === "card" ? Math.min(40, node.h) : node.kind === "box" ? Math.min(34, node.h) : node.h;
     const y = node.kind === "card" ? node.h - h : (node.h - h) / 2;

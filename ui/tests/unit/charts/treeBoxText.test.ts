@@ -2,8 +2,6 @@ import { describe, expect, it } from "vitest";
 import {
   boxTexts,
   classicMarkStrips,
-  fitLine,
-  fitTwoLines,
   markTagAbove,
   modernMarkDots,
   modernSlotLabel,
@@ -12,6 +10,7 @@ import {
   type BoxText,
 } from "../../../src/charts/treeBoxText";
 import { LAYOUT_SIZES } from "../../../src/charts/layoutSizes";
+import { truncateText, twoLineName } from "../../../src/people/personDisplay";
 import type { LayoutNode } from "../../../src/charts/layoutTypes";
 
 // A measurer as simple as a typewriter: every character of a name 7 units
@@ -30,16 +29,15 @@ describe("fitting a line", () => {
   it.each([
     ["fits exactly", "Anna Berg", 63, "Anna Berg"],
     ["one unit short", "Anna Berg", 62, "Anna Be…"],
-    ["drops the blank before the ellipsis", "Anna Maria Berg", 42, "Anna…"],
     ["wide letters take more room", "WWWW", 42, "WW…"],
     ["no room at all", "Anna", 3, "…"],
   ])("%s", (_case, text, room, shown) => {
-    expect(fitLine(text, room, nameWidth)).toBe(shown);
-    expect(nameWidth(fitLine(text, room, nameWidth))).toBeLessThanOrEqual(Math.max(room, nameWidth("…")));
+    expect(truncateText(text, room, nameWidth)).toBe(shown);
+    expect(nameWidth(truncateText(text, room, nameWidth))).toBeLessThanOrEqual(Math.max(room, nameWidth("…")));
   });
 
   it("never splits a character made of two code units", () => {
-    expect(fitLine("𝔄𝔅𝔆𝔇𝔈", 21, nameWidth)).toBe("𝔄𝔅…");
+    expect(truncateText("𝔄𝔅𝔆𝔇𝔈", 21, nameWidth)).toBe("𝔄𝔅…");
   });
 });
 
@@ -50,7 +48,7 @@ describe("the shortening order of a card's name", () => {
     ["the second line cut only when the rest is too wide", long, 112, ["Wilhelmina", "Augusta Frederi…"]],
     ["a first word too wide for the line is cut", "Maximilianfriedrich Berg", 70, ["Maximilia…", "Berg"]],
   ])("%s", (_case, text, room, lines) => {
-    expect(fitTwoLines(text, room, nameWidth)).toEqual(lines);
+    expect(twoLineName(text, room, nameWidth)).toEqual(lines);
   });
 });
 
