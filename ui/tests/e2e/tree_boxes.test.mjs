@@ -65,13 +65,13 @@ async function boxesSettled(page, count) {
 }
 
 /**
- * The canvas alone at full size around the selected person's box (the
- * wheel keeps the point under the pointer in place), where the words can
- * be read; then the fitted view again.
+ * The canvas alone at full size around a box (the selected person's unless
+ * another is named; the wheel keeps the point under the pointer in place),
+ * where the words can be read; then the fitted view again.
  */
-async function closeUp(page, name) {
+async function closeUp(page, name, around = ".tree-node.selected") {
   const canvas = await page.locator(".tree-canvas").boundingBox();
-  const box = await page.locator(".tree-chart .tree-node.selected").boundingBox();
+  const box = await page.locator(`.tree-chart ${around}`).first().boundingBox();
   // A chart too tall for the canvas even at the smallest zoom may hold its person out of sight.
   const seen = box.y >= canvas.y && box.y + box.height <= canvas.y + canvas.height;
   await page.mouse.move(seen ? box.x + box.width / 2 : canvas.x + canvas.width / 2, seen ? box.y + box.height / 2 : canvas.y + canvas.height / 2);
@@ -115,6 +115,7 @@ test("tree boxes on royal92, in both interfaces", { timeout: 280_000 }, async (t
         await atRest(page);
         await screenshot(page, `tree-boxes-modern-pedigree-${width}`);
       }
+      await closeUp(page, "tree-boxes-modern-pedigree-slot-1024-close", ".tree-slot");
       await page.setViewportSize({ width: 1600, height: 900 });
     });
 
@@ -192,6 +193,11 @@ test("tree boxes on royal92, in both interfaces", { timeout: 280_000 }, async (t
       await atRest(page);
       await screenshot(page, "tree-boxes-classic-pedigree-1024");
       await closeUp(page, "tree-boxes-classic-pedigree-1024-close");
+      // Four generations reach ancestors not yet recorded: their empty slots.
+      await page.getByRole("combobox", { name: "Chart generations" }).selectOption("4");
+      await page.locator(".tree-chart .tree-slot").first().waitFor();
+      assertInside(await drawnBoxes(page), "classic pedigree of four generations");
+      await closeUp(page, "tree-boxes-classic-pedigree-slot-1024-close", ".tree-slot");
       await page.setViewportSize({ width: 1600, height: 900 });
       await chooseLayout(page, "Family");
       await page.getByRole("region", { name: "Family View" }).waitFor();
