@@ -77,17 +77,36 @@ export function vitalSummary(facts: readonly FactBrief[], formatDate: (text: str
   return parts.join(" · ");
 }
 
-export function truncateText(text: string, n: number): string {
-  return text.length <= n ? text : `${text.slice(0, Math.max(0, n - 1))}…`;
+/** How wide a text is; counted in characters unless a drawn width is given. */
+export type TextWidth = (text: string) => number;
+
+const characterCount: TextWidth = (text) => Array.from(text).length;
+
+/** The text when it is at most n wide, else as much of its start as fits before "…". */
+export function truncateText(text: string, n: number, width: TextWidth = characterCount): string {
+  if (width(text) <= n) return text;
+  const characters = Array.from(text);
+  const cut = (kept: number) => `${characters.slice(0, kept).join("")}…`;
+  let [low, high] = [0, characters.length - 1];
+  while (low < high) {
+    const middle = Math.ceil((low + high) / 2);
+    if (width(cut(middle)) <= n) low = middle;
+    else high = middle - 1;
+  }
+  return cut(low);
 }
 
-/** The name on one line when it fits, else on two, each line cut to n. */
-export function twoLineName(text: string, n: number): string[] {
-  if (text.length <= n) return [text];
+/**
+ * The name on one line when it fits; else the first line takes words from
+ * the front while it stays within n (at least one word) and the rest forms
+ * the second line, each line cut to n.
+ */
+export function twoLineName(text: string, n: number, width: TextWidth = characterCount): string[] {
+  if (width(text) <= n) return [text];
   const words = text.split(/\s+/).filter((word) => word !== "");
   let taken = 1;
-  while (taken < words.length && words.slice(0, taken + 1).join(" ").length <= n) taken += 1;
-  const first = words.slice(0, taken).join(" ");
+  while (taken < words.length && width(words.slice(0, taken + 1).join(" ")) <= n) taken += 1;
+  const first = truncateText(words.slice(0, taken).join(" "), n, width);
   const rest = words.slice(taken).join(" ");
-  return rest === "" ? [truncateText(first, n)] : [truncateText(first, n), truncateText(rest, n)];
+  return rest === "" ? [first] : [first, truncateText(rest, n, width)];
 }

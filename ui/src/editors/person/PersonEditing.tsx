@@ -34,7 +34,13 @@ export interface PersonEditingProps {
  * to show next: a new unrelated person, else the person the relative was
  * added to.
  */
-export function AddRelativeControl(props: { person: EditedPerson | null; onCreated: (id: number) => void; label?: string; initial?: RelativeRole | null }) {
+export function AddRelativeControl(props: {
+  person: EditedPerson | null;
+  onCreated: (id: number) => void;
+  label?: string;
+  initial?: RelativeRole | null;
+  readOnly?: boolean;
+}) {
   const [role, setRole] = useState<RelativeRole | null>(props.initial ?? null);
   const created = (id: number) => {
     setRole(null);
@@ -42,7 +48,7 @@ export function AddRelativeControl(props: { person: EditedPerson | null; onCreat
   };
   return (
     <>
-      <AddRelativeMenu person={props.person} onAdd={setRole} label={props.label} />
+      <AddRelativeMenu person={props.person} onAdd={setRole} label={props.label} readOnly={props.readOnly} />
       {role === "unrelated" && <NewPersonCard onClose={() => setRole(null)} onCreated={created} />}
       {role !== null && role !== "unrelated" && <AddRelativeDialog role={role} person={props.person} onClose={() => setRole(null)} onCreated={created} />}
     </>
@@ -60,7 +66,7 @@ export function PersonEditing(props: PersonEditingProps) {
   return (
     <div className="person-editing">
       <div className="person-editing-tools" role="toolbar" aria-label="Edit person">
-        <AddRelativeControl person={person} onCreated={changedAndSelect} />
+        <AddRelativeControl person={person} onCreated={changedAndSelect} readOnly={props.readOnly} />
       </div>
       <QuickEditor
         person={person}

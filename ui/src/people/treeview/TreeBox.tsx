@@ -6,7 +6,18 @@ import { colourMarkText, type ColourMark } from "../colourCoding";
 import { paletteColour } from "../colourPalette";
 import { initialsOf } from "../personDisplay";
 import type { LayoutNode } from "../../charts/layoutTypes";
-import { boxNameLines, classicMarkStrips, modernMarkDots, modernPhotoSize, modernSlotLabel, type BoxInterface } from "../../charts/treeBoxText";
+import {
+  boxTexts,
+  classicMarkStrips,
+  modernMarkDots,
+  modernSlotLabel,
+  photoFrame,
+  slotDrawing,
+  type BoxInterface,
+  type BoxText,
+  type BoxTextWidth,
+  type PhotoFrame,
+} from "../../charts/treeBoxText";
 import { Silhouette } from "../../kit/Silhouette";
 
 export interface TreeBoxProps {
@@ -14,6 +25,8 @@ export interface TreeBoxProps {
   ui: BoxInterface;
   selected: boolean;
   marks: readonly ColourMark[];
+  /** Measures the box texts in the fonts they are drawn with. */
+  textWidth: BoxTextWidth;
   photo?: string;
   photoPrivate: boolean;
   cropPortrait: boolean;
@@ -23,25 +36,7 @@ export interface TreeBoxProps {
   onMarksHover?: (node: LayoutNode, element: SVGGElement | null) => void;
 }
 
-interface Frame {
-  x: number;
-  y: number;
-  size: number;
-  height: number;
-}
-
-function photoFrame(node: LayoutNode, ui: BoxInterface): Frame | null {
-  if (node.kind === "minor") return null;
-  if (ui === "modern") {
-    const size = modernPhotoSize(node);
-    return node.kind === "card"
-      ? { x: (node.w - size) / 2, y: 0.11 * node.h, size, height: size }
-      : { x: 11, y: (node.h - size) / 2, size, height: size };
-  }
-  return node.kind === "card" ? { x: (node.w - 44) / 2, y: 6, size: 44, height: 44 * 1.15 } : { x: 6, y: (node.h - 30 * 1.15) / 2, size: 30, height: 30 * 1.15 };
-}
-
-function Picture(props: { node: LayoutNode; ui: BoxInterface; frame: Frame; photo?: string; photoPrivate: boolean; crop: boolean }) {
+function Picture(props: { node: LayoutNode; ui: BoxInterface; frame: PhotoFrame; photo?: string; photoPrivate: boolean; crop: boolean }) {
   const { node, ui, frame } = props;
   const stand =
     ui === "modern" ? (
@@ -100,18 +95,21 @@ function Marks({ node, ui, marks, onHover }: { node: LayoutNode; ui: BoxInterfac
   );
 }
 
+function Line({ className, line }: { className: string; line: BoxText }) {
+  return (
+    <text className={className} x={line.x} y={line.y} textAnchor={line.anchor}>
+      {line.text}
+    </text>
+  );
+}
+
 /** Drawn again only when its own properties change: a move to another person patches the few boxes that differ. */
 export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
   const { node, ui } = props;
   const isSlot = node.id === null;
-  const lines = isSlot ? [ui === "modern" ? modernSlotLabel(node.label) : node.label] : boxNameLines(node, ui);
-  const frame = isSlot ? null : photoFrame(node, ui);
-  const textX = node.kind === "card" || isSlot ? node.w / 2 : frame ? frame.x + frame.size + 8 : 10;
-  const anchor = node.kind === "card" || isSlot ? "middle" : "start";
-  // A child row keeps its name on the middle line: its years sit beside it, not below.
-  const twoLines = node.sub && node.kind !== "minor";
-  const nameTop = node.kind === "card" && frame ? frame.y + frame.height + (ui === "modern" ? 20 : 14) : twoLines ? node.h / 2 - 3 : node.h / 2 + 4;
-  const lineGap = ui === "modern" ? 16 : 13;
+  const slot = isSlot ? slotDrawing(node, ui, props.textWidth) : null;
+  const texts = isSlot ? null : boxTexts(node, ui, props.marks.length, props.textWidth);
+  const frame = slot ? slot.photo : photoFrame(node, ui);
   const classes = ["tree-node", `tree-${node.kind}`, isSlot ? "tree-slot" : "", props.selected ? "selected" : ""].filter(Boolean).join(" ");
   const activate = () => props.onActivate(node);
 
@@ -121,7 +119,7 @@ export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
       transform={`translate(${node.x},${node.y})`}
       role="button"
       tabIndex={0}
-      aria-label={isSlot ? lines[0] : node.label}
+      aria-label={slot ? (ui === "modern" ? modernSlotLabel(node.label) : node.label) : node.label}
       aria-current={props.selected && ui === "modern" ? true : undefined}
       data-key={node.key}
       onClick={(event) => {
@@ -135,22 +133,21 @@ export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
         event.preventDefault();
       }}
     >
-      <rect className="tree-box" width={node.w} height={node.h} rx={ui === "modern" ? 3 : 4} />
-      {frame && <Picture node={node} ui={ui} frame={frame} photo={props.photo} photoPrivate={props.photoPrivate} crop={props.cropPortrait} />}
-      {lines.map((line, index) => (
-        <text key={index} className="tree-name" x={textX} y={isSlot ? node.h / 2 + 4 : nameTop + index * lineGap} textAnchor={anchor}>
-          {line}
-        </text>
-      ))}
-      {!isSlot && node.sub && node.kind !== "minor" && (
-        <text className="tree-sub" x={textX} y={node.kind === "card" ? node.h - 10 : nameTop + lines.length * lineGap} textAnchor={anchor}>
-          {node.sub}
-        </text>
+      {slot ? (
+        <rect className="tree-box" x={slot.frame.x} y={slot.frame.y} width={slot.frame.w} height={slot.frame.h} rx={ui === "modern" ? 3 : 4} />
+      ) : (
+        <rect className="tree-box" width={node.w} height={node.h} rx={ui === "modern" ? 3 : 4} />
       )}
-      {!isSlot && node.kind === "minor" && node.sub && ui === "modern" && (
-        <text className="tree-sub" x={node.w - 8} y={node.h / 2 + 4} textAnchor="end">
-          {node.sub}
-        </text>
+      {frame && <Picture node={node} ui={ui} frame={frame} photo={props.photo} photoPrivate={props.photoPrivate} crop={props.cropPortrait} />}
+      {slot ? (
+        <Line className="tree-name" line={slot.label} />
+      ) : (
+        <>
+          {texts!.names.map((line, index) => (
+            <Line key={index} className="tree-name" line={line} />
+          ))}
+          {texts!.sub && <Line className="tree-sub" line={texts!.sub} />}
+        </>
       )}
       {!isSlot && <Marks node={node} ui={ui} marks={props.marks} onHover={props.onMarksHover && ((element) => props.onMarksHover!(node, element))} />}
     </g>

@@ -60,6 +60,7 @@ import type { ColourMarkMap } from "../workspace/colourMarks";
 import { FanChart } from "./FanChart";
 import { MarkTag, useMarkTag } from "./MarkTag";
 import { TreeBox } from "./TreeBox";
+import { useBoxTextWidth } from "./boxTextWidth";
 
 /** The part of `get_person`'s answer the tree view reads. */
 export interface TreeDetail extends FamilyDetail {
@@ -140,6 +141,8 @@ export function TreeView(props: TreeViewProps) {
   const [moved, setMoved] = useState<View | null>(() => rememberedView(memoryKey));
   const [exportError, setExportError] = useState<string | null>(null);
   const canvas = useRef<HTMLDivElement>(null);
+  const root = useRef<HTMLDivElement>(null);
+  const textWidth = useBoxTextWidth(root, ui, density);
   const chart = useRef<SVGSVGElement>(null);
   const fan = useRef<SVGSVGElement>(null);
   const size = useCanvasSize(canvas);
@@ -396,7 +399,7 @@ export function TreeView(props: TreeViewProps) {
 
   if (personId === null)
     return (
-      <div className={`tree-view bg-${background}`}>
+      <div ref={root} className={`tree-view bg-${background}`}>
         {toolbar}
         <p className="tree-empty">
           {mode === "fan"
@@ -429,7 +432,7 @@ export function TreeView(props: TreeViewProps) {
   };
 
   return (
-    <div className={`tree-view bg-${background}`}>
+    <div ref={root} className={`tree-view bg-${background}`}>
       {toolbar}
       <div
         ref={canvas}
@@ -481,6 +484,7 @@ export function TreeView(props: TreeViewProps) {
                     ui={ui}
                     selected={isRootNode(node) && node.id === personId}
                     marks={node.id === null ? NO_MARKS : (props.colorMarks.get(node.id) ?? NO_MARKS)}
+                    textWidth={textWidth}
                     photo={node.id === null ? undefined : portraits.map.get(node.id)}
                     photoPrivate={node.id !== null && portraits.privateIds.has(node.id)}
                     cropPortrait={cropPortrait}

@@ -265,6 +265,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           personEditing={personEditing}
           familyPane={familyPane}
           onAddRelative={(role) => (role === "unrelated" ? setNewPerson(true) : detail && adding.ask(role, detail.id))}
+          readOnly={readOnly}
           homeId={lists.homeId}
           onSelect={props.onSelect}
           onChanged={changed}
@@ -302,6 +303,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
                 {props.subview === "person" ? (
                   <AddRelativeControl
                     person={detail as EditedPerson | null}
+                    readOnly={readOnly}
                     onCreated={(id) => {
                       changed();
                       if (id !== selectedId) props.onSelect(id);
@@ -432,6 +434,7 @@ interface StageProps {
   personEditing: React.ReactNode;
   familyPane: React.ReactNode;
   onAddRelative: (role: RelativeRole) => void;
+  readOnly: boolean;
   homeId: number | null;
   onSelect: (id: number) => void;
   onChanged: () => void;
@@ -625,7 +628,7 @@ function SummaryCard(
         <button type="button" title="Name, sex, life events and family, here beside the tree" onClick={props.onQuickEdit}>
           Quick edit
         </button>
-        <AddRelativeMenu person={detail as unknown as EditedPerson} label="Add relative" onAdd={props.onAddRelative} />
+        <AddRelativeMenu person={detail as unknown as EditedPerson} label="Add relative" onAdd={props.onAddRelative} readOnly={props.readOnly} />
       </div>
     </section>
   );

@@ -91,6 +91,32 @@ describe("the tree view", () => {
     expect(localStorage.getItem("quorvel-tree-view")).toBe("family");
   });
 
+  it("joins the person to the shown spouse by the marriage line in the family view, with that couple's children", async () => {
+    localStorage.setItem("quorvel-tree-view", "family");
+    const kate = { id: 6, display_name: "Kate Brown", sex: "Female", birth: null, death: null };
+    const bob = { id: 7, display_name: "Bob Smith", sex: "Male", birth: null, death: null };
+    const twice: TreeDetail = {
+      ...detail,
+      spouses: [...detail.spouses, { person: kate, relationship_id: 11 }],
+      children: [...detail.children, { person: bob, relationship_id: 11 }],
+    };
+    showTree({ detail: twice, spouseRel: 11 });
+    const spouse = await screen.findByRole("button", { name: "Kate Brown" });
+    expect(screen.getByRole("button", { name: "Bob Smith" })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Ann Smith" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Jane Doe" })).toBeNull();
+    const placed = (element: Element) => {
+      const [x, y] = element.getAttribute("transform")!.match(/-?[\d.]+/g)!.map(Number);
+      const frame = element.querySelector("rect.tree-box")!;
+      return { x: x!, y: y!, w: Number(frame.getAttribute("width")), h: Number(frame.getAttribute("height")) };
+    };
+    const root = placed(document.querySelector('[data-key="root"]')!);
+    const wife = placed(spouse);
+    expect(wife.y).toBe(root.y);
+    const edges = [...document.querySelectorAll(".tree-edge")].map((edge) => edge.getAttribute("d"));
+    expect(edges).toContain(`M${root.x + root.w},${root.y + root.h / 2} H${wife.x}`);
+  });
+
   it("zooms with the buttons and the wheel within its limits and fits again on re-center", async () => {
     showTree();
     await screen.findByRole("button", { name: "Tom Smith" });

@@ -113,6 +113,26 @@ describe("the people workspace", () => {
     expect(await screen.findByRole("option", { name: /Ada Smith/ })).toBeTruthy();
   });
 
+  it.each([
+    ["the modern summary card", "modern" as const, "Add relative"],
+    ["the classic Add menu", "classic" as const, "Add ▾"],
+  ])("offers every item of %s disabled on a read-only tree, and enabled otherwise", async (_where, ui, label) => {
+    await setPreferences({ "general.interface": ui });
+    const itemsOf = async () => {
+      fireEvent.click(await screen.findByRole("button", { name: label }));
+      const items = screen.getAllByRole("menuitem").map((item) => [item.textContent, (item as HTMLButtonElement).disabled]);
+      fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" });
+      cleanup();
+      return items;
+    };
+    workspace({}, { tree: { path: "/t/a.qvl", privatized: true, stats: { persons: 1 } } });
+    const readOnly = await itemsOf();
+    expect(readOnly.map(([text]) => text)).toEqual(["Add Father…", "Add Mother…", "Add Spouse…", "Add Child…", "Add Unrelated Person…"]);
+    expect(readOnly.every(([, disabled]) => disabled)).toBe(true);
+    workspace();
+    expect((await itemsOf()).every(([, disabled]) => !disabled)).toBe(true);
+  });
+
   it("lays out index, tree with family pane and person panel as resizable panes in the classic interface", async () => {
     const { backend } = workspace({
       delete_person: () => {
