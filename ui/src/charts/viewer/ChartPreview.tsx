@@ -28,9 +28,32 @@ const PADDING = 12;
 const SLICE_MS = 25;
 
 /**
+ * How much page markup one slice hands the browser, in characters. Parsing,
+ * styling and laying out the SVG takes many times as long as writing it
+ * (thousands of SVG texts are the slow part), so the markup is what bounds
+ * the frame that shows a slice.
+ */
+const SLICE_MARKUP = 150_000;
+
+/** Runs `run` once the frame that shows the last slice has been drawn, so two slices never share one frame. */
+function afterNextFrame(run: () => void): () => void {
+  if (typeof requestAnimationFrame === "undefined") {
+    const timer = setTimeout(run, 0);
+    return () => clearTimeout(timer);
+  }
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => (timer = setTimeout(run, 0)));
+  return () => {
+    cancelAnimationFrame(frame);
+    if (timer !== undefined) clearTimeout(timer);
+  };
+}
+
+/**
  * The page SVGs of one chart and drawing, made in slices of the main
- * thread's time: a page not made yet shows the drawing it had before (or
- * none), so hundreds of pages in view never hold up the window at once.
+ * thread's time and of markup: a page not made yet shows the drawing it had
+ * before (or none), so hundreds of pages in view never hold up the window
+ * at once.
  */
 function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly number[]) {
   const made = useMemo(() => new Map<number, string>(), [chart, inputs.portraits, inputs.crop, inputs.highlight]);
@@ -47,15 +70,15 @@ function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly nu
       before.current = made;
       return;
     }
-    const slice = setTimeout(() => {
+    return afterNextFrame(() => {
       const start = performance.now();
+      let markup = 0;
       for (const index of missing) {
-        make(index);
-        if (performance.now() - start > SLICE_MS) break;
+        markup += make(index).length;
+        if (performance.now() - start > SLICE_MS || markup > SLICE_MARKUP) break;
       }
       madeMore();
-    }, 0);
-    return () => clearTimeout(slice);
+    });
   });
   const shown = (index: number) => made.get(index) ?? before.current.get(index);
   return { shown, make };
