@@ -65,21 +65,34 @@ function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly nu
     return svg;
   };
   const missing = wanted.filter((index) => !made.has(index));
+  // The slice on its way makes what the latest render wants, so renders in
+  // between (one a frame while the area scrolls) never put it off.
+  const latest = useRef({ missing, make });
+  latest.current = { missing, make };
+  const slice = useRef<(() => void) | null>(null);
   useEffect(() => {
     if (missing.length === 0) {
       before.current = made;
       return;
     }
-    return afterNextFrame(() => {
+    slice.current ??= afterNextFrame(() => {
+      slice.current = null;
       const start = performance.now();
       let markup = 0;
-      for (const index of missing) {
-        markup += make(index).length;
+      for (const index of latest.current.missing) {
+        markup += latest.current.make(index).length;
         if (performance.now() - start > SLICE_MS || markup > SLICE_MARKUP) break;
       }
       madeMore();
     });
   });
+  useEffect(
+    () => () => {
+      slice.current?.();
+      slice.current = null;
+    },
+    [],
+  );
   const shown = (index: number) => made.get(index) ?? before.current.get(index);
   return { shown, make };
 }
