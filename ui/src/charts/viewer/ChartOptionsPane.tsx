@@ -36,6 +36,12 @@ const FRAME_STYLES = [
 ] as const;
 /** Lists of a person longer than this are filled in only once the list is opened. */
 const FULL_LIST_LIMIT = 5000;
+/**
+ * The locator's list changes with every chart built, and a thousand options
+ * take the browser about a tenth of a second to make and measure, so it is
+ * filled in at once only while short.
+ */
+const LOCATOR_LIST_LIMIT = 500;
 
 export interface ChartOptionsPaneProps {
   kind: ChartKindId;
@@ -64,11 +70,19 @@ export interface ChartOptionsPaneProps {
   head?: ReactNode;
 }
 
-function PersonList(props: { label: string; value: number | null; people: readonly ChartPersonChoice[]; onChange: (id: number | null) => void; placeholder: string }) {
+function PersonList(props: {
+  label: string;
+  value: number | null;
+  people: readonly ChartPersonChoice[];
+  onChange: (id: number | null) => void;
+  placeholder: string;
+  fullListLimit?: number;
+}) {
   const id = useId();
   // Asked for by focusing the list; a short list is always whole.
   const [asked, setAsked] = useState(false);
-  const shown = asked || props.people.length <= FULL_LIST_LIMIT ? props.people : props.people.filter((person) => person.id === props.value);
+  const whole = asked || props.people.length <= (props.fullListLimit ?? FULL_LIST_LIMIT);
+  const shown = whole ? props.people : props.people.filter((person) => person.id === props.value);
   return (
     <div className="chart-option">
       <label htmlFor={id}>{props.label}</label>
@@ -417,6 +431,7 @@ export function ChartOptionsPane(props: ChartOptionsPaneProps) {
             value={located?.[0] ?? null}
             people={locator.people}
             placeholder="Find a person on the chart…"
+            fullListLimit={LOCATOR_LIST_LIMIT}
             onChange={(id) => locator.onHighlight(id === null ? null : (locator.instances.get(id)?.[0] ?? null))}
           />
           {located && located[1].length > 1 && (

@@ -28,9 +28,32 @@ const PADDING = 12;
 const SLICE_MS = 25;
 
 /**
+ * How much page markup one slice hands the browser, in characters. Parsing,
+ * styling and laying out the SVG takes many times as long as writing it
+ * (thousands of SVG texts are the slow part), so the markup is what bounds
+ * the frame that shows a slice.
+ */
+const SLICE_MARKUP = 150_000;
+
+/** Runs `run` once the frame that shows the last slice has been drawn, so two slices never share one frame. */
+function afterNextFrame(run: () => void): () => void {
+  if (typeof requestAnimationFrame === "undefined") {
+    const timer = setTimeout(run, 0);
+    return () => clearTimeout(timer);
+  }
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => (timer = setTimeout(run, 0)));
+  return () => {
+    cancelAnimationFrame(frame);
+    if (timer !== undefined) clearTimeout(timer);
+  };
+}
+
+/**
  * The page SVGs of one chart and drawing, made in slices of the main
- * thread's time: a page not made yet shows the drawing it had before (or
- * none), so hundreds of pages in view never hold up the window at once.
+ * thread's time and of markup: a page not made yet shows the drawing it had
+ * before (or none), so hundreds of pages in view never hold up the window
+ * at once.
  */
 function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly number[]) {
   const made = useMemo(() => new Map<number, string>(), [chart, inputs.portraits, inputs.crop, inputs.highlight]);
@@ -42,21 +65,34 @@ function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly nu
     return svg;
   };
   const missing = wanted.filter((index) => !made.has(index));
+  // The slice on its way makes what the latest render wants, so renders in
+  // between (one a frame while the area scrolls) never put it off.
+  const latest = useRef({ missing, make });
+  latest.current = { missing, make };
+  const slice = useRef<(() => void) | null>(null);
   useEffect(() => {
     if (missing.length === 0) {
       before.current = made;
       return;
     }
-    const slice = setTimeout(() => {
+    slice.current ??= afterNextFrame(() => {
+      slice.current = null;
       const start = performance.now();
-      for (const index of missing) {
-        make(index);
-        if (performance.now() - start > SLICE_MS) break;
+      let markup = 0;
+      for (const index of latest.current.missing) {
+        markup += latest.current.make(index).length;
+        if (performance.now() - start > SLICE_MS || markup > SLICE_MARKUP) break;
       }
       madeMore();
-    }, 0);
-    return () => clearTimeout(slice);
+    });
   });
+  useEffect(
+    () => () => {
+      slice.current?.();
+      slice.current = null;
+    },
+    [],
+  );
   const shown = (index: number) => made.get(index) ?? before.current.get(index);
   return { shown, make };
 }

@@ -6,7 +6,7 @@ import { buildChart } from "../engine/buildChart";
 import { buildChartGraph, type ChartGraph, type ChartSnapshot } from "../engine/chartGraph";
 import { layoutChart } from "../layouts/layoutChart";
 import type { DateFormatOptions } from "../../kit/dates";
-import { privacyKey, type FromWorker, type ToWorker } from "./chartWork";
+import { answerInParts, privacyKey, type FromWorker, type ToWorker } from "./chartWork";
 import { choosablePeople } from "./personLocator";
 
 let snapshot: ChartSnapshot | null = null;
@@ -55,7 +55,9 @@ self.onmessage = async (event: MessageEvent<ToWorker>) => {
     const result = buildChart(message.kind, people, rootId, message.options, { preparer: message.preparer, layout: layoutChart });
     const onChart = new Set(result.layout.boxes.flatMap((box) => (box.personId === null ? [] : [box.personId])));
     const unmasked = [...onChart].filter((id) => people.person(id)?.masked === false);
-    answer({ type: "built", id: message.id, result, rootId, unmasked, ...(list ? { people: { privacy: key, list } } : {}) });
+    const { parts, rest } = answerInParts({ result, rootId, unmasked, ...(list ? { people: { privacy: key, list } } : {}) });
+    for (const part of parts) answer({ type: "part", id: message.id, ...part });
+    answer({ type: "built", id: message.id, ...rest });
   } catch (failure) {
     answer({ type: "build-failed", id: message.id, error: failure instanceof Error ? failure.message : String(failure) });
   }

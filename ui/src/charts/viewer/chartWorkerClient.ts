@@ -1,16 +1,16 @@
 // The page's side of the chart worker: one worker per open viewer, a
 // promise for the snapshot's loading, and builds of which only the answer
-// to the latest request is kept.
+// to the latest request is kept, put together from the parts it came in.
 
 import { windowSession } from "../../api/bridge";
 import { dateFormatOptions } from "../../kit/dates";
-import type { ChartBuildAnswer, ChartBuildRequest, FromWorker, ToWorker } from "./chartWork";
+import { joinAnswerParts, type ChartAnswerPart, type ChartBuildAnswer, type ChartBuildRequest, type FromWorker, type ToWorker } from "./chartWork";
 
 export class ChartWorkerClient {
   private readonly worker: Worker;
   private nextId = 1;
   private loading: { resolve: (persons: number) => void; reject: (error: Error) => void } | null = null;
-  private readonly builds = new Map<number, { resolve: (answer: ChartBuildAnswer) => void; reject: (error: Error) => void }>();
+  private readonly builds = new Map<number, { resolve: (answer: ChartBuildAnswer) => void; reject: (error: Error) => void; parts: ChartAnswerPart[] }>();
 
   constructor() {
     this.worker = new Worker(new URL("./chartWorker.ts", import.meta.url), { type: "module" });
@@ -31,7 +31,7 @@ export class ChartWorkerClient {
   build(request: ChartBuildRequest): Promise<ChartBuildAnswer> {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.builds.set(id, { resolve, reject });
+      this.builds.set(id, { resolve, reject, parts: [] });
       this.send({ type: "build", id, ...request });
     });
   }
@@ -48,12 +48,15 @@ export class ChartWorkerClient {
   private receive(message: FromWorker): void {
     if (message.type === "loaded") this.loading?.resolve(message.persons);
     else if (message.type === "load-failed") this.loading?.reject(new Error(message.error));
-    else {
+    else if (message.type === "part") {
+      const { type: _type, id, ...part } = message;
+      this.builds.get(id)?.parts.push(part as ChartAnswerPart);
+    } else {
       const pending = this.builds.get(message.id);
       this.builds.delete(message.id);
       if (message.type === "built") {
         const { type: _type, id: _id, ...answer } = message;
-        pending?.resolve(answer);
+        pending?.resolve(joinAnswerParts(answer, pending.parts));
       } else pending?.reject(new Error(message.error));
     }
     if (message.type === "loaded" || message.type === "load-failed") this.loading = null;

@@ -13,6 +13,7 @@ import {
   type DecodedPicture,
   type PicturePorts,
 } from "../../../../src/charts/viewer/backgroundPicture";
+import { answerInParts, joinAnswerParts, type ChartBuildAnswer } from "../../../../src/charts/viewer/chartWork";
 import { clampTyped } from "../../../../src/charts/viewer/optionControls";
 import { fitWidthScale, gridScale, pageGrid, pageRect, pagesInView, scrollToShow } from "../../../../src/charts/viewer/pageGrid";
 import { boxInstances, choosablePeople, pageOfBoxKey, peopleOnChart, personChoiceLabel } from "../../../../src/charts/viewer/personLocator";
@@ -123,6 +124,47 @@ describe("the person locator", () => {
     expect(pageOfBoxKey(layout, lone, "a")).toBe(0);
     expect(pageOfBoxKey(layout, lone, "b")).toBe(1);
     expect(pageOfBoxKey(layout, lone, "missing")).toBeNull();
+  });
+});
+
+describe("a chart answer sent in parts", () => {
+  const answerOf = (kind: ChartKindId, changes: Partial<ChartOptions> = {}): ChartBuildAnswer => ({
+    result: chartOf(kind, 4, changes),
+    rootId: 4,
+    people: { privacy: "public|living", list: choosablePeople(graph.persons(), false) },
+    unmasked: [1, 2],
+  });
+  // As the page receives them: each message a copy of its own.
+  const received = (answer: ChartBuildAnswer, size: number) => {
+    const { parts, rest } = answerInParts(answer, size);
+    return { parts, rest, joined: joinAnswerParts(structuredClone(rest), parts.map((part) => structuredClone(part))) };
+  };
+
+  it("cuts every long list into parts of the size asked and puts the answer back together the same", () => {
+    const answer = answerOf("extendedFamily", { includeAllIndividuals: true });
+    const { parts, rest, joined } = received(answer, 2);
+    expect(parts.length).toBeGreaterThan(3);
+    expect(parts.every((part) => part.items.length >= 1 && part.items.length <= 2)).toBe(true);
+    expect(new Set(parts.map((part) => part.list))).toEqual(new Set(["people", "boxes", "lines"]));
+    expect(rest.people?.list).toEqual([]);
+    expect(rest.result.layout.boxes).toEqual([]);
+    expect(joined).toEqual(answer);
+  });
+
+  it("sends a short answer in one piece", () => {
+    const answer = answerOf("extendedFamily");
+    expect(answerInParts(answer, 1000)).toEqual({ parts: [], rest: answer });
+  });
+
+  it("keeps a book layout whole, so its boxes stay the boxes of its pages", () => {
+    const answer = answerOf("verticalPedigree", { layout: "book", generationsPerPage: 2 });
+    expect(answer.result.layout.pages?.length).toBeGreaterThan(1);
+    const { parts, rest, joined } = received(answer, 1);
+    expect(parts.every((part) => part.list === "people")).toBe(true);
+    expect(rest.result).toBe(answer.result);
+    expect(joined).toEqual(answer);
+    const layout = joined.result.layout;
+    expect(layout.boxes[0]).toBe(layout.pages![0]!.boxes[0]);
   });
 });
 
