@@ -51,7 +51,7 @@ test("how long a three-criterion filter on 100,000 persons takes to show its res
 
     await page.getByRole("button", { name: "Filter…" }).first().click();
     const dialog = page.getByRole("dialog", { name: "Filter Individuals" });
-    await dialog.getByText(`Individuals included in list: ${PERSONS}`).waitFor({ timeout: 120_000 });
+    await dialog.getByText(`Individuals included in list: ${PERSONS.toLocaleString("en-US")}`).waitFor({ timeout: 120_000 });
     const add = async (include, choose) => {
       await dialog.getByRole("button", { name: include ? "Filter In... ▶" : "◀ Filter Out..." }).click();
       const criteria = page.getByRole("dialog", { name: include ? "Filter In" : "Filter Out", exact: true });
@@ -75,7 +75,7 @@ test("how long a three-criterion filter on 100,000 persons takes to show its res
     // From the press of OK until the dialog shows the filter's count.
     const shown = page.waitForFunction(
       (count) => [...document.querySelectorAll(".filter-counts span")].some((span) => span.textContent === `Individuals included in filter: ${count}`),
-      expected,
+      expected.toLocaleString("en-US"),
       { timeout: 60_000, polling: "raf" },
     );
     const sentBefore = q.sent.length;
