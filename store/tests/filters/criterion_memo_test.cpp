@@ -32,8 +32,8 @@ class CriterionMemoTest : public ::testing::Test {
   std::int64_t add_person(const std::string& given) {
     sql(*writer, "INSERT INTO person(guid, display_name) VALUES('" + given + "', '" + given + "')");
     const std::int64_t id = writer->last_insert_rowid();
-    sql(*writer, "INSERT INTO person_name(person_id, given, preferred) VALUES(" + std::to_string(id) + ", '" + given +
-                     "', 1)");
+    sql(*writer,
+        "INSERT INTO person_name(person_id, given, preferred) VALUES(" + std::to_string(id) + ", '" + given + "', 1)");
     return id;
   }
 
