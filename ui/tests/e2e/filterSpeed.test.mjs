@@ -52,6 +52,8 @@ test("how long a three-criterion filter on 100,000 persons takes to show its res
       assert.ok(answer.ids.length > 1000);
     }
     const expected = (await q.call("evaluate_person_filter", { conditions: CONDITIONS })).ids.length;
+    // The dialog starts from nothing kept too: what it takes again, it evaluated itself.
+    await q.call("ui_setting_set", { name: "filter_speed_round", value: "dialog" });
 
     const sentBefore = q.sent.length;
     await page.getByRole("button", { name: "Filter…" }).first().click();

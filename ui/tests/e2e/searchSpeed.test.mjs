@@ -77,20 +77,21 @@ test("how long the search dialog takes from the last key to its results on 100,0
         const dialog = page.getByRole("dialog", { name: "Search" });
         const field = dialog.getByPlaceholder("Enter two or more characters");
         await field.waitFor();
-        // Marks taken in the page: the last input and the first drawing of the results.
-        await page.evaluate(() => {
+        // Marks taken in the page: the last input and the first drawing of
+        // the last text's results. On a busy machine a key can come later
+        // than the pause, so an earlier text's results may be drawn first.
+        await page.evaluate((first) => {
           const marks = (window.__searchMarks = {});
           document.querySelector("#search-text").addEventListener("input", () => (marks.lastKey = performance.now()));
           new MutationObserver(() => {
-            if (!marks.shown && document.querySelector(".search-results .search-hit")) marks.shown = performance.now();
-          }).observe(document.body, { childList: true, subtree: true });
-        });
+            if (!marks.shown && document.querySelector(".search-results .search-hit strong")?.textContent === first) marks.shown = performance.now();
+          }).observe(document.body, { childList: true, subtree: true, characterData: true });
+        }, firstHit.get(query));
         // Keys as a quick typist sends them: faster than the pause, so only the last text is asked.
         trace = [];
         const typed = performance.now();
         await field.pressSequentially(query, { delay: 60 });
-        await dialog.locator(".search-hit").first().waitFor();
-        assert.equal(await dialog.locator(".search-hit strong").first().textContent(), firstHit.get(query));
+        await page.waitForFunction(() => window.__searchMarks.shown !== undefined);
         const marks = await page.evaluate(() => window.__searchMarks);
         const waited = marks.shown - marks.lastKey;
         waits.push(waited);
