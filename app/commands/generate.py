@@ -137,9 +137,9 @@ def validate(manifest, roots):
             faults.append(f"{where}: result is a text")
         if not isinstance(command["built"], bool):
             faults.append(f"{where}: built is true or false")
-        if "reads_only" in command and (command["reads_only"] is not True or command["kind"] != "sync"
+        if "reads_only" in command and (command["reads_only"] is not True or command["kind"] == "async"
                                         or command.get("events")):
-            faults.append(f"{where}: reads_only is true, on a sync command that announces nothing")
+            faults.append(f"{where}: reads_only is true, on a sync or inline command that announces nothing")
         faults.extend(validate_args(where, command, types))
         faults.extend(validate_inject(where, command))
         faults.extend(validate_events(where, command))

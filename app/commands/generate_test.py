@@ -43,7 +43,8 @@ class ManifestChecks(unittest.TestCase):
                                                                      "presence": "optional"}],
                       events=["tree-changed"], announced_by="handler")
         reading = entry(name="tag_count", reads_only=True)
-        self.assertEqual(self.faults([entry(), reading, built]), [])
+        inline_reading = entry(name="tag_search", kind="inline", reads_only=True)
+        self.assertEqual(self.faults([entry(), reading, inline_reading, built]), [])
 
     def test_malformed_entries_are_refused(self):
         cases = [

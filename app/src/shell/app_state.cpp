@@ -67,6 +67,11 @@ void open_window_tree_readers(AppState& state, const std::filesystem::path& path
 
 void close_window_tree_readers(AppState& state) { calling_slot(state.windows)->readers.close(); }
 
+std::shared_ptr<store::CriterionMemo> window_criterion_memo(AppState& state) {
+  auto slot = calling_slot(state.windows);
+  return {slot, &slot->criterion_memo};
+}
+
 TreeGuard lock_window_tree(const TreeHandle& handle) {
   return wait_for(calling_slot(handle.windows), &TreeSlot::document);
 }

@@ -204,6 +204,14 @@ TEST_F(ReadsBesideMainThread, ReadsAnswerWhileALongWriteHoldsTheTreeAndSeeOnlyWh
   const Answer listed = call(main, "list_persons", {{"query", ""}, {"limit", 500}});
   const Answer hidden = call(main, "list_persons", {{"query", "Uncommitted"}});
   const auto waited = std::chrono::steady_clock::now() - started;
+  // The search and the filter evaluation read beside the write as well;
+  // waiting for it, they would not answer before the read timeout.
+  const Answer searched = call(main, "search", {{"query", "Uncommitted"}});
+  const nlohmann::json given1 = {{"subject", "name"}, {"field", nullptr}, {"condition", "contains"},
+                                 {"value", "Given1"}, {"matchAll", true}, {"alternate", false}};
+  const Answer filtered =
+      call(main, "evaluate_person_filter",
+           {{"conditions", nlohmann::json::array({{{"kind", "criteria"}, {"include", true}, {"criterion", given1}}})}});
   done_reading.set_value();
   writer.join();
 
@@ -212,6 +220,10 @@ TEST_F(ReadsBesideMainThread, ReadsAnswerWhileALongWriteHoldsTheTreeAndSeeOnlyWh
   ASSERT_EQ(listed.status, 200) << listed.body;
   EXPECT_EQ(listed.body.size(), static_cast<std::size_t>(person_count));
   EXPECT_EQ(hidden.body, nlohmann::json::array()) << "a read saw a write not yet committed";
+  ASSERT_EQ(searched.status, 200) << searched.body;
+  EXPECT_EQ(searched.body["people"], nlohmann::json::array()) << "the search saw a write not yet committed";
+  ASSERT_EQ(filtered.status, 200) << filtered.body;
+  EXPECT_EQ(filtered.body["ids"].size(), 111u);  // Given1, Given10..19, Given100..199
   EXPECT_LT(waited, 5s) << "the reads waited for the write";
   const Answer after = call(main, "list_persons", {{"query", "Uncommitted"}});
   EXPECT_EQ(after.body.size(), 1u) << "the committed write is seen by the next read";

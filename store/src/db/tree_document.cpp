@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <optional>
@@ -115,8 +116,17 @@ StatementText::StatementText(std::string text) : text_(std::move(text)), hash_(s
 
 // ---- TreeDocument ----------------------------------------------------------
 
+namespace {
+
+std::atomic<std::uint64_t> last_connection_number{0};
+
+}  // namespace
+
+TreeDocument::TreeDocument(sqlite3* db) : db_(db), connection_number_(++last_connection_number) {}
+
 TreeDocument::TreeDocument(TreeDocument&& other) noexcept
     : db_(other.db_),
+      connection_number_(other.connection_number_),
       capacity_(other.capacity_),
       lru_(std::move(other.lru_)),
       index_(std::move(other.index_)),
@@ -133,6 +143,7 @@ TreeDocument& TreeDocument::operator=(TreeDocument&& other) noexcept {
   if (this != &other) {
     close();
     db_ = other.db_;
+    connection_number_ = other.connection_number_;
     capacity_ = other.capacity_;
     lru_ = std::move(other.lru_);
     index_ = std::move(other.index_);

@@ -5,8 +5,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "qvl/base/expected_try.hpp"
+#include "qvl/store/db/data_state.hpp"
 #include "qvl/store/families/family_graph.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/filters/smart_filter_save.hpp"
@@ -91,10 +93,29 @@ void add_descendants(const FamilyLinks& graph, std::int64_t x, Gathered& into) {
   for (std::int64_t d : descendants) add_spouses(graph, d, false, into);
 }
 
+// A criterion's matches: kept ones when the memo has them for this state,
+// else evaluated and kept when the state held throughout.
+[[nodiscard]] std::expected<std::shared_ptr<const PersonIdSet>, StoreError> criterion_matches(
+    TreeDocument& doc, Caches& caches, CriterionMemo* memo, const std::optional<DataState>& state,
+    const Criterion& criterion) {
+  if (memo && state)
+    if (auto kept = memo->find(*state, criterion)) return kept;
+  QVL_TRY(matched, evaluate_criterion(doc, caches.targets, caches.all_ids, criterion));
+  auto matches = std::make_shared<const PersonIdSet>(std::move(matched));
+  if (memo && state) {
+    // A commit of another connection that the reads met moves the state on.
+    QVL_TRY(after, data_state(doc));
+    if (after == state) memo->keep(*state, criterion, matches);
+  }
+  return matches;
+}
+
 struct Step {
   TreeDocument& doc;
   Caches& caches;
   PersonIdSet& set;
+  CriterionMemo* memo;
+  const std::optional<DataState>& state;
 
   [[nodiscard]] std::expected<void, StoreError> operator()(const PersonCondition& c) {
     auto at = std::lower_bound(set.begin(), set.end(), c.person_id);
@@ -137,11 +158,11 @@ struct Step {
     return {};
   }
   [[nodiscard]] std::expected<void, StoreError> operator()(const CriteriaCondition& c) {
-    QVL_TRY(matched, evaluate_criterion(doc, caches.targets, caches.all_ids, c.criterion));
+    QVL_TRY(matched, criterion_matches(doc, caches, memo, state, c.criterion));
     if (c.include)
-      unite(set, std::move(matched));
+      unite(set, *matched);
     else
-      subtract(set, matched);
+      subtract(set, *matched);
     return {};
   }
 };
@@ -157,11 +178,17 @@ std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc, 
 }
 
 std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(TreeDocument& doc,
-                                                                       const std::vector<FilterCondition>& conditions) {
+                                                                       const std::vector<FilterCondition>& conditions,
+                                                                       CriterionMemo* memo) {
   Caches caches;
   PersonIdSet set;
+  std::optional<DataState> state;
+  if (memo) {
+    QVL_TRY(now, data_state(doc));
+    state = now;
+  }
   for (const auto& condition : conditions)
-    QVL_CHECK(std::visit(Step{doc, caches, set}, static_cast<const FilterCondition::variant&>(condition)));
+    QVL_CHECK(std::visit(Step{doc, caches, set, memo, state}, static_cast<const FilterCondition::variant&>(condition)));
   FilterEvaluation result;
   result.ids = std::move(set);
   for (const auto& condition : conditions) result.descriptions.push_back(describe_condition(doc, condition));

@@ -40,18 +40,25 @@ test("how long a three-criterion filter on 100,000 persons takes to show its res
   const { page } = q;
   try {
     await treeShown(page, "Smoke Test Tree");
+    // The floor evaluates the three criteria afresh each time: the program
+    // keeps a criterion's matches only until the tree changes, so a setting
+    // written before each round leaves it nothing to take again.
     const floor = [];
     for (let round = 0; round < 5; round += 1) {
+      await q.call("ui_setting_set", { name: "filter_speed_round", value: String(round) });
       const started = performance.now();
       const answer = await q.call("evaluate_person_filter", { conditions: CONDITIONS });
       floor.push(performance.now() - started);
       assert.ok(answer.ids.length > 1000);
     }
     const expected = (await q.call("evaluate_person_filter", { conditions: CONDITIONS })).ids.length;
+    // The dialog starts from nothing kept too: what it takes again, it evaluated itself.
+    await q.call("ui_setting_set", { name: "filter_speed_round", value: "dialog" });
 
+    const sentBefore = q.sent.length;
     await page.getByRole("button", { name: "Filter…" }).first().click();
     const dialog = page.getByRole("dialog", { name: "Filter Individuals" });
-    await dialog.getByText(`Individuals included in list: ${PERSONS}`).waitFor({ timeout: 120_000 });
+    await dialog.getByText(`Individuals included in list: ${PERSONS.toLocaleString("en-US")}`).waitFor({ timeout: 120_000 });
     const add = async (include, choose) => {
       await dialog.getByRole("button", { name: include ? "Filter In... ▶" : "◀ Filter Out..." }).click();
       const criteria = page.getByRole("dialog", { name: include ? "Filter In" : "Filter Out", exact: true });
@@ -73,34 +80,47 @@ test("how long a three-criterion filter on 100,000 persons takes to show its res
       await c.getByLabel("Value:").fill("Anne");
     });
     // From the press of OK until the dialog shows the filter's count.
+    // The same wait in the page's own clock, from the click's arrival.
+    await third
+      .getByRole("button", { name: "OK" })
+      .evaluate((ok) => ok.addEventListener("click", () => (window.__filterClickAt = performance.now()), { capture: true, once: true }));
     const shown = page.waitForFunction(
-      (count) => [...document.querySelectorAll(".filter-counts span")].some((span) => span.textContent === `Individuals included in filter: ${count}`),
-      expected,
+      (count) =>
+        [...document.querySelectorAll(".filter-counts span")].some((span) => span.textContent === `Individuals included in filter: ${count}`) &&
+        (window.__filterShownAt = performance.now()),
+      expected.toLocaleString("en-US"),
       { timeout: 60_000, polling: "raf" },
     );
-    const sentBefore = q.sent.length;
-    // Where the wait goes: each evaluation's round trip as the page sees it.
+    // Where the wait goes: each command's round trip as the page sees it.
     const trips = [];
     const sentAt = new Map();
-    const onRequest = (request) => request.url().endsWith("/ipc/evaluate_person_filter") && sentAt.set(request, performance.now());
-    const onFinished = (request) => sentAt.has(request) && trips.push([sentAt.get(request), performance.now()]);
+    const onRequest = (request) => {
+      const name = /\/ipc\/([a-z_]+)$/.exec(new URL(request.url()).pathname)?.[1];
+      if (name) sentAt.set(request, { name, detail: name === "list_persons" ? request.postData() : "", at: performance.now() });
+    };
+    const onFinished = (request) => sentAt.has(request) && trips.push({ ...sentAt.get(request), done: performance.now() });
     page.on("request", onRequest);
     page.on("requestfinished", onFinished);
     const started = performance.now();
     await third.getByRole("button", { name: "OK" }).click();
     await shown;
     const waited = performance.now() - started;
+    const inPage = await page.evaluate(() => window.__filterShownAt - window.__filterClickAt);
     page.off("request", onRequest);
     page.off("requestfinished", onFinished);
-    t.diagnostic(`commands sent meanwhile: ${q.sent.slice(sentBefore).join(", ")}`);
     const ms = (value) => Math.round(value - started);
-    t.diagnostic(`evaluations (sent → answered, ms after the click): ${trips.map(([from, to]) => `${ms(from)} → ${ms(to)}`).join(", ")}; shown at ${Math.round(waited)}`);
+    const calls = trips.map((call) => `${call.name} ${call.detail}${ms(call.at)} → ${ms(call.done)}`.replace(/ {2,}/g, " "));
+    t.diagnostic(`commands (sent → answered, ms after the click): ${calls.join("; ")}; shown at ${Math.round(waited)}`);
+    t.diagnostic(`commands since the dialog opened: ${q.sent.slice(sentBefore).join(", ")}`);
+    await q.call("ui_setting_set", { name: "filter_speed_round", value: "single" });
     const single = performance.now();
     await q.call("evaluate_person_filter", { conditions: [CONDITIONS[2]] });
     t.diagnostic(`the criterion's own check alone: ${Math.round(performance.now() - single)} ms`);
     const bare = Math.min(...floor);
     measure(t, "filter_three_criteria_shown_ms", Math.round(waited), "ms", "< 500");
+    measure(t, "filter_three_criteria_shown_in_page_ms", Math.round(inPage), "ms");
     measure(t, "filter_three_criteria_bare_round_trip_ms", Math.round(bare), "ms");
+    measure(t, "filter_three_criteria_bare_round_trip_median_ms", Math.round([...floor].sort((a, b) => a - b)[2]), "ms");
     measure(t, "filter_three_criteria_ratio", Number((waited / bare).toFixed(2)), "×");
     measure(t, "filter_load_average_1min", Number(loadavg()[0].toFixed(1)), "");
   } finally {

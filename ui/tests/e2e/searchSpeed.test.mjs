@@ -56,31 +56,54 @@ test("how long the search dialog takes from the last key to its results on 100,0
 
     const waits = [];
     const byQuery = new Map(QUERIES.map((query) => [query, []]));
+    // Where a slow wait goes: every command the page sends while a text is
+    // typed and answered, with the text of each search and its round trip.
+    let trace = [];
+    const sentAt = new Map();
+    const onRequest = (request) => {
+      const name = /\/ipc\/([a-z_]+)$/.exec(new URL(request.url()).pathname)?.[1];
+      if (name) sentAt.set(request, { name, text: name === "search" ? JSON.parse(request.postData() ?? "{}").query : null, at: performance.now() });
+    };
+    const onDone = (request) => {
+      const sent = sentAt.get(request);
+      if (sent) trace.push({ ...sent, took: performance.now() - sent.at });
+    };
+    page.on("request", onRequest);
+    page.on("requestfinished", onDone);
+    page.on("requestfailed", onDone);
     for (let round = 0; round < ROUNDS; round += 1)
       for (const query of QUERIES) {
         await page.keyboard.press("Control+f");
         const dialog = page.getByRole("dialog", { name: "Search" });
         const field = dialog.getByPlaceholder("Enter two or more characters");
         await field.waitFor();
-        // Marks taken in the page: the last input and the first drawing of the results.
-        await page.evaluate(() => {
+        // Marks taken in the page: the last input and the first drawing of
+        // the last text's results. On a busy machine a key can come later
+        // than the pause, so an earlier text's results may be drawn first.
+        await page.evaluate((first) => {
           const marks = (window.__searchMarks = {});
           document.querySelector("#search-text").addEventListener("input", () => (marks.lastKey = performance.now()));
           new MutationObserver(() => {
-            if (!marks.shown && document.querySelector(".search-results .search-hit")) marks.shown = performance.now();
-          }).observe(document.body, { childList: true, subtree: true });
-        });
+            if (!marks.shown && document.querySelector(".search-results .search-hit strong")?.textContent === first) marks.shown = performance.now();
+          }).observe(document.body, { childList: true, subtree: true, characterData: true });
+        }, firstHit.get(query));
         // Keys as a quick typist sends them: faster than the pause, so only the last text is asked.
+        trace = [];
+        const typed = performance.now();
         await field.pressSequentially(query, { delay: 60 });
-        await dialog.locator(".search-hit").first().waitFor();
-        assert.equal(await dialog.locator(".search-hit strong").first().textContent(), firstHit.get(query));
+        await page.waitForFunction(() => window.__searchMarks.shown !== undefined);
         const marks = await page.evaluate(() => window.__searchMarks);
         const waited = marks.shown - marks.lastKey;
         waits.push(waited);
         byQuery.get(query).push(waited);
+        const calls = trace.map((call) => `${call.name}${call.text === null ? "" : ` “${call.text}”`} at ${Math.round(call.at - typed)} took ${Math.round(call.took)}`);
+        t.diagnostic(`“${query}” round ${round + 1}: ${Math.round(waited)} ms; first key to results ${Math.round(performance.now() - typed)} ms; ${calls.join("; ")}`);
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });
       }
+    page.off("request", onRequest);
+    page.off("requestfinished", onDone);
+    page.off("requestfailed", onDone);
     for (const [query, values] of byQuery) t.diagnostic(`“${query}”: ${values.map(Math.round).join(", ")} ms`);
 
     const shown = percentile(waits, 0.95);

@@ -27,8 +27,9 @@ std::expected<std::vector<store::SmartFilterMark>, std::string> smart_filter_col
 
 std::expected<store::FilterEvaluation, std::string> evaluate_person_filter(
     std::vector<store::FilterCondition> conditions, AppState& state) {
-  return read_open_tree(state,
-                        [&](store::TreeDocument& doc) { return store::evaluate_filter_conditions(doc, conditions); });
+  const auto memo = window_criterion_memo(state);
+  return read_open_tree(
+      state, [&](store::TreeDocument& doc) { return store::evaluate_filter_conditions(doc, conditions, memo.get()); });
 }
 
 }  // namespace qvl::app::commands

@@ -130,6 +130,9 @@ class ReadOnlyTreeScope {
   bool previous_;  //!< the scope to put back
 };
 
+//! The memo of criteria's matches of the calling window's tree.
+[[nodiscard]] std::shared_ptr<store::CriterionMemo> window_criterion_memo(AppState& state);
+
 //! Lets the commands that only read the calling window's tree, at `path`,
 //! read it on read-only connections; called once the tree is open.
 void open_window_tree_readers(AppState& state, const std::filesystem::path& path);

@@ -23,6 +23,7 @@
 
 #include "qvl/app/shell/poisoning_mutex.hpp"
 #include "qvl/store/db/reader_pool.hpp"
+#include "qvl/store/filters/criterion_memo.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app {
@@ -37,6 +38,8 @@ struct TreeSlot {
   //! after it so they close first at the end too: the read-write
   //! connection, closing last, removes the tree's log files.
   store::ReaderPool readers;
+  //! The recent criteria's matches in the open tree, for its filter evaluations.
+  store::CriterionMemo criterion_memo;
 };
 
 class WindowRegistry {

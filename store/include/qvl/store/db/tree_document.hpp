@@ -124,6 +124,9 @@ class TreeDocument {
   bool is_open() const { return db_ != nullptr; }
   //! Raw connection, for code that needs SQLite directly.
   sqlite3* handle() const { return db_; }
+  //! The connection's number, given once in the process when it opened and
+  //! never to another connection; it moves with the document.
+  std::uint64_t connection_number() const { return connection_number_; }
 
   //! The hold that keeps this document's change-log rows back, if any
   //! (see change_log_groups.hpp); the hold sets and clears it.
@@ -142,7 +145,7 @@ class TreeDocument {
 
  private:
   friend class CachedStatement;
-  explicit TreeDocument(sqlite3* db) : db_(db) {}
+  explicit TreeDocument(sqlite3* db);
   [[nodiscard]] std::expected<CachedStatement, StoreError> borrow(std::string_view sql, std::size_t hash);
   void give_back(Statement statement, std::size_t hash);
   void drop_beyond_capacity();
@@ -163,6 +166,7 @@ class TreeDocument {
   };
 
   sqlite3* db_ = nullptr;
+  std::uint64_t connection_number_ = 0;
   std::size_t capacity_ = default_cache_capacity;
   // Most recently used first; the map points into the list.
   std::list<CacheEntry> lru_;

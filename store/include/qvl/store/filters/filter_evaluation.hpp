@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qvl/store/filters/criterion_memo.hpp"
 #include "qvl/store/filters/filter_criteria.hpp"
 #include "qvl/store/filters/smart_filters.hpp"
 #include "qvl/store/db/store_error.hpp"
@@ -36,9 +37,11 @@ struct SmartFilterMark {
 
 //! Applies the conditions in order to an empty working set and describes
 //! each. The first failure (an SQLite error or a criterion's message) ends
-//! it with no partial result; a missing person selects nobody.
+//! it with no partial result; a missing person selects nobody. With a
+//! memo, a criterion's matches are taken from it when it holds them for
+//! the document's present state, and kept in it otherwise.
 [[nodiscard]] std::expected<FilterEvaluation, StoreError> evaluate_filter_conditions(
-    TreeDocument& doc, const std::vector<FilterCondition>& conditions);
+    TreeDocument& doc, const std::vector<FilterCondition>& conditions, CriterionMemo* memo = nullptr);
 
 //! Every person id, read on first use into `cache`; the cache's list.
 [[nodiscard]] std::expected<const PersonIdSet*, StoreError> all_person_ids(TreeDocument& doc,
