@@ -40,7 +40,7 @@ import {
   type BookItem,
   type BookPreparer,
 } from "../books/book";
-import { bookSupplementParts, leftOutLines, withheldItems } from "../books/bookPrivacy";
+import { bookDataset, bookSupplementParts, leftOutLines, withheldItems } from "../books/bookPrivacy";
 import { composeBook, type ComposedBook } from "../books/composeBook";
 import { isPdfFile } from "../books/mediaPages";
 import type { PdfAction } from "./ReportViewer";
@@ -325,7 +325,11 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     }
   };
 
-  const withheld = useMemo(() => (data ? withheldItems(book, data) : []), [book, data]);
+  // The people as the privacy options show them change only with those
+  // options; on a large tree they take long to make, so not on every edit.
+  const { includePrivate, privatizeLiving } = book.options;
+  const dataset = useMemo(() => (data ? bookDataset({ options: { includePrivate, privatizeLiving } }, data) : null), [data, includePrivate, privatizeLiving]);
+  const withheld = useMemo(() => (data && dataset ? withheldItems(book, data, dataset) : []), [book, data, dataset]);
   const leftOut = leftOutLines(withheld);
   const people = useMemo(() => (data ? data.people.filter((person) => book.options.includePrivate || !person.private) : []), [data, book.options.includePrivate]);
   const pageFiles = library.filter((file) => PAGE_FILE.test(file.file_name));
