@@ -94,21 +94,28 @@ export function nameMasker<P extends NamedPerson>(
   const entries = labelledEntries(persons, labelOf);
   const anyLabel = entries.some((entry) => entry.label !== null);
   const indexOf = indexFor(entries, texts);
-  const byId = new Map(persons.map((person) => [person.id, person]));
-  const excepted = new Set<string>();
-  for (const exception of exceptions) {
-    if (typeof exception === "string") {
-      excepted.add(strictKey(exception));
-      continue;
+  // Read when a labelled name is first found: a report's exceptions are
+  // every name it shows, thousands of them, and most texts name no one.
+  let excepted: Set<string> | null = null;
+  const exceptedKeys = (): Set<string> => {
+    if (excepted) return excepted;
+    excepted = new Set<string>();
+    const byId = new Map(persons.map((person) => [person.id, person]));
+    for (const exception of exceptions) {
+      if (typeof exception === "string") {
+        excepted.add(strictKey(exception));
+        continue;
+      }
+      const person = byId.get(exception);
+      if (person && !labelOf(person)) for (const form of personNameForms(person)) excepted.add(strictKey(form));
     }
-    const person = byId.get(exception);
-    if (person && !labelOf(person)) for (const form of personNameForms(person)) excepted.add(strictKey(form));
-  }
+    return excepted;
+  };
 
   const replacements = (text: string): Replacement[] =>
     indexOf(text)
       .find(text)
-      .filter((match) => match.entry.label !== null && !excepted.has(match.words.map((word) => word.strict).join(" ")))
+      .filter((match) => match.entry.label !== null && !exceptedKeys().has(match.words.map((word) => word.strict).join(" ")))
       .map((match) => ({ start: match.start, end: match.end, label: match.entry.label! }));
 
   const mask = ((text: string) => {

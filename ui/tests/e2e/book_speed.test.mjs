@@ -70,11 +70,12 @@ test("a book of several hundred pages on a large tree", { skip: process.env.QUOR
     const firstComposition = Math.round(performance.now() - opened);
     await screenshot(page, "book-speed-composer");
 
-    // The longest task the window's own thread runs from the change on.
+    // The longest task the window's own thread runs from the change on. CSS
+    // locators only from here: a search by text or label runs in the page
+    // and walks all of it, the choice of 100,000 persons too.
     await watchLongestTask(page);
     const start = performance.now();
-    await composer.getByLabel("Border").selectOption("double");
-    // CSS locators only: a text search walks the whole page, the 100,000-person choice too.
+    await composer.locator("select:has(> option[value='corners'])").selectOption("double");
     await composer.locator(".report-preview-note", { hasText: "Preparing book…" }).waitFor();
     await pageCount.waitFor();
     const composed = Math.round(performance.now() - start);
