@@ -21,7 +21,8 @@ import type { ReportData } from "../reports/reportSnapshot";
 import type { ResearchTask } from "../tasks/taskView";
 import { DEFAULT_BOOK_NAME, DEFAULT_DECORATION, type Book, type BookDecoration, type BookItem } from "./book";
 import { markupContent, plainMarkup } from "./bookMarkup";
-import { bookDataset, bookMasking, withheldItems, type MaskedText } from "./bookPrivacy";
+import type { ReportDataset } from "../reports/reportDataset";
+import { bookDataset, bookMasking, withheldItems, type BookMasking, type MaskedText } from "./bookPrivacy";
 
 export const NO_VISIBLE_ITEMS = "This book has no visible items.";
 export const MEDIA_UNAVAILABLE = "Inserted file unavailable (missing file or unsupported format).";
@@ -152,6 +153,27 @@ function pageDecoration(decoration: BookDecoration, margins: readonly number[], 
 
 const headingId = (item: BookItem) => `book-heading-${item.id}`;
 
+/**
+ * What both layouts of one composition share: the items the privacy
+ * options leave out and the masking of the free texts. On a large tree
+ * each takes a while, so a composition makes them once.
+ */
+export interface BookPreparation {
+  withheld: ReadonlySet<string>;
+  masking: BookMasking;
+}
+
+export function prepareBook(
+  book: Book,
+  data: ReportData,
+  built: BuiltItems,
+  dataset: ReportDataset,
+  withheld: ReadonlySet<string> = new Set(withheldItems(book, data, dataset).map((entry) => entry.item.id)),
+): BookPreparation {
+  const masking = bookMasking(book, dataset, built.shownNames, (item, text) => automaticForm(item, text, data));
+  return { withheld, masking };
+}
+
 export function bookDefinition(
   book: Book,
   data: ReportData,
@@ -159,13 +181,11 @@ export function bookDefinition(
   built: BuiltItems,
   assets: BookAssets,
   pageNumbers?: AnchorPages,
+  prepared: BookPreparation = prepareBook(book, data, built, bookDataset(book, data, now.getFullYear())),
 ): BookDefinition {
-  const thisYear = now.getFullYear();
-  const dataset = bookDataset(book, data, thisYear);
-  const withheld = new Set(withheldItems(book, data, dataset).map((entry) => entry.item.id));
-  const items = book.items.filter((item) => !withheld.has(item.id));
+  const items = book.items.filter((item) => !prepared.withheld.has(item.id));
   const automatic = (item: BookItem, text: string) => automaticForm(item, text, data);
-  const { mask, masked } = bookMasking(book, dataset, built.shownNames, automatic);
+  const { mask, masked } = prepared.masking;
   const bookName = mask(plainMarkup(book.name)).trim();
   const title = bookName || DEFAULT_BOOK_NAME;
   const footer = book.options.footer.trim() === "" ? undefined : mask(book.options.footer);

@@ -3,7 +3,7 @@
 // items need, and the masking of the free texts the user typed (book name,
 // footer, titles, texts, captions, the preparer) so that a hidden person's
 // name never reaches the PDF.
-import { nameMasker, mentionedMaskedNames } from "../reports/nameMasker";
+import { nameMasker } from "../reports/nameMasker";
 import { reportKind } from "../reports/reportCatalogue";
 import { prepareReportDataset, type ReportDataset } from "../reports/reportDataset";
 import { ReportRecordLabels, visibleMedia } from "../reports/reportRecordLabel";
@@ -22,7 +22,7 @@ export interface WithheldItem {
   reason: string;
 }
 
-export function bookDataset(book: Pick<Book, "options">, data: ReportData, thisYear?: number): ReportDataset {
+export function bookDataset(book: { options: Pick<Book["options"], "includePrivate" | "privatizeLiving"> }, data: ReportData, thisYear?: number): ReportDataset {
   const { includePrivate, privatizeLiving } = book.options;
   return prepareReportDataset(data, null, { includePrivate, privatizeLiving, scope: "all", nameFilter: "" }, thisYear ?? new Date().getFullYear());
 }
@@ -126,8 +126,9 @@ export function bookMasking(
     const person = dataset.people.get(row.id);
     return person?.masked || person?.hidden ? person.name : null;
   };
-  const mask = nameMasker(persons, labelOf, shownNames);
-  const mentioned = mentionedMaskedNames(persons, labelOf);
-  const masked = freeTexts(book, automaticTitle).flatMap(({ place, text }) => (mask(text) === text ? [] : [{ place, names: mentioned(text) }]));
+  // The texts the book prints through the masker, as typed and as printed.
+  const typed = freeTexts(book, () => false).map((entry) => entry.text);
+  const mask = nameMasker(persons, labelOf, shownNames, [...typed, ...typed.map(plainMarkup)]);
+  const masked = freeTexts(book, automaticTitle).flatMap(({ place, text }) => (mask(text) === text ? [] : [{ place, names: mask.mentioned(text) }]));
   return { mask, masked };
 }

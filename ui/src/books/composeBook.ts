@@ -9,11 +9,12 @@ import { personPortraits } from "../api/commands";
 import { makeWithPageNumbers, pdfBytes, loadPdfBuilder, BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import type { PictureSlot } from "../pdf/pictureCache";
 import { loadPicture, loadReportPictures, openPictureSlot } from "../pdf/reportPdf";
+import { readNamesInSlices } from "../reports/nameMasker";
 import type { ReportData } from "../reports/reportSnapshot";
 import type { ResearchTask } from "../tasks/taskView";
 import { portraitThumbnail, type Portrait } from "../media/portraits/portraitThumbnails";
 import type { Book } from "./book";
-import { bookDefinition, buildBookItems, type BookAssets, type PageImage } from "./bookDocument";
+import { bookDefinition, buildBookItems, prepareBook, type BookAssets, type PageImage } from "./bookDocument";
 import { bookDataset, visibleMediaIds, withheldItems, type MaskedText } from "./bookPrivacy";
 import { isPdfFile, mediaPages, pictureSize } from "./mediaPages";
 
@@ -58,6 +59,7 @@ export async function composeBook(book: Book, data: ReportData, now: Date, tasks
   const thisYear = now.getFullYear();
   const builder = loadPdfBuilder();
   const dataset = bookDataset(book, data, thisYear);
+  await yieldToPage();
   const withheld = new Set(withheldItems(book, data, dataset).map((entry) => entry.item.id));
   const items = book.items.filter((item) => !withheld.has(item.id));
   const visibleMedia = visibleMediaIds(book, data, dataset);
@@ -94,9 +96,19 @@ export async function composeBook(book: Book, data: ReportData, now: Date, tasks
   checkAborted(signal);
 
   const assets: BookAssets = { pictures, portraits, mediaPages: new Map(pages), background, crop: choices.crop ?? false };
-  let composed = bookDefinition(book, data, now, built, assets);
+  await readNamesInSlices(
+    [...dataset.people.values()].map((person) => person.source),
+    async () => {
+      await yieldToPage();
+      checkAborted(signal);
+    },
+  );
+  const prepared = prepareBook(book, data, built, dataset, withheld);
+  await yieldToPage();
+  checkAborted(signal);
+  let composed = bookDefinition(book, data, now, built, assets, undefined, prepared);
   const result = await makeWithPageNumbers(
-    (pageNumbers) => (pageNumbers ? (composed = bookDefinition(book, data, now, built, assets, pageNumbers)) : composed).definition,
+    (pageNumbers) => (pageNumbers ? (composed = bookDefinition(book, data, now, built, assets, pageNumbers, prepared)) : composed).definition,
     (definition) => pdfBytes(definition, signal ? { signal } : {}),
     composed.needsPageNumbers,
   );

@@ -3,7 +3,7 @@
 // and Save Book. The tree is loaded with the parts the book's items need
 // (again when they change, and on "Retry book"); the book is composed 180 ms
 // after each edit, a newer composition cancelling the one it replaces.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useState } from "react";
 import { listTasks, reportSupplement, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";
@@ -40,7 +40,7 @@ import {
   type BookItem,
   type BookPreparer,
 } from "../books/book";
-import { bookSupplementParts, leftOutLines, withheldItems } from "../books/bookPrivacy";
+import { bookDataset, bookSupplementParts, leftOutLines, withheldItems } from "../books/bookPrivacy";
 import { composeBook, type ComposedBook } from "../books/composeBook";
 import { isPdfFile } from "../books/mediaPages";
 import type { PdfAction } from "./ReportViewer";
@@ -67,6 +67,16 @@ const personLabel = (person: Person) => {
   const text = [name?.given, name?.surname].filter(Boolean).join(" ").trim();
   return text || `(Unnamed #${person.id})`;
 };
+
+// One option per person: on a large tree a hundred thousand of them, so the
+// list is drawn again only when the people change, not on every edit.
+const PersonOptions = memo(function PersonOptions({ people }: { people: readonly Person[] }) {
+  return people.map((person) => (
+    <option key={person.id} value={person.id}>
+      {personLabel(person)}
+    </option>
+  ));
+});
 
 const sectionCount = (n: number) => `Added a story draft with ${n} ${n === 1 ? "section" : "sections"}. Edit its text below.`;
 
@@ -325,7 +335,11 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     }
   };
 
-  const withheld = useMemo(() => (data ? withheldItems(book, data) : []), [book, data]);
+  // The people as the privacy options show them change only with those
+  // options; on a large tree they take long to make, so not on every edit.
+  const { includePrivate, privatizeLiving } = book.options;
+  const dataset = useMemo(() => (data ? bookDataset({ options: { includePrivate, privatizeLiving } }, data) : null), [data, includePrivate, privatizeLiving]);
+  const withheld = useMemo(() => (data && dataset ? withheldItems(book, data, dataset) : []), [book, data, dataset]);
   const leftOut = leftOutLines(withheld);
   const people = useMemo(() => (data ? data.people.filter((person) => book.options.includePrivate || !person.private) : []), [data, book.options.includePrivate]);
   const pageFiles = library.filter((file) => PAGE_FILE.test(file.file_name));
@@ -445,11 +459,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
             Story about{" "}
             <select value={storyPerson} onChange={(event) => setStoryPerson(event.target.value)}>
               <option value="">Choose a person…</option>
-              {people.map((person) => (
-                <option key={person.id} value={person.id}>
-                  {personLabel(person)}
-                </option>
-              ))}
+              <PersonOptions people={people} />
             </select>
           </label>
           <button type="button" onClick={() => void addStory()} disabled={storyPerson === "" || writingStory}>

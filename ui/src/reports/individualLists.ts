@@ -66,9 +66,26 @@ const fullPlaceDate = (fact: SnapshotFactView | undefined): ReportCell => {
   return place ? { text: date, sub: place } : date;
 };
 
+// Each child's preferred parent set (the first one stored), looked up per
+// listed person: a search of the list for each would take the square of a
+// large tree's size.
+const preferredSets = new WeakMap<NonNullable<ReportData["preferred_parents"]>, Map<number, number>>();
+
+function preferredSetOf(data: ReportData, childId: number): number | undefined {
+  const links = data.preferred_parents;
+  if (!links) return undefined;
+  let byChild = preferredSets.get(links);
+  if (!byChild) {
+    byChild = new Map();
+    for (const link of links) if (!byChild.has(link.child_id)) byChild.set(link.child_id, link.relationship_id);
+    preferredSets.set(links, byChild);
+  }
+  return byChild.get(childId);
+}
+
 // The parents of the preferred parent set, else of the first one linked.
 function preferredParents(data: ReportData, dataset: ReportDataset, person: ReportPerson): ReportPerson[] {
-  const chosen = data.preferred_parents?.find((link) => link.child_id === person.id)?.relationship_id ?? person.parents[0]?.rel;
+  const chosen = preferredSetOf(data, person.id) ?? person.parents[0]?.rel;
   return person.parents.filter((parent) => parent.rel === chosen).map((parent) => dataset.people.get(parent.id)!);
 }
 

@@ -3,7 +3,7 @@
 // may be written is replaced by the person's label, unless the words are an
 // exception, such as an unmasked person of the same name written out in full.
 
-import { allNameForms, nameVariants, personNameForms, type NamedPerson } from "./nameForms";
+import { allNameForms, nameVariants, personNameForms, type NamedPerson, type SnapshotName } from "./nameForms";
 import { NameIndex, type NameEntry } from "./nameFinder";
 import { looseWords, matchWords, strictKey } from "./nameText";
 import { runText, type Run } from "./richText";
@@ -11,6 +11,25 @@ import { runText, type Run } from "./richText";
 export type LabelOf<P> = (person: P) => string | null | undefined;
 
 const PRIVATE_LABEL = "Private";
+
+// The variants of each name, kept while its snapshot lives: reading the
+// names of a large tree takes long, and a book made again after an edit
+// needs the same ones.
+const variantsOfName = new WeakMap<SnapshotName, string[][]>();
+
+function variantsOf(name: SnapshotName): string[][] {
+  let variants = variantsOfName.get(name);
+  if (!variants) variantsOfName.set(name, (variants = nameVariants(name)));
+  return variants;
+}
+
+/** Reads the persons' names ahead of a masker a slice at a time, pausing between slices. */
+export async function readNamesInSlices(persons: readonly NamedPerson[], pause: () => Promise<void>, slice = 1000): Promise<void> {
+  for (let start = 0; start < persons.length; start += slice) {
+    for (const person of persons.slice(start, start + slice)) for (const name of person.names) variantsOf(name);
+    await pause();
+  }
+}
 
 // Every variant of every name, labelled by its person's label; a variant
 // text labelled "Private" for anyone is "Private" wherever it is labelled.
@@ -20,7 +39,7 @@ function labelledEntries<P extends NamedPerson>(persons: readonly P[], labelOf: 
   for (const person of persons) {
     const label = labelOf(person) || null;
     for (const name of person.names) {
-      for (const words of nameVariants(name)) {
+      for (const words of variantsOf(name)) {
         entries.push({ words, label, owner: person });
         if (label === PRIVATE_LABEL) privateTexts.add(words.join(" "));
       }
@@ -33,6 +52,8 @@ function labelledEntries<P extends NamedPerson>(persons: readonly P[], labelOf: 
 export interface NameMasker {
   (text: string): string;
   spans: (runs: readonly Run[]) => Run[];
+  /** The names (full, preferred) of labelled persons mentioned in a text. */
+  mentioned: (text: string) => string[];
 }
 
 interface Replacement {
@@ -41,33 +62,60 @@ interface Replacement {
   label: string;
 }
 
+const wordsOf = (text: string) => matchWords(text).words.map((word) => word.loose);
+
+/**
+ * The index of the entries a text can match: only variants all of whose
+ * words it writes can be found in it. Given the texts to be masked, the
+ * index holds only the variants those texts can match; a text with other
+ * words is looked up in the index of every variant, made when first needed.
+ */
+function indexFor<P>(entries: readonly NameEntry<P>[], texts: readonly string[] | undefined): (text: string) => NameIndex<P> {
+  let full: NameIndex<P> | null = null;
+  const everything = () => (full ??= new NameIndex(entries));
+  if (texts === undefined) return everything;
+  const written = new Set(texts.flatMap(wordsOf));
+  const small = new NameIndex(entries.filter((entry) => entry.words.every((word) => written.has(word))));
+  return (text) => (wordsOf(text).every((word) => written.has(word)) ? small : everything());
+}
+
 /**
  * The masker of the given persons. Exceptions are plain texts, or ids of
- * unmasked persons whose preferred name forms are then never masked.
+ * unmasked persons whose preferred name forms are then never masked. The
+ * texts, when given, are those it will mostly be asked to mask (see
+ * `indexFor`); any other text is masked the same, only slower.
  */
 export function nameMasker<P extends NamedPerson>(
   persons: readonly P[],
   labelOf: LabelOf<P>,
   exceptions: readonly (string | number)[] = [],
+  texts?: readonly string[],
 ): NameMasker {
   const entries = labelledEntries(persons, labelOf);
   const anyLabel = entries.some((entry) => entry.label !== null);
-  const index = new NameIndex(entries);
-  const byId = new Map(persons.map((person) => [person.id, person]));
-  const excepted = new Set<string>();
-  for (const exception of exceptions) {
-    if (typeof exception === "string") {
-      excepted.add(strictKey(exception));
-      continue;
+  const indexOf = indexFor(entries, texts);
+  // Read when a labelled name is first found: a report's exceptions are
+  // every name it shows, thousands of them, and most texts name no one.
+  let excepted: Set<string> | null = null;
+  const exceptedKeys = (): Set<string> => {
+    if (excepted) return excepted;
+    excepted = new Set<string>();
+    const byId = new Map(persons.map((person) => [person.id, person]));
+    for (const exception of exceptions) {
+      if (typeof exception === "string") {
+        excepted.add(strictKey(exception));
+        continue;
+      }
+      const person = byId.get(exception);
+      if (person && !labelOf(person)) for (const form of personNameForms(person)) excepted.add(strictKey(form));
     }
-    const person = byId.get(exception);
-    if (person && !labelOf(person)) for (const form of personNameForms(person)) excepted.add(strictKey(form));
-  }
+    return excepted;
+  };
 
   const replacements = (text: string): Replacement[] =>
-    index
+    indexOf(text)
       .find(text)
-      .filter((match) => match.entry.label !== null && !excepted.has(match.words.map((word) => word.strict).join(" ")))
+      .filter((match) => match.entry.label !== null && !exceptedKeys().has(match.words.map((word) => word.strict).join(" ")))
       .map((match) => ({ start: match.start, end: match.end, label: match.entry.label! }));
 
   const mask = ((text: string) => {
@@ -102,19 +150,20 @@ export function nameMasker<P extends NamedPerson>(
       return typeof run === "string" ? masked : { ...run, text: masked };
     });
   };
+
+  mask.mentioned = (text) => {
+    const names = new Set<string>();
+    for (const match of indexOf(text).find(text))
+      if (match.entry.label !== null) for (const owner of match.entry.owners) names.add(personNameForms(owner)[0] ?? "");
+    names.delete("");
+    return [...names];
+  };
   return mask;
 }
 
 /** The names (full, preferred) of labelled persons mentioned in a text. */
 export function mentionedMaskedNames<P extends NamedPerson>(persons: readonly P[], labelOf: LabelOf<P>): (text: string) => string[] {
-  const index = new NameIndex(labelledEntries(persons, labelOf));
-  return (text) => {
-    const names = new Set<string>();
-    for (const match of index.find(text))
-      if (match.entry.label !== null) for (const owner of match.entry.owners) names.add(personNameForms(owner)[0] ?? "");
-    names.delete("");
-    return [...names];
-  };
+  return nameMasker(persons, labelOf).mentioned;
 }
 
 /**

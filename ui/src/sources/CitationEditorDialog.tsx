@@ -186,90 +186,92 @@ export function CitationEditorDialog({ title, citation, sourceId = null, target,
         ))}
       </div>
       {tab === "guided" && (
-        <div className="editor-form" role="tabpanel" aria-label="Guided entry">
-          <p>
-            {modern
-              ? "Cite a record in three steps. Reuse the source; the reference note is formatted as you go."
-              : "Cite a record in three steps. Reuse the source; we’ll format the reference note as you go."}
-          </p>
-          {draft.override !== null && <p className="hint">Showing your custom reference note. Use Reset in Reference Note to resume automatic formatting.</p>}
-          <div className="repository-row wide">
-            <label htmlFor={`${id}-source`}>1. Choose a source{sourceChoice}</label>
-            {sourceButtons("Add source…", "Edit source…", true)}
-          </div>
-          <p>
-            {[source?.author, source?.publish_date, repository?.name].filter((part) => part?.trim()).join(" · ") ||
-              "Source details can be added with Edit source."}
-          </p>
-          {modern && template && <p>Uses the {template.name} template. Fields marked * are required; shared source fields are edited with Edit source.</p>}
-          <label htmlFor={`${id}-consulted`}>
-            2. What did you consult?
-            <select id={`${id}-consulted`} required value={draft.guidance.consulted} onChange={(event) => setGuidance({ consulted: event.target.value as Consulted })}>
-              <option value="">Choose the version you used…</option>
-              {CONSULTED_VERSIONS.map((version) => (
-                <option key={version.value} value={version.value}>
-                  {version.label}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label htmlFor={`${id}-page`}>
-            3. Which specific record or page?
-            <input
-              id={`${id}-page`}
-              required
-              placeholder="e.g. Mira Vale, birth entry, 14 May 1870; volume A, page 12, entry 48"
-              value={draft.page}
-              onChange={(event) => set({ page: event.target.value })}
-            />
-            <span className="hint">Include the person, record date and place, and enough detail to find the entry again.</span>
-          </label>
-          {perCitationFields.map((field) => (
-            <label key={field.key} htmlFor={`${id}-cf-${field.key}`}>
-              {field.label}
-              {field.required ? " *" : ""}
-              <input
-                id={`${id}-cf-${field.key}`}
-                value={draft.citationValues[field.key] ?? ""}
-                placeholder={field.hint ?? undefined}
-                onChange={(event) => set({ citationValues: { ...draft.citationValues, [field.key]: event.target.value } })}
-              />
-            </label>
-          ))}
-          <details className="wide" open={Boolean(draft.webAddress || draft.guidance.website || template?.fields.some((field) => field.key === "url" && field.citation_specific && field.required))}>
-            <summary>Found online? Add the website and access date</summary>
-            <div className="editor-form">
-              <label>
-                Website name
-                <input value={draft.guidance.website} onChange={(event) => setGuidance({ website: event.target.value })} />
-              </label>
-              <label>
-                Record URL
-                <input type="url" value={draft.webAddress} onChange={(event) => set({ webAddress: event.target.value })} />
-              </label>
-              <label>
-                Date accessed
-                <span className="repository-row">
-                  <input type="date" value={draft.guidance.accessed} onChange={(event) => setGuidance({ accessed: event.target.value })} />
-                  <button type="button" onClick={() => setGuidance({ accessed: localToday() })}>
-                    Use today
-                  </button>
-                </span>
-              </label>
-              <label>
-                <span>
-                  <input type="checkbox" checked={draft.includeWeb} onChange={(event) => set({ includeWeb: event.target.checked })} /> Include this access link and date in the reference note
-                </span>
-                {hasCitationUrlField(template) && <span className="hint">Your source template may also print its own URL field.</span>}
-              </label>
+        <div className="citation-guide" role="tabpanel" aria-label="Guided entry">
+          <div className="editor-form citation-guide__fields">
+            <p>
+              {modern
+                ? "Cite a record in three steps. Reuse the source; the reference note is formatted as you go."
+                : "Cite a record in three steps. Reuse the source; we’ll format the reference note as you go."}
+            </p>
+            {draft.override !== null && <p className="hint">Showing your custom reference note. Use Reset in Reference Note to resume automatic formatting.</p>}
+            <div className="repository-row wide">
+              <label htmlFor={`${id}-source`}>1. Choose a source{sourceChoice}</label>
+              {sourceButtons("Add source…", "Edit source…", true)}
             </div>
-          </details>
-          {draft.guidance.consulted && draft.guidance.consulted !== "original" && (
-            <label>
-              Original record reference, if supplied
-              <input value={draft.guidance.original} onChange={(event) => setGuidance({ original: event.target.value })} />
+            <p>
+              {[source?.author, source?.publish_date, repository?.name].filter((part) => part?.trim()).join(" · ") ||
+                "Source details can be added with Edit source."}
+            </p>
+            {modern && template && <p>Uses the {template.name} template. Fields marked * are required; shared source fields are edited with Edit source.</p>}
+            <label htmlFor={`${id}-consulted`}>
+              2. What did you consult?
+              <select id={`${id}-consulted`} required value={draft.guidance.consulted} onChange={(event) => setGuidance({ consulted: event.target.value as Consulted })}>
+                <option value="">Choose the version you used…</option>
+                {CONSULTED_VERSIONS.map((version) => (
+                  <option key={version.value} value={version.value}>
+                    {version.label}
+                  </option>
+                ))}
+              </select>
             </label>
-          )}
+            <label htmlFor={`${id}-page`}>
+              3. Which specific record or page?
+              <input
+                id={`${id}-page`}
+                required
+                placeholder="e.g. Mira Vale, birth entry, 14 May 1870; volume A, page 12, entry 48"
+                value={draft.page}
+                onChange={(event) => set({ page: event.target.value })}
+              />
+              <span className="hint">Include the person, record date and place, and enough detail to find the entry again.</span>
+            </label>
+            {perCitationFields.map((field) => (
+              <label key={field.key} htmlFor={`${id}-cf-${field.key}`}>
+                {field.label}
+                {field.required ? " *" : ""}
+                <input
+                  id={`${id}-cf-${field.key}`}
+                  value={draft.citationValues[field.key] ?? ""}
+                  placeholder={field.hint ?? undefined}
+                  onChange={(event) => set({ citationValues: { ...draft.citationValues, [field.key]: event.target.value } })}
+                />
+              </label>
+            ))}
+            <details className="wide" open={Boolean(draft.webAddress || draft.guidance.website || template?.fields.some((field) => field.key === "url" && field.citation_specific && field.required))}>
+              <summary>Found online? Add the website and access date</summary>
+              <div className="editor-form">
+                <label>
+                  Website name
+                  <input value={draft.guidance.website} onChange={(event) => setGuidance({ website: event.target.value })} />
+                </label>
+                <label>
+                  Record URL
+                  <input type="url" value={draft.webAddress} onChange={(event) => set({ webAddress: event.target.value })} />
+                </label>
+                <label>
+                  Date accessed
+                  <span className="repository-row">
+                    <input type="date" value={draft.guidance.accessed} onChange={(event) => setGuidance({ accessed: event.target.value })} />
+                    <button type="button" onClick={() => setGuidance({ accessed: localToday() })}>
+                      Use today
+                    </button>
+                  </span>
+                </label>
+                <label>
+                  <span>
+                    <input type="checkbox" checked={draft.includeWeb} onChange={(event) => set({ includeWeb: event.target.checked })} /> Include this access link and date in the reference note
+                  </span>
+                  {hasCitationUrlField(template) && <span className="hint">Your source template may also print its own URL field.</span>}
+                </label>
+              </div>
+            </details>
+            {draft.guidance.consulted && draft.guidance.consulted !== "original" && (
+              <label>
+                Original record reference, if supplied
+                <input value={draft.guidance.original} onChange={(event) => setGuidance({ original: event.target.value })} />
+              </label>
+            )}
+          </div>
           <NotePreview modern={modern} error={preview} note={shownNote} reminders={reminders} />
         </div>
       )}
@@ -402,7 +404,7 @@ function localToday(): string {
 
 function NotePreview({ modern, error, note, reminders }: { modern: boolean; error: string | null; note: string; reminders: string[] }) {
   return (
-    <div className="citation-preview wide" aria-live="polite">
+    <div className="citation-preview" aria-live="polite">
       <h3>{modern ? "Reference note · live preview" : "REFERENCE NOTE · LIVE PREVIEW"}</h3>
       <p className="citation-preview__note">{error ?? (note || "Your reference note will appear here as you add the source and record details.")}</p>
       <h3>Before you save</h3>

@@ -1,18 +1,68 @@
 // Every window width the layout is drawn for, in both interfaces, on
-// royal92.ged: People, a profile, Sources and Publish at 1600, 1280, 1024,
-// 800 and 600 pixels wide, with no control cut off at the window's edge or
-// lying over another one; and the print of a profile, a report and a chart
-// (Chromium's print to PDF) without the program's chrome, black on white.
+// royal92.ged with one picture in its media: People, a profile, Sources,
+// Publish, Places, Media, Plan, the citation guide, the portrait picker,
+// Options and the Tree Browser at 1600, 1280, 1024, 800 and 600 pixels wide
+// and on both sides of each width where that screen's layout changes, with
+// no control cut off at the window's edge or lying over another one, and
+// the layout changed exactly at those widths; and the print of a profile, a
+// report and a chart (Chromium's print to PDF) without the program's
+// chrome, black on white.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { artifacts, fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
 import { firstPageShown, openPublish, openReport } from "./reportViewer.mjs";
 
 const WIDTHS = [1600, 1280, 1024, 800, 600];
 const HEIGHT = 900;
+
+// The widths where a screen's layout changes: each is drawn at the width
+// and one pixel below it.
+const STEPS = {
+  people: { classic: [1250, 550] },
+  places: { classic: [1150, 700] },
+  media: { modern: [1100, 760], classic: [1100, 700] },
+  plan: { modern: [1100, 760], classic: [760] },
+  citation: { modern: [760], classic: [650] },
+  picker: { modern: [640], classic: [520] },
+  options: { modern: [900], classic: [620] },
+  browser: { classic: [620] },
+};
+
+// What each step changes, as the grid columns of one element: their number,
+// or the first column's width.
+const TRACKS = [
+  ["people", "classic", ".people-deck", { 1250: "295px", 1249: "210px" }],
+  ["places", "classic", ".places-columns", { 1150: 2, 1149: "210px", 700: 2, 699: 1 }],
+  ["media", "classic", ".media-classic__columns", { 1100: 3, 1099: 2, 700: 2, 699: 1 }],
+  ["media", "modern", ".media-detail", { 1100: 2, 1099: 1 }],
+  ["plan", "classic", ".plan-classic__current", { 760: 3, 759: 1 }],
+  ["plan", "modern", ".m-home", { 1100: 2, 1099: 1 }],
+  ["plan", "modern", ".m-home__side", { 1099: 2 }],
+  ["citation", "modern", ".citation-guide", { 760: 2, 759: 1 }],
+  ["citation", "classic", ".citation-guide", { 650: 2, 649: 1 }],
+  ["picker", "modern", ".portrait-picker", { 640: 2, 639: 1 }],
+  ["picker", "classic", ".portrait-picker", { 520: 2, 519: 1 }],
+  ["options", "modern", ".m-options", { 900: 2, 899: 1 }],
+  ["options", "classic", ".option-row", { 620: 2, 619: 1 }],
+];
+
+function widthsOf(screen, kind) {
+  const steps = STEPS[screen]?.[kind] ?? [];
+  return [...new Set([...WIDTHS, ...steps.flatMap((step) => [step, step - 1])])].sort((a, b) => b - a);
+}
+
+// The columns of the first element the selector finds: their count and the first one's width.
+async function gridColumns(page, selector) {
+  return page.evaluate((selector) => {
+    const element = document.querySelector(selector);
+    const columns = element ? getComputedStyle(element).gridTemplateColumns.split(" ").filter((column) => column !== "none") : [];
+    return { count: columns.length, first: columns[0] ?? "none" };
+  }, selector);
+}
 
 // Controls whose box leaves the window, or lies over another control's,
 // among those a user can see (not scrolled away inside a pane).
@@ -22,9 +72,12 @@ function layoutFaults() {
     let { left, right, top, bottom } = element.getBoundingClientRect();
     for (let parent = element.parentElement; parent; parent = parent.parentElement) {
       const { overflowX, overflowY } = getComputedStyle(parent);
-      if (!/(auto|scroll|hidden)/.test(overflowX + overflowY)) continue;
-      const clip = parent.getBoundingClientRect();
-      [left, right, top, bottom] = [Math.max(left, clip.left), Math.min(right, clip.right), Math.max(top, clip.top), Math.min(bottom, clip.bottom)];
+      if (/(auto|scroll|hidden)/.test(overflowX + overflowY)) {
+        const clip = parent.getBoundingClientRect();
+        [left, right, top, bottom] = [Math.max(left, clip.left), Math.min(right, clip.right), Math.max(top, clip.top), Math.min(bottom, clip.bottom)];
+      }
+      // A modal dialog is drawn above the page: the panes it is written in do not clip it.
+      if (parent.matches("dialog:modal")) break;
     }
     return { left, right, top, bottom, width: right - left, height: bottom - top };
   };
@@ -81,7 +134,19 @@ async function printed(page, name, folder) {
   return execFileSync("pdftotext", ["-l", "1", path, "-"], { encoding: "utf8" });
 }
 
-test("every width in both interfaces, and printing without chrome", { timeout: 600_000 }, async () => {
+async function openDialog(page, name, open) {
+  await open();
+  await page.getByRole("dialog", { name }).waitFor();
+}
+
+async function closeDialog(page, name) {
+  await page.keyboard.press("Escape");
+  await page.getByRole("dialog", { name }).waitFor({ state: "detached" });
+}
+
+test("every width in both interfaces, and printing without chrome", { timeout: 900_000 }, async () => {
+  const picture = join(mkdtempSync(join(tmpdir(), "quorvel-layout-")), "portrait.jpg");
+  copyFileSync(fixturePath("gedcom/torture55/ImgFile.JPG"), picture);
   const app = await openQuorvel({ gedcom: fixturePath("gedcom/other/royal92.ged") });
   const { page } = app;
   page.setDefaultTimeout(60_000);
@@ -91,27 +156,75 @@ test("every width in both interfaces, and printing without chrome", { timeout: 6
   try {
     await treeShown(page, "Smoke Test Tree");
     await page.waitForFunction(() => document.body.dataset.ready === "true");
+    await app.call("media_add", { sourcePath: picture, caption: "Portrait" });
+    const media = page.getByRole("region", { name: "Media workspace" });
     for (const kind of ["modern", "classic"]) {
       if (kind === "classic") {
         await runMenu(page, "View", "Classic Interface");
         await page.locator("html[data-interface='classic']").waitFor();
       }
+      // Each screen: how it is opened, and how it is closed again when it is a dialog.
       const screens = [
         ["people", () => runMenu(page, "View", "People")],
         ["profile", () => openProfile(page, "beatrice  mary")],
         ["sources", () => runMenu(page, "View", "Sources")],
         ["publish", () => openPublish(page)],
+        ["places", () => page.keyboard.press("Control+3")],
+        [
+          "media",
+          async () => {
+            await page.keyboard.press("Control+4");
+            const tile = media.getByTitle(/^Portrait — /);
+            if (kind === "modern") await tile.dblclick();
+            else await tile.click();
+            await page.locator(kind === "modern" ? ".media-detail .media-preview__picture" : ".media-classic__detail img").first().waitFor();
+          },
+        ],
+        ["plan", () => page.keyboard.press("Control+1")],
+        [
+          "citation",
+          async () => {
+            await runMenu(page, "View", "Sources");
+            await openDialog(page, "Add Source Citation", () => page.getByTitle(/^Add (a )?source citation$/).first().click());
+          },
+          () => closeDialog(page, "Add Source Citation"),
+        ],
+        [
+          "picker",
+          async () => {
+            await runMenu(page, "View", "People");
+            // The modern portrait control is in the quick editor beside the
+            // tree; People still shows the profile opened before.
+            if (kind === "modern") {
+              await page.getByRole("button", { name: "Show in tree" }).click();
+              await page.getByRole("button", { name: "Quick edit", exact: true }).click();
+            }
+            await page.getByRole("button", { name: /click for picture options$/ }).first().click();
+            await openDialog(page, /^Choose a Portrait for /, () => page.getByRole("menuitem", { name: "Link to Existing Picture…" }).click());
+          },
+          () => closeDialog(page, /^Choose a Portrait for /),
+        ],
+        ["options", () => openDialog(page, "Options", () => runMenu(page, "Tools", "Options…")), () => closeDialog(page, "Options")],
+        ["browser", () => openDialog(page, "Tree Browser", () => runMenu(page, "File", "Tree Browser…")), () => closeDialog(page, "Tree Browser")],
       ];
-      for (const [screen, open] of screens) {
+      for (const [screen, open, close] of screens) {
         await page.setViewportSize({ width: 1600, height: HEIGHT });
         await open();
         await page.waitForTimeout(400);
-        for (const width of WIDTHS) {
+        const tracks = TRACKS.filter(([name, interfaceKind]) => name === screen && interfaceKind === kind);
+        for (const width of widthsOf(screen, kind)) {
           await page.setViewportSize({ width, height: HEIGHT });
           await page.waitForTimeout(250);
           await screenshot(page, `layout/${screen}-${kind}-${width}`);
           for (const fault of await page.evaluate(layoutFaults)) faults.push(`${screen} ${kind} ${width}: ${fault}`);
+          for (const [, , selector, wanted] of tracks) {
+            if (wanted[width] === undefined) continue;
+            const { count, first } = await gridColumns(page, selector);
+            const seen = typeof wanted[width] === "number" ? count : first;
+            if (seen !== wanted[width]) faults.push(`${screen} ${kind} ${width}: ${selector} has columns ${seen}, not ${wanted[width]}`);
+          }
         }
+        await close?.();
       }
     }
     writeFileSync(join(folder, "faults.txt"), faults.join("\n"));

@@ -7,47 +7,17 @@
 // process. Minutes of import: run only with QUORVEL_REPORTS_SPEED=1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { measure, openQuorvel, runMenu, treeShown } from "./harness.mjs";
+import { generatedGedcom, longestTask, plainPagesFloor, watchLongestTask } from "./largeTree.mjs";
 
 const PERSONS = Number(process.env.QUORVEL_REPORTS_SPEED_PERSONS ?? 100_000);
 
-// Person i's parents are persons 2i+1 and 2i+2; the men are named Anders.
-function generatedGedcom(path) {
-  const lines = ["0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8"];
-  const surnames = ["Lund", "Berg", "Holm", "Dahl", "Strand", "Vik", "Moe", "Lie"];
-  for (let i = 0; i < PERSONS; i++) {
-    const male = i % 2 === 1;
-    lines.push(`0 @I${i}@ INDI`, `1 NAME ${male ? "Anders" : "Kari"} ${i} /${surnames[i % surnames.length]}/`, `1 SEX ${male ? "M" : "F"}`);
-    lines.push("1 BIRT", `2 DATE ${1 + (i % 28)} JAN ${2000 - 25 * Math.floor(Math.log2(i + 1))}`, "2 PLAC Bergen, Norway");
-    if (2 * i + 2 < PERSONS) lines.push(`1 FAMC @F${i}@`);
-    if (i > 0) lines.push(`1 FAMS @F${Math.floor((i - 1) / 2)}@`);
-  }
-  for (let i = 0; 2 * i + 2 < PERSONS; i++) lines.push(`0 @F${i}@ FAM`, `1 HUSB @I${2 * i + 1}@`, `1 WIFE @I${2 * i + 2}@`, `1 CHIL @I${i}@`);
-  lines.push("0 TRLR", "");
-  writeFileSync(path, lines.join("\n"));
-}
-
-/** pdfmake in this process laying out `pages` pages of plain text lines; milliseconds. */
-async function plainPagesFloor(pages) {
-  const require = createRequire(import.meta.url);
-  const pdfmake = require("pdfmake/build/pdfmake.js");
-  const vfs = require("pdfmake/build/vfs_fonts.js");
-  pdfmake.addVirtualFileSystem(vfs);
-  const linesPerPage = 56;
-  const content = Array.from({ length: pages * linesPerPage }, (_, index) => `Anders ${index} Lund, born 1 January 1900 in Bergen, Norway`);
-  const start = performance.now();
-  const buffer = await pdfmake.createPdf({ content, pageSize: "LETTER", defaultStyle: { fontSize: 9 } }).getBuffer();
-  assert.ok(buffer.length > 0);
-  return Math.round(performance.now() - start);
-}
-
 test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPORTS_SPEED !== "1" }, async (t) => {
   const gedcom = join(mkdtempSync(join(tmpdir(), "quorvel-report-speed-")), "large.ged");
-  generatedGedcom(gedcom);
+  generatedGedcom(gedcom, PERSONS);
   const app = await openQuorvel({ gedcom });
   const { page } = app;
   page.setDefaultTimeout(600_000);
@@ -64,12 +34,7 @@ test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPOR
     await page.locator(".report-page[data-page='1'] canvas[data-rendered='yes']").waitFor();
 
     // The longest task the window's own thread runs from the change on.
-    await page.evaluate(() => {
-      window.__longest = 0;
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) window.__longest = Math.max(window.__longest, entry.duration);
-      }).observe({ type: "longtask" });
-    });
+    await watchLongestTask(page);
     const start = performance.now();
     await viewer.getByLabel("Name contains").fill("Anders");
     await page.locator(".report-viewer-preview").getByText("Preparing report…").waitFor();
@@ -79,7 +44,7 @@ test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPOR
     await page.locator(".report-page[data-page='1'] canvas[data-rendered='yes']").waitFor();
     const firstPage = Math.round(performance.now() - start);
     const pages = Number(/of (\d+)$/.exec(await page.locator(".report-page[data-page='1']").getAttribute("aria-label"))[1]);
-    const longest = Math.round(await page.evaluate(() => window.__longest));
+    const longest = await longestTask(page);
     measure(t, `report of ${pages} pages: total build time`, built, "ms");
     measure(t, `report of ${pages} pages: time to the first preview page`, firstPage, "ms");
     measure(t, `report of ${pages} pages: longest main-thread task while it builds`, longest, "ms", "<= 200 ms");

@@ -256,48 +256,52 @@ export function MediaDetail({ item, presentation, revision, personId, modern, on
   return (
     <div className="media-detail">
       <ErrorBanner error={action.error} onDismiss={action.clearError} />
-      {preview}
-      {cropSection}
-      <h2 className="media-detail__heading">{item.caption?.trim() || mediaLabel(item, false, true)}</h2>
-      {item.date_text && <p className="media-detail__date">{item.date_text}</p>}
-      {item.description && <p className="media-detail__description">{item.description}</p>}
-      {missingNote}
-      {!item.exists && singleRepair}
-      <dl className="media-detail__facts">
-        <dt>File</dt>
-        <dd>{item.file_name}</dd>
-        <dt>Stored</dt>
-        <dd>{storedText(item.file_name)}</dd>
-        <dt>Type</dt>
-        <dd>{typeText(item)}</dd>
-        {item.private && (
-          <>
-            <dt>Privacy</dt>
-            <dd>Private</dd>
-          </>
-        )}
-        <dt>Categories</dt>
-        <dd>
-          {categories.join(", ") || "None"}{" "}
-          <button type="button" className="link" aria-expanded={categoriesOpen} onClick={() => setCategoriesOpen((open) => !open)}>
-            {categoriesOpen ? "Close" : "Edit"}
-          </button>
-        </dd>
-      </dl>
-      {categoriesOpen && categoriesForm}
-      <Section title="Linked to" modern>
-        {usage}
-      </Section>
-      <Section title="Notes" modern>
-        <MediaNote mediaId={item.id} revision={revision} />
-      </Section>
-      <Section title="Web links and tasks" modern>
-        <RecordAttachments target={{ kind: "media_item", id: item.id }} revision={revision} onChanged={onChanged} />
-      </Section>
-      <Section title="Edit caption, date and file" modern>
-        {metadataForm}
-        {item.exists && singleRepair}
-      </Section>
+      <div className="media-detail__figure">
+        {preview}
+        {cropSection}
+      </div>
+      <div className="media-detail__text">
+        <h2 className="media-detail__heading">{item.caption?.trim() || mediaLabel(item, false, true)}</h2>
+        {item.date_text && <p className="media-detail__date">{item.date_text}</p>}
+        {item.description && <p className="media-detail__description">{item.description}</p>}
+        {missingNote}
+        {!item.exists && singleRepair}
+        <dl className="media-detail__facts">
+          <dt>File</dt>
+          <dd>{item.file_name}</dd>
+          <dt>Stored</dt>
+          <dd>{storedText(item.file_name)}</dd>
+          <dt>Type</dt>
+          <dd>{typeText(item)}</dd>
+          {item.private && (
+            <>
+              <dt>Privacy</dt>
+              <dd>Private</dd>
+            </>
+          )}
+          <dt>Categories</dt>
+          <dd>
+            {categories.join(", ") || "None"}{" "}
+            <button type="button" className="link" aria-expanded={categoriesOpen} onClick={() => setCategoriesOpen((open) => !open)}>
+              {categoriesOpen ? "Close" : "Edit"}
+            </button>
+          </dd>
+        </dl>
+        {categoriesOpen && categoriesForm}
+        <Section title="Linked to" modern>
+          {usage}
+        </Section>
+        <Section title="Notes" modern>
+          <MediaNote mediaId={item.id} revision={revision} />
+        </Section>
+        <Section title="Web links and tasks" modern>
+          <RecordAttachments target={{ kind: "media_item", id: item.id }} revision={revision} onChanged={onChanged} />
+        </Section>
+        <Section title="Edit caption, date and file" modern>
+          {metadataForm}
+          {item.exists && singleRepair}
+        </Section>
+      </div>
     </div>
   );
 }

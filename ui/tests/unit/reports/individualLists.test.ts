@@ -51,6 +51,27 @@ describe("lists of individuals", () => {
     expect(listTable("index", { divider: true }).divider).toBe("dotted");
   });
 
+  it("lists the parents of a child's preferred parent set, the first one stored for that child", () => {
+    const data = snapshotOf(
+      [
+        { id: 1, given: "John", surname: "Hale" },
+        { id: 2, given: "Mary", surname: "Ross", sex: "Female" },
+        { id: 3, given: "Ann", surname: "Hale", sex: "Female" },
+        { id: 4, given: "Tom", surname: "Moor" },
+      ],
+      [
+        { id: 10, partners: [1, 2], children: [3] },
+        { id: 11, partners: [4, null], children: [3] },
+      ],
+    );
+    const parentsOfAnn = (preferred: { child_id: number; relationship_id: number }[]) => {
+      const document = buildReport({ kind: reportKind("individuals")!, data: { ...data, preferred_parents: preferred }, rootId: null, options: { listType: "index" }, thisYear: 2026 });
+      return rowTexts(document.blocks[0] as TableBlock).find((row) => row[0] === "Ann")?.[3];
+    };
+    expect(parentsOfAnn([])).toBe("Hale, John\nRoss, Mary");
+    expect(parentsOfAnn([{ child_id: 1, relationship_id: 10 }, { child_id: 3, relationship_id: 11 }, { child_id: 3, relationship_id: 10 }])).toBe("Moor, Tom");
+  });
+
   it("orders the index by IDs in natural number order, persons without one last, with each couple's reference", () => {
     expect(rowTexts(listTable("ids")).map((row) => [row[0], row[1], row[4], row[5]])).toEqual([
       ["9", "Ross, Mary", "M1", "Hale, John"],

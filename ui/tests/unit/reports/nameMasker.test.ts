@@ -68,6 +68,22 @@ describe("nameMasker", () => {
     expect(mask.spans(runs)).toEqual(["Ask ", { text: "Living", bold: true }, " today"]);
   });
 
+  it("masks the same when told the texts it will be given, and any other text too", () => {
+    // Mary Jones (shown) is written over the start of Jones Smith (living): the longer shown name wins.
+    const jones = person(5, "Jones", "Smith");
+    const persons = [anna, john, mary, jones];
+    const labels = (p: { id: number }) => (p.id === 5 ? "Living" : labelOf(p));
+    const texts = ["Met Anna Maria Zolkiewska today.", "Mary Jones Smith", "John *Smith* and Ania Żółkiewska"];
+    const told = nameMasker(persons, labels, [], texts.slice(0, 2));
+    const plain = nameMasker(persons, labels);
+    for (const text of texts) {
+      expect(told(text)).toBe(plain(text));
+      expect(told.mentioned(text)).toEqual(plain.mentioned(text));
+    }
+    expect(told("Mary Jones Smith")).toBe("Mary Jones Smith");
+    expect(told("John *Smith* and Ania Żółkiewska")).toBe("Living* and Living");
+  });
+
   it("lists the masked persons a text mentions", () => {
     expect(mentionedMaskedNames([anna, john, mary], labelOf)("John Smith met Mary Jones and Ania Zolkiewska")).toEqual([
       "John Smith",
