@@ -1,17 +1,23 @@
 // What a user waits for with a large file, at 10,000 / 100,000 persons (and
 // 1,000,000 with QVL_BENCH_MILLION=1): a GEDCOM file on disk read, parsed and
 // imported into a new tree file on disk and committed; that tree exported to
-// a file; the tree opened with every check the open makes, from a cold page
-// cache; the first page of the people list; a full-text search. Beside the
-// import runs its floor: bare prepared inserts of the same persons, names,
-// facts, citations, families and child links into the same schema (so the
-// same full-text index) on disk, in one transaction. Beside the export
-// runs its floor: bare prepared reads of the rows it writes from, each row
-// written as a line, the text written to a file on disk. Goals: import at least
-// 25,000 persons/s, export 100,000/s, open of 1,000,000 in 5 s cold, the first
-// page in 20 ms, a search in 50 ms, peak memory under 2 GiB at 1,000,000. The
-// export reports its own peak of resident memory beside what the process
-// held before it (`export_peak_mib`, `rss_before_mib`).
+// a 7.0 and a 5.5.1 file; one session's import and both exports, for its
+// peak of memory; the tree opened with every check the open makes, and the
+// checks alone, from a cold page cache; the first page of the people list; a
+// full-text search. Beside the import runs its floor: bare prepared inserts
+// of the same persons, names, facts, citations, families and child links
+// into the same schema (so the same full-text index) on disk, in one
+// transaction. Beside the export runs its floor: bare prepared reads of the
+// rows it writes from, each row written as a line, the text written to a
+// file on disk. Beside the checks runs theirs: SQLite's own integrity check
+// and foreign-key check of the same file on a plain connection, cold.
+// Goals: import at least as fast as its floor, export 100,000 persons/s,
+// open of 1,000,000 in 5 s cold and its checks within 1.1 times their floor,
+// the first page in 20 ms, a search in 50 ms, peak memory of the session
+// under 2 GiB at 1,000,000. The export reports its own peak of resident
+// memory beside what the process held before it (`export_peak_mib`,
+// `rss_before_mib`), every memory step the run's peak so far
+// (`run_peak_mib`).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -19,6 +25,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +80,15 @@ double status_mib(const char* field) {
     if (std::sscanf(line, format.c_str(), &kib) == 1) break;
   std::fclose(file);
   return kib / 1024.0;
+}
+
+// The highest peak of the run: each step resets the kernel's peak to see
+// its own, so the run's is kept here, taken before every reset and after
+// every step.
+double run_peak_mib() {
+  static double peak = 0;
+  peak = std::max(peak, status_mib("VmHWM"));
+  return peak;
 }
 
 double file_mib(const std::filesystem::path& path) {
@@ -246,8 +262,50 @@ void BM_ImportFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * persons);
   state.counters["file_mib"] = file_mib(file);
   state.counters["max_rss_mib"] = max_rss_mib();
+  state.counters["run_peak_mib"] = run_peak_mib();
 }
 BENCHMARK(BM_ImportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One session's memory: a new tree, the file imported, then the open tree
+// exported as 7.0 and as 5.5.1. `peak_mib` is the peak of resident memory
+// over the three, `rss_before_mib` what the process held before them.
+void BM_ImportThenBothExports(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const auto& file = generated_file(persons);
+  for (auto _ : state) {
+    Folder folder;
+    auto doc = store::create_tree((folder.path() / "tree.qvl").string(), "Bench");
+    if (!doc) {
+      state.SkipWithError("no tree");
+      return;
+    }
+    run_peak_mib();
+    reset_peak_memory();
+    state.counters["rss_before_mib"] = status_mib("VmRSS");
+    auto stats = migrate::import_gedcom_file(*doc, file.string());
+    if (!stats || stats->individuals != static_cast<std::uint64_t>(persons)) {
+      state.SkipWithError(stats ? "wrong count" : stats.error().c_str());
+      return;
+    }
+    for (const bool gedcom7 : {true, false}) {
+      migrate::ExportOptions options;
+      options.gedcom7 = gedcom7;
+      const auto out = folder.path() / (gedcom7 ? "export-70.ged" : "export-551.ged");
+      auto summary = migrate::export_gedcom_file(*doc, out.string(), options);
+      if (!summary || summary->individuals != static_cast<std::uint64_t>(persons)) {
+        state.SkipWithError(summary ? "wrong count" : summary.error().c_str());
+        return;
+      }
+    }
+    state.counters["peak_mib"] = status_mib("VmHWM");
+    state.counters["run_peak_mib"] = run_peak_mib();
+    state.PauseTiming();
+    (void)store::checkpoint_and_close(std::move(*doc));
+    state.ResumeTiming();
+  }
+  state.counters["file_mib"] = file_mib(file);
+}
+BENCHMARK(BM_ImportThenBothExports)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The floor: the same rows through bare prepared statements.
 class Inserter {
@@ -368,17 +426,21 @@ std::optional<store::TreeDocument> open_imported_tree(benchmark::State& state, c
   return std::move(*doc);
 }
 
+// The second argument is the version written: 7 for 7.0, 5 for 5.5.1.
 void BM_ExportFile(benchmark::State& state) {
   const int persons = static_cast<int>(state.range(0));
+  migrate::ExportOptions options;
+  options.gedcom7 = state.range(1) == 7;
   const std::filesystem::path* tree = imported_tree(persons);
   auto doc = open_imported_tree(state, tree);
   if (!doc) return;
   int written = 0;
+  run_peak_mib();
   reset_peak_memory();
   state.counters["rss_before_mib"] = status_mib("VmRSS");
   for (auto _ : state) {
     const auto out = tree->parent_path() / ("export-" + std::to_string(++written) + ".ged");
-    auto summary = migrate::export_gedcom_file(*doc, out.string(), migrate::ExportOptions{});
+    auto summary = migrate::export_gedcom_file(*doc, out.string(), options);
     if (!summary || summary->individuals != static_cast<std::uint64_t>(persons)) {
       state.SkipWithError(summary ? "wrong count" : summary.error().c_str());
       return;
@@ -390,8 +452,9 @@ void BM_ExportFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * persons);
   state.counters["export_peak_mib"] = status_mib("VmHWM");
+  state.counters["run_peak_mib"] = run_peak_mib();
 }
-BENCHMARK(BM_ExportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportFile)->ArgsProduct({sizes(), {7, 5}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The export's floor: the same tree's rows the export writes from (persons,
 // names, facts with their places, citations, notes, couples and child
@@ -440,12 +503,12 @@ void BM_FloorExportReads(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorExportReads)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The open with its checks (magic, version, integrity, foreign keys), the
-// connection settings and the metadata touch, from a cold page cache: the
-// tree's pages are dropped before each open.
-void BM_OpenTreeCold(benchmark::State& state) {
-  const int persons = static_cast<int>(state.range(0));
-  const auto* tree = imported_tree(persons);
+// Runs `step` on the imported tree, its pages dropped from the page cache
+// before each run; a step's error text ends the benchmark, and a step may
+// pause the timing for what it does after its part.
+template <class Step>
+void run_on_cold_tree(benchmark::State& state, Step step) {
+  const auto* tree = imported_tree(static_cast<int>(state.range(0)));
   if (!tree) {
     state.SkipWithError("no tree");
     return;
@@ -454,18 +517,54 @@ void BM_OpenTreeCold(benchmark::State& state) {
     state.PauseTiming();
     drop_cached_pages(*tree);
     state.ResumeTiming();
-    auto doc = store::open_tree_file(tree->string());
-    if (!doc) {
-      state.SkipWithError(doc.error().text().c_str());
+    if (const std::string error = step(*tree, state); !error.empty()) {
+      state.SkipWithError(error.c_str());
       return;
     }
-    state.PauseTiming();
-    (void)store::checkpoint_and_close(std::move(*doc));
-    state.ResumeTiming();
   }
   state.counters["tree_mib"] = file_mib(*tree);
 }
+
+// The open with its checks (magic, version, integrity, foreign keys), the
+// connection settings and the metadata touch, from a cold page cache.
+void BM_OpenTreeCold(benchmark::State& state) {
+  run_on_cold_tree(state, [](const std::filesystem::path& tree, benchmark::State& timing) {
+    auto doc = store::open_tree_file(tree.string());
+    if (!doc) return doc.error().text();
+    timing.PauseTiming();
+    (void)store::checkpoint_and_close(std::move(*doc));
+    timing.ResumeTiming();
+    return std::string();
+  });
+}
 BENCHMARK(BM_OpenTreeCold)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The open's checks alone (magic, version, integrity, foreign keys), cold.
+void BM_OpenChecksCold(benchmark::State& state) {
+  run_on_cold_tree(state, [](const std::filesystem::path& tree, benchmark::State&) {
+    auto checked = store::check_tree_file(tree.string());
+    return checked ? std::string() : checked.error().text();
+  });
+}
+BENCHMARK(BM_OpenChecksCold)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Their floor: SQLite's own integrity check and foreign-key check on the
+// same file, cold, on a plain read-only connection with SQLite's defaults.
+void BM_FloorIntegrityCheckCold(benchmark::State& state) {
+  run_on_cold_tree(state, [](const std::filesystem::path& tree, benchmark::State&) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(tree.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+    for (const char* sql : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+      while (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return std::string();
+  });
+}
+BENCHMARK(BM_FloorIntegrityCheckCold)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The open tree shared by the two reads below.
 store::TreeDocument* opened_tree(int persons) {
