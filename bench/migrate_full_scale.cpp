@@ -7,7 +7,9 @@
 // full-text search. Beside the import runs its floor: bare prepared inserts
 // of the same persons, names, facts, citations, families and child links
 // into the same schema (so the same full-text index) on disk, in one
-// transaction. Beside the export runs its floor: bare prepared reads of the
+// transaction, and again with the rows of kept GEDCOM details the import
+// writes for every person, fact, citation and couple (the same rows).
+// Beside the export runs its floor: bare prepared reads of the
 // rows it writes from, each row written as a line, the text written to a
 // file on disk. Beside the checks runs theirs: SQLite's own integrity check
 // and foreign-key check of the same file on a plain connection, cold.
@@ -36,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "qvl/gedcom/document.hpp"
+#include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -336,7 +340,17 @@ class Inserter {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-void insert_floor_rows(sqlite3* db, int persons) {
+// With `kept_details`, also the row of kept GEDCOM details the import
+// stores for each person, fact, citation and couple, with the text it
+// stores when nothing was kept.
+void insert_floor_rows(sqlite3* db, int persons, bool kept_details) {
+  Inserter kept(db, "INSERT INTO setting (name, value) VALUES (?1, ?2)");
+  const std::string nothing_kept = migrate::extras_to_json_text(gedcom::ExchangeExtras{});
+  auto keep = [&](const char* kind, std::int64_t id) {
+    if (kept_details)
+      kept.bind(1, "gedcom-extra:" + std::string(kind) + ":" + std::to_string(id)).bind(2, nothing_kept).run();
+    return id;
+  };
   Inserter place(db, "INSERT INTO place (name) VALUES (?1)");
   Inserter source(db, "INSERT INTO master_source (title) VALUES ('Parish register')");
   Inserter person(
@@ -360,7 +374,7 @@ void insert_floor_rows(sqlite3* db, int persons) {
     person.bind(1, "guid-" + std::to_string(i)).bind(2, display).bind(3, std::string(i % 2 ? "M" : "F"));
     person.bind(4, birth_date(i)).bind(5, std::to_string(1700 + i % 300));
     const std::int64_t id = person.run();
-    ids[static_cast<std::size_t>(i)] = id;
+    ids[static_cast<std::size_t>(i)] = keep("person", id);
     name.bind(1, id).bind(2, given_name(i)).bind(3, surname(i)).run();
     const std::int64_t birth = fact.bind(1, std::string("person"))
                                    .bind(2, id)
@@ -368,31 +382,33 @@ void insert_floor_rows(sqlite3* db, int persons) {
                                    .bind(4, birth_date(i))
                                    .bind(5, places[static_cast<std::size_t>(i % 500)])
                                    .run();
-    const std::int64_t cited = citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run();
+    keep("fact", birth);
+    const std::int64_t cited = keep("citation", citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run());
     citation_link.bind(1, cited).bind(2, birth).run();
     if (has_death(i))
-      fact.bind(1, std::string("person"))
-          .bind(2, id)
-          .bind(3, std::string("DEAT"))
-          .bind(4, std::string())
-          .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
-          .run();
+      keep("fact", fact.bind(1, std::string("person"))
+                       .bind(2, id)
+                       .bind(3, std::string("DEAT"))
+                       .bind(4, std::string())
+                       .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
+                       .run());
     if (has_note(i)) note.bind(1, id).bind(2, "A note on person " + std::to_string(i) + "\nand its second line").run();
   }
   for (int f = 1; f <= family_count(persons); ++f) {
-    const std::int64_t rel =
-        couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)]).bind(2, ids[static_cast<std::size_t>(2 * f)]).run();
-    fact.bind(1, std::string("relationship"))
-        .bind(2, rel)
-        .bind(3, std::string("MARR"))
-        .bind(4, std::to_string(1720 + f % 280))
-        .bind(5, places[0])
-        .run();
+    const std::int64_t rel = keep(
+        "relationship",
+        couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)]).bind(2, ids[static_cast<std::size_t>(2 * f)]).run());
+    keep("fact", fact.bind(1, std::string("relationship"))
+                     .bind(2, rel)
+                     .bind(3, std::string("MARR"))
+                     .bind(4, std::to_string(1720 + f % 280))
+                     .bind(5, places[0])
+                     .run());
     for (int c : children_of(f, persons)) child.bind(1, ids[static_cast<std::size_t>(c)]).bind(2, rel).run();
   }
 }
 
-void BM_FloorPreparedInserts(benchmark::State& state) {
+void run_floor_inserts(benchmark::State& state, bool kept_details) {
   const int persons = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -406,7 +422,7 @@ void BM_FloorPreparedInserts(benchmark::State& state) {
     if (!doc->execute_batch("PRAGMA cache_size=-262144")) std::abort();
     state.ResumeTiming();
     if (!doc->execute_batch("BEGIN IMMEDIATE")) std::abort();
-    insert_floor_rows(doc->handle(), persons);
+    insert_floor_rows(doc->handle(), persons, kept_details);
     if (!doc->execute_batch("COMMIT")) std::abort();
     state.PauseTiming();
     doc->close();
@@ -414,7 +430,13 @@ void BM_FloorPreparedInserts(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * persons);
 }
+void BM_FloorPreparedInserts(benchmark::State& state) { run_floor_inserts(state, false); }
 BENCHMARK(BM_FloorPreparedInserts)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same floor with the rows of kept details the import writes too: the
+// floor of the same rows.
+void BM_FloorPreparedInsertsKeptDetails(benchmark::State& state) { run_floor_inserts(state, true); }
+BENCHMARK(BM_FloorPreparedInsertsKeptDetails)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The imported tree, opened; the benchmark is skipped when there is none.
 std::optional<store::TreeDocument> open_imported_tree(benchmark::State& state, const std::filesystem::path* tree) {
