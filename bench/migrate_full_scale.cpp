@@ -1,17 +1,25 @@
 // What a user waits for with a large file, at 10,000 / 100,000 persons (and
 // 1,000,000 with QVL_BENCH_MILLION=1): a GEDCOM file on disk read, parsed and
 // imported into a new tree file on disk and committed; that tree exported to
-// a file; the tree opened with every check the open makes, from a cold page
-// cache; the first page of the people list; a full-text search. Beside the
-// import runs its floor: bare prepared inserts of the same persons, names,
-// facts, citations, families and child links into the same schema (so the
-// same full-text index) on disk, in one transaction. Beside the export
-// runs its floor: bare prepared reads of the rows it writes from, each row
-// written as a line, the text written to a file on disk. Goals: import at least
-// 25,000 persons/s, export 100,000/s, open of 1,000,000 in 5 s cold, the first
-// page in 20 ms, a search in 50 ms, peak memory under 2 GiB at 1,000,000. The
-// export reports its own peak of resident memory beside what the process
-// held before it (`export_peak_mib`, `rss_before_mib`).
+// a 7.0 and a 5.5.1 file; one session's import and both exports, for its
+// peak of memory; the tree opened with every check the open makes, and the
+// checks alone, from a cold page cache; the first page of the people list; a
+// full-text search. Beside the import runs its floor: bare prepared inserts
+// of the same persons, names, facts, citations, families and child links
+// into the same schema (so the same full-text index) on disk, in one
+// transaction, and again with the rows of kept GEDCOM details the import
+// writes for every person, fact, citation and couple (the same rows).
+// Beside the export runs its floor: bare prepared reads of the
+// rows it writes from, each row written as a line, the text written to a
+// file on disk. Beside the checks runs theirs: SQLite's own integrity check
+// and foreign-key check of the same file on a plain connection, cold.
+// Goals: import at least as fast as its floor, export 100,000 persons/s,
+// open of 1,000,000 in 5 s cold and its checks within 1.1 times their floor,
+// the first page in 20 ms, a search in 50 ms, peak memory of the session
+// under 2 GiB at 1,000,000. The export reports its own peak of resident
+// memory beside what the process held before it (`export_peak_mib`,
+// `rss_before_mib`), every memory step the run's peak so far
+// (`run_peak_mib`).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -19,6 +27,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "qvl/gedcom/document.hpp"
+#include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -73,6 +84,15 @@ double status_mib(const char* field) {
     if (std::sscanf(line, format.c_str(), &kib) == 1) break;
   std::fclose(file);
   return kib / 1024.0;
+}
+
+// The highest peak of the run: each step resets the kernel's peak to see
+// its own, so the run's is kept here, taken before every reset and after
+// every step.
+double run_peak_mib() {
+  static double peak = 0;
+  peak = std::max(peak, status_mib("VmHWM"));
+  return peak;
 }
 
 double file_mib(const std::filesystem::path& path) {
@@ -246,8 +266,50 @@ void BM_ImportFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * persons);
   state.counters["file_mib"] = file_mib(file);
   state.counters["max_rss_mib"] = max_rss_mib();
+  state.counters["run_peak_mib"] = run_peak_mib();
 }
 BENCHMARK(BM_ImportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One session's memory: a new tree, the file imported, then the open tree
+// exported as 7.0 and as 5.5.1. `peak_mib` is the peak of resident memory
+// over the three, `rss_before_mib` what the process held before them.
+void BM_ImportThenBothExports(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const auto& file = generated_file(persons);
+  for (auto _ : state) {
+    Folder folder;
+    auto doc = store::create_tree((folder.path() / "tree.qvl").string(), "Bench");
+    if (!doc) {
+      state.SkipWithError("no tree");
+      return;
+    }
+    run_peak_mib();
+    reset_peak_memory();
+    state.counters["rss_before_mib"] = status_mib("VmRSS");
+    auto stats = migrate::import_gedcom_file(*doc, file.string());
+    if (!stats || stats->individuals != static_cast<std::uint64_t>(persons)) {
+      state.SkipWithError(stats ? "wrong count" : stats.error().c_str());
+      return;
+    }
+    for (const bool gedcom7 : {true, false}) {
+      migrate::ExportOptions options;
+      options.gedcom7 = gedcom7;
+      const auto out = folder.path() / (gedcom7 ? "export-70.ged" : "export-551.ged");
+      auto summary = migrate::export_gedcom_file(*doc, out.string(), options);
+      if (!summary || summary->individuals != static_cast<std::uint64_t>(persons)) {
+        state.SkipWithError(summary ? "wrong count" : summary.error().c_str());
+        return;
+      }
+    }
+    state.counters["peak_mib"] = status_mib("VmHWM");
+    state.counters["run_peak_mib"] = run_peak_mib();
+    state.PauseTiming();
+    (void)store::checkpoint_and_close(std::move(*doc));
+    state.ResumeTiming();
+  }
+  state.counters["file_mib"] = file_mib(file);
+}
+BENCHMARK(BM_ImportThenBothExports)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The floor: the same rows through bare prepared statements.
 class Inserter {
@@ -278,7 +340,17 @@ class Inserter {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-void insert_floor_rows(sqlite3* db, int persons) {
+// With `kept_details`, also the row of kept GEDCOM details the import
+// stores for each person, fact, citation and couple, with the text it
+// stores when nothing was kept.
+void insert_floor_rows(sqlite3* db, int persons, bool kept_details) {
+  Inserter kept(db, "INSERT INTO setting (name, value) VALUES (?1, ?2)");
+  const std::string nothing_kept = migrate::extras_to_json_text(gedcom::ExchangeExtras{});
+  auto keep = [&](const char* kind, std::int64_t id) {
+    if (kept_details)
+      kept.bind(1, "gedcom-extra:" + std::string(kind) + ":" + std::to_string(id)).bind(2, nothing_kept).run();
+    return id;
+  };
   Inserter place(db, "INSERT INTO place (name) VALUES (?1)");
   Inserter source(db, "INSERT INTO master_source (title) VALUES ('Parish register')");
   Inserter person(
@@ -302,7 +374,7 @@ void insert_floor_rows(sqlite3* db, int persons) {
     person.bind(1, "guid-" + std::to_string(i)).bind(2, display).bind(3, std::string(i % 2 ? "M" : "F"));
     person.bind(4, birth_date(i)).bind(5, std::to_string(1700 + i % 300));
     const std::int64_t id = person.run();
-    ids[static_cast<std::size_t>(i)] = id;
+    ids[static_cast<std::size_t>(i)] = keep("person", id);
     name.bind(1, id).bind(2, given_name(i)).bind(3, surname(i)).run();
     const std::int64_t birth = fact.bind(1, std::string("person"))
                                    .bind(2, id)
@@ -310,31 +382,33 @@ void insert_floor_rows(sqlite3* db, int persons) {
                                    .bind(4, birth_date(i))
                                    .bind(5, places[static_cast<std::size_t>(i % 500)])
                                    .run();
-    const std::int64_t cited = citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run();
+    keep("fact", birth);
+    const std::int64_t cited = keep("citation", citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run());
     citation_link.bind(1, cited).bind(2, birth).run();
     if (has_death(i))
-      fact.bind(1, std::string("person"))
-          .bind(2, id)
-          .bind(3, std::string("DEAT"))
-          .bind(4, std::string())
-          .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
-          .run();
+      keep("fact", fact.bind(1, std::string("person"))
+                       .bind(2, id)
+                       .bind(3, std::string("DEAT"))
+                       .bind(4, std::string())
+                       .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
+                       .run());
     if (has_note(i)) note.bind(1, id).bind(2, "A note on person " + std::to_string(i) + "\nand its second line").run();
   }
   for (int f = 1; f <= family_count(persons); ++f) {
-    const std::int64_t rel =
-        couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)]).bind(2, ids[static_cast<std::size_t>(2 * f)]).run();
-    fact.bind(1, std::string("relationship"))
-        .bind(2, rel)
-        .bind(3, std::string("MARR"))
-        .bind(4, std::to_string(1720 + f % 280))
-        .bind(5, places[0])
-        .run();
+    const std::int64_t rel = keep(
+        "relationship",
+        couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)]).bind(2, ids[static_cast<std::size_t>(2 * f)]).run());
+    keep("fact", fact.bind(1, std::string("relationship"))
+                     .bind(2, rel)
+                     .bind(3, std::string("MARR"))
+                     .bind(4, std::to_string(1720 + f % 280))
+                     .bind(5, places[0])
+                     .run());
     for (int c : children_of(f, persons)) child.bind(1, ids[static_cast<std::size_t>(c)]).bind(2, rel).run();
   }
 }
 
-void BM_FloorPreparedInserts(benchmark::State& state) {
+void run_floor_inserts(benchmark::State& state, bool kept_details) {
   const int persons = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -348,7 +422,7 @@ void BM_FloorPreparedInserts(benchmark::State& state) {
     if (!doc->execute_batch("PRAGMA cache_size=-262144")) std::abort();
     state.ResumeTiming();
     if (!doc->execute_batch("BEGIN IMMEDIATE")) std::abort();
-    insert_floor_rows(doc->handle(), persons);
+    insert_floor_rows(doc->handle(), persons, kept_details);
     if (!doc->execute_batch("COMMIT")) std::abort();
     state.PauseTiming();
     doc->close();
@@ -356,7 +430,13 @@ void BM_FloorPreparedInserts(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * persons);
 }
+void BM_FloorPreparedInserts(benchmark::State& state) { run_floor_inserts(state, false); }
 BENCHMARK(BM_FloorPreparedInserts)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same floor with the rows of kept details the import writes too: the
+// floor of the same rows.
+void BM_FloorPreparedInsertsKeptDetails(benchmark::State& state) { run_floor_inserts(state, true); }
+BENCHMARK(BM_FloorPreparedInsertsKeptDetails)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The imported tree, opened; the benchmark is skipped when there is none.
 std::optional<store::TreeDocument> open_imported_tree(benchmark::State& state, const std::filesystem::path* tree) {
@@ -368,17 +448,21 @@ std::optional<store::TreeDocument> open_imported_tree(benchmark::State& state, c
   return std::move(*doc);
 }
 
+// The second argument is the version written: 7 for 7.0, 5 for 5.5.1.
 void BM_ExportFile(benchmark::State& state) {
   const int persons = static_cast<int>(state.range(0));
+  migrate::ExportOptions options;
+  options.gedcom7 = state.range(1) == 7;
   const std::filesystem::path* tree = imported_tree(persons);
   auto doc = open_imported_tree(state, tree);
   if (!doc) return;
   int written = 0;
+  run_peak_mib();
   reset_peak_memory();
   state.counters["rss_before_mib"] = status_mib("VmRSS");
   for (auto _ : state) {
     const auto out = tree->parent_path() / ("export-" + std::to_string(++written) + ".ged");
-    auto summary = migrate::export_gedcom_file(*doc, out.string(), migrate::ExportOptions{});
+    auto summary = migrate::export_gedcom_file(*doc, out.string(), options);
     if (!summary || summary->individuals != static_cast<std::uint64_t>(persons)) {
       state.SkipWithError(summary ? "wrong count" : summary.error().c_str());
       return;
@@ -390,8 +474,9 @@ void BM_ExportFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * persons);
   state.counters["export_peak_mib"] = status_mib("VmHWM");
+  state.counters["run_peak_mib"] = run_peak_mib();
 }
-BENCHMARK(BM_ExportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportFile)->ArgsProduct({sizes(), {7, 5}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The export's floor: the same tree's rows the export writes from (persons,
 // names, facts with their places, citations, notes, couples and child
@@ -440,12 +525,12 @@ void BM_FloorExportReads(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorExportReads)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The open with its checks (magic, version, integrity, foreign keys), the
-// connection settings and the metadata touch, from a cold page cache: the
-// tree's pages are dropped before each open.
-void BM_OpenTreeCold(benchmark::State& state) {
-  const int persons = static_cast<int>(state.range(0));
-  const auto* tree = imported_tree(persons);
+// Runs `step` on the imported tree, its pages dropped from the page cache
+// before each run; a step's error text ends the benchmark, and a step may
+// pause the timing for what it does after its part.
+template <class Step>
+void run_on_cold_tree(benchmark::State& state, Step step) {
+  const auto* tree = imported_tree(static_cast<int>(state.range(0)));
   if (!tree) {
     state.SkipWithError("no tree");
     return;
@@ -454,18 +539,54 @@ void BM_OpenTreeCold(benchmark::State& state) {
     state.PauseTiming();
     drop_cached_pages(*tree);
     state.ResumeTiming();
-    auto doc = store::open_tree_file(tree->string());
-    if (!doc) {
-      state.SkipWithError(doc.error().text().c_str());
+    if (const std::string error = step(*tree, state); !error.empty()) {
+      state.SkipWithError(error.c_str());
       return;
     }
-    state.PauseTiming();
-    (void)store::checkpoint_and_close(std::move(*doc));
-    state.ResumeTiming();
   }
   state.counters["tree_mib"] = file_mib(*tree);
 }
+
+// The open with its checks (magic, version, integrity, foreign keys), the
+// connection settings and the metadata touch, from a cold page cache.
+void BM_OpenTreeCold(benchmark::State& state) {
+  run_on_cold_tree(state, [](const std::filesystem::path& tree, benchmark::State& timing) {
+    auto doc = store::open_tree_file(tree.string());
+    if (!doc) return doc.error().text();
+    timing.PauseTiming();
+    (void)store::checkpoint_and_close(std::move(*doc));
+    timing.ResumeTiming();
+    return std::string();
+  });
+}
 BENCHMARK(BM_OpenTreeCold)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The open's checks alone (magic, version, integrity, foreign keys), cold.
+void BM_OpenChecksCold(benchmark::State& state) {
+  run_on_cold_tree(state, [](const std::filesystem::path& tree, benchmark::State&) {
+    auto checked = store::check_tree_file(tree.string());
+    return checked ? std::string() : checked.error().text();
+  });
+}
+BENCHMARK(BM_OpenChecksCold)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Their floor: SQLite's own integrity check and foreign-key check on the
+// same file, cold, on a plain read-only connection with SQLite's defaults.
+void BM_FloorIntegrityCheckCold(benchmark::State& state) {
+  run_on_cold_tree(state, [](const std::filesystem::path& tree, benchmark::State&) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(tree.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+    for (const char* sql : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+      while (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return std::string();
+  });
+}
+BENCHMARK(BM_FloorIntegrityCheckCold)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The open tree shared by the two reads below.
 store::TreeDocument* opened_tree(int persons) {

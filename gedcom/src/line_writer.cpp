@@ -200,7 +200,7 @@ void write_gedcom_line(GedcomLineWriter& w, unsigned level, std::string_view hea
     *p = '\n';
     return new_size;
   });
-  if (w.log) log_line(*w.log, old_size, level, level_digits, head, value.size());
+  if (w.log) log_line(*w.log, w.moved_out + old_size, level, level_digits, head, value.size());
 }
 
 void split_cont_conc(GedcomLineWriter& w, unsigned level, std::string_view head, std::string_view value,

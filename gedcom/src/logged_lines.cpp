@@ -397,9 +397,13 @@ void write_changed_line(GedcomLineWriter& w, const LoggedLines& lines, std::size
 // The final text. Most lines come out as written; those are copied in runs
 // of lines that follow each other in the first pass's text. A file whose
 // lines all come out as written in one run is the first pass's text itself.
+// Given a sink, the text goes there in pieces of about `sink_piece` bytes,
+// and long runs straight from the first pass's text, so it is never held
+// twice.
 class FinalText {
  public:
-  FinalText(std::string_view first_pass, bool gedcom7) : first_pass_(first_pass), w_{{}, gedcom7} {}
+  FinalText(std::string_view first_pass, bool gedcom7, const TextSink* sink)
+      : first_pass_(first_pass), w_{{}, gedcom7}, sink_(sink) {}
 
   void line(const LoggedLines& lines, std::size_t i) {
     if (auto change = line_change(lines, i, w_.gedcom7)) {
@@ -424,29 +428,54 @@ class FinalText {
 
   // The whole text with the trailer; `first_pass_text` (the text viewed) is
   // taken over when the lines so far are its beginning.
+  // With a sink, the text is all in it and the result is empty.
   std::string finish(std::string& first_pass_text) {
-    if (copying_) {
+    if (copying_ || sink_) {
       flush();
     } else {
       first_pass_text.resize(run_end_);
       w_.text = std::move(first_pass_text);
     }
     write_gedcom_line(w_, 0, "TRLR", "");
+    if (sink_) {
+      (*sink_)(w_.text);
+      w_.text.clear();
+    }
     return std::move(w_.text);
   }
 
  private:
+  static constexpr std::size_t sink_piece = 1 << 20;
+
   void flush() {
+    const std::string_view run = first_pass_.substr(run_start_, run_end_ - run_start_);
+    run_start_ = run_end_ = 0;
+    if (sink_) {
+      if (run.size() >= sink_piece) {
+        pass_on_buffer();
+        (*sink_)(run);
+        return;
+      }
+      w_.text.append(run);
+      if (w_.text.size() >= sink_piece) pass_on_buffer();
+      return;
+    }
     if (!copying_) {
       w_.text.reserve(first_pass_.size() + 1024);
       copying_ = true;
     }
-    w_.text.append(first_pass_.substr(run_start_, run_end_ - run_start_));
-    run_start_ = run_end_ = 0;
+    w_.text.append(run);
+  }
+
+  void pass_on_buffer() {
+    if (w_.text.empty()) return;
+    (*sink_)(w_.text);
+    w_.text.clear();
   }
 
   std::string_view first_pass_;
   GedcomLineWriter w_;
+  const TextSink* sink_;  // where the text goes; none: it is returned
   bool copying_ = false;  // the lines so far are in w_.text; until then they are the first pass's from its start
   std::size_t run_start_ = 0;
   std::size_t run_end_ = 0;
@@ -455,7 +484,7 @@ class FinalText {
 }  // namespace
 
 std::optional<GedcomWriteOutput> finish_logged_lines(std::string& text, const LineLog& log, bool gedcom7,
-                                                     const std::vector<Node>& header_extensions) {
+                                                     const std::vector<Node>& header_extensions, const TextSink* sink) {
   LoggedLines lines(text, log.lines, gedcom7);
   if (!reads_back_as_logged(text, log, lines, gedcom7)) return std::nullopt;
   const std::size_t records_end = lines.size() - 1;  // the trailer is written afresh
@@ -472,7 +501,7 @@ std::optional<GedcomWriteOutput> finish_logged_lines(std::string& text, const Li
     out.warnings = std::move(schema.warnings);
   }
 
-  FinalText final_text(text, gedcom7);
+  FinalText final_text(text, gedcom7, sink);
   std::size_t i = 0;
   for (; i < records_end && (i == 0 || lines.level(i) != 0); ++i)
     if (!lines.is_removed(i)) final_text.line(lines, i);

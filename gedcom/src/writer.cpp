@@ -4,7 +4,10 @@
 // line, logging where each line's fields lie, and pass 2 links notes, prunes
 // dangling pointers and (7.0) declares the extension tags on the logged
 // lines before writing the text again. Only when a line would not read back
-// as written does pass 2 read the text back as nodes instead.
+// as written does pass 2 read the text back as nodes instead. A streamed
+// file's persons and families may wait on disk during pass 1 and its final
+// text go to a sink in pieces, so a large file is held once, and only once
+// its records are made.
 #include "qvl/gedcom/writer.hpp"
 
 #include "qvl/core/unicode.hpp"
@@ -12,6 +15,7 @@
 #include "qvl/gedcom/line_writer.hpp"
 #include "qvl/gedcom/record_writer.hpp"
 #include "qvl/json/large_pages.hpp"
+#include "spilled_lines.hpp"
 #include "text.hpp"
 #include "writer_internal.hpp"
 
@@ -254,16 +258,24 @@ void move_lines_to_front(GedcomLineWriter& w, std::size_t first_byte, std::size_
   }
 }
 
+// The text in the output, or handed to the sink when there is one.
+void deliver_text(GedcomWriteOutput& out, std::string text, const TextSink* sink) {
+  if (sink)
+    (*sink)(text);
+  else
+    out.text = std::move(text);
+}
+
 // The second pass on the first pass's text: on its logged lines, or, when a
 // line would not read back as written, on the text read back.
 GedcomWriteOutput finish_text(std::string text, const LineLog& log, const std::vector<Node>& header_extensions,
-                              bool gedcom7) {
-  if (auto finished = finish_logged_lines(text, log, gedcom7, header_extensions)) return std::move(*finished);
+                              bool gedcom7, const TextSink* sink) {
+  if (auto finished = finish_logged_lines(text, log, gedcom7, header_extensions, sink)) return std::move(*finished);
 
   GedcomWriteOutput out;
   auto parsed = lex_gedcom_lines(text, true);
   if (!parsed) {
-    out.text = std::move(text);
+    deliver_text(out, std::move(text), sink);
     return out;
   }
   const std::size_t first_size = text.size();
@@ -296,7 +308,7 @@ GedcomWriteOutput finish_text(std::string text, const LineLog& log, const std::v
   write_kept_node(pass2, 0, parsed->header);
   for (const Node& r : parsed->records) write_kept_node(pass2, 0, r);
   write_gedcom_line(pass2, 0, "TRLR", "");
-  out.text = std::move(pass2.text);
+  deliver_text(out, std::move(pass2.text), sink);
   return out;
 }
 
@@ -313,12 +325,14 @@ struct GedcomStreamWriter::State {
   std::vector<GMediaObject> people_media;  // the media objects they link, by first use
   std::size_t expected_records = 0;        // sizes the text
   bool families_begun = false;             // a family was handed over
+  std::optional<SpilledLines> spilled;     // where `people` waits when it grows large
 };
 
 GedcomStreamWriter::GedcomStreamWriter(GedcomDocument other_records, const GedcomHeaderInfo& header,
-                                       StreamedXrefs streamed, std::size_t expected_records)
+                                       StreamedXrefs streamed, std::size_t expected_records, LineSpill spill)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
+  s.spilled.emplace(std::move(spill));
   s.other = std::move(other_records);
   s.header = header;
   s.streamed = std::move(streamed);
@@ -348,6 +362,7 @@ void GedcomStreamWriter::write_individual(GIndividual person) {
   prepare_record_media(s.people_media, person);
   if (!s.renames.empty()) rewrite_record_pointers(person, s.renames);
   gedcom::write_individual(s.people, person);
+  s.spilled->park_if_large(s.people, s.people_log);
 }
 
 void GedcomStreamWriter::write_family(GFamily family) {
@@ -356,9 +371,14 @@ void GedcomStreamWriter::write_family(GFamily family) {
   prepare_record_media(s.people_media, family);
   if (!s.renames.empty()) rewrite_record_pointers(family, s.renames);
   gedcom::write_family(s.people, family);
+  s.spilled->park_if_large(s.people, s.people_log);
 }
 
-GedcomWriteOutput GedcomStreamWriter::finish() {
+GedcomWriteOutput GedcomStreamWriter::finish() { return finish_into(nullptr); }
+
+GedcomWriteOutput GedcomStreamWriter::finish(const TextSink& sink) { return finish_into(&sink); }
+
+GedcomWriteOutput GedcomStreamWriter::finish_into(const TextSink* sink) {
   State& s = *state_;
   GedcomDocument& doc = s.other;
   prepare_other_media(doc);
@@ -373,6 +393,12 @@ GedcomWriteOutput GedcomStreamWriter::finish() {
   // The leading records are written after the persons and families, then
   // moved before them.
   GedcomLineWriter& pass1 = s.people;
+  if (auto back = s.spilled->bring_back(pass1, s.people_log); !back) {
+    GedcomWriteOutput failed;
+    failed.failure = std::move(back.error());
+    return failed;
+  }
+  s.spilled.reset();
   const std::size_t people_bytes = pass1.text.size();
   const std::size_t people_lines = s.people_log.lines.size();
   write_leading_records(pass1, doc, s.header, submitter);
@@ -383,7 +409,7 @@ GedcomWriteOutput GedcomStreamWriter::finish() {
   // are still needed, so the rest is given back before the second pass.
   std::vector<Node> header_extensions = std::move(doc.header_extensions);
   doc = GedcomDocument{};
-  return finish_text(std::move(pass1.text), s.people_log, header_extensions, s.header.gedcom7);
+  return finish_text(std::move(pass1.text), s.people_log, header_extensions, s.header.gedcom7, sink);
 }
 
 GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {

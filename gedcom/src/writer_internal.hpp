@@ -108,10 +108,11 @@ SchemaResult declare_extension_tags(KeptSchema kept, const UsedTags& used);
 
 //! The second pass on the lines of pass 1 as logged: links notes, prunes
 //! dangling pointers, declares the extension tags (7.0) and writes the final
-//! text, taking `text` over when nothing in it changes. Nothing, and `text`
-//! as it was, when a logged line would not read back as written; the caller
-//! then reads the text instead.
+//! text, taking `text` over when nothing in it changes, or hands it to
+//! `sink` when one is given. Nothing, and `text` as it was, when a logged
+//! line would not read back as written; the caller then reads the text
+//! instead.
 std::optional<GedcomWriteOutput> finish_logged_lines(std::string& text, const LineLog& log, bool gedcom7,
-                                                     const std::vector<Node>& header_extensions);
+                                                     const std::vector<Node>& header_extensions, const TextSink* sink);
 
 }  // namespace qvl::gedcom

@@ -9,10 +9,12 @@
 #include "qvl/gedcom/writer.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -501,6 +503,81 @@ TEST(WriterPassTest, UnchangedOrOneChangedLineAsIfReadBack) {
     c.change(doc);
     expect_same_as_read_back(doc, c.name);
   }
+}
+
+// A file handed to a sink is the file returned, byte for byte, whichever
+// way the second pass runs: runs of unchanged lines longer than a piece of
+// the sink between changed ones (notes linked, a pointer pruned, "@"
+// escaped, the 7.0 schema), or the text read back when a line would not
+// read as written; and whether the written records waited on disk, in
+// memory, or in memory because the folder given for them does not exist.
+TEST(WriterSinkTest, TheSunkTextIsTheReturnedText) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("qvl-writer-sink-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  GedcomDocument doc;
+  doc.notes = {{"N1", "Shared story"}};
+  constexpr int persons = 20000;
+  for (int i = 1; i <= persons; ++i) {
+    GIndividual p;
+    p.xref = "I" + std::to_string(i);
+    p.notes = {i == 10 || i == persons - 10 ? "Shared story" : "Note of person " + std::to_string(i)};
+    p.notes_private = {i % 7 == 0};
+    p.spouse_of = {i == persons - 5 ? "F404" : "F1"};
+    if (i == 20) p.extras.unknown = {kept("_AT", "@lead")};
+    doc.individuals.push_back(std::move(p));
+  }
+  GFamily f;
+  f.xref = "F1";
+  f.husband = "I1";
+  f.wife = "I2";
+  doc.families.push_back(f);
+  GedcomDocument unreadable = doc;
+  unreadable.unknown_records.push_back(Node{0, "@T\tT@", "_TAB", "x", {}});
+  const std::vector<std::pair<std::string, LineSpill>> spills = {
+      {"in memory", LineSpill{}},
+      {"on disk", LineSpill{folder, 64 << 10}},
+      {"no such folder", LineSpill{folder / "missing", 64 << 10}}};
+
+  for (const GedcomDocument* written : {&doc, &unreadable}) {
+    for (bool gedcom7 : {false, true}) {
+      const GedcomWriteOutput returned = write_gedcom(*written, header(gedcom7));
+      ASSERT_GT(returned.text.size(), std::size_t{1} << 20);
+      for (const auto& [where, spill] : spills) {
+        SCOPED_TRACE(std::string(written == &doc ? "logged" : "read back") + (gedcom7 ? " 7.0, " : " 5.5.1, ") + where);
+        GedcomDocument other = *written;
+        std::vector<GIndividual> individuals = std::move(other.individuals);
+        std::vector<GFamily> families = std::move(other.families);
+        other.individuals.clear();
+        other.families.clear();
+        std::set<std::string, std::less<>> streamed{"F1"};
+        for (const GIndividual& p : individuals) streamed.insert(p.xref);
+        GedcomStreamWriter writer(
+            std::move(other), header(gedcom7), [&streamed](std::string_view xref) { return streamed.contains(xref); },
+            individuals.size() + families.size(), spill);
+        for (GIndividual& p : individuals) writer.write_individual(std::move(p));
+        for (GFamily& family : families) writer.write_family(std::move(family));
+        std::string sunk;
+        std::size_t pieces = 0;
+        const GedcomWriteOutput out = writer.finish([&](std::string_view bytes) {
+          sunk.append(bytes);
+          ++pieces;
+        });
+        EXPECT_TRUE(out.failure.empty()) << out.failure;
+        EXPECT_TRUE(out.text.empty());
+        EXPECT_TRUE(sunk == returned.text) << "the sunk text differs from the returned text";
+        EXPECT_EQ(out.undeclared_tags, returned.undeclared_tags);
+        EXPECT_EQ(out.warnings, returned.warnings);
+        if (written == &doc) {
+          EXPECT_GE(pieces, 2u);
+        }
+      }
+    }
+  }
+  // Nothing parked is left behind.
+  EXPECT_TRUE(fs::is_empty(folder));
+  fs::remove_all(folder);
 }
 
 }  // namespace

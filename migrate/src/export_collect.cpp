@@ -7,6 +7,8 @@
 // and written last, once the persons and families have shown which
 // sources they cite. Only the records in memory change; the tree is read,
 // never written.
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -647,8 +649,8 @@ class RecordCollection {
 }  // namespace
 
 std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument& doc, const ExportOptions& options,
-                                                            const gedcom::GedcomHeaderInfo& header,
-                                                            const MediaFit& fit) {
+                                                            const gedcom::GedcomHeaderInfo& header, const MediaFit& fit,
+                                                            ExportTextTarget* target) {
   auto living = store::living_person_ids(doc);
   if (!living) return std::unexpected(store::format_store_error(living.error()));
   const bool privacy_active = living->has_value() || options.privatize_living || options.exclude_private;
@@ -681,7 +683,8 @@ std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument&
       [&written, linked_media](std::string_view xref) {
         return written.holds(xref) || linked_media->count(std::string(xref)) != 0;
       },
-      written.persons.size() + written.families.size());
+      written.persons.size() + written.families.size(),
+      target ? gedcom::LineSpill{target->spill_folder()} : gedcom::LineSpill{});
   std::vector<LivingFact> evidence;
   for (std::size_t k = 0; k < people.person_count(); ++k) {
     const std::int64_t id = people.person_id(k);
@@ -698,6 +701,10 @@ std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument&
     writer.write_family(std::move(family));
   }
   people.take_remaining_facts(left_out);
+  // Every record is built: what was read for them is given back, to the
+  // system too, before the written records come back to be finished.
+  { const PeopleRecords spent = std::move(people); }
+  ::malloc_trim(0);
   if (collection.retains_cited_sources()) retain_cited_sources(writer.other_records(), collection.cited());
 
   ExportPreview preview;
@@ -717,7 +724,14 @@ std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument&
                                        tag +
                                        " entries: they were kept by a 0.2.0 development build before each entry was "
                                        "tracked, so the entry they belong to cannot be proven.");
-  gedcom::GedcomWriteOutput output = writer.finish();
+  gedcom::GedcomWriteOutput output;
+  if (target) {
+    if (auto opened = target->open(); !opened) return std::unexpected(opened.error());
+    output = writer.finish([target](std::string_view bytes) { target->write(bytes); });
+    if (!output.failure.empty()) target->fail(std::move(output.failure));
+  } else {
+    output = writer.finish();
+  }
   preview.writer_warnings = undeclared_tags_warning(output);
   preview.text = std::move(output.text);
   return preview;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <vector>
 #include <unistd.h>
 
@@ -70,24 +72,57 @@ std::string folder_text(const std::string& path) {
   return parent.empty() ? "." : parent;
 }
 
-// The text goes into a held partial file beside the destination; the
-// partial files of interrupted exports in that folder are removed first.
-[[nodiscard]] std::expected<void, std::string> write_export_file(const std::string& path, std::string_view text) {
-  const std::string folder = folder_text(path);
-  store::sweep_stale_export_partials(folder);
-  auto partial = store::create_export_partial(path, "cannot write in " + folder + ": ");
-  if (!partial) return std::unexpected(store::format_store_error(partial.error()));
-  if (!write_all(partial->fd(), text) || ::fsync(partial->fd()) != 0) {
-    const int err = errno;
-    ::unlink(partial->path().c_str());
-    return std::unexpected("writing " + path + " failed: " + system_text(err));
+// The text goes into a held partial file beside the destination as it is
+// finished; the partial files of interrupted exports in that folder are
+// removed first. The partial file is removed again unless the export is
+// placed: whatever fails, nothing is left behind.
+class PartialFileTarget final : public ExportTextTarget {
+ public:
+  explicit PartialFileTarget(std::string path) : path_(std::move(path)) {}
+  ~PartialFileTarget() override {
+    if (partial_ && !placed_) ::unlink(partial_->path().c_str());
   }
-  auto placed = store::finish_into_place(partial->path(), path);
-  if (!placed) return std::unexpected(store::format_store_error(placed.error()));
-  if (*placed == store::PlaceResult::Exists)
-    return std::unexpected(store::save_copy_target_error({store::SaveCopyRefusal::Kind::Exists, path}));
-  return {};
-}
+  PartialFileTarget(const PartialFileTarget&) = delete;
+  PartialFileTarget& operator=(const PartialFileTarget&) = delete;
+
+  std::expected<void, std::string> open() override {
+    const std::string folder = folder_text(path_);
+    store::sweep_stale_export_partials(folder);
+    auto partial = store::create_export_partial(path_, "cannot write in " + folder + ": ");
+    if (!partial) return std::unexpected(store::format_store_error(partial.error()));
+    partial_.emplace(std::move(*partial));
+    return {};
+  }
+
+  // The first failure is kept; what follows it is not written.
+  void write(std::string_view bytes) override {
+    if (failure_.empty() && !write_all(partial_->fd(), bytes)) failure_ = system_text(errno);
+  }
+
+  void fail(std::string reason) override {
+    if (failure_.empty()) failure_ = std::move(reason);
+  }
+
+  std::filesystem::path spill_folder() const override { return folder_text(path_); }
+
+  // Flushes the whole text to disk and moves it into place.
+  [[nodiscard]] std::expected<void, std::string> place() {
+    if (failure_.empty() && ::fsync(partial_->fd()) != 0) failure_ = system_text(errno);
+    if (!failure_.empty()) return std::unexpected("writing " + path_ + " failed: " + failure_);
+    auto placed = store::finish_into_place(partial_->path(), path_);
+    placed_ = true;  // the partial name is gone either way
+    if (!placed) return std::unexpected(store::format_store_error(placed.error()));
+    if (*placed == store::PlaceResult::Exists)
+      return std::unexpected(store::save_copy_target_error({store::SaveCopyRefusal::Kind::Exists, path_}));
+    return {};
+  }
+
+ private:
+  std::string path_;
+  std::optional<store::HeldPartial> partial_;
+  std::string failure_;  // the first write failure's text
+  bool placed_ = false;  // finish_into_place took the partial name
+};
 
 // The folder of the tree's database file, resolved; none for a tree
 // without a file.
@@ -137,7 +172,8 @@ std::vector<std::string> undeclared_tags_warning(const gedcom::GedcomWriteOutput
 std::expected<ExportPreview, std::string> preview_gedcom_export(store::TreeDocument& doc,
                                                                 const ExportOptions& options) {
   const gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
-  return write_export_text(doc, options, header, [](std::vector<gedcom::GMediaObject>&) {});
+  return write_export_text(
+      doc, options, header, [](std::vector<gedcom::GMediaObject>&) {}, nullptr);
 }
 
 std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument& doc, const std::string& path,
@@ -146,9 +182,10 @@ std::expected<ExportSummary, std::string> export_gedcom_file(store::TreeDocument
   auto fit = relocation_for(doc, path);
   if (!fit) return std::unexpected(fit.error());
   const gedcom::GedcomHeaderInfo header{"Quorvel", "0.5.0", read_submitter(doc), options.gedcom7};
-  auto rendered = write_export_text(doc, options, header, *fit);
+  PartialFileTarget target(path);
+  auto rendered = write_export_text(doc, options, header, *fit, &target);
   if (!rendered) return std::unexpected(rendered.error());
-  if (auto written = write_export_file(path, rendered->text); !written) return std::unexpected(written.error());
+  if (auto placed = target.place(); !placed) return std::unexpected(placed.error());
   rendered->summary.path = path;
   rendered->summary.warnings.insert(rendered->summary.warnings.end(), rendered->writer_warnings.begin(),
                                     rendered->writer_warnings.end());

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -98,17 +100,36 @@ struct BuiltRecords {
 //! Fits the media references of one media list to where the file goes.
 using MediaFit = std::function<void(std::vector<gedcom::GMediaObject>&)>;
 
+//! Where an export's text goes instead of the preview's text: a file
+//! written as the text is finished, so a large tree's file is not held
+//! whole in memory beside the lines it is made from.
+class ExportTextTarget {
+ public:
+  virtual ~ExportTextTarget() = default;
+  //! Called once, when everything that can fail before writing has
+  //! passed; a failure ends the export with its text.
+  [[nodiscard]] virtual std::expected<void, std::string> open() = 0;
+  //! Takes the next piece of the text.
+  virtual void write(std::string_view bytes) = 0;
+  //! The text could not be finished, for this reason (the system's text).
+  virtual void fail(std::string reason) = 0;
+  //! A folder on disk where a large file's written records may wait.
+  virtual std::filesystem::path spill_folder() const = 0;
+};
+
 //! The tree's records after the privatized tree's masking, the privacy and
 //! scope options and the note rules, written as a file's text with this
 //! header, each person and family as soon as it is made; `fit` is applied
-//! to every media list first. The report lines are in the summary's
-//! warnings. Fails with the store's text, the reader's text of a kept
-//! header or record list that does not read, or a private-id query's own
-//! text.
+//! to every media list first. The text goes to `target` when one is given
+//! (the preview's text stays empty), else into the preview. The report
+//! lines are in the summary's warnings. Fails with the store's text, the
+//! reader's text of a kept header or record list that does not read, a
+//! private-id query's own text, or the target's failure to open.
 [[nodiscard]] std::expected<ExportPreview, std::string> write_export_text(store::TreeDocument& doc,
                                                                           const ExportOptions& options,
                                                                           const gedcom::GedcomHeaderInfo& header,
-                                                                          const MediaFit& fit);
+                                                                          const MediaFit& fit,
+                                                                          ExportTextTarget* target);
 
 //! Removes from `extras` every kept structure of `tag` whose identity is
 //! absent or not among `identities` (each one listed in `left_out` under

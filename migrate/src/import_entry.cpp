@@ -3,6 +3,7 @@
 // anything is written, the page cache of the bulk write, and the one
 // transaction around the import pass.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,7 +299,9 @@ detail::RecordsOfFile<Record> records_streamed(const std::string& bytes, const g
 
 }  // namespace
 
-std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
+namespace {
+
+std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDocument& doc, const std::string& path) {
   // The persons and families, most of a file, are read on passes of their
   // own as they are written: the bytes stay, but neither the lines nor the
   // document of all of them are ever held at once.
@@ -315,6 +318,17 @@ std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocu
   const std::string base_folder = import_base_folder(path);
   return detail::run_checked_import(doc, document, grouped,
                                     [&] { return detail::import_gedcom_records(doc, document, grouped, base_folder); });
+}
+
+}  // namespace
+
+std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
+  auto stats = import_file_records(doc, path);
+  // A large file's bytes and the import's working sets are gone now; the
+  // allocator would keep hundreds of MiB of them from the system, under
+  // whatever the program does next (an export of the tree, say).
+  ::malloc_trim(0);
+  return stats;
 }
 
 }  // namespace qvl::migrate

@@ -8,6 +8,7 @@
 #include "qvl/core/text_map.hpp"
 #include "qvl/gedcom/node.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ struct GedcomLineWriter {
   bool gedcom7 = false;             //!< GEDCOM 7.0 when true, 5.5.1 otherwise
   LineLog* log = nullptr;           //!< when set, where every line written is recorded
   ConvertedDates* dates = nullptr;  //!< when set, where converted DATE values are kept for reuse
+  std::size_t moved_out = 0;        //!< bytes written before `text` and moved out of it; the log counts them
 };
 
 //! Appends exactly one line: level, head, and " value" when the value is not

@@ -10,6 +10,7 @@
 #include "qvl/gedcom/document.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,21 @@ struct GedcomWriteOutput {
   std::string text;                          //!< UTF-8, LF line ends, "0 HEAD" first, "0 TRLR" last
   std::vector<std::string> undeclared_tags;  //!< 7.0: extension tags without a declaration, in byte order
   std::vector<std::string> warnings;         //!< 7.0: messages about kept schema lines
+  std::string failure;                       //!< why no text could be given (the system's text); empty when it was
 };
+
+//! Where a streamed file's written persons and families wait on disk while
+//! the rest of them are still being made: in unnamed files in `folder`,
+//! parked whenever the text in memory reaches `threshold` bytes. With an
+//! empty folder they stay in memory.
+struct LineSpill {
+  std::filesystem::path folder;                   //!< a folder on disk; empty: none
+  std::size_t threshold = std::size_t{16} << 20;  //!< bytes of text held before they are parked
+};
+
+//! Takes a finished file's text piece by piece, in file order, so that a
+//! large file need not be held whole a second time to be written out.
+using TextSink = std::function<void(std::string_view)>;
 
 //! Whether one of the persons or families a streamed write is handed, or a
 //! media object they link, has this identifier (bare, as records hold it).
@@ -55,9 +70,10 @@ class GedcomStreamWriter {
  public:
   //! Starts a file with these other records (persons and families among
   //! them are not written); `streamed` tells which identifiers the records
-  //! still to come take; `expected_records` sizes the text.
+  //! still to come take; `expected_records` sizes the text; `spill` says
+  //! where the written records may wait until the file is finished.
   GedcomStreamWriter(GedcomDocument other_records, const GedcomHeaderInfo& header, StreamedXrefs streamed,
-                     std::size_t expected_records);
+                     std::size_t expected_records, LineSpill spill = {});
   ~GedcomStreamWriter();
   GedcomStreamWriter(const GedcomStreamWriter&) = delete;
   GedcomStreamWriter& operator=(const GedcomStreamWriter&) = delete;
@@ -73,10 +89,17 @@ class GedcomStreamWriter {
   void write_family(GFamily family);
 
   //! The other records, the records handed over and the trailer as a
-  //! complete file; the writer is spent.
+  //! complete file; the writer is spent. When records parked on disk
+  //! cannot be read back, the output has no text and says why.
   GedcomWriteOutput finish();
 
+  //! The same file handed to `sink` instead of returned; the output's text
+  //! stays empty.
+  GedcomWriteOutput finish(const TextSink& sink);
+
  private:
+  GedcomWriteOutput finish_into(const TextSink* sink);
+
   struct State;
   std::unique_ptr<State> state_;
 };
