@@ -196,13 +196,32 @@ std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& d
 namespace {
 
 // The columns of kFactViewColumns for every fact of a kind at once: the
-// type and place names joined (both are looked up by a unique key), the
-// attachment counts left at 0 and filled from fact_attachment_counts, so
-// no subquery runs for each fact.
+// place name joined (looked up by its key), the type name left NULL and
+// taken from fact_type_names, the attachment counts left at 0 and filled
+// from fact_attachment_counts, so no subquery runs for each fact.
 constexpr std::string_view kFactRowsOfKind =
     "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
-    "0, 0, 0, 0, 0, ft.name, pl.name, f.target_id FROM fact f LEFT JOIN fact_type ft ON ft.tag=f.tag "
+    "0, 0, 0, 0, 0, NULL, pl.name, f.target_id FROM fact f "
     "LEFT JOIN place pl ON pl.id=f.place_id WHERE f.target_kind=?1 ORDER BY f.target_id, ";
+
+// The name of each fact type by tag. The table is small and every fact
+// names one of its rows, so it is read once instead of searched by text
+// for each fact. A row whose texts cannot be read names no type, as a
+// name that cannot be read leaves one fact with the built-in name.
+[[nodiscard]] std::expected<std::unordered_map<std::string, std::string>, StoreError> fact_type_names(
+    TreeDocument& doc) {
+  std::unordered_map<std::string, std::string> names;
+  QVL_CHECK(for_each_row(
+      doc, "SELECT tag, name FROM fact_type", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        auto tag = row.get_text(0);
+        auto name = row.get_text(1);
+        if (tag && name) names.emplace(std::move(*tag), std::move(*name));
+        return {};
+      },
+      StatementSource::Plain));
+  return names;
+}
 
 // The count of rows attached to each fact in one attachment table, by fact.
 [[nodiscard]] std::expected<std::unordered_map<std::int64_t, std::int64_t>, StoreError> fact_attachment_counts(
@@ -229,6 +248,7 @@ std::expected<std::unordered_map<std::int64_t, std::vector<FactView>>, StoreErro
   QVL_TRY(media, fact_attachment_counts(doc, "media_link"));
   QVL_TRY(web_links, fact_attachment_counts(doc, "web_link"));
   QVL_TRY(tasks, fact_attachment_counts(doc, "task"));
+  QVL_TRY(type_names, fact_type_names(doc));
   auto count_of = [](const std::unordered_map<std::int64_t, std::int64_t>& counts, std::int64_t fact) {
     auto found = counts.find(fact);
     return found == counts.end() ? std::int64_t{0} : found->second;
@@ -239,6 +259,7 @@ std::expected<std::unordered_map<std::int64_t, std::vector<FactView>>, StoreErro
       [&](const Row& row) -> std::expected<void, StoreError> {
         QVL_TRY(owner, row.get_i64(kOwnerColumn));
         QVL_TRY(view, fact_view_from_row(LinkTarget{kind, owner}, row));
+        if (auto type = type_names.find(view.tag); type != type_names.end()) view.name = type->second;
         view.citation_count = count_of(citations, view.id);
         view.note_count = count_of(notes, view.id);
         view.media_count = count_of(media, view.id);

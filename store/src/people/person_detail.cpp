@@ -13,6 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "people/summary_columns.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/notes_of_kind.hpp"
 #include "qvl/store/facts/facts_of_kind.hpp"
@@ -59,6 +60,8 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
   return std::move(*summary);
 }
 
+// A name from the columns kind, given, surname, prefix, suffix, nickname,
+// preferred, id and surname_prefix, in that order.
 [[nodiscard]] std::expected<core::PersonName, StoreError> person_name_from_row(const Row& row) {
   core::PersonName name;
   QVL_TRY(kind, row.get_text(0));
@@ -70,7 +73,7 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
   }
   QVL_TRY(preferred, row.get_i64(6));
   QVL_TRY(id, row.get_i64(7));
-  QVL_TRY(surname_prefix, row.get_optional_text("surname_prefix"));
+  QVL_TRY(surname_prefix, row.get_optional_text(8));
   name.preferred = preferred != 0;
   name.id = id;
   name.surname_prefix = std::move(surname_prefix);
@@ -227,7 +230,7 @@ constexpr std::string_view kChildColumns =
     "cl.preferred, cl.child_order, cl.private";
 
 [[nodiscard]] std::expected<ChildRow, StoreError> child_row_from_row(const Row& row) {
-  QVL_TRY(child, person_summary_from_row(row));
+  QVL_TRY(child, person_summary_at(row, {}));
   QVL_TRY(father, row.get_text(5));
   QVL_TRY(mother, row.get_text(6));
   QVL_TRY(preferred, row.get_bool(7));
@@ -345,7 +348,7 @@ namespace {
       {},
       [&](const Row& row) -> std::expected<void, StoreError> {
         QVL_TRY(id, row.get_i64(0));
-        auto summary = person_summary_from_row(row);
+        auto summary = person_summary_at(row, {});
         rows.summaries.emplace(id, summary ? std::optional(std::move(*summary)) : std::nullopt);
         QVL_TRY(sex, row.get_text(2));
         QVL_TRY(guid, row.get_text(5));
@@ -358,12 +361,12 @@ namespace {
 [[nodiscard]] std::expected<void, StoreError> read_names_and_counts(TreeDocument& doc, TreePersonRows& rows) {
   QVL_CHECK(for_each_row(
       doc,
-      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id, surname_prefix "
+      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, surname_prefix, person_id "
       "FROM person_name "
       "ORDER BY person_id, CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
       {},
       [&](const Row& row) -> std::expected<void, StoreError> {
-        QVL_TRY(person, row.get_i64(8));
+        QVL_TRY(person, row.get_i64(9));
         QVL_TRY(name, person_name_from_row(row));
         rows.names[person].push_back(std::move(name));
         return {};
@@ -409,7 +412,7 @@ namespace {
         QVL_TRY(person1, row.get_optional_i64(1));
         QVL_TRY(person2, row.get_optional_i64(2));
         if (!person1 && !person2) return {};
-        QVL_TRY(couple, relationship_from_row(row));
+        QVL_TRY(couple, relationship_at(row, {}));
         if (person1) rows.couples[*person1].push_back({couple.order1, couple.id, person1, person2});
         if (person2 && person2 != person1)
           rows.couples[*person2].push_back({couple.order2, couple.id, person1, person2});
