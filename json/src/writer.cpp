@@ -40,15 +40,31 @@ bool may_need_escape(std::uint64_t v) {
   return (((v - ones * 0x20) & ~v & highs) | has_zero(v ^ (ones * '"')) | has_zero(v ^ (ones * '\\'))) != 0;
 }
 
-// The first byte of the text that may need an escape, or its end. A text
-// of eight bytes or more is tested a word at a time, its last bytes short
-// of a whole word in the word that ends the text; a shorter one (most keys)
-// byte by byte.
+// The same test of four bytes.
+bool may_need_escape(std::uint32_t v) {
+  constexpr std::uint32_t ones = 0x01010101U;
+  constexpr std::uint32_t highs = 0x80808080U;
+  auto has_zero = [](std::uint32_t x) { return (x - ones) & ~x & highs; };
+  return (((v - ones * 0x20) & ~v & highs) | has_zero(v ^ (ones * '"')) | has_zero(v ^ (ones * '\\'))) != 0;
+}
+
+// The first byte of the text that may need an escape, or its end. The text
+// is tested a word at a time, the bytes after its last whole word in the
+// word that ends the text (which overlaps the one before). Most keys are
+// shorter than eight bytes and are tested in two such words of four.
 const char* first_to_escape(const char* p, const char* end) {
-  if (end - p < 8) {
+  const std::size_t size = static_cast<std::size_t>(end - p);
+  if (size < 4) {
     for (; p < end; ++p)
       if (escape_table[static_cast<unsigned char>(*p)] != 0) return p;
     return end;
+  }
+  if (size < 8) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, end - 4, 4);
+    return may_need_escape(head) || may_need_escape(tail) ? p : end;
   }
   std::uint64_t chunk = 0;
   for (; end - p >= 8; p += 8) {

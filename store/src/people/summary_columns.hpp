@@ -43,7 +43,6 @@ struct RelationshipColumns {
 };
 
 //! relationship_from_row with the columns at the given places.
-[[nodiscard]] std::expected<RelationshipRow, StoreError> relationship_at(const Row& row,
-                                                                         const RelationshipColumns& at);
+[[nodiscard]] std::expected<RelationshipRow, StoreError> relationship_at(const Row& row, const RelationshipColumns& at);
 
 }  // namespace qvl::store
