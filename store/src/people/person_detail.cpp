@@ -365,17 +365,26 @@ namespace {
       },
       StatementSource::Plain);
 }
+// The names come in the order of the index by person, each person's by id;
+// the names stored as preferred (1) are put before the others as they come,
+// which gives the one-person read's order without sorting every name.
 [[nodiscard]] std::expected<void, StoreError> read_names_and_counts(TreeDocument& doc, TreePersonRows& rows) {
+  std::size_t preferred_names = 0;
   QVL_CHECK(for_each_row(
       doc,
       "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, surname_prefix, person_id "
-      "FROM person_name "
-      "ORDER BY person_id, CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
+      "FROM person_name ORDER BY person_id, id",
       {},
       [&](const Row& row) -> std::expected<void, StoreError> {
         QVL_TRY(person, row.get_i64(9));
+        QVL_TRY(stored_preferred, row.get_i64(6));
         QVL_TRY(name, person_name_from_row(row));
-        rows.names[person].push_back(std::move(name));
+        std::vector<core::PersonName>& names = rows.names[person];
+        if (names.empty()) preferred_names = 0;
+        if (stored_preferred == 1)
+          names.insert(names.begin() + static_cast<std::ptrdiff_t>(preferred_names++), std::move(name));
+        else
+          names.push_back(std::move(name));
         return {};
       },
       StatementSource::Plain));

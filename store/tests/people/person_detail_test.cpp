@@ -204,10 +204,10 @@ TEST_F(PersonDetailTest, WholeTreeReadGivesEachPersonsOwnRecord) {
   EXPECT_EQ(all.detail(2).spouses.size(), 2u);
 }
 
-// The whole-tree read puts the parent sets and the children in their
-// orders itself: preferred sets first by the stored value, children by
-// child order, ties by link; links to a couple or a child that is gone
-// are passed over as by the one-person read.
+// The whole-tree read puts names, parent sets and children in their orders
+// itself: names stored as preferred (1) first, preferred sets first by the
+// stored value, children by child order, ties by id; links to a couple or
+// a child that is gone are passed over as by the one-person read.
 TEST_F(PersonDetailTest, WholeTreeReadKeepsTheOrdersOfParentSetsAndChildren) {
   const std::int64_t twin = person("Kari", "Berg", core::Sex::Female);
   const std::int64_t lost = person("Lars", "Berg", core::Sex::Male);
@@ -221,6 +221,8 @@ TEST_F(PersonDetailTest, WholeTreeReadKeepsTheOrdersOfParentSetsAndChildren) {
       "; UPDATE child_link SET preferred = 2 WHERE relationship_id = " + births + " AND child_id = " +
       std::to_string(half) + "; UPDATE child_link SET child_order = CASE child_id WHEN " + std::to_string(kid) +
       " THEN 3 WHEN " + std::to_string(half) + " THEN 1 ELSE 2 END WHERE relationship_id = " + births +
+      "; INSERT INTO person_name(person_id, kind, given, surname, preferred) VALUES (" + std::to_string(twin) +
+      ", 'alternate', 'Kaja', 'Berg', 0), (" + std::to_string(twin) + ", 'alternate', 'Kia', 'Berg', 2)" +
       "; PRAGMA foreign_keys=OFF; DELETE FROM person WHERE id = " + std::to_string(lost) +
       "; DELETE FROM relationship WHERE id = " + std::to_string(gone_set) + "; PRAGMA foreign_keys=ON;"));
 
@@ -241,6 +243,10 @@ TEST_F(PersonDetailTest, WholeTreeReadKeepsTheOrdersOfParentSetsAndChildren) {
   std::vector<std::int64_t> children;
   for (const RelativeLink& child : dad_detail.children) children.push_back(child.person.id);
   EXPECT_EQ(children, (std::vector<std::int64_t>{half, twin, kid}));
+  const PersonDetail twin_detail = ok(load_person_detail(doc(), twin, true));
+  std::vector<std::string> given;
+  for (const core::PersonName& name : twin_detail.names) given.push_back(name.given.value_or(""));
+  EXPECT_EQ(given, (std::vector<std::string>{"Kari", "Kaja", "Kia"}));
 }
 
 TEST_F(PersonDetailTest, RecordsAreWrittenMemberByMember) {
