@@ -91,7 +91,9 @@ TEST_F(FactTest, EveryFactOfAKindAsItsOwnersOwnList) {
   fact(anna, "OCCU", "1880", false);
   fact(anna, "_MILT", std::nullopt, false);
   std::int64_t odd = fact(nils, "RESI", "1890", false);
-  fact(nils, "DEAT", "1900");
+  std::int64_t death = fact(nils, "DEAT", "1900");
+  fact(anna, "RESI", "1700", false);
+  std::int64_t schooling = fact(nils, "EDUC", "1950", false);
   const std::int64_t couple = family(anna, nils);
   FactInput marriage;
   marriage.owner = {core::TargetKind::Relationship, couple};
@@ -106,6 +108,10 @@ TEST_F(FactTest, EveryFactOfAKindAsItsOwnersOwnList) {
                           "UPDATE fact_type SET name='' WHERE tag='DEAT';"
                           "DELETE FROM fact_type WHERE tag IN ('_MILT','BIRT');"
                           "UPDATE fact SET tag='_ZZZ' WHERE id=" +
+                          std::to_string(odd) +
+                          ";"
+                          // A key stored as bytes sorts after every text.
+                          "UPDATE fact SET date_sort1=x'00' WHERE id=" +
                           std::to_string(odd) + ";"));
 
   for (core::TargetKind kind : {core::TargetKind::Person, core::TargetKind::Relationship}) {
@@ -122,14 +128,17 @@ TEST_F(FactTest, EveryFactOfAKindAsItsOwnersOwnList) {
     }
   }
   auto anna_facts = ok(facts_of_target(doc(), {core::TargetKind::Person, anna}));
-  ASSERT_EQ(anna_facts.size(), 3u);
-  EXPECT_EQ(anna_facts[0].name, "Birth");
-  EXPECT_EQ(anna_facts[1].name, "Trade");
-  EXPECT_EQ(anna_facts[2].name, "Military Service");
+  ASSERT_EQ(anna_facts.size(), 4u);
+  EXPECT_EQ(anna_facts[0].name, "Residence");
+  EXPECT_EQ(anna_facts[1].name, "Birth");
+  EXPECT_EQ(anna_facts[2].name, "Trade");
+  EXPECT_EQ(anna_facts[3].name, "Military Service");
   auto nils_facts = ok(facts_of_target(doc(), {core::TargetKind::Person, nils}));
-  ASSERT_EQ(nils_facts.size(), 2u);
-  EXPECT_EQ(nils_facts[0].name, "_ZZZ");
-  EXPECT_EQ(nils_facts[1].name, "");
+  ASSERT_EQ(nils_facts.size(), 3u);
+  EXPECT_EQ(nils_facts[0].id, death);
+  EXPECT_EQ(nils_facts[0].name, "");
+  EXPECT_EQ(nils_facts[1].id, schooling);
+  EXPECT_EQ(nils_facts[2].name, "_ZZZ");
 }
 
 TEST_F(FactTest, PreferredStaysUniquePerOwnerAndTag) {
