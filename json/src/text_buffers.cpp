@@ -1,6 +1,9 @@
 // The kept answer buffers: a short list behind one lock, shared by every
-// thread, since a text is written on one thread and sent from another.
+// thread, since a text is written on one thread and sent from another; a
+// new buffer is asked for large pages.
 #include "qvl/json/text_buffers.hpp"
+
+#include "qvl/json/large_pages.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -39,7 +42,11 @@ std::string text_buffer(std::size_t bytes) {
     }
   }
   found.clear();
+  const bool fresh = found.capacity() < bytes;
   found.reserve(bytes);
+  // New memory is filled at once, so it is taken in large pages where the
+  // kernel offers them rather than in a fault for every small one.
+  if (fresh) ask_for_large_pages(found.data(), found.capacity());
   return found;
 }
 

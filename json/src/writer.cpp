@@ -40,14 +40,50 @@ bool may_need_escape(std::uint64_t v) {
   return (((v - ones * 0x20) & ~v & highs) | has_zero(v ^ (ones * '"')) | has_zero(v ^ (ones * '\\'))) != 0;
 }
 
+// The same test of four bytes.
+bool may_need_escape(std::uint32_t v) {
+  constexpr std::uint32_t ones = 0x01010101U;
+  constexpr std::uint32_t highs = 0x80808080U;
+  auto has_zero = [](std::uint32_t x) { return (x - ones) & ~x & highs; };
+  return (((v - ones * 0x20) & ~v & highs) | has_zero(v ^ (ones * '"')) | has_zero(v ^ (ones * '\\'))) != 0;
+}
+
+// The first byte of the text that may need an escape, or its end. The text
+// is tested a word at a time, the bytes after its last whole word in the
+// word that ends the text (which overlaps the one before). Most keys are
+// shorter than eight bytes and are tested in two such words of four.
+const char* first_to_escape(const char* p, const char* end) {
+  const std::size_t size = static_cast<std::size_t>(end - p);
+  if (size < 4) {
+    for (; p < end; ++p)
+      if (escape_table[static_cast<unsigned char>(*p)] != 0) return p;
+    return end;
+  }
+  if (size < 8) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, end - 4, 4);
+    return may_need_escape(head) || may_need_escape(tail) ? p : end;
+  }
+  std::uint64_t chunk = 0;
+  for (; end - p >= 8; p += 8) {
+    std::memcpy(&chunk, p, 8);
+    if (may_need_escape(chunk)) return p;
+  }
+  if (p == end) return end;
+  std::memcpy(&chunk, end - 8, 8);
+  return may_need_escape(chunk) ? end - 8 : end;
+}
+
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 2);
-  out += '"';
   const char* p = text.data();
   const char* end = p + text.size();
   const char* run = p;
+  p = first_to_escape(p, end);
+  out += '"';
   while (p < end) {
     if (end - p >= 8) {
       std::uint64_t chunk = 0;
@@ -125,9 +161,28 @@ void Writer::end_array() { close(']'); }
 
 void Writer::key(std::string_view name) {
   assert(!after_key_);
+  after_key_ = true;
+  // A record writes a key for every member, so a plain short key goes out
+  // with its separator, quotes and colon as one piece.
+  constexpr std::size_t short_key = 48;
+  if (layout_ == Layout::Compact && !has_members_.empty() && name.size() <= short_key &&
+      first_to_escape(name.data(), name.data() + name.size()) == name.data() + name.size()) {
+    char token[short_key + 4];
+    std::size_t length = 0;
+    if (has_members_.back()) token[length++] = ',';
+    has_members_.back() = true;
+    token[length++] = '"';
+    std::memcpy(token + length, name.data(), name.size());
+    length += name.size();
+    token[length++] = '"';
+    token[length++] = ':';
+    out_.append(token, length);
+    return;
+  }
+  after_key_ = false;
   before_value();
   append_escaped(out_, name);
-  out_ += layout_ == Layout::Pretty ? ": " : ":";
+  out_ += layout_ == Layout::Pretty ? std::string_view(": ") : std::string_view(":");
   after_key_ = true;
 }
 

@@ -40,6 +40,28 @@ TEST(WriterEscape, EscapesOnlyWhatJsonNeeds) {
   for (const auto& c : cases) EXPECT_EQ(compact_string(c.text), c.written) << c.written;
 }
 
+// Texts are tested for escapes a word at a time, and short ones such as
+// keys byte by byte: a byte to escape must be found at every place of
+// every length, in values and in keys.
+TEST(WriterEscape, EveryPlaceOfShortAndLongTexts) {
+  for (char special : {'"', '\\', '\x01', '\n', '\x1f'}) {
+    for (std::size_t length = 1; length <= 19; ++length) {
+      for (std::size_t place = 0; place < length; ++place) {
+        std::string text(length, 'k');
+        text[place] = special;
+        const std::string quoted = nlohmann::json(text).dump();
+        EXPECT_EQ(compact_string(text), quoted) << quoted;
+        Writer w;
+        w.begin_object();
+        w.member(text, 1);
+        w.member("next", 2);
+        w.end_object();
+        EXPECT_EQ(w.take(), "{" + quoted + ":1,\"next\":2}") << quoted;
+      }
+    }
+  }
+}
+
 TEST(WriterNumbers, FloatsInShortestRoundTripForm) {
   struct Case {
     double value;

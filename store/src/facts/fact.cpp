@@ -5,6 +5,10 @@
 #include "qvl/core/date_json.hpp"
 #include "qvl/json/writer.hpp"
 
+#include <algorithm>
+#include <compare>
+#include <tuple>
+
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/fact_types.hpp"
 #include "qvl/core/unicode.hpp"
@@ -196,13 +200,76 @@ std::expected<std::vector<FactView>, StoreError> facts_of_target(TreeDocument& d
 namespace {
 
 // The columns of kFactViewColumns for every fact of a kind at once: the
-// type and place names joined (both are looked up by a unique key), the
-// attachment counts left at 0 and filled from fact_attachment_counts, so
-// no subquery runs for each fact.
+// place name joined (looked up by its key), the type name left NULL and
+// taken from fact_type_names, the attachment counts left at 0 and filled
+// from fact_attachment_counts, so no subquery runs for each fact.
 constexpr std::string_view kFactRowsOfKind =
     "SELECT f.id, f.tag, f.date_text, f.place_id, f.description, f.status, f.preferred, f.private, "
-    "0, 0, 0, 0, 0, ft.name, pl.name, f.target_id FROM fact f LEFT JOIN fact_type ft ON ft.tag=f.tag "
-    "LEFT JOIN place pl ON pl.id=f.place_id WHERE f.target_kind=?1 ORDER BY f.target_id, ";
+    "0, 0, 0, 0, 0, NULL, pl.name, f.target_id, f.date_sort1 FROM fact f "
+    "LEFT JOIN place pl ON pl.id=f.place_id WHERE f.target_kind=?1 ORDER BY f.target_id, f.id";
+constexpr int kDateKeyColumn = 16;
+
+// A fact's place among its owner's facts by kFactOrder: undated last, the
+// stored keys as SQLite orders them (numbers, then texts and blobs by their
+// bytes), ties in id order. The whole-tree read sorts each owner's few
+// facts itself: SQLite would sort every fact of the tree.
+struct FactDateKey {
+  int rank = 0;
+  double number = 0;
+  std::string bytes;
+
+  auto operator<=>(const FactDateKey& other) const {
+    return std::tie(rank, number, bytes) <=> std::tie(other.rank, other.number, other.bytes);
+  }
+  bool operator==(const FactDateKey& other) const = default;
+};
+
+[[nodiscard]] std::expected<FactDateKey, StoreError> fact_date_key(const Row& row) {
+  QVL_TRY(type, row.type(kDateKeyColumn));
+  switch (type) {
+    case StorageClass::Null: return FactDateKey{3, 0, {}};
+    case StorageClass::Integer:
+    case StorageClass::Real: {
+      QVL_TRY(number, row.get_f64(kDateKeyColumn));
+      return FactDateKey{0, number, {}};
+    }
+    case StorageClass::Text:
+    case StorageClass::Blob: break;
+  }
+  QVL_TRY(bytes, row.get_blob(kDateKeyColumn));
+  return FactDateKey{type == StorageClass::Text ? 1 : 2, 0, std::string(bytes.begin(), bytes.end())};
+}
+
+// Puts one owner's facts, read in id order, in the order of their keys.
+void order_by_date(std::vector<FactView>& facts, const std::vector<FactDateKey>& keys) {
+  if (std::ranges::is_sorted(keys)) return;
+  std::vector<std::size_t> order(facts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::stable_sort(order, {}, [&](std::size_t i) -> const FactDateKey& { return keys[i]; });
+  std::vector<FactView> sorted;
+  sorted.reserve(facts.size());
+  for (std::size_t i : order) sorted.push_back(std::move(facts[i]));
+  facts = std::move(sorted);
+}
+
+// The name of each fact type by tag. The table is small and every fact
+// names one of its rows, so it is read once instead of searched by text
+// for each fact. A row whose texts cannot be read names no type, as a
+// name that cannot be read leaves one fact with the built-in name.
+[[nodiscard]] std::expected<std::unordered_map<std::string, std::string>, StoreError> fact_type_names(
+    TreeDocument& doc) {
+  std::unordered_map<std::string, std::string> names;
+  QVL_CHECK(for_each_row(
+      doc, "SELECT tag, name FROM fact_type", {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        auto tag = row.get_text(0);
+        auto name = row.get_text(1);
+        if (tag && name) names.emplace(std::move(*tag), std::move(*name));
+        return {};
+      },
+      StatementSource::Plain));
+  return names;
+}
 
 // The count of rows attached to each fact in one attachment table, by fact.
 [[nodiscard]] std::expected<std::unordered_map<std::int64_t, std::int64_t>, StoreError> fact_attachment_counts(
@@ -229,25 +296,42 @@ std::expected<std::unordered_map<std::int64_t, std::vector<FactView>>, StoreErro
   QVL_TRY(media, fact_attachment_counts(doc, "media_link"));
   QVL_TRY(web_links, fact_attachment_counts(doc, "web_link"));
   QVL_TRY(tasks, fact_attachment_counts(doc, "task"));
+  QVL_TRY(type_names, fact_type_names(doc));
   auto count_of = [](const std::unordered_map<std::int64_t, std::int64_t>& counts, std::int64_t fact) {
     auto found = counts.find(fact);
     return found == counts.end() ? std::int64_t{0} : found->second;
   };
   std::unordered_map<std::int64_t, std::vector<FactView>> facts;
+  // The rows come by owner; the keys are those of the current owner's facts.
+  std::vector<FactView>* owner_facts = nullptr;
+  std::vector<FactDateKey> keys;
+  auto finish_owner = [&] {
+    if (owner_facts != nullptr) order_by_date(*owner_facts, keys);
+    keys.clear();
+  };
   QVL_CHECK(for_each_row(
-      doc, std::string(kFactRowsOfKind) + std::string(kFactOrder), {core::target_kind_text(kind)},
+      doc, kFactRowsOfKind, {core::target_kind_text(kind)},
       [&](const Row& row) -> std::expected<void, StoreError> {
         QVL_TRY(owner, row.get_i64(kOwnerColumn));
         QVL_TRY(view, fact_view_from_row(LinkTarget{kind, owner}, row));
+        QVL_TRY(key, fact_date_key(row));
+        if (auto type = type_names.find(view.tag); type != type_names.end()) view.name = type->second;
         view.citation_count = count_of(citations, view.id);
         view.note_count = count_of(notes, view.id);
         view.media_count = count_of(media, view.id);
         view.web_link_count = count_of(web_links, view.id);
         view.task_count = count_of(tasks, view.id);
-        facts[owner].push_back(std::move(view));
+        std::vector<FactView>& list = facts[owner];
+        if (&list != owner_facts) {
+          finish_owner();
+          owner_facts = &list;
+        }
+        list.push_back(std::move(view));
+        keys.push_back(std::move(key));
         return {};
       },
       StatementSource::Plain));
+  finish_owner();
   return facts;
 }
 

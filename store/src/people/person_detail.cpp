@@ -13,6 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "people/summary_columns.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/notes_of_kind.hpp"
 #include "qvl/store/facts/facts_of_kind.hpp"
@@ -59,6 +60,8 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
   return std::move(*summary);
 }
 
+// A name from the columns kind, given, surname, prefix, suffix, nickname,
+// preferred, id and surname_prefix, in that order.
 [[nodiscard]] std::expected<core::PersonName, StoreError> person_name_from_row(const Row& row) {
   core::PersonName name;
   QVL_TRY(kind, row.get_text(0));
@@ -70,7 +73,7 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
   }
   QVL_TRY(preferred, row.get_i64(6));
   QVL_TRY(id, row.get_i64(7));
-  QVL_TRY(surname_prefix, row.get_optional_text("surname_prefix"));
+  QVL_TRY(surname_prefix, row.get_optional_text(8));
   name.preferred = preferred != 0;
   name.id = id;
   name.surname_prefix = std::move(surname_prefix);
@@ -226,14 +229,21 @@ constexpr std::string_view kChildColumns =
     "p.id, p.display_name, p.sex, p.birth_display, p.death_display, cl.father_nature, cl.mother_nature, "
     "cl.preferred, cl.child_order, cl.private";
 
+// The link columns father_nature, mother_nature, preferred, child_order
+// and private, from the place of the first on.
+[[nodiscard]] std::expected<ChildLinkFields, StoreError> child_link_fields_at(const Row& row, int first) {
+  QVL_TRY(father, row.get_text(first));
+  QVL_TRY(mother, row.get_text(first + 1));
+  QVL_TRY(preferred, row.get_bool(first + 2));
+  QVL_TRY(order, row.get_i64(first + 3));
+  QVL_TRY(link_private, row.get_i64(first + 4));
+  return ChildLinkFields{std::move(father), std::move(mother), preferred, order, link_private != 0};
+}
+
 [[nodiscard]] std::expected<ChildRow, StoreError> child_row_from_row(const Row& row) {
-  QVL_TRY(child, person_summary_from_row(row));
-  QVL_TRY(father, row.get_text(5));
-  QVL_TRY(mother, row.get_text(6));
-  QVL_TRY(preferred, row.get_bool(7));
-  QVL_TRY(order, row.get_i64(8));
-  QVL_TRY(link_private, row.get_i64(9));
-  return ChildRow{std::move(child), {std::move(father), std::move(mother), preferred, order, link_private != 0}};
+  QVL_TRY(child, person_summary_at(row, {}));
+  QVL_TRY(link, child_link_fields_at(row, 5));
+  return ChildRow{std::move(child), std::move(link)};
 }
 
 // A child of one of the person's couples, with its link's nature on the
@@ -345,7 +355,7 @@ namespace {
       {},
       [&](const Row& row) -> std::expected<void, StoreError> {
         QVL_TRY(id, row.get_i64(0));
-        auto summary = person_summary_from_row(row);
+        auto summary = person_summary_at(row, {});
         rows.summaries.emplace(id, summary ? std::optional(std::move(*summary)) : std::nullopt);
         QVL_TRY(sex, row.get_text(2));
         QVL_TRY(guid, row.get_text(5));
@@ -355,17 +365,26 @@ namespace {
       },
       StatementSource::Plain);
 }
+// The names come in the order of the index by person, each person's by id;
+// the names stored as preferred (1) are put before the others as they come,
+// which gives the one-person read's order without sorting every name.
 [[nodiscard]] std::expected<void, StoreError> read_names_and_counts(TreeDocument& doc, TreePersonRows& rows) {
+  std::size_t preferred_names = 0;
   QVL_CHECK(for_each_row(
       doc,
-      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id, surname_prefix "
-      "FROM person_name "
-      "ORDER BY person_id, CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
+      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, surname_prefix, person_id "
+      "FROM person_name ORDER BY person_id, id",
       {},
       [&](const Row& row) -> std::expected<void, StoreError> {
-        QVL_TRY(person, row.get_i64(8));
+        QVL_TRY(person, row.get_i64(9));
+        QVL_TRY(stored_preferred, row.get_i64(6));
         QVL_TRY(name, person_name_from_row(row));
-        rows.names[person].push_back(std::move(name));
+        std::vector<core::PersonName>& names = rows.names[person];
+        if (names.empty()) preferred_names = 0;
+        if (stored_preferred == 1)
+          names.insert(names.begin() + static_cast<std::ptrdiff_t>(preferred_names++), std::move(name));
+        else
+          names.push_back(std::move(name));
         return {};
       },
       StatementSource::Plain));
@@ -380,27 +399,59 @@ namespace {
       StatementSource::Plain);
 }
 
-// Parent sets, couples and children. Parent sets are read leniently, as
-// for one person: a row that does not read is passed over.
-[[nodiscard]] std::expected<void, StoreError> read_families(TreeDocument& doc, TreePersonRows& rows) {
+// Every child link once, in link order: the columns of parent_set_from_row
+// (the couple's NULL when it is gone), then the child's summary columns
+// (NULL when the child is gone), the child and the couple.
+constexpr std::string_view kChildLinkRows =
+    "SELECT r.id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature, cl.preferred, cl.child_order, "
+    "cl.private, p.id, p.display_name, p.sex, p.birth_display, p.death_display, cl.child_id, cl.relationship_id "
+    "FROM child_link cl LEFT JOIN relationship r ON r.id = cl.relationship_id "
+    "LEFT JOIN person p ON p.id = cl.child_id ORDER BY cl.id";
+constexpr SummaryColumns kChildLinkSummary{8, 9, 10, 11, 12};
+constexpr int kChildLinkChild = 13;
+constexpr int kChildLinkCouple = 14;
+
+// Parent sets and children from one pass over the child links. A link is
+// a parent set of its child when its couple exists, read leniently as for
+// one person (a row that does not read is passed over), and a child of its
+// couple when its child exists, read strictly. Each list is then put in
+// the order the one-person reads give: parent sets preferred first (by
+// the stored value), children by child order, ties in link order.
+[[nodiscard]] std::expected<void, StoreError> read_child_links(TreeDocument& doc, TreePersonRows& rows) {
   struct ChildSet {
-    std::int64_t child;
+    std::int64_t child = 0;
+    std::int64_t preferred = 0;
     ParentSet set;
   };
-  QVL_TRY(sets, collect_rows_lenient<ChildSet>(
-                    doc,
-                    "SELECT r.id, r.person1_id, r.person2_id, cl.father_nature, cl.mother_nature, "
-                    "cl.preferred, cl.child_order, cl.private, cl.child_id FROM child_link cl JOIN relationship r "
-                    "ON r.id = cl.relationship_id ORDER BY cl.child_id, cl.preferred DESC, cl.id",
-                    {},
-                    [](const Row& row) -> std::expected<ChildSet, StoreError> {
-                      QVL_TRY(child, row.get_i64(8));
-                      QVL_TRY(set, parent_set_from_row(row));
-                      return ChildSet{child, std::move(set)};
-                    },
-                    StatementSource::Plain));
+  std::vector<ChildSet> sets;
+  QVL_CHECK(for_each_row(
+      doc, kChildLinkRows, {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        auto child = row.get_i64(kChildLinkChild);
+        auto preferred = row.get_i64(5);
+        if (auto set = parent_set_from_row(row); set && child && preferred)
+          sets.push_back({*child, *preferred, std::move(*set)});
+        QVL_TRY(child_exists, row.get_optional_i64(kChildLinkSummary.id));
+        if (!child_exists) return {};
+        QVL_TRY(couple, row.get_i64(kChildLinkCouple));
+        QVL_TRY(summary, person_summary_at(row, kChildLinkSummary));
+        QVL_TRY(link, child_link_fields_at(row, 3));
+        rows.children[couple].push_back({summary.id, std::move(link)});
+        return {};
+      },
+      StatementSource::Plain));
+  std::ranges::stable_sort(sets, [](const ChildSet& a, const ChildSet& b) {
+    return a.child != b.child ? a.child < b.child : a.preferred > b.preferred;
+  });
   for (ChildSet& entry : sets) rows.parent_sets[entry.child].push_back(std::move(entry.set));
+  for (auto& [couple, children] : rows.children)
+    std::ranges::stable_sort(children, {}, [](const TreePersonRows::Child& child) { return child.link.child_order; });
+  return {};
+}
 
+// Parent sets, couples and children.
+[[nodiscard]] std::expected<void, StoreError> read_families(TreeDocument& doc, TreePersonRows& rows) {
+  QVL_CHECK(read_child_links(doc, rows));
   // Every couple of a person is read whole, as for one person, so a couple
   // that does not read fails the read the same way.
   QVL_CHECK(for_each_row(
@@ -409,7 +460,7 @@ namespace {
         QVL_TRY(person1, row.get_optional_i64(1));
         QVL_TRY(person2, row.get_optional_i64(2));
         if (!person1 && !person2) return {};
-        QVL_TRY(couple, relationship_from_row(row));
+        QVL_TRY(couple, relationship_at(row, {}));
         if (person1) rows.couples[*person1].push_back({couple.order1, couple.id, person1, person2});
         if (person2 && person2 != person1)
           rows.couples[*person2].push_back({couple.order2, couple.id, person1, person2});
@@ -417,20 +468,7 @@ namespace {
       },
       StatementSource::Plain));
   for (auto& [person, list] : rows.couples) std::ranges::sort(list);
-
-  return for_each_row(
-      doc,
-      "SELECT " + std::string(kChildColumns) +
-          ", cl.relationship_id FROM child_link cl JOIN person p ON p.id=cl.child_id "
-          "ORDER BY cl.relationship_id, cl.child_order, cl.id",
-      {},
-      [&](const Row& row) -> std::expected<void, StoreError> {
-        QVL_TRY(relationship, row.get_i64(10));
-        QVL_TRY(child, child_row_from_row(row));
-        rows.children[relationship].push_back({child.person.id, std::move(child.link)});
-        return {};
-      },
-      StatementSource::Plain);
+  return {};
 }
 
 // The rows of `id` in `map`, or none.

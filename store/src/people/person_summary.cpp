@@ -1,59 +1,79 @@
-// Row mappers of PersonSummary and RelationshipRow.
+// Row mappers of PersonSummary and RelationshipRow, by column name and by
+// column place.
 #include "qvl/store/people/person_summary.hpp"
 #include "qvl/json/writer.hpp"
 
+#include <string_view>
+#include <utility>
+
+#include "people/summary_columns.hpp"
+#include "qvl/base/expected_try.hpp"
+
 namespace qvl::store {
 
-std::expected<PersonSummary, StoreError> person_summary_from_row(const Row& row) {
+std::expected<PersonSummary, StoreError> person_summary_at(const Row& row, const SummaryColumns& at) {
   PersonSummary out;
-  auto id = row.get_i64("id");
-  if (!id) return std::unexpected(id.error());
-  out.id = *id;
-  auto name = row.get_optional_text("display_name");
-  if (!name) return std::unexpected(name.error());
-  out.display_name = name->value_or("");
-  auto sex = row.get_text("sex");
-  if (!sex) return std::unexpected(sex.error());
-  out.sex = core::parse_sex_letter(*sex);
-  auto birth = row.get_optional_text("birth_display");
-  if (!birth) return std::unexpected(birth.error());
-  out.birth = std::move(*birth);
-  auto death = row.get_optional_text("death_display");
-  if (!death) return std::unexpected(death.error());
-  out.death = std::move(*death);
+  QVL_TRY(id, row.get_i64(at.id));
+  out.id = id;
+  QVL_TRY(name, row.get_optional_text(at.display_name));
+  out.display_name = std::move(name).value_or("");
+  QVL_TRY(sex, row.get_text(at.sex));
+  out.sex = core::parse_sex_letter(sex);
+  QVL_TRY(birth, row.get_optional_text(at.birth));
+  out.birth = std::move(birth);
+  QVL_TRY(death, row.get_optional_text(at.death));
+  out.death = std::move(death);
+  return out;
+}
+
+std::expected<PersonSummary, StoreError> person_summary_from_row(const Row& row) {
+  QVL_TRY(id, row.column_index("id"));
+  QVL_TRY(display_name, row.column_index("display_name"));
+  QVL_TRY(sex, row.column_index("sex"));
+  QVL_TRY(birth, row.column_index("birth_display"));
+  QVL_TRY(death, row.column_index("death_display"));
+  return person_summary_at(row, {id, display_name, sex, birth, death});
+}
+
+std::expected<RelationshipRow, StoreError> relationship_at(const Row& row, const RelationshipColumns& at) {
+  RelationshipRow out;
+  QVL_TRY(id, row.get_i64(at.id));
+  out.id = id;
+  QVL_TRY(person1, row.get_optional_i64(at.person1_id));
+  out.person1_id = person1;
+  QVL_TRY(person2, row.get_optional_i64(at.person2_id));
+  out.person2_id = person2;
+  QVL_TRY(rel_type, row.get_text(at.rel_type));
+  out.rel_type = std::move(rel_type);
+  QVL_TRY(status, row.get_text(at.status));
+  out.status = std::move(status);
+  QVL_TRY(nature, row.get_text(at.nature));
+  out.nature = std::move(nature);
+  QVL_TRY(order1, row.get_i64(at.order1));
+  out.order1 = order1;
+  QVL_TRY(order2, row.get_i64(at.order2));
+  out.order2 = order2;
+  QVL_TRY(is_private, row.get_bool(at.is_private));
+  out.is_private = is_private;
   return out;
 }
 
 std::expected<RelationshipRow, StoreError> relationship_from_row(const Row& row) {
-  RelationshipRow out;
-  auto id = row.get_i64("id");
-  if (!id) return std::unexpected(id.error());
-  out.id = *id;
-  auto p1 = row.get_optional_i64("person1_id");
-  if (!p1) return std::unexpected(p1.error());
-  out.person1_id = *p1;
-  auto p2 = row.get_optional_i64("person2_id");
-  if (!p2) return std::unexpected(p2.error());
-  out.person2_id = *p2;
-  auto rel_type = row.get_text("rel_type");
-  if (!rel_type) return std::unexpected(rel_type.error());
-  out.rel_type = std::move(*rel_type);
-  auto status = row.get_text("status");
-  if (!status) return std::unexpected(status.error());
-  out.status = std::move(*status);
-  auto nature = row.get_text("nature");
-  if (!nature) return std::unexpected(nature.error());
-  out.nature = std::move(*nature);
-  auto order1 = row.get_i64("order1");
-  if (!order1) return std::unexpected(order1.error());
-  out.order1 = *order1;
-  auto order2 = row.get_i64("order2");
-  if (!order2) return std::unexpected(order2.error());
-  out.order2 = *order2;
-  auto is_private = row.get_bool("private");
-  if (!is_private) return std::unexpected(is_private.error());
-  out.is_private = *is_private;
-  return out;
+  RelationshipColumns at;
+  const std::pair<int*, std::string_view> columns[] = {{&at.id, "id"},
+                                                       {&at.person1_id, "person1_id"},
+                                                       {&at.person2_id, "person2_id"},
+                                                       {&at.rel_type, "rel_type"},
+                                                       {&at.status, "status"},
+                                                       {&at.nature, "nature"},
+                                                       {&at.order1, "order1"},
+                                                       {&at.order2, "order2"},
+                                                       {&at.is_private, "private"}};
+  for (auto [place, name] : columns) {
+    QVL_TRY(index, row.column_index(name));
+    *place = index;
+  }
+  return relationship_at(row, at);
 }
 
 void write_json(json::Writer& writer, const PersonSummary& summary) {

@@ -4,6 +4,8 @@
 
 #include "people/person_tree_fixture.hpp"
 #include "qvl/store/facts/fact.hpp"
+#include "qvl/store/facts/facts_of_kind.hpp"
+#include "qvl/json/writer.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/store/places/place.hpp"
 
@@ -77,6 +79,66 @@ TEST_F(FactTest, CountsAttachmentsOfEachFact) {
   EXPECT_EQ(facts[0].media_count, 0);
   EXPECT_EQ(facts[0].web_link_count, 0);
   EXPECT_EQ(facts[0].task_count, 1);
+}
+
+// The whole-tree read takes the type names from one read of the type
+// table; each owner's list must still be the one its own read gives.
+TEST_F(FactTest, EveryFactOfAKindAsItsOwnersOwnList) {
+  std::int64_t anna = person("Anna", "Lund");
+  std::int64_t nils = person("Nils", "Lund");
+  std::int64_t silent = person("Silent");
+  fact(anna, "BIRT", "4.Dec.1850", true, "Lund");
+  fact(anna, "OCCU", "1880", false);
+  fact(anna, "_MILT", std::nullopt, false);
+  std::int64_t odd = fact(nils, "RESI", "1890", false);
+  std::int64_t death = fact(nils, "DEAT", "1900");
+  fact(anna, "RESI", "1700", false);
+  std::int64_t schooling = fact(nils, "EDUC", "1950", false);
+  const std::int64_t couple = family(anna, nils);
+  FactInput marriage;
+  marriage.owner = {core::TargetKind::Relationship, couple};
+  marriage.tag = "MARR";
+  marriage.date_text = "1875";
+  marriage.place = "Lund";
+  ok(insert_fact(doc(), marriage));
+  // A renamed type, a type named by an empty text, a tag with no type row
+  // but a built-in name, and a tag known nowhere.
+  ok(
+      doc().execute_batch("UPDATE fact_type SET name='Trade' WHERE tag='OCCU';"
+                          "UPDATE fact_type SET name='' WHERE tag='DEAT';"
+                          "DELETE FROM fact_type WHERE tag IN ('_MILT','BIRT');"
+                          "UPDATE fact SET tag='_ZZZ' WHERE id=" +
+                          std::to_string(odd) +
+                          ";"
+                          // A key stored as bytes sorts after every text.
+                          "UPDATE fact SET date_sort1=x'00' WHERE id=" +
+                          std::to_string(odd) + ";"));
+
+  for (core::TargetKind kind : {core::TargetKind::Person, core::TargetKind::Relationship}) {
+    auto all = ok(facts_of_kind(doc(), kind));
+    const std::vector<std::int64_t> owners =
+        kind == core::TargetKind::Person ? std::vector<std::int64_t>{anna, nils, silent} : std::vector{couple};
+    for (std::int64_t owner : owners) {
+      SCOPED_TRACE(owner);
+      auto own = ok(facts_of_target(doc(), {kind, owner}));
+      json::Writer expected, listed;
+      expected.value(own);
+      listed.value(all.contains(owner) ? all.at(owner) : std::vector<FactView>{});
+      EXPECT_EQ(listed.take(), expected.take());
+    }
+  }
+  auto anna_facts = ok(facts_of_target(doc(), {core::TargetKind::Person, anna}));
+  ASSERT_EQ(anna_facts.size(), 4u);
+  EXPECT_EQ(anna_facts[0].name, "Residence");
+  EXPECT_EQ(anna_facts[1].name, "Birth");
+  EXPECT_EQ(anna_facts[2].name, "Trade");
+  EXPECT_EQ(anna_facts[3].name, "Military Service");
+  auto nils_facts = ok(facts_of_target(doc(), {core::TargetKind::Person, nils}));
+  ASSERT_EQ(nils_facts.size(), 3u);
+  EXPECT_EQ(nils_facts[0].id, death);
+  EXPECT_EQ(nils_facts[0].name, "");
+  EXPECT_EQ(nils_facts[1].id, schooling);
+  EXPECT_EQ(nils_facts[2].name, "_ZZZ");
 }
 
 TEST_F(FactTest, PreferredStaysUniquePerOwnerAndTag) {

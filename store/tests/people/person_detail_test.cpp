@@ -204,6 +204,51 @@ TEST_F(PersonDetailTest, WholeTreeReadGivesEachPersonsOwnRecord) {
   EXPECT_EQ(all.detail(2).spouses.size(), 2u);
 }
 
+// The whole-tree read puts names, parent sets and children in their orders
+// itself: names stored as preferred (1) first, preferred sets first by the
+// stored value, children by child order, ties by id; links to a couple or
+// a child that is gone are passed over as by the one-person read.
+TEST_F(PersonDetailTest, WholeTreeReadKeepsTheOrdersOfParentSetsAndChildren) {
+  const std::int64_t twin = person("Kari", "Berg", core::Sex::Female);
+  const std::int64_t lost = person("Lars", "Berg", core::Sex::Male);
+  ok(add_child_link(doc(), birth_set, twin, "birth"));
+  ok(add_child_link(doc(), birth_set, lost, "birth"));
+  const std::int64_t gone_set = family(step, std::nullopt, {twin});
+  const std::string births = std::to_string(birth_set), steps = std::to_string(step_set);
+  ok(doc().execute_batch(
+      "UPDATE child_link SET preferred = 0 WHERE relationship_id = " + births + " AND child_id = " +
+      std::to_string(kid) + "; UPDATE child_link SET preferred = 1 WHERE relationship_id = " + steps +
+      "; UPDATE child_link SET preferred = 2 WHERE relationship_id = " + births + " AND child_id = " +
+      std::to_string(half) + "; UPDATE child_link SET child_order = CASE child_id WHEN " + std::to_string(kid) +
+      " THEN 3 WHEN " + std::to_string(half) + " THEN 1 ELSE 2 END WHERE relationship_id = " + births +
+      "; INSERT INTO person_name(person_id, kind, given, surname, preferred) VALUES (" + std::to_string(twin) +
+      ", 'alternate', 'Kaja', 'Berg', 0), (" + std::to_string(twin) + ", 'alternate', 'Kia', 'Berg', 2)" +
+      "; PRAGMA foreign_keys=OFF; DELETE FROM person WHERE id = " + std::to_string(lost) +
+      "; DELETE FROM relationship WHERE id = " + std::to_string(gone_set) + "; PRAGMA foreign_keys=ON;"));
+
+  const PersonDetailTable all = ok(PersonDetailTable::load(doc()));
+  json::Writer table, each;
+  table.value(all);
+  each.begin_array();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    each.value(ok(load_person_detail(doc(), all.id(i), true)));
+  }
+  each.end_array();
+  EXPECT_EQ(table.take(), each.take());
+
+  const PersonDetail kid_detail = ok(load_person_detail(doc(), kid, true));
+  ASSERT_EQ(kid_detail.parents.size(), 4u);
+  EXPECT_EQ(kid_detail.parents[0].relationship_id, step_set);
+  const PersonDetail dad_detail = ok(load_person_detail(doc(), dad, true));
+  std::vector<std::int64_t> children;
+  for (const RelativeLink& child : dad_detail.children) children.push_back(child.person.id);
+  EXPECT_EQ(children, (std::vector<std::int64_t>{half, twin, kid}));
+  const PersonDetail twin_detail = ok(load_person_detail(doc(), twin, true));
+  std::vector<std::string> given;
+  for (const core::PersonName& name : twin_detail.names) given.push_back(name.given.value_or(""));
+  EXPECT_EQ(given, (std::vector<std::string>{"Kari", "Kaja", "Kia"}));
+}
+
 TEST_F(PersonDetailTest, RecordsAreWrittenMemberByMember) {
   json::Writer summary;
   summary.value(ok(get_person_summary(doc(), kid)));
