@@ -28,6 +28,8 @@ async function selectInIndex(page, query, option) {
   await page.getByLabel("Find person").fill(query);
   await page.getByRole("option", { name: option }).first().click();
   await page.getByLabel("Find person").fill("");
+  // The whole list comes back once the query is cleared.
+  await page.locator(".people-index [role=listbox] [role=option]").first().waitFor();
 }
 
 /** The family of a person as the back end keeps it, to compare before and after a step. */

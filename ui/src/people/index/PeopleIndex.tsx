@@ -391,6 +391,7 @@ function IndexList(
   const [scroll, setScroll] = useState({ top: 0, height: props.initialHeight ?? 520 });
   const list = useRef<HTMLDivElement>(null);
   const asked = useRef(new Set<string>());
+  const askedFor = useRef(key);
   const shownKey = useRef(key);
   shownKey.current = key;
 
@@ -452,6 +453,12 @@ function IndexList(
 
   useEffect(() => {
     setError(null);
+    // Only the shown list's rows are held, so pages asked for a list that
+    // was left are asked again when it is shown again.
+    if (askedFor.current !== key) {
+      asked.current.clear();
+      askedFor.current = key;
+    }
     const due = wantedText
       .split(",")
       .filter(Boolean)

@@ -360,6 +360,26 @@ describe("a late answer", () => {
   });
 });
 
+describe("a list left and shown again", () => {
+  it("is asked for again, since only the shown list's rows are held", async () => {
+    const backend = installFakeBackend({
+      list_persons: (args) => {
+        const ids = args.ids as number[];
+        return [{ id: ids[0]!, display_name: `Person${ids[0]!} Shown`, sex: "Unknown", birth: null, death: null }];
+      },
+      name_index_parts: partsFrom((id) => [`Person${id}`, "Shown"]),
+    });
+    const { rerender } = render(<Harness filter={{ ids: [1] }} />);
+    expect(await screen.findByText("Shown, Person1")).toBeTruthy();
+    rerender(<Harness filter={{ ids: [2] }} />);
+    expect(await screen.findByText("Shown, Person2")).toBeTruthy();
+    rerender(<Harness filter={{ ids: [1] }} />);
+    expect(await screen.findByText("Shown, Person1")).toBeTruthy();
+    expect(screen.queryByText("Loading people…")).toBeNull();
+    expect(backend.callsOf("list_persons")).toHaveLength(3);
+  });
+});
+
 describe("the background fill's next run", () => {
   const heldOf = (pages: number[]) => (page: number) => pages.includes(page);
   const total = 10 * INDEX_PAGE_SIZE;
