@@ -58,10 +58,11 @@ const TRACKS = [
 // element the selector finds.
 const STYLES = [
   ["people", "modern", ".m-topbar__search", "max-width", { 1280: "none", 1279: "180px" }],
-  ["people", "modern", ".m-topbar__key", "display", { 1280: "inline", 1279: "none" }],
-  ["people", "modern", ".m-topbar__search-text", "display", { 1100: "inline", 1099: "none" }],
+  ["people", "modern", ".m-topbar__key", "display", { 1280: "block", 1279: "none" }],
+  ["people", "modern", ".m-topbar__search-text", "display", { 1100: "block", 1099: "none" }],
   ["people", "modern", "button.m-topbar__tree", "max-width", { 1100: "none", 1099: "180px", 900: "180px", 899: "120px" }],
   ["people", "modern", ".m-tree-drawer", "width", { 1100: "300px", 1099: "264px" }],
+  ["people", "modern", ".m-tree-drawer", "position", { 900: "static", 899: "absolute" }],
   ["people", "modern", ".m-topbar__destinations", "display", { 760: "flex", 759: "none" }],
   ["people", "modern", ".m-topbar__compact", "display", { 760: "none", 759: "block" }],
   ["people", "modern", ".m-topbar__history", "display", { 560: "flex", 559: "none" }],
