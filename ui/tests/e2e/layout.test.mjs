@@ -4,7 +4,8 @@
 // Options and the Tree Browser at 1600, 1280, 1024, 800 and 600 pixels wide
 // and on both sides of each width where that screen's layout changes, with
 // no control cut off at the window's edge or lying over another one, and
-// the layout changed exactly at those widths; and the print of a profile, a
+// the layout changed exactly at those widths (grid columns, or the style a
+// step changes); and the print of a profile, a
 // report and a chart (Chromium's print to PDF) without the program's
 // chrome, black on white.
 import { test } from "node:test";
@@ -22,12 +23,14 @@ const HEIGHT = 900;
 // The widths where a screen's layout changes: each is drawn at the width
 // and one pixel below it.
 const STEPS = {
-  people: { classic: [1250, 550] },
+  people: { modern: [1280, 1100, 900, 760, 560], classic: [1250, 550] },
+  profile: { modern: [900] },
+  sources: { modern: [1100, 900] },
   places: { classic: [1150, 700] },
   media: { modern: [1100, 760], classic: [1100, 700] },
   plan: { modern: [1100, 760], classic: [760] },
   citation: { modern: [760], classic: [650] },
-  picker: { modern: [640], classic: [520] },
+  picker: { modern: [1100, 640], classic: [520] },
   options: { modern: [900], classic: [620] },
   browser: { classic: [620] },
 };
@@ -48,6 +51,23 @@ const TRACKS = [
   ["picker", "classic", ".portrait-picker", { 520: 2, 519: 1 }],
   ["options", "modern", ".m-options", { 900: 2, 899: 1 }],
   ["options", "classic", ".option-row", { 620: 2, 619: 1 }],
+  ["sources", "modern", ".sources-columns", { 1100: "280px", 1099: "260px", 900: "260px", 899: "230px", 760: 2, 759: 1 }],
+];
+
+// What the steps that move no grid change: one computed style of the first
+// element the selector finds.
+const STYLES = [
+  ["people", "modern", ".m-topbar__search", "max-width", { 1280: "none", 1279: "180px" }],
+  ["people", "modern", ".m-topbar__key", "display", { 1280: "block", 1279: "none" }],
+  ["people", "modern", ".m-topbar__search-text", "display", { 1100: "block", 1099: "none" }],
+  ["people", "modern", "button.m-topbar__tree", "max-width", { 1100: "none", 1099: "180px", 900: "180px", 899: "120px" }],
+  ["people", "modern", ".m-tree-drawer", "width", { 1100: "300px", 1099: "264px" }],
+  ["people", "modern", ".m-tree-drawer", "position", { 900: "static", 899: "absolute" }],
+  ["people", "modern", ".m-topbar__destinations", "display", { 760: "flex", 759: "none" }],
+  ["people", "modern", ".m-topbar__compact", "display", { 760: "none", 759: "block" }],
+  ["people", "modern", ".m-topbar__history", "display", { 560: "flex", 559: "none" }],
+  ["profile", "modern", ".m-topbar__crumbs li", "display", { 900: "list-item", 899: "none" }],
+  ["picker", "modern", ".m-tree-quick-edit", "width", { 1100: "380px", 1099: "340px" }],
 ];
 
 function widthsOf(screen, kind) {
@@ -56,6 +76,13 @@ function widthsOf(screen, kind) {
 }
 
 // The columns of the first element the selector finds: their count and the first one's width.
+async function styleOf(page, selector, property) {
+  return page.evaluate(([selector, property]) => {
+    const element = document.querySelector(selector);
+    return element ? getComputedStyle(element).getPropertyValue(property) : "missing";
+  }, [selector, property]);
+}
+
 async function gridColumns(page, selector) {
   return page.evaluate((selector) => {
     const element = document.querySelector(selector);
@@ -212,6 +239,7 @@ test("every width in both interfaces, and printing without chrome", { timeout: 9
         await open();
         await page.waitForTimeout(400);
         const tracks = TRACKS.filter(([name, interfaceKind]) => name === screen && interfaceKind === kind);
+        const styles = STYLES.filter(([name, interfaceKind]) => name === screen && interfaceKind === kind);
         for (const width of widthsOf(screen, kind)) {
           await page.setViewportSize({ width, height: HEIGHT });
           await page.waitForTimeout(250);
@@ -222,6 +250,11 @@ test("every width in both interfaces, and printing without chrome", { timeout: 9
             const { count, first } = await gridColumns(page, selector);
             const seen = typeof wanted[width] === "number" ? count : first;
             if (seen !== wanted[width]) faults.push(`${screen} ${kind} ${width}: ${selector} has columns ${seen}, not ${wanted[width]}`);
+          }
+          for (const [, , selector, property, wanted] of styles) {
+            if (wanted[width] === undefined) continue;
+            const seen = await styleOf(page, selector, property);
+            if (seen !== wanted[width]) faults.push(`${screen} ${kind} ${width}: ${selector} has ${property} ${seen}, not ${wanted[width]}`);
           }
         }
         await close?.();

@@ -82,7 +82,7 @@ const TREE_COLUMNS = [
   { label: "person editor", min: 280, size: 382, max: 560 },
 ];
 const DRAWER_KEY = "quorvel-modern-tree-drawer";
-const NARROW_QUERY = "(max-width: 900px)";
+const NARROW_QUERY = "(max-width: 899px)";
 
 function isNarrow(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia(NARROW_QUERY).matches;

@@ -54,6 +54,28 @@ describe("the modern top bar", () => {
     fireEvent.keyDown(window, { key: "k", ctrlKey: true });
     expect(onPaletteOpen).toHaveBeenCalledWith(true);
   });
+
+  it("offers the destinations as one menu for a narrow window, with the current one checked", () => {
+    const commands = { ...commandsWithoutTree(), "view-tree": { run: vi.fn(), disabled: false }, "view-library": { run: vi.fn(), disabled: false } };
+    render(
+      <ModernTopBar
+        workspace="sources" subview="tree" personName={null} tree={null} themeBase="light" theme="system"
+        commands={commands} menus={[]} menuBar={null} platform="other" paletteOpen={false} onPaletteOpen={() => {}}
+      />,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Go to: Library" }));
+    const entries = screen.getAllByRole("menuitemcheckbox");
+    expect(entries.map((entry) => [entry.textContent, entry.getAttribute("aria-checked"), (entry as HTMLButtonElement).disabled])).toEqual([
+      ["Home", "false", true],
+      ["Tree", "false", false],
+      ["✓Library", "true", false],
+      ["Publish", "false", true],
+    ]);
+    fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Tree" }));
+    expect(commands["view-tree"].run).toHaveBeenCalledOnce();
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
 });
 
 describe("the welcome page", () => {
