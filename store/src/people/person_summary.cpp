@@ -3,6 +3,7 @@
 #include "qvl/store/people/person_summary.hpp"
 #include "qvl/json/writer.hpp"
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -26,13 +27,30 @@ std::expected<PersonSummary, StoreError> person_summary_at(const Row& row, const
   return out;
 }
 
+namespace {
+
+// Finds every named column before any value is read, so a missing column is
+// reported whatever the row holds.
+std::expected<void, StoreError> find_named_columns(const Row& row,
+                                                   std::initializer_list<std::pair<int*, std::string_view>> columns) {
+  for (auto [place, name] : columns) {
+    QVL_TRY(index, row.column_index(name));
+    *place = index;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<PersonSummary, StoreError> person_summary_from_row(const Row& row) {
-  QVL_TRY(id, row.column_index("id"));
-  QVL_TRY(display_name, row.column_index("display_name"));
-  QVL_TRY(sex, row.column_index("sex"));
-  QVL_TRY(birth, row.column_index("birth_display"));
-  QVL_TRY(death, row.column_index("death_display"));
-  return person_summary_at(row, {id, display_name, sex, birth, death});
+  SummaryColumns at;
+  const auto found = find_named_columns(row, {{&at.id, "id"},
+                                              {&at.display_name, "display_name"},
+                                              {&at.sex, "sex"},
+                                              {&at.birth, "birth_display"},
+                                              {&at.death, "death_display"}});
+  if (!found) return std::unexpected(found.error());
+  return person_summary_at(row, at);
 }
 
 std::expected<RelationshipRow, StoreError> relationship_at(const Row& row, const RelationshipColumns& at) {
@@ -60,19 +78,16 @@ std::expected<RelationshipRow, StoreError> relationship_at(const Row& row, const
 
 std::expected<RelationshipRow, StoreError> relationship_from_row(const Row& row) {
   RelationshipColumns at;
-  const std::pair<int*, std::string_view> columns[] = {{&at.id, "id"},
-                                                       {&at.person1_id, "person1_id"},
-                                                       {&at.person2_id, "person2_id"},
-                                                       {&at.rel_type, "rel_type"},
-                                                       {&at.status, "status"},
-                                                       {&at.nature, "nature"},
-                                                       {&at.order1, "order1"},
-                                                       {&at.order2, "order2"},
-                                                       {&at.is_private, "private"}};
-  for (auto [place, name] : columns) {
-    QVL_TRY(index, row.column_index(name));
-    *place = index;
-  }
+  const auto found = find_named_columns(row, {{&at.id, "id"},
+                                              {&at.person1_id, "person1_id"},
+                                              {&at.person2_id, "person2_id"},
+                                              {&at.rel_type, "rel_type"},
+                                              {&at.status, "status"},
+                                              {&at.nature, "nature"},
+                                              {&at.order1, "order1"},
+                                              {&at.order2, "order2"},
+                                              {&at.is_private, "private"}});
+  if (!found) return std::unexpected(found.error());
   return relationship_at(row, at);
 }
 
