@@ -10,10 +10,8 @@
 // run only with QUORVEL_BOOK_SPEED=1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 import { generatedGedcom, longestTask, plainPagesFloor, watchLongestTask } from "./largeTree.mjs";
 
 const PERSONS = Number(process.env.QUORVEL_BOOK_SPEED_PERSONS ?? 100_000);
@@ -49,7 +47,7 @@ function speedBook(rootId) {
 }
 
 test("a book of several hundred pages on a large tree", { skip: process.env.QUORVEL_BOOK_SPEED !== "1", timeout: 3_600_000 }, async (t) => {
-  const gedcom = join(mkdtempSync(join(tmpdir(), "quorvel-book-speed-")), "large.ged");
+  const gedcom = join(scratchFolder("book-speed"), "large.ged");
   generatedGedcom(gedcom, PERSONS);
   const app = await openQuorvel({ gedcom });
   const { page } = app;

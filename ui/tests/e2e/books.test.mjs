@@ -6,10 +6,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { artifacts, fixturePath, openQuorvel, screenshot, treeShown } from "./harness.mjs";
+import { artifacts, fixturePath, openQuorvel, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 import { openPublish, pdfTextOf } from "./reportViewer.mjs";
 
 // A one-page PDF of its own words (pdf.js mends the cross-reference table).
@@ -39,7 +38,7 @@ async function addMedia(page, path, caption) {
 }
 
 test("a book of every item kind on royal92: composed, previewed, printed and saved", async () => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-books-"));
+  const folder = scratchFolder("books");
   const gedcom = join(folder, "royal92.ged");
   writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
   const picture = join(folder, "portrait.jpg");

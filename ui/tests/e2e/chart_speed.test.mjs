@@ -8,10 +8,9 @@
 // only with QUORVEL_CHART_SPEED=1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { measure, openQuorvel, runMenu, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, runMenu, scratchFolder, treeShown } from "./harness.mjs";
 
 const PERSONS = 100_000;
 const CLAN_CHILDREN = 4;
@@ -93,7 +92,7 @@ const redrawn = (page, before) =>
   }, before, { timeout: 300_000 });
 
 test("chart viewer speed on a large tree", { skip: process.env.QUORVEL_CHART_SPEED !== "1", timeout: 3_600_000 }, async (t) => {
-  const gedcom = join(mkdtempSync(join(tmpdir(), "quorvel-chart-speed-")), "large.ged");
+  const gedcom = join(scratchFolder("chart-speed"), "large.ged");
   generatedGedcom(gedcom);
   const app = await openQuorvel({ gedcom });
   const { page } = app;

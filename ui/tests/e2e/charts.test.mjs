@@ -10,10 +10,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { artifacts, fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { artifacts, fixturePath, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 
 // Catalogue entry, label, and the options that keep the chart to a few pages.
 const CHART_KINDS = [
@@ -79,7 +78,7 @@ function pngSize(path) {
 }
 
 test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG, print, saved charts, the locator and the fan chart", { timeout: 600_000 }, async (t) => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-charts-"));
+  const folder = scratchFolder("charts");
   const gedcom = join(folder, "royal92.ged");
   writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
   const pdfs = CHART_KINDS.map(([entry]) => join(folder, `${entry}.pdf`));

@@ -6,11 +6,10 @@
 // added person undone leaves no trace on Home; the index labels come from
 // the name's parts and the years carry their era.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { openQuorvel, runMenu, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
+import { openQuorvel, runMenu, scratchFolder, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
 
 const GEDCOM = [
   "0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8",
@@ -60,7 +59,7 @@ async function personId(q, name) {
 }
 
 test("undated marriages, antiquity, suffixes and adding parents in a row, in both interfaces", { timeout: 240_000 }, async () => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-defects-"));
+  const folder = scratchFolder("defects");
   const gedcom = join(folder, "defects.ged");
   writeFileSync(gedcom, GEDCOM.join("\r\n"));
   const q = await openQuorvel({ gedcom });

@@ -5,10 +5,9 @@
 // the pane is one step that a single undo takes back whole.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { openQuorvel, runMenu, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
+import { openQuorvel, runMenu, scratchFolder, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
 
 const ROYAL92 = "/work/shared/fixtures/gedcom/other/royal92.ged";
 const SUBJECT = "George_IV Hanover";
@@ -66,7 +65,7 @@ function overlaps(a, b) {
 }
 
 test("the family pane, summary card and Library header on royal92, in both interfaces", { timeout: 280_000 }, async (t) => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-family-"));
+  const folder = scratchFolder("family");
   const gedcom = join(folder, "royal92.ged");
   copyFileSync(ROYAL92, gedcom);
   const app = await openQuorvel({ gedcom });
@@ -243,7 +242,7 @@ test("the family pane, summary card and Library header on royal92, in both inter
 });
 
 test("an empty tree starts with the first person, in both interfaces", { timeout: 200_000 }, async (t) => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-empty-"));
+  const folder = scratchFolder("empty");
   const gedcom = join(folder, "empty.ged");
   writeFileSync(gedcom, ["0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8", "0 TRLR", ""].join("\r\n"));
   const app = await openQuorvel({ gedcom });

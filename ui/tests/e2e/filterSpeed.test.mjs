@@ -5,11 +5,11 @@
 // time. Runs only with QUORVEL_FILTER_SPEED=1: building the tree takes
 // minutes.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { measure, openQuorvel, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, scratchFolder, treeShown } from "./harness.mjs";
 
 const PERSONS = 100_000;
 const GIVEN = ["Anne", "Mary", "John", "Karl", "Ida", "Sven", "Eva", "Olof", "Rosa", "Emil"];
@@ -23,7 +23,7 @@ function bigTree() {
     lines.push("1 BIRT", `2 DATE ${1 + (n % 28)} ${MONTHS[n % 12]} ${1800 + (n % 200)}`);
   }
   lines.push("0 TRLR", "");
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-filter-speed-"));
+  const folder = scratchFolder("filter-speed");
   const path = join(folder, "big.ged");
   writeFileSync(path, lines.join("\r\n"));
   return path;

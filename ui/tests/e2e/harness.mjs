@@ -9,7 +9,7 @@
 // screenshots and measurements.json.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { appendFileSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -18,6 +18,23 @@ import { chromium } from "playwright-core";
 
 export const program = process.env.QUORVEL_BIN;
 export const artifacts = process.env.QUORVEL_ARTIFACTS ?? join(tmpdir(), "quorvel-e2e-artifacts");
+
+// Scratch folders last as long as the test file's process: the trees,
+// home folders, browser profiles and generated GEDCOM files of every run
+// would otherwise pile up in the temporary folder, gigabytes after a few
+// runs, until the disk is full. Screenshots and measurements go to the
+// artifacts folder instead, which is kept.
+const scratchFolders = [];
+process.once("exit", () => {
+  for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true });
+});
+
+/** A new empty folder in the temporary folder, removed when the test file ends. */
+export function scratchFolder(name) {
+  const folder = mkdtempSync(join(tmpdir(), `quorvel-${name}-`));
+  scratchFolders.push(folder);
+  return folder;
+}
 
 // Three persons in two generations, a source and a place: enough for every
 // count of the status bar and for search hits of each kind.
@@ -108,7 +125,7 @@ export function notAvailable(text) {
  */
 export async function openQuorvel({ gedcom, firstStart = false, again, sameProfile = false, dialogs } = {}) {
   assert.ok(program, "QUORVEL_BIN names the program");
-  const scratch = again?.scratch ?? mkdtempSync(join(tmpdir(), "quorvel-e2e-"));
+  const scratch = again?.scratch ?? scratchFolder("e2e");
   const tree = again?.tree ?? join(scratch, "Smoke.qvl");
   if (!again) {
     // A given file is copied first: sample files are never used in place.

@@ -15,12 +15,11 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { connect } from "node:net";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { Worker } from "node:worker_threads";
-import { addressLines, exitOf, program } from "./harness.mjs";
+import { addressLines, exitOf, program, scratchFolder } from "./harness.mjs";
 
 const persons = Number(process.env.QUORVEL_LOAD_PERSONS ?? 2000);
 const clients = 50;
@@ -48,7 +47,7 @@ function percentile(sorted, p) {
 
 test("50 clients × 200 calls are all answered, and SIGTERM then ends the program cleanly", async (t) => {
   assert.ok(program, "QUORVEL_BIN names the program");
-  const scratch = mkdtempSync(join(tmpdir(), "quorvel-load-"));
+  const scratch = scratchFolder("load");
   const tree = join(scratch, "Load.qvl");
   const file = join(scratch, "load.ged");
   writeFileSync(file, gedcom(persons));
@@ -132,6 +131,5 @@ test("50 clients × 200 calls are all answered, and SIGTERM then ends the progra
   } finally {
     stuck?.destroy();
     if (child.exitCode === null) child.kill("SIGKILL");
-    rmSync(scratch, { recursive: true, force: true });
   }
 });

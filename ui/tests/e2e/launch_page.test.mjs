@@ -6,12 +6,11 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
-import { addressLines, exitOf, program } from "./harness.mjs";
+import { addressLines, exitOf, program, scratchFolder } from "./harness.mjs";
 
 async function eventually(condition, ms = 20_000) {
   const until = Date.now() + ms;
@@ -24,7 +23,7 @@ async function eventually(condition, ms = 20_000) {
 
 test("the launch page forwards the browser to the front end once, and the address is on no command line", async () => {
   assert.ok(program, "QUORVEL_BIN names the program");
-  const scratch = mkdtempSync(join(tmpdir(), "quorvel-launch-page-"));
+  const scratch = scratchFolder("launch-page");
   const bin = join(scratch, "bin");
   mkdirSync(bin);
   const opened = join(scratch, "opened.txt");

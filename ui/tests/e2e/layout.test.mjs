@@ -11,10 +11,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { artifacts, fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { artifacts, fixturePath, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 import { firstPageShown, openPublish, openReport } from "./reportViewer.mjs";
 
 const WIDTHS = [1600, 1280, 1024, 800, 600];
@@ -172,7 +171,7 @@ async function closeDialog(page, name) {
 }
 
 test("every width in both interfaces, and printing without chrome", { timeout: 900_000 }, async () => {
-  const picture = join(mkdtempSync(join(tmpdir(), "quorvel-layout-")), "portrait.jpg");
+  const picture = join(scratchFolder("layout"), "portrait.jpg");
   copyFileSync(fixturePath("gedcom/torture55/ImgFile.JPG"), picture);
   const app = await openQuorvel({ gedcom: fixturePath("gedcom/other/royal92.ged") });
   const { page } = app;

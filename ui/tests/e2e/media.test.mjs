@@ -8,12 +8,11 @@
 // path repair copies them in, and the Migration import copies them at once
 // and reports the picture that is gone and the references it dropped.
 import assert from "node:assert/strict";
-import { mkdtempSync, renameSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { renameSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { deflateSync } from "node:zlib";
-import { openQuorvel, runMenu, screenshot, statusText, treeShown } from "./harness.mjs";
+import { openQuorvel, runMenu, scratchFolder, screenshot, statusText, treeShown } from "./harness.mjs";
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -57,7 +56,7 @@ function harbourPng(width = 240, height = 160) {
 
 test("a picture added, previewed, turned, retitled, undone and relinked after its file moved, in the Media workspace", { timeout: 120_000 }, async () => {
   // The picture lies in a folder of its own, and the program's file dialog answers with it.
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-photos-"));
+  const folder = scratchFolder("photos");
   const picture = join(folder, "harbour.png");
   writeFileSync(picture, harbourPng());
   const q = await openQuorvel({ dialogs: [picture] });
@@ -175,7 +174,7 @@ function picturesGedcom(folder) {
 }
 
 test("pictures named by absolute paths are shown or marked missing, never blank, in both interfaces", { timeout: 180_000 }, async () => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-gedcom-pictures-"));
+  const folder = scratchFolder("gedcom-pictures");
   writeFileSync(join(folder, "harbour.png"), harbourPng());
   writeFileSync(join(folder, "dunes.png"), harbourPng(200, 120));
   const source = join(folder, "pictures.ged");

@@ -6,10 +6,9 @@
 // Screens in both interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { fixturePath, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 
 // The import opens its new tree in place of the open one, which it asks
 // about first: accept that question once and hand back its text.
@@ -31,7 +30,7 @@ async function atRest(page) {
 test("files of other programs become new trees through the Migration workspace", async (t) => {
   // Copies, never the samples themselves; the classic step chooses its file
   // with Browse, which the program's file dialog answers with its path.
-  const sources = mkdtempSync(join(tmpdir(), "quorvel-migration-"));
+  const sources = scratchFolder("migration");
   const royal = join(sources, "royal92.ged");
   const small = join(sources, "minimal70.ged");
   copyFileSync(fixturePath("gedcom/other/royal92.ged"), royal);

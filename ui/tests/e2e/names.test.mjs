@@ -3,11 +3,10 @@
 // them under the surname proper with the particle behind the given names,
 // and a tree box and the profile show the name as written.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 
 const GEDCOM = [
   "0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8",
@@ -26,7 +25,7 @@ async function indexLabels(page) {
 }
 
 test("surname particles in the People index, a tree box and the profile", { timeout: 120_000 }, async () => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-names-"));
+  const folder = scratchFolder("names");
   const file = join(folder, "particles.ged");
   writeFileSync(file, GEDCOM.join("\n"));
   const q = await openQuorvel({ gedcom: file });

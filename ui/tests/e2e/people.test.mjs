@@ -6,11 +6,10 @@
 // question. Screens of every view in both interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, existsSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 
 const ROYAL92 = "/work/shared/fixtures/gedcom/other/royal92.ged";
 const VIEWS = [
@@ -123,7 +122,7 @@ async function viewScreens(page, prefix) {
 }
 
 test("the People workspace on royal92: index, views, portrait, colours, duplicates, export", async (t) => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-people-"));
+  const folder = scratchFolder("people");
   const gedcom = join(folder, "royal92.ged");
   copyFileSync(ROYAL92, gedcom);
   const picture = join(folder, "portrait.png");

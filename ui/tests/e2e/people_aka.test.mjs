@@ -3,11 +3,10 @@
 // each get a row of their own that selects the person, a married woman is
 // listed under her husband's surname, and the whole list follows the labels.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { fixturePath, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 
 const ROW_HEIGHT = 26;
 
@@ -21,7 +20,7 @@ async function setNameOptions(page, labels) {
 }
 
 test("AKA entries and married names in the People index on royal92", { timeout: 180_000 }, async () => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-aka-"));
+  const folder = scratchFolder("aka");
   const gedcom = join(folder, "royal92.ged");
   writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
   const q = await openQuorvel({ gedcom });

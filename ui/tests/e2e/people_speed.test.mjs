@@ -7,10 +7,10 @@
 // on time. Minutes of import: run only with QUORVEL_PEOPLE_SPEED=1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join } from "node:path";
-import { measure, openQuorvel, runMenu, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, runMenu, scratchFolder, treeShown } from "./harness.mjs";
 
 const PERSONS = Number(process.env.QUORVEL_PEOPLE_SPEED_PERSONS ?? 100_000);
 
@@ -34,7 +34,7 @@ function generatedGedcom(path) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPLE_SPEED !== "1" }, async (t) => {
-  const gedcom = join(mkdtempSync(join(tmpdir(), "quorvel-speed-")), "large.ged");
+  const gedcom = join(scratchFolder("speed"), "large.ged");
   generatedGedcom(gedcom);
   const imported = performance.now();
   const app = await openQuorvel({ gedcom });

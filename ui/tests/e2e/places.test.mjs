@@ -9,10 +9,9 @@
 // town, saves its run as one step, and one undo takes the run back.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { openQuorvel, runMenu, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
+import { openQuorvel, runMenu, scratchFolder, screenshot, treeShown, undoFromKeyboard } from "./harness.mjs";
 
 const ROYAL92 = "/work/shared/fixtures/gedcom/other/royal92.ged";
 
@@ -155,7 +154,7 @@ function areaGedcom() {
     lines.push(`0 @I${index + 1}@ INDI`, `1 NAME Person${index + 1} /Test/`, "1 BIRT", `2 DATE ${1800 + index}`, `2 PLAC ${place}`);
   });
   lines.push("0 TRLR");
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-areas-"));
+  const folder = scratchFolder("areas");
   const file = join(folder, "areas.ged");
   writeFileSync(file, lines.join("\r\n"));
   return file;

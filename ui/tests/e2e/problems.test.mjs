@@ -4,10 +4,9 @@
 // dialog in both interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync } from "node:fs";
 import { join } from "node:path";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 
 const ROYAL92 = "/work/shared/fixtures/gedcom/other/royal92.ged";
 
@@ -19,7 +18,7 @@ async function openChecker(page) {
 }
 
 test("Check for Problems on royal92: problems listed, a task added, a person opened", async (t) => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-problems-"));
+  const folder = scratchFolder("problems");
   const gedcom = join(folder, "royal92.ged");
   copyFileSync(ROYAL92, gedcom);
   const app = await openQuorvel({ gedcom });

@@ -3,11 +3,10 @@
 // sample tree: what a user sees and that each change is one step Ctrl+Z
 // takes back.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { fixturePath, openQuorvel, runMenu, screenshot, treeShown, undoFromMenu } from "./harness.mjs";
+import { fixturePath, openQuorvel, runMenu, scratchFolder, screenshot, treeShown, undoFromMenu } from "./harness.mjs";
 
 // A real picture of one pixel, to link as a media file.
 const ONE_PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
@@ -481,7 +480,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     assert.equal(await coupleStatus(), "separated");
     await screenshot(page, "profile-edit-relationship-classic");
     // A picture linked to the couple on the Media tab, then unlinked after the question.
-    const picture = join(mkdtempSync(join(tmpdir(), "quorvel-couple-")), "wedding.png");
+    const picture = join(scratchFolder("couple"), "wedding.png");
     writeFileSync(picture, Buffer.from(ONE_PIXEL_PNG, "base64"));
     const coupleMedia = async () => (await q.call("media_for", { target: { kind: "relationship", id: coupleId } })).length;
     await editCouple.getByRole("tab", { name: /^Media/ }).click();

@@ -6,10 +6,9 @@
 // with its own program, so that each file keeps well within its time limit.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fixturePath, openQuorvel, treeShown } from "./harness.mjs";
+import { fixturePath, openQuorvel, scratchFolder, treeShown } from "./harness.mjs";
 import { REPORTS_SHOWN, firstPageShown, openPublish, openReport, pdfTextOf } from "./reportViewer.mjs";
 
 export const REPORT_KINDS = [
@@ -50,7 +49,7 @@ export const REPORT_KINDS = [
 export async function checkReportKinds(t, categories) {
   const kinds = REPORT_KINDS.filter(([category]) => categories.includes(category));
   assert.equal(new Set(kinds.map(([category]) => category)).size, categories.length, `every category has kinds: ${categories.join(", ")}`);
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-report-kinds-"));
+  const folder = scratchFolder("report-kinds");
   const gedcom = join(folder, "royal92.ged");
   writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
   const pdfs = kinds.map(([, entry]) => join(folder, `${entry}.pdf`));

@@ -7,10 +7,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { fixturePath, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
 import { REPORTS_SHOWN, firstPageShown, openPublish, openReport, pdfFontsOf, pdfTextOf } from "./reportViewer.mjs";
 
 const NAMES = ["Łukasz Żółkiewski", "Dvořák", "Αλέξανδρος", "Пётр"];
@@ -25,7 +24,7 @@ const NAMES_GEDCOM = [
 ];
 
 test("the report viewer on royal92: catalogue, CSV, print, saved reports, retry, both interfaces", async (t) => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-reports-"));
+  const folder = scratchFolder("reports");
   const gedcom = join(folder, "royal92.ged");
   writeFileSync(gedcom, readFileSync(fixturePath("gedcom/other/royal92.ged")));
   const csv = join(folder, "individuals.csv");
@@ -119,7 +118,7 @@ test("the report viewer on royal92: catalogue, CSV, print, saved reports, retry,
 });
 
 test("names outside Latin-1 print exactly in both font families, the fonts embedded", async () => {
-  const folder = mkdtempSync(join(tmpdir(), "quorvel-report-names-"));
+  const folder = scratchFolder("report-names");
   const gedcom = join(folder, "names.ged");
   writeFileSync(gedcom, NAMES_GEDCOM.join("\r\n"));
   const paths = [join(folder, "names-sans.pdf"), join(folder, "names-serif.pdf")];

@@ -7,16 +7,14 @@
 // process. Minutes of import: run only with QUORVEL_REPORTS_SPEED=1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { measure, openQuorvel, runMenu, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, runMenu, scratchFolder, treeShown } from "./harness.mjs";
 import { generatedGedcom, longestTask, plainPagesFloor, watchLongestTask } from "./largeTree.mjs";
 
 const PERSONS = Number(process.env.QUORVEL_REPORTS_SPEED_PERSONS ?? 100_000);
 
 test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPORTS_SPEED !== "1" }, async (t) => {
-  const gedcom = join(mkdtempSync(join(tmpdir(), "quorvel-report-speed-")), "large.ged");
+  const gedcom = join(scratchFolder("report-speed"), "large.ged");
   generatedGedcom(gedcom, PERSONS);
   const app = await openQuorvel({ gedcom });
   const { page } = app;

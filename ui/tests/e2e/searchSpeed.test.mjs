@@ -6,11 +6,11 @@
 // average. It reports; it never fails on time. Runs only with
 // QUORVEL_SEARCH_SPEED=1: building the tree takes minutes.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { measure, openQuorvel, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, scratchFolder, treeShown } from "./harness.mjs";
 
 const PERSONS = Number(process.env.QUORVEL_SEARCH_SPEED_PERSONS ?? 100_000);
 const PAUSE_MS = 180;
@@ -27,7 +27,7 @@ function bigTree() {
     lines.push("1 BIRT", `2 DATE ${1 + (n % 28)} MAR ${1700 + (n % 300)}`);
   }
   lines.push("0 TRLR", "");
-  const path = join(mkdtempSync(join(tmpdir(), "quorvel-search-speed-")), "big.ged");
+  const path = join(scratchFolder("search-speed"), "big.ged");
   writeFileSync(path, lines.join("\r\n"));
   return path;
 }
