@@ -6,9 +6,10 @@ import { afterEach, beforeEach } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { clearTreePreferences, initPreferences } from "../../src/prefs/store";
 
-// A busy two-core machine can take longer than the default second to show
-// what a test waits for; a wrong page still fails, only later.
-configure({ asyncUtilTimeout: 5_000 });
+// A busy two-core machine (or one shared with parallel builds) can take
+// seconds to show what a test waits for, most in the files that draw
+// thousands of rows; a wrong page still fails, only later.
+configure({ asyncUtilTimeout: 15_000 });
 
 beforeEach(() => {
   localStorage.clear();
