@@ -1,11 +1,13 @@
 // Speed of the person search on a 100,000-person tree: the full-text query
 // with ranking for a common given name, a name with a surname, a year, a
 // single letter (the widest prefix), two one-letter words, a two-letter
-// prefix, a text that matches nobody and a common surname (one person in
-// fourteen). Beside each, its floor: the bare index query of the same text
-// prepared once and stepped over every match, unranked, which is the least
-// any ranking of all matches must do. The goal is under 40 ms per search
-// with the global search's default limit of 100.
+// prefix, a text that matches nobody, a common surname (one person in
+// fourteen) and a digit that every birth year starts with. Beside each, its
+// floor: the bare index query of the same text prepared once and stepped
+// over every match, unranked, which is the least any ranking of all matches
+// must do; and the ranked statement with the engine's own bm25 that the
+// search ran before. The goal is under 40 ms per search with the global
+// search's default limit of 100.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -114,34 +116,52 @@ void BM_PersonSearch(benchmark::State& state, const char* text) {
   state.counters["rows"] = static_cast<double>(found);
 }
 
-void BM_PersonSearchFloorMatches(benchmark::State& state, const char* text) {
+// One statement with the text's full-text query bound to ?1, prepared once
+// on the tree's connection and stepped over every row, reading every column.
+void time_statement(benchmark::State& state, const char* sql, const char* text) {
   sqlite3* db = large_tree().handle();
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT rowid FROM person_fts WHERE person_fts MATCH ?1", -1, &statement, nullptr) !=
-      SQLITE_OK)
-    std::abort();
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
   const std::string query = store::tools::person_fts_query(text);
   sqlite3_bind_text(statement, 1, query.c_str(), static_cast<int>(query.size()), SQLITE_TRANSIENT);
-  std::size_t matches = 0;
+  std::size_t rows = 0;
   IterationTimes times;
   for (auto _ : state) {
     times.start();
-    matches = 0;
+    rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
-      ++matches;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+      ++rows;
     }
     sqlite3_reset(statement);
     times.stop();
   }
   times.report(state);
   sqlite3_finalize(statement);
-  state.counters["matches"] = static_cast<double>(matches);
+  state.counters["rows"] = static_cast<double>(rows);
 }
 
-#define QVL_SEARCH_CASE(kind, text)                                              \
-  BENCHMARK_CAPTURE(BM_PersonSearch, kind, text)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(BM_PersonSearchFloorMatches, kind, text)->Unit(benchmark::kMillisecond)
+// The floor: every match found in the index, unranked.
+void BM_PersonSearchFloorMatches(benchmark::State& state, const char* text) {
+  time_statement(state, "SELECT rowid FROM person_fts WHERE person_fts MATCH ?1", text);
+}
+
+// For comparison, the ranked statement with the engine's own bm25, which
+// looks up each match's size by itself: the search's statement before it
+// had its rank function.
+void BM_PersonSearchEngineBm25(benchmark::State& state, const char* text) {
+  time_statement(state,
+                 "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT rowid AS id, "
+                 "bm25(person_fts) AS score FROM person_fts WHERE person_fts MATCH ?1 ORDER BY score, rowid "
+                 "LIMIT 100) f JOIN person p ON p.id = f.id ORDER BY f.score, p.id",
+                 text);
+}
+
+#define QVL_SEARCH_CASE(kind, text)                                                          \
+  BENCHMARK_CAPTURE(BM_PersonSearch, kind, text)->Unit(benchmark::kMillisecond);             \
+  BENCHMARK_CAPTURE(BM_PersonSearchFloorMatches, kind, text)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_PersonSearchEngineBm25, kind, text)->Unit(benchmark::kMillisecond)
 
 QVL_SEARCH_CASE(given_name, "anna");
 QVL_SEARCH_CASE(given_and_surname, "anna berg");
@@ -152,37 +172,5 @@ QVL_SEARCH_CASE(two_letter_prefix, "an");
 QVL_SEARCH_CASE(no_match, "zebedee");
 QVL_SEARCH_CASE(common_surname, "lund");
 QVL_SEARCH_CASE(every_birth_date, "1");
-
-// The two earlier forms of the ranked statement for the common surname,
-// prepared once and stepped to the end, reading every column: the form that
-// joins every match to its person before ranking and the form that ranks
-// inside the index and joins only the best.
-void BM_PersonSearchRankedStatement(benchmark::State& state, const char* sql) {
-  sqlite3* db = large_tree().handle();
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
-  std::size_t rows = 0;
-  for (auto _ : state) {
-    rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(statement); ++c)
-        benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-      ++rows;
-    }
-    sqlite3_reset(statement);
-  }
-  sqlite3_finalize(statement);
-  state.counters["rows"] = static_cast<double>(rows);
-}
-BENCHMARK_CAPTURE(BM_PersonSearchRankedStatement, join_then_rank,
-                  "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM person_fts f "
-                  "JOIN person p ON p.id = f.rowid WHERE person_fts MATCH '\"lund\"*' "
-                  "ORDER BY bm25(person_fts), p.id LIMIT 100")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PersonSearchRankedStatement, rank_then_join,
-                  "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT rowid AS id, "
-                  "bm25(person_fts) AS score FROM person_fts WHERE person_fts MATCH '\"lund\"*' ORDER BY score, "
-                  "rowid LIMIT 100) f JOIN person p ON p.id = f.id ORDER BY f.score, p.id")
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
