@@ -14,6 +14,7 @@
 #include "qvl/app/commands/history/search_commands.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/window_scope.hpp"
+#include "qvl/store/db/reader_pool.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace {
@@ -75,15 +76,19 @@ void BM_SearchCommon(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchCommon)->Unit(benchmark::kMillisecond);
 
-// The floor: the same three statements prepared once on a plain connection
-// and stepped to the end, reading every column.
+// The floor: the same three statements prepared once on a read-only
+// connection of the tree (which has the search's rank function) and
+// stepped to the end, reading every column.
 void BM_SearchFloorBareSqlite(benchmark::State& state) {
   SearchTree& tree = search_tree();
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(tree.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+  auto reader = store::open_reader_connection(tree.path.string());
+  if (!reader) std::abort();
+  sqlite3* db = reader->handle();
   const char* sql[] = {
-      "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM person_fts f "
-      "JOIN person p ON p.id = f.rowid WHERE person_fts MATCH '\"Lund\"*' ORDER BY bm25(person_fts), p.id LIMIT 100",
+      "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT f.rowid AS id, "
+      "bm25_sized(person_fts, d.sz) AS score FROM person_fts f CROSS JOIN person_fts_docsize d ON d.id = f.rowid "
+      "WHERE person_fts MATCH '\"Lund\"*' ORDER BY score, f.rowid LIMIT 100) r JOIN person p ON p.id = r.id "
+      "ORDER BY r.score, p.id",
       "SELECT id, name, display_name, latitude, longitude, hierarchy_json, country_code, alternate_names_json "
       "FROM place WHERE name LIKE '%Lund%' ESCAPE '\\' OR display_name LIKE '%Lund%' ESCAPE '\\' ORDER BY name "
       "LIMIT 100",
@@ -107,7 +112,6 @@ void BM_SearchFloorBareSqlite(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(rows);
   for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
-  sqlite3_close(db);
 }
 BENCHMARK(BM_SearchFloorBareSqlite)->Unit(benchmark::kMillisecond);
 

@@ -1,17 +1,25 @@
 // Speed of the person search on a 100,000-person tree: the full-text query
 // with ranking for a common given name, a name with a surname, a year, a
-// single letter (the widest prefix), a text that matches nobody and a common
-// surname (one person in fourteen), beside a floor of the bare statement.
-// The goal is under 50 ms per search with the global search's default limit
-// of 100.
+// single letter (the widest prefix), two one-letter words, a two-letter
+// prefix, a text that matches nobody, a common surname (one person in
+// fourteen) and a digit that every birth year starts with. Beside each, its
+// floor: the bare index query of the same text prepared once and stepped
+// over every match, unranked, which is the least any ranking of all matches
+// must do; and the ranked statement with the engine's own bm25 that the
+// search ran before. The goal is under 40 ms per search with the global
+// search's default limit of 100.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "qvl/store/tools/person_search.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -69,35 +77,57 @@ store::TreeDocument& large_tree() {
   return *tree.doc;
 }
 
+// Each iteration's time, so that the report shows the median and the 95th
+// percentile a user meets, not only the mean.
+class IterationTimes {
+ public:
+  void start() { started_ = std::chrono::steady_clock::now(); }
+  void stop() {
+    times_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count());
+  }
+  void report(benchmark::State& state) {
+    if (times_.empty()) return;
+    std::sort(times_.begin(), times_.end());
+    const auto at = [&](double share) {
+      return times_[std::min(times_.size() - 1, static_cast<std::size_t>(std::ceil(share * times_.size())) - 1)];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p95_ms"] = at(0.95);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point started_;
+  std::vector<double> times_;
+};
+
 void BM_PersonSearch(benchmark::State& state, const char* text) {
   store::TreeDocument& doc = large_tree();
   std::size_t found = 0;
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     auto rows = store::tools::search_person_rows(doc, text, kLimit);
     if (!rows) std::abort();
     found = rows->size();
     benchmark::DoNotOptimize(found);
+    times.stop();
   }
+  times.report(state);
   state.counters["rows"] = static_cast<double>(found);
 }
 
-BENCHMARK_CAPTURE(BM_PersonSearch, given_name, "anna")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PersonSearch, given_and_surname, "anna berg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PersonSearch, year, "1850")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PersonSearch, single_letter, "e")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PersonSearch, no_match, "zebedee")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PersonSearch, common_surname, "lund")->Unit(benchmark::kMillisecond);
-
-// The floor: the ranked index query for the common surname prepared once
-// on the tree's connection and stepped to the end, reading every column,
-// in the form that joins every match to its person before ranking and in
-// the form that ranks inside the index and joins only the best.
-void BM_PersonSearchFloor(benchmark::State& state, const char* sql) {
+// One statement with the text's full-text query bound to ?1, prepared once
+// on the tree's connection and stepped over every row, reading every column.
+void time_statement(benchmark::State& state, const char* sql, const char* text) {
   sqlite3* db = large_tree().handle();
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+  const std::string query = store::tools::person_fts_query(text);
+  sqlite3_bind_text(statement, 1, query.c_str(), static_cast<int>(query.size()), SQLITE_TRANSIENT);
   std::size_t rows = 0;
+  IterationTimes times;
   for (auto _ : state) {
+    times.start();
     rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       for (int c = 0; c < sqlite3_column_count(statement); ++c)
@@ -105,19 +135,42 @@ void BM_PersonSearchFloor(benchmark::State& state, const char* sql) {
       ++rows;
     }
     sqlite3_reset(statement);
+    times.stop();
   }
+  times.report(state);
   sqlite3_finalize(statement);
   state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK_CAPTURE(BM_PersonSearchFloor, join_then_rank,
-                  "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM person_fts f "
-                  "JOIN person p ON p.id = f.rowid WHERE person_fts MATCH '\"lund\"*' "
-                  "ORDER BY bm25(person_fts), p.id LIMIT 100")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PersonSearchFloor, rank_then_join,
-                  "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT rowid AS id, "
-                  "bm25(person_fts) AS score FROM person_fts WHERE person_fts MATCH '\"lund\"*' ORDER BY score, "
-                  "rowid LIMIT 100) f JOIN person p ON p.id = f.id ORDER BY f.score, p.id")
-    ->Unit(benchmark::kMillisecond);
+
+// The floor: every match found in the index, unranked.
+void BM_PersonSearchFloorMatches(benchmark::State& state, const char* text) {
+  time_statement(state, "SELECT rowid FROM person_fts WHERE person_fts MATCH ?1", text);
+}
+
+// For comparison, the ranked statement with the engine's own bm25, which
+// looks up each match's size by itself: the search's statement before it
+// had its rank function.
+void BM_PersonSearchEngineBm25(benchmark::State& state, const char* text) {
+  time_statement(state,
+                 "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT rowid AS id, "
+                 "bm25(person_fts) AS score FROM person_fts WHERE person_fts MATCH ?1 ORDER BY score, rowid "
+                 "LIMIT 100) f JOIN person p ON p.id = f.id ORDER BY f.score, p.id",
+                 text);
+}
+
+#define QVL_SEARCH_CASE(kind, text)                                                          \
+  BENCHMARK_CAPTURE(BM_PersonSearch, kind, text)->Unit(benchmark::kMillisecond);             \
+  BENCHMARK_CAPTURE(BM_PersonSearchFloorMatches, kind, text)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_PersonSearchEngineBm25, kind, text)->Unit(benchmark::kMillisecond)
+
+QVL_SEARCH_CASE(given_name, "anna");
+QVL_SEARCH_CASE(given_and_surname, "anna berg");
+QVL_SEARCH_CASE(year, "1850");
+QVL_SEARCH_CASE(single_letter, "e");
+QVL_SEARCH_CASE(two_single_letters, "k l");
+QVL_SEARCH_CASE(two_letter_prefix, "an");
+QVL_SEARCH_CASE(no_match, "zebedee");
+QVL_SEARCH_CASE(common_surname, "lund");
+QVL_SEARCH_CASE(every_birth_date, "1");
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <utility>
 #include <fmt/format.h>
 
+#include "db/fts_rank.hpp"
 #include "qvl/core/file_descriptor.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/metadata.hpp"
@@ -194,6 +195,7 @@ std::expected<TreeDocument, StoreError> TreeDocument::open_raw(const std::string
   }
   TreeDocument doc(db);
   sqlite3_busy_timeout(db, busy_timeout_ms);
+  register_fts_rank(db);
   if (options.untrusted) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

@@ -46,7 +46,7 @@ std::string id_list(const std::vector<std::int64_t>& ids) {
   return {};
 }
 
-std::optional<std::string> trimmed(const std::optional<std::string>& text) {
+std::optional<std::string> trimmed_or_none(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   std::string_view t = core::trim_white_space(*text);
   if (t.empty()) return std::nullopt;
@@ -117,14 +117,14 @@ std::expected<std::int64_t, StoreError> create_person_standalone(TreeDocument& d
     FactInput fact;
     fact.owner = {core::TargetKind::Person, id};
     fact.tag = event.tag;
-    fact.date_text = trimmed(event.date);
-    fact.place = trimmed(event.place);
+    fact.date_text = trimmed_or_none(event.date);
+    fact.place = trimmed_or_none(event.place);
     if (!fact.date_text && !fact.place) continue;
     fact.preferred = true;
     QVL_CHECK(insert_fact(doc, fact));
     QVL_CHECK(refresh_person_summary(doc, id));
   }
-  if (auto note = trimmed(request.note))
+  if (auto note = trimmed_or_none(request.note))
     QVL_CHECK(insert_note(doc, core::TargetKind::Person, id, "", *note, false, "plain"));
   QVL_TRY(after, person_snapshot(doc, id));
   const std::int64_t affected[] = {id};

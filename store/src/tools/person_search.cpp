@@ -5,12 +5,15 @@
 // compiled for each search, so that a missing index shows at compile time
 // (and the name list answers) rather than as a failing step of a cached one.
 //
-// A common surname matches a large share of the tree, and every match must
-// be ranked; the best matches are picked inside the index (which ranks from
-// its own tables) and only they are joined to their persons, so the person
-// rows of the thousands of matches that are not shown are never read. The
-// index follows the person table through its triggers, so each ranked id
-// has its person.
+// A common surname or a single letter matches a large share of the tree,
+// and every match must be ranked. The engine's bm25 looks up each match's
+// token count through a statement of its own, which costs many times
+// finding the match; `bm25_sized` gives the same score from the count read
+// through the query's own join to the index's size records. The best
+// matches are picked inside the index and only they are joined to their
+// persons, so the person rows of the thousands of matches that are not
+// shown are never read. The index follows the person table through its
+// triggers, so each ranked id has its person.
 #include "qvl/store/tools/person_search.hpp"
 
 #include <optional>
@@ -47,14 +50,15 @@ std::expected<std::vector<PersonSummary>, StoreError> search_person_rows(TreeDoc
                                                                          std::int64_t limit) {
   const std::string query = person_fts_query(text);
   if (!query.empty() && !is_privatized(doc)) {
-    auto ranked =
-        collect_rows_lenient<PersonSummary>(doc,
-                                            "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display\n"
-                                            "    FROM (SELECT rowid AS id, bm25(person_fts) AS score FROM person_fts\n"
-                                            "          WHERE person_fts MATCH ?1 ORDER BY score, rowid LIMIT ?2) f\n"
-                                            "    JOIN person p ON p.id = f.id\n"
-                                            "    ORDER BY f.score, p.id",
-                                            {query, limit}, person_summary_from_row, StatementSource::Plain);
+    auto ranked = collect_rows_lenient<PersonSummary>(
+        doc,
+        "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display\n"
+        "    FROM (SELECT f.rowid AS id, bm25_sized(person_fts, d.sz) AS score\n"
+        "          FROM person_fts f CROSS JOIN person_fts_docsize d ON d.id = f.rowid\n"
+        "          WHERE person_fts MATCH ?1 ORDER BY score, f.rowid LIMIT ?2) r\n"
+        "    JOIN person p ON p.id = r.id\n"
+        "    ORDER BY r.score, p.id",
+        {query, limit}, person_summary_from_row, StatementSource::Plain);
     if (ranked) return ranked;
   }
   return list_person_summaries(doc, text, limit, 0, false, std::nullopt);

@@ -1,11 +1,15 @@
 // Person search: the full-text query built from typed text, prefix matching
-// over names and dates with rank and id order, and the fallback to the name
-// list when no word is left or the tree is privatized.
+// over names and dates with rank and id order (the index's own bm25 order,
+// which the search reaches through its own rank function), and the fallback
+// to the name list when no word is left or the tree is privatized.
 #include "qvl/store/tools/person_search.hpp"
 
 #include <gtest/gtest.h>
 
+#include "qvl/store/db/row_list.hpp"
+
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,78 @@ TEST_F(PersonSearchTest, EqualRanksComeInIdOrder) {
   EXPECT_EQ(rows[0].id, first);
   EXPECT_EQ(rows[1].id, second);
   EXPECT_EQ(rows[2].id, third);
+}
+
+// Persons whose rows differ in every figure bm25 weighs: token counts of
+// one to eight (multi-word names, dates of none to four tokens), a word
+// twice in one row, phrases that match few rows and phrases that match
+// more than half (whose weight the engine clamps).
+class PersonSearchRankTest : public PersonSearchTest {
+ protected:
+  PersonSearchRankTest() {
+    exec(doc(),
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 700), "
+         "g(k, name) AS (VALUES (0,'Anna'),(1,'Anders'),(2,'Anna Anna'),(3,'Karl Johan'),(4,'Kari'),(5,'Ek'),"
+         "(6,'Eva Maria Elisabet'),(7,'Lars')), "
+         "s(k, name) AS (VALUES (0,'Lund'),(1,'Andersson'),(2,'Berg-Lund'),(3,'Lindqvist'),(4,'Ek'),(5,'Holm')) "
+         "INSERT INTO person(guid, display_name, birth_display, death_display) "
+         "SELECT 'rank' || i, g.name || ' ' || s.name, "
+         "CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN 1700 + i % 250 WHEN 2 THEN 'abt ' || (1700 + i % 250) "
+         "ELSE (1 + i % 28) || ' Mar ' || (1700 + i % 250) END, "
+         "CASE i % 3 WHEN 0 THEN NULL ELSE 1750 + i % 200 END "
+         "FROM n JOIN g ON g.k = i % 8 JOIN s ON s.k = (i / 8) % 6");
+  }
+
+  // The ids in the order of the index's own rule: bm25, then id.
+  std::vector<std::int64_t> bm25_order(const std::string& text, std::int64_t limit) {
+    return ok(collect_rows<std::int64_t>(
+        doc(), "SELECT rowid FROM person_fts WHERE person_fts MATCH ?1 ORDER BY bm25(person_fts), rowid LIMIT ?2",
+        {person_fts_query(text), limit}, [](const Row& row) { return row.get_i64(0); }, StatementSource::Plain));
+  }
+
+  std::vector<std::int64_t> search_order(const std::string& text, std::int64_t limit) {
+    std::vector<std::int64_t> ids;
+    for (const PersonSummary& p : ok(search_person_rows(doc(), text, limit))) ids.push_back(p.id);
+    return ids;
+  }
+};
+
+TEST_F(PersonSearchRankTest, RanksInTheIndexOwnBm25Order) {
+  const char* texts[] = {"a", "an",     "anna", "anna and", "e",       "ek", "k l", "lund 18",
+                         "1", "17 mar", "ab",   "berg",     "lars ek", "j",  "zzz"};
+  for (const char* text : texts) {
+    for (std::int64_t limit : {100, 7}) {
+      const std::vector<std::int64_t> expected = bm25_order(text, limit);
+      EXPECT_EQ(search_order(text, limit), expected) << text << " limit " << limit;
+    }
+  }
+  EXPECT_EQ(search_order("a", 100).size(), 100u);
+}
+
+TEST_F(PersonSearchRankTest, ScoresEveryMatchExactlyAsBm25) {
+  struct Scores {
+    double bm25;
+    double sized;
+  };
+  std::set<double> distinct;
+  for (const char* text : {"a", "an", "anna", "anna and", "e m", "1", "k l 17", "holm"}) {
+    auto scores = ok(collect_rows<Scores>(
+        doc(),
+        "SELECT bm25(person_fts), bm25_sized(person_fts, d.sz) FROM person_fts f "
+        "CROSS JOIN person_fts_docsize d ON d.id = f.rowid WHERE person_fts MATCH ?1",
+        {person_fts_query(text)},
+        [](const Row& row) -> std::expected<Scores, StoreError> {
+          return Scores{row.get_f64(0).value_or(0), row.get_f64(1).value_or(1)};
+        },
+        StatementSource::Plain));
+    EXPECT_FALSE(scores.empty()) << text;
+    for (const Scores& s : scores) {
+      EXPECT_EQ(s.sized, s.bm25) << text;
+      distinct.insert(s.bm25);
+    }
+  }
+  // The rows really differ in rank, or equal scores would prove nothing.
+  EXPECT_GT(distinct.size(), 20u);
 }
 
 TEST_F(PersonSearchTest, FallsBackToTheNameListWithoutWordsOrIndex) {
