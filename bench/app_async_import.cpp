@@ -76,7 +76,7 @@ struct Program {
   ScratchFolder scratch;
   const fs::path& folder = scratch.path;
   commands::WorkerPool pool;
-  commands::AsyncCommands async(pool);
+  commands::AsyncCommands async{pool};
   qvl::bench::BenchHost host;
   httplib::Headers importing = host.open_window();  // window "main"
   httplib::Headers reading = host.open_window();    // the second window
