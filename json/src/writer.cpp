@@ -251,6 +251,12 @@ void Writer::value(const Value& held) {
   }
 }
 
+void Writer::value(ReadyJson ready) {
+  assert(layout_ == Layout::Compact);
+  before_value();
+  out_.append(ready.text);
+}
+
 void Writer::bytes(std::span<const std::uint8_t> data) {
   before_value();
   out_ += '[';

@@ -33,6 +33,13 @@ namespace qvl::json {
 
 class Writer;
 
+//! A value's text as this writer already wrote it: compact, complete and
+//! valid JSON, such as a record that is written many times and so is
+//! written once and copied.
+struct ReadyJson {
+  std::string_view text;  //!< the value's compact text
+};
+
 //! A type that has `write_json(Writer&, const T&)` found by ADL.
 template <class T>
 concept WritableRecord = requires(Writer& w, const T& v) {
@@ -97,6 +104,8 @@ class Writer {
   void value(float number) { value(static_cast<double>(number)); }
   //! Writes a held value; every object inside it in ascending key order.
   void value(const Value& held);
+  //! Writes the ready text as it is (compact layout only).
+  void value(ReadyJson ready);
   //! Writes the value or null when absent.
   template <class V>
   void value(const std::optional<V>& maybe) {

@@ -65,9 +65,16 @@ class PersonDetailTable {
  private:
   explicit PersonDetailTable(std::unique_ptr<TreePersonRows> rows);
   std::unique_ptr<TreePersonRows> rows_;
+
+  friend void write_json(json::Writer& writer, const PersonDetailTable& table);
+  friend std::size_t json_size_hint(const PersonDetailTable& table);
 };
 
-//! Writes the records as an array, each as write_json of PersonDetail.
+//! Writes the records as an array, each as write_json of PersonDetail
+//! would, straight from the rows: no record is put together on the way.
 void write_json(json::Writer& writer, const PersonDetailTable& table);
+//! About the length of the records' compact text (the lengths of their
+//! texts plus a fixed share per part), so it is written into one buffer.
+std::size_t json_size_hint(const PersonDetailTable& table);
 
 }  // namespace qvl::store
