@@ -53,7 +53,8 @@ TEST(WriterEscape, EveryPlaceOfShortAndLongTexts) {
         EXPECT_EQ(compact_string(text), quoted) << quoted;
         Writer w;
         w.begin_object();
-        w.member(text, 1);
+        w.key(text);
+        w.value(1);
         w.member("next", 2);
         w.end_object();
         EXPECT_EQ(w.take(), "{" + quoted + ":1,\"next\":2}") << quoted;

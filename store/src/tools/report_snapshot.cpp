@@ -1,7 +1,7 @@
 // The report snapshot. The reference-number maps and the living set are
 // fetched once and looked up by id; the persons' rows and the couples'
-// facts are read for the whole tree at once, and each person's record is
-// put together only as it is written. Masking replaces names only: a report
+// facts are read for the whole tree at once, and the persons are written
+// straight from those rows. Masking replaces names only: a report
 // that must also hide a living person's facts and notes does so in the
 // front end.
 #include "qvl/store/tools/report_snapshot.hpp"

@@ -3,8 +3,10 @@
 // statements over the whole tree and kept as they come, by owner: each
 // person's summary is held once however many parents, partners, children
 // and siblings list it, and one person's record is put together only when
-// it is asked for or written. A large tree thus never sits in memory as a
-// full record per person with a copy of every relative in it.
+// it is asked for; the whole table is written straight from the rows, each
+// summary written once and copied as text wherever it is listed. A large
+// tree thus never sits in memory as a full record per person with a copy
+// of every relative in it.
 #pragma once
 
 #include <cstddef>
