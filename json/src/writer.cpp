@@ -160,30 +160,43 @@ void Writer::begin_array() { open('['); }
 void Writer::end_array() { close(']'); }
 
 void Writer::key(std::string_view name) {
-  assert(!after_key_);
-  after_key_ = true;
-  // A record writes a key for every member, so a plain short key goes out
-  // with its separator, quotes and colon as one piece.
-  constexpr std::size_t short_key = 48;
-  if (layout_ == Layout::Compact && !has_members_.empty() && name.size() <= short_key &&
-      first_to_escape(name.data(), name.data() + name.size()) == name.data() + name.size()) {
-    char token[short_key + 4];
-    std::size_t length = 0;
-    if (has_members_.back()) token[length++] = ',';
-    has_members_.back() = true;
-    token[length++] = '"';
-    std::memcpy(token + length, name.data(), name.size());
-    length += name.size();
-    token[length++] = '"';
-    token[length++] = ':';
-    out_.append(token, length);
+  if (first_to_escape(name.data(), name.data() + name.size()) == name.data() + name.size()) {
+    plain_key(name);
     return;
   }
-  after_key_ = false;
+  assert(!after_key_);
   before_value();
   append_escaped(out_, name);
   out_ += layout_ == Layout::Pretty ? std::string_view(": ") : std::string_view(":");
   after_key_ = true;
+}
+
+// A record writes a key for every member, so a compact key goes out with
+// its separator, quotes and colon in one step.
+void Writer::plain_key(std::string_view name) {
+  assert(!after_key_);
+  if (layout_ == Layout::Pretty || has_members_.empty()) {
+    before_value();
+    out_ += '"';
+    out_ += name;
+    out_ += layout_ == Layout::Pretty ? std::string_view("\": ") : std::string_view("\":");
+    after_key_ = true;
+    return;
+  }
+  const bool after_member = has_members_.back();
+  has_members_.back() = true;
+  after_key_ = true;
+  const std::size_t start = out_.size();
+  out_.resize_and_overwrite(start + name.size() + 4, [&](char* text, std::size_t) {
+    char* p = text + start;
+    if (after_member) *p++ = ',';
+    *p++ = '"';
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = '"';
+    *p++ = ':';
+    return static_cast<std::size_t>(p - text);
+  });
 }
 
 void Writer::null() {
@@ -249,6 +262,12 @@ void Writer::value(const Value& held) {
       end_array();
       break;
   }
+}
+
+void Writer::value(ReadyJson ready) {
+  assert(layout_ == Layout::Compact);
+  before_value();
+  out_.append(ready.text);
 }
 
 void Writer::bytes(std::span<const std::uint8_t> data) {

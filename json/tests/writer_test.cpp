@@ -53,7 +53,8 @@ TEST(WriterEscape, EveryPlaceOfShortAndLongTexts) {
         EXPECT_EQ(compact_string(text), quoted) << quoted;
         Writer w;
         w.begin_object();
-        w.member(text, 1);
+        w.key(text);
+        w.value(1);
         w.member("next", 2);
         w.end_object();
         EXPECT_EQ(w.take(), "{" + quoted + ":1,\"next\":2}") << quoted;
@@ -117,6 +118,31 @@ TEST(WriterRecords, MembersInWrittenOrderAndAbsentAsNull) {
   w.member("ok", true);
   w.end_object();
   EXPECT_EQ(w.text(), R"({"z":1,"error":null,"list":[],"a":["x","y"],"ok":true})");
+}
+
+// A ready text takes a value's place with its separators, as a member, in
+// an array and nested, exactly as the value written there would.
+TEST(WriterRecords, ReadyTextStandsWhereItsValueWouldBe) {
+  Writer ready;
+  ready.begin_object();
+  ready.member("id", 7);
+  ready.member("name", "Ann \"Nan\"");
+  ready.end_object();
+  const std::string person = ready.take();
+
+  Writer w;
+  w.begin_object();
+  w.member("first", ReadyJson{person});
+  w.key("all");
+  w.begin_array();
+  w.value(ReadyJson{person});
+  w.value(ReadyJson{"null"});
+  w.value(ReadyJson{person});
+  w.end_array();
+  w.member("last", 1);
+  w.end_object();
+  EXPECT_EQ(w.text(), R"({"first":{"id":7,"name":"Ann \"Nan\""},"all":[{"id":7,"name":"Ann \"Nan\""},null,)"
+                      R"({"id":7,"name":"Ann \"Nan\""}],"last":1})");
 }
 
 TEST(WriterRecords, MapsAndHeldValuesInKeyByteOrder) {

@@ -345,6 +345,21 @@ std::expected<std::vector<FactTypeRow>, StoreError> list_fact_type_rows(TreeDocu
                                    });
 }
 
+namespace {
+
+// The fixed part of a fact's text: its keys, punctuation, numbers, flags
+// and its date's members, rounded up.
+constexpr std::size_t fact_share = 560;
+
+std::size_t fact_text_length(const std::optional<std::string>& text) { return text ? text->size() : 0; }
+
+}  // namespace
+
+std::size_t json_size_hint(const FactView& view) {
+  return fact_share + view.tag.size() + view.name.size() + 2 * fact_text_length(view.date_raw) +
+         fact_text_length(view.place) + fact_text_length(view.description) + fact_text_length(view.status);
+}
+
 void write_json(json::Writer& writer, const FactView& view) {
   writer.begin_object();
   writer.member("id", view.id);

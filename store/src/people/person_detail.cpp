@@ -146,11 +146,42 @@ constexpr std::string_view kSurnameProperSql =
       {person_id}, parent_set_from_row);
 }
 
-// Both partners of each parent set as parents, with the person's link to
-// the set; a parent that is gone is left out. `summary_of` gives a related
-// person's summary, or nothing when it is gone or cannot be read.
-template <class SummaryOf>
-void add_parents(const std::vector<ParentSet>& parent_sets, PersonDetail& detail, SummaryOf&& summary_of) {
+// What a relative's link says beside the relative, as RelativeLink holds
+// it; the texts point into the rows it was read from.
+struct LinkFields {
+  std::int64_t relationship_id = 0;
+  std::optional<std::string_view> nature, side, link_side;
+  bool preferred = false;
+  std::int64_t child_order = 0;
+  bool link_private = false;
+};
+
+// A partner's link: the couple alone.
+LinkFields spouse_link_of(std::int64_t relationship_id) {
+  LinkFields fields;
+  fields.relationship_id = relationship_id;
+  return fields;
+}
+
+RelativeLink relative_link(const PersonSummary& person, const LinkFields& fields) {
+  RelativeLink link;
+  link.person = person;
+  link.relationship_id = fields.relationship_id;
+  if (fields.nature) link.nature = std::string(*fields.nature);
+  if (fields.side) link.side = std::string(*fields.side);
+  if (fields.link_side) link.link_side = std::string(*fields.link_side);
+  link.preferred = fields.preferred;
+  link.child_order = fields.child_order;
+  link.link_private = fields.link_private;
+  return link;
+}
+
+// Both partners of each parent set as parents, each handed to `visit` with
+// the person's link to the set; a parent that is gone is left out.
+// `summary_of` gives a related person's summary (anything with `sex`), or
+// nothing when it is gone or cannot be read.
+template <class SummaryOf, class Visit>
+void for_each_parent_of_sets(const std::vector<ParentSet>& parent_sets, SummaryOf&& summary_of, Visit&& visit) {
   for (const ParentSet& set : parent_sets) {
     struct Slot {
       std::optional<std::int64_t> id;
@@ -160,20 +191,19 @@ void add_parents(const std::vector<ParentSet>& parent_sets, PersonDetail& detail
     for (const Slot& slot :
          {Slot{set.person1, &set.father_nature, "father"}, Slot{set.person2, &set.mother_nature, "mother"}}) {
       if (!slot.id) continue;
-      const std::optional<PersonSummary>& parent = summary_of(*slot.id);
+      const auto& parent = summary_of(*slot.id);
       if (!parent) continue;
-      RelativeLink link;
-      link.side = std::string(parent_role_label(parent->sex));
-      link.person = *parent;
-      link.relationship_id = set.relationship_id;
-      link.nature = *slot.nature;
-      link.link_side = std::string(slot.link_side);
-      link.preferred = set.preferred;
-      link.child_order = set.child_order;
-      link.link_private = set.link_private;
-      detail.parents.push_back(std::move(link));
+      visit(*parent, LinkFields{set.relationship_id, *slot.nature, parent_role_label(parent->sex), slot.link_side,
+                                set.preferred, set.child_order, set.link_private});
     }
   }
+}
+
+template <class SummaryOf>
+void add_parents_of_sets(const std::vector<ParentSet>& parent_sets, PersonDetail& detail, SummaryOf&& summary_of) {
+  for_each_parent_of_sets(parent_sets, summary_of, [&](const PersonSummary& parent, const LinkFields& fields) {
+    detail.parents.push_back(relative_link(parent, fields));
+  });
 }
 
 // The other children of the parent sets, each once, in the sets' order
@@ -201,12 +231,8 @@ template <class SummaryOf>
 void add_spouse(std::int64_t relationship_id, std::optional<std::int64_t> partner, PersonDetail& detail,
                 SummaryOf&& summary_of) {
   if (!partner) return;
-  if (const std::optional<PersonSummary>& summary = summary_of(*partner)) {
-    RelativeLink link;
-    link.person = *summary;
-    link.relationship_id = relationship_id;
-    detail.spouses.push_back(std::move(link));
-  }
+  if (const std::optional<PersonSummary>& summary = summary_of(*partner))
+    detail.spouses.push_back(relative_link(*summary, spouse_link_of(relationship_id)));
 }
 
 // What a couple's link to one child says, apart from the child itself.
@@ -246,18 +272,13 @@ constexpr std::string_view kChildColumns =
   return ChildRow{std::move(child), std::move(link)};
 }
 
-// A child of one of the person's couples, with its link's nature on the
-// person's side of the couple.
-void add_child(const PersonSummary& child, const ChildLinkFields& fields, std::int64_t relationship_id, bool is_first,
-               PersonDetail& detail) {
-  RelativeLink& link = detail.children.emplace_back();
-  link.person = child;
-  link.relationship_id = relationship_id;
-  link.nature = is_first ? fields.father_nature : fields.mother_nature;
-  link.link_side = is_first ? "father" : "mother";
-  link.preferred = fields.preferred;
-  link.child_order = fields.child_order;
-  link.link_private = fields.link_private;
+// The link of a child of one of the person's couples, with its nature on
+// the person's side of the couple.
+LinkFields child_link_of(const ChildLinkFields& fields, std::int64_t relationship_id, bool is_first) {
+  return LinkFields{relationship_id,    is_first ? fields.father_nature : fields.mother_nature,
+                    std::nullopt,       is_first ? "father" : "mother",
+                    fields.preferred,   fields.child_order,
+                    fields.link_private};
 }
 
 // The children of one of the person's couples.
@@ -268,7 +289,8 @@ void add_child(const PersonSummary& child, const ChildLinkFields& fields, std::i
                                                " FROM child_link cl JOIN person p ON p.id=cl.child_id "
                                                "WHERE cl.relationship_id=?1 ORDER BY cl.child_order, cl.id",
                                            {relationship_id}, child_row_from_row));
-  for (const ChildRow& child : children) add_child(child.person, child.link, relationship_id, is_first, detail);
+  for (const ChildRow& child : children)
+    detail.children.push_back(relative_link(child.person, child_link_of(child.link, relationship_id, is_first)));
   return {};
 }
 
@@ -290,7 +312,7 @@ std::expected<PersonDetail, StoreError> load_person_detail(TreeDocument& doc, st
   QVL_CHECK(load_own_details(doc, person_id, detail));
   QVL_TRY(parent_sets, parent_sets_of(doc, person_id));
   auto summary_of = [&doc](std::int64_t id) { return related_summary(doc, id); };
-  add_parents(parent_sets, detail, summary_of);
+  add_parents_of_sets(parent_sets, detail, summary_of);
   if (with_siblings) QVL_CHECK(load_siblings(doc, person_id, parent_sets, detail));
   QVL_TRY(relationships, relationships_of_person(doc, person_id));
   for (const RelationshipRow& rel : relationships) {
@@ -479,6 +501,43 @@ const T& rows_of(const std::unordered_map<std::int64_t, T>& map, std::int64_t id
   return found == map.end() ? none : found->second;
 }
 
+// The relatives of the person `id` from the whole tree's rows, in the
+// orders of its record. Each hands every relative to `visit` as
+// `summary_of` gives it (the relatives that give nothing are left out),
+// with its link where the record has one.
+template <class SummaryOf, class Visit>
+void for_each_table_parent(const TreePersonRows& rows, std::int64_t id, SummaryOf&& summary_of, Visit&& visit) {
+  for_each_parent_of_sets(rows_of(rows.parent_sets, id), summary_of, visit);
+}
+
+// The other children of the parent sets, each once.
+template <class SummaryOf, class Visit>
+void for_each_table_sibling(const TreePersonRows& rows, std::int64_t id, SummaryOf&& summary_of, Visit&& visit) {
+  std::unordered_set<std::int64_t> seen;
+  for (const ParentSet& set : rows_of(rows.parent_sets, id))
+    for (const TreePersonRows::Child& child : rows_of(rows.children, set.relationship_id))
+      if (const auto& sibling = summary_of(child.id); sibling && child.id != id && seen.insert(child.id).second)
+        visit(*sibling);
+}
+
+template <class SummaryOf, class Visit>
+void for_each_table_spouse(const TreePersonRows& rows, std::int64_t id, SummaryOf&& summary_of, Visit&& visit) {
+  for (const TreePersonRows::Couple& couple : rows_of(rows.couples, id)) {
+    const std::optional<std::int64_t> partner = couple.person1 == id ? couple.person2 : couple.person1;
+    if (!partner) continue;
+    if (const auto& summary = summary_of(*partner)) visit(*summary, spouse_link_of(couple.id));
+  }
+}
+
+template <class SummaryOf, class Visit>
+void for_each_table_child(const TreePersonRows& rows, std::int64_t id, SummaryOf&& summary_of, Visit&& visit) {
+  for (const TreePersonRows::Couple& couple : rows_of(rows.couples, id)) {
+    const bool is_first = couple.person1 == id;
+    for (const TreePersonRows::Child& child : rows_of(rows.children, couple.id))
+      if (const auto& summary = summary_of(child.id)) visit(*summary, child_link_of(child.link, couple.id, is_first));
+  }
+}
+
 }  // namespace
 
 PersonDetailTable::PersonDetailTable() : rows_(std::make_unique<TreePersonRows>()) {}
@@ -534,19 +593,16 @@ void PersonDetailTable::fill(std::size_t index, PersonDetail& into) const {
   auto summary_of = [&rows](std::int64_t id) -> const std::optional<PersonSummary>& {
     return rows_of(rows.summaries, id);
   };
-  const std::vector<ParentSet>& parent_sets = rows_of(rows.parent_sets, head.id);
-  add_parents(parent_sets, into, summary_of);
-  std::unordered_set<std::int64_t> seen;
-  for (const ParentSet& set : parent_sets)
-    for (const TreePersonRows::Child& child : rows_of(rows.children, set.relationship_id))
-      if (const auto& sibling = summary_of(child.id); sibling && child.id != head.id && seen.insert(child.id).second)
-        into.siblings.push_back(*sibling);
-  for (const TreePersonRows::Couple& couple : rows_of(rows.couples, head.id)) {
-    const bool is_first = couple.person1 == head.id;
-    add_spouse(couple.id, is_first ? couple.person2 : couple.person1, into, summary_of);
-    for (const TreePersonRows::Child& child : rows_of(rows.children, couple.id))
-      if (const auto& summary = summary_of(child.id)) add_child(*summary, child.link, couple.id, is_first, into);
-  }
+  auto add_to = [](std::vector<RelativeLink>& links) {
+    return [&links](const PersonSummary& person, const LinkFields& fields) {
+      links.push_back(relative_link(person, fields));
+    };
+  };
+  for_each_table_parent(rows, head.id, summary_of, add_to(into.parents));
+  for_each_table_sibling(rows, head.id, summary_of,
+                         [&into](const PersonSummary& sibling) { into.siblings.push_back(sibling); });
+  for_each_table_spouse(rows, head.id, summary_of, add_to(into.spouses));
+  for_each_table_child(rows, head.id, summary_of, add_to(into.children));
 }
 
 void PersonDetailTable::set_auto_reference(std::size_t index, std::optional<std::string> number) {
@@ -561,14 +617,195 @@ void PersonDetailTable::replace_names(const std::unordered_map<std::int64_t, cor
   }
 }
 
-void write_json(json::Writer& writer, const PersonDetailTable& table) {
-  writer.begin_array();
-  PersonDetail one;
-  for (std::size_t index = 0; index < table.size(); ++index) {
-    table.fill(index, one);
-    writer.value(one);
+namespace {
+
+// A person's summary as the table writes it: its ready text, and the sex
+// a parent's side is named by.
+struct ReadySummary {
+  json::ReadyJson json;
+  core::Sex sex = core::Sex::Unknown;
+};
+
+void write_json(json::Writer& writer, const ReadySummary& summary) { writer.value(summary.json); }
+
+// Every readable summary of the table written once, since each is copied
+// into the record of every parent, partner, child and sibling.
+class ReadySummaries {
+ public:
+  explicit ReadySummaries(const TreePersonRows& rows) {
+    struct Place {
+      std::int64_t id;
+      std::size_t offset, size;
+      core::Sex sex;
+    };
+    std::vector<Place> places;
+    places.reserve(rows.summaries.size());
+    json::Writer writer;
+    for (const auto& [id, summary] : rows.summaries) {
+      if (!summary) continue;
+      const std::size_t offset = writer.text().size();
+      writer.value(*summary);
+      places.push_back({id, offset, writer.text().size() - offset, summary->sex});
+    }
+    text_ = writer.take();
+    by_id_.reserve(places.size());
+    for (const Place& place : places)
+      by_id_.emplace(place.id, ReadySummary{{std::string_view(text_).substr(place.offset, place.size)}, place.sex});
   }
+
+  // The summary of `id`, or null when it has none.
+  const ReadySummary* of(std::int64_t id) const {
+    auto found = by_id_.find(id);
+    return found == by_id_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::string text_;
+  std::unordered_map<std::int64_t, ReadySummary> by_id_;
+};
+
+// The members of a person's record in their order; `relatives` writes the
+// four lists of relatives between the facts and the notes.
+struct PersonParts {
+  std::int64_t id = 0;
+  const std::string& guid;
+  core::Sex sex = core::Sex::Unknown;
+  bool is_private = false;
+  const std::vector<core::PersonName>& names;
+  const std::vector<FactView>& facts;
+  const std::vector<Note>& notes;
+  std::int64_t citation_count = 0;
+  const std::optional<std::string>& auto_reference;
+};
+
+template <class Relatives>
+void write_person_parts(json::Writer& writer, const PersonParts& parts, Relatives&& relatives) {
+  writer.begin_object();
+  writer.member("id", parts.id);
+  writer.member("guid", parts.guid);
+  writer.member("sex", parts.sex);
+  writer.member("private", parts.is_private);
+  writer.member("names", parts.names);
+  writer.member("facts", parts.facts);
+  relatives();
+  writer.member("notes", parts.notes);
+  writer.member("citation_count", parts.citation_count);
+  writer.member("auto_reference", parts.auto_reference);
+  writer.end_object();
+}
+
+// The members of a relative link after its person, in their order.
+template <class Person>
+void write_relative_link(json::Writer& writer, const Person& person, const LinkFields& fields) {
+  writer.begin_object();
+  writer.member("person", person);
+  writer.member("relationship_id", fields.relationship_id);
+  writer.member("nature", fields.nature);
+  writer.member("side", fields.side);
+  writer.member("link_side", fields.link_side);
+  writer.member("preferred", fields.preferred);
+  writer.member("child_order", fields.child_order);
+  writer.member("link_private", fields.link_private);
+  writer.end_object();
+}
+
+LinkFields fields_of(const RelativeLink& link) {
+  return LinkFields{link.relationship_id, link.nature,      link.side,        link.link_side,
+                    link.preferred,       link.child_order, link.link_private};
+}
+
+// One person of the table, written from its rows as its record would be.
+void write_table_person(json::Writer& writer, const TreePersonRows& rows, const TreePersonRows::Head& head,
+                        const ReadySummaries& summaries) {
+  auto count = rows.citation_counts.find(head.id);
+  const PersonParts parts{head.id,
+                          head.guid,
+                          head.sex,
+                          head.is_private,
+                          rows_of(rows.names, head.id),
+                          rows_of(rows.facts, head.id),
+                          rows_of(rows.notes, head.id),
+                          count == rows.citation_counts.end() ? 0 : count->second,
+                          head.auto_reference};
+  auto summary_of = [&summaries](std::int64_t id) { return summaries.of(id); };
+  auto write_link = [&writer](const ReadySummary& person, const LinkFields& fields) {
+    write_relative_link(writer, person, fields);
+  };
+  write_person_parts(writer, parts, [&] {
+    writer.key("parents");
+    writer.begin_array();
+    for_each_table_parent(rows, head.id, summary_of, write_link);
+    writer.end_array();
+    writer.key("siblings");
+    writer.begin_array();
+    for_each_table_sibling(rows, head.id, summary_of,
+                           [&writer](const ReadySummary& sibling) { writer.value(sibling); });
+    writer.end_array();
+    writer.key("spouses");
+    writer.begin_array();
+    for_each_table_spouse(rows, head.id, summary_of, write_link);
+    writer.end_array();
+    writer.key("children");
+    writer.begin_array();
+    for_each_table_child(rows, head.id, summary_of, write_link);
+    writer.end_array();
+  });
+}
+
+}  // namespace
+
+void write_json(json::Writer& writer, const PersonDetailTable& table) {
+  const TreePersonRows& rows = *table.rows_;
+  const ReadySummaries summaries(rows);
+  writer.begin_array();
+  for (const TreePersonRows::Head& head : rows.heads) write_table_person(writer, rows, head, summaries);
   writer.end_array();
+}
+
+namespace {
+
+// The fixed part of each record's text: its keys, punctuation, numbers,
+// flags and short enumeration words, rounded up. Only the buffer's first
+// size depends on them; the text is the same whatever they are.
+constexpr std::size_t person_share = 260;
+constexpr std::size_t name_share = 130;
+constexpr std::size_t summary_share = 90;
+constexpr std::size_t link_share = 110;
+constexpr std::size_t note_share = 110;
+
+std::size_t text_length(const std::optional<std::string>& text) { return text ? text->size() : 0; }
+std::size_t text_length(const std::optional<std::string_view>& text) { return text ? text->size() : 0; }
+
+std::size_t summary_hint(const PersonSummary& summary) {
+  return summary_share + summary.display_name.size() + text_length(summary.birth) + text_length(summary.death);
+}
+
+}  // namespace
+
+std::size_t json_size_hint(const PersonDetailTable& table) {
+  const TreePersonRows& rows = *table.rows_;
+  auto summary_of = [&rows](std::int64_t id) -> const std::optional<PersonSummary>& {
+    return rows_of(rows.summaries, id);
+  };
+  std::size_t bytes = 2;
+  auto add_link = [&bytes](const PersonSummary& person, const LinkFields& fields) {
+    bytes += link_share + summary_hint(person) + text_length(fields.nature) + text_length(fields.side) +
+             text_length(fields.link_side);
+  };
+  for (const TreePersonRows::Head& head : rows.heads) {
+    bytes += person_share + head.guid.size() + text_length(head.auto_reference);
+    for (const core::PersonName& name : rows_of(rows.names, head.id))
+      bytes += name_share + text_length(name.given) + text_length(name.surname) + text_length(name.prefix) +
+               text_length(name.suffix) + text_length(name.nickname) + text_length(name.surname_prefix);
+    for (const FactView& fact : rows_of(rows.facts, head.id)) bytes += json_size_hint(fact);
+    for (const Note& note : rows_of(rows.notes, head.id)) bytes += note_share + note.category.size() + note.text.size();
+    for_each_table_parent(rows, head.id, summary_of, add_link);
+    for_each_table_sibling(rows, head.id, summary_of,
+                           [&bytes](const PersonSummary& sibling) { bytes += summary_hint(sibling); });
+    for_each_table_spouse(rows, head.id, summary_of, add_link);
+    for_each_table_child(rows, head.id, summary_of, add_link);
+  }
+  return bytes;
 }
 
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
@@ -621,34 +858,19 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
 }
 
 void write_json(json::Writer& writer, const RelativeLink& link) {
-  writer.begin_object();
-  writer.member("person", link.person);
-  writer.member("relationship_id", link.relationship_id);
-  writer.member("nature", link.nature);
-  writer.member("side", link.side);
-  writer.member("link_side", link.link_side);
-  writer.member("preferred", link.preferred);
-  writer.member("child_order", link.child_order);
-  writer.member("link_private", link.link_private);
-  writer.end_object();
+  write_relative_link(writer, link.person, fields_of(link));
 }
 
 void write_json(json::Writer& writer, const PersonDetail& detail) {
-  writer.begin_object();
-  writer.member("id", detail.id);
-  writer.member("guid", detail.guid);
-  writer.member("sex", detail.sex);
-  writer.member("private", detail.is_private);
-  writer.member("names", detail.names);
-  writer.member("facts", detail.facts);
-  writer.member("parents", detail.parents);
-  writer.member("siblings", detail.siblings);
-  writer.member("spouses", detail.spouses);
-  writer.member("children", detail.children);
-  writer.member("notes", detail.notes);
-  writer.member("citation_count", detail.citation_count);
-  writer.member("auto_reference", detail.auto_reference);
-  writer.end_object();
+  const PersonParts parts{detail.id,         detail.guid,           detail.sex,
+                          detail.is_private, detail.names,          detail.facts,
+                          detail.notes,      detail.citation_count, detail.auto_reference};
+  write_person_parts(writer, parts, [&] {
+    writer.member("parents", detail.parents);
+    writer.member("siblings", detail.siblings);
+    writer.member("spouses", detail.spouses);
+    writer.member("children", detail.children);
+  });
 }
 
 void write_json(json::Writer& writer, const AncestorNode& node) {

@@ -1,7 +1,7 @@
 // The report snapshot. The reference-number maps and the living set are
 // fetched once and looked up by id; the persons' rows and the couples'
-// facts are read for the whole tree at once, and each person's record is
-// put together only as it is written. Masking replaces names only: a report
+// facts are read for the whole tree at once, and the persons are written
+// straight from those rows. Masking replaces names only: a report
 // that must also hide a living person's facts and notes does so in the
 // front end.
 #include "qvl/store/tools/report_snapshot.hpp"
@@ -122,61 +122,20 @@ namespace {
 // The fixed part of each record's text: its keys, punctuation, numbers,
 // flags and short enumeration words, rounded up. Only the buffer's first
 // size depends on them; the text is the same whatever they are.
-constexpr std::size_t person_share = 260;
-constexpr std::size_t name_share = 130;
-constexpr std::size_t fact_share = 560;
-constexpr std::size_t summary_share = 90;
-constexpr std::size_t link_share = 110;
-constexpr std::size_t note_share = 110;
 constexpr std::size_t couple_share = 160;
 constexpr std::size_t citation_share = 70;
 constexpr std::size_t child_link_share = 40;
 
 std::size_t length_of(const std::optional<std::string>& text) { return text ? text->size() : 0; }
 
-std::size_t hint_of(const PersonSummary& summary) {
-  return summary_share + summary.display_name.size() + length_of(summary.birth) + length_of(summary.death);
-}
-
-std::size_t hint_of(const std::vector<FactView>& facts) {
-  std::size_t bytes = 0;
-  for (const FactView& fact : facts)
-    bytes += fact_share + fact.tag.size() + fact.name.size() + 2 * length_of(fact.date_raw) + length_of(fact.place) +
-             length_of(fact.description) + length_of(fact.status);
-  return bytes;
-}
-
-std::size_t hint_of(const std::vector<RelativeLink>& links) {
-  std::size_t bytes = 0;
-  for (const RelativeLink& link : links)
-    bytes +=
-        link_share + hint_of(link.person) + length_of(link.nature) + length_of(link.side) + length_of(link.link_side);
-  return bytes;
-}
-
-std::size_t hint_of(const PersonDetail& person) {
-  std::size_t bytes = person_share + person.guid.size() + length_of(person.auto_reference) + hint_of(person.facts) +
-                      hint_of(person.parents) + hint_of(person.spouses) + hint_of(person.children);
-  for (const core::PersonName& name : person.names)
-    bytes += name_share + length_of(name.given) + length_of(name.surname) + length_of(name.prefix) +
-             length_of(name.suffix) + length_of(name.nickname) + length_of(name.surname_prefix);
-  for (const PersonSummary& sibling : person.siblings) bytes += hint_of(sibling);
-  for (const Note& note : person.notes) bytes += note_share + note.category.size() + note.text.size();
-  return bytes;
-}
-
 }  // namespace
 
 std::size_t json_size_hint(const ReportSnapshot& snapshot) {
-  std::size_t bytes = 64;
-  PersonDetail person;
-  for (std::size_t index = 0; index < snapshot.people.size(); ++index) {
-    snapshot.people.fill(index, person);
-    bytes += hint_of(person);
+  std::size_t bytes = 64 + json_size_hint(snapshot.people);
+  for (const SnapshotCouple& couple : snapshot.couples) {
+    bytes += couple_share + couple.status.size() + couple.nature.size() + length_of(couple.auto_reference);
+    for (const FactView& fact : couple.facts) bytes += json_size_hint(fact);
   }
-  for (const SnapshotCouple& couple : snapshot.couples)
-    bytes += couple_share + couple.status.size() + couple.nature.size() + length_of(couple.auto_reference) +
-             hint_of(couple.facts);
   for (const FactSourceRow& row : snapshot.citations)
     bytes += citation_share + length_of(row.source) + length_of(row.page);
   return bytes + snapshot.preferred_parents.size() * child_link_share;

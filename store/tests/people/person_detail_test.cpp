@@ -152,7 +152,7 @@ TEST_F(PersonDetailTest, AncestorTreeFollowsThePreferredParentSet) {
 }
 
 // The whole-tree read gives every person exactly the record the one-person
-// read gives: names in their order, facts by date with a place, notes,
+// read gives, one by one and written as a whole: names in their order, facts by date with a place, notes,
 // citations, both parent sets, a parent gone past the cascades, couples in
 // each partner's own order, a couple without a partner, and children that
 // share a place in their couple.
@@ -199,6 +199,13 @@ TEST_F(PersonDetailTest, WholeTreeReadGivesEachPersonsOwnRecord) {
     whole.value(reused);
     EXPECT_EQ(whole.take(), one.take());
   }
+  // Written as a whole, straight from the rows, the table is those records.
+  json::Writer table, each;
+  table.value(all);
+  each.begin_array();
+  for (std::int64_t id : expected_ids) each.value(ok(load_person_detail(doc(), id, true)));
+  each.end_array();
+  EXPECT_EQ(table.take(), each.take());
   EXPECT_EQ(all.detail(4).names.size(), 3u);
   EXPECT_EQ(all.detail(4).citation_count, 2);
   EXPECT_EQ(all.detail(2).spouses.size(), 2u);

@@ -191,6 +191,10 @@ TEST_F(ReportSnapshotTest, MaskingChangesOnlyTheNamesOfLivingPersons) {
   EXPECT_EQ(shown_cy.siblings.at(0).display_name, "Di Lee");
   EXPECT_EQ(shown_cy.spouses.at(0).person.display_name, "Living Fox");
   EXPECT_EQ(people.detail(3).siblings.at(0).display_name, "Cy Lee");
+  // The table written as a whole shows the same masked records.
+  std::string records = "[";
+  for (std::size_t i = 0; i < people.size(); ++i) records += (i > 0 ? "," : "") + json_of(people.detail(i));
+  EXPECT_EQ(json_of(people), records + "]");
 
   // With nobody living every record is the one the person read gives.
   PersonDetailTable unchanged = loaded();

@@ -33,6 +33,30 @@ namespace qvl::json {
 
 class Writer;
 
+//! A value's text as this writer already wrote it: compact, complete and
+//! valid JSON, such as a record that is written many times and so is
+//! written once and copied.
+struct ReadyJson {
+  std::string_view text;  //!< the value's compact text
+};
+
+//! A member name written in the program's text: checked when the program
+//! is built to need no escape, so the writer copies it as it is. A name
+//! known only at run time goes through Writer::key.
+class MemberName {
+ public:
+  template <std::size_t N>
+  consteval MemberName(const char (&name)[N]) : text_(name, N - 1) {
+    for (char c : text_)
+      if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') throw "a member name that needs an escape";
+  }
+  //! The name without quotes.
+  constexpr std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 //! A type that has `write_json(Writer&, const T&)` found by ADL.
 template <class T>
 concept WritableRecord = requires(Writer& w, const T& v) {
@@ -97,6 +121,8 @@ class Writer {
   void value(float number) { value(static_cast<double>(number)); }
   //! Writes a held value; every object inside it in ascending key order.
   void value(const Value& held);
+  //! Writes the ready text as it is (compact layout only).
+  void value(ReadyJson ready);
   //! Writes the value or null when absent.
   template <class V>
   void value(const std::optional<V>& maybe) {
@@ -140,13 +166,13 @@ class Writer {
 
   //! Writes an object member: its key, then its value.
   template <class V>
-  void member(std::string_view name, const V& v) {
-    key(name);
+  void member(MemberName name, const V& v) {
+    plain_key(name.text());
     value(v);
   }
   //! Writes an object member whose value is null.
-  void null_member(std::string_view name) {
-    key(name);
+  void null_member(MemberName name) {
+    plain_key(name.text());
     null();
   }
 
@@ -165,6 +191,7 @@ class Writer {
     }
     end_object();
   }
+  void plain_key(std::string_view name);
   void before_value();
   void open(char bracket);
   void close(char bracket);

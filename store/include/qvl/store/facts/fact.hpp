@@ -8,6 +8,7 @@
 // transaction or undoes a partial write: the caller's savepoint does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -120,5 +121,9 @@ struct DerivedFact {
 //! Writes the seventeen members in declaration order ("private" for
 //! is_private); an absent date or text as null.
 void write_json(json::Writer& writer, const FactView& view);
+//! About the length of the fact's compact text (the lengths of its texts
+//! plus a fixed share for its keys, numbers and date), for a large text
+//! written into one buffer.
+std::size_t json_size_hint(const FactView& view);
 
 }  // namespace qvl::store

@@ -3,8 +3,10 @@
 // statements over the whole tree and kept as they come, by owner: each
 // person's summary is held once however many parents, partners, children
 // and siblings list it, and one person's record is put together only when
-// it is asked for or written. A large tree thus never sits in memory as a
-// full record per person with a copy of every relative in it.
+// it is asked for; the whole table is written straight from the rows, each
+// summary written once and copied as text wherever it is listed. A large
+// tree thus never sits in memory as a full record per person with a copy
+// of every relative in it.
 #pragma once
 
 #include <cstddef>
@@ -65,9 +67,16 @@ class PersonDetailTable {
  private:
   explicit PersonDetailTable(std::unique_ptr<TreePersonRows> rows);
   std::unique_ptr<TreePersonRows> rows_;
+
+  friend void write_json(json::Writer& writer, const PersonDetailTable& table);
+  friend std::size_t json_size_hint(const PersonDetailTable& table);
 };
 
-//! Writes the records as an array, each as write_json of PersonDetail.
+//! Writes the records as an array, each as write_json of PersonDetail
+//! would, straight from the rows: no record is put together on the way.
 void write_json(json::Writer& writer, const PersonDetailTable& table);
+//! About the length of the records' compact text (the lengths of their
+//! texts plus a fixed share per part), so it is written into one buffer.
+std::size_t json_size_hint(const PersonDetailTable& table);
 
 }  // namespace qvl::store
