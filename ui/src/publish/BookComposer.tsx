@@ -42,6 +42,7 @@ import {
 } from "../books/book";
 import { bookDataset, bookSupplementParts, leftOutLines, withheldItems } from "../books/bookPrivacy";
 import { composeBook, type ComposedBook } from "../books/composeBook";
+import { openBookSession, type BookSession } from "../books/bookSession";
 import { isPdfFile } from "../books/mediaPages";
 import type { PdfAction } from "./ReportViewer";
 import { SAVED_BOOKS_SETTING } from "./savedPublications";
@@ -130,15 +131,27 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     };
   }, [parts, retry]);
 
+  // The book worker holds the tree's data as loaded, and what it made of it, for every composition until the data changes.
+  const [session, setSession] = useState<BookSession | null>(null);
+  useEffect(() => {
+    if (!data) return;
+    const opened = openBookSession(data, tasks);
+    setSession(opened);
+    return () => {
+      opened.close();
+      setSession(null);
+    };
+  }, [data, tasks]);
+
   useEffect(() => {
     setComposed(null);
     setPages(0);
     setComposeError(null);
-    if (!data) return;
+    if (!data || !session) return;
     const controller = new AbortController();
     setComposing(true);
     const timer = setTimeout(() => {
-      composeBook(book, data, openedAt, tasks, { signal: controller.signal, crop: cropPortrait })
+      composeBook(book, data, openedAt, tasks, { signal: controller.signal, crop: cropPortrait, session })
         .then((result) => {
           if (controller.signal.aborted) return;
           setComposed(result);
@@ -154,7 +167,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
       clearTimeout(timer);
       controller.abort();
     };
-  }, [book, data, tasks, openedAt, cropPortrait]);
+  }, [book, data, tasks, openedAt, cropPortrait, session]);
 
   useEffect(
     () => () => {
