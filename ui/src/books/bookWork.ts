@@ -46,8 +46,8 @@ export interface BookSource {
 
 /** What the window loads for a composition: the pictures of its reports, the portraits of its charts' persons, the pages of its media items. */
 export interface BookPlan {
-  /** The ids of the items the book leaves out. */
-  withheld: string[];
+  /** The items the book leaves out, by id, with the reason. */
+  withheld: { id: string; reason: string }[];
   pictures: CellPicture[];
   chartPersons: number[];
   visibleMedia: number[];
@@ -91,7 +91,8 @@ export class BookWork {
       this.items = new Map();
       await pause();
     }
-    const withheld = new Set(withheldItems(book, data, dataset).map((entry) => entry.item.id));
+    const withheldEntries = withheldItems(book, data, dataset);
+    const withheld = new Set(withheldEntries.map((entry) => entry.item.id));
     const visibleMedia = visibleMediaIds(book, data, dataset);
     const built = noBuiltItems();
     const kept = new Map<string, BuiltItem | null>();
@@ -117,7 +118,7 @@ export class BookWork {
     const prepared = prepareBook(book, data, built, dataset, withheld);
     this.current = { book, now, built, prepared };
     return {
-      withheld: [...withheld],
+      withheld: withheldEntries.map(({ item, reason }) => ({ id: item.id, reason })),
       pictures: [...built.reports.values()].flatMap((document) => document.blocks.flatMap(blockPictures)),
       chartPersons: built.chartPersons,
       visibleMedia: [...visibleMedia],

@@ -14,7 +14,7 @@ import type { ResearchTask } from "../tasks/taskView";
 import { portraitThumbnail, type Portrait } from "../media/portraits/portraitThumbnails";
 import type { Book } from "./book";
 import type { BookAssets, PageImage } from "./bookDocument";
-import type { MaskedText } from "./bookPrivacy";
+import type { MaskedText, WithheldItem } from "./bookPrivacy";
 import { openBookSession, type BookSession } from "./bookSession";
 import { isPdfFile, mediaPages, pictureSize } from "./mediaPages";
 
@@ -29,6 +29,8 @@ export interface ComposeChoices {
   crop?: boolean;
   /** The composer's book worker, kept while its tree's data is. */
   session?: BookSession;
+  /** Told the items the book leaves out as soon as they are known. */
+  onWithheld?: (withheld: WithheldItem[]) => void;
 }
 
 const PARALLEL_PORTRAITS = 4;
@@ -74,7 +76,9 @@ async function composeInSession(session: BookSession, book: Book, data: ReportDa
   const builder = loadPdfBuilder();
   const plan = await session.plan(book, now, signal);
   const visibleMedia = new Set(plan.visibleMedia);
-  const withheld = new Set(plan.withheld);
+  const withheld = new Set(plan.withheld.map((entry) => entry.id));
+  const byId = new Map(book.items.map((item) => [item.id, item]));
+  choices.onWithheld?.(plan.withheld.map(({ id, reason }) => ({ item: byId.get(id)!, reason })));
 
   const pictureSlot = openPictureSlot("book");
   const portraitSlot = openPictureSlot("book-portraits");

@@ -40,7 +40,7 @@ import {
   type BookItem,
   type BookPreparer,
 } from "../books/book";
-import { bookDataset, bookSupplementParts, leftOutLines, withheldItems } from "../books/bookPrivacy";
+import { bookSupplementParts, leftOutLines, type WithheldItem } from "../books/bookPrivacy";
 import { composeBook, type ComposedBook } from "../books/composeBook";
 import { openBookSession, type BookSession } from "../books/bookSession";
 import { isPdfFile } from "../books/mediaPages";
@@ -131,6 +131,8 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     };
   }, [parts, retry]);
 
+  // The items left out come with each composition: on a large tree the people as the privacy options show them take seconds to make.
+  const [withheld, setWithheld] = useState<WithheldItem[]>([]);
   // The book worker holds the tree's data as loaded, and what it made of it, for every composition until the data changes.
   const [session, setSession] = useState<BookSession | null>(null);
   useEffect(() => {
@@ -151,7 +153,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     const controller = new AbortController();
     setComposing(true);
     const timer = setTimeout(() => {
-      composeBook(book, data, openedAt, tasks, { signal: controller.signal, crop: cropPortrait, session })
+      composeBook(book, data, openedAt, tasks, { signal: controller.signal, crop: cropPortrait, session, onWithheld: (entries) => !controller.signal.aborted && setWithheld(entries) })
         .then((result) => {
           if (controller.signal.aborted) return;
           setComposed(result);
@@ -348,11 +350,6 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     }
   };
 
-  // The people as the privacy options show them change only with those
-  // options; on a large tree they take long to make, so not on every edit.
-  const { includePrivate, privatizeLiving } = book.options;
-  const dataset = useMemo(() => (data ? bookDataset({ options: { includePrivate, privatizeLiving } }, data) : null), [data, includePrivate, privatizeLiving]);
-  const withheld = useMemo(() => (data && dataset ? withheldItems(book, data, dataset) : []), [book, data, dataset]);
   const leftOut = leftOutLines(withheld);
   const people = useMemo(() => (data ? data.people.filter((person) => book.options.includePrivate || !person.private) : []), [data, book.options.includePrivate]);
   const pageFiles = library.filter((file) => PAGE_FILE.test(file.file_name));
