@@ -81,7 +81,7 @@ function automaticForm(item: BookItem, text: string, data: ReportData): boolean 
   return named === "Private" || named === "Living" || (root !== undefined && personNameForms(root).includes(named));
 }
 
-/** One saved report or chart built with the book's privacy flags; null for a report of a kind no longer known. */
+/** One saved report or chart built with the book's privacy flags. */
 export interface BuiltItem {
   report?: ReportDocument;
   chart?: { result?: ChartResult; error?: string };
@@ -89,7 +89,11 @@ export interface BuiltItem {
   chartPersons: number[];
 }
 
-/** Builds one report or chart item; `graphOf` gives the people graph of the book's privacy flags, made once for all charts. */
+/**
+ * Builds one report or chart item (null for a report of a kind no longer
+ * known); `graphOf` gives the people graph of the book's privacy flags,
+ * made once for all its charts.
+ */
 export function buildBookItem(
   book: Book,
   data: ReportData,
@@ -129,19 +133,6 @@ export function addBuiltItem(built: BuiltItems, itemId: string, one: BuiltItem):
   if (one.chart) built.charts.set(itemId, one.chart);
   built.shownNames.push(...one.shownNames);
   built.chartPersons = [...new Set([...built.chartPersons, ...one.chartPersons])];
-}
-
-/** The saved reports and charts of the visible items, built with the book's privacy flags. */
-export function buildBookItems(book: Book, data: ReportData, items: readonly BookItem[], tasks: readonly ResearchTask[], thisYear: number): BuiltItems {
-  const built = noBuiltItems();
-  let graph: ChartGraph | null = null;
-  const graphOf = () => (graph ??= bookChartGraph(book, data, thisYear));
-  for (const item of items) {
-    if (item.type !== "report" && item.type !== "chart") continue;
-    const one = buildBookItem(book, data, item, tasks, thisYear, graphOf);
-    if (one) addBuiltItem(built, item.id, one);
-  }
-  return built;
 }
 
 const longDate = (now: Date) => now.toLocaleDateString("en-US", { month: "long", day: "numeric", year: "numeric" });

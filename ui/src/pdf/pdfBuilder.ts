@@ -11,9 +11,6 @@
 //                                      definition is built in the worker too
 //   layout({encoded}, signal)        the same for a definition made in another
 //                                      worker, as UTF-8 JSON bytes
-//   makeWithPageNumbers(build, render, needsNumbers)
-//                                    builds and renders once, and again with
-//                                    the pages the anchors landed on
 //   PdfPreview (PdfPreview.tsx)      shows any PDF bytes as pages
 //
 // Fonts: "Roboto" (normal, bold, italics, bolditalics) and "NotoSerif"
@@ -25,7 +22,6 @@ import type { ReportRequest } from "./reportDefinition";
 
 export type { AnchorPages, PdfDefinition, PdfNode, PdfTableLayout, PdfFrame } from "./pdfDefinition";
 export type { PdfResult } from "./pdfEngine";
-export { makeWithPageNumbers } from "./pageNumbers";
 
 export const BUILD_CANCELLED = "The PDF build was cancelled.";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Book, BookItem } from "../../../src/books/book";
-import { bookDefinition, buildBookItems, NO_ASSETS } from "../../../src/books/bookDocument";
+import { addBuiltItem, bookChartGraph, bookDefinition, buildBookItem, NO_ASSETS, noBuiltItems } from "../../../src/books/bookDocument";
 import { BookWork } from "../../../src/books/bookWork";
 import { decodeDefinition } from "../../../src/pdf/pdfDefinition";
 import { defaultReportOptions } from "../../../src/reports/reportOptions";
@@ -42,7 +42,9 @@ describe("the book worker's compositions", () => {
     const composed = book([list()], true);
     const work = new BookWork({ data: DATA, tasks: [] });
     await work.plan(composed, NOW, goOn);
-    const built = buildBookItems(composed, DATA, composed.items, [], 2026);
+    const built = noBuiltItems();
+    const report = composed.items[1] as Extract<BookItem, { type: "report" }>;
+    addBuiltItem(built, report.id, buildBookItem(composed, DATA, report, [], 2026, () => bookChartGraph(composed, DATA, 2026))!);
     const pages = new Map([["book-heading-list", [2]]]);
     expect(decodeDefinition(work.define(NO_ASSETS).definition)).toEqual(JSON.parse(JSON.stringify(bookDefinition(composed, DATA, NOW, built, NO_ASSETS).definition)));
     expect(decodeDefinition(work.define(null, pages).definition)).toEqual(JSON.parse(JSON.stringify(bookDefinition(composed, DATA, NOW, built, NO_ASSETS, pages).definition)));
