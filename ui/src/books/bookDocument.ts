@@ -131,7 +131,8 @@ export const noBuiltItems = (): BuiltItems => ({ reports: new Map(), charts: new
 export function addBuiltItem(built: BuiltItems, itemId: string, one: BuiltItem): void {
   if (one.report) built.reports.set(itemId, one.report);
   if (one.chart) built.charts.set(itemId, one.chart);
-  built.shownNames.push(...one.shownNames);
+  // An index names tens of thousands: spread as arguments they would overrun a worker's stack.
+  for (const name of one.shownNames) built.shownNames.push(name);
   built.chartPersons = [...new Set([...built.chartPersons, ...one.chartPersons])];
 }
 
@@ -391,7 +392,7 @@ export function bookDefinition(
     // The break goes on a wrapper: pdfmake asks the headline rule (which records
     // where the heading landed) only about nodes without a break of their own.
     if (content.length > 0 && first) itemContent[0] = { stack: [first], pageBreak: "before" };
-    content.push(...itemContent);
+    for (const node of itemContent) content.push(node);
   }
   if (items.length === 0) content.push({ text: NO_VISIBLE_ITEMS, italics: true });
   for (const node of base.content)

@@ -467,7 +467,9 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
           )}
           <label>
             Story about{" "}
-            <select value={storyPerson} onChange={(event) => setStoryPerson(event.target.value)}>
+            {/* A new list comes in a new select: React places options added to a mounted one
+                each by walking the ones after it: tens of seconds for a hundred thousand. */}
+            <select key={people.length === 0 ? "no-people" : "people"} value={storyPerson} onChange={(event) => setStoryPerson(event.target.value)}>
               <option value="">Choose a person…</option>
               <PersonOptions people={people} />
             </select>
