@@ -1,10 +1,12 @@
-// The window's side of the book worker: the tree's data is posted to it
-// once when the composer has loaded it, then each composition sends the
+// The window's side of the book worker: the worker reads the tree's data
+// with the supplement parts the book needs itself (the window's token and
+// the task list sent once), then each composition sends the
 // book, gets back what to load, sends the loaded pictures and gets back the
 // document definition as bytes for the layout worker. A composition
 // cancelled by a newer one rejects with BUILD_CANCELLED at once; the worker
 // stops it at its next pause. Where there is no worker the same work runs
 // in the page, giving the page back between its steps.
+import { windowSession } from "../api/bridge";
 import { dateFormatOptions } from "../kit/dates";
 import { BUILD_CANCELLED, type AnchorPages } from "../pdf/pdfBuilder";
 import type { ReportData } from "../reports/reportSnapshot";
@@ -47,9 +49,9 @@ function pageSession(source: BookSource): BookSession {
   };
 }
 
-export function openBookSession(data: ReportData, tasks: readonly ResearchTask[]): BookSession {
+/** A session on the tree's data: the window's copy (`data`) serves only where there is no worker. */
+export function openBookSession(data: ReportData, tasks: readonly ResearchTask[], parts: readonly string[]): BookSession {
   if (typeof Worker === "undefined") return pageSession({ data, tasks });
-  const source: BookSource = { data, tasks, dates: dateFormatOptions() };
   const worker = new Worker(new URL("./bookWorker.ts", import.meta.url), { type: "module" });
   const waiting = new Map<number, { resolve: (reply: Reply) => void; reject: (error: Error) => void }>();
   let nextId = 1;
@@ -64,12 +66,17 @@ export function openBookSession(data: ReportData, tasks: readonly ResearchTask[]
     if (event.data.error !== undefined) entry.reject(new Error(event.data.error));
     else entry.resolve(event.data);
   };
-  worker.onerror = (event) => {
-    failure = new Error(event.message || "The book composer stopped.");
-    for (const entry of waiting.values()) entry.reject(failure);
+  const fail = (error: Error) => {
+    failure = error;
+    for (const entry of waiting.values()) entry.reject(error);
     waiting.clear();
   };
-  post({ type: "data", source });
+  worker.onerror = (event) => fail(new Error(event.message || "The book composer stopped."));
+  const dates = dateFormatOptions();
+  windowSession().then(
+    ({ token }) => post({ type: "load", token, parts: [...parts], tasks, dates }),
+    (error: unknown) => fail(error instanceof Error ? error : new Error(String(error))),
+  );
 
   // A plan and its definitions share the plan's id; each request waits under a key of its own.
   let nextKey = 1;

@@ -14,7 +14,7 @@ import type { ResearchTask } from "../tasks/taskView";
 import { portraitThumbnail, type Portrait } from "../media/portraits/portraitThumbnails";
 import type { Book } from "./book";
 import type { BookAssets, PageImage } from "./bookDocument";
-import type { MaskedText, WithheldItem } from "./bookPrivacy";
+import { bookSupplementParts, type MaskedText, type WithheldItem } from "./bookPrivacy";
 import { openBookSession, type BookSession } from "./bookSession";
 import { isPdfFile, mediaPages, pictureSize } from "./mediaPages";
 
@@ -63,7 +63,7 @@ async function chartPortraits(book: Book, ids: readonly number[], visibleMedia: 
  * layout worker unread.
  */
 export async function composeBook(book: Book, data: ReportData, now: Date, tasks: readonly ResearchTask[], choices: ComposeChoices = {}): Promise<ComposedBook> {
-  const session = choices.session ?? openBookSession(data, tasks);
+  const session = choices.session ?? openBookSession(data, tasks, bookSupplementParts(book));
   try {
     return await composeInSession(session, book, data, now, choices);
   } finally {

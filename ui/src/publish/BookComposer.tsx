@@ -110,6 +110,8 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
   const [writingStory, setWritingStory] = useState(false);
 
   const parts = useMemo(() => bookSupplementParts(book).join(","), [book]);
+  // The parts the loaded data has, for the book worker to read the same.
+  const [dataParts, setDataParts] = useState("");
 
   useEffect(() => {
     let gone = false;
@@ -124,6 +126,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
         setTasks(taskRows ?? []);
         setLibrary(media?.media ?? []);
         setData(snapshot);
+        setDataParts(parts);
       })
       .catch((error: unknown) => !gone && setLoadError(errorText(error)));
     return () => {
@@ -133,17 +136,17 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
 
   // The items left out come with each composition: on a large tree the people as the privacy options show them take seconds to make.
   const [withheld, setWithheld] = useState<WithheldItem[]>([]);
-  // The book worker holds the tree's data as loaded, and what it made of it, for every composition until the data changes.
+  // The book worker reads the tree's data as the composer loaded it and keeps what it made of it for every composition until the data changes.
   const [session, setSession] = useState<BookSession | null>(null);
   useEffect(() => {
     if (!data) return;
-    const opened = openBookSession(data, tasks);
+    const opened = openBookSession(data, tasks, dataParts === "" ? [] : dataParts.split(","));
     setSession(opened);
     return () => {
       opened.close();
       setSession(null);
     };
-  }, [data, tasks]);
+  }, [data, tasks, dataParts]);
 
   useEffect(() => {
     setComposed(null);
