@@ -65,6 +65,12 @@ describe("the book worker's compositions", () => {
     }
   });
 
+  it("gathers the names of an index of hundreds of thousands of persons", () => {
+    const built = noBuiltItems();
+    addBuiltItem(built, "index", { shownNames: Array.from({ length: 500_000 }, (_, n) => `Person ${n}`), chartPersons: [] });
+    expect(built.shownNames).toHaveLength(500_000);
+  });
+
   it("a composition stopped for a newer one leaves nothing to lay out", async () => {
     const work = new BookWork({ data: DATA, tasks: [] });
     await work.plan(book([list()], true), NOW, goOn);
