@@ -6,11 +6,12 @@
 // report with a name index) is laid out twice. Everything here is plain
 // data made from what the composer loaded; nothing waits on the back end.
 import { buildChart, chartNames } from "../charts/engine/buildChart";
-import { buildChartGraph, type ChartSnapshot } from "../charts/engine/chartGraph";
+import { buildChartGraph, type ChartGraph, type ChartSnapshot } from "../charts/engine/chartGraph";
 import { chartKind } from "../charts/engine/chartKinds";
 import type { ChartResult } from "../charts/engine/chartLayout";
 import { renderPageSvg } from "../charts/drawing/chartSvg";
 import { layoutChart } from "../charts/layouts/layoutChart";
+import type { DateFormatOptions } from "../kit/dates";
 import type { AnchorPages, PdfDefinition, PdfNode } from "../pdf/pdfDefinition";
 import { buildReportDocument, PRODUCT_NAME } from "../pdf/reportDefinition";
 import { personNameForms } from "../reports/nameForms";
@@ -80,35 +81,59 @@ function automaticForm(item: BookItem, text: string, data: ReportData): boolean 
   return named === "Private" || named === "Living" || (root !== undefined && personNameForms(root).includes(named));
 }
 
-/** The saved reports and charts of the visible items, built with the book's privacy flags. */
-export function buildBookItems(book: Book, data: ReportData, items: readonly BookItem[], tasks: readonly ResearchTask[], thisYear: number): BuiltItems {
-  const built: BuiltItems = { reports: new Map(), charts: new Map(), shownNames: [], chartPersons: [] };
-  const privacy = { includePrivate: book.options.includePrivate, privatizeLiving: book.options.privatizeLiving };
-  let graph: ReturnType<typeof buildChartGraph> | null = null;
-  for (const item of items) {
-    if (item.type === "report") {
-      const kind = reportKind(item.definition.kind);
-      if (!kind) continue;
-      const document = buildReport({ kind, data, rootId: item.definition.rootId, options: withBookPrivacy(item.definition.options, book), tasks, thisYear });
-      built.reports.set(item.id, document);
-      built.shownNames.push(...(document.shownNames?.() ?? []));
-    }
-    if (item.type === "chart") {
-      try {
-        graph ??= buildChartGraph(data as unknown as ChartSnapshot, privacy, thisYear);
-        const options = { ...withBookPrivacy(item.definition.options, book), pageNumbers: false };
-        const result = buildChart(item.definition.kind, graph, item.definition.rootId, options, { preparer: [], layout: layoutChart });
-        built.charts.set(item.id, { result });
-        built.shownNames.push(...chartNames(graph, result.layout));
-        if (options.pictures)
-          for (const box of result.layout.boxes) if (box.personId !== null && graph.person(box.personId)?.masked === false) built.chartPersons.push(box.personId);
-      } catch (error) {
-        built.charts.set(item.id, { error: error instanceof Error ? error.message : String(error) });
-      }
-    }
+/** One saved report or chart built with the book's privacy flags. */
+export interface BuiltItem {
+  report?: ReportDocument;
+  chart?: { result?: ChartResult; error?: string };
+  shownNames: string[];
+  chartPersons: number[];
+}
+
+/**
+ * Builds one report or chart item (null for a report of a kind no longer
+ * known); `graphOf` gives the people graph of the book's privacy flags,
+ * made once for all its charts.
+ */
+export function buildBookItem(
+  book: Book,
+  data: ReportData,
+  item: Extract<BookItem, { type: "report" | "chart" }>,
+  tasks: readonly ResearchTask[],
+  thisYear: number,
+  graphOf: () => ChartGraph,
+): BuiltItem | null {
+  if (item.type === "report") {
+    const kind = reportKind(item.definition.kind);
+    if (!kind) return null;
+    const report = buildReport({ kind, data, rootId: item.definition.rootId, options: withBookPrivacy(item.definition.options, book), tasks, thisYear });
+    return { report, shownNames: report.shownNames?.() ?? [], chartPersons: [] };
   }
-  built.chartPersons = [...new Set(built.chartPersons)];
-  return built;
+  try {
+    const graph = graphOf();
+    const options = { ...withBookPrivacy(item.definition.options, book), pageNumbers: false };
+    const result = buildChart(item.definition.kind, graph, item.definition.rootId, options, { preparer: [], layout: layoutChart });
+    const chartPersons = options.pictures
+      ? result.layout.boxes.flatMap((box) => (box.personId !== null && graph.person(box.personId)?.masked === false ? [box.personId] : []))
+      : [];
+    return { chart: { result }, shownNames: chartNames(graph, result.layout), chartPersons };
+  } catch (error) {
+    return { chart: { error: error instanceof Error ? error.message : String(error) }, shownNames: [], chartPersons: [] };
+  }
+}
+
+/** The people graph of a book's charts, under the book's privacy flags. */
+export const bookChartGraph = (book: Book, data: ReportData, thisYear: number, dates?: DateFormatOptions): ChartGraph =>
+  buildChartGraph(data as unknown as ChartSnapshot, { includePrivate: book.options.includePrivate, privatizeLiving: book.options.privatizeLiving }, thisYear, dates);
+
+export const noBuiltItems = (): BuiltItems => ({ reports: new Map(), charts: new Map(), shownNames: [], chartPersons: [] });
+
+/** Adds one built item to a composition's. */
+export function addBuiltItem(built: BuiltItems, itemId: string, one: BuiltItem): void {
+  if (one.report) built.reports.set(itemId, one.report);
+  if (one.chart) built.charts.set(itemId, one.chart);
+  // An index names tens of thousands: spread as arguments they would overrun a worker's stack.
+  for (const name of one.shownNames) built.shownNames.push(name);
+  built.chartPersons = [...new Set([...built.chartPersons, ...one.chartPersons])];
 }
 
 const longDate = (now: Date) => now.toLocaleDateString("en-US", { month: "long", day: "numeric", year: "numeric" });
@@ -367,7 +392,7 @@ export function bookDefinition(
     // The break goes on a wrapper: pdfmake asks the headline rule (which records
     // where the heading landed) only about nodes without a break of their own.
     if (content.length > 0 && first) itemContent[0] = { stack: [first], pageBreak: "before" };
-    content.push(...itemContent);
+    for (const node of itemContent) content.push(node);
   }
   if (items.length === 0) content.push({ text: NO_VISIBLE_ITEMS, italics: true });
   for (const node of base.content)

@@ -3,19 +3,19 @@
 // "book", chart portraits into "book-portraits", the media items made into
 // page images, then the document laid out by the PDF builder off the main
 // thread — twice when the contents or a name index need the pages the first
-// layout put things on. The work is cut into steps that give the page back
-// between items, so a book of hundreds of pages never stalls the window.
+// layout put things on. Everything that reads the whole tree runs in the
+// book worker, so a book of hundreds of pages never stalls the window.
 import { personPortraits } from "../api/commands";
-import { makeWithPageNumbers, pdfBytes, loadPdfBuilder, BUILD_CANCELLED } from "../pdf/pdfBuilder";
+import { layout, loadPdfBuilder, BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import type { PictureSlot } from "../pdf/pictureCache";
-import { loadPicture, loadReportPictures, openPictureSlot } from "../pdf/reportPdf";
-import { readNamesInSlices } from "../reports/nameMasker";
+import { loadPicture, loadPictureList, openPictureSlot } from "../pdf/reportPdf";
 import type { ReportData } from "../reports/reportSnapshot";
 import type { ResearchTask } from "../tasks/taskView";
 import { portraitThumbnail, type Portrait } from "../media/portraits/portraitThumbnails";
 import type { Book } from "./book";
-import { bookDefinition, buildBookItems, prepareBook, type BookAssets, type PageImage } from "./bookDocument";
-import { bookDataset, visibleMediaIds, withheldItems, type MaskedText } from "./bookPrivacy";
+import type { BookAssets, PageImage } from "./bookDocument";
+import { bookSupplementParts, type MaskedText, type WithheldItem } from "./bookPrivacy";
+import { openBookSession, type BookSession } from "./bookSession";
 import { isPdfFile, mediaPages, pictureSize } from "./mediaPages";
 
 export interface ComposedBook {
@@ -27,11 +27,13 @@ export interface ComposedBook {
 export interface ComposeChoices {
   signal?: AbortSignal;
   crop?: boolean;
+  /** The composer's book worker, kept while its tree's data is. */
+  session?: BookSession;
+  /** Told the items the book leaves out as soon as they are known. */
+  onWithheld?: (withheld: WithheldItem[]) => void;
 }
 
 const PARALLEL_PORTRAITS = 4;
-
-const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 function checkAborted(signal?: AbortSignal) {
   if (signal?.aborted) throw new Error(BUILD_CANCELLED);
@@ -54,36 +56,39 @@ async function chartPortraits(book: Book, ids: readonly number[], visibleMedia: 
   return map;
 }
 
+/**
+ * Composes the book. The whole-tree work runs in the session's worker
+ * (`choices.session`, else one opened for this composition alone); the
+ * window loads the pictures and hands the definition's bytes on to the
+ * layout worker unread.
+ */
 export async function composeBook(book: Book, data: ReportData, now: Date, tasks: readonly ResearchTask[], choices: ComposeChoices = {}): Promise<ComposedBook> {
-  const { signal } = choices;
-  const thisYear = now.getFullYear();
-  const builder = loadPdfBuilder();
-  const dataset = bookDataset(book, data, thisYear);
-  await yieldToPage();
-  const withheld = new Set(withheldItems(book, data, dataset).map((entry) => entry.item.id));
-  const items = book.items.filter((item) => !withheld.has(item.id));
-  const visibleMedia = visibleMediaIds(book, data, dataset);
-
-  const built = buildBookItems(book, data, [], tasks, thisYear);
-  for (const item of items) {
-    await yieldToPage();
-    checkAborted(signal);
-    const one = buildBookItems(book, data, [item], tasks, thisYear);
-    for (const [id, report] of one.reports) built.reports.set(id, report);
-    for (const [id, chart] of one.charts) built.charts.set(id, chart);
-    built.shownNames.push(...one.shownNames);
-    built.chartPersons.push(...one.chartPersons);
+  const session = choices.session ?? openBookSession(data, tasks, bookSupplementParts(book));
+  try {
+    return await composeInSession(session, book, data, now, choices);
+  } finally {
+    if (!choices.session) session.close();
   }
+}
+
+async function composeInSession(session: BookSession, book: Book, data: ReportData, now: Date, choices: ComposeChoices): Promise<ComposedBook> {
+  const { signal } = choices;
+  const builder = loadPdfBuilder();
+  const plan = await session.plan(book, now, signal);
+  const visibleMedia = new Set(plan.visibleMedia);
+  const withheld = new Set(plan.withheld.map((entry) => entry.id));
+  const byId = new Map(book.items.map((item) => [item.id, item]));
+  choices.onWithheld?.(plan.withheld.map(({ id, reason }) => ({ item: byId.get(id)!, reason })));
 
   const pictureSlot = openPictureSlot("book");
   const portraitSlot = openPictureSlot("book-portraits");
   const files = new Map((data.media ?? []).map((file) => [file.id, file]));
-  const mediaItems = items.flatMap((item) => (item.type === "media" && files.has(item.mediaId) ? [files.get(item.mediaId)!] : []));
+  const mediaItems = book.items.flatMap((item) => (item.type === "media" && !withheld.has(item.id) && files.has(item.mediaId) ? [files.get(item.mediaId)!] : []));
   const backgroundId = book.decoration?.backgroundMediaId ?? 0;
   const backgroundFile = files.get(backgroundId);
   const [pictures, portraits, pages, background] = await Promise.all([
-    loadReportPictures([...built.reports.values()], pictureSlot),
-    chartPortraits(book, [...new Set(built.chartPersons)], visibleMedia, portraitSlot),
+    loadPictureList(plan.pictures, pictureSlot),
+    chartPortraits(book, plan.chartPersons, visibleMedia, portraitSlot),
     Promise.all(mediaItems.map(async (file) => [file.id, await mediaPages(file, loadPicture)] as const)),
     backgroundFile && visibleMedia.has(backgroundId) && !isPdfFile(backgroundFile.file_name)
       ? loadPicture(backgroundFile.id, backgroundFile.guid ?? "").then(async (url): Promise<PageImage | null> => {
@@ -96,21 +101,8 @@ export async function composeBook(book: Book, data: ReportData, now: Date, tasks
   checkAborted(signal);
 
   const assets: BookAssets = { pictures, portraits, mediaPages: new Map(pages), background, crop: choices.crop ?? false };
-  await readNamesInSlices(
-    [...dataset.people.values()].map((person) => person.source),
-    async () => {
-      await yieldToPage();
-      checkAborted(signal);
-    },
-  );
-  const prepared = prepareBook(book, data, built, dataset, withheld);
-  await yieldToPage();
-  checkAborted(signal);
-  let composed = bookDefinition(book, data, now, built, assets, undefined, prepared);
-  const result = await makeWithPageNumbers(
-    (pageNumbers) => (pageNumbers ? (composed = bookDefinition(book, data, now, built, assets, pageNumbers, prepared)) : composed).definition,
-    (definition) => pdfBytes(definition, signal ? { signal } : {}),
-    composed.needsPageNumbers,
-  );
-  return { bytes: result.bytes, title: composed.title, masked: composed.masked };
+  const first = await session.define(assets, undefined, signal);
+  let result = await layout({ encoded: first.definition }, signal);
+  if (first.needsPageNumbers) result = await layout({ encoded: (await session.define(null, result.anchorPages, signal)).definition }, signal);
+  return { bytes: result.bytes, title: first.title, masked: first.masked };
 }

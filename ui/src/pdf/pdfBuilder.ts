@@ -9,21 +9,19 @@
 //                                      BUILD_CANCELLED
 //   layout({report}, signal)         the same for a report document, whose
 //                                      definition is built in the worker too
-//   makeWithPageNumbers(build, render, needsNumbers)
-//                                    builds and renders once, and again with
-//                                    the pages the anchors landed on
+//   layout({encoded}, signal)        the same for a definition made in another
+//                                      worker, as UTF-8 JSON bytes
 //   PdfPreview (PdfPreview.tsx)      shows any PDF bytes as pages
 //
 // Fonts: "Roboto" (normal, bold, italics, bolditalics) and "NotoSerif"
 // (the same four), full faces, embedded in every PDF. The builder, its fonts
 // and the viewer load only when the first PDF is wanted.
-import type { AnchorPages, PdfDefinition } from "./pdfDefinition";
+import { decodeDefinition, type AnchorPages, type PdfDefinition } from "./pdfDefinition";
 import type { PdfResult } from "./pdfEngine";
 import type { ReportRequest } from "./reportDefinition";
 
 export type { AnchorPages, PdfDefinition, PdfNode, PdfTableLayout, PdfFrame } from "./pdfDefinition";
 export type { PdfResult } from "./pdfEngine";
-export { makeWithPageNumbers } from "./pageNumbers";
 
 export const BUILD_CANCELLED = "The PDF build was cancelled.";
 
@@ -69,13 +67,14 @@ function cancelled(): Error {
   return new Error(BUILD_CANCELLED);
 }
 
-/** What the worker is asked to lay out: a definition, or a report (see reportPdf.ts). */
-export type LayoutRequest = { definition: PdfDefinition } | { report: ReportRequest };
+/** What the worker is asked to lay out: a definition (as such or as UTF-8 JSON bytes), or a report (see reportPdf.ts). */
+export type LayoutRequest = { definition: PdfDefinition } | { encoded: Uint8Array } | { report: ReportRequest };
 
 async function bytesInPage(request: LayoutRequest, signal?: AbortSignal): Promise<PdfResult> {
   const { layoutPdf } = await import("./pdfEngine");
   let result: PdfResult;
   if ("definition" in request) result = await layoutPdf(request.definition);
+  else if ("encoded" in request) result = await layoutPdf(decodeDefinition(request.encoded));
   else {
     const { layoutReport } = await import("./reportDefinition");
     result = await layoutReport(request.report, layoutPdf);
@@ -113,6 +112,7 @@ export function layout(request: LayoutRequest, signal?: AbortSignal): Promise<Pd
       worker.terminate();
       reject(new Error(event.message || "The PDF builder stopped."));
     };
-    worker.postMessage({ id, ...request });
+    // Bytes move to the worker rather than being copied; the caller is done with them.
+    worker.postMessage({ id, ...request }, "encoded" in request ? [request.encoded.buffer] : []);
   });
 }

@@ -198,3 +198,8 @@ export function materializeDefinition(definition: PdfDefinition): { document: Re
   if (frame?.footer) document.footer = pageFooter(frame.footer);
   return { document, anchors };
 }
+
+/** A definition from its UTF-8 JSON bytes, as a worker that made it sends it on. */
+export function decodeDefinition(encoded: Uint8Array): PdfDefinition {
+  return JSON.parse(new TextDecoder().decode(encoded)) as PdfDefinition;
+}

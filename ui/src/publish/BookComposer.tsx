@@ -40,8 +40,9 @@ import {
   type BookItem,
   type BookPreparer,
 } from "../books/book";
-import { bookDataset, bookSupplementParts, leftOutLines, withheldItems } from "../books/bookPrivacy";
+import { bookSupplementParts, leftOutLines, type WithheldItem } from "../books/bookPrivacy";
 import { composeBook, type ComposedBook } from "../books/composeBook";
+import { openBookSession, type BookSession } from "../books/bookSession";
 import { isPdfFile } from "../books/mediaPages";
 import type { PdfAction } from "./ReportViewer";
 import { SAVED_BOOKS_SETTING } from "./savedPublications";
@@ -109,6 +110,8 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
   const [writingStory, setWritingStory] = useState(false);
 
   const parts = useMemo(() => bookSupplementParts(book).join(","), [book]);
+  // The parts the loaded data has, for the book worker to read the same.
+  const [dataParts, setDataParts] = useState("");
 
   useEffect(() => {
     let gone = false;
@@ -123,6 +126,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
         setTasks(taskRows ?? []);
         setLibrary(media?.media ?? []);
         setData(snapshot);
+        setDataParts(parts);
       })
       .catch((error: unknown) => !gone && setLoadError(errorText(error)));
     return () => {
@@ -130,15 +134,29 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     };
   }, [parts, retry]);
 
+  // The items left out come with each composition: on a large tree the people as the privacy options show them take seconds to make.
+  const [withheld, setWithheld] = useState<WithheldItem[]>([]);
+  // The book worker reads the tree's data as the composer loaded it and keeps what it made of it for every composition until the data changes.
+  const [session, setSession] = useState<BookSession | null>(null);
+  useEffect(() => {
+    if (!data) return;
+    const opened = openBookSession(data, tasks, dataParts === "" ? [] : dataParts.split(","));
+    setSession(opened);
+    return () => {
+      opened.close();
+      setSession(null);
+    };
+  }, [data, tasks, dataParts]);
+
   useEffect(() => {
     setComposed(null);
     setPages(0);
     setComposeError(null);
-    if (!data) return;
+    if (!data || !session) return;
     const controller = new AbortController();
     setComposing(true);
     const timer = setTimeout(() => {
-      composeBook(book, data, openedAt, tasks, { signal: controller.signal, crop: cropPortrait })
+      composeBook(book, data, openedAt, tasks, { signal: controller.signal, crop: cropPortrait, session, onWithheld: (entries) => !controller.signal.aborted && setWithheld(entries) })
         .then((result) => {
           if (controller.signal.aborted) return;
           setComposed(result);
@@ -154,7 +172,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
       clearTimeout(timer);
       controller.abort();
     };
-  }, [book, data, tasks, openedAt, cropPortrait]);
+  }, [book, data, tasks, openedAt, cropPortrait, session]);
 
   useEffect(
     () => () => {
@@ -335,11 +353,6 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     }
   };
 
-  // The people as the privacy options show them change only with those
-  // options; on a large tree they take long to make, so not on every edit.
-  const { includePrivate, privatizeLiving } = book.options;
-  const dataset = useMemo(() => (data ? bookDataset({ options: { includePrivate, privatizeLiving } }, data) : null), [data, includePrivate, privatizeLiving]);
-  const withheld = useMemo(() => (data && dataset ? withheldItems(book, data, dataset) : []), [book, data, dataset]);
   const leftOut = leftOutLines(withheld);
   const people = useMemo(() => (data ? data.people.filter((person) => book.options.includePrivate || !person.private) : []), [data, book.options.includePrivate]);
   const pageFiles = library.filter((file) => PAGE_FILE.test(file.file_name));
@@ -457,7 +470,9 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
           )}
           <label>
             Story about{" "}
-            <select value={storyPerson} onChange={(event) => setStoryPerson(event.target.value)}>
+            {/* A new list comes in a new select: React places options added to a mounted one
+                each by walking the ones after it: tens of seconds for a hundred thousand. */}
+            <select key={people.length === 0 ? "no-people" : "people"} value={storyPerson} onChange={(event) => setStoryPerson(event.target.value)}>
               <option value="">Choose a person…</option>
               <PersonOptions people={people} />
             </select>

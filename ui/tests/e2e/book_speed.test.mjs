@@ -5,7 +5,7 @@
 // change of the page border: the time until the book is composed, the
 // longest main-thread task meanwhile (the window must stay responsive) and
 // the time to the first preview page; and the first composition on opening
-// the saved book. The floor: pdfmake, the builder the book is laid out by,
+// the saved book, with its longest task. The floor: pdfmake, the builder the book is laid out by,
 // laying out as many plain text pages in this process. Minutes of import:
 // run only with QUORVEL_BOOK_SPEED=1.
 import { test } from "node:test";
@@ -59,6 +59,7 @@ test("a book of several hundred pages on a large tree", { skip: process.env.QUOR
     await app.call("ui_setting_set", { name: "publish.saved_books", value: JSON.stringify([speedBook(root.id)]) });
     await runMenu(page, "View", "Publish");
     await page.getByRole("button", { name: /^Saved books/ }).click();
+    await watchLongestTask(page);
     const opened = performance.now();
     await page.locator(".publish-entry", { hasText: "Speed book" }).dblclick();
     const composer = page.locator(".book-composer");
@@ -66,6 +67,7 @@ test("a book of several hundred pages on a large tree", { skip: process.env.QUOR
     await pageCount.waitFor();
     await page.locator(".report-page[data-page='1'] canvas[data-rendered='yes']").waitFor();
     const firstComposition = Math.round(performance.now() - opened);
+    const longestOpening = await longestTask(page);
     await screenshot(page, "book-speed-composer");
 
     // The longest task the window's own thread runs from the change on. CSS
@@ -82,6 +84,7 @@ test("a book of several hundred pages on a large tree", { skip: process.env.QUOR
     const longest = await longestTask(page);
     const pages = Number(/^(\d+) pages$/.exec(await pageCount.textContent())[1]);
     measure(t, `book of ${pages} pages: opened and first composed`, firstComposition, "ms");
+    measure(t, `book of ${pages} pages: longest main-thread task while opening (the tree's loading too) and first composing`, longestOpening, "ms");
     measure(t, `book of ${pages} pages: composed again after a change`, composed, "ms");
     measure(t, `book of ${pages} pages: time to the first preview page`, firstPage, "ms");
     measure(t, `book of ${pages} pages: longest main-thread task while composing`, longest, "ms", "<= 200 ms");

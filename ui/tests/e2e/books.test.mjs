@@ -131,6 +131,13 @@ test("a book of every item kind on royal92: composed, previewed, printed and sav
     assert.match(pages[headed("Parish register") - 1], /Parish register\s+Page/, "the PDF's page is a picture, not text");
     assert.match(pages[headed("Broken scan") - 1], /Inserted file unavailable \(missing file or unsupported format\)\./);
     execFileSync("pdftoppm", ["-png", "-r", "40", saved, join(shots, "book-page")]);
+
+    // The story was drafted without privatizing the living: stricter options withhold it until it is rebuilt.
+    await composer.getByLabel("Privatize living people").check();
+    await composer
+      .getByRole("status", { name: "Withheld items" })
+      .filter({ hasText: "The Story of Victoria Hanover: it was drafted with less strict privacy options; rebuild it from the tree" })
+      .waitFor();
   } finally {
     await app.stop();
   }

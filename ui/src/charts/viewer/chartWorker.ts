@@ -8,6 +8,7 @@ import { layoutChart } from "../layouts/layoutChart";
 import type { DateFormatOptions } from "../../kit/dates";
 import { answerInParts, privacyKey, type FromWorker, type ToWorker } from "./chartWork";
 import { choosablePeople } from "./personLocator";
+import { workerCalls } from "../../pdf/reportDataReading";
 
 let snapshot: ChartSnapshot | null = null;
 let dates: DateFormatOptions | null = null;
@@ -15,16 +16,7 @@ let graph: { key: string; graph: ChartGraph } | null = null;
 
 const answer = (message: FromWorker) => postMessage(message);
 
-async function readSnapshot(token: string): Promise<ChartSnapshot> {
-  const response = await fetch("/ipc/report_snapshot", {
-    method: "POST",
-    headers: { "Quorvel-Window": token, "Content-Type": "application/json" },
-    body: "{}",
-  });
-  const body: unknown = await response.json();
-  if (!response.ok) throw new Error(typeof body === "string" ? body : `report_snapshot failed (${response.status})`);
-  return body as ChartSnapshot;
-}
+const readSnapshot = async (token: string) => (await workerCalls(token)("report_snapshot", {})) as ChartSnapshot;
 
 function graphFor(key: string, includePrivate: boolean, privatizeLiving: boolean): ChartGraph {
   if (graph?.key !== key) graph = { key, graph: buildChartGraph(snapshot!, { includePrivate, privatizeLiving }, undefined, dates!) };

@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { defaultBook, normalizeBook, parseSavedBooks, withSavedBook, type Book, type BookItem } from "../../../src/books/book";
-import { bookDefinition, buildBookItems, NO_ASSETS, NO_VISIBLE_ITEMS } from "../../../src/books/bookDocument";
+import { bookDefinition, NO_ASSETS, NO_VISIBLE_ITEMS, noBuiltItems } from "../../../src/books/bookDocument";
 import { parseMarkup, plainMarkup } from "../../../src/books/bookMarkup";
 import { bookSupplementParts, leftOutLines, withheldItems, WITHHELD_PRIVATE, WITHHELD_STORY_DRAFT } from "../../../src/books/bookPrivacy";
 import { composeBook } from "../../../src/books/composeBook";
@@ -156,14 +156,14 @@ describe("privacy", () => {
   it("a book whose only item is private prints that it has no visible items and lists nothing left out", () => {
     const only = book([item({ type: "text", title: "Secret", text: "x", private: true })]);
     expect(leftOutLines(withheldItems(only, DATA))).toEqual([]);
-    const { definition } = bookDefinition(only, DATA, NOW, buildBookItems(only, DATA, [], [], 2026), NO_ASSETS);
+    const { definition } = bookDefinition(only, DATA, NOW, noBuiltItems(), NO_ASSETS);
     expect(JSON.stringify(definition.content)).toContain(NO_VISIBLE_ITEMS);
     expect(JSON.stringify(definition.content)).not.toContain("Secret");
   });
 
   it("masks a living person's name in the book name and says where", () => {
     const named = { ...book([item({ type: "text", title: "Bob's page", text: "About Bob Hale." })], { privatizeLiving: true }), name: "Book of Bob Hale" };
-    const { definition, title, masked } = bookDefinition(named, DATA, NOW, buildBookItems(named, DATA, [], [], 2026), NO_ASSETS);
+    const { definition, title, masked } = bookDefinition(named, DATA, NOW, noBuiltItems(), NO_ASSETS);
     expect(title).toBe("Book of Living");
     expect(definition.info.title).toBe("Book of Living");
     expect(masked).toEqual([
