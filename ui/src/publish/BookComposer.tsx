@@ -69,8 +69,14 @@ const personLabel = (person: Person) => {
   return text || `(Unnamed #${person.id})`;
 };
 
+/** A list of people longer than this is filled in only once it is opened: drawing a hundred thousand options holds the window for seconds. */
+const STORY_LIST_LIMIT = 5000;
+
 // One option per person: on a large tree a hundred thousand of them, so the
-// list is drawn again only when the people change, not on every edit.
+// list is drawn again only when the people change, not on every edit. A new
+// list comes under a new key: React places options added to a list already
+// on screen each by walking the ones after it, tens of seconds for a
+// hundred thousand, but builds a new list in one pass.
 const PersonOptions = memo(function PersonOptions({ people }: { people: readonly Person[] }) {
   return people.map((person) => (
     <option key={person.id} value={person.id}>
@@ -107,6 +113,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
   const [saving, setSaving] = useState(false);
   const [printing, setPrinting] = useState(false);
   const [storyPerson, setStoryPerson] = useState("");
+  const [storyListAsked, setStoryListAsked] = useState(false);
   const [writingStory, setWritingStory] = useState(false);
 
   const parts = useMemo(() => bookSupplementParts(book).join(","), [book]);
@@ -355,6 +362,12 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
 
   const leftOut = leftOutLines(withheld);
   const people = useMemo(() => (data ? data.people.filter((person) => book.options.includePrivate || !person.private) : []), [data, book.options.includePrivate]);
+  // Until the list is opened, a long one holds only the chosen person.
+  const storyListWhole = storyListAsked || people.length <= STORY_LIST_LIMIT;
+  const storyChoices = useMemo(
+    () => (storyListWhole ? people : people.filter((person) => String(person.id) === storyPerson)),
+    [storyListWhole, people, storyPerson],
+  );
   const pageFiles = library.filter((file) => PAGE_FILE.test(file.file_name));
   const pictureFiles = library.filter((file) => PICTURE_FILE.test(file.file_name));
   const pageCount = composing || !composed ? "Preparing preview…" : `${pages} pages`;
@@ -470,11 +483,14 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
           )}
           <label>
             Story about{" "}
-            {/* A new list comes in a new select: React places options added to a mounted one
-                each by walking the ones after it: tens of seconds for a hundred thousand. */}
-            <select key={people.length === 0 ? "no-people" : "people"} value={storyPerson} onChange={(event) => setStoryPerson(event.target.value)}>
+            <select
+              value={storyPerson}
+              onFocus={() => setStoryListAsked(true)}
+              onPointerDown={() => setStoryListAsked(true)}
+              onChange={(event) => setStoryPerson(event.target.value)}
+            >
               <option value="">Choose a person…</option>
-              <PersonOptions people={people} />
+              <PersonOptions key={`${storyListWhole}:${people.length === 0}`} people={storyChoices} />
             </select>
           </label>
           <button type="button" onClick={() => void addStory()} disabled={storyPerson === "" || writingStory}>

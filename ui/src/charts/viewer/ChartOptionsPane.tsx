@@ -70,6 +70,14 @@ export interface ChartOptionsPaneProps {
   head?: ReactNode;
 }
 
+function ChoiceOptions({ people }: { people: readonly ChartPersonChoice[] }) {
+  return people.map((person) => (
+    <option key={person.id} value={person.id}>
+      {personChoiceLabel(person)}
+    </option>
+  ));
+}
+
 function PersonList(props: {
   label: string;
   value: number | null;
@@ -94,11 +102,10 @@ function PersonList(props: {
         onChange={(event) => props.onChange(event.target.value === "" ? null : Number(event.target.value))}
       >
         <option value="">{props.placeholder}</option>
-        {shown.map((person) => (
-          <option key={person.id} value={person.id}>
-            {personChoiceLabel(person)}
-          </option>
-        ))}
+        {/* The whole list comes under a new key: React places options added to a
+            list already on screen each by walking the ones after it, tens of
+            seconds for a hundred thousand, but builds a new list in one pass. */}
+        <ChoiceOptions key={whole ? "whole" : "chosen"} people={shown} />
       </select>
     </div>
   );
