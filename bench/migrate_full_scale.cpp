@@ -448,7 +448,7 @@ void run_floor_inserts(benchmark::State& state, FloorExtras extras) {
       return;
     }
     // The page cache the import sets for its own transaction.
-    if (!doc->execute_batch("PRAGMA cache_size=-262144")) std::abort();
+    if (!doc->execute_batch("PRAGMA cache_size=-524288")) std::abort();
     state.ResumeTiming();
     if (!doc->execute_batch("BEGIN IMMEDIATE")) std::abort();
     insert_floor_rows(doc->handle(), persons, extras);
