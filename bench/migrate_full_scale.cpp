@@ -7,8 +7,10 @@
 // full-text search. Beside the import runs its floor: bare prepared inserts
 // of the same persons, names, facts, citations, families and child links
 // into the same schema (so the same full-text index) on disk, in one
-// transaction, and again with the rows of kept GEDCOM details the import
-// writes for every person, fact, citation and couple (the same rows).
+// transaction, again with the rows of kept GEDCOM details the import
+// writes for every person, fact, citation and couple, and once more with
+// the change-log rows it writes for them besides (then every row the
+// import writes, the same rows).
 // Beside the export runs its floor: bare prepared reads of the
 // rows it writes from, each row written as a line, the text written to a
 // file on disk. Beside the checks runs theirs: SQLite's own integrity check
@@ -340,15 +342,29 @@ class Inserter {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// With `kept_details`, also the row of kept GEDCOM details the import
-// stores for each person, fact, citation and couple, with the text it
-// stores when nothing was kept.
-void insert_floor_rows(sqlite3* db, int persons, bool kept_details) {
+// The rows a floor writes besides the persons, names, facts, citations,
+// notes, couples and child links.
+enum class FloorExtras {
+  None,
+  KeptDetails,        // the row of kept GEDCOM details of each person, fact, citation and couple
+  KeptDetailsAndLog,  // those and the change-log row of each person, fact, citation, couple and child link
+};
+
+// The kept details are the text the import stores when nothing was kept;
+// the change-log rows those the import writes, with one time stamp.
+void insert_floor_rows(sqlite3* db, int persons, FloorExtras extras) {
   Inserter kept(db, "INSERT INTO setting (name, value) VALUES (?1, ?2)");
   const std::string nothing_kept = migrate::extras_to_json_text(gedcom::ExchangeExtras{});
   auto keep = [&](const char* kind, std::int64_t id) {
-    if (kept_details)
+    if (extras != FloorExtras::None)
       kept.bind(1, "gedcom-extra:" + std::string(kind) + ":" + std::to_string(id)).bind(2, nothing_kept).run();
+    return id;
+  };
+  Inserter logged(db, "INSERT INTO change_log (ts, entity, entity_id, action, detail) VALUES (?1, ?2, ?3, ?4, ?5)");
+  const std::string stamp = "2026-01-01 00:00:00";
+  auto log = [&](const char* entity, std::int64_t id, const char* action, const std::string& detail) {
+    if (extras == FloorExtras::KeptDetailsAndLog)
+      logged.bind(1, stamp).bind(2, std::string(entity)).bind(3, id).bind(4, std::string(action)).bind(5, detail).run();
     return id;
   };
   Inserter place(db, "INSERT INTO place (name) VALUES (?1)");
@@ -367,13 +383,15 @@ void insert_floor_rows(sqlite3* db, int persons, bool kept_details) {
 
   std::vector<std::int64_t> places;
   for (int p = 0; p < 500; ++p) places.push_back(place.bind(1, "Town" + std::to_string(p)).run());
-  const std::int64_t source_id = source.run();
+  const std::int64_t source_id = log("master_source", source.run(), "create", "Parish register");
   std::vector<std::int64_t> ids(static_cast<std::size_t>(persons) + 1);
   for (int i = 1; i <= persons; ++i) {
     const std::string display = given_name(i) + " " + surname(i);
-    person.bind(1, "guid-" + std::to_string(i)).bind(2, display).bind(3, std::string(i % 2 ? "M" : "F"));
+    person.bind(2, display).bind(3, std::string(i % 2 ? "M" : "F"));
     person.bind(4, birth_date(i)).bind(5, std::to_string(1700 + i % 300));
-    const std::int64_t id = person.run();
+    const std::string guid = "guid-" + std::to_string(i);
+    person.bind(1, guid);
+    const std::int64_t id = log("person", person.run(), "create", guid);
     ids[static_cast<std::size_t>(i)] = keep("person", id);
     name.bind(1, id).bind(2, given_name(i)).bind(3, surname(i)).run();
     const std::int64_t birth = fact.bind(1, std::string("person"))
@@ -382,33 +400,44 @@ void insert_floor_rows(sqlite3* db, int persons, bool kept_details) {
                                    .bind(4, birth_date(i))
                                    .bind(5, places[static_cast<std::size_t>(i % 500)])
                                    .run();
-    keep("fact", birth);
-    const std::int64_t cited = keep("citation", citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run());
+    keep("fact", log("fact", birth, "create", "BIRT"));
+    const std::int64_t cited =
+        keep("citation",
+             log("citation", citation.bind(1, source_id).bind(2, "p. " + std::to_string(i)).run(), "create", ""));
     citation_link.bind(1, cited).bind(2, birth).run();
     if (has_death(i))
-      keep("fact", fact.bind(1, std::string("person"))
-                       .bind(2, id)
-                       .bind(3, std::string("DEAT"))
-                       .bind(4, std::string())
-                       .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
-                       .run());
+      keep("fact", log("fact",
+                       fact.bind(1, std::string("person"))
+                           .bind(2, id)
+                           .bind(3, std::string("DEAT"))
+                           .bind(4, std::string())
+                           .bind(5, places[static_cast<std::size_t>((i * 7) % 500)])
+                           .run(),
+                       "create", "DEAT"));
     if (has_note(i)) note.bind(1, id).bind(2, "A note on person " + std::to_string(i) + "\nand its second line").run();
   }
   for (int f = 1; f <= family_count(persons); ++f) {
-    const std::int64_t rel = keep(
-        "relationship",
-        couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)]).bind(2, ids[static_cast<std::size_t>(2 * f)]).run());
-    keep("fact", fact.bind(1, std::string("relationship"))
-                     .bind(2, rel)
-                     .bind(3, std::string("MARR"))
-                     .bind(4, std::to_string(1720 + f % 280))
-                     .bind(5, places[0])
-                     .run());
-    for (int c : children_of(f, persons)) child.bind(1, ids[static_cast<std::size_t>(c)]).bind(2, rel).run();
+    const std::int64_t rel = keep("relationship", log("relationship",
+                                                      couple.bind(1, ids[static_cast<std::size_t>(2 * f - 1)])
+                                                          .bind(2, ids[static_cast<std::size_t>(2 * f)])
+                                                          .run(),
+                                                      "create", ""));
+    keep("fact", log("fact",
+                     fact.bind(1, std::string("relationship"))
+                         .bind(2, rel)
+                         .bind(3, std::string("MARR"))
+                         .bind(4, std::to_string(1720 + f % 280))
+                         .bind(5, places[0])
+                         .run(),
+                     "create", "MARR"));
+    for (int c : children_of(f, persons)) {
+      child.bind(1, ids[static_cast<std::size_t>(c)]).bind(2, rel).run();
+      log("child_link", ids[static_cast<std::size_t>(c)], "add", std::to_string(rel));
+    }
   }
 }
 
-void run_floor_inserts(benchmark::State& state, bool kept_details) {
+void run_floor_inserts(benchmark::State& state, FloorExtras extras) {
   const int persons = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -419,10 +448,10 @@ void run_floor_inserts(benchmark::State& state, bool kept_details) {
       return;
     }
     // The page cache the import sets for its own transaction.
-    if (!doc->execute_batch("PRAGMA cache_size=-262144")) std::abort();
+    if (!doc->execute_batch("PRAGMA cache_size=-524288")) std::abort();
     state.ResumeTiming();
     if (!doc->execute_batch("BEGIN IMMEDIATE")) std::abort();
-    insert_floor_rows(doc->handle(), persons, kept_details);
+    insert_floor_rows(doc->handle(), persons, extras);
     if (!doc->execute_batch("COMMIT")) std::abort();
     state.PauseTiming();
     doc->close();
@@ -430,13 +459,22 @@ void run_floor_inserts(benchmark::State& state, bool kept_details) {
   }
   state.SetItemsProcessed(state.iterations() * persons);
 }
-void BM_FloorPreparedInserts(benchmark::State& state) { run_floor_inserts(state, false); }
+void BM_FloorPreparedInserts(benchmark::State& state) { run_floor_inserts(state, FloorExtras::None); }
 BENCHMARK(BM_FloorPreparedInserts)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same floor with the rows of kept details the import writes too: the
 // floor of the same rows.
-void BM_FloorPreparedInsertsKeptDetails(benchmark::State& state) { run_floor_inserts(state, true); }
+void BM_FloorPreparedInsertsKeptDetails(benchmark::State& state) { run_floor_inserts(state, FloorExtras::KeptDetails); }
 BENCHMARK(BM_FloorPreparedInsertsKeptDetails)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// And with the change-log rows besides: every row the import writes.
+void BM_FloorPreparedInsertsKeptDetailsAndLog(benchmark::State& state) {
+  run_floor_inserts(state, FloorExtras::KeptDetailsAndLog);
+}
+BENCHMARK(BM_FloorPreparedInsertsKeptDetailsAndLog)
+    ->ArgsProduct({sizes()})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The imported tree, opened; the benchmark is skipped when there is none.
 std::optional<store::TreeDocument> open_imported_tree(benchmark::State& state, const std::filesystem::path* tree) {

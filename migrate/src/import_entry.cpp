@@ -237,10 +237,15 @@ std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::
   auto cache = store::query_count(doc, "PRAGMA cache_size");
   if (!cache) return std::unexpected(cache.error().text());
   // The whole import is one transaction, written once at COMMIT with a large
-  // page cache. The sync setting stays as the tree has it: the checkpoint
-  // that a large commit sets off copies pages into the user's own file, and
-  // without its syncs a power loss soon after could leave that file corrupt.
-  if (auto set = doc.execute_batch("PRAGMA cache_size=-262144"); !set) return std::unexpected(set.error().text());
+  // page cache: 512 MiB holds all the pages a 100,000-person file writes
+  // (about 330 MiB, half of them kept details), so none is written out and
+  // read back before the commit, and on a larger file it keeps more of the
+  // indexes' pages at hand; the old size given back afterwards frees what
+  // the cache held beyond it. The sync setting stays as the tree has it:
+  // the checkpoint that a large commit sets off copies pages into the
+  // user's own file, and without its syncs a power loss soon after could
+  // leave that file corrupt.
+  if (auto set = doc.execute_batch("PRAGMA cache_size=-524288"); !set) return std::unexpected(set.error().text());
   auto result = run_import_transaction(doc, document, body);
   (void)doc.execute_batch("PRAGMA cache_size=" + std::to_string(*cache));
   return result;
