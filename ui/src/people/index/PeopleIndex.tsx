@@ -8,7 +8,7 @@
 // until it is held.
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
-import { backgroundReadsMayRun } from "../../api/backgroundReads";
+import { backgroundReadsMayRun, useBackgroundReadsHeld } from "../../api/backgroundReads";
 import { errorText } from "../../api/errorText";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
@@ -514,37 +514,32 @@ function IndexList(
   // Once the view is still and its pages are held, the rest of a list of
   // known length comes in the background, a run at a time, nearest first;
   // pages held from an earlier revision stay as they are until they are in
-  // view again. A scroll or a new answer restarts the wait. A list ordered
-  // by label gathers itself whole instead.
+  // view again. A scroll, a new answer or background reads held back and let
+  // go again restart the wait. A list ordered by label gathers itself whole
+  // instead.
   const heldPages = current.size;
   const viewHeld = wanted.every((page) => current.has(page));
   const filling = useRef(new Set<string>());
+  const readsHeld = useBackgroundReadsHeld();
   useEffect(() => {
-    if (byLabel || knownCount === null || knownCount > INDEX_FILL_LIMIT || bySearch || filterPending || !viewHeld) return;
+    if (readsHeld || byLabel || knownCount === null || knownCount > INDEX_FILL_LIMIT || bySearch || filterPending || !viewHeld) return;
     const run = nextFillRun(knownCount, (page) => current.has(page) || filling.current.has(`${key}#${page}`), wanted.at(-1) ?? 0);
     if (run.length === 0) return;
-    let waited = true;
     const timer = setTimeout(() => {
-      void backgroundReadsMayRun().then(() => {
-        if (!waited) return;
-        const fillKeys = run.map((page) => `${key}#${page}`);
-        // Asked for this revision: a filled page coming into view is not asked again.
-        const askKeys = run.map((page) => `${key}#${revision}#${page}`);
-        for (const fillKey of fillKeys) filling.current.add(fillKey);
-        for (const askKey of askKeys) asked.current.add(askKey);
-        void loadRun(run, true).then((came) => {
-          fillKeys.forEach((fillKey) => filling.current.delete(fillKey));
-          if (!came) askKeys.forEach((askKey) => asked.current.delete(askKey));
-        });
+      const fillKeys = run.map((page) => `${key}#${page}`);
+      // Asked for this revision: a filled page coming into view is not asked again.
+      const askKeys = run.map((page) => `${key}#${revision}#${page}`);
+      for (const fillKey of fillKeys) filling.current.add(fillKey);
+      for (const askKey of askKeys) asked.current.add(askKey);
+      void loadRun(run, true).then((came) => {
+        fillKeys.forEach((fillKey) => filling.current.delete(fillKey));
+        if (!came) askKeys.forEach((askKey) => asked.current.delete(askKey));
       });
     }, INDEX_FILL_DELAY_MS);
-    return () => {
-      waited = false;
-      clearTimeout(timer);
-    };
+    return () => clearTimeout(timer);
     // The held pages stand for `current`, the window for `wanted`.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText, byLabel]);
+  }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText, byLabel, readsHeld]);
 
   useEffect(() => {
     list.current?.scrollTo?.({ top: 0 });

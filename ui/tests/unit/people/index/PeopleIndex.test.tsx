@@ -250,19 +250,25 @@ describe("the people index", () => {
     expect(backend.callsOf("list_persons").filter((call) => call.offset === 79_500)).toHaveLength(0);
   });
 
-  it("starts no background run while background reads are held back, and goes on once they are let go", async () => {
+  it("starts no background run while background reads are held back, and waits again once they are let go", async () => {
     const backend = numberedTree();
     render(<Harness />);
     expect(await screen.findByText("Family, Given1")).toBeTruthy();
-    const release = holdBackgroundReads();
+    let release = () => {};
+    act(() => {
+      release = holdBackgroundReads();
+    });
     try {
       await new Promise((resolve) => setTimeout(resolve, INDEX_FILL_DELAY_MS + 500));
       expect(backend.callsOf("list_persons")).toHaveLength(1);
       expect(backend.callsOf("name_index_parts")).toHaveLength(1);
     } finally {
-      release();
+      act(() => release());
     }
-    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2));
+    // Let go, the view has to be still for the whole delay again.
+    await new Promise((resolve) => setTimeout(resolve, INDEX_FILL_DELAY_MS / 2));
+    expect(backend.callsOf("list_persons")).toHaveLength(1);
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2), { timeout: INDEX_FILL_DELAY_MS + 3_000 });
     expect(backend.callsOf("list_persons").at(-1)).toMatchObject({ offset: INDEX_PAGE_SIZE, limit: INDEX_FILL_RUN * INDEX_PAGE_SIZE });
   });
 
@@ -273,14 +279,17 @@ describe("the people index", () => {
     render(<Harness />);
     expect(await screen.findByText("Family, Given1")).toBeTruthy();
     await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2), { timeout: INDEX_FILL_DELAY_MS + 3_000 });
-    const release = holdBackgroundReads();
+    let release = () => {};
+    act(() => {
+      release = holdBackgroundReads();
+    });
     try {
       fill.resolve(numberedPage(INDEX_FILL_RUN * INDEX_PAGE_SIZE, INDEX_PAGE_SIZE));
       await new Promise((resolve) => setTimeout(resolve, 200));
       // Its name parts are not asked for either.
       expect(backend.callsOf("name_index_parts")).toHaveLength(1);
     } finally {
-      release();
+      act(() => release());
     }
     await waitFor(() => expect(backend.callsOf("name_index_parts")).toHaveLength(1 + (INDEX_FILL_RUN * INDEX_PAGE_SIZE) / 5000));
     const list = screen.getByRole("listbox", { name: "People" });
