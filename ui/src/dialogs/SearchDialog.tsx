@@ -1,6 +1,7 @@
 // The search dialog: finds persons, sources and places of the open tree as
 // the user types, a short moment after the last key stroke.
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { holdBackgroundReads } from "../api/backgroundReads";
 import { useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -29,6 +30,9 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
   const field = useRef<HTMLInputElement>(null);
   // The dialog's own focus step runs first; the search field then takes the focus.
   useEffect(() => field.current?.focus(), []);
+  // Each answer is awaited a moment after a key stroke; the page's own
+  // background reads would share the tree and the main thread with it.
+  useEffect(() => holdBackgroundReads(), []);
   useEffect(() => {
     const timer = setTimeout(() => setDebounced(text), DEBOUNCE_MS);
     return () => clearTimeout(timer);
@@ -36,12 +40,13 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
 
   const enabled = debounced.trim().length > 1;
   const query = useCommandQuery<SearchAnswer>("search", { query: debounced, limit: LIMIT }, revision, enabled);
-  // The last answer stays on show while a newer search runs or fails.
+  // The last answer stays on show while a newer search runs or fails; a new
+  // answer is drawn in the render that brings it, not one render later.
   const [lastAnswer, setLastAnswer] = useState<SearchAnswer | null>(null);
   useEffect(() => {
     if (query.data) setLastAnswer(query.data);
   }, [query.data]);
-  const data = enabled ? lastAnswer : null;
+  const data = enabled ? (query.data ?? lastAnswer) : null;
 
   return (
     <Dialog title="Search" onClose={onClose} size="wide">

@@ -55,6 +55,10 @@ test("how long the search dialog takes from the last key to its results on 100,0
       }
 
     const waits = [];
+    // The wait split into its steps: the pause's timer firing late, the
+    // request (and its first byte), the answer's way to the screen, and the
+    // main thread's long tasks during the wait.
+    const parts = { timer: [], request: [], firstByte: [], drawn: [], longTasks: [] };
     const byQuery = new Map(QUERIES.map((query) => [query, []]));
     // Where a slow wait goes: every command the page sends while a text is
     // typed and answered, with the text of each search and its round trip.
@@ -80,12 +84,21 @@ test("how long the search dialog takes from the last key to its results on 100,0
         // Marks taken in the page: the last input and the first drawing of
         // the last text's results. On a busy machine a key can come later
         // than the pause, so an earlier text's results may be drawn first.
+        // Beside them, where the wait goes: the `search` requests' own
+        // timings and the main thread's long tasks, on the page's clock.
         await page.evaluate((first) => {
-          const marks = (window.__searchMarks = {});
+          const marks = (window.__searchMarks = { searches: [], longTasks: [] });
           document.querySelector("#search-text").addEventListener("input", () => (marks.lastKey = performance.now()));
           new MutationObserver(() => {
             if (!marks.shown && document.querySelector(".search-results .search-hit strong")?.textContent === first) marks.shown = performance.now();
           }).observe(document.body, { childList: true, subtree: true, characterData: true });
+          new PerformanceObserver((list) => {
+            for (const entry of list.getEntries())
+              if (entry.name.endsWith("/ipc/search")) marks.searches.push({ sent: entry.startTime, answered: entry.responseStart, read: entry.responseEnd });
+          }).observe({ type: "resource" });
+          new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) marks.longTasks.push({ start: entry.startTime, took: entry.duration });
+          }).observe({ type: "longtask" });
         }, firstHit.get(query));
         // Keys as a quick typist sends them: faster than the pause, so only the last text is asked.
         trace = [];
@@ -96,8 +109,20 @@ test("how long the search dialog takes from the last key to its results on 100,0
         const waited = marks.shown - marks.lastKey;
         waits.push(waited);
         byQuery.get(query).push(waited);
+        const answered = marks.searches.filter((search) => search.sent >= marks.lastKey && search.read <= marks.shown).at(-1);
+        const blocked = marks.longTasks.filter((task) => task.start + task.took > marks.lastKey && task.start < marks.shown).reduce((sum, task) => sum + task.took, 0);
+        if (answered) {
+          parts.timer.push(answered.sent - marks.lastKey - PAUSE_MS);
+          parts.request.push(answered.read - answered.sent);
+          parts.firstByte.push(answered.answered - answered.sent);
+          parts.drawn.push(marks.shown - answered.read);
+        }
+        parts.longTasks.push(blocked);
         const calls = trace.map((call) => `${call.name}${call.text === null ? "" : ` “${call.text}”`} at ${Math.round(call.at - typed)} took ${Math.round(call.took)}`);
-        t.diagnostic(`“${query}” round ${round + 1}: ${Math.round(waited)} ms; first key to results ${Math.round(performance.now() - typed)} ms; ${calls.join("; ")}`);
+        const split = answered
+          ? `pause +${Math.round(answered.sent - marks.lastKey - PAUSE_MS)}, request ${Math.round(answered.read - answered.sent)} (first byte ${Math.round(answered.answered - answered.sent)}), drawn ${Math.round(marks.shown - answered.read)}, long tasks ${Math.round(blocked)}`
+          : `no search of its own answered before the results were drawn, long tasks ${Math.round(blocked)}`;
+        t.diagnostic(`“${query}” round ${round + 1}: ${Math.round(waited)} ms (${split}); first key to results ${Math.round(performance.now() - typed)} ms; ${calls.join("; ")}`);
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });
       }
@@ -105,6 +130,8 @@ test("how long the search dialog takes from the last key to its results on 100,0
     page.off("requestfinished", onDone);
     page.off("requestfailed", onDone);
     for (const [query, values] of byQuery) t.diagnostic(`“${query}”: ${values.map(Math.round).join(", ")} ms`);
+    for (const [step, values] of Object.entries(parts))
+      if (values.length > 0) t.diagnostic(`${step}: median ${Math.round(percentile(values, 0.5))} ms, p95 ${Math.round(percentile(values, 0.95))} ms`);
 
     const shown = percentile(waits, 0.95);
     const floor = PAUSE_MS + percentile(trips, 0.95);

@@ -8,6 +8,7 @@
 // until it is held.
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
+import { backgroundReadsMayRun, useBackgroundReadsHeld } from "../../api/backgroundReads";
 import { errorText } from "../../api/errorText";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
@@ -384,7 +385,10 @@ function IndexList(
   // keeps the old rows on show until their new answers are in.
   const key = JSON.stringify([query, sort, bySearch, needsParts, filterKey(props.filter)]);
   const [pages, setPages] = useState<Pages>({ key, rows: new Map() });
-  const [parts, setParts] = useState<Map<number, NameIndexParts>>(new Map());
+  // The name parts of every person asked so far, kept apart from the pages
+  // and only ever added to: copying them on each answer would cost the
+  // background fill a copy of the whole tree's parts per run.
+  const parts = useRef(new Map<number, NameIndexParts>());
   const [whole, setWhole] = useState<WholeList | null>(null);
   const [chosen, setChosen] = useState<ChosenRow | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -422,18 +426,17 @@ function IndexList(
       : (invoke("list_persons", { query, limit, offset, sort, ids: filterIds }) as Promise<PersonSummary[]>);
 
   // Asks for one run of neighbouring pages and holds its rows; answers
-  // whether they came.
-  const loadRun = (run: readonly number[]): Promise<boolean> =>
+  // whether they came. A run for the background fill waits, at each step,
+  // while background reads are held back.
+  const loadRun = (run: readonly number[], background = false): Promise<boolean> =>
     fetchPersons(run[0]! * INDEX_PAGE_SIZE, run.length * INDEX_PAGE_SIZE).then(
       async (rows) => {
         if (needsParts && rows.length > 0) {
+          if (background) await backgroundReadsMayRun();
           const answer = await namePartsOf(rows.map((row) => row.id));
-          setParts((previous) => {
-            const next = new Map(previous);
-            for (const entry of answer) next.set(entry.id, entry);
-            return next;
-          });
+          for (const entry of answer) parts.current.set(entry.id, entry);
         }
+        if (background) await backgroundReadsMayRun();
         setPages((previous) => {
           // An answer for a list no longer shown is dropped: it would take the place of the current one.
           if (key !== shownKey.current) return previous;
@@ -486,11 +489,15 @@ function IndexList(
     void (async () => {
       const persons: PersonSummary[] = [];
       for (;;) {
+        await backgroundReadsMayRun();
+        if (gone) return;
         const rows = await fetchPersons(persons.length, WHOLE_LIST_RUN);
         for (const person of rows) persons.push(person);
         if (bySearch || rows.length < WHOLE_LIST_RUN) break;
         if (persons.length > INDEX_FILL_LIMIT || gone) return;
       }
+      await backgroundReadsMayRun();
+      if (gone) return;
       const answer = await namePartsOf(persons.map((person) => person.id));
       if (gone) return;
       setWhole({ key, persons, parts: new Map(answer.map((entry) => [entry.id, entry])) });
@@ -507,13 +514,15 @@ function IndexList(
   // Once the view is still and its pages are held, the rest of a list of
   // known length comes in the background, a run at a time, nearest first;
   // pages held from an earlier revision stay as they are until they are in
-  // view again. A scroll or a new answer restarts the wait. A list ordered
-  // by label gathers itself whole instead.
+  // view again. A scroll, a new answer or background reads held back and let
+  // go again restart the wait. A list ordered by label gathers itself whole
+  // instead.
   const heldPages = current.size;
   const viewHeld = wanted.every((page) => current.has(page));
   const filling = useRef(new Set<string>());
+  const readsHeld = useBackgroundReadsHeld();
   useEffect(() => {
-    if (byLabel || knownCount === null || knownCount > INDEX_FILL_LIMIT || bySearch || filterPending || !viewHeld) return;
+    if (readsHeld || byLabel || knownCount === null || knownCount > INDEX_FILL_LIMIT || bySearch || filterPending || !viewHeld) return;
     const run = nextFillRun(knownCount, (page) => current.has(page) || filling.current.has(`${key}#${page}`), wanted.at(-1) ?? 0);
     if (run.length === 0) return;
     const timer = setTimeout(() => {
@@ -522,7 +531,7 @@ function IndexList(
       const askKeys = run.map((page) => `${key}#${revision}#${page}`);
       for (const fillKey of fillKeys) filling.current.add(fillKey);
       for (const askKey of askKeys) asked.current.add(askKey);
-      void loadRun(run).then((came) => {
+      void loadRun(run, true).then((came) => {
         fillKeys.forEach((fillKey) => filling.current.delete(fillKey));
         if (!came) askKeys.forEach((askKey) => asked.current.delete(askKey));
       });
@@ -530,7 +539,7 @@ function IndexList(
     return () => clearTimeout(timer);
     // The held pages stand for `current`, the window for `wanted`.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText, byLabel]);
+  }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText, byLabel, readsHeld]);
 
   useEffect(() => {
     list.current?.scrollTo?.({ top: 0 });
@@ -555,7 +564,7 @@ function IndexList(
 
   const pagedRow = (index: number): IndexRow | undefined => {
     const person = current.get(Math.floor(index / INDEX_PAGE_SIZE))?.[index % INDEX_PAGE_SIZE];
-    return person && { person, label: ownLabel(person, needsParts ? parts.get(person.id) : undefined, options), aka: false };
+    return person && { person, label: ownLabel(person, needsParts ? parts.current.get(person.id) : undefined, options), aka: false };
   };
   const highlighted = useMemo(() => (sortedRows ? selectedRow(sortedRows, chosen, props.selectedId) : -1), [sortedRows, chosen, props.selectedId]);
 

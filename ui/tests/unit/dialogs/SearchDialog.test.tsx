@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { backgroundReadsMayRun } from "../../../src/api/backgroundReads";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { SearchDialog } from "../../../src/dialogs/SearchDialog";
 
@@ -42,6 +43,17 @@ describe("the search dialog", () => {
     fireEvent.click(screen.getByRole("button", { name: /Ada Smith/ }));
     expect(onRecord.mock.calls).toEqual([["sources", 5], ["places", 8]]);
     expect(onPerson).toHaveBeenCalledWith(3);
+  });
+
+  it("holds the page's background reads back while it is open", async () => {
+    installFakeBackend({ search: () => answer });
+    const { unmount } = render(<SearchDialog revision={1} onClose={() => {}} onPerson={() => {}} onRecord={() => {}} />);
+    let resumed = false;
+    void backgroundReadsMayRun().then(() => (resumed = true));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(resumed).toBe(false);
+    unmount();
+    await waitFor(() => expect(resumed).toBe(true));
   });
 
   it("shows a failed search's text and keeps the earlier results", async () => {

@@ -4,6 +4,7 @@ import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../../../../src/people/index/PeopleIndex";
 import { INDEX_FILL_DELAY_MS, INDEX_FILL_RUN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, nextFillRun } from "../../../../src/people/index/indexWindow";
 import { useState } from "react";
+import { holdBackgroundReads } from "../../../../src/api/backgroundReads";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
 vi.setConfig({ testTimeout: 20_000 });
@@ -47,6 +48,10 @@ function numberedTree() {
     person_tooltip: ({ personId }) => ({ name: `Tip ${String(personId)}`, birth_date: "1900", birth_place: "Oakford, ", spouse: "Jo Doe" }),
   });
 }
+
+// `count` numbered persons from `offset` on, as `numberedTree` answers them.
+const numberedPage = (count: number, offset = 0) =>
+  Array.from({ length: count }, (_, index) => ({ id: offset + index + 1, display_name: `Given${offset + index + 1} Family`, sex: "Unknown", birth: "1900", death: null }));
 
 function Harness(props: { onSelect?: (id: number) => void; personCount?: number; selectedId?: number; revision?: number; filter?: IndexIdFilter | null }) {
   const [view, setView] = useState<IndexView>(DEFAULT_INDEX_VIEW);
@@ -243,6 +248,55 @@ describe("the people index", () => {
     fireEvent.scroll(list);
     expect(await screen.findByText("Family, Given80001")).toBeTruthy();
     expect(backend.callsOf("list_persons").filter((call) => call.offset === 79_500)).toHaveLength(0);
+  });
+
+  it("starts no background run while background reads are held back, and waits again once they are let go", async () => {
+    const backend = numberedTree();
+    render(<Harness />);
+    expect(await screen.findByText("Family, Given1")).toBeTruthy();
+    let release = () => {};
+    act(() => {
+      release = holdBackgroundReads();
+    });
+    try {
+      await new Promise((resolve) => setTimeout(resolve, INDEX_FILL_DELAY_MS + 500));
+      expect(backend.callsOf("list_persons")).toHaveLength(1);
+      expect(backend.callsOf("name_index_parts")).toHaveLength(1);
+    } finally {
+      act(() => release());
+    }
+    // Let go, the view has to be still for the whole delay again.
+    await new Promise((resolve) => setTimeout(resolve, INDEX_FILL_DELAY_MS / 2));
+    expect(backend.callsOf("list_persons")).toHaveLength(1);
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2), { timeout: INDEX_FILL_DELAY_MS + 3_000 });
+    expect(backend.callsOf("list_persons").at(-1)).toMatchObject({ offset: INDEX_PAGE_SIZE, limit: INDEX_FILL_RUN * INDEX_PAGE_SIZE });
+  });
+
+  it("holds a background run's answer back until background reads are let go", async () => {
+    const backend = numberedTree();
+    const fill = deferred<unknown>();
+    backend.handle("list_persons", (args) => (Number(args.offset) === 0 ? numberedPage(Number(args.limit)) : fill.promise));
+    render(<Harness />);
+    expect(await screen.findByText("Family, Given1")).toBeTruthy();
+    await waitFor(() => expect(backend.callsOf("list_persons")).toHaveLength(2), { timeout: INDEX_FILL_DELAY_MS + 3_000 });
+    let release = () => {};
+    act(() => {
+      release = holdBackgroundReads();
+    });
+    try {
+      fill.resolve(numberedPage(INDEX_FILL_RUN * INDEX_PAGE_SIZE, INDEX_PAGE_SIZE));
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      // Its name parts are not asked for either.
+      expect(backend.callsOf("name_index_parts")).toHaveLength(1);
+    } finally {
+      act(() => release());
+    }
+    await waitFor(() => expect(backend.callsOf("name_index_parts")).toHaveLength(1 + (INDEX_FILL_RUN * INDEX_PAGE_SIZE) / 5000));
+    const list = screen.getByRole("listbox", { name: "People" });
+    list.scrollTop = 1_000 * INDEX_ROW_HEIGHT;
+    fireEvent.scroll(list);
+    expect(await screen.findByText("Family, Given1001")).toBeTruthy();
+    expect(backend.callsOf("list_persons")).toHaveLength(2);
   });
 });
 
