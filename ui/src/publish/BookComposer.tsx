@@ -46,6 +46,7 @@ import { openBookSession, type BookSession } from "../books/bookSession";
 import { isPdfFile } from "../books/mediaPages";
 import type { PdfAction } from "./ReportViewer";
 import { SAVED_BOOKS_SETTING } from "./savedPublications";
+import { useListFilledWhenOpened } from "../kit/useListFilledWhenOpened";
 
 export interface BookComposerProps {
   saved: Book | null;
@@ -73,10 +74,7 @@ const personLabel = (person: Person) => {
 const STORY_LIST_LIMIT = 5000;
 
 // One option per person: on a large tree a hundred thousand of them, so the
-// list is drawn again only when the people change, not on every edit. A new
-// list comes under a new key: React places options added to a list already
-// on screen each by walking the ones after it, tens of seconds for a
-// hundred thousand, but builds a new list in one pass.
+// list is drawn again only when the people change, not on every edit.
 const PersonOptions = memo(function PersonOptions({ people }: { people: readonly Person[] }) {
   return people.map((person) => (
     <option key={person.id} value={person.id}>
@@ -113,7 +111,6 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
   const [saving, setSaving] = useState(false);
   const [printing, setPrinting] = useState(false);
   const [storyPerson, setStoryPerson] = useState("");
-  const [storyListAsked, setStoryListAsked] = useState(false);
   const [writingStory, setWritingStory] = useState(false);
 
   const parts = useMemo(() => bookSupplementParts(book).join(","), [book]);
@@ -362,12 +359,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
 
   const leftOut = leftOutLines(withheld);
   const people = useMemo(() => (data ? data.people.filter((person) => book.options.includePrivate || !person.private) : []), [data, book.options.includePrivate]);
-  // Until the list is opened, a long one holds only the chosen person.
-  const storyListWhole = storyListAsked || people.length <= STORY_LIST_LIMIT;
-  const storyChoices = useMemo(
-    () => (storyListWhole ? people : people.filter((person) => String(person.id) === storyPerson)),
-    [storyListWhole, people, storyPerson],
-  );
+  const storyList = useListFilledWhenOpened(people, (person) => String(person.id) === storyPerson, STORY_LIST_LIMIT);
   const pageFiles = library.filter((file) => PAGE_FILE.test(file.file_name));
   const pictureFiles = library.filter((file) => PICTURE_FILE.test(file.file_name));
   const pageCount = composing || !composed ? "Preparing preview…" : `${pages} pages`;
@@ -485,12 +477,12 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
             Story about{" "}
             <select
               value={storyPerson}
-              onFocus={() => setStoryListAsked(true)}
-              onPointerDown={() => setStoryListAsked(true)}
+              onFocus={storyList.onFocus}
+              onPointerDown={storyList.onPointerDown}
               onChange={(event) => setStoryPerson(event.target.value)}
             >
               <option value="">Choose a person…</option>
-              <PersonOptions key={`${storyListWhole}:${people.length === 0}`} people={storyChoices} />
+              <PersonOptions key={storyList.key} people={storyList.shown} />
             </select>
           </label>
           <button type="button" onClick={() => void addStory()} disabled={storyPerson === "" || writingStory}>

@@ -8,6 +8,7 @@ import { defaultChartOptions, isHexColor, isPlainObject, type ChartOptions, type
 import { chartSpacing } from "../layouts/chartSpacing";
 import { Check, Choice, ColorBox, NumberBox, Row, TextBox } from "./optionControls";
 import { personChoiceLabel, type ChartPersonChoice } from "./personLocator";
+import { useListFilledWhenOpened } from "../../kit/useListFilledWhenOpened";
 
 const PEDIGREE_KINDS: readonly ChartKindId[] = ["verticalPedigree", "hourglass", "horizontalHourglass"];
 const BOX_TYPES = [
@@ -87,25 +88,19 @@ function PersonList(props: {
   fullListLimit?: number;
 }) {
   const id = useId();
-  // Asked for by focusing the list; a short list is always whole.
-  const [asked, setAsked] = useState(false);
-  const whole = asked || props.people.length <= (props.fullListLimit ?? FULL_LIST_LIMIT);
-  const shown = whole ? props.people : props.people.filter((person) => person.id === props.value);
+  const list = useListFilledWhenOpened(props.people, (person) => person.id === props.value, props.fullListLimit ?? FULL_LIST_LIMIT);
   return (
     <div className="chart-option">
       <label htmlFor={id}>{props.label}</label>
       <select
         id={id}
         value={props.value === null ? "" : String(props.value)}
-        onFocus={() => setAsked(true)}
-        onPointerDown={() => setAsked(true)}
+        onFocus={list.onFocus}
+        onPointerDown={list.onPointerDown}
         onChange={(event) => props.onChange(event.target.value === "" ? null : Number(event.target.value))}
       >
         <option value="">{props.placeholder}</option>
-        {/* The whole list comes under a new key: React places options added to a
-            list already on screen each by walking the ones after it, tens of
-            seconds for a hundred thousand, but builds a new list in one pass. */}
-        <ChoiceOptions key={whole ? "whole" : "chosen"} people={shown} />
+        <ChoiceOptions key={list.key} people={list.shown} />
       </select>
     </div>
   );
