@@ -312,6 +312,14 @@ class CommandTest : public ::testing::Test {
   //! changed nothing.
   TreeContents contents() { return backup::testing::dump_tables(tree_path()); }
 
+  //! contents() without the modified stamp, which every announced change
+  //! writes, even one that found nothing to change.
+  TreeContents contents_but_the_stamp() {
+    TreeContents all = contents();
+    std::erase_if(all["qvl_metadata"], [](const std::string& row) { return row.starts_with("modified_at\x1f"); });
+    return all;
+  }
+
   //! Turns privatize mode on: every write of the tree is then refused.
   void privatize() {
     ASSERT_TRUE(with_tree([](store::TreeDocument& tree) { return store::switch_privatized(tree, true); }));

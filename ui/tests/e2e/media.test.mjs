@@ -101,6 +101,8 @@ test("a picture added, previewed, turned, retitled, undone and relinked after it
     await workspace.getByRole("button", { name: "Save", exact: true }).click();
     await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalHeight ?? 0) === 240);
     assert.equal((await q.call("media_presentations"))[0].edits.rotation, 90);
+    // The detail is drawn anew from the saved presentation; what is typed before that would go with the old one.
+    await workspace.getByText("Unsaved image edits").waitFor({ state: "detached" });
 
     // A date the check refuses keeps Save metadata off until the text is mended.
     const date = workspace.getByRole("textbox", { name: /^Date/ });

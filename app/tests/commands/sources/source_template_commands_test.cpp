@@ -146,10 +146,10 @@ TEST_F(TemplateCommandsTest, SourcesFollowTemplatesAndKeepTheirValues) {
   const std::int64_t source = add_source(doc(), "Letters of Ann");
   EXPECT_EQ(json::encode_compact(get_source_template(source, state).value()),
             R"({"template_id":null,"field_values":{},"conflicts":[],"legacy":[]})");
-  const auto before = contents();
+  const auto before = contents_but_the_stamp();
   ASSERT_TRUE(set_source_template(source, std::nullopt, state, app));  // nothing to change, still announced
   EXPECT_EQ(events(), changed());
-  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(contents_but_the_stamp(), before);
   EXPECT_EQ(error_of(save_source_template_values(source, {{"writer", "Ann"}}, state, app)),
             "Choose a source template first");
 
