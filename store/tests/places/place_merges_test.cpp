@@ -111,15 +111,20 @@ TEST_F(PlaceMerges, UnmergeRestoresTheDuplicateAndKeepsLaterFactsOfTheKeptPlace)
   const std::int64_t seq = newest_seq();
   EXPECT_EQ(listed(), (std::vector<PlaceMerge>{{seq, "Uppsala / a", std::nullopt}}));
 
-  // Later changes beside the merged rows do not block it.
-  exec("INSERT INTO fact(id, target_kind, target_id, tag, place_id) VALUES(5, 'person', 2, 'RESI', 1)");
+  // Later changes beside the merged rows do not block it. The fact is added
+  // twice below, with the same stamps, so that the trees compare whatever
+  // second each insert runs in.
+  const std::string later_fact =
+      "INSERT INTO fact(id, target_kind, target_id, tag, place_id, created_at, updated_at) "
+      "VALUES(5, 'person', 2, 'RESI', 1, '2026-01-02 03:04:05', '2026-01-02 03:04:05')";
+  exec(later_fact);
   const std::string merged = tree();
   ASSERT_TRUE(revert_place_merge(doc(), seq).has_value());
   EXPECT_EQ(last_step(), "workspace|Unmerge places");
   EXPECT_EQ(count("SELECT place_id FROM fact WHERE id=5"), 1);
   exec("DELETE FROM fact WHERE id=5");
   EXPECT_EQ(tree(), before);
-  exec("INSERT INTO fact(id, target_kind, target_id, tag, place_id) VALUES(5, 'person', 2, 'RESI', 1)");
+  exec(later_fact);
   const std::string unmerged = tree();
 
   // The merge step stays applied but is no longer listed or revertible.

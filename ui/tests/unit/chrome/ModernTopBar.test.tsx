@@ -1,12 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { uninstallFakeBackend, installFakeBackend } from "../../../src/api/fakeBackend";
 import { ModernTopBar } from "../../../src/chrome/ModernTopBar";
 import { WelcomePage } from "../../../src/chrome/WelcomePage";
 import type { ShellCommand } from "../../../src/menus/menuModel";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => uninstallFakeBackend());
 

@@ -1,12 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { backgroundReadsMayRun } from "../../../src/api/backgroundReads";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { SearchDialog } from "../../../src/dialogs/SearchDialog";
 
-// The first render of a file loads the page's modules; on a busy machine that outlasts the default.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => {
   cleanup();

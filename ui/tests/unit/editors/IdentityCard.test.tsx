@@ -1,13 +1,11 @@
 // The "Names and privacy" card: what one save sends, when it may be
 // pressed, and the preferred name passed on when it is removed.
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { IdentityCard } from "../../../src/editors/names/IdentityCard";
 import type { EditedPerson } from "../../../src/editors/person/editedPerson";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const person: EditedPerson = {

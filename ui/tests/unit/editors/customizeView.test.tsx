@@ -1,14 +1,12 @@
 // The Customize View dialog: the moves over a list, fixed tags kept, and
 // what OK stores (nothing for the default view).
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { CustomizeViewDialog } from "../../../src/editors/facts/CustomizeViewDialog";
 import { availableTypes, withMoved, withRemoved } from "../../../src/editors/facts/customizeView";
 import { DEFAULT_VIEW } from "../../../src/editors/quickEditorView";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const types = [

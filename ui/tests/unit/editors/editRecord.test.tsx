@@ -3,14 +3,12 @@
 // a name saved once though the field loses focus while it is saved, and
 // a couple's type change sent with the status and orders left alone.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { EditRecordDialog } from "../../../src/editors/records/EditRecordDialog";
 import { EditSelectedRecord } from "../../../src/editors/records/EditSelectedRecord";
 import { recordSubject, tabCaption } from "../../../src/editors/records/editRecordWords";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => {
   uninstallFakeBackend();
   vi.restoreAllMocks();

@@ -7,7 +7,6 @@ import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeB
 import { ManageFactsDialog } from "../../../src/editors/facts/ManageFactsDialog";
 import { classChoices, factClassLabel } from "../../../src/editors/facts/factTypeSentence";
 
-vi.setConfig({ testTimeout: 20_000 });
 afterEach(() => uninstallFakeBackend());
 
 const types = [

@@ -1,13 +1,12 @@
 // The person timeline card with the historical events of the lifetime: the
 // years it asks for, where the events fall among the person's own, the
 // count line that keeps to the person's own years, and the stored switch.
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { PersonTimeline } from "../../../src/editors/person/PersonTimeline";
 import { HISTORY_SWITCH_KEY } from "../../../src/editors/person/lifetimeHistory";
 
-vi.setConfig({ testTimeout: 20_000 });
 afterEach(() => uninstallFakeBackend());
 
 const george = {

@@ -1,13 +1,11 @@
 // The quick editor's banner: where the person stands to the home person,
 // and the Person options that change the home person and the bookmarks.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { QuickEditor } from "../../../src/editors/person/QuickEditor";
 import type { EditedPerson } from "../../../src/editors/person/editedPerson";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const person: EditedPerson = {

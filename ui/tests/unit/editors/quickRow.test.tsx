@@ -2,13 +2,11 @@
 // each commit sends, the genealogy warning question, and failures shown
 // unchanged.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import { QuickRow } from "../../../src/editors/facts/QuickRow";
 import type { EditedFact, EditedPerson } from "../../../src/editors/person/editedPerson";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const checks: Record<string, FakeHandler> = {

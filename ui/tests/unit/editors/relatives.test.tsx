@@ -2,7 +2,7 @@
 // one-parent set), when OK may be pressed, the dialog against the fake back
 // end, and the family link table's child order rule.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import type { EditedPerson } from "../../../src/editors/person/editedPerson";
 import { NewPersonCard } from "../../../src/editors/person/NewPersonCard";
@@ -11,8 +11,6 @@ import { AddRelativeDialog } from "../../../src/editors/relatives/AddRelativeDia
 import { attachRequest, canAttach, shownAfterAdding, splitFullName } from "../../../src/editors/relatives/attachRequest";
 import { wholeOrderAtLeastOne } from "../../../src/editors/relatives/familyLinks";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const father = { id: 3, display_name: "Nils Berg", sex: "Male", birth: null, death: null };

@@ -1,13 +1,11 @@
 // The export screen's choices as the back end reads them, and when the
 // choice selects nobody.
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { GedcomExportDialog } from "../../../src/export/GedcomExportDialog";
 import { DEFAULT_CHOICES, exportedLine, exportOptions, previewLine, scopeIsValid, scopeProblem, toggled, type ExportChoices } from "../../../src/export/gedcomExport";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const selected: ExportChoices = { ...DEFAULT_CHOICES, scope: "selected", selectedIds: [4, 9], ancestors: true, spouses: true, filterIds: [1, 2] };

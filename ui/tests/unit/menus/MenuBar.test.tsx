@@ -3,8 +3,6 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { MenuBar } from "../../../src/menus/MenuBar";
 import type { Menu } from "../../../src/menus/menuModel";
 
-// The first render of a file loads the page's modules; on a busy machine that outlasts the default.
-vi.setConfig({ testTimeout: 20_000 });
 
 const run = vi.fn();
 const item = (id: string, disabled = false) => ({ id, label: id, run: () => run(id), disabled });

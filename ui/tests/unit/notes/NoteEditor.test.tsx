@@ -1,13 +1,11 @@
 // The note editor and the notes of a person against the fake back end:
 // formatting a plain note keeps its literal markers, leaving the editor
 // saves, an emptied note is deleted, and Escape puts the stored note back.
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { NotesArea } from "../../../src/notes/NotePanels";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const target = { kind: "person", id: 4 };

@@ -1,12 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import { OptionsDialog } from "../../../src/options/OptionsDialog";
 import { changedPreferences, copyPreferences, restoreDefaults } from "../../../src/options/workingCopy";
 import { getPreference, initPreferences } from "../../../src/prefs/store";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 const LAUNCH = {
   reopen_last_tree: true,

@@ -2,7 +2,7 @@
 // grouped by, a place's page and its save, the automatic location of a
 // place without coordinates, jurisdictions, and the bulk locate summary.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { reloadOnlineServices } from "../../../src/map/onlineServices";
 import { forgetAutoLocations } from "../../../src/places/autoLocation";
@@ -12,7 +12,6 @@ import { PlaceUsage } from "../../../src/places/PlaceUsage";
 import { PlacesWorkspace } from "../../../src/places/PlacesWorkspace";
 import { liesWithin, placeHierarchy, placeParts } from "../../../src/places/placeTree";
 
-configure({ asyncUtilTimeout: 5_000 });
 beforeEach(() => {
   localStorage.clear();
   reloadOnlineServices();

@@ -3,12 +3,11 @@
 // replaces a row's proposal and clears its Accept box, and only accepted
 // rows are applied, each saying whether it may replace recorded values.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { reloadOnlineServices } from "../../../src/map/onlineServices";
 import { ResolvePlacesDialog } from "../../../src/map/ResolvePlacesDialog";
 
-configure({ asyncUtilTimeout: 5_000 });
 beforeEach(() => {
   localStorage.clear();
   reloadOnlineServices();

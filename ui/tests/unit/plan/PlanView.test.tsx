@@ -1,13 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { PlanView } from "../../../src/plan/PlanView";
 import { setPreferences } from "../../../src/prefs/store";
 import { autoBackupStatusText, backupHealth, backupRecordText, treeSummary, unverifiedText } from "../../../src/plan/planTexts";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => uninstallFakeBackend());
 

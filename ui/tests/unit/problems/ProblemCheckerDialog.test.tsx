@@ -6,7 +6,6 @@ import { ProblemCheckerDialog } from "../../../src/problems/ProblemCheckerDialog
 import { REPORT_LIMITS } from "../../../src/problems/problemAnalysis";
 import { fact, snapshotOf } from "../reports/snapshotFixture";
 
-vi.setConfig({ testTimeout: 20_000 });
 afterEach(() => uninstallFakeBackend());
 
 // Tom: an error (born after his death) and a note; Ann: a note only.

@@ -2,13 +2,11 @@
 // back end: the person's and the couple's numbers listed as automatic, and
 // a number made a manual fact only after the question, the new fact opened.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import type { EditedPerson, EditedRelative } from "../../../src/editors/person/editedPerson";
 import { ProfileEditLists, type EditSelection } from "../../../src/profile/ProfileEditLists";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => {
   uninstallFakeBackend();
   vi.restoreAllMocks();

@@ -1,12 +1,10 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { StartupPrompts } from "../../../src/prompts/StartupPrompts";
 import { UpdateProgressPanel } from "../../../src/prompts/UpdateProgressPanel";
 import { progressTexts } from "../../../src/prompts/updateProgressText";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => uninstallFakeBackend());
 

@@ -1,13 +1,10 @@
-import { beforeAll, describe, expect, it, vi } from "vitest";
-import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { beforeAll, describe, expect, it } from "vitest";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
 import { freshWindowForEachTest } from "./windowFixture";
 
-// The first render of a file loads the page's modules; on a busy machine that outlasts the default.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 // The shell loads its workspaces and dialogs lazily. Loaded before the first
 // test, none is still on its way when a test, or this file, ends: a load
 // that outlives the file fails the run on a busy machine.

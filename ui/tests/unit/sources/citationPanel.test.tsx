@@ -5,7 +5,7 @@
 // and the dialogs it opens; the link dialog's choices of a person's records;
 // and the quick source form's request.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import { CitationButton } from "../../../src/editors/citations/CitationButton";
 import { clearCopiedCitation, PASTE_OTHER_TREE } from "../../../src/sources/citationClipboard";
@@ -15,8 +15,6 @@ import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/sources/quickS
 import { RecordCitationsPanel } from "../../../src/sources/RecordCitationsPanel";
 import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/sources/templateDraft";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 beforeEach(() => clearCopiedCitation());
 afterEach(() => uninstallFakeBackend());
 

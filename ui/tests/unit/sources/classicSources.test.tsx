@@ -3,12 +3,11 @@
 // chosen citation's fields, and the detail tabs with their counts, the
 // links grid and what each tab says while no citation is chosen.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { setPreferences } from "../../../src/prefs/store";
 import { SourcesWorkspace } from "../../../src/sources/SourcesWorkspace";
 
-configure({ asyncUtilTimeout: 5_000 });
 
 const source = (id: number, title: string, repository: number | null) => ({
   id,

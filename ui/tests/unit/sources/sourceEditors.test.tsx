@@ -3,13 +3,12 @@
 // repository that cannot be deleted while a source uses it (or before its
 // sources are known).
 import { afterEach, describe, expect, it } from "vitest";
-import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { disclosureLabel } from "../../../src/sources/AttachmentsDisclosure";
 import { RepositoryEditorDialog } from "../../../src/sources/RepositoryEditorDialog";
 import { SourceEditorDialog } from "../../../src/sources/SourceEditorDialog";
 
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => uninstallFakeBackend());
 
 const census = { id: 5, title: "Census 1851", author: null, publisher_name: null, publisher_location: null, publish_date: null, repository_id: 2, call_number: null, comments: null };

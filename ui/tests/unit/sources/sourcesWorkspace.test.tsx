@@ -4,7 +4,7 @@
 // the shell keeps the record but forgets the citation once the user moves on,
 // and everything once another tree is opened.
 import { afterEach, describe, expect, it } from "vitest";
-import { act, configure, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { citationCounts, SourcesWorkspace, startingSelection } from "../../../src/sources/SourcesWorkspace";
 import { useSourcesTarget } from "../../../src/sources/sourcesTarget";
@@ -13,7 +13,6 @@ import { deleteCitationQuestion, stepThrough } from "../../../src/sources/citati
 import { repositoryLine, wordingToSave } from "../../../src/sources/citationFieldEdits";
 import { neighbourGroup, repositoryGroups, shownSources } from "../../../src/sources/sourceGroups";
 
-configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => {
   uninstallFakeBackend();
   clearCopiedCitation();

@@ -1,12 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { setPreferences } from "../../../src/prefs/store";
 import { ResearchTasksView } from "../../../src/tasks/ResearchTasksView";
 import { categoryChoices, dueText, taskFilter, targetLabel, type ResearchTask } from "../../../src/tasks/taskView";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => uninstallFakeBackend());
 

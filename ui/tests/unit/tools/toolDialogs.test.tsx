@@ -8,7 +8,6 @@ import { setPreferences } from "../../../src/prefs/store";
 import { buildShellCommands, type ShellActions, type ShellFacts } from "../../../src/shell/shellCommands";
 import { TOOL_DIALOGS, ToolDialog, type ToolId } from "../../../src/tools/ToolDialog";
 
-vi.setConfig({ testTimeout: 20_000 });
 afterEach(() => {
   uninstallFakeBackend();
   vi.restoreAllMocks();

@@ -1,11 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, configure, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { NOT_A_PORTRAIT, PortraitControl } from "../../../../src/media/portraits/PortraitControl";
 import { cropEditsOf, previewType, usePortraitThumbnails } from "../../../../src/media/portraits/portraitThumbnails";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => {
   cleanup();

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../../../../src/people/index/PeopleIndex";
 import { INDEX_FILL_DELAY_MS, INDEX_FILL_RUN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, nextFillRun } from "../../../../src/people/index/indexWindow";
@@ -7,8 +7,6 @@ import { useState } from "react";
 import { holdBackgroundReads } from "../../../../src/api/backgroundReads";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 beforeEach(() => {
   localStorage.clear();

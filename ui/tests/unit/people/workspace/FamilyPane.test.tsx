@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { FamilyPane, type FamilyPaneProps } from "../../../../src/people/workspace/FamilyPane";
 import { marriageLine, parentsLink } from "../../../../src/people/workspace/familyRows";
@@ -8,8 +8,6 @@ import { cornerRect, summaryCorner, type Rect } from "../../../../src/people/wor
 import { UsageTable } from "../../../../src/records/UsageTable";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 beforeEach(() => {
   localStorage.clear();

@@ -1,13 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../../src/api/fakeBackend";
 import { PeopleWorkspace, type PeopleWorkspaceProps } from "../../../../src/people/workspace/PeopleWorkspace";
 import { isStillLinkedRefusal } from "../../../../src/people/workspace/deletePerson";
 import { withVisit } from "../../../../src/people/workspace/peopleLists";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 beforeEach(() => {
   localStorage.clear();
