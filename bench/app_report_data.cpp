@@ -29,7 +29,9 @@
 #include "app_bench_tree.hpp"
 #include "byte_payload.hpp"
 #include "loopback_answers.hpp"
+#include "report_snapshot_floor.hpp"
 #include "report_tree_seed.hpp"
+#include "qvl/app/commands/async/worker_pool.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/commands/handler_frame.hpp"
 #include "qvl/app/host/fake_host.hpp"
@@ -183,7 +185,16 @@ void BM_ByteArgumentFloor(benchmark::State& run) {
 BENCHMARK(BM_ByteArgumentFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 struct Sample : bench::BenchApp {
-  Sample() : BenchApp("qvl-bench-report", bench::report_tree_seed_sql(persons)) {}
+  Sample() : BenchApp("qvl-bench-report", bench::report_tree_seed_sql(persons)) {
+    app::WindowScope scope("main");
+    app::open_window_tree_readers(state, folder / "Bench.qvl");
+  }
+  ~Sample() {
+    app::WindowScope scope("main");
+    app::close_window_tree_readers(state);
+  }
+  Sample(const Sample&) = delete;
+  Sample& operator=(const Sample&) = delete;
 
   const store::tools::ReportSnapshot& snapshot() {
     static const store::tools::ReportSnapshot made = [this] {
@@ -384,21 +395,44 @@ void BM_WriteReportSnapshotFloorPlainLoop(benchmark::State& run) {
 }
 BENCHMARK(BM_WriteReportSnapshotFloorPlainLoop)->Unit(benchmark::kMillisecond);
 
-// The whole command: the tree read, numbered and written, answered as JSON.
+// The whole command: the tree read, numbered and written, answered as JSON,
+// as the program runs it (`side_reads` 1: with its worker pool, the
+// persons read side by side on the tree's read-only connections) and with
+// no pool (0: read in turn), each beside its floor measured right after.
 void BM_ReportSnapshotCommand(benchmark::State& run) {
   auto& made = sample();
   app::WindowScope scope("main");
+  WorkerPool pool;
+  if (run.range(0) != 0) made.state.worker_pool = &pool;
   std::size_t answered = 0;
+  double figure_total = 0;
+  double floor_total = 0;
   for (auto _ : run) {
+    const auto start = bench::Clock::now();
     CommandCall one{
         "report_snapshot", "main", {"{}", std::nullopt}, CommandResponder([&answered](CommandAnswer answer) {
           if (answer.kind == CommandAnswer::Kind::Error) std::abort();
           answered = answer.body.size();
         })};
     benchmark::DoNotOptimize(invoke_handler(std::move(one), made.handle));
+    figure_total += bench::ms_since(start);
+    run.PauseTiming();
+    {
+      auto tree = app::lock_window_tree(made.state.tree);
+      floor_total += bench::floor_ms((*tree)->handle(), answered);
+    }
+    run.ResumeTiming();
   }
+  made.state.worker_pool = nullptr;
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * answered));
+  bench::report_figure(run, figure_total, floor_total);
 }
-BENCHMARK(BM_ReportSnapshotCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportSnapshotCommand)
+    ->ArgName("side_reads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace

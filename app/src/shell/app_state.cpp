@@ -72,6 +72,11 @@ std::shared_ptr<store::CriterionMemo> window_criterion_memo(AppState& state) {
   return {slot, &slot->criterion_memo};
 }
 
+std::shared_ptr<store::ReaderPool> window_tree_readers(AppState& state) {
+  auto slot = calling_slot(state.windows);
+  return {slot, &slot->readers};
+}
+
 TreeGuard lock_window_tree(const TreeHandle& handle) {
   return wait_for(calling_slot(handle.windows), &TreeSlot::document);
 }

@@ -83,7 +83,9 @@ void watch_signals(MainThread& main_thread, const std::atomic<bool>& done) {
 
 // What a run holds whichever host it is on.
 struct ApplicationRun {
-  ApplicationRun(std::span<const std::string> given, const AppContext& built) : arguments(given), context(built) {}
+  ApplicationRun(std::span<const std::string> given, const AppContext& built) : arguments(given), context(built) {
+    state.worker_pool = &pool;
+  }
 
   std::span<const std::string> arguments;  // the process arguments
   const AppContext& context;               // as built

@@ -23,6 +23,7 @@
 #include "qvl/store/families/relationship.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/sources/templates/reference_numbers.hpp"
+#include "qvl/store/db/side_reads.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store {
@@ -546,15 +547,36 @@ PersonDetailTable::PersonDetailTable(PersonDetailTable&&) noexcept = default;
 PersonDetailTable& PersonDetailTable::operator=(PersonDetailTable&&) noexcept = default;
 PersonDetailTable::~PersonDetailTable() = default;
 
-std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocument& doc) {
+std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocument& doc, SideReads* side) {
   auto rows = std::make_unique<TreePersonRows>();
-  QVL_CHECK(read_persons(doc, *rows));
-  QVL_CHECK(read_names_and_counts(doc, *rows));
-  QVL_TRY(facts, facts_of_kind(doc, core::TargetKind::Person));
-  rows->facts = std::move(facts);
-  QVL_TRY(notes, notes_of_kind(doc, core::TargetKind::Person));
-  rows->notes = std::move(notes);
-  QVL_CHECK(read_families(doc, *rows));
+  // Each part fills members of its own, so the parts may run at once; the
+  // first failure in this order is the answer, as when they run in turn.
+  std::expected<void, StoreError> done[4];
+  const SideReads::Part parts[] = {
+      [&](TreeDocument& reader) { done[0] = read_persons(reader, *rows); },
+      [&](TreeDocument& reader) { done[1] = read_names_and_counts(reader, *rows); },
+      [&](TreeDocument& reader) {
+        auto facts = facts_of_kind(reader, core::TargetKind::Person);
+        if (!facts) {
+          done[2] = std::unexpected(std::move(facts).error());
+          return;
+        }
+        rows->facts = std::move(*facts);
+        auto notes = notes_of_kind(reader, core::TargetKind::Person);
+        if (!notes) {
+          done[2] = std::unexpected(std::move(notes).error());
+          return;
+        }
+        rows->notes = std::move(*notes);
+      },
+      [&](TreeDocument& reader) { done[3] = read_families(reader, *rows); },
+  };
+  if (side != nullptr)
+    side->run(doc, parts);
+  else
+    run_in_turn(doc, parts);
+  for (auto& part : done)
+    if (!part) return std::unexpected(std::move(part).error());
   return PersonDetailTable(std::move(rows));
 }
 

@@ -1,11 +1,30 @@
 // The report data commands over the store's snapshot and supplement.
+//
+// Every report, chart and book starts with the snapshot, so its persons are
+// read side by side on the tree's read-only connections when it can be
+// done: with the program's worker pool, on a tree that is not privatized
+// (its masking lives in the read-write connection alone), and while the
+// tree's lock is free. It is then held for the read, so nothing commits
+// between the connections' reads; a write waits for it. Otherwise the
+// snapshot is read as any read is, beside whatever holds the tree.
 #include "qvl/app/commands/reports/report_data_commands.hpp"
 
+#include "qvl/app/commands/pooled_side_reads.hpp"
 #include "qvl/app/commands/tree_work.hpp"
+#include "qvl/store/people/privatize.hpp"
 
 namespace qvl::app::commands {
 
 std::expected<store::tools::ReportSnapshot, std::string> report_snapshot(AppState& state) {
+  if (state.worker_pool != nullptr) {
+    if (auto held = try_lock_window_tree(state.tree); held && !held->poisoned() && (*held)->has_value()) {
+      store::TreeDocument& doc = ***held;
+      if (!store::is_privatized(doc)) {
+        PooledSideReads side(window_tree_readers(state), *state.worker_pool);
+        return store::tools::build_report_snapshot(doc, &side);
+      }
+    }
+  }
   return read_open_tree(state, [](store::TreeDocument& doc) { return store::tools::build_report_snapshot(doc); });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/command_test.hpp"
+#include "qvl/app/commands/async/worker_pool.hpp"
 
 namespace qvl::app::commands::testing {
 namespace {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 const std::vector<host::RecordedEvent> no_events;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using backup::testing::read_file;
 
 std::string json_array(const std::string& bytes) {
   std::string out = "[";
@@ -128,6 +126,56 @@ TEST_F(ReportDataCommands, SnapshotAndSupplementHoldTheirMembers) {
   unload_tree();
   EXPECT_EQ(call("report_snapshot"), "error: no tree is open");
   EXPECT_EQ(call("report_supplement", R"({"parts":[]})"), "error: no tree is open");
+}
+
+TEST_F(ReportDataCommands, WithTheProgramsPoolThePersonsAreReadSideBySideAndAnswerTheSame) {
+  const std::int64_t ann = add_person("Ann", "Lee", "F", "1850");
+  const std::int64_t bob = add_person("Bob", "Lee", "M");
+  const std::int64_t cy = add_person("Cy", "Lee", "M", "1880");
+  add_person("Dee", "Lee", "F", "2000");
+  add_child(add_couple(bob, ann, "married"), cy);
+  exec(
+      "INSERT INTO person_name(person_id, kind, given, surname, preferred) VALUES(1, 'alternate', 'Annie', 'Lee', 0);"
+      "INSERT INTO note(target_kind, target_id, text) VALUES('person', 3, 'Emigrated');"
+      "INSERT INTO master_source(title) VALUES('Census');"
+      "INSERT INTO citation(master_source_id, page_number) VALUES(1, 'p. 4');"
+      "INSERT INTO citation_link(citation_id, target_kind, target_id) VALUES(1, 'person', 2)");
+  {
+    WindowScope main("main");
+    open_window_tree_readers(state, tree_path());
+  }
+  auto readers = [&] {
+    WindowScope main("main");
+    return window_tree_readers(state)->open_count();
+  };
+  WorkerPool pool;
+  auto answers = [&] {
+    state.worker_pool = nullptr;
+    std::string in_turn = call("report_snapshot");
+    state.worker_pool = &pool;
+    std::string side_by_side = call("report_snapshot");
+    state.worker_pool = nullptr;
+    return std::pair(std::move(in_turn), std::move(side_by_side));
+  };
+
+  const auto [in_turn, side_by_side] = answers();
+  EXPECT_NE(in_turn.find(R"("given":"Annie")"), std::string::npos) << in_turn;
+  EXPECT_NE(in_turn.find(R"("citation_count":1)"), std::string::npos) << in_turn;
+  EXPECT_NE(in_turn.find(R"("text":"Emigrated")"), std::string::npos) << in_turn;
+  EXPECT_EQ(side_by_side, in_turn);
+  EXPECT_GE(readers(), 1u);  // parts went to readers of their own
+
+  // A privatized tree's masking lives in its read-write connection alone.
+  privatize();
+  const auto [masked, masked_side] = answers();
+  EXPECT_EQ(masked_side, masked);
+  EXPECT_NE(in_turn.find(R"("given":"Dee")"), std::string::npos) << in_turn;
+  EXPECT_EQ(masked.find(R"("given":"Dee")"), std::string::npos) << masked;
+
+  {
+    WindowScope main("main");
+    close_window_tree_readers(state);
+  }
 }
 
 using CalculatorCommands = CommandTest;

@@ -25,6 +25,10 @@
 #include "qvl/app/shell/poisoning_mutex.hpp"
 #include "qvl/app/shell/window_registry.hpp"
 
+namespace qvl::app::commands {
+class WorkerPool;
+}  // namespace qvl::app::commands
+
 namespace qvl::app {
 
 //! The failure of a command whose slot lock is poisoned.
@@ -81,6 +85,10 @@ struct AppState {
   MenuState menus;                                           //!< the last focused window
   std::atomic<bool> usage_prompt_offered{false};             //!< the usage question was offered this run
   std::atomic<bool> update_prompt_offered{false};            //!< the update question was offered this run
+  //! The program's one worker pool, which the whole-tree reads borrow to
+  //! read side by side; none when no program run made one (then they read
+  //! in turn).
+  commands::WorkerPool* worker_pool = nullptr;
 };
 
 //! Waits for the tree lock of the calling window's slot (registering an
@@ -132,6 +140,9 @@ class ReadOnlyTreeScope {
 
 //! The memo of criteria's matches of the calling window's tree.
 [[nodiscard]] std::shared_ptr<store::CriterionMemo> window_criterion_memo(AppState& state);
+
+//! The read-only connections of the calling window's tree.
+[[nodiscard]] std::shared_ptr<store::ReaderPool> window_tree_readers(AppState& state);
 
 //! Lets the commands that only read the calling window's tree, at `path`,
 //! read it on read-only connections; called once the tree is open.

@@ -29,6 +29,7 @@ class Writer;
 namespace qvl::store {
 
 class TreeDocument;
+class SideReads;
 
 //! The tree's rows the records are put together from (person_detail.cpp).
 struct TreePersonRows;
@@ -42,8 +43,9 @@ class PersonDetailTable {
   PersonDetailTable& operator=(PersonDetailTable&&) noexcept;
   ~PersonDetailTable();
 
-  //! Reads the whole tree; the first failure is returned.
-  [[nodiscard]] static std::expected<PersonDetailTable, StoreError> load(TreeDocument& doc);
+  //! Reads the whole tree, its parts side by side when `side` is given;
+  //! the first failure is returned.
+  [[nodiscard]] static std::expected<PersonDetailTable, StoreError> load(TreeDocument& doc, SideReads* side = nullptr);
 
   //! The number of persons.
   [[nodiscard]] std::size_t size() const;

@@ -24,6 +24,7 @@ class Writer;
 }  // namespace qvl::json
 
 namespace qvl::store {
+class SideReads;
 class TreeDocument;
 }  // namespace qvl::store
 
@@ -72,7 +73,9 @@ struct ReportSnapshot {
 //! masking living persons' names in a privatized tree. The first failure is
 //! the answer: the SQLite layer's text for this file's own statements, the
 //! store error's display text for the store's reads.
-[[nodiscard]] std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc);
+//! With `side`, the persons' rows are read side by side.
+[[nodiscard]] std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc,
+                                                                               SideReads* side = nullptr);
 
 //! The placeholder name of each listed person whose id is in `living`,
 //! built from that person's own names.

@@ -1,0 +1,81 @@
+// Parts handed to workers are claimed under one mutex: whoever claims a part
+// first (a worker or the caller) runs it, and the caller returns once no
+// worker runs a part any more. A worker that starts after the caller has
+// claimed its part only gives its connection back.
+#include "qvl/app/commands/pooled_side_reads.hpp"
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "qvl/app/commands/async/worker_pool.hpp"
+#include "qvl/store/db/tree_document.hpp"
+
+namespace qvl::app::commands {
+
+namespace {
+
+struct Claims {
+  explicit Claims(std::size_t parts) : claimed(parts, false) {}
+
+  std::mutex mutex;
+  std::condition_variable ended;  //!< a worker ended its part
+  std::vector<bool> claimed;      //!< per part: someone runs or ran it
+  std::size_t running = 0;        //!< parts workers run now
+
+  bool claim(std::size_t part) {
+    std::lock_guard lock(mutex);
+    if (claimed[part]) return false;
+    claimed[part] = true;
+    return true;
+  }
+};
+
+}  // namespace
+
+void PooledSideReads::run(store::TreeDocument& own, std::span<const Part> parts) {
+  if (parts.size() < 2 || !own.is_autocommit()) {
+    store::run_in_turn(own, parts);
+    return;
+  }
+  auto claims = std::make_shared<Claims>(parts.size());
+  claims->claimed[0] = true;
+  for (std::size_t index = 1; index < parts.size(); ++index) {
+    // Begun here, while the caller holds the tree: its first read, on the
+    // worker, sees what `own` sees.
+    auto reader = readers_->lease();
+    if (!reader) break;
+    auto held = std::make_shared<std::optional<store::ReaderPool::Lease>>(std::move(*reader));
+    const Part* part = &parts[index];
+    const bool taken = pool_.submit("side read", [claims, held, part, index, readers = readers_] {
+      {
+        std::lock_guard lock(claims->mutex);
+        if (claims->claimed[index]) {
+          held->reset();
+          return;
+        }
+        claims->claimed[index] = true;
+        ++claims->running;
+      }
+      (*part)((*held)->document());
+      held->reset();
+      {
+        std::lock_guard lock(claims->mutex);
+        --claims->running;
+      }
+      claims->ended.notify_all();
+    });
+    if (!taken) break;
+  }
+
+  parts[0](own);
+  for (std::size_t index = 1; index < parts.size(); ++index)
+    if (claims->claim(index)) parts[index](own);
+  std::unique_lock lock(claims->mutex);
+  claims->ended.wait(lock, [&] { return claims->running == 0; });
+}
+
+}  // namespace qvl::app::commands
