@@ -45,8 +45,9 @@ void PooledSideReads::run(store::TreeDocument& own, std::span<const Part> parts)
   claims->claimed[0] = true;
   for (std::size_t index = 1; index < parts.size(); ++index) {
     // Begun here, while the caller holds the tree: its first read, on the
-    // worker, sees what `own` sees.
-    auto reader = readers_->lease();
+    // worker, sees what `own` sees. Never waited for, since the caller holds
+    // the tree meanwhile: with every reader lent out, the caller reads more.
+    auto reader = readers_->try_lease();
     if (!reader) break;
     auto held = std::make_shared<std::optional<store::ReaderPool::Lease>>(std::move(*reader));
     const Part* part = &parts[index];

@@ -1,7 +1,7 @@
 // Side reads on the worker pool: the parts run at once on the tree's
 // read-only connections on other threads and see what the caller's
 // connection sees; a caller inside a transaction, a pool that takes no task
-// and a tree without readers leave the parts to the caller, and a part no
+// and a tree without a free reader leave the parts to the caller, and a part no
 // worker has begun is run by the caller, who does not wait for the worker.
 #include "qvl/app/commands/pooled_side_reads.hpp"
 
@@ -49,6 +49,7 @@ struct SideTree {
     readers->open(path.string());
   }
   ~SideTree() {
+    lent.clear();
     pool.shutdown();
     readers->close();
     tree.reset();
@@ -60,6 +61,7 @@ struct SideTree {
   std::optional<store::TreeDocument> tree;
   std::shared_ptr<store::ReaderPool> readers = std::make_shared<store::ReaderPool>();
   WorkerPool pool;
+  std::vector<store::ReaderPool::Lease> lent;  //!< leases a case keeps out
 };
 
 // Four parts, each noting where it ran and how many persons it read, and
@@ -121,6 +123,12 @@ TEST(PooledSideReads, TheCallerRunsThePartsInTurnWhenTheyCannotGoSideBySide) {
        3},
       {"the pool takes no task", [](SideTree& side) { side.pool.shutdown(); }, 2},
       {"the tree has no readers", [](SideTree& side) { side.readers->close(); }, 2},
+      // Waiting for one would hold the tree for as long as they are out.
+      {"every reader is lent out",
+       [](SideTree& side) {
+         while (auto lease = side.readers->try_lease()) side.lent.push_back(std::move(*lease));
+       },
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -56,13 +56,19 @@ void ReaderPool::open(const std::string& path) {
   }
 }
 
-std::expected<ReaderPool::Lease, StoreError> ReaderPool::lease() {
+std::expected<ReaderPool::Lease, StoreError> ReaderPool::lease() { return lease_when(Wait::ForAFreeOne); }
+
+std::expected<ReaderPool::Lease, StoreError> ReaderPool::try_lease() { return lease_when(Wait::Never); }
+
+std::expected<ReaderPool::Lease, StoreError> ReaderPool::lease_when(Wait wait) {
   std::unique_ptr<TreeDocument> document;
   std::string path;
   std::uint64_t generation = 0;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !closing_ && (!path_ || !idle_.empty() || lent_ < capacity_); });
+    auto free = [&] { return !closing_ && (!path_ || !idle_.empty() || lent_ < capacity_); };
+    if (wait == Wait::Never && !free()) return std::unexpected(StoreError::message("every reader is lent out"));
+    changed_.wait(lock, free);
     if (!path_) return std::unexpected(StoreError::message("no reader is open"));
     path = *path_;
     generation = generation_;

@@ -90,11 +90,16 @@ TEST_F(ReaderPoolTest, LeasesBeyondTheCapacityWaitForOneToComeBack) {
     ASSERT_TRUE(taken);
     first.emplace(std::move(*taken));
   }
+  // Asked not to wait, the pool refuses at once.
+  auto refused = pool.try_lease();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "every reader is lent out");
   auto second = std::async(std::launch::async, [&] { return pool.lease().has_value(); });
   EXPECT_EQ(second.wait_for(200ms), std::future_status::timeout);
   first.reset();
   ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
   EXPECT_TRUE(second.get());
+  EXPECT_TRUE(pool.try_lease());
 }
 
 TEST_F(ReaderPoolTest, CloseWaitsForLentConnectionsAndLetsTheWriterRemoveTheLog) {

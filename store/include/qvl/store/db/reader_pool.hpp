@@ -78,6 +78,9 @@ class ReaderPool {
   //! out. Fails with "no reader is open" when the pool is closed, or as
   //! open_reader_connection or the BEGIN fails.
   [[nodiscard]] std::expected<Lease, StoreError> lease();
+  //! lease without waiting: fails at once with "every reader is lent out"
+  //! when `capacity` are lent out or a close is under way.
+  [[nodiscard]] std::expected<Lease, StoreError> try_lease();
 
   //! Closes the pool: waits for the lent connections to come back (new
   //! leases wait meanwhile), then closes them all; later leases fail until
@@ -89,6 +92,8 @@ class ReaderPool {
   std::size_t open_count();
 
  private:
+  enum class Wait { ForAFreeOne, Never };
+  [[nodiscard]] std::expected<Lease, StoreError> lease_when(Wait wait);
   void give_back(std::unique_ptr<TreeDocument> document, bool reusable, std::uint64_t generation);
 
   const std::size_t capacity_;                       //!< most connections at once
