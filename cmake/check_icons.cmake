@@ -1,0 +1,22 @@
+# Checks the drawn icons: each is a PNG of its size. Run with
+# -DICONS=<folder holding NxN/org.quorvel.app.png> -DSIZES=<size;size;...>.
+foreach(size IN LISTS SIZES)
+  set(icon "${ICONS}/${size}x${size}/org.quorvel.app.png")
+  if(NOT EXISTS "${icon}")
+    message(FATAL_ERROR "missing: ${icon}")
+  endif()
+  # The signature, then the IHDR chunk's length and type, width and height.
+  file(READ "${icon}" header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 0 16 signature)
+  string(SUBSTRING "${header}" 24 8 chunk)
+  string(SUBSTRING "${header}" 32 8 width)
+  string(SUBSTRING "${header}" 40 8 height)
+  math(EXPR width "0x${width}")
+  math(EXPR height "0x${height}")
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT chunk STREQUAL "49484452")
+    message(FATAL_ERROR "not a PNG: ${icon}")
+  endif()
+  if(NOT width EQUAL size OR NOT height EQUAL size)
+    message(FATAL_ERROR "${icon} is ${width}x${height}, not ${size}x${size}")
+  endif()
+endforeach()
