@@ -183,6 +183,13 @@ test("the bulk locate takes names of countries and divisions as those areas, in 
     }
     const locate = page.getByRole("button", { name: /^Locate \d+ unmapped places$/ });
     await locate.waitFor();
+    // The page's own reads after locating Belgium come first: on a busy
+    // machine they can arrive after the tree has it, and would be counted.
+    for (let quiet = 0, seen = app.sent.length, waits = 0; quiet < 3 && waits < 40; waits += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      quiet = app.sent.length === seen ? quiet + 1 : 0;
+      seen = app.sent.length;
+    }
     const [depthBefore] = await app.call("history_depth");
     const before = await app.call("list_places", { limit: 10000 });
     const sentBefore = app.sent.length;
