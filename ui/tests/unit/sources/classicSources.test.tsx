@@ -104,7 +104,8 @@ describe("the classic Sources workspace", () => {
     await waitFor(() => expect(screen.getByLabelText("Citation Detail:")).toHaveProperty("value", "folio 9"));
     fireEvent.keyDown(find, { key: "ArrowDown" });
     await waitFor(() => expect(screen.getByLabelText("Citation Detail:")).toHaveProperty("value", "folio 1"));
-    expect(tab("Tasks (1)")).toBeTruthy();
+    // The counts of the citation stepped back to come after its fields.
+    await waitFor(() => expect(tab("Tasks (1)")).toBeTruthy());
     const rows = await screen.findAllByTitle("Double-click to go to this person");
     const cellText = (cell: Element) => (cell.getAttribute("role") === "img" ? cell : cell.querySelector("[role=img]"))?.getAttribute("aria-label") ?? cell.textContent;
     expect(rows.map((row) => Array.from(row.children, cellText))).toEqual([
