@@ -102,7 +102,8 @@ describe("the Sources workspace", () => {
     const dialog = await screen.findByRole("dialog", { name: "Link Source Citation" });
     fireEvent.click(await within(dialog).findByRole("option", { name: "Berg, Anna" }));
     const facts = await within(dialog).findByRole("listbox", { name: "Facts" });
-    expect(within(facts).getByRole("option", { name: "Birth" }).getAttribute("aria-disabled")).toBe("true");
+    // The list is there before the person's facts are.
+    expect((await within(facts).findByRole("option", { name: "Birth" })).getAttribute("aria-disabled")).toBe("true");
     fireEvent.doubleClick(within(facts).getByRole("option", { name: "Death" }));
     await waitFor(() => expect(screen.queryByRole("dialog", { name: "Link Source Citation" })).toBeNull());
     expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 71 }, certainty: 0 }]);
