@@ -26,11 +26,27 @@ struct Claims {
   std::vector<bool> claimed;      //!< per part: someone runs or ran it
   std::size_t running = 0;        //!< parts workers run now
 
-  bool claim(std::size_t part) {
+  //! Claims the part for whoever asks; false when it is claimed already.
+  //! A worker's claim counts as running until `end`.
+  bool claim(std::size_t part, bool by_worker) {
     std::lock_guard lock(mutex);
     if (claimed[part]) return false;
     claimed[part] = true;
+    if (by_worker) ++running;
     return true;
+  }
+
+  void end() {
+    {
+      std::lock_guard lock(mutex);
+      --running;
+    }
+    ended.notify_all();
+  }
+
+  void wait_for_workers() {
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [&] { return running == 0; });
   }
 };
 
@@ -51,32 +67,24 @@ void PooledSideReads::run(store::TreeDocument& own, std::span<const Part> parts)
     if (!reader) break;
     auto held = std::make_shared<std::optional<store::ReaderPool::Lease>>(std::move(*reader));
     const Part* part = &parts[index];
+    // The task keeps the readers alive: it may give its connection back
+    // after the call has returned.
     const bool taken = pool_.submit("side read", [claims, held, part, index, readers = readers_] {
-      {
-        std::lock_guard lock(claims->mutex);
-        if (claims->claimed[index]) {
-          held->reset();
-          return;
-        }
-        claims->claimed[index] = true;
-        ++claims->running;
+      if (!claims->claim(index, true)) {
+        held->reset();
+        return;
       }
       (*part)((*held)->document());
       held->reset();
-      {
-        std::lock_guard lock(claims->mutex);
-        --claims->running;
-      }
-      claims->ended.notify_all();
+      claims->end();
     });
     if (!taken) break;
   }
 
   parts[0](own);
   for (std::size_t index = 1; index < parts.size(); ++index)
-    if (claims->claim(index)) parts[index](own);
-  std::unique_lock lock(claims->mutex);
-  claims->ended.wait(lock, [&] { return claims->running == 0; });
+    if (claims->claim(index, false)) parts[index](own);
+  claims->wait_for_workers();
 }
 
 }  // namespace qvl::app::commands
