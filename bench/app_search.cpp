@@ -85,10 +85,9 @@ void BM_SearchFloorBareSqlite(benchmark::State& state) {
   if (!reader) std::abort();
   sqlite3* db = reader->handle();
   const char* sql[] = {
-      "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT f.rowid AS id, "
-      "bm25_sized(person_fts, d.sz) AS score FROM person_fts f CROSS JOIN person_fts_docsize d ON d.id = f.rowid "
-      "WHERE person_fts MATCH '\"Lund\"*' ORDER BY score, f.rowid LIMIT 100) r JOIN person p ON p.id = r.id "
-      "ORDER BY r.score, p.id",
+      "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display FROM (SELECT rowid AS id, "
+      "bm25_sized(person_fts) AS score FROM person_fts WHERE person_fts MATCH '\"Lund\"*' "
+      "ORDER BY score, rowid LIMIT 100) r JOIN person p ON p.id = r.id ORDER BY r.score, p.id",
       "SELECT id, name, display_name, latitude, longitude, hierarchy_json, country_code, alternate_names_json "
       "FROM place WHERE name LIKE '%Lund%' ESCAPE '\\' OR display_name LIKE '%Lund%' ESCAPE '\\' ORDER BY name "
       "LIMIT 100",

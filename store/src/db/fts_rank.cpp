@@ -1,10 +1,19 @@
 // The rank function `bm25_sized`. It repeats the full-text engine's bm25
 // step for step, in the same order of floating-point operations, so that
-// both give the same score, and only the token count of the row comes from
-// another place: the size record in the argument rather than a lookup of
-// its own. The per-query part (average row length and each phrase's
-// inverse document frequency) is worked out at the first row, as bm25 does,
-// and kept with the query.
+// both give the same score, and only the way to the row's token count
+// differs: the engine runs a statement of its own for each row's size
+// record, this one moves one open handle on the size table from row to row
+// (about a twentieth of the cost). The per-query part (average row length
+// and each phrase's inverse document frequency) is worked out at the first
+// row, as bm25 does, and kept with the query, with the handle.
+//
+// Each connection also keeps the counts it has read, by row id, for as long
+// as its rows stay as they were: no other connection has committed since
+// and it has changed nothing itself. A search typed letter by letter asks
+// for the same rows again and again, each text's matches among the last
+// one's, and then finds them kept. Nothing is kept while the connection may
+// still take its own changes back (a writable one inside a transaction),
+// since SQLite's counts stay where the changes took them after a rollback.
 #include "db/fts_rank.hpp"
 
 #include <sqlite3.h>
@@ -13,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qvl::store {
@@ -23,10 +33,37 @@ namespace {
 constexpr double bm25_k1 = 1.2;
 constexpr double bm25_b = 0.75;
 
+// Row ids up to this many have their counts kept (4 bytes each); the rows
+// of a larger id are read each time.
+constexpr sqlite3_int64 kept_rows_limit = sqlite3_int64{1} << 24;
+
+// What the rows a connection reads depend on: other connections' commits
+// (SQLite's data version) and the connection's own changes.
+struct RowsState {
+  sqlite3_int64 others_commits = 0;
+  sqlite3_int64 own_changes = 0;
+  bool operator==(const RowsState&) const = default;
+};
+
+// The token counts a connection has read, as it read them in `read_in`:
+// the count plus one by row id, 0 for a row not read.
+struct KeptTokenCounts {
+  std::optional<RowsState> read_in;
+  std::vector<std::uint32_t> by_row;
+};
+
 struct Bm25QueryTotals {
+  Bm25QueryTotals() = default;
+  Bm25QueryTotals(const Bm25QueryTotals&) = delete;
+  Bm25QueryTotals& operator=(const Bm25QueryTotals&) = delete;
+  ~Bm25QueryTotals() { sqlite3_blob_close(sizes); }
+
   double average_tokens = 0;
   std::vector<double> inverse_frequency;  //!< per phrase
   std::vector<double> frequency;          //!< per phrase, of the current row
+  sqlite3_blob* sizes = nullptr;          //!< on the size record of the last row read; none before the first
+  std::vector<unsigned char> record;      //!< that record's bytes
+  KeptTokenCounts* kept = nullptr;        //!< the connection's, when they hold for this query
 };
 
 int count_phrase_row(const Fts5ExtensionApi*, Fts5Context*, void* rows) {
@@ -60,9 +97,7 @@ int bm25_query_totals(const Fts5ExtensionApi* api, Fts5Context* fts, Bm25QueryTo
 // The row's token count from its size record: one SQLite varint per column
 // of the index, every column being indexed. A record shorter than that is
 // a damaged index, as the engine reports it.
-int size_record_tokens(sqlite3_value* record, int columns, sqlite3_int64& tokens) {
-  const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(record));
-  const int size = sqlite3_value_bytes(record);
+int size_record_tokens(const unsigned char* bytes, int size, int columns, sqlite3_int64& tokens) {
   int at = 0;
   tokens = 0;
   for (int column = 0; column < columns; ++column) {
@@ -83,10 +118,63 @@ int size_record_tokens(sqlite3_value* record, int columns, sqlite3_int64& tokens
   return SQLITE_OK;
 }
 
+// The connection's state now; none while it may still take back changes of
+// its own.
+std::optional<RowsState> rows_state(sqlite3* db) {
+  if (sqlite3_db_readonly(db, "main") != 1 && sqlite3_get_autocommit(db) == 0) return std::nullopt;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK) return std::nullopt;
+  std::optional<RowsState> state;
+  if (sqlite3_step(statement) == SQLITE_ROW)
+    state = RowsState{sqlite3_column_int64(statement, 0), sqlite3_total_changes64(db)};
+  sqlite3_finalize(statement);
+  return state;
+}
+
+// The connection's kept counts if they can serve this query, forgotten
+// first when its rows have changed since they were read.
+KeptTokenCounts* kept_counts_for_query(sqlite3* db, KeptTokenCounts& kept) {
+  const std::optional<RowsState> now = rows_state(db);
+  if (!now) return nullptr;
+  if (kept.read_in != now) {
+    std::fill(kept.by_row.begin(), kept.by_row.end(), 0);
+    kept.read_in = now;
+  }
+  return &kept;
+}
+
+// The row's token count: kept, or read through the query's handle on the
+// size table, which the first read opens. A row without a size record is
+// a damaged index.
+int row_tokens(sqlite3* db, const Fts5ExtensionApi* api, Fts5Context* fts, Bm25QueryTotals& totals,
+               sqlite3_int64& tokens) {
+  const sqlite3_int64 row = api->xRowid(fts);
+  const bool keepable = totals.kept != nullptr && row >= 0 && row < kept_rows_limit;
+  std::vector<std::uint32_t>* by_row = keepable ? &totals.kept->by_row : nullptr;
+  const auto at = static_cast<std::size_t>(row);
+  if (by_row != nullptr && at < by_row->size() && (*by_row)[at] != 0) {
+    tokens = (*by_row)[at] - 1;
+    return SQLITE_OK;
+  }
+  int rc = totals.sizes == nullptr ? sqlite3_blob_open(db, "main", "person_fts_docsize", "sz", row, 0, &totals.sizes)
+                                   : sqlite3_blob_reopen(totals.sizes, row);
+  if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? SQLITE_CORRUPT_VTAB : rc;
+  const int size = sqlite3_blob_bytes(totals.sizes);
+  totals.record.resize(static_cast<std::size_t>(size));
+  if (rc = sqlite3_blob_read(totals.sizes, totals.record.data(), size, 0); rc != SQLITE_OK) return rc;
+  if (rc = size_record_tokens(totals.record.data(), size, api->xColumnCount(fts), tokens); rc != SQLITE_OK) return rc;
+  if (by_row != nullptr && tokens < sqlite3_int64{UINT32_MAX}) {
+    if (at >= by_row->size())
+      by_row->resize(std::min(static_cast<std::size_t>(kept_rows_limit), std::max(at + 1, by_row->size() * 2)), 0);
+    (*by_row)[at] = static_cast<std::uint32_t>(tokens + 1);
+  }
+  return SQLITE_OK;
+}
+
 void bm25_sized(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int arguments,
-                sqlite3_value** values) {
-  if (arguments != 1) {
-    sqlite3_result_error(result, "bm25_sized takes the row's size record", -1);
+                sqlite3_value**) {
+  if (arguments != 0) {
+    sqlite3_result_error(result, "bm25_sized takes only the index", -1);
     return;
   }
   auto* totals = static_cast<Bm25QueryTotals*>(api->xGetAuxdata(fts, 0));
@@ -96,6 +184,8 @@ void bm25_sized(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* 
       sqlite3_result_error_code(result, rc);
       return;
     }
+    fresh->kept =
+        kept_counts_for_query(sqlite3_context_db_handle(result), *static_cast<KeptTokenCounts*>(api->xUserData(fts)));
     // The query owns the figures from here on, even when keeping them fails.
     totals = fresh.release();
     if (int rc = api->xSetAuxdata(fts, totals, [](void* kept) { delete static_cast<Bm25QueryTotals*>(kept); });
@@ -123,7 +213,7 @@ void bm25_sized(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* 
     frequency[static_cast<std::size_t>(phrase)] += 1.0;
   }
   sqlite3_int64 tokens = 0;
-  if (int rc = size_record_tokens(values[0], api->xColumnCount(fts), tokens); rc != SQLITE_OK) {
+  if (int rc = row_tokens(sqlite3_context_db_handle(result), api, fts, *totals, tokens); rc != SQLITE_OK) {
     sqlite3_result_error_code(result, rc);
     return;
   }
@@ -148,7 +238,10 @@ void register_fts_rank(sqlite3* db) {
   (void)sqlite3_step(statement);
   sqlite3_finalize(statement);
   if (api == nullptr) return;
-  (void)api->xCreateFunction(api, "bm25_sized", nullptr, bm25_sized, nullptr);
+  auto kept = std::make_unique<KeptTokenCounts>();
+  if (api->xCreateFunction(api, "bm25_sized", kept.get(), bm25_sized,
+                           [](void* counts) { delete static_cast<KeptTokenCounts*>(counts); }) == SQLITE_OK)
+    (void)kept.release();
 }
 
 }  // namespace qvl::store

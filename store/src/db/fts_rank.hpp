@@ -1,16 +1,13 @@
 // The full-text rank function every tree connection carries, `bm25_sized`:
-// the full-text engine's own bm25 score of a row, bit for bit, for the row
-// whose size record (the `sz` column of the index's docsize table) is
-// passed as its argument:
+// the full-text engine's own bm25 score of a row of the person index, bit
+// for bit:
 //
-//   SELECT f.rowid, bm25_sized(person_fts, d.sz) FROM person_fts f
-//       CROSS JOIN person_fts_docsize d ON d.id = f.rowid
-//       WHERE person_fts MATCH ?1
+//   SELECT rowid, bm25_sized(person_fts) FROM person_fts WHERE person_fts MATCH ?1
 //
-// The built-in bm25 reads that record itself through a statement of its own
-// for every row, which makes ranking many matches cost many times finding
-// them; joined in the query, the same record comes through the query's own
-// cursor. Every column weighs 1, as in bm25 without weights.
+// The built-in bm25 reads each row's size record through a statement of its
+// own, which makes ranking many matches cost many times finding them; this
+// one reads the records through one handle on the size table that it moves
+// from row to row. Every column weighs 1, as in bm25 without weights.
 #pragma once
 
 struct sqlite3;

@@ -8,8 +8,8 @@
 // A common surname or a single letter matches a large share of the tree,
 // and every match must be ranked. The engine's bm25 looks up each match's
 // token count through a statement of its own, which costs many times
-// finding the match; `bm25_sized` gives the same score from the count read
-// through the query's own join to the index's size records. The best
+// finding the match; `bm25_sized` gives the same score from the size
+// records read through one handle it moves from row to row. The best
 // matches are picked inside the index and only they are joined to their
 // persons, so the person rows of the thousands of matches that are not
 // shown are never read. The index follows the person table through its
@@ -53,9 +53,8 @@ std::expected<std::vector<PersonSummary>, StoreError> search_person_rows(TreeDoc
     auto ranked = collect_rows_lenient<PersonSummary>(
         doc,
         "SELECT p.id, p.display_name, p.sex, p.birth_display, p.death_display\n"
-        "    FROM (SELECT f.rowid AS id, bm25_sized(person_fts, d.sz) AS score\n"
-        "          FROM person_fts f CROSS JOIN person_fts_docsize d ON d.id = f.rowid\n"
-        "          WHERE person_fts MATCH ?1 ORDER BY score, f.rowid LIMIT ?2) r\n"
+        "    FROM (SELECT rowid AS id, bm25_sized(person_fts) AS score FROM person_fts\n"
+        "          WHERE person_fts MATCH ?1 ORDER BY score, rowid LIMIT ?2) r\n"
         "    JOIN person p ON p.id = r.id\n"
         "    ORDER BY r.score, p.id",
         {query, limit}, person_summary_from_row, StatementSource::Plain);

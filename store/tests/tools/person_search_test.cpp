@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qvl/store/db/reader_pool.hpp"
 #include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/transaction.hpp"
 
 #include <algorithm>
 #include <set>
@@ -21,6 +23,33 @@ namespace {
 
 using store::test_support::exec;
 using store::test_support::ok;
+
+struct Scores {
+  double bm25;
+  double sized;
+};
+
+// Every match's score by the engine's bm25 and by the search's own, the
+// matches in row id order or, with `descending`, the other way round.
+std::vector<Scores> match_scores(TreeDocument& doc, const std::string& text, bool descending = false) {
+  return ok(collect_rows<Scores>(
+      doc,
+      std::string("SELECT bm25(person_fts), bm25_sized(person_fts) FROM person_fts WHERE person_fts MATCH ?1") +
+          (descending ? " ORDER BY rowid DESC" : ""),
+      {person_fts_query(text)},
+      [](const Row& row) -> std::expected<Scores, StoreError> {
+        return Scores{row.get_f64(0).value_or(0), row.get_f64(1).value_or(1)};
+      },
+      StatementSource::Plain));
+}
+
+// How many matches the search scores otherwise than the engine.
+std::size_t scores_unlike_bm25(TreeDocument& doc, const std::string& text) {
+  const std::vector<Scores> scores = match_scores(doc, text);
+  EXPECT_FALSE(scores.empty()) << text;
+  return static_cast<std::size_t>(
+      std::count_if(scores.begin(), scores.end(), [](const Scores& s) { return s.sized != s.bm25; }));
+}
 
 TEST(PersonSearchQuery, KeepsLettersDigitsAndApostrophesOfEachWord) {
   struct Case {
@@ -142,29 +171,71 @@ TEST_F(PersonSearchRankTest, RanksInTheIndexOwnBm25Order) {
 }
 
 TEST_F(PersonSearchRankTest, ScoresEveryMatchExactlyAsBm25) {
-  struct Scores {
-    double bm25;
-    double sized;
-  };
   std::set<double> distinct;
-  for (const char* text : {"a", "an", "anna", "anna and", "e m", "1", "k l 17", "holm"}) {
-    auto scores = ok(collect_rows<Scores>(
-        doc(),
-        "SELECT bm25(person_fts), bm25_sized(person_fts, d.sz) FROM person_fts f "
-        "CROSS JOIN person_fts_docsize d ON d.id = f.rowid WHERE person_fts MATCH ?1",
-        {person_fts_query(text)},
-        [](const Row& row) -> std::expected<Scores, StoreError> {
-          return Scores{row.get_f64(0).value_or(0), row.get_f64(1).value_or(1)};
-        },
-        StatementSource::Plain));
-    EXPECT_FALSE(scores.empty()) << text;
-    for (const Scores& s : scores) {
-      EXPECT_EQ(s.sized, s.bm25) << text;
-      distinct.insert(s.bm25);
+  // The matches in row id order and the other way round: the size records
+  // are read, and the kept counts found, in either.
+  for (bool descending : {false, true}) {
+    for (const char* text : {"a", "an", "anna", "anna and", "e m", "1", "k l 17", "holm"}) {
+      const std::vector<Scores> scores = match_scores(doc(), text, descending);
+      EXPECT_FALSE(scores.empty()) << text;
+      for (const Scores& s : scores) {
+        EXPECT_EQ(s.sized, s.bm25) << text << (descending ? " descending" : "");
+        distinct.insert(s.bm25);
+      }
     }
   }
   // The rows really differ in rank, or equal scores would prove nothing.
   EXPECT_GT(distinct.size(), 20u);
+}
+
+// Each change below alters the token count of a row "an" matches, after
+// the connection has kept that row's count.
+TEST_F(PersonSearchRankTest, KeptCountsFollowTheConnectionsOwnChanges) {
+  EXPECT_EQ(scores_unlike_bm25(doc(), "an"), 0u);
+  exec(doc(), "UPDATE person SET display_name = 'Anna Lund Lund Lund Lund' WHERE id = (SELECT min(id) FROM person)");
+  EXPECT_EQ(scores_unlike_bm25(doc(), "an"), 0u);
+  // Counts kept inside a transaction would outlive its rollback, which
+  // leaves SQLite's change count where the transaction took it.
+  exec(doc(), "BEGIN");
+  exec(doc(), "UPDATE person SET display_name = 'Anna' WHERE id = (SELECT min(id) FROM person)");
+  EXPECT_EQ(scores_unlike_bm25(doc(), "an"), 0u);
+  exec(doc(), "ROLLBACK");
+  EXPECT_EQ(scores_unlike_bm25(doc(), "an"), 0u);
+}
+
+TEST(PersonSearchReaderTest, KeptCountsFollowAnotherConnectionsCommits) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("tree.qvl");
+  auto made = create_tree(path, "Rank");
+  ASSERT_TRUE(made.has_value()) << made.error().text();
+  TreeDocument& writer = *made;
+  exec(writer,
+       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 200) "
+       "INSERT INTO person(guid, display_name) SELECT 'r' || i, CASE i % 3 WHEN 0 THEN 'Anna Lund' "
+       "WHEN 1 THEN 'Anders Berg Holm' ELSE 'Karl Ek' END FROM n");
+  auto opened = open_reader_connection(path);
+  ASSERT_TRUE(opened.has_value()) << opened.error().text();
+  TreeDocument& reader = *opened;
+  auto unlike_in_new_snapshot = [&]() -> std::size_t {
+    auto snapshot = Transaction::begin(reader, BeginMode::Deferred);
+    EXPECT_TRUE(snapshot.has_value());
+    if (!snapshot) return 1;
+    const std::size_t unlike = scores_unlike_bm25(reader, "an");
+    snapshot->roll_back();
+    return unlike;
+  };
+  EXPECT_EQ(unlike_in_new_snapshot(), 0u);
+  exec(writer, "UPDATE person SET display_name = 'Anna Lund Lund Lund' WHERE id = (SELECT min(id) FROM person)");
+  EXPECT_EQ(unlike_in_new_snapshot(), 0u);
+}
+
+TEST_F(PersonSearchRankTest, AMissingSizeRecordIsADamagedIndex) {
+  exec(doc(), "DELETE FROM person_fts_docsize WHERE id = (SELECT min(id) FROM person)");
+  auto scores = collect_rows<double>(
+      doc(), "SELECT bm25_sized(person_fts) FROM person_fts WHERE person_fts MATCH ?1", {person_fts_query("anna")},
+      [](const Row& row) { return row.get_f64(0).value_or(0); }, StatementSource::Plain);
+  ASSERT_FALSE(scores.has_value());
+  EXPECT_NE(scores.error().text().find("malformed"), std::string::npos) << scores.error().text();
 }
 
 TEST_F(PersonSearchTest, FallsBackToTheNameListWithoutWordsOrIndex) {
