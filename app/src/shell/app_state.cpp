@@ -72,6 +72,11 @@ std::shared_ptr<store::CriterionMemo> window_criterion_memo(AppState& state) {
   return {slot, &slot->criterion_memo};
 }
 
+std::shared_ptr<store::FamilyOrderMemo> window_family_order_memo(AppState& state) {
+  auto slot = calling_slot(state.windows);
+  return {slot, &slot->family_order_memo};
+}
+
 std::shared_ptr<store::ReaderPool> window_tree_readers(AppState& state) {
   auto slot = calling_slot(state.windows);
   return {slot, &slot->readers};

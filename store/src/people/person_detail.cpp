@@ -23,7 +23,9 @@
 #include "qvl/store/families/relationship.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/sources/templates/reference_numbers.hpp"
+#include "qvl/store/db/data_state.hpp"
 #include "qvl/store/db/side_reads.hpp"
+#include "qvl/store/people/family_order_memo.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store {
@@ -830,14 +832,75 @@ std::size_t json_size_hint(const PersonDetailTable& table) {
   return bytes;
 }
 
+namespace {
+
+// The family-name order: the first name of the person (preferred first,
+// then by id) gives it, and no index holds it, so every person is sorted.
+// The sort carries only the id and the two keys. A surname sorts without
+// its particle ("de Medici" under Medici), as core::surname_proper cuts it.
+std::string family_order_ids_sql(std::string_view where, std::string_view page) {
+  return "SELECT q.id AS page_id, COALESCE(NULLIF(" + std::string(kSurnameProperSql) +
+         ",''), q.display_name) AS family_key,"
+         " COALESCE(n.given,'') AS given_key FROM person q"
+         " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = q.id "
+         "ORDER BY n2.preferred DESC, n2.id LIMIT 1)" +
+         std::string(where) + " ORDER BY family_key COLLATE NOCASE, given_key COLLATE NOCASE, q.id" + std::string(page);
+}
+
+// The summaries of `ids`, in their order.
+std::expected<std::vector<PersonSummary>, StoreError> summaries_in_order(TreeDocument& doc,
+                                                                         const std::vector<std::int64_t>& ids) {
+  QVL_TRY(found, collect_rows<PersonSummary>(doc,
+                                             "SELECT " + std::string(kSummaryColumns) +
+                                                 " FROM person p WHERE p.id IN (SELECT value FROM json_each(?1))",
+                                             {nlohmann::json(ids).dump()}, person_summary_from_row));
+  std::unordered_map<std::int64_t, std::size_t> at;
+  at.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) at.emplace(found[i].id, i);
+  std::vector<PersonSummary> ordered;
+  ordered.reserve(ids.size());
+  for (std::int64_t id : ids)
+    if (auto it = at.find(id); it != at.end()) ordered.push_back(std::move(found[it->second]));
+  return ordered;
+}
+
+// A page of the whole list in family-name order from the kept order, or
+// none when it is not kept for the document's rows as they are now and the
+// page is the first: a later page sorts nearly every person anyway, so it
+// works the whole order out once and keeps it for the pages after it, while
+// the first page, which the list shows at once, keeps its short sort.
+std::expected<std::optional<std::vector<PersonSummary>>, StoreError> family_page_from_memo(TreeDocument& doc,
+                                                                                           FamilyOrderMemo& memo,
+                                                                                           std::int64_t limit,
+                                                                                           std::int64_t offset) {
+  QVL_TRY(state, data_state(doc));
+  if (!state) return std::nullopt;
+  std::optional<std::vector<std::int64_t>> page = memo.page(*state, offset, limit);
+  if (!page) {
+    if (offset <= 0) return std::nullopt;
+    QVL_TRY(ordered, collect_rows<std::int64_t>(doc, "SELECT page_id FROM (" + family_order_ids_sql("", "") + ")", {},
+                                                [](const Row& row) { return row.get_i64(0); }));
+    page = page_of(ordered, offset, limit);
+    memo.keep(*state, std::move(ordered));
+  }
+  QVL_TRY(rows, summaries_in_order(doc, *page));
+  return rows;
+}
+
+}  // namespace
+
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset, bool family_name_order,
-    const std::optional<std::vector<std::int64_t>>& ids) {
+    const std::optional<std::vector<std::int64_t>>& ids, FamilyOrderMemo* family_order_memo) {
   // Every "%" is dropped from the typed text; "_" and the escape character
   // are then matched as themselves, like every other typed search.
   std::string typed;
   for (char c : core::trim_white_space(search))
     if (c != '%') typed += c;
+  if (family_name_order && family_order_memo != nullptr && typed.empty() && !ids) {
+    QVL_TRY(kept, family_page_from_memo(doc, *family_order_memo, limit, offset));
+    if (kept) return std::move(*kept);
+  }
   const std::string pattern = tools::like_contains_pattern(typed);
   std::optional<std::string> id_filter;
   if (ids) id_filter = nlohmann::json(*ids).dump();
@@ -855,21 +918,11 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
 
   std::string sql;
   if (family_name_order) {
-    // The first name of the person (preferred first, then by id) gives the
-    // family-name order, which no index holds: every person is sorted. The
-    // sort carries only the id and the two keys, and the page's own rows
-    // are read after it, so a page deep in the list does not drag every
-    // person's row through the sort. A surname sorts without its particle
-    // ("de Medici" under Medici), as core::surname_proper cuts it.
-    sql = "SELECT " + std::string(kSummaryColumns) + " FROM (SELECT q.id AS page_id, COALESCE(NULLIF(" +
-          std::string(kSurnameProperSql) +
-          ",''), q.display_name) AS family_key,"
-          " COALESCE(n.given,'') AS given_key FROM person q"
-          " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = q.id "
-          "ORDER BY n2.preferred DESC, n2.id LIMIT 1)" +
-          where("q") +
-          " ORDER BY family_key COLLATE NOCASE, given_key COLLATE NOCASE, q.id LIMIT ?2 OFFSET ?3) page"
-          " JOIN person p ON p.id = page.page_id"
+    // The page's own rows are read after the sort, so a page deep in the
+    // list does not drag every person's row through it.
+    sql = "SELECT " + std::string(kSummaryColumns) + " FROM (" +
+          family_order_ids_sql(where("q"), " LIMIT ?2 OFFSET ?3") +
+          ") page JOIN person p ON p.id = page.page_id"
           " ORDER BY page.family_key COLLATE NOCASE, page.given_key COLLATE NOCASE, p.id";
   } else {
     // The default order needs no name and runs on the display-name index.

@@ -5,6 +5,8 @@
 #include "people/person_tree_fixture.hpp"
 #include "qvl/store/attachments/note.hpp"
 #include "qvl/json/writer.hpp"
+#include "qvl/store/db/data_state.hpp"
+#include "qvl/store/people/family_order_memo.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/people/person_detail_table.hpp"
 
@@ -12,6 +14,7 @@ namespace qvl::store {
 namespace {
 
 using test_support::error_text;
+using test_support::exec;
 using test_support::ok;
 
 class PersonDetailTest : public test_support::PersonTree {
@@ -120,6 +123,46 @@ TEST_F(PersonDetailTest, PeopleListSearchesFiltersOrdersAndPages) {
   std::int64_t twin = person("Anna", "Berg");
   EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 500, 0, true, std::nullopt))),
             (std::vector<std::int64_t>{kid, twin, half, dad, grandpa, nameless, step, mum, grandma}));
+}
+
+TEST_F(PersonDetailTest, FamilyOrderPagesFromTheKeptOrderEqualTheSortedPages) {
+  person("Bud");
+  person("Anna", "Berg");
+  person("Carl", "de Medici");
+  FamilyOrderMemo memo;
+  // Every page of the list, sorted afresh and sliced from the kept order,
+  // the first page first (which keeps its own short sort) and then later ones.
+  auto pages_agree = [&] {
+    const std::int64_t total =
+        static_cast<std::int64_t>(ok(list_person_summaries(doc(), "", -1, 0, true, std::nullopt)).size());
+    for (std::int64_t offset : {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, total - 1, total, total + 2})
+      for (std::int64_t limit : {std::int64_t{1}, std::int64_t{4}, std::int64_t{-1}})
+        EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", limit, offset, true, std::nullopt, &memo))),
+                  ids(ok(list_person_summaries(doc(), "", limit, offset, true, std::nullopt))))
+            << "offset " << offset << " limit " << limit;
+  };
+  pages_agree();
+  auto state = ok(data_state(doc()));
+  ASSERT_TRUE(state.has_value());
+  EXPECT_TRUE(memo.page(*state, 0, 2).has_value()) << "a later page keeps the whole order";
+
+  // A change makes the kept order stale; the pages follow the rows.
+  std::int64_t aaron = person("Aaron", "Aalto");
+  pages_agree();
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 1, 1, true, std::nullopt, &memo))).size(), 1u);
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 1, 0, true, std::nullopt, &memo))),
+            std::vector<std::int64_t>{aaron});
+  // Inside a transaction, which may still be taken back, nothing is kept.
+  exec(doc(), "BEGIN");
+  person("Abel", "Aalto");
+  pages_agree();
+  exec(doc(), "ROLLBACK");
+  pages_agree();
+  // Typed text and chosen ids are not the whole list: the kept order is not used.
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "aalto", 5, 0, true, std::nullopt, &memo))),
+            std::vector<std::int64_t>{aaron});
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 5, 0, true, std::vector<std::int64_t>{aaron, kid}, &memo))),
+            (std::vector<std::int64_t>{aaron, kid}));
 }
 
 TEST_F(PersonDetailTest, AncestorTreeFollowsThePreferredParentSet) {

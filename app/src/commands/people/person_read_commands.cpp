@@ -39,12 +39,14 @@ std::expected<store::PersonDetail, std::string> get_person(std::int64_t id, AppS
 std::expected<std::vector<store::PersonSummary>, std::string> list_persons(
     std::string query, std::optional<std::int64_t> limit, std::optional<std::int64_t> offset,
     std::optional<std::string> sort, std::optional<std::vector<std::int64_t>> ids, AppState& state) {
+  const std::shared_ptr<store::FamilyOrderMemo> family_order_memo = window_family_order_memo(state);
   return read_open_tree(state, [&](store::TreeDocument& doc) {
     // A negative SQL limit sets no bound at all; it reads as no limit given.
     const std::int64_t rows =
         limit && *limit >= 0 ? std::min(*limit, max_person_list_limit) : default_person_list_limit;
     const bool family_order = sort && *sort == "family";
-    return store::list_person_summaries(doc, query, rows, offset.value_or(0), family_order, ids);
+    return store::list_person_summaries(doc, query, rows, offset.value_or(0), family_order, ids,
+                                        family_order_memo.get());
   });
 }
 

@@ -141,6 +141,9 @@ class ReadOnlyTreeScope {
 //! The memo of criteria's matches of the calling window's tree.
 [[nodiscard]] std::shared_ptr<store::CriterionMemo> window_criterion_memo(AppState& state);
 
+//! The kept family-name order of the calling window's tree.
+[[nodiscard]] std::shared_ptr<store::FamilyOrderMemo> window_family_order_memo(AppState& state);
+
 //! The read-only connections of the calling window's tree.
 [[nodiscard]] std::shared_ptr<store::ReaderPool> window_tree_readers(AppState& state);
 

@@ -24,6 +24,7 @@
 #include "qvl/app/shell/poisoning_mutex.hpp"
 #include "qvl/store/db/reader_pool.hpp"
 #include "qvl/store/filters/criterion_memo.hpp"
+#include "qvl/store/people/family_order_memo.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app {
@@ -40,6 +41,8 @@ struct TreeSlot {
   store::ReaderPool readers;
   //! The recent criteria's matches in the open tree, for its filter evaluations.
   store::CriterionMemo criterion_memo;
+  //! The open tree's whole family-name order, for the pages of its list.
+  store::FamilyOrderMemo family_order_memo;
 };
 
 class WindowRegistry {
