@@ -284,6 +284,9 @@ describe("Spell Check", () => {
     const late = new Promise<string[]>((resolve) => (answer = resolve));
     open("spell-check", spelling({ spell_suggestions: () => late }));
     await begin();
+    // The field takes the word on show once the dialog has asked for its
+    // suggestions; the user types after that.
+    await waitFor(() => expect(replaceWith().value).toBe("Teh"));
     fireEvent.change(replaceWith(), { target: { value: "Thee" } });
     answer(["The", "Tea"]);
     await screen.findByRole("option", { name: "The" });
