@@ -27,8 +27,8 @@ class FamilyOrderMemo {
   void keep(const DataState& state, std::vector<std::int64_t> ordered_ids);
 
  private:
-  std::mutex mutex_;                 //!< guards the members below
-  std::optional<DataState> state_;   //!< the state `ordered_ids_` belongs to
+  std::mutex mutex_;                //!< guards the members below
+  std::optional<DataState> state_;  //!< the state `ordered_ids_` belongs to
   std::vector<std::int64_t> ordered_ids_;
 };
 
