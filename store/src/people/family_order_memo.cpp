@@ -1,4 +1,4 @@
-// The kept family-name order: one order, for one state.
+// The kept family-name orders: a short list, one order per connection.
 #include "qvl/store/people/family_order_memo.hpp"
 
 #include <algorithm>
@@ -17,14 +17,17 @@ std::vector<std::int64_t> page_of(const std::vector<std::int64_t>& ordered_ids, 
 std::optional<std::vector<std::int64_t>> FamilyOrderMemo::page(const DataState& state, std::int64_t offset,
                                                                std::int64_t limit) {
   std::lock_guard lock(mutex_);
-  if (state_ != state) return std::nullopt;
-  return page_of(ordered_ids_, offset, limit);
+  auto at = std::ranges::find_if(orders_, [&](const Order& order) { return order.state == state; });
+  if (at == orders_.end()) return std::nullopt;
+  orders_.splice(orders_.begin(), orders_, at);
+  return page_of(orders_.front().ids, offset, limit);
 }
 
 void FamilyOrderMemo::keep(const DataState& state, std::vector<std::int64_t> ordered_ids) {
   std::lock_guard lock(mutex_);
-  state_ = state;
-  ordered_ids_ = std::move(ordered_ids);
+  std::erase_if(orders_, [&](const Order& order) { return order.state.connection == state.connection; });
+  orders_.push_front(Order{state, std::move(ordered_ids)});
+  if (orders_.size() > kept_orders) orders_.pop_back();
 }
 
 }  // namespace qvl::store

@@ -165,6 +165,24 @@ TEST_F(PersonDetailTest, FamilyOrderPagesFromTheKeptOrderEqualTheSortedPages) {
             (std::vector<std::int64_t>{aaron, kid}));
 }
 
+TEST(FamilyOrderMemoTest, KeepsAnOrderPerConnectionAndTheNewestOnes) {
+  FamilyOrderMemo memo;
+  const DataState first{1, 5, 0};
+  memo.keep(first, {3, 1, 2});
+  memo.keep(DataState{2, 5, 0}, {9});
+  EXPECT_EQ(memo.page(first, 1, 5), (std::vector<std::int64_t>{1, 2})) << "another connection's order keeps it";
+  // A connection's newer state takes its place.
+  memo.keep(DataState{1, 6, 0}, {4});
+  EXPECT_FALSE(memo.page(first, 0, 1).has_value());
+  EXPECT_EQ(memo.page(DataState{1, 6, 0}, 0, -1), std::vector<std::int64_t>{4});
+  // Past the orders kept, the least recently used goes.
+  for (std::uint64_t connection = 3; connection <= 2 + FamilyOrderMemo::kept_orders; ++connection)
+    memo.keep(DataState{connection, 1, 0}, {7});
+  EXPECT_FALSE(memo.page(DataState{2, 5, 0}, 0, 1).has_value());
+  EXPECT_EQ(page_of({5, 6, 7}, 2, 9), std::vector<std::int64_t>{7});
+  EXPECT_TRUE(page_of({5, 6, 7}, 4, 1).empty());
+}
+
 TEST_F(PersonDetailTest, AncestorTreeFollowsThePreferredParentSet) {
   AncestorNode root = ok(ancestor_rows(doc(), kid, 3, std::nullopt));
   EXPECT_EQ(root.person.display_name, "Anna Berg");

@@ -4,7 +4,9 @@
 // tree costs the whole sort; with the order kept, a page is a slice of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -15,6 +17,10 @@ namespace qvl::store {
 
 class FamilyOrderMemo {
  public:
+  //! Orders kept at once: one for each of the connections that read the
+  //! list side by side, whose states never match one another's.
+  static constexpr std::size_t kept_orders = 4;
+
   FamilyOrderMemo() = default;
   FamilyOrderMemo(const FamilyOrderMemo&) = delete;
   FamilyOrderMemo& operator=(const FamilyOrderMemo&) = delete;
@@ -23,13 +29,18 @@ class FamilyOrderMemo {
   //! rest) of the order kept for this state, or none.
   [[nodiscard]] std::optional<std::vector<std::int64_t>> page(const DataState& state, std::int64_t offset,
                                                               std::int64_t limit);
-  //! Keeps the whole order of the persons in this state, in place of any other.
+  //! Keeps the whole order of the persons in this state, in place of the
+  //! one of that connection and, past `kept_orders`, of the least recently used.
   void keep(const DataState& state, std::vector<std::int64_t> ordered_ids);
 
  private:
-  std::mutex mutex_;                //!< guards the members below
-  std::optional<DataState> state_;  //!< the state `ordered_ids_` belongs to
-  std::vector<std::int64_t> ordered_ids_;
+  struct Order {
+    DataState state;
+    std::vector<std::int64_t> ids;
+  };
+
+  std::mutex mutex_;         //!< guards the member below
+  std::list<Order> orders_;  //!< most recently used first
 };
 
 //! The slice of `ordered_ids` that a page of `limit` rows from `offset`
