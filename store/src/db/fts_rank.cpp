@@ -33,9 +33,11 @@ namespace {
 constexpr double bm25_k1 = 1.2;
 constexpr double bm25_b = 0.75;
 
-// Row ids up to this many have their counts kept (4 bytes each); the rows
-// of a larger id are read each time.
+// Counts are kept by row id, 4 bytes each, for ids below four times the
+// index's rows (and below 2^24), so that a few rows of very large ids cost
+// no more memory than a full table would; larger ids are read each time.
 constexpr sqlite3_int64 kept_rows_limit = sqlite3_int64{1} << 24;
+constexpr sqlite3_int64 kept_ids_per_row = 4;
 
 // What the rows a connection reads depend on: other connections' commits
 // (SQLite's data version) and the connection's own changes.
@@ -64,6 +66,7 @@ struct Bm25QueryTotals {
   sqlite3_blob* sizes = nullptr;          //!< on the size record of the last row read; none before the first
   std::vector<unsigned char> record;      //!< that record's bytes
   KeptTokenCounts* kept = nullptr;        //!< the connection's, when they hold for this query
+  sqlite3_int64 kept_below = 0;           //!< the row ids whose counts are kept
 };
 
 int count_phrase_row(const Fts5ExtensionApi*, Fts5Context*, void* rows) {
@@ -82,6 +85,7 @@ int bm25_query_totals(const Fts5ExtensionApi* api, Fts5Context* fts, Bm25QueryTo
   if (int rc = api->xRowCount(fts, &rows); rc != SQLITE_OK) return rc;
   if (int rc = api->xColumnTotalSize(fts, -1, &tokens); rc != SQLITE_OK) return rc;
   totals.average_tokens = static_cast<double>(tokens) / static_cast<double>(rows);
+  totals.kept_below = std::min(kept_rows_limit, rows * kept_ids_per_row + 1024);
   totals.inverse_frequency.assign(static_cast<std::size_t>(phrases), 0.0);
   totals.frequency.assign(static_cast<std::size_t>(phrases), 0.0);
   for (int i = 0; i < phrases; ++i) {
@@ -149,7 +153,7 @@ KeptTokenCounts* kept_counts_for_query(sqlite3* db, KeptTokenCounts& kept) {
 int row_tokens(sqlite3* db, const Fts5ExtensionApi* api, Fts5Context* fts, Bm25QueryTotals& totals,
                sqlite3_int64& tokens) {
   const sqlite3_int64 row = api->xRowid(fts);
-  const bool keepable = totals.kept != nullptr && row >= 0 && row < kept_rows_limit;
+  const bool keepable = totals.kept != nullptr && row >= 0 && row < totals.kept_below;
   std::vector<std::uint32_t>* by_row = keepable ? &totals.kept->by_row : nullptr;
   const auto at = static_cast<std::size_t>(row);
   if (by_row != nullptr && at < by_row->size() && (*by_row)[at] != 0) {
@@ -165,7 +169,7 @@ int row_tokens(sqlite3* db, const Fts5ExtensionApi* api, Fts5Context* fts, Bm25Q
   if (rc = size_record_tokens(totals.record.data(), size, api->xColumnCount(fts), tokens); rc != SQLITE_OK) return rc;
   if (by_row != nullptr && tokens < sqlite3_int64{UINT32_MAX}) {
     if (at >= by_row->size())
-      by_row->resize(std::min(static_cast<std::size_t>(kept_rows_limit), std::max(at + 1, by_row->size() * 2)), 0);
+      by_row->resize(std::min(static_cast<std::size_t>(totals.kept_below), std::max(at + 1, by_row->size() * 2)), 0);
     (*by_row)[at] = static_cast<std::uint32_t>(tokens + 1);
   }
   return SQLITE_OK;

@@ -171,6 +171,8 @@ TEST_F(PersonSearchRankTest, RanksInTheIndexOwnBm25Order) {
 }
 
 TEST_F(PersonSearchRankTest, ScoresEveryMatchExactlyAsBm25) {
+  // A row id far past the others: its count is read each time, not kept.
+  exec(doc(), "INSERT INTO person(id, guid, display_name) VALUES (50000000, 'far', 'Anna Far Away')");
   std::set<double> distinct;
   // The matches in row id order and the other way round: the size records
   // are read, and the kept counts found, in either.
