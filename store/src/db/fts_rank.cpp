@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+#include "db/connection_state.hpp"
+
 namespace qvl::store {
 
 namespace {
@@ -39,18 +41,10 @@ constexpr double bm25_b = 0.75;
 constexpr sqlite3_int64 kept_rows_limit = sqlite3_int64{1} << 24;
 constexpr sqlite3_int64 kept_ids_per_row = 4;
 
-// What the rows a connection reads depend on: other connections' commits
-// (SQLite's data version) and the connection's own changes.
-struct RowsState {
-  sqlite3_int64 others_commits = 0;
-  sqlite3_int64 own_changes = 0;
-  bool operator==(const RowsState&) const = default;
-};
-
 // The token counts a connection has read, as it read them in `read_in`:
 // the count plus one by row id, 0 for a row not read.
 struct KeptTokenCounts {
-  std::optional<RowsState> read_in;
+  std::optional<DataState> read_in;
   std::vector<std::uint32_t> by_row;
 };
 
@@ -122,27 +116,16 @@ int size_record_tokens(const unsigned char* bytes, int size, int columns, sqlite
   return SQLITE_OK;
 }
 
-// The connection's state now; none while it may still take back changes of
-// its own.
-std::optional<RowsState> rows_state(sqlite3* db) {
-  if (sqlite3_db_readonly(db, "main") != 1 && sqlite3_get_autocommit(db) == 0) return std::nullopt;
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK) return std::nullopt;
-  std::optional<RowsState> state;
-  if (sqlite3_step(statement) == SQLITE_ROW)
-    state = RowsState{sqlite3_column_int64(statement, 0), sqlite3_total_changes64(db)};
-  sqlite3_finalize(statement);
-  return state;
-}
-
 // The connection's kept counts if they can serve this query, forgotten
 // first when its rows have changed since they were read.
 KeptTokenCounts* kept_counts_for_query(sqlite3* db, KeptTokenCounts& kept) {
-  const std::optional<RowsState> now = rows_state(db);
-  if (!now) return nullptr;
-  if (kept.read_in != now) {
+  // The counts belong to this one connection, so its number adds nothing;
+  // a state that cannot be read keeps nothing.
+  const auto now = connection_data_state(db, 0);
+  if (!now || !*now) return nullptr;
+  if (kept.read_in != **now) {
     std::fill(kept.by_row.begin(), kept.by_row.end(), 0);
-    kept.read_in = now;
+    kept.read_in = **now;
   }
   return &kept;
 }
