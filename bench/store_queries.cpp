@@ -3,6 +3,7 @@
 // fact, in one transaction (by the batch creation and one at a time), and
 // the detail of persons with parents, siblings, a spouse and children.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "qvl/store/facts/fact.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
+#include "qvl/store/people/name_index_parts.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -92,6 +94,7 @@ BENCHMARK(BM_ListPersonSummariesPage)
     ->Args({0, 0})
     ->Args({0, 50000})
     ->Args({1, 0})
+    ->Args({1, 90000})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ListPersonSummariesSearch(benchmark::State& state) {
@@ -103,6 +106,53 @@ void BM_ListPersonSummariesSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListPersonSummariesSearch)->Unit(benchmark::kMillisecond);
+
+// The name parts of a page of the People index: 500 persons from the
+// middle of the family-name order. The floor reads the same persons' name
+// rows through one bare statement.
+std::vector<std::int64_t> middle_page_ids(store::TreeDocument& doc) {
+  auto page = store::list_person_summaries(doc, "", 500, kPersons / 2, true, std::nullopt);
+  if (!page || page->size() != 500) std::abort();
+  std::vector<std::int64_t> ids;
+  for (const store::PersonSummary& person : *page) ids.push_back(person.id);
+  return ids;
+}
+
+void BM_NameIndexParts(benchmark::State& state) {
+  store::TreeDocument& doc = large_tree();
+  const std::vector<std::int64_t> ids = middle_page_ids(doc);
+  for (auto _ : state) {
+    auto parts = store::name_index_part_rows(doc, ids);
+    if (!parts || parts->size() != ids.size()) state.SkipWithError("name parts failed");
+    benchmark::DoNotOptimize(parts);
+  }
+}
+BENCHMARK(BM_NameIndexParts)->Unit(benchmark::kMillisecond);
+
+void BM_NameIndexPartsFloor(benchmark::State& state) {
+  store::TreeDocument& doc = large_tree();
+  const std::vector<std::int64_t> ids = middle_page_ids(doc);
+  std::string list = "[";
+  for (std::int64_t id : ids) list += (list.size() > 1 ? "," : "") + std::to_string(id);
+  list += "]";
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(doc.handle(),
+                         "SELECT person_id, given, surname, prefix, suffix, nickname, kind, surname_prefix FROM "
+                         "person_name WHERE person_id IN (SELECT value FROM json_each(?1))",
+                         -1, &statement, nullptr) != SQLITE_OK)
+    std::abort();
+  for (auto _ : state) {
+    sqlite3_bind_text(statement, 1, list.c_str(), -1, SQLITE_STATIC);
+    std::size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      for (int column = 1; column < 8; ++column)
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    sqlite3_reset(statement);
+    benchmark::DoNotOptimize(bytes);
+  }
+  sqlite3_finalize(statement);
+}
+BENCHMARK(BM_NameIndexPartsFloor)->Unit(benchmark::kMillisecond);
 
 // Creating 100,000 persons with a birth fact each in one transaction; the
 // argument picks the batch creation (1) or the one-at-a-time calls (0).

@@ -1,7 +1,12 @@
-// Name-index parts. The four statements are prepared once per call and
-// run per person, so a long list of ids costs a handful of indexed lookups
-// each. "First" is always the first row in the statement's own order.
+// Name-index parts. A page of the index asks for hundreds of persons, so
+// each part is read for all of them by one statement over the set of ids,
+// sorted by person and then in the part's own order: "first" is always the
+// first row of a person in that order.
 #include "qvl/store/people/name_index_parts.hpp"
+
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/person_name.hpp"
@@ -15,20 +20,23 @@ namespace qvl::store {
 
 namespace {
 
-constexpr std::string_view sex_sql = "SELECT sex FROM person WHERE id=?1";
+// Each statement takes the ids as a JSON array in ?1.
+constexpr std::string_view sex_sql = "SELECT id, sex FROM person WHERE id IN (SELECT value FROM json_each(?1))";
 constexpr std::string_view names_sql =
-    "SELECT given, surname, prefix, suffix, nickname, kind, surname_prefix FROM person_name\n"
-    "WHERE person_id=?1 ORDER BY preferred DESC, (kind='primary') DESC, id";
-constexpr std::string_view fact_sql =
-    "SELECT description FROM fact WHERE target_kind='person' AND target_id=?1 AND tag IN (SELECT value FROM "
-    "json_each(?2)) AND TRIM(COALESCE(description,'')) <> '' ORDER BY preferred DESC, id LIMIT 1";
+    "SELECT person_id, given, surname, prefix, suffix, nickname, kind, surname_prefix FROM person_name\n"
+    "WHERE person_id IN (SELECT value FROM json_each(?1))\n"
+    "ORDER BY person_id, preferred DESC, (kind='primary') DESC, id";
+constexpr std::string_view facts_sql =
+    "SELECT target_id, tag, description FROM fact WHERE target_kind='person'\n"
+    "AND target_id IN (SELECT value FROM json_each(?1)) AND tag IN ('TITL','AKA','_AKA')\n"
+    "AND TRIM(COALESCE(description,'')) <> '' ORDER BY target_id, preferred DESC, id";
 constexpr std::string_view spouse_surnames_sql =
-    "SELECT (SELECT n.surname FROM person_name n WHERE n.person_id =\n"
-    "CASE WHEN r.person1_id=?1 THEN r.person2_id ELSE r.person1_id END\n"
+    "SELECT w.value, (SELECT n.surname FROM person_name n WHERE n.person_id =\n"
+    "CASE WHEN r.person1_id=w.value THEN r.person2_id ELSE r.person1_id END\n"
     "ORDER BY n.preferred DESC, n.id LIMIT 1)\n"
-    "FROM relationship r\n"
-    "WHERE r.person1_id IS NOT NULL AND r.person2_id IS NOT NULL AND (r.person1_id=?1 OR r.person2_id=?1)\n"
-    "ORDER BY CASE WHEN r.person1_id=?1 THEN r.order1 ELSE r.order2 END, r.id";
+    "FROM json_each(?1) w JOIN relationship r ON r.person1_id=w.value OR r.person2_id=w.value\n"
+    "WHERE r.person1_id IS NOT NULL AND r.person2_id IS NOT NULL\n"
+    "ORDER BY w.value, CASE WHEN r.person1_id=w.value THEN r.order1 ELSE r.order2 END, r.id";
 
 std::optional<std::string> trimmed(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -37,37 +45,32 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
   return std::string(kept);
 }
 
-// Binds `args` for a new run. The previous run's outcome was handled (or
-// deliberately dropped) when it was stepped, so the reset's echo of it is
-// not looked at.
-template <class... Args>
-[[nodiscard]] std::expected<void, StoreError> rerun(Statement& statement, const Args&... args) {
-  (void)statement.reset();
-  return statement.bind(args...);
+// The entries being read, by person id, each with whether its first name
+// has been read.
+struct Gathering {
+  NameIndexEntry entry;
+  bool named = false;
+};
+using Gathered = std::unordered_map<std::int64_t, Gathering>;
+
+std::string id_list(std::span<const std::int64_t> ids) {
+  return nlohmann::json(std::vector<std::int64_t>(ids.begin(), ids.end())).dump();
 }
 
-// The first fact description of one of `tags_json`'s tags; absent when
-// there is none or the read fails.
-std::optional<std::string> first_fact_text(Statement& facts, std::int64_t person, std::string_view tags_json) {
-  if (!rerun(facts, person, tags_json)) return std::nullopt;
-  auto more = facts.step();
-  if (!more || !*more) return std::nullopt;
-  auto text = facts.row().get_optional_text(0);
-  if (!text) return std::nullopt;
-  return trimmed(*text);
-}
-
-[[nodiscard]] std::expected<void, StoreError> read_names(Statement& names, NameIndexEntry& entry) {
-  QVL_CHECK(rerun(names, entry.id));
-  bool first = true;
-  return for_each_row(names, [&](const Row& row) -> std::expected<void, StoreError> {
-    QVL_TRY(given, row.get_optional_text(0));
-    QVL_TRY(surname, row.get_optional_text(1));
-    if (first) {
-      QVL_TRY(prefix, row.get_optional_text(2));
-      QVL_TRY(suffix, row.get_optional_text(3));
-      QVL_TRY(nickname, row.get_optional_text(4));
-      QVL_TRY(particle, row.get_optional_text(6));
+[[nodiscard]] std::expected<void, StoreError> read_names(TreeDocument& doc, const std::string& ids,
+                                                         Gathered& gathered) {
+  return for_each_row(doc, names_sql, {ids}, [&](const Row& row) -> std::expected<void, StoreError> {
+    QVL_TRY(person, row.get_i64(0));
+    auto at = gathered.find(person);
+    if (at == gathered.end()) return {};
+    NameIndexEntry& entry = at->second.entry;
+    QVL_TRY(given, row.get_optional_text(1));
+    QVL_TRY(surname, row.get_optional_text(2));
+    if (!at->second.named) {
+      QVL_TRY(prefix, row.get_optional_text(3));
+      QVL_TRY(suffix, row.get_optional_text(4));
+      QVL_TRY(nickname, row.get_optional_text(5));
+      QVL_TRY(particle, row.get_optional_text(7));
       entry.given = trimmed(given);
       entry.surname = trimmed(surname);
       core::PersonName shown;
@@ -77,7 +80,7 @@ std::optional<std::string> first_fact_text(Statement& facts, std::int64_t person
       entry.prefix = trimmed(prefix);
       entry.suffix = trimmed(suffix);
       entry.nickname = trimmed(nickname);
-      first = false;
+      at->second.named = true;
       return {};
     }
     AlternateName alternate{trimmed(given), trimmed(surname)};
@@ -86,15 +89,43 @@ std::optional<std::string> first_fact_text(Statement& facts, std::int64_t person
   });
 }
 
-// Sets the entry's married surname from the first spouse surname with
-// text, in the woman's own couple order.
-[[nodiscard]] std::expected<void, StoreError> read_married_surname(Statement& spouses, NameIndexEntry& entry) {
-  QVL_CHECK(rerun(spouses, entry.id));
-  return for_each_row(spouses, [&](const Row& row) -> std::expected<RowFlow, StoreError> {
-    QVL_TRY(surname, row.get_optional_text(0));
-    entry.married_surname = trimmed(surname);
-    return entry.married_surname ? RowFlow::Stop : RowFlow::Next;
+// The first TITL and the first AKA or _AKA with text of each person. A
+// failing read leaves them absent.
+void read_title_and_aka(TreeDocument& doc, const std::string& ids, Gathered& gathered) {
+  auto read = for_each_row(doc, facts_sql, {ids}, [&](const Row& row) -> std::expected<void, StoreError> {
+    QVL_TRY(person, row.get_i64(0));
+    QVL_TRY(tag, row.get_text_view(1));
+    auto at = gathered.find(person);
+    if (at == gathered.end()) return {};
+    std::optional<std::string>& part = tag == "TITL" ? at->second.entry.title : at->second.entry.aka_fact;
+    if (part) return {};
+    QVL_TRY(text, row.get_optional_text(2));
+    part = trimmed(text);
+    return {};
   });
+  if (read) return;
+  for (auto& [id, gathering] : gathered) {
+    gathering.entry.title.reset();
+    gathering.entry.aka_fact.reset();
+  }
+}
+
+// Sets each woman's married surname from the first spouse surname with
+// text, in her own couple order.
+[[nodiscard]] std::expected<void, StoreError> read_married_surnames(TreeDocument& doc, Gathered& gathered) {
+  std::vector<std::int64_t> women;
+  for (const auto& [id, gathering] : gathered)
+    if (gathering.entry.sex == "F") women.push_back(id);
+  if (women.empty()) return {};
+  return for_each_row(doc, spouse_surnames_sql, {id_list(women)},
+                      [&](const Row& row) -> std::expected<void, StoreError> {
+                        QVL_TRY(person, row.get_i64(0));
+                        auto at = gathered.find(person);
+                        if (at == gathered.end() || at->second.entry.married_surname) return {};
+                        QVL_TRY(surname, row.get_optional_text(1));
+                        at->second.entry.married_surname = trimmed(surname);
+                        return {};
+                      });
 }
 
 }  // namespace
@@ -125,26 +156,23 @@ void write_json(json::Writer& writer, const NameIndexEntry& entry) {
 
 std::expected<std::vector<NameIndexEntry>, StoreError> name_index_part_rows(TreeDocument& doc,
                                                                             std::span<const std::int64_t> ids) {
-  QVL_TRY(sexes, prepare_statement(doc, sex_sql));
-  QVL_TRY(names, prepare_statement(doc, names_sql));
-  QVL_TRY(facts, prepare_statement(doc, fact_sql));
-  QVL_TRY(spouses, prepare_statement(doc, spouse_surnames_sql));
+  const std::string listed = id_list(ids);
+  Gathered gathered;
+  QVL_CHECK(for_each_row(doc, sex_sql, {listed}, [&](const Row& row) -> std::expected<void, StoreError> {
+    QVL_TRY(id, row.get_i64(0));
+    QVL_TRY(sex, row.get_text(1));
+    Gathering& gathering = gathered[id];
+    gathering.entry.id = id;
+    gathering.entry.sex = std::move(sex);
+    return {};
+  }));
+  QVL_CHECK(read_names(doc, listed, gathered));
+  QVL_CHECK(read_married_surnames(doc, gathered));
+  read_title_and_aka(doc, listed, gathered);
   std::vector<NameIndexEntry> entries;
-  for (std::int64_t id : ids) {
-    if (!rerun(sexes, id)) continue;
-    auto found = sexes.step();
-    if (!found || !*found) continue;
-    auto sex = sexes.row().get_text(0);
-    if (!sex) continue;
-    NameIndexEntry entry;
-    entry.id = id;
-    entry.sex = std::move(*sex);
-    QVL_CHECK(read_names(names, entry));
-    if (entry.sex == "F") QVL_CHECK(read_married_surname(spouses, entry));
-    entry.title = first_fact_text(facts, id, R"(["TITL"])");
-    entry.aka_fact = first_fact_text(facts, id, R"(["AKA","_AKA"])");
-    entries.push_back(std::move(entry));
-  }
+  entries.reserve(ids.size());
+  for (std::int64_t id : ids)
+    if (auto at = gathered.find(id); at != gathered.end()) entries.push_back(at->second.entry);
   return entries;
 }
 

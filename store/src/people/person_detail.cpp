@@ -13,6 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "people/family_order.hpp"
 #include "people/summary_columns.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/attachments/notes_of_kind.hpp"
@@ -84,14 +85,6 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
 }
 
 constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.birth_display, p.death_display";
-
-// The surname of name row `n` without the particle it starts with, as
-// core::surname_proper gives it: the particle counts while the surname
-// starts with it and has more after it.
-constexpr std::string_view kSurnameProperSql =
-    "CASE WHEN n.surname_prefix <> '' AND substr(n.surname, 1, length(n.surname_prefix)) = n.surname_prefix"
-    " AND trim(substr(n.surname, length(n.surname_prefix) + 1)) <> ''"
-    " THEN trim(substr(n.surname, length(n.surname_prefix) + 1)) ELSE n.surname END";
 
 // The person's own row: "person not found" when there is none, which is
 // the one error a missing person gives.
@@ -834,19 +827,6 @@ std::size_t json_size_hint(const PersonDetailTable& table) {
 
 namespace {
 
-// The family-name order: the first name of the person (preferred first,
-// then by id) gives it, and no index holds it, so every person is sorted.
-// The sort carries only the id and the two keys. A surname sorts without
-// its particle ("de Medici" under Medici), as core::surname_proper cuts it.
-std::string family_order_ids_sql(std::string_view where, std::string_view page) {
-  return "SELECT q.id AS page_id, COALESCE(NULLIF(" + std::string(kSurnameProperSql) +
-         ",''), q.display_name) AS family_key,"
-         " COALESCE(n.given,'') AS given_key FROM person q"
-         " LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 WHERE n2.person_id = q.id "
-         "ORDER BY n2.preferred DESC, n2.id LIMIT 1)" +
-         std::string(where) + " ORDER BY family_key COLLATE NOCASE, given_key COLLATE NOCASE, q.id" + std::string(page);
-}
-
 // The summaries of `ids`, in their order.
 std::expected<std::vector<PersonSummary>, StoreError> summaries_in_order(TreeDocument& doc,
                                                                          const std::vector<std::int64_t>& ids) {
@@ -864,29 +844,6 @@ std::expected<std::vector<PersonSummary>, StoreError> summaries_in_order(TreeDoc
   return ordered;
 }
 
-// A page of the whole list in family-name order from the kept order, or
-// none when it is not kept for the document's rows as they are now and the
-// page is the first: a later page sorts nearly every person anyway, so it
-// works the whole order out once and keeps it for the pages after it, while
-// the first page, which the list shows at once, keeps its short sort.
-std::expected<std::optional<std::vector<PersonSummary>>, StoreError> family_page_from_memo(TreeDocument& doc,
-                                                                                           FamilyOrderMemo& memo,
-                                                                                           std::int64_t limit,
-                                                                                           std::int64_t offset) {
-  QVL_TRY(state, data_state(doc));
-  if (!state) return std::nullopt;
-  std::optional<std::vector<std::int64_t>> page = memo.page(*state, offset, limit);
-  if (!page) {
-    if (offset <= 0) return std::nullopt;
-    QVL_TRY(ordered, collect_rows<std::int64_t>(doc, "SELECT page_id FROM (" + family_order_ids_sql("", "") + ")", {},
-                                                [](const Row& row) { return row.get_i64(0); }));
-    page = page_of(ordered, offset, limit);
-    memo.keep(*state, std::move(ordered));
-  }
-  QVL_TRY(rows, summaries_in_order(doc, *page));
-  return rows;
-}
-
 }  // namespace
 
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
@@ -897,10 +854,6 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
   std::string typed;
   for (char c : core::trim_white_space(search))
     if (c != '%') typed += c;
-  if (family_name_order && family_order_memo != nullptr && typed.empty() && !ids) {
-    QVL_TRY(kept, family_page_from_memo(doc, *family_order_memo, limit, offset));
-    if (kept) return std::move(*kept);
-  }
   const std::string pattern = tools::like_contains_pattern(typed);
   std::optional<std::string> id_filter;
   if (ids) id_filter = nlohmann::json(*ids).dump();
@@ -916,20 +869,27 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     return text;
   };
 
-  std::string sql;
+  const std::vector<SqlParam> params{pattern, limit, offset, id_filter};
   if (family_name_order) {
-    // The page's own rows are read after the sort, so a page deep in the
-    // list does not drag every person's row through it.
-    sql = "SELECT " + std::string(kSummaryColumns) + " FROM (" +
-          family_order_ids_sql(where("q"), " LIMIT ?2 OFFSET ?3") +
-          ") page JOIN person p ON p.id = page.page_id"
-          " ORDER BY page.family_key COLLATE NOCASE, page.given_key COLLATE NOCASE, p.id";
-  } else {
-    // The default order needs no name and runs on the display-name index.
-    sql = "SELECT " + std::string(kSummaryColumns) + " FROM person p" + where("p") +
-          " ORDER BY p.display_name COLLATE NOCASE, p.id LIMIT ?2 OFFSET ?3";
+    // The whole list's order is kept for the rows as they are, and a page
+    // of it is a slice: every page sorts every person otherwise.
+    const bool every_person = typed.empty() && !ids;
+    std::optional<DataState> state;
+    if (every_person && family_order_memo != nullptr) {
+      QVL_TRY(now, data_state(doc));
+      state = now;
+      if (state)
+        if (auto page = family_order_memo->page(*state, offset, limit)) return summaries_in_order(doc, *page);
+    }
+    QVL_TRY(ordered, every_person ? family_ordered_ids(doc, "", {}) : family_ordered_ids(doc, where("q"), params));
+    const std::vector<std::int64_t> page = page_of(ordered, offset, limit);
+    if (state) family_order_memo->keep(*state, std::move(ordered));
+    return summaries_in_order(doc, page);
   }
-  return collect_rows<PersonSummary>(doc, sql, {pattern, limit, offset, id_filter}, person_summary_from_row);
+  // The default order needs no name and runs on the display-name index.
+  const std::string sql = "SELECT " + std::string(kSummaryColumns) + " FROM person p" + where("p") +
+                          " ORDER BY p.display_name COLLATE NOCASE, p.id LIMIT ?2 OFFSET ?3";
+  return collect_rows<PersonSummary>(doc, sql, params, person_summary_from_row);
 }
 
 void write_json(json::Writer& writer, const RelativeLink& link) {

@@ -78,6 +78,16 @@ TEST_F(NameIndexParts, PartsOfEachPersonInTheOrderGiven) {
             R"("married_surname":"Holm"})");
 }
 
+TEST_F(NameIndexParts, AnIdGivenTwiceGivesItsEntryTwice) {
+  const std::int64_t ids[] = {2, 1, 2};
+  auto rows = name_index_part_rows(doc(), ids);
+  ASSERT_TRUE(rows.has_value()) << error_of(rows);
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0], (*rows)[2]);
+  EXPECT_EQ((*rows)[0].title, "Count");
+  EXPECT_EQ((*rows)[1].married_surname, "Holm");
+}
+
 TEST_F(NameIndexParts, MarriedSurnameFollowsTheWomansOwnCoupleOrder) {
   // Eva's marriage to Nils comes first in her order; Nils has no name, so
   // Karl's surname is taken. With Karl first, a name without surname text

@@ -125,13 +125,74 @@ TEST_F(PersonDetailTest, PeopleListSearchesFiltersOrdersAndPages) {
             (std::vector<std::int64_t>{kid, twin, half, dad, grandpa, nameless, step, mum, grandma}));
 }
 
+// The family-name order is sorted outside SQL; the engine's own ORDER BY
+// over each person's first name is the reference it must equal.
+TEST_F(PersonDetailTest, FamilyOrderIsTheEnginesNocaseOrderOfEachPersonsFirstName) {
+  struct Name {
+    std::optional<std::string> given, surname, particle;
+    bool preferred = false;
+  };
+  auto add = [&](std::initializer_list<Name> names) {
+    PersonInput input;
+    for (const Name& name : names) {
+      core::PersonName stored;
+      stored.given = name.given;
+      stored.surname = name.surname;
+      stored.surname_prefix = name.particle;
+      stored.preferred = name.preferred;
+      input.names.push_back(stored);
+    }
+    std::int64_t id = ok(insert_person(doc(), input));
+    ok(refresh_person_summary(doc(), id));
+    return id;
+  };
+  add({{"Eva", "lund", {}, true}});       // the case of a letter does not count...
+  add({{"Eva", "Lund", {}, true}});       // ...so the id decides
+  add({{"Bo", "\u00c5berg", {}, true}});  // only ASCII letters are folded: after Z
+  add({{"Zed", "berg", {}, true}});
+  add({{"Carl", "de Medici", "de", true}});                      // under Medici
+  add({{"Dirk", "van der Berg", "van der", true}});              // under Berg
+  add({{"Ola", "de", "de", true}});                              // nothing after the particle: under de
+  add({{"Ola", "von Essen", "de", true}});                       // another particle: under von Essen
+  add({{"Abe", "Zorn", {}, false}, {"Abe", "Aho", {}, true}});   // the preferred name, not the first
+  add({{"Abe", "Zorn", {}, false}, {"Abe", "Aho", {}, false}});  // none preferred: the lowest id
+  add({{"Zara", {}, {}, true}});                                 // no surname: the display name
+  add({{"Yann", "", {}, true}});                                 // an empty one too
+  add({{{}, "Holm", {}, true}});                                 // no given name sorts as an empty one
+  add({{"", "Holm", {}, true}});
+  add({});  // no name at all
+  // Keys that agree in their first eight bytes and more.
+  add({{"Bo", "Lindqvistson", {}, true}});
+  add({{"anna", "LINDQVIST", {}, true}});
+  add({{"Anna", "Lindqvist", {}, true}});
+  add({{"A", "Lindqvis", {}, true}});
+  const char* engine_order =
+      "SELECT q.id FROM person q LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 "
+      "WHERE n2.person_id = q.id ORDER BY n2.preferred DESC, n2.id LIMIT 1) %s ORDER BY "
+      "COALESCE(NULLIF(CASE WHEN n.surname_prefix <> '' AND substr(n.surname, 1, length(n.surname_prefix)) = "
+      "n.surname_prefix AND trim(substr(n.surname, length(n.surname_prefix) + 1)) <> '' THEN "
+      "trim(substr(n.surname, length(n.surname_prefix) + 1)) ELSE n.surname END, ''), q.display_name) COLLATE NOCASE,"
+      " COALESCE(n.given, '') COLLATE NOCASE, q.id";
+  auto expected = [&](const std::string& where) {
+    char sql[2048];
+    std::snprintf(sql, sizeof sql, engine_order, where.c_str());
+    return ok(collect_rows<std::int64_t>(doc(), sql, {}, [](const Row& row) { return row.get_i64(0); }));
+  };
+  FamilyOrderMemo memo;
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", -1, 0, true, std::nullopt))), expected(""));
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", -1, 0, true, std::nullopt, &memo))), expected(""));
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "e", -1, 0, true, std::nullopt))),
+            expected("WHERE q.display_name LIKE '%e%'"));
+  EXPECT_EQ(ids(ok(list_person_summaries(doc(), "", 3, 2, true, std::vector<std::int64_t>{kid, half, dad, mum, 999}))),
+            (std::vector<std::int64_t>{dad, mum}));
+}
+
 TEST_F(PersonDetailTest, FamilyOrderPagesFromTheKeptOrderEqualTheSortedPages) {
   person("Bud");
   person("Anna", "Berg");
   person("Carl", "de Medici");
   FamilyOrderMemo memo;
-  // Every page of the list, sorted afresh and sliced from the kept order,
-  // the first page first (which keeps its own short sort) and then later ones.
+  // Every page of the list, sorted afresh and sliced from the kept order.
   auto pages_agree = [&] {
     const std::int64_t total =
         static_cast<std::int64_t>(ok(list_person_summaries(doc(), "", -1, 0, true, std::nullopt)).size());
@@ -144,7 +205,7 @@ TEST_F(PersonDetailTest, FamilyOrderPagesFromTheKeptOrderEqualTheSortedPages) {
   pages_agree();
   auto state = ok(data_state(doc()));
   ASSERT_TRUE(state.has_value());
-  EXPECT_TRUE(memo.page(*state, 0, 2).has_value()) << "a later page keeps the whole order";
+  EXPECT_TRUE(memo.page(*state, 0, 2).has_value()) << "a page keeps the whole order";
 
   // A change makes the kept order stale; the pages follow the rows.
   std::int64_t aaron = person("Aaron", "Aalto");

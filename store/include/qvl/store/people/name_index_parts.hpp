@@ -57,10 +57,11 @@ void write_json(json::Writer& writer, const AlternateName& name);
 //! one.
 void write_json(json::Writer& writer, const NameIndexEntry& entry);
 
-//! The entries of the persons `ids`, in the order given; an id whose sex
-//! cannot be read (no such person) is left out, and a fact read that fails
-//! leaves its part absent. Fails with an SQLite error of preparing the
-//! statements or of reading names or spouse surnames.
+//! The entries of the persons `ids`, in the order given (an id given twice
+//! gives its entry twice); an id of no person is left out, and a read of
+//! the facts that fails leaves the titles and "also known as" parts absent.
+//! Fails with an SQLite error of reading the persons, names or spouse
+//! surnames.
 [[nodiscard]] std::expected<std::vector<NameIndexEntry>, StoreError> name_index_part_rows(
     TreeDocument& doc, std::span<const std::int64_t> ids);
 

@@ -88,8 +88,8 @@ std::string_view parent_role_label(core::Sex sex);
 //! (its "%" removed; "_" and the backslash match only themselves), limited
 //! to `ids` when given, in display-name order or family-name order, then
 //! `limit` rows from `offset`. With `family_order_memo`, the whole list in
-//! family-name order is sliced from the order it keeps, and a page past the
-//! first works that order out when it is not kept for the rows as they are.
+//! family-name order is sliced from the order it keeps, worked out and kept
+//! when it is not kept for the rows as they are.
 [[nodiscard]] std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
     TreeDocument& doc, std::string_view search, std::int64_t limit, std::int64_t offset, bool family_name_order,
     const std::optional<std::vector<std::int64_t>>& ids, FamilyOrderMemo* family_order_memo = nullptr);
