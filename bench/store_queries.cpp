@@ -1,7 +1,9 @@
 // Speed of the record queries on a large tree: a page of the people list
-// from a 100,000-person tree, creating 100,000 persons, each with a birth
-// fact, in one transaction (by the batch creation and one at a time), and
-// the detail of persons with parents, siblings, a spouse and children.
+// from a 100,000-person tree (in family-name order beside the bare read of
+// the rows that order comes from), the name parts of a page, creating
+// 100,000 persons, each with a birth fact, in one transaction (by the batch
+// creation and one at a time), and the detail of persons with parents,
+// siblings, a spouse and children.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -96,6 +98,33 @@ BENCHMARK(BM_ListPersonSummariesPage)
     ->Args({1, 0})
     ->Args({1, 90000})
     ->Unit(benchmark::kMillisecond);
+
+// The floor of a page in family-name order: the rows that order is worked
+// out from, read by bare prepared statements, unsorted.
+void BM_FamilyOrderRowsFloor(benchmark::State& state) {
+  store::TreeDocument& doc = large_tree();
+  sqlite3_stmt* ids = nullptr;
+  sqlite3_stmt* names = nullptr;
+  if (sqlite3_prepare_v2(doc.handle(), "SELECT id FROM person", -1, &ids, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(doc.handle(),
+                         "SELECT person_id, id, preferred, surname, surname_prefix, given FROM person_name", -1, &names,
+                         nullptr) != SQLITE_OK)
+    std::abort();
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    while (sqlite3_step(ids) == SQLITE_ROW) sum += sqlite3_column_int64(ids, 0);
+    while (sqlite3_step(names) == SQLITE_ROW) {
+      sum += sqlite3_column_int64(names, 0) + sqlite3_column_int64(names, 1) + sqlite3_column_int64(names, 2);
+      for (int column = 3; column < 6; ++column) sum += sqlite3_column_bytes(names, column);
+    }
+    sqlite3_reset(ids);
+    sqlite3_reset(names);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(ids);
+  sqlite3_finalize(names);
+}
+BENCHMARK(BM_FamilyOrderRowsFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ListPersonSummariesSearch(benchmark::State& state) {
   store::TreeDocument& doc = large_tree();

@@ -85,14 +85,18 @@ std::expected<std::vector<std::int64_t>, StoreError> family_ordered_ids(TreeDocu
   // over every name, so the whole list reads every name; a narrower list
   // reads the names of the persons it keeps. The ids alone come from the
   // narrowest index, not from the wide person rows.
-  std::vector<Listed> listed;
+  std::vector<std::int64_t> person_ids;
   QVL_CHECK(for_each_row(doc, "SELECT q.id FROM person q" + std::string(where), params,
                          [&](const Row& row) -> std::expected<void, StoreError> {
                            QVL_TRY(id, row.get_i64(0));
-                           listed.push_back(Listed{id, std::nullopt, 0, {}, false});
+                           person_ids.push_back(id);
                            return {};
                          }));
-  std::ranges::sort(listed, {}, &Listed::id);
+  std::ranges::sort(person_ids);
+  std::vector<Listed> listed;
+  listed.reserve(person_ids.size());
+  for (std::int64_t id : person_ids) listed.push_back(Listed{id, std::nullopt, 0, {}, false});
+  person_ids = {};
   const std::string names_sql =
       where.empty() ? "SELECT n.person_id, n.id, n.preferred, n.surname, n.surname_prefix, n.given FROM person_name n"
                     : "SELECT n.person_id, n.id, n.preferred, n.surname, n.surname_prefix, n.given FROM person q"
