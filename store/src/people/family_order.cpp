@@ -11,6 +11,7 @@
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/person_name.hpp"
+#include "qvl/store/db/transaction.hpp"
 
 namespace qvl::store {
 namespace {
@@ -83,8 +84,10 @@ std::expected<std::vector<std::int64_t>, StoreError> family_ordered_ids(TreeDocu
   // whose name gives no family name. Finding each person's names through
   // the name index costs a search of it per person, several times one pass
   // over every name, so the whole list reads every name; a narrower list
-  // reads the names of the persons it keeps. The ids alone come from the
-  // narrowest index, not from the wide person rows.
+  // reads the names of the persons it keeps. The ids alone come from an
+  // index, not from the wide person rows. The passes read one state of the
+  // tree, as one statement would.
+  QVL_TRY(snapshot, Transaction::savepoint(doc, "family_order"));
   std::vector<std::int64_t> person_ids;
   QVL_CHECK(for_each_row(doc, "SELECT q.id FROM person q" + std::string(where), params,
                          [&](const Row& row) -> std::expected<void, StoreError> {
@@ -137,6 +140,8 @@ std::expected<std::vector<std::int64_t>, StoreError> family_ordered_ids(TreeDocu
                              return {};
                            }));
   }
+
+  QVL_CHECK(snapshot.commit());
 
   std::vector<Keyed> keyed;
   keyed.reserve(listed.size());
