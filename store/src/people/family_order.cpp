@@ -101,10 +101,9 @@ std::expected<std::vector<std::int64_t>, StoreError> family_ordered_ids(TreeDocu
   for (std::int64_t id : person_ids) listed.push_back(Listed{id, std::nullopt, 0, {}, false});
   person_ids = {};
   const std::string names_sql =
-      where.empty() ? "SELECT n.person_id, n.id, n.preferred, n.surname, n.surname_prefix, n.given FROM person_name n"
-                    : "SELECT n.person_id, n.id, n.preferred, n.surname, n.surname_prefix, n.given FROM person q"
-                      " JOIN person_name n ON n.person_id = q.id" +
-                          std::string(where);
+      "SELECT n.person_id, n.id, n.preferred, n.surname, n.surname_prefix, n.given FROM " +
+      (where.empty() ? std::string("person_name n")
+                     : "person q JOIN person_name n ON n.person_id = q.id" + std::string(where));
   std::size_t next = 0;  // names mostly come in their persons' order
   QVL_CHECK(for_each_row(doc, names_sql, params, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(person_id, row.get_i64(0));
