@@ -80,13 +80,16 @@ async function scrollWholeIndex(page, total) {
     let blank = 0;
     for (let step = 0; step < 1000; step++) {
       const waitUntil = performance.now() + 5_000;
-      // Drawn for this stop: the rows reach from the top of the view to its bottom (or the list's end).
+      // Drawn for this stop: the rows reach from the top of the view to its
+      // bottom, or to the list's end when that comes first. A stop at the end
+      // still waits for the last row: rows drawn for the stop before it can
+      // reach the view's top and stop short of the end.
       const covered = (rows) => {
         const box = element.getBoundingClientRect();
-        const atEnd = element.scrollTop + element.clientHeight >= element.scrollHeight - 2;
+        const listEnd = box.top - element.scrollTop + element.scrollHeight;
         const top = Math.min(...rows.map((row) => row.getBoundingClientRect().top));
         const bottom = Math.max(...rows.map((row) => row.getBoundingClientRect().bottom));
-        return rows.length > 0 && top <= box.top + 1 && (atEnd || bottom >= box.bottom - 1);
+        return rows.length > 0 && top <= box.top + 1 && bottom >= Math.min(box.bottom, listEnd) - 1;
       };
       const unfinished = (rows) => !covered(rows) || rows.some((row) => row.classList.contains("pending") || !row.textContent?.trim());
       let rows = rowsInView();
