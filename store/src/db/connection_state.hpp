@@ -12,6 +12,11 @@ struct sqlite3;
 
 namespace qvl::store {
 
+//! Whether `db` may still take back changes of its own: a writable
+//! connection inside a transaction. What it reads then may be gone once
+//! the transaction ends, while every count it could be kept under stays.
+[[nodiscard]] bool may_take_back_changes(sqlite3* db);
+
 //! The state of `db`, numbered `connection` (the caller's own number for
 //! it); none while it may still take back changes of its own, as
 //! data_state. A failed read of the data version as SQLite gives it.

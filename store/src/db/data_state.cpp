@@ -8,9 +8,12 @@
 
 namespace qvl::store {
 
+bool may_take_back_changes(sqlite3* db) {
+  return sqlite3_db_readonly(db, "main") != 1 && sqlite3_get_autocommit(db) == 0;
+}
+
 std::expected<std::optional<DataState>, StoreError> connection_data_state(sqlite3* db, std::uint64_t connection) {
-  const bool read_only = sqlite3_db_readonly(db, "main") == 1;
-  if (!read_only && sqlite3_get_autocommit(db) == 0) return std::nullopt;
+  if (may_take_back_changes(db)) return std::nullopt;
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &statement, nullptr);
   std::optional<std::int64_t> version;

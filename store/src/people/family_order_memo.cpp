@@ -4,7 +4,21 @@
 #include <algorithm>
 #include <utility>
 
+#include "db/connection_state.hpp"
+#include "qvl/base/expected_try.hpp"
+#include "qvl/store/db/row_list.hpp"
+#include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/people/privatize.hpp"
+
 namespace qvl::store {
+
+std::expected<std::optional<NameOrderState>, StoreError> name_order_state(TreeDocument& doc) {
+  if (may_take_back_changes(doc.handle())) return std::nullopt;
+  QVL_TRY(version, query_first_row<std::int64_t>(doc, "SELECT version FROM main.person_name_version WHERE id = 1", {},
+                                                 [](const Row& row) { return row.get_i64(0); }));
+  if (!version) return std::nullopt;
+  return NameOrderState{doc.connection_number(), *version, is_privatized(doc)};
+}
 
 std::vector<std::int64_t> page_of(const std::vector<std::int64_t>& ordered_ids, std::int64_t offset,
                                   std::int64_t limit) {
@@ -14,7 +28,7 @@ std::vector<std::int64_t> page_of(const std::vector<std::int64_t>& ordered_ids, 
   return {ordered_ids.begin() + first, ordered_ids.begin() + last};
 }
 
-std::optional<std::vector<std::int64_t>> FamilyOrderMemo::page(const DataState& state, std::int64_t offset,
+std::optional<std::vector<std::int64_t>> FamilyOrderMemo::page(const NameOrderState& state, std::int64_t offset,
                                                                std::int64_t limit) {
   std::lock_guard lock(mutex_);
   auto at = std::ranges::find_if(orders_, [&](const Order& order) { return order.state == state; });
@@ -23,7 +37,7 @@ std::optional<std::vector<std::int64_t>> FamilyOrderMemo::page(const DataState& 
   return page_of(orders_.front().ids, offset, limit);
 }
 
-void FamilyOrderMemo::keep(const DataState& state, std::vector<std::int64_t> ordered_ids) {
+void FamilyOrderMemo::keep(const NameOrderState& state, std::vector<std::int64_t> ordered_ids) {
   std::lock_guard lock(mutex_);
   std::erase_if(orders_, [&](const Order& order) { return order.state.connection == state.connection; });
   orders_.push_front(Order{state, std::move(ordered_ids)});

@@ -24,7 +24,6 @@
 #include "qvl/store/families/relationship.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/sources/templates/reference_numbers.hpp"
-#include "qvl/store/db/data_state.hpp"
 #include "qvl/store/db/side_reads.hpp"
 #include "qvl/store/people/family_order_memo.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -871,12 +870,13 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
 
   const std::vector<SqlParam> params{pattern, limit, offset, id_filter};
   if (family_name_order) {
-    // The whole list's order is kept for the rows as they are, and a page
-    // of it is a slice: every page sorts every person otherwise.
+    // The whole list's order is kept for the persons and names as they
+    // are, and a page of it is a slice: every page sorts every person
+    // otherwise.
     const bool every_person = typed.empty() && !ids;
-    std::optional<DataState> state;
+    std::optional<NameOrderState> state;
     if (every_person && family_order_memo != nullptr) {
-      QVL_TRY(now, data_state(doc));
+      QVL_TRY(now, name_order_state(doc));
       state = now;
       if (state)
         if (auto page = family_order_memo->page(*state, offset, limit)) return summaries_in_order(doc, *page);

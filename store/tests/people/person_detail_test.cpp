@@ -2,13 +2,16 @@
 // family: grandparents, two parent sets of one child, a half-sibling.
 #include <gtest/gtest.h>
 
+#include "db/tree_document_fixture.hpp"
 #include "people/person_tree_fixture.hpp"
 #include "qvl/store/attachments/note.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/store/db/data_state.hpp"
+#include "qvl/store/db/reader_pool.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/people/family_order_memo.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/people/person_detail_table.hpp"
+#include "qvl/store/people/privatize.hpp"
 
 namespace qvl::store {
 namespace {
@@ -203,7 +206,7 @@ TEST_F(PersonDetailTest, FamilyOrderPagesFromTheKeptOrderEqualTheSortedPages) {
             << "offset " << offset << " limit " << limit;
   };
   pages_agree();
-  auto state = ok(data_state(doc()));
+  auto state = ok(name_order_state(doc()));
   ASSERT_TRUE(state.has_value());
   EXPECT_TRUE(memo.page(*state, 0, 2).has_value()) << "a page keeps the whole order";
 
@@ -226,20 +229,108 @@ TEST_F(PersonDetailTest, FamilyOrderPagesFromTheKeptOrderEqualTheSortedPages) {
             (std::vector<std::int64_t>{aaron, kid}));
 }
 
+TEST_F(PersonDetailTest, TheKeptOrderOutlivesEveryWriteButOneToPersonsOrNames) {
+  FamilyOrderMemo memo;
+  auto state = [&] {
+    auto now = ok(name_order_state(doc()));
+    EXPECT_TRUE(now.has_value());
+    return now.value_or(NameOrderState{});
+  };
+  auto whole_list = [&](FamilyOrderMemo* kept) {
+    return ids(ok(list_person_summaries(doc(), "", -1, 0, true, std::nullopt, kept)));
+  };
+  whole_list(&memo);
+  const NameOrderState kept = state();
+  const std::string d = std::to_string(dad), k = std::to_string(kid), h = std::to_string(half);
+  for (const std::string& sql : {
+           std::string("INSERT INTO setting(name, value) VALUES ('ui:view.last', '{}')"),
+           "UPDATE person SET birth_display = '1850', sex = 'F' WHERE id = " + k,
+           "UPDATE person_name SET nickname = 'Nisse' WHERE person_id = " + d,
+           "INSERT INTO note(target_kind, target_id, text) VALUES ('person', " + d + ", 'x')",
+       }) {
+    exec(doc(), sql);
+    EXPECT_EQ(state(), kept) << sql;
+  }
+  EXPECT_TRUE(memo.page(state(), 0, 1).has_value());
+
+  // Each of these moves someone in the list: the kept order must not be
+  // the one a page is cut from afterwards.
+  const std::string changes[] = {
+      "UPDATE person_name SET given = 'Aaron' WHERE person_id = " + std::to_string(grandpa),
+      "UPDATE person_name SET surname = 'van Ek' WHERE person_id = " + std::to_string(mum),
+      "UPDATE person_name SET surname_prefix = 'van' WHERE person_id = " + std::to_string(mum),
+      "DELETE FROM person_name WHERE person_id = " + h,
+      "UPDATE person SET display_name = 'Aardvark' WHERE id = " + h,
+      "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (" + h + ", 'Zoe', 'Zorn', 0)",
+      "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (" + h + ", 'Ada', 'Aberg', 2)",
+      "UPDATE person_name SET preferred = 0 WHERE given = 'Ada'",
+      "UPDATE person_name SET person_id = " + std::to_string(step) + " WHERE given = 'Zoe'",
+      "INSERT INTO person(guid, display_name) VALUES ('new', 'Abba')",
+      "DELETE FROM person WHERE guid = 'new'",
+  };
+  for (const std::string& sql : changes) {
+    const std::vector<std::int64_t> before = whole_list(&memo);
+    exec(doc(), sql);
+    EXPECT_NE(state().version, kept.version) << sql;
+    EXPECT_NE(whole_list(nullptr), before) << "not a change of the order: " << sql;
+    EXPECT_EQ(whole_list(&memo), whole_list(nullptr)) << sql;
+  }
+
+  // The privatize mode reads masked names under the same count.
+  const NameOrderState plain = state();
+  ok(switch_privatized(doc(), true));
+  EXPECT_TRUE(state().privatized);
+  EXPECT_EQ(state().version, plain.version);
+  EXPECT_EQ(whole_list(&memo), whole_list(nullptr));
+}
+
+TEST(FamilyOrderReaderTest, AReaderFollowsTheNamesAnotherConnectionCommits) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("tree.qvl");
+  auto made = create_tree(path, "Order");
+  ASSERT_TRUE(made.has_value()) << made.error().text();
+  TreeDocument& writer = *made;
+  exec(writer,
+       "INSERT INTO person(id, guid, display_name) VALUES (1, 'a', 'Anna Berg'), (2, 'b', 'Bo Ek');"
+       "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (1, 'Anna', 'Berg', 1), "
+       "(2, 'Bo', 'Ek', 1)");
+  auto opened = open_reader_connection(path);
+  ASSERT_TRUE(opened.has_value()) << opened.error().text();
+  TreeDocument& reader = *opened;
+  FamilyOrderMemo memo;
+  auto read_in_new_snapshot = [&] {
+    auto snapshot = Transaction::begin(reader, BeginMode::Deferred);
+    EXPECT_TRUE(snapshot.has_value());
+    std::vector<std::int64_t> order;
+    for (const PersonSummary& p : ok(list_person_summaries(reader, "", -1, 0, true, std::nullopt, &memo)))
+      order.push_back(p.id);
+    auto now = ok(name_order_state(reader));
+    if (snapshot) snapshot->roll_back();
+    return std::pair{order, now};
+  };
+  const auto [first, kept] = read_in_new_snapshot();
+  EXPECT_EQ(first, (std::vector<std::int64_t>{1, 2}));
+  exec(writer, "INSERT INTO setting(name, value) VALUES ('ui:view.last', '{}')");
+  EXPECT_EQ(read_in_new_snapshot().second, kept) << "a setting leaves the order standing";
+  exec(writer, "UPDATE person_name SET surname = 'Aalto' WHERE person_id = 2");
+  EXPECT_EQ(read_in_new_snapshot().first, (std::vector<std::int64_t>{2, 1}));
+}
+
 TEST(FamilyOrderMemoTest, KeepsAnOrderPerConnectionAndTheNewestOnes) {
   FamilyOrderMemo memo;
-  const DataState first{1, 5, 0};
+  const NameOrderState first{1, 5, false};
   memo.keep(first, {3, 1, 2});
-  memo.keep(DataState{2, 5, 0}, {9});
+  memo.keep(NameOrderState{2, 5, false}, {9});
   EXPECT_EQ(memo.page(first, 1, 5), (std::vector<std::int64_t>{1, 2})) << "another connection's order keeps it";
+  EXPECT_FALSE(memo.page(NameOrderState{1, 5, true}, 0, 1).has_value()) << "masked names are other names";
   // A connection's newer state takes its place.
-  memo.keep(DataState{1, 6, 0}, {4});
+  memo.keep(NameOrderState{1, 6, false}, {4});
   EXPECT_FALSE(memo.page(first, 0, 1).has_value());
-  EXPECT_EQ(memo.page(DataState{1, 6, 0}, 0, -1), std::vector<std::int64_t>{4});
+  EXPECT_EQ(memo.page(NameOrderState{1, 6, false}, 0, -1), std::vector<std::int64_t>{4});
   // Past the orders kept, the least recently used goes.
   for (std::uint64_t connection = 3; connection <= 2 + FamilyOrderMemo::kept_orders; ++connection)
-    memo.keep(DataState{connection, 1, 0}, {7});
-  EXPECT_FALSE(memo.page(DataState{2, 5, 0}, 0, 1).has_value());
+    memo.keep(NameOrderState{connection, 1, false}, {7});
+  EXPECT_FALSE(memo.page(NameOrderState{2, 5, false}, 0, 1).has_value());
   EXPECT_EQ(page_of({5, 6, 7}, 2, 9), std::vector<std::int64_t>{7});
   EXPECT_TRUE(page_of({5, 6, 7}, 4, 1).empty());
 }

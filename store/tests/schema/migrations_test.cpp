@@ -32,7 +32,7 @@ TreeDocument current_memory_tree() {
   return std::move(*doc);
 }
 
-// The tables of a version-21 document with their columns in physical order.
+// The tables of a version-22 document with their columns in physical order.
 const std::map<std::string, std::string> expected_tables = {
     {"auto_reference", "target_kind,target_id,number"},
     {"change_log", "id,ts,entity,entity_id,action,detail"},
@@ -58,6 +58,7 @@ const std::map<std::string, std::string> expected_tables = {
      "id,guid,display_name,sex,private,birth_display,birth_sort,death_display,death_sort,extension,created_at,"
      "updated_at,soundex,given_initial,birth_year,death_year"},
     {"person_name", "id,person_id,kind,given,surname,prefix,suffix,nickname,preferred,surname_prefix"},
+    {"person_name_version", "id,version"},
     {"place",
      "id,name,display_name,latitude,longitude,created_at,updated_at,hierarchy_json,country_code,"
      "alternate_names_json,standardized_name,locality_verified"},
@@ -122,6 +123,12 @@ const std::map<std::string, std::string> expected_triggers = {
     {"person_fts_ad", "person"},
     {"person_fts_ai", "person"},
     {"person_fts_au", "person"},
+    {"person_name_version_name_delete", "person_name"},
+    {"person_name_version_name_insert", "person_name"},
+    {"person_name_version_name_update", "person_name"},
+    {"person_name_version_person_delete", "person"},
+    {"person_name_version_person_insert", "person"},
+    {"person_name_version_person_update", "person"},
 };
 
 struct Inventory {
@@ -287,7 +294,7 @@ std::string schema_signature(TreeDocument& doc) {
 TEST(MigrationTest, EveryEarlierVersionUpgradesToTheSameSchemaKeepingItsRows) {
   TreeDocument fresh = current_memory_tree();
   const std::string target = schema_signature(fresh);
-  for (std::uint64_t version = 1; version < 21; ++version) {
+  for (std::uint64_t version = 1; version < 22; ++version) {
     SCOPED_TRACE("from version " + std::to_string(version));
     TreeDocument doc = memory_at_version(version);
     exec(doc,
@@ -297,7 +304,7 @@ TEST(MigrationTest, EveryEarlierVersionUpgradesToTheSameSchemaKeepingItsRows) {
          "INSERT INTO task (id, text) VALUES (4, 'look up');");
     ASSERT_TRUE(migrate(doc).has_value());
     EXPECT_EQ(schema_signature(doc), target);
-    EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "21");
+    EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "22");
     EXPECT_EQ(scalar(doc, "SELECT rowid FROM person_fts WHERE person_fts MATCH 'Anna'"), "5");
     EXPECT_EQ(scalar(doc, "SELECT place_id FROM fact WHERE target_id = 5"), "3");
     EXPECT_EQ(scalar(doc, "SELECT text FROM task WHERE id = 4"), "look up");
@@ -323,7 +330,7 @@ TEST(MigrationTest, AMissingVersionRunsEvenWhenHigherOnesAreRecorded) {
   exec(doc, "DELETE FROM schema_migrations WHERE version = 3; DROP INDEX ix_person_name_ci");
   ASSERT_TRUE(migrate(doc).has_value());
   EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_person_name_ci'"), "1");
-  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "21");
+  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "22");
 }
 
 TEST(MigrationTest, AFailingScriptLeavesNoTraceAndStopsTheRun) {

@@ -202,7 +202,7 @@ class TreeDocument {
 inline constexpr std::int32_t document_magic = 0x51564C44;
 inline constexpr std::int32_t earlier_document_magic = 0x56544C4F;
 //! Schema version written into user_version; the highest that opens.
-inline constexpr std::int64_t schema_version = 21;
+inline constexpr std::int64_t schema_version = 22;
 
 //! Opens (creating when missing) the tree at `path` read-write: busy timeout,
 //! foreign_keys=ON, journal_mode=WAL, synchronous=NORMAL, migrate, stamp, the

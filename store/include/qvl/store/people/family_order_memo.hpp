@@ -1,19 +1,43 @@
 // The whole family-name order of a tree's persons, kept for a connection's
-// rows as they were when it was worked out. No index holds that order, so
-// every page of the list sorts every person, and a page deep in a large
-// tree costs the whole sort; with the order kept, a page is a slice of it.
+// persons and names as they were when it was worked out. No index holds
+// that order, so every page of the list sorts every person, and a page
+// deep in a large tree costs the whole sort; with the order kept, a page
+// is a slice of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <list>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "qvl/store/db/data_state.hpp"
+#include "qvl/store/db/store_error.hpp"
 
 namespace qvl::store {
+
+class TreeDocument;
+
+//! What a connection's family-name order is made of. The tree counts the
+//! changes to its persons and their names in the file itself, so the count
+//! a connection reads belongs to its snapshot, and writes of anything else
+//! (the view settings the window writes as a person is chosen) leave the
+//! order standing. The privatize mode reads masked names through
+//! objects of the connection alone, which no count sees.
+struct NameOrderState {
+  std::uint64_t connection = 0;  //!< TreeDocument::connection_number
+  std::int64_t version = 0;      //!< the tree's count of changes to persons and names
+  bool privatized = false;
+
+  bool operator==(const NameOrderState&) const = default;
+};
+
+//! The connection's state now. None while it may still take back changes
+//! of its own (a writable connection inside a transaction: a count read
+//! then could come again after a rollback, over other names), or when the
+//! tree keeps no count. SQLite's failure as is.
+[[nodiscard]] std::expected<std::optional<NameOrderState>, StoreError> name_order_state(TreeDocument& doc);
 
 class FamilyOrderMemo {
  public:
@@ -27,15 +51,15 @@ class FamilyOrderMemo {
 
   //! The ids of `limit` persons from `offset` (a negative limit: all the
   //! rest) of the order kept for this state, or none.
-  [[nodiscard]] std::optional<std::vector<std::int64_t>> page(const DataState& state, std::int64_t offset,
+  [[nodiscard]] std::optional<std::vector<std::int64_t>> page(const NameOrderState& state, std::int64_t offset,
                                                               std::int64_t limit);
   //! Keeps the whole order of the persons in this state, in place of the
   //! one of that connection and, past `kept_orders`, of the least recently used.
-  void keep(const DataState& state, std::vector<std::int64_t> ordered_ids);
+  void keep(const NameOrderState& state, std::vector<std::int64_t> ordered_ids);
 
  private:
   struct Order {
-    DataState state;
+    NameOrderState state;
     std::vector<std::int64_t> ids;
   };
 
