@@ -65,7 +65,11 @@ void open_window_tree_readers(AppState& state, const std::filesystem::path& path
   calling_slot(state.windows)->readers.open(path.string());
 }
 
-void close_window_tree_readers(AppState& state) { calling_slot(state.windows)->readers.close(); }
+void close_window_tree_readers(AppState& state) {
+  auto slot = calling_slot(state.windows);
+  slot->readers.close();
+  slot->family_order_memo.forget();
+}
 
 std::shared_ptr<store::CriterionMemo> window_criterion_memo(AppState& state) {
   auto slot = calling_slot(state.windows);

@@ -1,10 +1,9 @@
-// The kept family-name orders: a short list, one order per connection.
+// The kept family-name orders: a short list, one order per state.
 #include "qvl/store/people/family_order_memo.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "db/connection_state.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -13,11 +12,10 @@
 namespace qvl::store {
 
 std::expected<std::optional<NameOrderState>, StoreError> name_order_state(TreeDocument& doc) {
-  if (may_take_back_changes(doc.handle())) return std::nullopt;
   QVL_TRY(version, query_first_row<std::int64_t>(doc, "SELECT version FROM main.person_name_version WHERE id = 1", {},
                                                  [](const Row& row) { return row.get_i64(0); }));
   if (!version) return std::nullopt;
-  return NameOrderState{doc.connection_number(), *version, is_privatized(doc)};
+  return NameOrderState{*version, is_privatized(doc)};
 }
 
 std::vector<std::int64_t> page_of(const std::vector<std::int64_t>& ordered_ids, std::int64_t offset,
@@ -39,9 +37,14 @@ std::optional<std::vector<std::int64_t>> FamilyOrderMemo::page(const NameOrderSt
 
 void FamilyOrderMemo::keep(const NameOrderState& state, std::vector<std::int64_t> ordered_ids) {
   std::lock_guard lock(mutex_);
-  std::erase_if(orders_, [&](const Order& order) { return order.state.connection == state.connection; });
+  std::erase_if(orders_, [&](const Order& order) { return order.state == state; });
   orders_.push_front(Order{state, std::move(ordered_ids)});
   if (orders_.size() > kept_orders) orders_.pop_back();
+}
+
+void FamilyOrderMemo::forget() {
+  std::lock_guard lock(mutex_);
+  orders_.clear();
 }
 
 }  // namespace qvl::store

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "db/connection_state.hpp"
 #include "people/family_order.hpp"
 #include "people/summary_columns.hpp"
 #include "qvl/base/expected_try.hpp"
@@ -26,6 +27,7 @@
 #include "qvl/store/sources/templates/reference_numbers.hpp"
 #include "qvl/store/db/side_reads.hpp"
 #include "qvl/store/people/family_order_memo.hpp"
+#include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::store {
@@ -843,6 +845,31 @@ std::expected<std::vector<PersonSummary>, StoreError> summaries_in_order(TreeDoc
   return ordered;
 }
 
+// A page of the whole list in family-name order, cut from the order kept
+// for the persons and names as they are, or from one worked out and kept
+// for them: every page sorts every person otherwise. The count the order
+// is kept under and the order itself are read in one state of the tree.
+std::expected<std::vector<std::int64_t>, StoreError> kept_family_order_page(TreeDocument& doc, FamilyOrderMemo& memo,
+                                                                            std::int64_t offset, std::int64_t limit) {
+  std::optional<NameOrderState> state;
+  std::optional<Transaction> one_state;
+  if (!may_take_back_changes(doc.handle())) {
+    QVL_TRY(begun, Transaction::savepoint(doc, "family_order_page"));
+    one_state.emplace(std::move(begun));
+    QVL_TRY(now, name_order_state(doc));
+    state = now;
+  }
+  std::optional<std::vector<std::int64_t>> page;
+  if (state) page = memo.page(*state, offset, limit);
+  if (!page) {
+    QVL_TRY(ordered, family_ordered_ids(doc, "", {}));
+    page = page_of(ordered, offset, limit);
+    if (state) memo.keep(*state, std::move(ordered));
+  }
+  if (one_state) QVL_CHECK(one_state->commit());
+  return std::move(*page);
+}
+
 }  // namespace
 
 std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
@@ -870,21 +897,13 @@ std::expected<std::vector<PersonSummary>, StoreError> list_person_summaries(
 
   const std::vector<SqlParam> params{pattern, limit, offset, id_filter};
   if (family_name_order) {
-    // The whole list's order is kept for the persons and names as they
-    // are, and a page of it is a slice: every page sorts every person
-    // otherwise.
     const bool every_person = typed.empty() && !ids;
-    std::optional<NameOrderState> state;
     if (every_person && family_order_memo != nullptr) {
-      QVL_TRY(now, name_order_state(doc));
-      state = now;
-      if (state)
-        if (auto page = family_order_memo->page(*state, offset, limit)) return summaries_in_order(doc, *page);
+      QVL_TRY(page, kept_family_order_page(doc, *family_order_memo, offset, limit));
+      return summaries_in_order(doc, page);
     }
     QVL_TRY(ordered, every_person ? family_ordered_ids(doc, "", {}) : family_ordered_ids(doc, where("q"), params));
-    const std::vector<std::int64_t> page = page_of(ordered, offset, limit);
-    if (state) family_order_memo->keep(*state, std::move(ordered));
-    return summaries_in_order(doc, page);
+    return summaries_in_order(doc, page_of(ordered, offset, limit));
   }
   // The default order needs no name and runs on the display-name index.
   const std::string sql = "SELECT " + std::string(kSummaryColumns) + " FROM person p" + where("p") +

@@ -312,25 +312,27 @@ TEST(FamilyOrderReaderTest, AReaderFollowsTheNamesAnotherConnectionCommits) {
   EXPECT_EQ(first, (std::vector<std::int64_t>{1, 2}));
   exec(writer, "INSERT INTO setting(name, value) VALUES ('ui:view.last', '{}')");
   EXPECT_EQ(read_in_new_snapshot().second, kept) << "a setting leaves the order standing";
+  EXPECT_EQ(ok(name_order_state(writer)), kept) << "one count for every connection to the tree";
   exec(writer, "UPDATE person_name SET surname = 'Aalto' WHERE person_id = 2");
   EXPECT_EQ(read_in_new_snapshot().first, (std::vector<std::int64_t>{2, 1}));
 }
 
-TEST(FamilyOrderMemoTest, KeepsAnOrderPerConnectionAndTheNewestOnes) {
+TEST(FamilyOrderMemoTest, KeepsTheNewestOrdersOneAState) {
   FamilyOrderMemo memo;
-  const NameOrderState first{1, 5, false};
+  const NameOrderState first{5, false};
   memo.keep(first, {3, 1, 2});
-  memo.keep(NameOrderState{2, 5, false}, {9});
-  EXPECT_EQ(memo.page(first, 1, 5), (std::vector<std::int64_t>{1, 2})) << "another connection's order keeps it";
-  EXPECT_FALSE(memo.page(NameOrderState{1, 5, true}, 0, 1).has_value()) << "masked names are other names";
-  // A connection's newer state takes its place.
-  memo.keep(NameOrderState{1, 6, false}, {4});
-  EXPECT_FALSE(memo.page(first, 0, 1).has_value());
-  EXPECT_EQ(memo.page(NameOrderState{1, 6, false}, 0, -1), std::vector<std::int64_t>{4});
+  memo.keep(NameOrderState{6, false}, {9});
+  EXPECT_EQ(memo.page(first, 1, 5), (std::vector<std::int64_t>{1, 2})) << "a later count's order keeps it";
+  EXPECT_FALSE(memo.page(NameOrderState{5, true}, 0, 1).has_value()) << "masked names are other names";
+  memo.keep(first, {4});
+  EXPECT_EQ(memo.page(first, 0, -1), std::vector<std::int64_t>{4}) << "kept again, in place of the first";
   // Past the orders kept, the least recently used goes.
-  for (std::uint64_t connection = 3; connection <= 2 + FamilyOrderMemo::kept_orders; ++connection)
-    memo.keep(NameOrderState{connection, 1, false}, {7});
-  EXPECT_FALSE(memo.page(NameOrderState{2, 5, false}, 0, 1).has_value());
+  for (std::int64_t version = 7; version < 6 + static_cast<std::int64_t>(FamilyOrderMemo::kept_orders); ++version)
+    memo.keep(NameOrderState{version, false}, {7});
+  EXPECT_FALSE(memo.page(NameOrderState{6, false}, 0, 1).has_value());
+  EXPECT_TRUE(memo.page(first, 0, 1).has_value());
+  memo.forget();
+  EXPECT_FALSE(memo.page(first, 0, 1).has_value());
   EXPECT_EQ(page_of({5, 6, 7}, 2, 9), std::vector<std::int64_t>{7});
   EXPECT_TRUE(page_of({5, 6, 7}, 4, 1).empty());
 }

@@ -152,7 +152,9 @@ class ReadOnlyTreeScope {
 void open_window_tree_readers(AppState& state, const std::filesystem::path& path);
 
 //! Closes the read-only connections of the calling window's tree, waiting
-//! for those in use; called before that tree is closed or replaced.
+//! for those in use, and forgets the family-name orders kept from its
+//! reads, whose counts another tree could share; called before that tree
+//! is closed or replaced.
 void close_window_tree_readers(AppState& state);
 
 //! A copy of the calling window's tree path, the path lock released at

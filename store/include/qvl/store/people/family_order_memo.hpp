@@ -1,5 +1,5 @@
-// The whole family-name order of a tree's persons, kept for a connection's
-// persons and names as they were when it was worked out. No index holds
+// The whole family-name order of a tree's persons, kept for its persons
+// and names as they were when it was worked out. No index holds
 // that order, so every page of the list sorts every person, and a page
 // deep in a large tree costs the whole sort; with the order kept, a page
 // is a slice of it.
@@ -21,28 +21,32 @@ class TreeDocument;
 
 //! What a connection's family-name order is made of. The tree counts the
 //! changes to its persons and their names in the file itself, so the count
-//! a connection reads belongs to its snapshot, and writes of anything else
-//! (the view settings the window writes as a person is chosen) leave the
-//! order standing. The privatize mode reads masked names through
-//! objects of the connection alone, which no count sees.
+//! a connection reads belongs to its snapshot: every connection to the tree
+//! that reads one count reads the same persons and names, whoever wrote
+//! meanwhile, and writes of anything else (the view settings the window
+//! writes as a person is chosen) leave the order standing. The privatize
+//! mode reads masked names through objects of its connection alone, which
+//! no count sees.
 struct NameOrderState {
-  std::uint64_t connection = 0;  //!< TreeDocument::connection_number
-  std::int64_t version = 0;      //!< the tree's count of changes to persons and names
+  std::int64_t version = 0;  //!< the tree's count of changes to persons and names
   bool privatized = false;
 
   bool operator==(const NameOrderState&) const = default;
 };
 
-//! The connection's state now. None while it may still take back changes
-//! of its own (a writable connection inside a transaction: a count read
-//! then could come again after a rollback, over other names), or when the
-//! tree keeps no count. SQLite's failure as is.
+//! The connection's state now, or none when the tree keeps no count;
+//! SQLite's failure as is. Read in the transaction that reads the order it
+//! keys, and never while the connection may still take back changes of its
+//! own (a writable one inside a transaction): a count read then could come
+//! again after a rollback, over other names.
 [[nodiscard]] std::expected<std::optional<NameOrderState>, StoreError> name_order_state(TreeDocument& doc);
 
+//! The orders of one open tree: the counts of two trees may agree, so a
+//! memo is forgotten before its tree is closed or replaced.
 class FamilyOrderMemo {
  public:
-  //! Orders kept at once: one for each of the connections that read the
-  //! list side by side, whose states never match one another's.
+  //! Orders kept at once: connections that read the list side by side may
+  //! read it at a few counts while the tree changes.
   static constexpr std::size_t kept_orders = 4;
 
   FamilyOrderMemo() = default;
@@ -53,9 +57,11 @@ class FamilyOrderMemo {
   //! rest) of the order kept for this state, or none.
   [[nodiscard]] std::optional<std::vector<std::int64_t>> page(const NameOrderState& state, std::int64_t offset,
                                                               std::int64_t limit);
-  //! Keeps the whole order of the persons in this state, in place of the
-  //! one of that connection and, past `kept_orders`, of the least recently used.
+  //! Keeps the whole order of the persons in this state, in place of one
+  //! kept for it already and, past `kept_orders`, of the least recently used.
   void keep(const NameOrderState& state, std::vector<std::int64_t> ordered_ids);
+  //! Drops every order kept.
+  void forget();
 
  private:
   struct Order {
