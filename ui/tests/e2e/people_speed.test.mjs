@@ -87,20 +87,29 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
 
     // Scrolling: jumps through the whole list; each stop fills in.
     const list = page.getByRole("listbox", { name: "People" });
+    const jumpTo = (fraction) =>
+      list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
+    // The rows in view are drawn, none of them still waiting for its page.
+    const viewFilled = (options) =>
+      page.waitForFunction(
+        () => {
+          const element = document.querySelector(".index-list[role=listbox]");
+          const box = element.getBoundingClientRect();
+          const rows = [...element.querySelectorAll(".index-row")].filter((row) => {
+            const r = row.getBoundingClientRect();
+            return r.bottom > box.top + 1 && r.top < box.bottom - 1;
+          });
+          return rows.length > 5 && rows.every((row) => !row.classList.contains("pending"));
+        },
+        undefined,
+        options,
+      );
     const fills = [];
     for (const fraction of [0.1, 0.25, 0.5, 0.75, 0.9, 1]) {
       const jumped = performance.now();
-      await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
+      await jumpTo(fraction);
       start = performance.now();
-      await page.waitForFunction(() => {
-        const element = document.querySelector(".index-list[role=listbox]");
-        const box = element.getBoundingClientRect();
-        const rows = [...element.querySelectorAll(".index-row")].filter((row) => {
-          const r = row.getBoundingClientRect();
-          return r.bottom > box.top + 1 && r.top < box.bottom - 1;
-        });
-        return rows.length > 5 && rows.every((row) => !row.classList.contains("pending"));
-      });
+      await viewFilled();
       fills.push(performance.now() - start);
       t.diagnostic(`jump to ${fraction}: ${Math.round(fills.at(-1))} ms; commands: ${commandsSince(jumped, performance.now())}`);
     }
@@ -126,23 +135,37 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     measure(t, "index: whole list held, after the workspace opened", Math.round(held - opened), "ms");
     const heldJumps = [];
     for (const fraction of [0.05, 0.33, 0.61, 0.87, 0.42, 0.98, 0.15, 0.7]) {
-      await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
+      await jumpTo(fraction);
       const jumped = performance.now();
-      await page.waitForFunction(() => {
-        const element = document.querySelector(".index-list[role=listbox]");
-        const box = element.getBoundingClientRect();
-        const rows = [...element.querySelectorAll(".index-row")].filter((row) => {
-          const r = row.getBoundingClientRect();
-          return r.bottom > box.top + 1 && r.top < box.bottom - 1;
-        });
-        return rows.length > 5 && rows.every((row) => !row.classList.contains("pending"));
-      }, undefined, { polling: "raf" });
+      await viewFilled({ polling: "raf" });
       heldJumps.push(performance.now() - jumped);
     }
     t.diagnostic(`jumps once held: ${heldJumps.map(Math.round).join(", ")} ms`);
     const slowest = Math.max(...heldJumps);
     measure(t, "index: a jump anywhere once the list is held (slowest of 8)", Math.round(slowest), "ms", "≤ 100 ms");
     measure(t, "index: jump once held, ratio to the deep-page floor", Number((slowest / deepFloor).toFixed(2)), "×");
+
+    // A new person changes the order: the index reloads the pages in view,
+    // and with them the order is worked out again; then a jump far away.
+    const changed = performance.now();
+    await app.call("create_person_quick", { given: "Aaron", surname: "Aalto", sex: "M" });
+    for (const giveUp = changed + 60_000; !sent.some((entry) => entry.name === "list_persons" && entry.at > changed && entry.end !== null); ) {
+      if (performance.now() > giveUp) assert.fail("the index did not reload after the change");
+      await page.waitForTimeout(5);
+    }
+    const reloaded = performance.now();
+    t.diagnostic(`after a new person, the view reloaded in ${Math.round(reloaded - changed)} ms; commands: ${commandsSince(changed, reloaded)}`);
+    // Rows of the list as it was may stand in until the new pages come:
+    // the figure waits for the pages the jump asks for.
+    await jumpTo(0.66);
+    const jumpedAfterChange = performance.now();
+    await viewFilled({ polling: "raf" });
+    const askedSince = () => sent.filter((entry) => entry.name === "list_persons" && entry.at >= jumpedAfterChange);
+    while (askedSince().length === 0 || askedSince().some((entry) => entry.end === null)) await page.waitForTimeout(2);
+    await viewFilled({ polling: "raf" });
+    const afterChange = performance.now() - jumpedAfterChange;
+    t.diagnostic(`jump after the change: commands: ${commandsSince(jumpedAfterChange, performance.now())}`);
+    measure(t, "index: a far jump once the view has reloaded after a new person", Math.round(afterChange), "ms", "≤ 100 ms");
     measure(t, "load average (1 min)", Number(loadavg()[0].toFixed(1)), "");
 
     // A six-generation pedigree of a person with full ancestry.
@@ -217,7 +240,7 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     measure(t, "married names on: ratio to the floor", Number((resorted / wholeFloor).toFixed(2)), "×");
     const labelJumps = [];
     for (const fraction of [0.2, 0.55, 0.9, 0.35]) {
-      await list.evaluate((element, at) => (element.scrollTop = at * (element.scrollHeight - element.clientHeight)), fraction);
+      await jumpTo(fraction);
       const jumped = performance.now();
       await page.waitForFunction(inLabelOrder, false, { polling: "raf" });
       labelJumps.push(performance.now() - jumped);
