@@ -1,6 +1,7 @@
 // Speed of the record queries on a large tree: a page of the people list
 // from a 100,000-person tree (in family-name order beside the bare read of
-// the rows that order comes from), the name parts of a page, creating
+// the rows that order comes from, and through the kept order right after a
+// write), the name parts of a page, creating
 // 100,000 persons, each with a birth fact, in one transaction (by the batch
 // creation and one at a time), and the detail of persons with parents,
 // siblings, a spouse and children.
@@ -20,6 +21,7 @@
 #include "qvl/store/facts/fact.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/families/relationship.hpp"
+#include "qvl/store/people/family_order_memo.hpp"
 #include "qvl/store/people/name_index_parts.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/people/person_detail.hpp"
@@ -98,6 +100,30 @@ BENCHMARK(BM_ListPersonSummariesPage)
     ->Args({1, 0})
     ->Args({1, 90000})
     ->Unit(benchmark::kMillisecond);
+
+// A page deep in the family-name order through the window's kept order,
+// right after a write (not timed): a view setting, which leaves the order
+// standing, or a renamed person, after which it is worked out again.
+void BM_FamilyPageAfterAWrite(benchmark::State& state) {
+  store::TreeDocument& doc = large_tree();
+  const bool rename = state.range(0) != 0;
+  store::FamilyOrderMemo memo;
+  if (!store::list_person_summaries(doc, "", 500, 0, true, std::nullopt, &memo)) std::abort();
+  std::int64_t written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string sql = rename ? "UPDATE person_name SET given = 'Given " + std::to_string(++written) +
+                                         "' WHERE id = (SELECT min(id) FROM person_name)"
+                                   : "INSERT OR REPLACE INTO setting(name, value) VALUES ('ui:view.last', '" +
+                                         std::to_string(++written) + "')";
+    if (!doc.execute_batch(sql)) std::abort();
+    state.ResumeTiming();
+    auto page = store::list_person_summaries(doc, "", 500, 90000, true, std::nullopt, &memo);
+    if (!page || page->size() != 500) state.SkipWithError("list failed");
+    benchmark::DoNotOptimize(page);
+  }
+}
+BENCHMARK(BM_FamilyPageAfterAWrite)->ArgNames({"rename"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The floor of a page in family-name order: the rows that order is worked
 // out from, read by bare prepared statements, unsorted.

@@ -1,8 +1,7 @@
-// The whole family-name order of a tree's persons, kept for its persons
-// and names as they were when it was worked out. No index holds
-// that order, so every page of the list sorts every person, and a page
-// deep in a large tree costs the whole sort; with the order kept, a page
-// is a slice of it.
+// The whole family-name order of a tree's persons, kept for its persons and
+// names as they were when it was worked out. No index holds that order, so
+// every page of the list sorts every person, and a page deep in a large
+// tree costs the whole sort; with the order kept, a page is a slice of it.
 #pragma once
 
 #include <cstddef>
