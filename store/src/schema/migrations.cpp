@@ -750,7 +750,9 @@ ALTER TABLE person_name ADD COLUMN surname_prefix TEXT;
 // finds it in its own snapshot, so an order worked out at one count holds
 // for every later state at the same count, whoever wrote meanwhile; a
 // write to anything else (a view setting, a fact, a source) leaves it
-// alone. The triggers are in the file, so every writer keeps the count.
+// alone, and so does rewriting a value unchanged, as the refresh of a
+// person's summary after each fact edit does. The triggers are in the
+// file, so every writer keeps the count.
 constexpr std::string_view script_22 = R"sql(
 CREATE TABLE person_name_version (
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -763,7 +765,8 @@ END;
 CREATE TRIGGER person_name_version_person_delete AFTER DELETE ON person BEGIN
   UPDATE person_name_version SET version = version + 1;
 END;
-CREATE TRIGGER person_name_version_person_update AFTER UPDATE OF id, display_name ON person BEGIN
+CREATE TRIGGER person_name_version_person_update AFTER UPDATE OF id, display_name ON person
+WHEN old.id IS NOT new.id OR old.display_name IS NOT new.display_name BEGIN
   UPDATE person_name_version SET version = version + 1;
 END;
 CREATE TRIGGER person_name_version_name_insert AFTER INSERT ON person_name BEGIN
@@ -773,7 +776,10 @@ CREATE TRIGGER person_name_version_name_delete AFTER DELETE ON person_name BEGIN
   UPDATE person_name_version SET version = version + 1;
 END;
 CREATE TRIGGER person_name_version_name_update
-AFTER UPDATE OF id, person_id, preferred, given, surname, surname_prefix ON person_name BEGIN
+AFTER UPDATE OF id, person_id, preferred, given, surname, surname_prefix ON person_name
+WHEN old.id IS NOT new.id OR old.person_id IS NOT new.person_id OR old.preferred IS NOT new.preferred
+  OR old.given IS NOT new.given OR old.surname IS NOT new.surname
+  OR old.surname_prefix IS NOT new.surname_prefix BEGIN
   UPDATE person_name_version SET version = version + 1;
 END;
 )sql";

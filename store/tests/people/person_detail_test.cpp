@@ -246,6 +246,8 @@ TEST_F(PersonDetailTest, TheKeptOrderOutlivesEveryWriteButOneToPersonsOrNames) {
            std::string("INSERT INTO setting(name, value) VALUES ('ui:view.last', '{}')"),
            "UPDATE person SET birth_display = '1850', sex = 'F' WHERE id = " + k,
            "UPDATE person_name SET nickname = 'Nisse' WHERE person_id = " + d,
+           "UPDATE person SET display_name = display_name WHERE id = " + k,
+           "UPDATE person_name SET given = given, surname = surname, preferred = preferred WHERE person_id = " + d,
            "INSERT INTO note(target_kind, target_id, text) VALUES ('person', " + d + ", 'x')",
        }) {
     exec(doc(), sql);
