@@ -14,8 +14,8 @@ import { ZoomControl } from "../../kit/ZoomControl";
 import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
 import { usePreference } from "../../prefs/hooks";
 import { chartPdfBytes } from "../drawing/chartPdf";
-import { renderSvgToPng } from "../drawing/chartPng";
-import { posterSize, renderPosterSvg } from "../drawing/chartSvg";
+import { chartPngBytes } from "../drawing/chartPng";
+import { renderPosterSvg } from "../drawing/chartSvg";
 import { chartKind, type ChartKindId } from "../engine/chartKinds";
 import { defaultChartOptions, normalizeChartOptions, type ChartOptions } from "../engine/chartOptions";
 import { applyChartTemplate, preparerLines as readPreparerLines, USER_INFO_SETTING, type SavedChart } from "../engine/savedCharts";
@@ -196,12 +196,13 @@ export function ChartViewer(props: ChartViewerProps) {
       setExporting(null);
     }
   };
-  const poster = () => renderPosterSvg(chart!.layout, chart!.pages, chart!.options, { portraits: portraits.map, crop: cropPortrait });
+  const drawn = { portraits: portraits.map, crop: cropPortrait };
+  const poster = () => renderPosterSvg(chart!.layout, chart!.pages, chart!.options, drawn);
 
   const savePdf = () => {
     if (!ready || stale || exporting) return;
     const name = `${safeFileName(title)}.pdf`;
-    const make = () => chartPdfBytes(chart!, chart!.options, { portraits: portraits.map, crop: cropPortrait });
+    const make = () => chartPdfBytes(chart!, chart!.options, drawn);
     if (!backendAvailable) {
       void runExport("pdf", async () => {
         const url = URL.createObjectURL(new Blob([(await make()) as BlobPart], { type: "application/pdf" }));
@@ -215,10 +216,9 @@ export function ChartViewer(props: ChartViewerProps) {
   };
   const exportPng = () => {
     if (!ready || exporting) return;
-    const size = posterSize(chart!.pages);
     void runExport(
       "png",
-      () => exportFile("png", `${safeFileName(title)}.png`, "chart_export_png", async () => ({ bytes: await renderSvgToPng(poster(), size.width, size.height) })),
+      () => exportFile("png", `${safeFileName(title)}.png`, "chart_export_png", async () => ({ bytes: await chartPngBytes(chart!, drawn) })),
       (path) => `PNG saved to ${path}`,
       "Could not save the image",
     );
