@@ -18,6 +18,7 @@ import { chartPngBytes } from "../drawing/chartPng";
 import { renderPosterSvg } from "../drawing/chartSvg";
 import { chartKind, type ChartKindId } from "../engine/chartKinds";
 import { defaultChartOptions, normalizeChartOptions, type ChartOptions } from "../engine/chartOptions";
+import { fillingOrientation } from "../engine/paginateChart";
 import { applyChartTemplate, preparerLines as readPreparerLines, USER_INFO_SETTING, type SavedChart } from "../engine/savedCharts";
 import { backgroundFromPicture, browserPicturePorts } from "./backgroundPicture";
 import { ChartOptionsPane, defaultsKeepingRelation } from "./ChartOptionsPane";
@@ -176,7 +177,13 @@ export function ChartViewer(props: ChartViewerProps) {
     setHighlightState(key);
     if (key !== null) setRevealCount((count) => count + 1);
   };
-  const changeOptions = (next: ChartOptions) => setOptions(next);
+  // Fitting to one page turns the sheet the way that draws the chart the largest; the user may turn it back.
+  const changeOptions = (next: ChartOptions) =>
+    setOptions(
+      next.layout === "fit" && options.layout !== "fit" && chart && !chart.message
+        ? { ...next, orientation: fillingOrientation(chart.layout, next, chart.pages.titleStyle) }
+        : next,
+    );
   const changeRoot = (id: number | null) => {
     setRootId(id);
     setHighlightState(null);
