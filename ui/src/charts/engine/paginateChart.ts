@@ -66,10 +66,11 @@ export function paginateChart(layout: ChartLayout, options: ChartOptions, title:
   // The centred (or top-left) origin unless moving the chart within the
   // poster's free room, or by one more column or row of pages, keeps boxes
   // off the seams where the sheets meet.
-  const across = posterAxis(layout.boxes.map((box) => ({ start: box.x, end: box.x + box.w })), {
+  const weight = (box: ChartBox) => (box.root ? layout.boxes.length + 1 : 1);
+  const across = posterAxis(layout.boxes.map((box) => ({ start: box.x, end: box.x + box.w, weight: weight(box) })), {
     scale, pitch: pw, pages: cols, length: W, lead: e, trail: e, centre: options.centerTree,
   });
-  const down = posterAxis(layout.boxes.map((box) => ({ start: box.y, end: box.y + box.h })), {
+  const down = posterAxis(layout.boxes.map((box) => ({ start: box.y, end: box.y + box.h, weight: weight(box) })), {
     scale, pitch: ph, pages: rows, length: H, lead: band + e, trail: e, centre: options.centerTree,
   });
   const [posterW, posterH] = [across.pages * pw, down.pages * ph];
@@ -90,6 +91,8 @@ export function fillingOrientation(layout: ChartLayout, options: ChartOptions, t
 interface Span {
   start: number;
   end: number;
+  /** What cutting the box costs: the primary person's box more than all others together. */
+  weight: number;
 }
 
 interface PosterAxis {
@@ -110,7 +113,7 @@ const SEAM_GAP = 2;
 /** At most this many origins are tried along one axis. */
 const ORIGIN_TRIES = 400;
 
-/** How many of the spans (placed at `origin` and scaled) a seam between pages cuts. */
+/** What the seams between pages cut of the spans (placed at `origin` and scaled), by their weights. */
 export function seamCuts(spans: readonly Span[], scale: number, origin: number, pitch: number): number {
   let cuts = 0;
   for (const span of spans) {
@@ -118,12 +121,16 @@ export function seamCuts(spans: readonly Span[], scale: number, origin: number, 
     const end = origin + span.end * scale;
     // A box longer than a page is cut wherever it stands.
     if (end - start > pitch - 2 * SEAM_GAP) continue;
-    if (Math.floor((start - SEAM_GAP) / pitch) !== Math.floor((end + SEAM_GAP) / pitch)) cuts++;
+    if (Math.floor((start - SEAM_GAP) / pitch) !== Math.floor((end + SEAM_GAP) / pitch)) cuts += span.weight;
   }
   return cuts;
 }
 
-/** The origin and page count along one axis of a poster: the fewest boxes cut, then the fewest pages, then the nearest to the usual place. */
+/**
+ * The origin and page count along one axis of a poster: the primary
+ * person's box whole, then the fewest other boxes cut, then the fewest
+ * pages, then the nearest to the usual place.
+ */
 function posterAxis(spans: readonly Span[], axis: PosterAxis): { origin: number; pages: number } {
   const placed = (pages: number) => {
     const free = Math.max(0, pages * axis.pitch - axis.lead - axis.trail - axis.length * axis.scale);

@@ -69,7 +69,7 @@ const boxesAt = (width: number, spans: [number, number][]): ChartLayout => ({
   boxes: spans.map(([x, w], index) => ({ key: `n${index}`, personId: index, x, y: 0, w, h: 40, lines: [], photo: false, sex: "Male", empty: false, root: index === 0, masked: false, gen: 0 }) satisfies ChartBox),
 });
 const cutsAcross = (layout: ChartLayout, setup: ReturnType<typeof paginateChart>) =>
-  seamCuts(layout.boxes.map((box) => ({ start: box.x, end: box.x + box.w })), setup.scale, setup.x0, setup.pw);
+  seamCuts(layout.boxes.map((box) => ({ start: box.x, end: box.x + box.w, weight: 1 })), setup.scale, setup.x0, setup.pw);
 
 describe("poster seams", () => {
   it("moves the chart within the poster's free room, no further than needed, so no box is cut where two sheets meet", () => {
@@ -94,6 +94,16 @@ describe("poster seams", () => {
     const layout = boxesAt(2000, Array.from({ length: 24 }, (_, index): [number, number] => [index * 83, 80]));
     const setup = paginateChart(layout, letter(), "T", "poster");
     expect(setup).toMatchObject({ cols: 4, x0: 8 + (2160 - 16 - 2000) / 2 });
+  });
+
+  it.each([332, 415, 498, 581])("keeps the primary person's box at %d whole when some box must be cut", (rootX) => {
+    // Boxes 3 points apart everywhere: any seam within the chart cuts one; never the primary person's (the first).
+    const spans: [number, number][] = [[rootX, 80], ...Array.from({ length: 12 }, (_, index): [number, number] => [index * 83, 80]).filter(([x]) => x !== rootX)];
+    const layout = boxesAt(993, spans);
+    const setup = paginateChart(layout, letter(), "T", "poster");
+    const left = setup.x0 + rootX * setup.scale;
+    expect(Math.floor((left - 2) / setup.pw)).toBe(Math.floor((left + 82) / setup.pw));
+    expect(cutsAcross(layout, setup)).toBeGreaterThan(0);
   });
 
   it("moves a chart down so its rows stay whole on the sheets", () => {
