@@ -74,17 +74,30 @@ export function printedTree(layout: Layout, persons: ReadonlyMap<number, PersonS
     const ends = [points[0], points[points.length - 1]].filter((point): point is [number, number] => point !== undefined);
     return !slots.some((slot) => ends.some((point) => touches(slot, point)));
   });
-  const living = new Set<number>();
-  if (maskLiving)
-    for (const node of nodes) {
-      const person = persons.get(node.id!);
-      const facts = [
-        ...(person?.birth ? [{ tag: "BIRT", date_raw: person.birth }] : []),
-        ...(person?.death ? [{ tag: "DEAT", date_raw: person.death }] : []),
-      ];
-      if (presumedLiving(facts, year)) living.add(node.id!);
-    }
+  const living = maskLiving ? livingIds(nodes.map((node) => node.id!), persons, year) : new Set<number>();
   return { bounds: boundsOf(nodes) ?? { x: 0, y: 0, w: 0, h: 0 }, nodes, edges, living };
+}
+
+/** Of the ids, those of persons presumed living by their birth and death. */
+export function livingIds(ids: readonly number[], persons: ReadonlyMap<number, PersonSummary>, year = currentYear()): Set<number> {
+  const living = new Set<number>();
+  for (const id of ids) {
+    const person = persons.get(id);
+    const facts = [...(person?.birth ? [{ tag: "BIRT", date_raw: person.birth }] : []), ...(person?.death ? [{ tag: "DEAT", date_raw: person.death }] : [])];
+    if (presumedLiving(facts, year)) living.add(id);
+  }
+  return living;
+}
+
+/** In a copy of the fan chart, the slices of the living read "Living", without their tooltips. */
+export function maskLivingSlices(copy: SVGSVGElement, living: ReadonlySet<number>): void {
+  for (const slice of copy.querySelectorAll("[data-person]")) {
+    if (!living.has(Number(slice.getAttribute("data-person")))) continue;
+    slice.setAttribute("aria-label", "Living");
+    slice.querySelector("title")?.remove();
+    const label = slice.querySelector("text");
+    if (label) label.textContent = "Living";
+  }
 }
 
 const width = (text: string, size: number) => measureText(text, { size, bold: false, serif: false });

@@ -49,7 +49,7 @@ import {
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
 import { FAN_DEFAULT_GENERATIONS, FAN_MAX_GENERATIONS, FAN_MIN_GENERATIONS } from "../../charts/fanGeometry";
 import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../export/chartSvg";
-import { printedTree, printedTreeSize, printedTreeSvg, treePersons } from "../../charts/treePrint";
+import { livingIds, maskLivingSlices, printedTree, printedTreeSize, printedTreeSvg, treePersons } from "../../charts/treePrint";
 import { adoptPageRule } from "../../kit/pageRule";
 import "../../charts/treePrint.css";
 import { exportFile } from "../../export/exportProtocol";
@@ -269,7 +269,8 @@ export function TreeView(props: TreeViewProps) {
     if (!element) return;
     setExportError(null);
     try {
-      await exportChartSvg(element);
+      const living = livingIds([...persons.keys()], persons);
+      await exportChartSvg(element, undefined, undefined, { edit: (copy) => maskLivingSlices(copy, living) });
     } catch (failure) {
       setExportError(errorText(failure));
     }

@@ -301,5 +301,19 @@ describe("the tree view", () => {
       expect(svg).toContain(">Living<");
       expect(svg).not.toMatch(/Add (f|F)ather|…/);
     });
+
+    it("exports the fan chart with the living shown as Living", async () => {
+      const { backend } = showTree();
+      await screen.findByRole("button", { name: "Tom Smith" });
+      fireEvent.click(screen.getByRole("button", { name: "Fan" }));
+      await screen.findByRole("button", { name: "Mary Jones" });
+      backend.answer("choose_path", "/tmp/fan.svg").answer("export_path_exists", false).answer("chart_export", null);
+      fireEvent.click(screen.getByRole("button", { name: "Export SVG" }));
+      await waitFor(() => expect(backend.callsOf("chart_export")).toHaveLength(1));
+      const svg = String(backend.callsOf("chart_export")[0]!.svg);
+      expect(svg).toContain("Tom Smith");
+      expect(svg).not.toContain("Mary Jones");
+      expect(svg).toContain(">Living<");
+    });
   });
 });
