@@ -287,33 +287,30 @@ describe("the tree view", () => {
       expect(document.querySelector(".tree-print-sheet")).toBeNull();
     });
 
-    it("exports the chart with the living shown as Living and without the slots", async () => {
+    // The SVG "Export SVG" writes in the given layout: John died in 1970 and Tom was born
+    // in 1870; Mary has no dates, so she counts as living.
+    const exportedSvg = async (layout: "Pedigree" | "Fan") => {
       const { backend } = showTree();
       await screen.findByRole("button", { name: "Tom Smith" });
+      if (layout === "Fan") fireEvent.click(screen.getByRole("button", { name: "Fan" }));
+      await screen.findByRole("button", { name: "Mary Jones" });
       backend.answer("choose_path", "/tmp/tree.svg").answer("export_path_exists", false).answer("chart_export", null);
       fireEvent.click(screen.getByRole("button", { name: "Export SVG" }));
       await waitFor(() => expect(backend.callsOf("chart_export")).toHaveLength(1));
-      const svg = String(backend.callsOf("chart_export")[0]!.svg);
-      // John died in 1970 and Tom was born in 1870; Mary has no dates, so she counts as living.
-      expect(svg).toContain("John Smith");
+      return String(backend.callsOf("chart_export")[0]!.svg);
+    };
+
+    it.each(["Pedigree", "Fan"] as const)("exports the %s chart with the living shown as Living", async (layout) => {
+      const svg = await exportedSvg(layout);
       expect(svg).toContain("Tom Smith");
       expect(svg).not.toContain("Mary Jones");
       expect(svg).toContain(">Living<");
-      expect(svg).not.toMatch(/Add (f|F)ather|…/);
     });
 
-    it("exports the fan chart with the living shown as Living", async () => {
-      const { backend } = showTree();
-      await screen.findByRole("button", { name: "Tom Smith" });
-      fireEvent.click(screen.getByRole("button", { name: "Fan" }));
-      await screen.findByRole("button", { name: "Mary Jones" });
-      backend.answer("choose_path", "/tmp/fan.svg").answer("export_path_exists", false).answer("chart_export", null);
-      fireEvent.click(screen.getByRole("button", { name: "Export SVG" }));
-      await waitFor(() => expect(backend.callsOf("chart_export")).toHaveLength(1));
-      const svg = String(backend.callsOf("chart_export")[0]!.svg);
-      expect(svg).toContain("Tom Smith");
-      expect(svg).not.toContain("Mary Jones");
-      expect(svg).toContain(">Living<");
+    it("exports the pedigree with every name whole and without the slots", async () => {
+      const svg = await exportedSvg("Pedigree");
+      expect(svg).toContain("John Smith");
+      expect(svg).not.toMatch(/Add (f|F)ather|Add (m|M)other|…/);
     });
   });
 });
