@@ -10,6 +10,8 @@ const SVG_NAMESPACE = "http://www.w3.org/2000/svg";
 
 export interface ChartSvgOptions {
   includePrivate?: boolean;
+  /** Changes the copy once it carries its look, before it is written out. */
+  edit?: (copy: SVGSVGElement) => void;
 }
 
 /** The SVG document text of a chart element, sized to width × height when given. */
@@ -26,6 +28,7 @@ export function chartSvgText(chart: SVGSVGElement, width?: number, height?: numb
     }
   });
   if (!options.includePrivate) for (const element of clone.querySelectorAll("[data-private]")) element.remove();
+  options.edit?.(clone);
   clone.setAttribute("xmlns", SVG_NAMESPACE);
   clone.style.removeProperty("transform");
   if (width !== undefined && height !== undefined) {

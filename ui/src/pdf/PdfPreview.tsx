@@ -4,7 +4,8 @@
 // light. Only the frames near the view exist at all: the pages share page
 // 1's size, so the padding above and below them stands in for the rest and
 // a report of thousands of pages mounts a handful of elements, not thousands.
-// For printing, every page is mounted and rendered in order first.
+// For printing, every page is mounted and rendered in order first, each
+// drawn page reported, until the print is ready or given up.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { PDFDocumentProxy, RenderTask } from "pdfjs-dist";
 import { openPdf } from "./pdfViewer";
@@ -17,6 +18,8 @@ export interface PdfPreviewProps {
   printing?: boolean;
   onReady?: (pages: number) => void;
   onPrintReady?: () => void;
+  /** While printing: the pages drawn so far of all, after each page. */
+  onPrintProgress?: (drawn: number, total: number) => void;
   onError?: (text: string) => void;
 }
 
@@ -47,7 +50,7 @@ export function pagesNearView(scrollTop: number, viewHeight: number, pitch: numb
 
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintReady, onError }: PdfPreviewProps) {
+export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintReady, onPrintProgress, onError }: PdfPreviewProps) {
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
   const [pageBox, setPageBox] = useState({ width: 816, height: 1056 });
   const [fit, setFit] = useState(1);
@@ -56,8 +59,8 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   const tasks = useRef(new Map<number, RenderTask>());
   const observer = useRef<IntersectionObserver | null>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
-  const callbacks = useRef({ onReady, onPrintReady, onError });
-  callbacks.current = { onReady, onPrintReady, onError };
+  const callbacks = useRef({ onReady, onPrintReady, onPrintProgress, onError });
+  callbacks.current = { onReady, onPrintReady, onPrintProgress, onError };
 
   useEffect(() => {
     setPdf(null);
@@ -173,7 +176,11 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
     if (!pdf || !printing) return;
     let stopped = false;
     (async () => {
-      for (let n = 1; n <= pdf.numPages && !stopped; n++) await render(pdf, n);
+      callbacks.current.onPrintProgress?.(0, pdf.numPages);
+      for (let n = 1; n <= pdf.numPages && !stopped; n++) {
+        await render(pdf, n);
+        if (!stopped) callbacks.current.onPrintProgress?.(n, pdf.numPages);
+      }
       if (!stopped) callbacks.current.onPrintReady?.();
     })().catch((error: unknown) => !stopped && callbacks.current.onError?.(`Could not display the PDF: ${reason(error)}`));
     return () => {

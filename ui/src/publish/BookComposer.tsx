@@ -45,6 +45,7 @@ import { composeBook, type ComposedBook } from "../books/composeBook";
 import { openBookSession, type BookSession } from "../books/bookSession";
 import { isPdfFile } from "../books/mediaPages";
 import type { PdfAction } from "./ReportViewer";
+import { PrintProgressLine, usePdfPrinting } from "./pdfPrinting";
 import { SAVED_BOOKS_SETTING } from "./savedPublications";
 import { useListFilledWhenOpened } from "../kit/useListFilledWhenOpened";
 
@@ -109,7 +110,6 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
   const [pages, setPages] = useState(0);
   const [status, setStatus] = useState("");
   const [saving, setSaving] = useState(false);
-  const [printing, setPrinting] = useState(false);
   const [storyPerson, setStoryPerson] = useState("");
   const [writingStory, setWritingStory] = useState(false);
 
@@ -218,33 +218,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
   }, [ready, savePdf, onPdfAction]);
   useEffect(() => () => onPdfAction(null), [onPdfAction]);
 
-  const print = useCallback(() => {
-    if (!composed || composing || printing) return;
-    setPrinting(true);
-  }, [composed, composing, printing]);
-
-  const printReady = () => {
-    window.document.body.classList.add("printing-report");
-    try {
-      window.print();
-    } catch (error) {
-      setStatus(`Could not print: ${errorText(error)}`);
-    } finally {
-      window.document.body.classList.remove("printing-report");
-      setPrinting(false);
-    }
-  };
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "p" && composed && !composing) {
-        event.preventDefault();
-        print();
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [composed, composing, print]);
+  const printing = usePdfPrinting(Boolean(composed) && !composing, book.options.orientation, (error) => setStatus(`Could not print: ${error}`));
 
   const saveBook = async () => {
     try {
@@ -366,8 +340,8 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
 
   const buttons = (
     <div className="report-viewer-actions">
-      <button type="button" onClick={print} disabled={!composed || composing || printing}>
-        {printing ? "Preparing print…" : "Print…"}
+      <button type="button" onClick={printing.print} disabled={!composed || composing || printing.printing}>
+        {printing.printing ? "Preparing print…" : "Print…"}
       </button>
       <button type="button" className="primary" onClick={() => void savePdf()} disabled={!ready}>
         {saving ? "Saving…" : "Save PDF…"}
@@ -392,9 +366,8 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
       ) : !composed ? (
         <p className="report-preview-note">Preparing book…</p>
       ) : (
-        <PdfPreview bytes={composed.bytes} zoom={0} printing={printing} onReady={setPages} onPrintReady={printReady} onError={setComposeError} />
+        <PdfPreview bytes={composed.bytes} zoom={0} {...printing.previewProps} onReady={setPages} onError={setComposeError} />
       )}
-      <style>{`@page { size: letter ${book.options.orientation}; margin: 0; }`}</style>
     </div>
   );
 
@@ -409,6 +382,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
             {buttons}
           </div>
         )}
+        <PrintProgressLine printing={printing} />
         {preview}
         {status && (
           <p className="report-viewer-status" role="status">

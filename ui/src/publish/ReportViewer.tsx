@@ -15,6 +15,7 @@ import { trackUiEvent } from "../errors/usage";
 import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
 import { ZoomControl } from "../kit/ZoomControl";
+import { PrintProgressLine, usePdfPrinting } from "./pdfPrinting";
 import { preparerLines, USER_INFO_SETTING } from "../charts/engine/savedCharts";
 import { PdfPreview } from "../pdf/PdfPreview";
 import { loadReportData } from "../pdf/reportData";
@@ -91,7 +92,6 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
   const [savedName, setSavedName] = useState(saved?.name ?? "");
   const [zoom, setZoom] = useState(0);
   const [saving, setSaving] = useState(false);
-  const [printing, setPrinting] = useState(false);
   const loading = data === null && loadError === null;
   const stale = applied.options !== options || applied.rootId !== rootId;
 
@@ -219,33 +219,9 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
     }
   };
 
-  const print = useCallback(() => {
-    if (!bytes || stale || printing) return;
-    setPrinting(true);
-  }, [bytes, stale, printing]);
-
-  const printReady = () => {
-    window.document.body.classList.add("printing-report");
-    try {
-      window.print();
-    } catch (error) {
-      setStatus(`Could not print: ${errorText(error)}. Use Save PDF to print with your PDF viewer.`);
-    } finally {
-      window.document.body.classList.remove("printing-report");
-      setPrinting(false);
-    }
-  };
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "p" && bytes && !stale) {
-        event.preventDefault();
-        print();
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [bytes, stale, print]);
+  const printing = usePdfPrinting(Boolean(bytes) && !stale, applied.options.orientation, (error) =>
+    setStatus(`Could not print: ${error}. Use Save PDF to print with your PDF viewer.`),
+  );
 
   const saveReport = async () => {
     const name = savedName.trim() || options.title.trim() || document?.title || kind.label;
@@ -278,8 +254,8 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
 
   const buttons = (
     <div className="report-viewer-actions">
-      <button type="button" onClick={print} disabled={!bytes || stale || printing}>
-        {printing ? "Preparing print…" : "Print…"}
+      <button type="button" onClick={printing.print} disabled={!bytes || stale || printing.printing}>
+        {printing.printing ? "Preparing print…" : "Print…"}
       </button>
       <button type="button" onClick={() => void exportCsv()} disabled={!document?.hasTableRows || saving || stale || loading}>
         Export CSV…
@@ -308,9 +284,8 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
       ) : !bytes ? (
         <p className="report-preview-note">Preparing report…</p>
       ) : (
-        <PdfPreview bytes={bytes} zoom={zoom} printing={printing} onReady={setPages} onPrintReady={printReady} onError={setBuildError} />
+        <PdfPreview bytes={bytes} zoom={zoom} {...printing.previewProps} onReady={setPages} onError={setBuildError} />
       )}
-      <style>{`@page { size: letter ${applied.options.orientation}; margin: 0; }`}</style>
     </div>
   );
 
@@ -324,6 +299,7 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
             {buttons}
           </div>
         )}
+        <PrintProgressLine printing={printing} />
         {preview}
         {status && (
           <p className="report-viewer-status" role="status">

@@ -6,6 +6,7 @@
 // the print style sheet shows alone.
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
 import { createPortal } from "react-dom";
+import { pointPageRule, usePageRule } from "../../kit/pageRule";
 import { renderPageSvg } from "../drawing/chartSvg";
 import type { DrawInputs } from "../drawing/drawContext";
 import type { ChartResult } from "../engine/chartLayout";
@@ -97,26 +98,9 @@ function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly nu
   return { shown, make };
 }
 
-/**
- * The page rule of the chart's paper while the preview is shown. A
- * constructed style sheet, since the content-security policy refuses
- * style elements written into the page.
- */
-function usePageRule(width: number, height: number) {
-  useEffect(() => {
-    if (typeof CSSStyleSheet === "undefined" || !("adoptedStyleSheets" in document)) return;
-    const sheet = new CSSStyleSheet();
-    sheet.replaceSync(`@page { size: ${width}pt ${height}pt; margin: 0; }`);
-    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
-    return () => {
-      document.adoptedStyleSheets = document.adoptedStyleSheets.filter((each) => each !== sheet);
-    };
-  }, [width, height]);
-}
-
 export function ChartPreview(props: ChartPreviewProps) {
   const { chart } = props;
-  usePageRule(chart.pages.pageW, chart.pages.pageH);
+  usePageRule(pointPageRule(chart.pages.pageW, chart.pages.pageH));
   const area = useRef<HTMLDivElement>(null);
   const [visible, setVisible] = useState<Rect>({ left: 0, top: 0, width: 800, height: 600 });
   const grid = pageGrid(chart.pages);

@@ -14,10 +14,11 @@ import { ZoomControl } from "../../kit/ZoomControl";
 import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
 import { usePreference } from "../../prefs/hooks";
 import { chartPdfBytes } from "../drawing/chartPdf";
-import { renderSvgToPng } from "../drawing/chartPng";
-import { posterSize, renderPosterSvg } from "../drawing/chartSvg";
+import { chartPngBytes } from "../drawing/chartPng";
+import { renderPosterSvg } from "../drawing/chartSvg";
 import { chartKind, type ChartKindId } from "../engine/chartKinds";
 import { defaultChartOptions, normalizeChartOptions, type ChartOptions } from "../engine/chartOptions";
+import { fillingOrientation } from "../engine/paginateChart";
 import { applyChartTemplate, preparerLines as readPreparerLines, USER_INFO_SETTING, type SavedChart } from "../engine/savedCharts";
 import { backgroundFromPicture, browserPicturePorts } from "./backgroundPicture";
 import { ChartOptionsPane, defaultsKeepingRelation } from "./ChartOptionsPane";
@@ -176,7 +177,13 @@ export function ChartViewer(props: ChartViewerProps) {
     setHighlightState(key);
     if (key !== null) setRevealCount((count) => count + 1);
   };
-  const changeOptions = (next: ChartOptions) => setOptions(next);
+  // Fitting to one page turns the sheet the way that draws the chart the largest; the user may turn it back.
+  const changeOptions = (next: ChartOptions) =>
+    setOptions(
+      next.layout === "fit" && options.layout !== "fit" && chart && !chart.message
+        ? { ...next, orientation: fillingOrientation(chart.layout, next, chart.pages.titleStyle) }
+        : next,
+    );
   const changeRoot = (id: number | null) => {
     setRootId(id);
     setHighlightState(null);
@@ -196,12 +203,13 @@ export function ChartViewer(props: ChartViewerProps) {
       setExporting(null);
     }
   };
-  const poster = () => renderPosterSvg(chart!.layout, chart!.pages, chart!.options, { portraits: portraits.map, crop: cropPortrait });
+  const drawn = { portraits: portraits.map, crop: cropPortrait };
+  const poster = () => renderPosterSvg(chart!.layout, chart!.pages, chart!.options, drawn);
 
   const savePdf = () => {
     if (!ready || stale || exporting) return;
     const name = `${safeFileName(title)}.pdf`;
-    const make = () => chartPdfBytes(chart!, chart!.options, { portraits: portraits.map, crop: cropPortrait });
+    const make = () => chartPdfBytes(chart!, chart!.options, drawn);
     if (!backendAvailable) {
       void runExport("pdf", async () => {
         const url = URL.createObjectURL(new Blob([(await make()) as BlobPart], { type: "application/pdf" }));
@@ -215,10 +223,9 @@ export function ChartViewer(props: ChartViewerProps) {
   };
   const exportPng = () => {
     if (!ready || exporting) return;
-    const size = posterSize(chart!.pages);
     void runExport(
       "png",
-      () => exportFile("png", `${safeFileName(title)}.png`, "chart_export_png", async () => ({ bytes: await renderSvgToPng(poster(), size.width, size.height) })),
+      () => exportFile("png", `${safeFileName(title)}.png`, "chart_export_png", async () => ({ bytes: await chartPngBytes(chart!, drawn) })),
       (path) => `PNG saved to ${path}`,
       "Could not save the image",
     );

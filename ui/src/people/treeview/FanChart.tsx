@@ -49,7 +49,7 @@ export function FanChart(props: FanChartProps) {
       aria-label="Fan chart"
     >
       {people.map((person) => {
-        const common = { role: "button", tabIndex: 0, "aria-label": person.name, onClick: () => click(person.id), onKeyDown: key(person.id) };
+        const common = { role: "button", tabIndex: 0, "aria-label": person.name, "data-person": person.id, onClick: () => click(person.id), onKeyDown: key(person.id) };
         if (person.generation === 0)
           return (
             <g key="centre" className="fan-centre" {...common}>

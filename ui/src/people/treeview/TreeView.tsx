@@ -4,6 +4,7 @@
 // on clicks on people and on empty slots. Mode, background, generations and a
 // moved view are remembered across remounts.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createPortal, flushSync } from "react-dom";
 import { useCommandQuery } from "../../api/hooks";
 import { errorText } from "../../api/errorText";
 import { descendantsLayout } from "../../charts/descendantsLayout";
@@ -48,6 +49,9 @@ import {
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
 import { FAN_DEFAULT_GENERATIONS, FAN_MAX_GENERATIONS, FAN_MIN_GENERATIONS } from "../../charts/fanGeometry";
 import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../export/chartSvg";
+import { livingIds, maskLivingSlices, printedTree, printedTreeSize, printedTreeSvg, treePersons } from "../../charts/treePrint";
+import { adoptPageRule } from "../../kit/pageRule";
+import "../../charts/treePrint.css";
 import { exportFile } from "../../export/exportProtocol";
 import { Icon } from "../../kit/Icon";
 import { useIsModernInterface } from "../../kit/interface";
@@ -210,6 +214,17 @@ export function TreeView(props: TreeViewProps) {
 
   const personIds = useMemo(() => (layout?.nodes ?? []).flatMap((node) => (node.id === null ? [] : [node.id])), [layout]);
   const portraits = usePortraitThumbnails(personIds, props.reloadKey, true);
+  // What leaves the screen (print and export) shows no private portrait.
+  const publicPortraits = useMemo(
+    () => new Map([...portraits.map].filter(([id]) => !portraits.privateIds.has(id))),
+    [portraits.map, portraits.privateIds],
+  );
+  const persons = useMemo(() => {
+    const detail = props.detail?.id === personId ? props.detail : null;
+    const relatives = detail ? [...detail.spouses, ...detail.children, ...detail.parents].map((entry) => entry.person) : [];
+    return treePersons(data as AncestorNode | DescendantNode | null, relatives);
+  }, [data, props.detail, personId]);
+  const printing = usePrintSheet(layout, mode);
 
   const setMode = (next: TreeViewMode) => {
     setModeState(next);
@@ -254,21 +269,25 @@ export function TreeView(props: TreeViewProps) {
     if (!element) return;
     setExportError(null);
     try {
-      await exportChartSvg(element);
+      const living = livingIds([...persons.keys()], persons);
+      await exportChartSvg(element, undefined, undefined, { edit: (copy) => maskLivingSlices(copy, living) });
     } catch (failure) {
       setExportError(errorText(failure));
     }
   };
 
+  // An export is the printed chart, privacy included: no empty slots, every name whole, no
+  // private portrait, and persons presumed living shown as "Living".
   const exportChart = async (format: "svg" | "png") => {
-    const element = chart.current;
-    if (!element || !layout) return;
-    const { width, height } = layout;
+    if (!layout) return;
+    const tree = printedTree(layout, persons, true);
+    const { width, height } = printedTreeSize(tree);
+    const svg = () => printedTreeSvg(tree, { portraits: publicPortraits, crop: cropPortrait });
     setExportError(null);
     try {
-      if (format === "svg") await exportChartSvg(element, width, height);
+      if (format === "svg") await exportFile("chart", undefined, "chart_export", () => ({ svg: svg() }));
       // The picture is drawn only once a destination was chosen.
-      else await exportFile("png", undefined, "chart_export_png", async () => ({ bytes: await renderSvgToPng(chartSvgText(element, width, height), width, height) }));
+      else await exportFile("png", undefined, "chart_export_png", async () => ({ bytes: await renderSvgToPng(svg(), width, height) }));
     } catch (failure) {
       setExportError(errorText(failure));
     }
@@ -497,6 +516,23 @@ export function TreeView(props: TreeViewProps) {
             </svg>
           )
         )}
+        {printing &&
+          createPortal(
+            <div
+              className="tree-print-sheet"
+              dangerouslySetInnerHTML={{
+                __html:
+                  mode === "fan"
+                    ? fan.current
+                      ? chartSvgText(fan.current)
+                      : ""
+                    : layout
+                      ? printedTreeSvg(printedTree(layout, persons, false), { portraits: publicPortraits, crop: cropPortrait })
+                      : "",
+              }}
+            />,
+            document.body,
+          )}
         {markTag.shown && (
           <MarkTag
             hover={markTag.shown}
@@ -509,4 +545,36 @@ export function TreeView(props: TreeViewProps) {
       </div>
     </div>
   );
+}
+
+/**
+ * While the window prints, the tree view's chart alone, on a sheet turned
+ * the way the chart is wider: the web view's "beforeprint" comes before the
+ * page is laid out for print, so the sheet is put in at once.
+ */
+function usePrintSheet(layout: Layout | null, mode: TreeViewMode): boolean {
+  const [printing, setPrinting] = useState(false);
+  const shape = useRef({ layout, mode });
+  shape.current = { layout, mode };
+  useEffect(() => {
+    let release = () => {};
+    const before = () => {
+      const { layout: shown, mode: current } = shape.current;
+      const wide = current !== "fan" && shown !== null && shown.width > shown.height;
+      release = adoptPageRule(`@page { size: letter ${wide ? "landscape" : "portrait"}; margin: 0.5in; }`);
+      flushSync(() => setPrinting(true));
+    };
+    const after = () => {
+      release();
+      setPrinting(false);
+    };
+    window.addEventListener("beforeprint", before);
+    window.addEventListener("afterprint", after);
+    return () => {
+      window.removeEventListener("beforeprint", before);
+      window.removeEventListener("afterprint", after);
+      release();
+    };
+  }, []);
+  return printing;
 }

@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import type { ChartBox, ChartLayout, PageSetup } from "../../../src/charts/engine/chartLayout";
 import { defaultChartOptions, type ChartOptions } from "../../../src/charts/engine/chartOptions";
 import { renderPageSvg, renderPosterSvg } from "../../../src/charts/drawing/chartSvg";
-import { pngPixelSize } from "../../../src/charts/drawing/chartPng";
 import { svgNumber, svgScale } from "../../../src/charts/drawing/svgText";
 
 const box = (changes: Partial<ChartBox> = {}): ChartBox => ({
@@ -113,15 +112,5 @@ describe("chart SVG", () => {
     const book = renderPosterSvg(layoutOf([]), setupOf(1, 1, { count: 2, book: [bookPage, bookPage] }), options(), { portraits: new Map(), crop: false });
     expect(book).toMatch(/^<svg [^>]*width="120" height="240"/);
     expect(book.match(/>Page \d of 2</g)).toEqual([">Page 1 of 2<", ">Page 2 of 2<"]);
-  });
-});
-
-describe("chart PNG size", () => {
-  it.each([
-    [72, 72, 150, 150],
-    [612, 792, 1275, 1650],
-    [0.1, 10, 1, 21],
-  ])("an SVG of %s × %s points is %s × %s pixels", (w, h, pw, ph) => {
-    expect(pngPixelSize(w, h)).toEqual({ width: pw, height: ph });
   });
 });

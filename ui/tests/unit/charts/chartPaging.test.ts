@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { defaultChartOptions, type ChartOptions } from "../../../src/charts/engine/chartOptions";
 import { emptyChartLayout, type ChartLayout } from "../../../src/charts/engine/chartLayout";
-import { chartPageOfBox, paginateChart } from "../../../src/charts/engine/paginateChart";
+import { chartPageOfBox, fillingOrientation, paginateChart, seamCuts } from "../../../src/charts/engine/paginateChart";
+import type { ChartBox } from "../../../src/charts/engine/chartLayout";
 
 // Letter portrait with half-inch margins: 540 × 720 printable points.
 const letter = (changes: Partial<ChartOptions> = {}): ChartOptions => ({ ...defaultChartOptions("hourglass"), orientation: "portrait", ...changes });
@@ -59,6 +60,73 @@ describe("paginateChart", () => {
     const noteBand = 2 * 7;
     expect(setup.book![1]!.y0).toBeCloseTo(POSTER_BAND + 8 + (720 - POSTER_BAND - 16 - noteBand - 150) / 2);
     expect(paginateChart({ ...sized(10, 10), pages: [sized(10, 10)] }, letter({ scale: 80 }), "T", "poster").scale).toBe(0.8);
+  });
+});
+
+// Boxes of a chart one row high, each given by its left edge and width.
+const boxesAt = (width: number, spans: [number, number][]): ChartLayout => ({
+  ...sized(width, 40),
+  boxes: spans.map(([x, w], index) => ({ key: `n${index}`, personId: index, x, y: 0, w, h: 40, lines: [], photo: false, sex: "Male", empty: false, root: index === 0, masked: false, gen: 0 }) satisfies ChartBox),
+});
+const cutsAcross = (layout: ChartLayout, setup: ReturnType<typeof paginateChart>) =>
+  seamCuts(layout.boxes.map((box) => ({ start: box.x, end: box.x + box.w, weight: 1 })), setup.scale, setup.x0, setup.pw);
+
+describe("poster seams", () => {
+  it("moves the chart within the poster's free room, no further than needed, so no box is cut where two sheets meet", () => {
+    // Centred, the box at 480 would stand at 520–600 across the seam at 540.
+    const layout = boxesAt(1000, [[480, 80], [0, 80], [920, 80]]);
+    const setup = paginateChart(layout, letter(), "T", "poster");
+    expect(setup).toMatchObject({ cols: 2, rows: 1 });
+    expect(cutsAcross(layout, setup)).toBe(0);
+    expect(setup.x0).toBeGreaterThanOrEqual(62);
+    expect(setup.x0).toBeLessThan(63);
+    expect(chartPageOfBox({ ...layout.boxes[0]!, x: 480, w: 1 }, setup)).toBe(chartPageOfBox({ ...layout.boxes[0]!, x: 559, w: 1 }, setup));
+  });
+
+  it("takes one more column when the free room cannot keep a box whole and the wider poster can", () => {
+    const layout = boxesAt(1060, [[500, 80]]);
+    const setup = paginateChart(layout, letter(), "T", "poster");
+    expect(setup).toMatchObject({ cols: 3, count: 3 });
+    expect(cutsAcross(layout, setup)).toBe(0);
+  });
+
+  it("keeps the centred place when boxes stand too close for any place to keep them whole", () => {
+    const layout = boxesAt(2000, Array.from({ length: 24 }, (_, index): [number, number] => [index * 83, 80]));
+    const setup = paginateChart(layout, letter(), "T", "poster");
+    expect(setup).toMatchObject({ cols: 4, x0: 8 + (2160 - 16 - 2000) / 2 });
+  });
+
+  it.each([332, 415, 498, 581])("keeps the primary person's box at %d whole when some box must be cut", (rootX) => {
+    // Boxes 3 points apart everywhere: any seam within the chart cuts one; never the primary person's (the first).
+    const spans: [number, number][] = [[rootX, 80], ...Array.from({ length: 12 }, (_, index): [number, number] => [index * 83, 80]).filter(([x]) => x !== rootX)];
+    const layout = boxesAt(993, spans);
+    const setup = paginateChart(layout, letter(), "T", "poster");
+    const left = setup.x0 + rootX * setup.scale;
+    expect(Math.floor((left - 2) / setup.pw)).toBe(Math.floor((left + 82) / setup.pw));
+    expect(cutsAcross(layout, setup)).toBeGreaterThan(0);
+  });
+
+  it("moves a chart down so its rows stay whole on the sheets", () => {
+    const tall: ChartLayout = { ...sized(100, 1000), boxes: [{ ...boxesAt(100, [[0, 100]]).boxes[0]!, y: 660, h: 40 }] };
+    const setup = paginateChart(tall, letter(), "T", "poster");
+    const top = setup.y0 + 660 * setup.scale;
+    expect(Math.floor(top / setup.ph)).toBe(Math.floor((top + 40) / setup.ph));
+  });
+
+  it("leaves the relationship chart centred across and at the top, as its report style sets it", () => {
+    const layout = boxesAt(1000, [[480, 80]]);
+    const setup = paginateChart(layout, letter(), "T", "report");
+    expect(setup.x0).toBeCloseTo(8 + (1080 - 16 - 1000) / 2);
+  });
+});
+
+describe("fillingOrientation", () => {
+  it.each([
+    ["a wide chart", 3000, 200, "portrait", "landscape"],
+    ["a tall chart", 200, 3000, "landscape", "portrait"],
+    ["a wide chart already landscape", 3000, 200, "landscape", "landscape"],
+  ] as const)("turns the sheet for %s", (_case, width, height, from, to) => {
+    expect(fillingOrientation(sized(width, height), letter({ orientation: from }), "poster")).toBe(to);
   });
 });
 

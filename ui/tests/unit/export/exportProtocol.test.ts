@@ -85,6 +85,9 @@ describe("file names and PNG size", () => {
     [400, 300, { width: 833, height: 625 }],
     [100000, 50, { width: 16384, height: 8 }],
     [0.1, 0.1, { width: 1, height: 1 }],
+    [72, 72, { width: 150, height: 150 }],
+    [612, 792, { width: 1275, height: 1650 }],
+    [0.1, 10, { width: 1, height: 20 }],
   ])("a %d × %d chart gives %j", (width, height, pixels) => {
     expect(pngPixelSize(width, height)).toEqual(pixels);
   });

@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { reportKind } from "../../../src/reports/reportCatalogue";
 import { fact, snapshotOf } from "../reports/snapshotFixture";
@@ -14,10 +14,12 @@ vi.mock("../../../src/pdf/reportPdf", () => ({
   },
   releasePictureSlot: () => {},
 }));
+const preview = vi.hoisted(() => ({ last: null as null | import("../../../src/pdf/PdfPreview").PdfPreviewProps }));
 vi.mock("../../../src/pdf/PdfPreview", () => ({
-  PdfPreview: ({ onReady }: { onReady?: (pages: number) => void }) => {
-    onReady?.(1);
-    return <div data-testid="preview" />;
+  PdfPreview: (props: import("../../../src/pdf/PdfPreview").PdfPreviewProps) => {
+    preview.last = props;
+    props.onReady?.(1);
+    return <div data-testid="preview" data-printing={props.printing ? "yes" : "no"} />;
   },
 }));
 
@@ -107,5 +109,61 @@ describe("the report viewer", () => {
     render(<ReportViewer kind={reportKind("surname")!} selectedId={null} saved={null} onSavedChanged={() => {}} onPdfAction={() => {}} />);
     await screen.findByTestId("preview");
     expect(built.preparer).toBe("Ann Hale\n1 Main Street\nBergen\nann@example.org");
+  });
+
+  describe("printing", () => {
+    // The page's constructed style sheets, as the browser keeps them (jsdom
+    // has none), and the rules given to them (jsdom's CSS parser drops the
+    // page size).
+    const rules = new Map<CSSStyleSheet, string>();
+    const adoptedRules = () => document.adoptedStyleSheets.map((sheet) => rules.get(sheet));
+    beforeEach(() => {
+      Object.defineProperty(document, "adoptedStyleSheets", { value: [], writable: true, configurable: true });
+      vi.spyOn(CSSStyleSheet.prototype, "replaceSync").mockImplementation(function (this: CSSStyleSheet, text: string) {
+        rules.set(this, text);
+      });
+    });
+    afterEach(() => {
+      cleanup();
+      vi.restoreAllMocks();
+      delete (document as { adoptedStyleSheets?: unknown }).adoptedStyleSheets;
+    });
+
+    it("prints a landscape report under a constructed page rule, not an inline style element the policy refuses", async () => {
+      open("surname");
+      await screen.findByTestId("preview");
+      expect(adoptedRules()).toEqual(["@page { size: letter portrait; margin: 0; }"]);
+      fireEvent.change(screen.getByLabelText("Orientation"), { target: { value: "landscape" } });
+      await waitFor(() => expect(adoptedRules()).toEqual(["@page { size: letter landscape; margin: 0; }"]));
+      expect([...document.querySelectorAll("style")].filter((style) => style.textContent?.includes("@page"))).toEqual([]);
+
+      const printed: boolean[] = [];
+      vi.spyOn(window, "print").mockImplementation(() => printed.push(document.body.classList.contains("printing-report")));
+      await waitFor(() => expect((screen.getByRole("button", { name: "Print…" }) as HTMLButtonElement).disabled).toBe(false));
+      fireEvent.click(screen.getByRole("button", { name: "Print…" }));
+      await waitFor(() => expect(preview.last?.printing).toBe(true));
+      act(() => preview.last!.onPrintReady!());
+      expect(printed).toEqual([true]);
+      expect(adoptedRules()).toEqual(["@page { size: letter landscape; margin: 0; }"]);
+      await waitFor(() => expect(preview.last?.printing).toBe(false));
+      expect(document.body.classList.contains("printing-report")).toBe(false);
+    });
+
+    it("shows the pages drawn for printing and stops when cancelled", async () => {
+      open("surname");
+      await screen.findByTestId("preview");
+      const print = vi.spyOn(window, "print").mockImplementation(() => {});
+      await waitFor(() => expect((screen.getByRole("button", { name: "Print…" }) as HTMLButtonElement).disabled).toBe(false));
+      fireEvent.click(screen.getByRole("button", { name: "Print…" }));
+      await waitFor(() => expect(preview.last?.printing).toBe(true));
+      act(() => preview.last!.onPrintProgress!(312, 781));
+      expect(screen.getByText("312 of 781 pages drawn for printing")).toBeTruthy();
+      expect((screen.getByRole("progressbar", { name: "Pages drawn for printing" }) as HTMLProgressElement).value).toBe(312);
+      fireEvent.click(screen.getByRole("button", { name: "Cancel print" }));
+      await waitFor(() => expect(preview.last?.printing).toBe(false));
+      expect(screen.queryByText(/pages drawn for printing/)).toBeNull();
+      expect(screen.getByRole("button", { name: "Print…" })).toBeTruthy();
+      expect(print).not.toHaveBeenCalled();
+    });
   });
 });

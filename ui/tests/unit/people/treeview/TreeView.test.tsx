@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { TreeView, type TreeDetail } from "../../../../src/people/treeview/TreeView";
 
@@ -269,6 +269,48 @@ describe("the tree view", () => {
       expect(await screen.findByText("No parents recorded yet — add parents in the profile to grow this chart.")).toBeTruthy();
       rerender(view(null));
       expect(screen.getByText("Select a person in People & profile to see their fan chart.")).toBeTruthy();
+    });
+  });
+
+  describe("leaving the screen", () => {
+    it("prints the chart alone while the window prints: white boxes, grey outlines, no slots to add a relative", async () => {
+      showTree();
+      await screen.findByRole("button", { name: "Tom Smith" });
+      expect(document.querySelector(".tree-print-sheet")).toBeNull();
+      act(() => void window.dispatchEvent(new Event("beforeprint")));
+      const sheet = document.body.querySelector(":scope > .tree-print-sheet");
+      expect(sheet?.querySelector("svg")).toBeTruthy();
+      expect(sheet!.textContent).toContain("Tom Smith");
+      expect(sheet!.textContent).not.toMatch(/Add (f|F)ather|Add (m|M)other/);
+      expect(sheet!.querySelector("rect[stroke='#808080'][fill='#ffffff']")).toBeTruthy();
+      act(() => void window.dispatchEvent(new Event("afterprint")));
+      expect(document.querySelector(".tree-print-sheet")).toBeNull();
+    });
+
+    // The SVG "Export SVG" writes in the given layout: John died in 1970 and Tom was born
+    // in 1870; Mary has no dates, so she counts as living.
+    const exportedSvg = async (layout: "Pedigree" | "Fan") => {
+      const { backend } = showTree();
+      await screen.findByRole("button", { name: "Tom Smith" });
+      if (layout === "Fan") fireEvent.click(screen.getByRole("button", { name: "Fan" }));
+      await screen.findByRole("button", { name: "Mary Jones" });
+      backend.answer("choose_path", "/tmp/tree.svg").answer("export_path_exists", false).answer("chart_export", null);
+      fireEvent.click(screen.getByRole("button", { name: "Export SVG" }));
+      await waitFor(() => expect(backend.callsOf("chart_export")).toHaveLength(1));
+      return String(backend.callsOf("chart_export")[0]!.svg);
+    };
+
+    it.each(["Pedigree", "Fan"] as const)("exports the %s chart with the living shown as Living", async (layout) => {
+      const svg = await exportedSvg(layout);
+      expect(svg).toContain("Tom Smith");
+      expect(svg).not.toContain("Mary Jones");
+      expect(svg).toContain(">Living<");
+    });
+
+    it("exports the pedigree with every name whole and without the slots", async () => {
+      const svg = await exportedSvg("Pedigree");
+      expect(svg).toContain("John Smith");
+      expect(svg).not.toMatch(/Add (f|F)ather|Add (m|M)other|…/);
     });
   });
 });
