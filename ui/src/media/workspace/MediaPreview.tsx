@@ -1,14 +1,24 @@
 // The large preview of one media item: a picture (with its crop and
-// rotation drawn in), a document in a sandboxed frame, or a sentence saying
-// why there is nothing to show. Every object address made here is released
-// when the item or its edits change and when the preview goes.
+// rotation drawn in), a PDF's pages drawn by the page's own PDF renderer, a
+// text in a sandboxed frame, or a sentence saying why there is nothing to
+// show. A PDF is not framed: browsers refuse their PDF viewer inside a
+// sandboxed frame, and a frame without the sandbox would give the file the
+// page's own origin. Every object address made here is released when the item
+// or its edits change and when the preview goes.
 import { useEffect, useState } from "react";
 import { errorText } from "../../api/errorText";
+import { PdfPreview } from "../../pdf/PdfPreview";
 import { hasCropEdits, previewType, type CropEdits } from "../portraits/portraitThumbnails";
 import { loadMediaFile, renderEditedPicture } from "./mediaFiles";
 import { noPreviewText, type LibraryItem } from "./mediaCollection";
 
-type Shown = { state: "loading" } | { state: "failed"; error: string } | { state: "ready"; address: string; type: string };
+type Shown =
+  | { state: "loading" }
+  | { state: "failed"; error: string }
+  | { state: "ready"; address: string; type: string }
+  | { state: "pdf"; bytes: Uint8Array };
+
+const PDF_TYPE = "application/pdf";
 
 export interface MediaPreviewProps {
   item: LibraryItem;
@@ -27,14 +37,16 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
     setShown({ state: "loading" });
     const applied = JSON.parse(editsText) as CropEdits;
     loadMediaFile(item)
-      .then(async (contents) => {
-        if (type.startsWith("image/") && hasCropEdits(applied)) return renderEditedPicture(contents, applied);
+      .then(async (contents): Promise<Shown> => {
+        if (type === PDF_TYPE) return { state: "pdf", bytes: new Uint8Array(await contents.arrayBuffer()) };
+        if (type.startsWith("image/") && hasCropEdits(applied))
+          return { state: "ready", address: await renderEditedPicture(contents, applied), type };
         made = URL.createObjectURL(contents);
-        return made;
+        return { state: "ready", address: made, type };
       })
       .then(
-        (address) => {
-          if (current) setShown({ state: "ready", address, type });
+        (loaded) => {
+          if (current) setShown(loaded);
           else if (made) URL.revokeObjectURL(made);
         },
         (failure: unknown) => current && setShown({ state: "failed", error: errorText(failure) }),
@@ -54,6 +66,12 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
       <p className="media-preview__message" role="alert">
         Could not show this file. {shown.error}
       </p>
+    );
+  if (shown.state === "pdf")
+    return (
+      <div className="media-preview__frame media-preview__document" role="document" aria-label="Document preview">
+        <PdfPreview bytes={shown.bytes} zoom={0} onError={(error) => setShown({ state: "failed", error })} />
+      </div>
     );
   if (shown.type.startsWith("image/")) return <img className="media-preview__picture" src={shown.address} alt={item.caption?.trim() || "Research attachment"} />;
   return <iframe className="media-preview__frame" sandbox="" title="Document preview" src={shown.address} />;
