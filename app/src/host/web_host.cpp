@@ -216,10 +216,8 @@ std::string content_security_policy() {
     scripts += ' ';
     scripts.append(hash);
   }
-  // Frames show only what the page made itself: the sandboxed text
-  // preview of a media file is a blob: document.
   return "default-src 'self'; " + scripts +
-         "; worker-src 'self' blob:; frame-src blob:; img-src 'self' data: blob: https://tile.openstreetmap.org "
+         "; worker-src 'self' blob:; img-src 'self' data: blob: https://tile.openstreetmap.org "
          "https://tiles.maps.eox.at; connect-src 'self' https://photon.komoot.io; object-src 'none'; base-uri 'self'; "
          "frame-ancestors 'none'";
 }

@@ -310,12 +310,11 @@ test("a PDF and a text document show their contents in the Media preview", { tim
     await page.mouse.move(1270, 790);
     await screenshot(page, "media-preview-pdf");
 
-    // The text is shown in its sandboxed frame.
+    // The text is shown as it stands.
     await page.keyboard.press("Control+1");
     await page.keyboard.press("Control+4");
     await workspace.getByTitle("Notes — double-click or press Enter twice to open").dblclick();
-    const frame = page.frameLocator("iframe[title='Document preview']");
-    await frame.getByText("Baptised at St Mary's, 4 May 1851.").waitFor();
+    await workspace.getByRole("document", { name: "Document preview" }).getByText("Baptised at St Mary's, 4 May 1851.").waitFor();
     await page.mouse.move(1270, 790);
     await screenshot(page, "media-preview-text");
     assert.deepEqual(refused, []);

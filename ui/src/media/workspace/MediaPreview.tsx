@@ -1,9 +1,10 @@
 // The large preview of one media item: a picture (with its crop and
 // rotation drawn in), a PDF's pages drawn by the page's own PDF renderer, a
-// text in a sandboxed frame, or a sentence saying why there is nothing to
-// show. A PDF is not framed: browsers refuse their PDF viewer inside a
-// sandboxed frame, and a frame without the sandbox would give the file the
-// page's own origin. Every object address made here is released when the item
+// text as plain text, or a sentence saying why there is nothing to show.
+// Documents are drawn in the page, never framed: browsers refuse their PDF
+// viewer inside a sandboxed frame, a frame without the sandbox would give the
+// file the page's own origin, and the native host's web view loads no blob:
+// document at all. Every object address made here is released when the item
 // or its edits change and when the preview goes.
 import { useEffect, useState } from "react";
 import { errorText } from "../../api/errorText";
@@ -15,10 +16,12 @@ import { noPreviewText, type LibraryItem } from "./mediaCollection";
 type Shown =
   | { state: "loading" }
   | { state: "failed"; error: string }
-  | { state: "ready"; address: string; type: string }
-  | { state: "pdf"; bytes: Uint8Array };
+  | { state: "picture"; address: string }
+  | { state: "pdf"; bytes: Uint8Array }
+  | { state: "text"; text: string };
 
 const PDF_TYPE = "application/pdf";
+const TEXT_TYPE = "text/plain";
 
 export interface MediaPreviewProps {
   item: LibraryItem;
@@ -39,10 +42,10 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
     loadMediaFile(item)
       .then(async (contents): Promise<Shown> => {
         if (type === PDF_TYPE) return { state: "pdf", bytes: new Uint8Array(await contents.arrayBuffer()) };
-        if (type.startsWith("image/") && hasCropEdits(applied))
-          return { state: "ready", address: await renderEditedPicture(contents, applied), type };
+        if (type === TEXT_TYPE) return { state: "text", text: new TextDecoder().decode(await contents.arrayBuffer()) };
+        if (hasCropEdits(applied)) return { state: "picture", address: await renderEditedPicture(contents, applied) };
         made = URL.createObjectURL(contents);
-        return { state: "ready", address: made, type };
+        return { state: "picture", address: made };
       })
       .then(
         (loaded) => {
@@ -73,6 +76,11 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
         <PdfPreview bytes={shown.bytes} zoom={0} onError={(error) => setShown({ state: "failed", error })} />
       </div>
     );
-  if (shown.type.startsWith("image/")) return <img className="media-preview__picture" src={shown.address} alt={item.caption?.trim() || "Research attachment"} />;
-  return <iframe className="media-preview__frame" sandbox="" title="Document preview" src={shown.address} />;
+  if (shown.state === "text")
+    return (
+      <pre className="media-preview__frame media-preview__text" role="document" aria-label="Document preview">
+        {shown.text}
+      </pre>
+    );
+  return <img className="media-preview__picture" src={shown.address} alt={item.caption?.trim() || "Research attachment"} />;
 }

@@ -270,26 +270,25 @@ describe("the preview of one item", () => {
     expect(fake.callsOf("media_file")).toHaveLength(0);
   });
 
-  it("shows a picture and a text from their bytes and releases each address when it goes", async () => {
+  it("shows a picture from its bytes and releases its address when it goes", async () => {
     backend();
     const view = render(<MediaPreview item={item(4, "media/photo.png", null)} edits={NONE} />);
     expect(screen.getByText("Loading preview…")).toBeTruthy();
     expect((await screen.findByRole("img", { name: "Research attachment" })).getAttribute("src")).toBe("blob:preview");
-    view.rerender(<MediaPreview item={item(5, "media/letter.txt", "Letter")} edits={NONE} />);
-    const frame = await screen.findByTitle("Document preview");
-    expect(frame.tagName).toBe("IFRAME");
-    expect(frame.getAttribute("sandbox")).toBe("");
-    expect(revoked).toEqual(["blob:preview"]);
     view.unmount();
-    expect(revoked).toEqual(["blob:preview", "blob:preview"]);
+    expect(revoked).toEqual(["blob:preview"]);
   });
 
-  it("draws a PDF's pages itself, in no frame and with no object address", async () => {
-    backend();
-    render(<MediaPreview item={item(7, "media/letter.PDF", "Letter")} edits={NONE} />);
+  it.each([
+    ["media/letter.PDF", [37, 80, 68, 70], "PDF of 4 bytes"],
+    ["media/notes.md", [...new TextEncoder().encode("Baptised <b>4 May</b> 1851 \u2014 St Mary’s")], "Baptised <b>4 May</b> 1851 — St Mary’s"],
+  ])("draws the document %s in the page itself, in no frame and with no object address", async (file, bytes, text) => {
+    backend({ media_file: () => bytes });
+    const view = render(<MediaPreview item={item(7, file, "Letter")} edits={NONE} />);
     const preview = await screen.findByRole("document", { name: "Document preview" });
-    expect(preview.textContent).toBe("PDF of 3 bytes");
-    expect(document.querySelector("iframe")).toBeNull();
+    expect(preview.textContent).toBe(text);
+    expect(document.querySelector("iframe, b")).toBeNull();
+    view.unmount();
     expect(revoked).toEqual([]);
   });
 
