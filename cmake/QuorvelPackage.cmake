@@ -36,10 +36,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The libraries the program links come from dpkg-shlibdeps; what it starts
 # by name is asked for here: xdg-open hands a downloaded update to the
-# desktop's package installer and opens files with their own programs;
-# zenity draws the file dialogs of the browser mode.
+# desktop's package installer and opens files with their own programs; the
+# spell checker reads the system's Hunspell dictionaries; zenity draws the
+# file dialogs of the browser mode.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity")
 set(CPACK_STRIP_FILES ON)
 # The file the release manifest's "linux-<architecture>-deb" entry names.
