@@ -13,7 +13,9 @@ namespace qvl::app::commands {
 
 std::string store_error_to_string(const store::StoreError& error) { return store::format_store_error(error); }
 
-void emit_tree_changed(const AppHandle& app) {
+namespace {
+
+void announce_tree(const AppHandle& app, bool stamp) {
   auto& windows = app.state.windows;
   const std::string label = windows.current_window_label();
   std::vector<std::string> sharing = windows.windows_sharing_tree(label);
@@ -21,7 +23,7 @@ void emit_tree_changed(const AppHandle& app) {
   if (auto guard = try_lock_window_tree(app.state.tree)) {
     if (!guard->poisoned()) {
       auto& tree = **guard;
-      if (tree) {
+      if (tree && stamp) {
         // A failed stamp must not stop the announcement: the edit itself
         // has been made and the windows must hear of it.
         (void)store::touch_metadata(*tree);
@@ -32,6 +34,12 @@ void emit_tree_changed(const AppHandle& app) {
   }
   app.host.emit_all("tree-changed", encode_tree_changed_payload(tree_changed_for(std::move(sharing))));
 }
+
+}  // namespace
+
+void emit_tree_changed(const AppHandle& app) { announce_tree(app, true); }
+
+void emit_tree_opened(const AppHandle& app) { announce_tree(app, false); }
 
 std::expected<std::filesystem::path, std::string> tree_folder(AppState& state) {
   auto guard = lock_window_tree(state.tree_path);

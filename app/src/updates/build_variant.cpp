@@ -24,9 +24,9 @@ std::string describe_build_variant() {
   w.member("debug_assertions", debug_assertions);
   w.member("identifier", "org.quorvel.app");
   w.member("library_folder", "Quorvel");
-  const std::string_view endpoint = updates::build_service_settings().updater_endpoint;
-  w.member("updater_endpoint", endpoint);
-  w.member("updates", !endpoint.empty());
+  const updates::ServiceSettings& settings = updates::build_service_settings();
+  w.member("updater_endpoint", settings.updater_endpoint);
+  w.member("updates", settings.has_update_service());
   w.member("variant", build_variant_name);
   w.member("vessel_identifier", "org.quorvel.app");
   w.member("vessel_product", "Quorvel");

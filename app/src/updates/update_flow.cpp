@@ -87,6 +87,11 @@ UpdateEnvironment update_environment() {
 
 bool update_check_running() { return flow_running.load(); }
 
+bool update_service_available() {
+  const UpdateEnvironment environment = update_environment();
+  return !environment.updater.endpoint.empty() && !environment.updater.public_key.empty();
+}
+
 std::string update_available_message(std::string_view current, std::string_view new_version,
                                      const std::optional<std::string>& notes) {
   std::string text = fmt::format("{} {} is available. You have {}.", product, new_version, current);
@@ -159,6 +164,7 @@ void run_update_check(const commands::AppHandle& app, bool interactive) {
 }
 
 void start_background_update_check(const commands::AppHandle& app) {
+  if (!update_service_available()) return;
   const UpdateEnvironment environment = update_environment();
   auto task = [app, wait = environment.background_wait] {
     std::this_thread::sleep_for(wait);

@@ -1,4 +1,5 @@
 #include "qvl/app/shell/entry.hpp"
+#include "qvl/app/updates/service_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,13 @@ TEST(ProcessEntry, IdentityPrintsTheBuildVariantOnOneLine) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(out.starts_with(R"({"app_name":"Quorvel","debug_assertions":)")) << out;
+  // The update service is in the build only with a key to check releases.
+  const bool has_updates = qvl::app::updates::build_service_settings().has_update_service();
   EXPECT_TRUE(
       out.ends_with(R"("identifier":"org.quorvel.app","library_folder":"Quorvel",)"
-                    R"("updater_endpoint":"https://updates.quorvel.org/latest.json","updates":true,)"
+                    R"("updater_endpoint":"https://updates.quorvel.org/latest.json","updates":)" +
+                    std::string(has_updates ? "true" : "false") +
+                    ","
                     R"("variant":"production","vessel_identifier":"org.quorvel.app","vessel_product":"Quorvel"})"
                     "\n"))
       << out;

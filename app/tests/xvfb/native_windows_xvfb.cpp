@@ -182,6 +182,51 @@ void save_screenshot(WebKitWebView* view, const fs::path& file) {
   g_object_unref(shot.texture);
 }
 
+// A one-page PDF with one line of text, its cross-reference table exact.
+std::string letter_pdf() {
+  const std::string stream = "BT /F1 28 Tf 40 120 Td (Dear cousin Ada) Tj ET";
+  const std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 250] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+      ">>",
+      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  };
+  std::string body = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(body.size());
+    body += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = body.size();
+  body += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    const std::string digits = std::to_string(offset);
+    body += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+  }
+  body += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
+  return body;
+}
+
+// Opens the Media workspace's item captioned `caption` in detail, as a
+// double-click on its tile in the collection does.
+bool open_media_item(GtkHost& host, WebKitWebView* view, const std::string& caption) {
+  host.emit_to("main", "menu-command", R"({"window":"main","id":"view-media"})");
+  const std::string tile =
+      "document.querySelector('[title=\"" + caption + " \u2014 double-click or press Enter twice to open\"]')";
+  return spin_until([&] {
+    return page_value(view,
+                      "[...document.querySelectorAll('a, button')].find((e) => "
+                      "e.textContent.includes('Back to the collection'))?.click();"
+                      "const tile = " +
+                          tile +
+                          "; tile?.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); return !!tile;") ==
+           "true";
+  });
+}
+
 // The inner size the window's page is given.
 std::pair<int, int> page_size(WebKitWebView* view) {
   return {gtk_widget_get_width(GTK_WIDGET(view)), gtk_widget_get_height(GTK_WIDGET(view))};
@@ -398,6 +443,39 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     (void)page_value(main, "location.href = 'https://example.org/'; return true;");
     spin_for(300ms);
     EXPECT_EQ(page_value(main, "return location.href;"), "\"quorvel://localhost/index.html\"");
+
+    // Documents in Media, drawn by the page itself: a PDF's page, and a
+    // text as it stands. Nothing the policy refuses is asked for.
+    const fs::path documents = home.path() / "documents";
+    fs::create_directories(documents);
+    backup::testing::write_file(documents / "letter.pdf", letter_pdf());
+    backup::testing::write_file(documents / "notes.txt", "Baptised at St Mary's, 4 May 1851.\n");
+    for (const auto& [file, caption] : {std::pair{"letter.pdf", "Letter"}, std::pair{"notes.txt", "Notes"}}) {
+      const std::string added = call_command(
+          main, "media_add",
+          R"({"sourcePath":")" + (documents / file).string() + R"(","target":null,"caption":")" + caption + R"("})");
+      EXPECT_TRUE(added.starts_with("[200,")) << added;
+    }
+    (void)page_value(main,
+                     "globalThis.__refused = []; document.addEventListener('securitypolicyviolation', "
+                     "(e) => globalThis.__refused.push(e.violatedDirective)); return true;");
+    ASSERT_TRUE(open_media_item(host, main, "Letter"));
+    EXPECT_TRUE(spin_until([&] {
+      return page_value(main,
+                        "const c = document.querySelector('.media-preview__document canvas');"
+                        "if (!c || c.dataset.rendered !== 'yes') return false;"
+                        "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let dark = 0;"
+                        "for (let i = 0; i < d.length; i += 4) if (d[i] < 100 && d[i + 3] > 0) dark++;"
+                        "return dark > 200;") == "true";
+    }));
+    save_screenshot(main, shots / "media-preview-pdf.png");
+    ASSERT_TRUE(open_media_item(host, main, "Notes"));
+    EXPECT_TRUE(spin_until([&] {
+      return page_value(main, "return document.querySelector('pre.media-preview__text')?.textContent;") ==
+             "\"Baptised at St Mary's, 4 May 1851.\\n\"";
+    }));
+    save_screenshot(main, shots / "media-preview-text.png");
+    EXPECT_EQ(page_value(main, "return globalThis.__refused;"), "[]");
 
     // A command's round trip from the page, then a second window.
     const std::string info = call_command(main, "tree_info");

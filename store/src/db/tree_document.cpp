@@ -526,7 +526,7 @@ std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, 
   if (auto checked = check_tree_file(path); !checked) return std::unexpected(checked.error());
   auto doc = open_connection(tree_file_name(path), options);
   if (!doc) return doc;
-  if (auto touched = touch_metadata(*doc); !touched) return std::unexpected(touched.error());
+  if (auto stamped = stamp_app_version(*doc); !stamped) return std::unexpected(stamped.error());
   return doc;
 }
 

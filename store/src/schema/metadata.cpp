@@ -37,8 +37,10 @@ std::expected<void, StoreError> init_metadata(TreeDocument& doc, std::string_vie
 std::expected<void, StoreError> touch_metadata(TreeDocument& doc) {
   const std::string now = now_timestamp();
   if (auto done = upsert(doc, "modified_at", now); !done) return done;
-  return upsert(doc, "app_version", app_version);
+  return stamp_app_version(doc);
 }
+
+std::expected<void, StoreError> stamp_app_version(TreeDocument& doc) { return upsert(doc, "app_version", app_version); }
 
 std::expected<std::optional<std::string>, StoreError> read_metadata(TreeDocument& doc, std::string_view key) {
   auto stmt = doc.cached("SELECT value FROM qvl_metadata WHERE key = ?1");

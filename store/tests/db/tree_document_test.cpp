@@ -211,7 +211,7 @@ TEST(TreeDocumentTest, EarlierFormatIsUpgradedAndRestamped) {
   EXPECT_EQ(read_tree_id(*doc).value(), "kept-id");
 }
 
-TEST(TreeDocumentTest, OpenTouchesMetadataAndNamesHaveDefaults) {
+TEST(TreeDocumentTest, OpenStampsTheVersionAndNamesHaveDefaults) {
   test_support::TempDir dir;
   const std::string path = dir.file("t.qvl");
   {
@@ -224,7 +224,8 @@ TEST(TreeDocumentTest, OpenTouchesMetadataAndNamesHaveDefaults) {
   }
   auto doc = open_tree_file(path);
   ASSERT_TRUE(doc.has_value());
-  EXPECT_NE(read_metadata(*doc, "modified_at").value(), "2001-01-01T00:00:00");
+  // Opening is no change: the stamp of the last change stays.
+  EXPECT_EQ(read_metadata(*doc, "modified_at").value(), "2001-01-01T00:00:00");
   EXPECT_EQ(read_metadata(*doc, "app_version").value(), "0.5.0");
   EXPECT_EQ(read_tree_name(*doc).value(), "Untitled Tree");
   EXPECT_EQ(read_tree_id(*doc).value(), "unknown");

@@ -55,6 +55,8 @@ export interface MenuContext {
   theme: string;
   privatized: boolean;
   backendAvailable: boolean;
+  /** Whether the build has the update service; without it Help has no update check. */
+  updates: boolean;
   recentTrees: readonly RecentTree[];
   windows: readonly OpenWindow[];
   openRecent: (path: string) => void;
@@ -250,12 +252,9 @@ export function buildMenuModel(context: MenuContext): Menu[] {
       items: [
         { id: "about", label: "About Quorvel", note: "— independent software; not Family Tree Maker", run: context.about, disabled: false },
         { id: "privacy", label: "Privacy", run: context.privacy, disabled: false },
-        {
-          id: "check-updates",
-          label: "Check for Updates…",
-          run: context.checkForUpdates,
-          disabled: !context.backendAvailable,
-        },
+        ...(context.updates
+          ? [{ id: "check-updates", label: "Check for Updates…", run: context.checkForUpdates, disabled: !context.backendAvailable }]
+          : []),
       ],
     },
   ];

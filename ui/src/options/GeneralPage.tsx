@@ -1,5 +1,6 @@
 // The General page of the Options dialog: appearance, files and start-up,
 // privacy, backups, and editing and display.
+import { UPDATES_BUILT } from "../prompts/updateService";
 import { THEMES } from "../theme/themes";
 import { CheckOption, FolderOption, NumberOption, OptionGroupCard, OptionRow, SelectOption, useOptionsCopy } from "./optionControls";
 import type { LaunchChoice, LaunchFlags } from "./workingCopy";
@@ -60,10 +61,14 @@ export function GeneralPage({ launch }: { launch: LaunchEditor }) {
         {launch.flags && (
           <OptionRow
             label="When Quorvel Starts:"
-            hint="Checking for updates contacts the update server named in Help → Privacy. It is off unless you turn it on here or choose to check automatically when asked; Help → Check for Updates… checks at any time."
+            hint={
+              UPDATES_BUILT
+                ? "Checking for updates contacts the update server named in Help → Privacy. It is off unless you turn it on here or choose to check automatically when asked; Help → Check for Updates… checks at any time."
+                : undefined
+            }
           >
             <LaunchCheck launch={launch} choice="reopen_last_tree" label="Reopen the last tree" />
-            <LaunchCheck launch={launch} choice="check_for_updates" label="Check for updates" />
+            {UPDATES_BUILT && <LaunchCheck launch={launch} choice="check_for_updates" label="Check for updates" />}
           </OptionRow>
         )}
       </OptionGroupCard>

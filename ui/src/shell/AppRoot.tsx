@@ -106,6 +106,7 @@ import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
 import { clearMediaCaches } from "../media/workspace/mediaFiles";
+import { UPDATES_BUILT } from "../prompts/updateService";
 import { resolveTheme } from "../theme/themes";
 import type { ToolId } from "../tools/ToolDialog";
 import "./shell.css";
@@ -625,6 +626,7 @@ export function AppRoot() {
     theme,
     privatized: tree?.privatized ?? false,
     backendAvailable,
+    updates: UPDATES_BUILT,
     recentTrees,
     windows,
     openRecent: openRecentTree,

@@ -7,6 +7,8 @@
 // tree built from it marks them missing (never a blank tile) until the
 // path repair copies them in, and the Migration import copies them at once
 // and reports the picture that is gone and the references it dropped.
+// Last, documents: a PDF's page and a text file's words are drawn in the
+// detail's preview, not a blank box.
 import assert from "node:assert/strict";
 import { renameSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
@@ -247,6 +249,75 @@ test("pictures named by absolute paths are shown or marked missing, never blank,
     await classic.getByTitle("Gone — double-click or press Enter twice to open").getByText("File not found").first().waitFor();
     await page.mouse.move(1270, 790);
     await screenshot(page, "media-migrated-classic");
+    assert.deepEqual(pageErrors, []);
+  } finally {
+    await q.stop();
+  }
+});
+
+/** A one-page PDF with one line of text, its cross-reference table exact. */
+function letterPdf(text) {
+  const stream = `BT /F1 28 Tf 40 120 Td (${text}) Tj ET`;
+  const objects = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 250] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+    `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  ];
+  let body = "%PDF-1.4\n";
+  const offsets = objects.map((object, index) => {
+    const at = body.length;
+    body += `${index + 1} 0 obj\n${object}\nendobj\n`;
+    return at;
+  });
+  const xref = body.length;
+  body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const offset of offsets) body += `${String(offset).padStart(10, "0")} 00000 n \n`;
+  body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(body, "latin1");
+}
+
+test("a PDF and a text document show their contents in the Media preview", { timeout: 120_000 }, async () => {
+  const folder = scratchFolder("documents");
+  writeFileSync(join(folder, "letter.pdf"), letterPdf("Dear cousin Ada"));
+  writeFileSync(join(folder, "notes.txt"), "Baptised at St Mary's, 4 May 1851.\n");
+  const q = await openQuorvel();
+  const { page } = q;
+  const pageErrors = [];
+  const refused = [];
+  page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
+  page.on("console", (message) => /Content Security Policy/.test(message.text()) && refused.push(message.text()));
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    await page.waitForFunction(() => document.body.dataset.ready === "true");
+    for (const [file, caption] of [["letter.pdf", "Letter"], ["notes.txt", "Notes"]])
+      await q.call("media_add", { sourcePath: join(folder, file), target: null, caption });
+    await page.keyboard.press("Control+4");
+    const workspace = page.getByRole("region", { name: "Media workspace" });
+
+    // The PDF's page is drawn: its canvas holds the dark pixels of the line.
+    await workspace.getByTitle("Letter — double-click or press Enter twice to open").dblclick();
+    await workspace.getByRole("document", { name: "Document preview" }).waitFor();
+    await page.waitForFunction(() => {
+      const canvas = document.querySelector(".media-preview__document canvas");
+      if (!canvas || canvas.dataset.rendered !== "yes") return false;
+      const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+      let dark = 0;
+      for (let at = 0; at < data.length; at += 4) if (data[at] < 100 && data[at + 3] > 0) dark++;
+      return dark > 200;
+    });
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "media-preview-pdf");
+
+    // The text is shown as it stands.
+    await page.keyboard.press("Control+1");
+    await page.keyboard.press("Control+4");
+    await workspace.getByTitle("Notes — double-click or press Enter twice to open").dblclick();
+    await workspace.getByRole("document", { name: "Document preview" }).getByText("Baptised at St Mary's, 4 May 1851.").waitFor();
+    await page.mouse.move(1270, 790);
+    await screenshot(page, "media-preview-text");
+    assert.deepEqual(refused, []);
     assert.deepEqual(pageErrors, []);
   } finally {
     await q.stop();

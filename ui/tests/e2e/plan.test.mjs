@@ -1,11 +1,17 @@
 // A first start as a new user meets it: the usage question, then the update
-// question; the Plan page of the tree with its counts, backup health, a
+// question (each only in a build with that service); the Plan page of the tree with its counts, backup health, a
 // backup made now and the change log; the tree browser; a research task
 // created, tagged, filtered and completed; Options changed and still there
 // after the program is started again. Screens in both interfaces.
+import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { openQuorvel, program, runMenu, screenshot, treeShown } from "./harness.mjs";
+
+/** Whether the program's build variant says it has the update service. */
+function buildHasUpdates() {
+  return JSON.parse(execFileSync(program, ["--smoke", "identity"], { encoding: "utf8" })).updates;
+}
 
 async function atRest(page) {
   await page.mouse.move(1270, 790);
@@ -19,6 +25,11 @@ async function planScreens(page, prefix) {
 }
 
 test("first start, the Plan page, research tasks and Options kept over a restart", async (t) => {
+  const updating = buildHasUpdates();
+  // A launch choice kept over the restart: the update check where the build has one.
+  const kept = updating
+    ? { label: "Check for updates", flag: "check_for_updates" }
+    : { label: "Send crash reports", flag: "send_crash_reports" };
   const app = await openQuorvel({ firstStart: true });
   const { page } = app;
   page.setDefaultTimeout(15_000);
@@ -29,11 +40,12 @@ test("first start, the Plan page, research tasks and Options kept over a restart
     await t.test("the usage question comes first, then the update question", async () => {
       // The usage question is asked only by a build that has a service to
       // send to (an analytics key or a crash-report address); the update
-      // question follows once it has been answered, never beside it.
+      // question only by one with the update service (an endpoint and a
+      // key), and after the usage question has been answered, never beside it.
       const usage = page.getByRole("dialog", { name: "Help Improve Quorvel" });
       const updates = page.getByRole("dialog", { name: "Check for Updates Automatically?" });
-      await usage.or(updates).first().waitFor();
       const reporting = process.env.QUORVEL_REPORTING_BUILD === "1";
+      if (reporting || updating) await usage.or(updates).first().waitFor();
       assert.equal(await usage.count(), reporting ? 1 : 0);
       if (reporting) {
         assert.equal(await updates.count(), 0);
@@ -41,13 +53,26 @@ test("first start, the Plan page, research tasks and Options kept over a restart
         await usage.getByRole("button", { name: "No Thanks" }).click();
         await usage.waitFor({ state: "detached" });
       }
-      await updates.waitFor();
-      await screenshot(page, "prompt-updates");
-      await updates.getByRole("button", { name: "Not Now" }).click();
-      await updates.waitFor({ state: "detached" });
+      if (updating) {
+        await updates.waitFor();
+        await screenshot(page, "prompt-updates");
+        await updates.getByRole("button", { name: "Not Now" }).click();
+        await updates.waitFor({ state: "detached" });
+      } else {
+        // Asked and answered by the back end: no question, no Help item.
+        assert.equal(await app.call("update_prompt_needed"), false);
+        assert.equal(await updates.count(), 0);
+        await page.getByRole("menubar", { name: "Application menus" }).getByRole("button", { name: "Help", exact: true }).click();
+        const help = page.getByRole("menu", { name: "Help", exact: true });
+        await help.getByRole("menuitem", { name: "Privacy" }).waitFor();
+        assert.equal(await help.getByRole("menuitem", { name: /^Check for Updates/ }).count(), 0);
+        await screenshot(page, "help-menu-without-updates");
+        await page.keyboard.press("Escape");
+        await help.waitFor({ state: "detached" });
+      }
       const launch = await app.call("launch_preferences");
       assert.equal(launch.privacy_prompted, reporting);
-      assert.equal(launch.updates_prompted, true);
+      assert.equal(launch.updates_prompted, updating);
       assert.equal(launch.share_usage_statistics, false);
       assert.equal(launch.check_for_updates, false);
       assert.equal(await app.call("update_prompt_needed"), false);
@@ -153,14 +178,14 @@ test("first start, the Plan page, research tasks and Options kept over a restart
       await atRest(page);
       await screenshot(page, "classic-options");
       await options.getByRole("combobox", { name: "Theme" }).selectOption({ label: "Sepia" });
-      await options.getByLabel("Check for updates").check();
+      await options.getByLabel(kept.label).check();
       await options.getByRole("tab", { name: /^Dates/ }).click();
       await screenshot(page, "classic-options-dates");
       await options.getByRole("button", { name: "OK" }).click();
       await options.waitFor({ state: "detached" });
       await page.waitForFunction(() => document.documentElement.dataset.themeVariant === "sepia");
       assert.equal((await app.call("user_preferences"))["general.theme"], "sepia");
-      assert.equal((await app.call("launch_preferences")).check_for_updates, true);
+      assert.equal((await app.call("launch_preferences"))[kept.flag], true);
 
       let mark = performance.now();
       assert.equal(await app.stop(), 0);
@@ -177,12 +202,13 @@ test("first start, the Plan page, research tasks and Options kept over a restart
       await again.waitForTimeout(500);
       assert.equal(await again.getByRole("dialog", { name: "Help Improve Quorvel" }).count(), 0);
       await runMenu(again, "Tools", "Options…");
-      const kept = again.getByRole("dialog", { name: "Options" });
-      assert.equal(await kept.getByRole("combobox", { name: "Theme" }).inputValue().then(async (value) => kept.locator(`select[aria-label=Theme] option[value="${value}"]`).textContent()), "Sepia");
-      assert.ok(await kept.getByLabel("Check for updates").isChecked());
+      const reopened = again.getByRole("dialog", { name: "Options" });
+      assert.equal(await reopened.getByRole("combobox", { name: "Theme" }).inputValue().then(async (value) => reopened.locator(`select[aria-label=Theme] option[value="${value}"]`).textContent()), "Sepia");
+      assert.ok(await reopened.getByLabel(kept.label).isChecked());
+      assert.equal(await reopened.getByLabel("Check for updates").count(), updating ? 1 : 0);
       await atRest(again);
       await screenshot(again, "classic-options-after-restart");
-      await kept.getByRole("button", { name: "Cancel" }).click();
+      await reopened.getByRole("button", { name: "Cancel" }).click();
       await runMenu(again, "View", "Modern Interface");
       await again.waitForFunction(() => document.documentElement.dataset.interface === "modern");
       await runMenu(again, "Tools", "Options…");

@@ -44,7 +44,7 @@ std::expected<TreeInfo, std::string> show_new_document(store::TreeDocument docum
   QVL_TRY_AS(info, describe_new_tree(document, path), store_error_to_string);
   QVL_CHECK(install_open_tree(state, std::move(document), path));
   remember_recent_tree(state, path, info.name);
-  emit_tree_changed(app);
+  emit_tree_opened(app);
   emit_windows_changed(app);
   return info;
 }
@@ -96,7 +96,7 @@ std::expected<TreeInfo, std::string> open_tree(std::string path, AppState& state
     state.windows.share_window_tree(*other, label);
     QVL_TRY(info, tree_info(state));
     remember_recent_tree(state, path, info.name);
-    emit_tree_changed(app);
+    emit_tree_opened(app);
     emit_windows_changed(app);
     return info;
   }

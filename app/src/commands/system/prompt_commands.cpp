@@ -37,6 +37,7 @@ std::expected<void, std::string> answer_usage_prompt(bool share, AppState& state
 }
 
 bool update_prompt_needed(AppState& state) {
+  if (!updates::update_service_available()) return false;
   {
     auto held = state.app_data.lock();
     if (held.poisoned()) return false;

@@ -212,6 +212,36 @@ TEST_F(TreeCommands, CloseTreeEmptiesOrLeavesTheSlot) {
   EXPECT_EQ(events(), Events{});  // its handler announces, not the body
 }
 
+TEST_F(TreeCommands, OpeningAndClosingAnUnchangedTreeMakesNoNewBackup) {
+  app::testing::with_app_data(state, [&](auto& data) { data.data_folder = dir / "appdata"; });
+  const auto backups = [&] {
+    std::error_code error;
+    std::size_t count = 0;
+    for (auto it = fs::directory_iterator(dir / "backups", error); !error && it != fs::directory_iterator(); ++it)
+      ++count;
+    return count;
+  };
+  const std::string path = tree_path().string();
+  WindowScope scope("main");
+  // A tree last written long ago: an open that stamped it anew would make
+  // it differ from its backup.
+  exec("UPDATE qvl_metadata SET value = '2001-01-01T00:00:00' WHERE key = 'modified_at'");
+  QVL_ASSERT_OK(close_tree(state));
+  ASSERT_EQ(backups(), 1u);
+
+  for (int round = 0; round < 2; ++round) {
+    QVL_ASSERT_OK(open_tree(path, state, app));
+    QVL_ASSERT_OK(close_tree(state));
+    EXPECT_EQ(backups(), 1u) << "round " << round;
+  }
+
+  // An edit is a change: one backup more.
+  QVL_ASSERT_OK(open_tree(path, state, app));
+  add_person("Anna", "Smith");
+  QVL_ASSERT_OK(close_tree(state));
+  EXPECT_EQ(backups(), 2u);
+}
+
 TEST_F(TreeCommands, SetPrivatizedSwitchesAndAnnounces) {
   open_scratch_tree("main", "Smith");
   WindowScope scope("main");

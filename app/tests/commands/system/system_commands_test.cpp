@@ -92,14 +92,17 @@ TEST_F(SystemCommands, AnswerUsagePromptStoresAndSwitches) {
 }
 
 TEST_F(SystemCommands, UpdatePromptIsOfferedOnceAndAnswered) {
-  EXPECT_TRUE(update_prompt_needed(state));
-  EXPECT_FALSE(update_prompt_needed(state));
-
-  // A yes starts the background check; the test only counts the starts.
+  // A build with the update service: an endpoint and a key. A yes starts
+  // the background check; the test only counts the starts.
   int background_starts = 0;
   auto environment = updates::update_environment();
+  environment.updater.endpoint = "https://updates.example.org/latest.json";
+  environment.updater.public_key = "a key";
   environment.start_task = [&](std::function<void()>) { ++background_starts; };
   updates::set_update_environment(environment);
+
+  EXPECT_TRUE(update_prompt_needed(state));
+  EXPECT_FALSE(update_prompt_needed(state));
 
   give_data_folder();
   QVL_ASSERT_OK(answer_update_prompt(false, state, app));
@@ -117,6 +120,27 @@ TEST_F(SystemCommands, UpdatePromptIsOfferedOnceAndAnswered) {
   EXPECT_FALSE(update_prompt_needed(poisoned));
   EXPECT_EQ(answer_update_prompt(true, poisoned, app).error(), "state poisoned");
   EXPECT_EQ(background_starts, 1);
+  updates::set_update_environment(updates::default_update_environment());
+}
+
+TEST_F(SystemCommands, WithoutAKeyThereIsNoUpdateQuestionAndNoCheck) {
+  // Each side missing: a check could only fail, so none is offered or
+  // started, even when an earlier run turned automatic checks on.
+  int background_starts = 0;
+  for (const auto& [endpoint, key] :
+       {std::pair{"https://updates.example.org/latest.json", ""}, std::pair{"", "a key"}}) {
+    auto environment = updates::default_update_environment();
+    environment.updater.endpoint = endpoint;
+    environment.updater.public_key = key;
+    environment.start_task = [&](std::function<void()>) { ++background_starts; };
+    updates::set_update_environment(environment);
+    AppState fresh;
+    EXPECT_FALSE(update_prompt_needed(fresh)) << endpoint << key;
+    give_data_folder();
+    QVL_ASSERT_OK(answer_update_prompt(true, state, app));
+    updates::start_background_update_check(app);
+  }
+  EXPECT_EQ(background_starts, 0);
   updates::set_update_environment(updates::default_update_environment());
 }
 

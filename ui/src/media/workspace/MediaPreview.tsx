@@ -1,14 +1,27 @@
 // The large preview of one media item: a picture (with its crop and
-// rotation drawn in), a document in a sandboxed frame, or a sentence saying
-// why there is nothing to show. Every object address made here is released
-// when the item or its edits change and when the preview goes.
+// rotation drawn in), a PDF's pages drawn by the page's own PDF renderer, a
+// text as plain text, or a sentence saying why there is nothing to show.
+// Documents are drawn in the page, never framed: browsers refuse their PDF
+// viewer inside a sandboxed frame, a frame without the sandbox would give the
+// file the page's own origin, and the native host's web view loads no blob:
+// document at all. Every object address made here is released when the item
+// or its edits change and when the preview goes.
 import { useEffect, useState } from "react";
 import { errorText } from "../../api/errorText";
+import { PdfPreview } from "../../pdf/PdfPreview";
 import { hasCropEdits, previewType, type CropEdits } from "../portraits/portraitThumbnails";
 import { loadMediaFile, renderEditedPicture } from "./mediaFiles";
 import { noPreviewText, type LibraryItem } from "./mediaCollection";
 
-type Shown = { state: "loading" } | { state: "failed"; error: string } | { state: "ready"; address: string; type: string };
+type Shown =
+  | { state: "loading" }
+  | { state: "failed"; error: string }
+  | { state: "picture"; address: string }
+  | { state: "pdf"; bytes: Uint8Array }
+  | { state: "text"; text: string };
+
+const PDF_TYPE = "application/pdf";
+const TEXT_TYPE = "text/plain";
 
 export interface MediaPreviewProps {
   item: LibraryItem;
@@ -27,14 +40,16 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
     setShown({ state: "loading" });
     const applied = JSON.parse(editsText) as CropEdits;
     loadMediaFile(item)
-      .then(async (contents) => {
-        if (type.startsWith("image/") && hasCropEdits(applied)) return renderEditedPicture(contents, applied);
+      .then(async (contents): Promise<Shown> => {
+        if (type === PDF_TYPE) return { state: "pdf", bytes: new Uint8Array(await contents.arrayBuffer()) };
+        if (type === TEXT_TYPE) return { state: "text", text: new TextDecoder().decode(await contents.arrayBuffer()) };
+        if (hasCropEdits(applied)) return { state: "picture", address: await renderEditedPicture(contents, applied) };
         made = URL.createObjectURL(contents);
-        return made;
+        return { state: "picture", address: made };
       })
       .then(
-        (address) => {
-          if (current) setShown({ state: "ready", address, type });
+        (loaded) => {
+          if (current) setShown(loaded);
           else if (made) URL.revokeObjectURL(made);
         },
         (failure: unknown) => current && setShown({ state: "failed", error: errorText(failure) }),
@@ -55,6 +70,17 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
         Could not show this file. {shown.error}
       </p>
     );
-  if (shown.type.startsWith("image/")) return <img className="media-preview__picture" src={shown.address} alt={item.caption?.trim() || "Research attachment"} />;
-  return <iframe className="media-preview__frame" sandbox="" title="Document preview" src={shown.address} />;
+  if (shown.state === "pdf")
+    return (
+      <div className="media-preview__frame media-preview__document" role="document" aria-label="Document preview">
+        <PdfPreview bytes={shown.bytes} zoom={0} onError={(error) => setShown({ state: "failed", error })} />
+      </div>
+    );
+  if (shown.state === "text")
+    return (
+      <pre className="media-preview__frame media-preview__text" role="document" aria-label="Document preview">
+        {shown.text}
+      </pre>
+    );
+  return <img className="media-preview__picture" src={shown.address} alt={item.caption?.trim() || "Research attachment"} />;
 }

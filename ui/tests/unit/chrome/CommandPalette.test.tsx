@@ -20,6 +20,7 @@ function menusOf(commands: Record<string, ShellCommand>) {
     theme: "system",
     privatized: false,
     backendAvailable: true,
+    updates: true,
     recentTrees: [],
     windows: [],
     openRecent: () => {},

@@ -10,6 +10,11 @@ import { clearMediaCaches } from "../../../src/media/workspace/mediaFiles";
 import { MediaPreview } from "../../../src/media/workspace/MediaPreview";
 import { setPreferences } from "../../../src/prefs/store";
 
+// The PDF renderer needs a real browser; this stand-in shows what it was given.
+vi.mock("../../../src/pdf/PdfPreview", () => ({
+  PdfPreview: ({ bytes }: { bytes: Uint8Array | null }) => <p>{`PDF of ${bytes?.length ?? 0} bytes`}</p>,
+}));
+
 const item = (id: number, file_name: string, caption: string | null, more: Record<string, unknown> = {}) => ({
   id,
   guid: `g${id}`,
@@ -41,6 +46,15 @@ function backend(more: Record<string, (args: Record<string, unknown>) => unknown
 }
 
 const tile = (name: string) => screen.getByTitle(`${name} — double-click or press Enter twice to open`);
+
+// jsdom's Blob cannot hand out its bytes as the browsers' does; FileReader can.
+Blob.prototype.arrayBuffer ??= function (this: Blob) {
+  return new Promise<ArrayBuffer>((resolve) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as ArrayBuffer);
+    reader.readAsArrayBuffer(this);
+  });
+};
 
 // The page has no object addresses of its own; these stand in and note what is released.
 const revoked: string[] = [];
@@ -256,17 +270,26 @@ describe("the preview of one item", () => {
     expect(fake.callsOf("media_file")).toHaveLength(0);
   });
 
-  it("shows a picture and a document from their bytes and releases each address when it goes", async () => {
+  it("shows a picture from its bytes and releases its address when it goes", async () => {
     backend();
     const view = render(<MediaPreview item={item(4, "media/photo.png", null)} edits={NONE} />);
     expect(screen.getByText("Loading preview…")).toBeTruthy();
     expect((await screen.findByRole("img", { name: "Research attachment" })).getAttribute("src")).toBe("blob:preview");
-    view.rerender(<MediaPreview item={item(5, "media/letter.pdf", "Letter")} edits={NONE} />);
-    const frame = await screen.findByTitle("Document preview");
-    expect(frame.getAttribute("sandbox")).toBe("");
-    expect(revoked).toEqual(["blob:preview"]);
     view.unmount();
-    expect(revoked).toEqual(["blob:preview", "blob:preview"]);
+    expect(revoked).toEqual(["blob:preview"]);
+  });
+
+  it.each([
+    ["media/letter.PDF", [37, 80, 68, 70], "PDF of 4 bytes"],
+    ["media/notes.md", [...new TextEncoder().encode("Baptised <b>4 May</b> 1851 \u2014 St Mary’s")], "Baptised <b>4 May</b> 1851 — St Mary’s"],
+  ])("draws the document %s in the page itself, in no frame and with no object address", async (file, bytes, text) => {
+    backend({ media_file: () => bytes });
+    const view = render(<MediaPreview item={item(7, file, "Letter")} edits={NONE} />);
+    const preview = await screen.findByRole("document", { name: "Document preview" });
+    expect(preview.textContent).toBe(text);
+    expect(document.querySelector("iframe, b")).toBeNull();
+    view.unmount();
+    expect(revoked).toEqual([]);
   });
 
   it("says why a file could not be shown", async () => {

@@ -22,6 +22,7 @@ function context(extra: Partial<MenuContext> = {}): MenuContext {
     theme: "dark",
     privatized: false,
     backendAvailable: true,
+    updates: true,
     recentTrees: [],
     windows: [],
     openRecent: vi.fn(),
@@ -127,6 +128,11 @@ describe("the menu model", () => {
     const help = buildMenuModel(context({ backendAvailable: false }))[6]!.items;
     expect(item(help, "check-updates").disabled).toBe(true);
     expect(item(help, "about").note).toBe("— independent software; not Family Tree Maker");
+  });
+
+  it("has no Check for Updates in a build without the update service", () => {
+    const help = buildMenuModel(context({ updates: false }))[6]!.items;
+    expect(labels(help)).toEqual(["About Quorvel", "Privacy"]);
   });
 });
 

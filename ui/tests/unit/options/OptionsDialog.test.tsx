@@ -5,6 +5,9 @@ import { OptionsDialog } from "../../../src/options/OptionsDialog";
 import { changedPreferences, copyPreferences, restoreDefaults } from "../../../src/options/workingCopy";
 import { getPreference, initPreferences } from "../../../src/prefs/store";
 
+// Whether the build has the update service, switched per test.
+const updateService = vi.hoisted(() => ({ UPDATES_BUILT: true }));
+vi.mock("../../../src/prompts/updateService", () => updateService);
 
 const LAUNCH = {
   reopen_last_tree: true,
@@ -26,7 +29,10 @@ beforeEach(() => {
     ui_setting_set: () => null,
   });
 });
-afterEach(() => uninstallFakeBackend());
+afterEach(() => {
+  uninstallFakeBackend();
+  updateService.UPDATES_BUILT = true;
+});
 
 const openPage = (name: string) => fireEvent.click(screen.getByRole("tab", { name: new RegExp(`^${name}`) }));
 const typeNumber = (field: HTMLElement, text: string) => {
@@ -105,6 +111,14 @@ describe("the options dialog", () => {
     expect(onClose).toHaveBeenCalled();
     expect(getPreference("general.theme")).toBe("system");
     expect(backend.callsOf("set_user_preferences")).toEqual([]);
+  });
+
+  it("offers no update check in a build without the update service", async () => {
+    updateService.UPDATES_BUILT = false;
+    render(<OptionsDialog treeOpen={false} onSaved={() => {}} onClose={() => {}} />);
+    await screen.findByRole("checkbox", { name: "Reopen the last tree" });
+    expect(screen.queryByRole("checkbox", { name: "Check for updates" })).toBeNull();
+    expect(screen.queryByText(/Help → Check for Updates…/)).toBeNull();
   });
 
   it("keeps the dialog open with the refusal's text", async () => {

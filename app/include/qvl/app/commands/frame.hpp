@@ -48,6 +48,12 @@ std::string store_error_to_string(const store::StoreError& error);
 //! windows' labels in byte order to every window. Never fails.
 void emit_tree_changed(const AppHandle& app);
 
+//! Announces a tree just opened in, or joined by, the calling window: the
+//! titles and "tree-changed" as `emit_tree_changed` sends them, but no new
+//! modification stamp, so that a tree opened and closed unchanged does not
+//! look changed to the automatic backup on close.
+void emit_tree_opened(const AppHandle& app);
+
 //! The folder of the calling window's tree file: the stored path less its
 //! last part ("." for a path without a parent). Fails with "state
 //! poisoned" or "no tree is open" (no stored path).

@@ -19,6 +19,11 @@ struct ServiceSettings {
   std::string_view analytics_app_key;     //!< "A-EU-" and ten digits
   std::string_view analytics_endpoint;    //!< HTTPS address events are posted to
   std::string_view crash_report_address;  //!< https://<public key>@<ingest host>/<project id>
+
+  //! Whether the build has the update service: a manifest to ask and a key
+  //! to check releases with. Without the key no release could ever be
+  //! installed, so a build without one has no update check at all.
+  bool has_update_service() const { return !updater_endpoint.empty() && !updater_public_key.empty(); }
 };
 
 //! The settings this program was built with.

@@ -44,6 +44,11 @@ UpdateEnvironment update_environment();
 //! Whether a flow is running.
 bool update_check_running();
 
+//! Whether the environment has the update service: an endpoint and a key.
+//! Without it there is no question at start, no background check and no
+//! menu item, since every check could only fail for want of the key.
+bool update_service_available();
+
 //! The update question: "Quorvel {new} is available. You have {current}.",
 //! the trimmed notes (at most 600 characters, then "…") when not empty, and
 //! "Quorvel will restart to finish the update. Your trees are saved.",
@@ -67,7 +72,8 @@ void reveal_update_progress(const commands::AppHandle& app);
 void run_update_check(const commands::AppHandle& app, bool interactive);
 
 //! Starts a task that waits the background wait, then runs the flow with
-//! interactive false; returns at once.
+//! interactive false; returns at once. Starts nothing without the update
+//! service.
 void start_background_update_check(const commands::AppHandle& app);
 
 }  // namespace qvl::app::updates

@@ -23,7 +23,13 @@ inline constexpr std::string_view app_version = "0.5.0";
 [[nodiscard]] std::expected<void, StoreError> init_metadata(TreeDocument& doc, std::string_view tree_name);
 
 //! Upserts modified_at = now, then app_version; the first failure is returned.
+//! For a change or a save of the tree: the automatic backups take a new
+//! modified_at for a changed tree.
 [[nodiscard]] std::expected<void, StoreError> touch_metadata(TreeDocument& doc);
+
+//! Upserts app_version alone: what an open writes, since opening a tree
+//! changes nothing a backup would keep.
+[[nodiscard]] std::expected<void, StoreError> stamp_app_version(TreeDocument& doc);
 
 //! The value stored under `key`, absent when there is no row.
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> read_metadata(TreeDocument& doc,
