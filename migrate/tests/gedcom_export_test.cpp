@@ -652,6 +652,40 @@ TEST(GedcomExport, ASmallTreeIsWrittenByteForByte) {
 )");
 }
 
+// Siblings whose parents are unknown: a family of children only. Each child
+// record links back to the family in both versions, and the file read again
+// holds the same family with the same two children.
+TEST(GedcomExport, ChildrenOfAFamilyWithoutPartnersKeepTheirFamilyLink) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc,
+                          "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Hartley/\n0 @I2@ INDI\n1 NAME Tom /Hartley/\n"
+                          "0 @F1@ FAM\n1 CHIL @I1@\n1 CHIL @I2@\n0 TRLR\n")
+                  .has_value());
+  ASSERT_EQ(count(doc, "SELECT count(*) FROM relationship WHERE person1_id IS NULL AND person2_id IS NULL"), 1);
+  for (bool gedcom7 : {true, false}) {
+    ExportOptions options;
+    options.gedcom7 = gedcom7;
+    const std::string text = preview_text(doc, options);
+    ExportedRecords records = exported_records(doc, gedcom7);
+    std::vector<std::string> family_links;
+    for (const auto& record : records.parsed.records) {
+      if (record.tag != "INDI") continue;
+      const gedcom::Node* famc = child(&record, "FAMC");
+      ASSERT_NE(famc, nullptr) << text;
+      const gedcom::Node* family = records.pointed(famc);
+      ASSERT_NE(family, nullptr) << text;
+      EXPECT_EQ(family->tag, "FAM");
+      family_links.push_back(*famc->value);
+    }
+    EXPECT_EQ(family_links.size(), 2u) << text;
+    store::TreeDocument again = imported_without_lost_pointers(text);
+    EXPECT_EQ(count(again, "SELECT count(*) FROM relationship"), 1) << text;
+    EXPECT_EQ(count(again, "SELECT count(DISTINCT relationship_id) FROM child_link"), 1) << text;
+    EXPECT_EQ(count(again, "SELECT count(*) FROM child_link"), 2) << text;
+    EXPECT_EQ(preview_text(again, options), text);
+  }
+}
+
 // Facts added after other records' facts are not next to their owner's in
 // the table: each record still writes all of its own, in its list order,
 // and a fact whose owner is gone is written by no one.
