@@ -183,8 +183,12 @@ void read_gedcom_event_into(const Node& line, GEvent& e) {
   e.place = text_of(place);
   if (generic) e.event_type = text_of(type);
   e.note = join_with_blank_lines(notes);
-  read_exchange_extras_into(line, UnderstoodTags{event_understood_tags(generic || type_as_value, has_own_text)},
-                            e.extras);
+  read_exchange_extras_into(line, UnderstoodTags{event_understood_tags(generic, has_own_text)}, e.extras);
+  // The TYPE read as the description is no kept line; later TYPE lines are.
+  if (type_as_value) {
+    auto used = std::ranges::find_if(e.extras.unknown, [](const Node& kept) { return is_tag(kept.tag, "TYPE"); });
+    if (used != e.extras.unknown.end()) e.extras.unknown.erase(used);
+  }
   e.extras.note_private = notes_private;
   if (first_note) e.extras.note_positions = {*first_note};
 }

@@ -237,6 +237,7 @@ TEST(ReaderTest, TheTypeOfAnEventWithoutTextIsItsDescription) {
   const Case cases[] = {
       {"1 BIRT\n2 TYPE at Shibden Fold\n", "at Shibden Fold", {}, 0},
       {"1 MARR\n2 DATE 1825\n2 TYPE by banns\n", "by banns", {}, 0},
+      {"1 BIRT\n2 TYPE at home\n2 TYPE stillborn\n", "at home", {}, 1},
       {"1 BIRT at home\n2 TYPE stillborn\n", "at home", {}, 1},
       {"1 BIRT\n2 TEXT at home\n2 TYPE stillborn\n", "at home", {}, 1},
       {"1 OCCU\n2 TYPE Weaver\n", {}, {}, 1},

@@ -693,22 +693,25 @@ TEST(GedcomExport, EventDescriptionsTravelOnType) {
   store::TreeDocument doc = memory_tree();
   ASSERT_TRUE(import_text(doc,
                           "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lister/\n1 BIRT at Shibden Fold\n2 DATE 1791\n"
-                          "1 OCCU Diarist\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Ann /Walker/\n1 FAMS @F1@\n"
+                          "1 OCCU Diarist\n1 DEAT at Kutaisi\n2 TYPE of a fever\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Ann "
+                          "/Walker/\n1 FAMS @F1@\n"
                           "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR by banns\n0 TRLR\n")
                   .has_value());
   const std::string descriptions =
       "SELECT group_concat(tag || '=' || description, ';') FROM (SELECT tag, "
       "description FROM fact WHERE description IS NOT NULL ORDER BY tag)";
-  ASSERT_EQ(text_of(doc, descriptions), "BIRT=at Shibden Fold;MARR=by banns;OCCU=Diarist");
+  const std::string described = "BIRT=at Shibden Fold;DEAT=at Kutaisi;MARR=by banns;OCCU=Diarist";
+  ASSERT_EQ(text_of(doc, descriptions), described);
   for (bool gedcom7 : {true, false}) {
     ExportOptions options;
     options.gedcom7 = gedcom7;
     const std::string text = preview_text(doc, options);
-    for (const char* lines :
-         {"1 BIRT\n2 TYPE at Shibden Fold\n2 DATE 1791\n", "1 MARR\n2 TYPE by banns\n", "1 OCCU Diarist\n"})
+    // A TYPE the other program wrote beside its description is kept after it.
+    for (const char* lines : {"1 BIRT\n2 TYPE at Shibden Fold\n2 DATE 1791\n", "1 MARR\n2 TYPE by banns\n",
+                              "1 OCCU Diarist\n", "1 DEAT\n2 TYPE at Kutaisi\n2 TYPE of a fever\n"})
       EXPECT_NE(text.find(lines), std::string::npos) << lines << "\n---\n" << text;
     store::TreeDocument again = imported_without_lost_pointers(text);
-    EXPECT_EQ(text_of(again, descriptions), "BIRT=at Shibden Fold;MARR=by banns;OCCU=Diarist");
+    EXPECT_EQ(text_of(again, descriptions), described);
     EXPECT_EQ(preview_text(again, options), text);
   }
 }
