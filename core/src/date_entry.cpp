@@ -97,6 +97,15 @@ std::string_view after_calendar_escape(std::string_view text, std::string_view* 
   return trim_white_space(text.substr(close + 1));
 }
 
+// The text with a leading "int" in capitals: the structure check reads the
+// qualifier in any case, and parse_date knows it only as "INT".
+std::string with_capital_int(std::string_view text) {
+  std::string out(text);
+  const std::size_t at = text.size() - after_calendar_escape(text).size();
+  if (out.size() >= at + 4 && ascii_to_upper(std::string_view(out).substr(at, 4)) == "INT ") out.replace(at, 3, "INT");
+  return out;
+}
+
 // GEDCOM's own form of a free date phrase: "(Christmas 1825)", one pair of
 // parentheses around a text that is not blank.
 bool is_phrase_form(std::string_view o) {
@@ -310,7 +319,7 @@ bool is_recognized_date_part(std::string_view text) {
 std::expected<std::optional<DateValue>, std::string> parse_date_input(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return std::optional<DateValue>{};
-  DateValue value = parse_date(trimmed);
+  DateValue value = parse_date(with_capital_int(trimmed));
 
   const std::string s = ascii_to_upper(tokenize_date_keywords(rewrite_dash_range(trimmed)));
   std::string_view o = after_calendar_escape(s);

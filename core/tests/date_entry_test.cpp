@@ -76,6 +76,8 @@ TEST(DateEntry, ChecksTypedDates) {
       {"INT 25 DEC 1825 (Christmas Day)", dmy, accepted("INT 25 Dec 1825 (Christmas Day)")},
       {"INT 31 DEC 1997 (12/31/97)", mdy, accepted("INT 31 Dec 1997 (12/31/97)")},
       {"INT 1850 (moved to town)", dmy, accepted("INT 1850 (moved to town)")},
+      {"int 25 dec 1825 (Christmas Day)", dmy, accepted("INT 25 Dec 1825 (Christmas Day)")},
+      {"@#DJULIAN@ int 1750 (a letter)", dmy, accepted("@#DJULIAN@ INT 1750 (a letter)")},
       {"(Christmas 1825)", dmy, accepted("(Christmas 1825)")},
       {"(before the war)", dmy, accepted("(before the war)")},
       {"( )", dmy, refused(not_recognized("( )"))},
