@@ -86,6 +86,71 @@ bool structure_is_recognized(std::string_view o) {
   return is_recognized_date_part(o);
 }
 
+// The text after a leading calendar escape ("@#DJULIAN@ 1750" gives
+// "1750"), the escape itself in `escape`; the text itself when it has no
+// complete escape, as parse_date reads it.
+std::string_view after_calendar_escape(std::string_view text, std::string_view* escape = nullptr) {
+  if (!text.starts_with("@#D")) return text;
+  const std::size_t close = text.find('@', 3);
+  if (close == std::string_view::npos || close == 3) return text;
+  if (escape) *escape = text.substr(0, close + 1);
+  return trim_white_space(text.substr(close + 1));
+}
+
+// The text with a leading "int" in capitals: the structure check reads the
+// qualifier in any case, and parse_date knows it only as "INT".
+std::string with_capital_int(std::string_view text) {
+  std::string out(text);
+  const std::size_t at = text.size() - after_calendar_escape(text).size();
+  if (out.size() >= at + 4 && ascii_to_upper(std::string_view(out).substr(at, 4)) == "INT ") out.replace(at, 3, "INT");
+  return out;
+}
+
+// GEDCOM's own form of a free date phrase: "(Christmas 1825)", one pair of
+// parentheses around a text that is not blank.
+bool is_phrase_form(std::string_view o) {
+  if (o.size() < 3 || o.front() != '(' || o.back() != ')') return false;
+  const std::string_view inside = o.substr(1, o.size() - 2);
+  return inside.find_first_of("()") == std::string_view::npos && !trim_white_space(inside).empty();
+}
+
+// The text between a date's first "(" and its closing ")" as typed: the
+// interpretation text of an INT date, the text of a phrase. The value's own
+// copy went through the keyword step ("to" became "TO").
+std::string_view typed_parenthesised(std::string_view typed) {
+  const std::size_t open = typed.find('(');
+  if (open == std::string_view::npos) return {};
+  std::string_view inside = typed.substr(open + 1);
+  while (inside.ends_with(')')) inside.remove_suffix(1);
+  return inside;
+}
+
+// The text an accepted date is stored as: its display text, and what that
+// text leaves out but the date holds, so that the stored text reads back as
+// the same date: an INT date's interpretation text, a phrase's parentheses
+// and a calendar the display text writes no escape for (Julian, or one it
+// does not know).
+std::string entered_date_text(const DateValue& value, std::string_view typed) {
+  std::string text;
+  std::string_view escape;
+  const std::string_view rest = after_calendar_escape(typed, &escape);
+  if (std::holds_alternative<DatePhrase>(value.kind)) {
+    text = '(';
+    text += typed_parenthesised(rest);
+    text += ')';
+    return text;
+  }
+  text = format_date(value, display_months);
+  if (value.phrase) {
+    text += " (";
+    text += typed_parenthesised(rest);
+    text += ')';
+  }
+  if (!escape.empty() && !text.starts_with("@#D") && ascii_to_upper(escape) != "@#DGREGORIAN@")
+    text = ascii_to_upper(escape) + " " + text;
+  return text;
+}
+
 // The refusal for a single date part: it needs a year and a fitting day.
 [[nodiscard]] std::optional<std::string> part_refusal(const DatePart& part, std::string_view text) {
   if (!part.year) return missing_year(text);
@@ -254,11 +319,13 @@ bool is_recognized_date_part(std::string_view text) {
 std::expected<std::optional<DateValue>, std::string> parse_date_input(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return std::optional<DateValue>{};
-  DateValue value = parse_date(trimmed);
+  DateValue value = parse_date(with_capital_int(trimmed));
 
   const std::string s = ascii_to_upper(tokenize_date_keywords(rewrite_dash_range(trimmed)));
-  std::string_view o = s;
+  std::string_view o = after_calendar_escape(s);
   if (o.starts_with("ABT ") || o.starts_with("CAL ") || o.starts_with("EST ")) o.remove_prefix(4);
+  if (is_phrase_form(o) && std::holds_alternative<DatePhrase>(value.kind))
+    return std::optional<DateValue>{std::move(value)};
   if (!structure_is_recognized(o)) return std::unexpected(not_recognized(trimmed));
   if (auto refusal = value_refusal(value, trimmed)) return std::unexpected(std::move(*refusal));
   return std::optional<DateValue>{std::move(value)};
@@ -269,7 +336,7 @@ std::expected<std::optional<std::string>, std::string> normalize_date_input(std:
   auto value = parse_date_input(swapped);
   if (!value) return std::unexpected(std::move(value.error()));
   if (!*value) return std::optional<std::string>{};
-  return std::optional<std::string>{format_date(**value, display_months)};
+  return std::optional<std::string>{entered_date_text(**value, trim_white_space(swapped))};
 }
 
 DateCheck check_date_input(std::string_view text, const DateCheckOptions& options) {
@@ -288,7 +355,7 @@ DateCheck check_date_input(std::string_view text, const DateCheckOptions& option
                           std::to_string(*options.double_cutoff) +
                           " are written with both years (Tools \u2192 Options \u2192 Double Dates Cutoff Year).");
   }
-  check.normalized = format_date(value, display_months);
+  check.normalized = entered_date_text(value, trim_white_space(t));
   return check;
 }
 

@@ -3,6 +3,8 @@
 // (_MILT and MILI) share a name; lookups go by tag, so that is harmless.
 #include "qvl/core/fact_types.hpp"
 
+#include "qvl/core/unicode.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -149,6 +151,33 @@ constexpr std::array<KeyedRow, builtin_count> rows_by_key = [] {
 static_assert(std::ranges::adjacent_find(rows_by_key, std::ranges::greater_equal{}, &KeyedRow::key) ==
               rows_by_key.end());
 
+// Fact tags outside the catalogue that files of other programs carry, by
+// the names GEDCOM and those programs give them: a fact list shows these
+// rather than the bare tag. Only names, never types of the tree.
+constexpr std::pair<std::string_view, std::string_view> other_fact_names[] = {
+    {"ALIA", "Also Known As"},
+    {"EVEN", "Event"},
+    {"FACT", "Fact"},
+    {"IDNO", "Identification Number"},
+    {"INIL", "Initiatory (LDS)"},
+    {"NCHI", "Number of Children"},
+    {"NMR", "Number of Marriages"},
+    {"ORDN", "Ordination"},
+    {"PROP", "Property"},
+    {"TITL", "Title"},
+    {"_CIRC", "Circumcision"},
+    {"_DEG", "Degree"},
+    {"_DEST", "Destination"},
+    {"_ELEC", "Elected"},
+    {"_EXCM", "Excommunication"},
+    {"_MILTID", "Military Serial Number"},
+    {"_NAMS", "Namesake"},
+    {"_ORDI", "Ordinance"},
+    {"_ORIG", "Origin"},
+    {"_SETT", "Settled"},
+    {"_SOSADABOVILLE", "Sosa-d'Aboville Number"},
+};
+
 }  // namespace
 
 const BuiltinFactType* find_builtin_fact_type(std::string_view tag) {
@@ -168,8 +197,10 @@ std::vector<BuiltinFactType> fact_type_table() {
 }
 
 std::string fact_type_name(std::string_view tag) {
-  const BuiltinFactType* row = find_builtin_fact_type(tag);
-  return std::string(row != nullptr ? row->name : tag);
+  if (const BuiltinFactType* row = find_builtin_fact_type(tag)) return std::string(row->name);
+  for (const auto& [other, name] : other_fact_names)
+    if (ascii_iequals(other, tag)) return std::string(name);
+  return std::string(tag);
 }
 
 FactClass fact_class_for_tag(std::string_view tag) {

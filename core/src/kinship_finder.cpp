@@ -17,13 +17,15 @@ const std::vector<std::int64_t>& partners_of(const KinshipGraph& graph, std::int
   return found == graph.couples.end() ? none : found->second;
 }
 
+// A relationship by marriage. The blood tie it goes through is between a
+// partner and the other person, so its common ancestors are theirs, not
+// the two persons': an in-law has none.
 KinshipResult in_law_from(const KinshipResult& blood, std::string term, std::vector<std::int64_t> path) {
   KinshipResult result;
   result.term = std::move(term);
   result.kind = "in-law";
   result.generations = blood.generations;
   result.nature = blood.nature;
-  result.common_ancestors = blood.common_ancestors;
   result.path = std::move(path);
   return result;
 }

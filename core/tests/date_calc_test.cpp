@@ -64,12 +64,7 @@ TEST(DateCalculator, DateFromAgeRefusals) {
       {"44 BC", 30, {}, {}, event, "B.C. dates are not supported by the Date Calculator"},
       {"  ", 30, {}, {}, event, "enter a date"},
       {"BET 1860 AND 1850", 30, {}, {}, event, "\"BET 1860 AND 1850\" ends before it starts"},
-      {"@#DHEBREW@ 5770",
-       30,
-       {},
-       {},
-       event,
-       "\"@#DHEBREW@ 5770\" is not a recognized date. " + std::string(date_help_text)},
+      {"@#DHEBREW@ 5770", 30, {}, {}, event, "only Gregorian dates are supported by the Date Calculator"},
       // Ages that would carry the answer out of the years 1 to 9999, up to
       // the largest age that can be asked, are refused rather than wrapped.
       {"1850", 8150, {}, {}, event, range_error},

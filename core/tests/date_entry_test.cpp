@@ -72,7 +72,17 @@ TEST(DateEntry, ChecksTypedDates) {
       {"BET 1850", dmy, refused(not_recognized("BET 1850"))},
       {"BET 1860 AND 1850", dmy, accepted("BET 1860 AND 1850")},
       {"ABT EST 1850", dmy, refused(not_recognized("ABT EST 1850"))},
-      {"INT 1850 (letter)", dmy, accepted("INT 1850")},
+      {"INT 1850 (letter)", dmy, accepted("INT 1850 (letter)")},
+      {"INT 25 DEC 1825 (Christmas Day)", dmy, accepted("INT 25 Dec 1825 (Christmas Day)")},
+      {"INT 31 DEC 1997 (12/31/97)", mdy, accepted("INT 31 Dec 1997 (12/31/97)")},
+      {"INT 1850 (moved to town)", dmy, accepted("INT 1850 (moved to town)")},
+      {"int 25 dec 1825 (Christmas Day)", dmy, accepted("INT 25 Dec 1825 (Christmas Day)")},
+      {"@#DJULIAN@ int 1750 (a letter)", dmy, accepted("@#DJULIAN@ INT 1750 (a letter)")},
+      {"(Christmas 1825)", dmy, accepted("(Christmas 1825)")},
+      {"(before the war)", dmy, accepted("(before the war)")},
+      {"( )", dmy, refused(not_recognized("( )"))},
+      {"(a (b) c)", dmy, refused(not_recognized("(a (b) c)"))},
+      {"(infancy", dmy, refused(not_recognized("(infancy"))},
       {"INT 1850 (a (b) c)", dmy, refused(not_recognized("INT 1850 (a (b) c)"))},
       {"INT 1850 (letter", dmy, refused(not_recognized("INT 1850 (letter"))},
       {"44 BC", dmy, accepted("44 B.C.")},
@@ -80,7 +90,10 @@ TEST(DateEntry, ChecksTypedDates) {
       {"1750/51", dmy, accepted("1750/51")},
       {"1750/1751", dmy, accepted("1750/51")},
       {"1750/52", dmy, refused(not_recognized("1750/52"))},
-      {"@#DJULIAN@ 1750", dmy, refused(not_recognized("@#DJULIAN@ 1750"))},
+      {"@#DJULIAN@ 1750", dmy, accepted("@#DJULIAN@ 1750")},
+      {"@#DJULIAN@ abt 1 mar 1750/51", dmy, accepted("@#DJULIAN@ ABT 1 Mar 1750/51")},
+      {"@#DGREGORIAN@ 31 DEC 1997", dmy, accepted("31 Dec 1997")},
+      {"@#DGREGORIAN@ 31 DEC", dmy, refused(not_recognized("@#DGREGORIAN@ 31 DEC"))},
       // A refusal quotes the text after the month-first swap.
       {"2/30/1850", mdy, refused(invalid_date("30/2/1850"))},
       // The double-date rule: 1 January to 24 March before the cut-off.
@@ -199,6 +212,14 @@ TEST(DateEntry, NormalizesToTheDisplayText) {
   EXPECT_EQ(normalize_date_input("12/25/1850", true).value(), "25 Dec 1850");
   EXPECT_EQ(normalize_date_input("   ").value(), std::nullopt);
   EXPECT_EQ(normalize_date_input("31 Feb 1850").error(), invalid_date("31 Feb 1850"));
+  // What the display text leaves out is stored too, so the text reads back
+  // as the date that was typed.
+  for (const char* typed : {"INT 25 DEC 1825 (Christmas Day)", "(Christmas 1825)", "@#DJULIAN@ 1750"}) {
+    const auto stored = normalize_date_input(typed);
+    ASSERT_TRUE(stored.has_value() && stored->has_value()) << typed;
+    EXPECT_EQ(parse_date(**stored), parse_date(typed)) << typed;
+    EXPECT_EQ(normalize_date_input(**stored).value(), *stored) << typed;
+  }
 }
 
 TEST(DateEntry, YearTokens) {

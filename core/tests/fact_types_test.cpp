@@ -118,7 +118,7 @@ TEST(FactTypeTable, CountsPerClass) {
   EXPECT_EQ(counts, expected);
 }
 
-TEST(FactTypeName, FoldsAsciiCaseOnlyAndEchoesUnknownTags) {
+TEST(FactTypeName, FoldsAsciiCaseOnlyNamesOtherKnownTagsAndEchoesUnknownTags) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"birt", "Birth"},
       {"BIRT", "Birth"},
@@ -132,6 +132,12 @@ TEST(FactTypeName, FoldsAsciiCaseOnlyAndEchoesUnknownTags) {
       {"_employ", "Employment"},
       {"_DCAUSES", "_DCAUSES"},
       {"REF", "REF"},
+      // Fact tags of GEDCOM and of other programs that the catalogue lacks.
+      {"ORDN", "Ordination"},
+      {"NCHI", "Number of Children"},
+      {"TITL", "Title"},
+      {"_SOSADABOVILLE", "Sosa-d'Aboville Number"},
+      {"_sosadaboville", "Sosa-d'Aboville Number"},
   };
   for (const auto& [tag, name] : cases) EXPECT_EQ(fact_type_name(tag), name) << tag;
 }

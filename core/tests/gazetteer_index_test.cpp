@@ -209,6 +209,45 @@ TEST(GazetteerIndexBuild, ListsRecordsUnderTheKeysOfTheirNames) {
   EXPECT_EQ(index.division_alias_targets_any("prairie state")[0], "illinois");
 }
 
+// First-level divisions are found by the names the data gives them besides
+// their own: Bavaria as "Bayern", alone or as the division of a town.
+TEST(GazetteerEmbeddedData, DivisionsAreFoundByTheirAlternateNames) {
+  EXPECT_EQ(gazetteer_index().division_alias_targets("DE", "bayern").size(), 1u);
+  const std::vector<GazetteerPlace> found = gazetteer_search("Bayern");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front().label, "Bavaria, Germany");
+  // A town's division by its other name counts as its own name does.
+  const std::pair<std::string_view, std::string_view> same[] = {
+      {"Augsburg, Bayern", "Augsburg, Bavaria"},
+      {"Hanover, Niedersachsen", "Hanover, Lower Saxony"},
+  };
+  for (const auto& [alternate, own] : same) {
+    const std::vector<GazetteerHit> by_alternate = gazetteer_match(alternate);
+    const std::vector<GazetteerHit> by_own = gazetteer_match(own);
+    ASSERT_FALSE(by_alternate.empty() || by_own.empty()) << alternate;
+    EXPECT_EQ(by_alternate.front().place, by_own.front().place) << alternate;
+    EXPECT_EQ(by_alternate.front().status, by_own.front().status) << alternate;
+    EXPECT_EQ(by_alternate.front().score, by_own.front().score) << alternate;
+  }
+  EXPECT_EQ(gazetteer_match("Hanover, Niedersachsen").front().status, MatchStatus::Exact);
+  // The alternates stand on the first row of a division's group; hundreds
+  // of divisions have one.
+  std::size_t with_alternates = 0;
+  std::string_view text = geonames_text();
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.starts_with('=')) continue;
+    std::size_t tabs = 0, fourth = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '\t' && ++tabs == 3) fourth = i + 1;
+    if (fourth != std::string_view::npos && fourth < line.size() && line[fourth] != '\t' && line[fourth] != '\r')
+      ++with_alternates;
+  }
+  EXPECT_GT(with_alternates, 300u);
+}
+
 // The embedded texts as the converter wrote them: every row is read, and
 // every label names its country (and for four countries its division) as
 // the tables write them.

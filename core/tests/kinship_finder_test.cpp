@@ -84,6 +84,11 @@ TEST(FindRelationships, AnswersOnASmallFamily) {
     EXPECT_EQ(results[0].kind, c.kind);
     EXPECT_EQ(results[0].generations, c.generations);
     EXPECT_EQ(results[0].path, c.path);
+    // Only a blood tie has common ancestors: the mother of A's wife is no
+    // common ancestor of A and her.
+    if (c.kind != "blood") {
+      EXPECT_TRUE(results[0].common_ancestors.empty());
+    }
   }
   // No blood tie and no marriage within one step: the wife of A's wife's
   // brother; a stranger.
@@ -116,7 +121,7 @@ TEST(FindRelationships, EqualRanksPreferAPartnerOfA) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].term, "sister-in-law");
   EXPECT_EQ(results[0].path, (std::vector<std::int64_t>{3, 1, 10, 5}));
-  EXPECT_EQ(results[0].common_ancestors, std::vector<std::int64_t>{10});
+  EXPECT_TRUE(results[0].common_ancestors.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "reader_people.hpp"
 
 #include "name_rule.hpp"
+#include "occurrence_events.hpp"
 
 #include "qvl/core/fact_types.hpp"
 #include "qvl/core/unicode.hpp"
@@ -171,7 +172,10 @@ void read_gedcom_event_into(const Node& line, GEvent& e) {
       note_first(text_line, s);
     }
   }
-  e.value = has_own_text ? std::move(own_text) : text_of(text_line);
+  // An event whose line takes only "Y" has its description on its TYPE,
+  // where this program writes it too.
+  const bool type_as_value = !has_own_text && !text_line && type && !generic && is_occurrence_event(line.tag);
+  e.value = has_own_text ? std::move(own_text) : text_of(type_as_value ? type : text_line);
   if (date) {
     e.date = date_with_phrase(*date);
     if (!e.date) e.date = node_value_text(*date);
@@ -180,6 +184,11 @@ void read_gedcom_event_into(const Node& line, GEvent& e) {
   if (generic) e.event_type = text_of(type);
   e.note = join_with_blank_lines(notes);
   read_exchange_extras_into(line, UnderstoodTags{event_understood_tags(generic, has_own_text)}, e.extras);
+  // The TYPE read as the description is no kept line; later TYPE lines are.
+  if (type_as_value) {
+    auto used = std::ranges::find_if(e.extras.unknown, [](const Node& kept) { return is_tag(kept.tag, "TYPE"); });
+    if (used != e.extras.unknown.end()) e.extras.unknown.erase(used);
+  }
   e.extras.note_private = notes_private;
   if (first_note) e.extras.note_positions = {*first_note};
 }

@@ -6,6 +6,7 @@
 
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/json/writer.hpp"
+#include "occurrence_events.hpp"
 
 namespace qvl::gedcom {
 
@@ -56,15 +57,20 @@ void write_citations(GedcomLineWriter& w, unsigned level, const std::vector<GCit
 }
 
 void write_fact(GedcomLineWriter& w, const GEvent& f) {
-  if (f.value && !f.value->empty()) {
-    if (is_pointer_value(*f.value))
-      write_plain_value(w, 1, f.tag, *f.value);
-    else
-      escaped(w, 1, f.tag, *f.value);
-  } else {
+  const bool has_value = f.value && !f.value->empty();
+  const bool pointer = has_value && is_pointer_value(*f.value);
+  // An event whose line takes only "Y" carries any other text on its TYPE.
+  const bool value_as_type = has_value && !pointer && *f.value != "Y" && !f.event_type && is_occurrence_event(f.tag);
+  if (pointer)
+    write_plain_value(w, 1, f.tag, *f.value);
+  else if (has_value && !value_as_type)
+    escaped(w, 1, f.tag, *f.value);
+  else
     write_gedcom_line(w, 1, f.tag, "");
-  }
-  if (f.event_type) escaped(w, 2, "TYPE", *f.event_type);
+  if (f.event_type)
+    escaped(w, 2, "TYPE", *f.event_type);
+  else if (value_as_type)
+    escaped(w, 2, "TYPE", *f.value);
   if (f.date) write_date_lines(w, *f.date);
   if (f.place) escaped(w, 2, "PLAC", *f.place);
   if (f.note) {

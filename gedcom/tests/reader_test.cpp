@@ -226,6 +226,33 @@ TEST(ReaderTest, KeptLinesKeepTheirOrderAndTheirPlace) {
   EXPECT_EQ(f.extras.nested_unknown[0].children.at(0).tag, "_C");
 }
 
+// The TYPE of an event whose line takes only "Y" is its description when
+// the line has none of its own; elsewhere TYPE stays what it was.
+TEST(ReaderTest, TheTypeOfAnEventWithoutTextIsItsDescription) {
+  struct Case {
+    std::string lines;
+    std::optional<std::string> value, event_type;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"1 BIRT\n2 TYPE at Shibden Fold\n", "at Shibden Fold", {}, 0},
+      {"1 MARR\n2 DATE 1825\n2 TYPE by banns\n", "by banns", {}, 0},
+      {"1 BIRT\n2 TYPE at home\n2 TYPE stillborn\n", "at home", {}, 1},
+      {"1 BIRT at home\n2 TYPE stillborn\n", "at home", {}, 1},
+      {"1 BIRT\n2 TEXT at home\n2 TYPE stillborn\n", "at home", {}, 1},
+      {"1 OCCU\n2 TYPE Weaver\n", {}, {}, 1},
+      {"1 EVEN\n2 TYPE Prize\n", {}, "Prize", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    auto doc = read("0 @I1@ INDI\n" + c.lines);
+    const GEvent& event = doc.individuals.at(0).events.at(0);
+    EXPECT_EQ(event.value, c.value);
+    EXPECT_EQ(event.event_type, c.event_type);
+    EXPECT_EQ(event.extras.unknown.size(), c.kept);
+  }
+}
+
 TEST(ReaderTest, NodeValueViewReadsAsNodeValueText) {
   auto parsed = parse_gedcom_nodes(
       "0 HEAD\n0 @N1@ NOTE @@one\n0 @N2@ NOTE two\n1 CONT @@three\n1 CONC four\n0 @N3@ NOTE\n"

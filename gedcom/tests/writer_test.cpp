@@ -226,6 +226,42 @@ TEST(WriterTest, NotesLinkAndDanglingPointersGo) {
             "0 @N1@ NOTE Family story\n0 @I1@ INDI\n1 NOTE @N1@\n1 NOTE @@home\n2 _QVL_PRIVATE Y\n");
 }
 
+// Events whose line holds "Y" or nothing in both versions carry their
+// description on TYPE; attributes, generic facts and "Y" keep theirs on
+// the line.
+TEST(WriterTest, AnEventLineHoldsNoDescription) {
+  struct Case {
+    std::string tag;
+    std::optional<std::string> value, event_type;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"BIRT", "at Shibden Fold", {}, "1 BIRT\n2 TYPE at Shibden Fold\n"},
+      {"MARR", "by banns", {}, "1 MARR\n2 TYPE by banns\n"},
+      {"DEAT", "@home", {}, "1 DEAT\n2 TYPE @@home\n"},
+      {"DEAT", "Y", {}, "1 DEAT Y\n"},
+      {"OCCU", "Weaver", {}, "1 OCCU Weaver\n"},
+      {"EVEN", "Won", "Prize", "1 EVEN Won\n2 TYPE Prize\n"},
+      {"_SEPR", "by consent", {}, "1 _SEPR by consent\n"},
+      {"BIRT", "", {}, "1 BIRT\n"},
+  };
+  for (bool gedcom7 : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.tag + " " + c.value.value_or("") + (gedcom7 ? " 7.0" : " 5.5.1"));
+      GEvent event;
+      event.tag = c.tag;
+      event.value = c.value;
+      event.event_type = c.event_type;
+      GIndividual p;
+      p.xref = "I1";
+      p.events.push_back(event);
+      GedcomDocument doc;
+      doc.individuals.push_back(p);
+      EXPECT_EQ(body(write_gedcom(doc, header(gedcom7)).text), "0 @I1@ INDI\n" + c.lines);
+    }
+  }
+}
+
 TEST(WriterTest, SchemaDeclaresEveryOwnTagWritten) {
   GedcomDocument doc;
   GIndividual p;

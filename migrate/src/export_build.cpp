@@ -925,17 +925,21 @@ namespace {
 
 using PeopleState = PeopleRecords::State;
 
-// The person's FAMC links: one per written family with a parent in it,
-// and "birth" from either partner's link wins.
+// The person's FAMC links: one per written family, partners or not (the
+// family's CHIL lines name the child, and readers that follow FAMC need the
+// other side too), and "birth" from either partner's link wins. A family
+// without partners takes its pedigree from both sides of the link.
 void add_child_of(gedcom::GIndividual& record, std::int64_t person, PeopleState& from) {
   std::vector<std::int64_t>& child_of = from.child_of;
   child_of.clear();
   for (const ChildRow& link : from.links.parents_of.of(key_of("person", person))) {
     auto couple = from.families.couple_of.find(link.relationship);
     if (couple == from.families.couple_of.end() || !from.families.ids.count(link.relationship)) continue;
+    const bool partnered =
+        from.persons.is_person(couple->second->first) || from.persons.is_person(couple->second->second);
     for (const auto& [parent, nature] :
          {std::pair{couple->second->first, &link.father}, std::pair{couple->second->second, &link.mother}}) {
-      if (!from.persons.is_person(parent)) continue;
+      if (partnered && !from.persons.is_person(parent)) continue;
       auto found = std::find(child_of.begin(), child_of.end(), link.relationship);
       if (found == child_of.end()) {
         child_of.push_back(link.relationship);

@@ -9,6 +9,10 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/zip/zip_reader.hpp"
+#include "qvl/core/unicode.hpp"
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace qvl::migrate {
 namespace {
@@ -28,13 +32,23 @@ std::uint64_t files_of(const std::vector<gedcom::GMediaObject>& objects) {
   return count;
 }
 
+// The notes the import writes for citations: one record note for each
+// citation whose note holds more than white space.
+std::uint64_t citation_notes(const std::vector<gedcom::GCitationRecord>& citations) {
+  return static_cast<std::uint64_t>(std::ranges::count_if(citations, [](const gedcom::GCitationRecord& citation) {
+    return citation.note && !core::trim_white_space(*citation.note).empty();
+  }));
+}
+
+// The owner's media files and the notes the import makes of it: its own
+// notes, one for each noted event, and its citations' notes.
 template <class Owner>
 void count_owner(const Owner& owner, GedcomImportStats& stats) {
   stats.media += files_of(owner.media);
-  stats.notes += owner.notes.size();
+  stats.notes += owner.notes.size() + citation_notes(owner.citations);
   for (const auto& event : owner.events) {
     stats.media += files_of(event.media);
-    if (event.note) ++stats.notes;
+    stats.notes += (event.note ? 1 : 0) + citation_notes(event.citations);
   }
 }
 
@@ -81,13 +95,23 @@ GedcomImportStats count_gedcom_records(const gedcom::GedcomDocument& document) {
   stats.families = document.families.size();
   stats.sources = document.sources.size();
   stats.media = files_of(document.media);
-  stats.notes = document.notes.size();
+  // The notes counted are the notes the import writes, so that the preview
+  // and the import's report agree: a shared note becomes a note of each
+  // person referring to it and is no note of its own; a source's notes
+  // become its one record note.
+  std::unordered_set<std::string_view> shared;
+  for (const auto& note : document.notes) shared.insert(note.xref);
+  stats.notes = citation_notes(document.citations);
   for (const auto& person : document.individuals) {
     count_owner(person, stats);
-    // Shared notes a person refers to are among its notes, as inline ones are.
-    stats.notes += person.note_refs.size();
+    stats.notes += static_cast<std::uint64_t>(std::ranges::count_if(
+        person.note_refs, [&](const std::string& ref) { return shared.contains(gedcom::strip_at_signs(ref)); }));
   }
   for (const auto& family : document.families) count_owner(family, stats);
+  for (const auto& source : document.sources)
+    if (std::ranges::any_of(source.notes,
+                            [](const std::string& note) { return !core::trim_white_space(note).empty(); }))
+      ++stats.notes;
   stats.errors = document.warnings;
   return stats;
 }

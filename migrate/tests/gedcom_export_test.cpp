@@ -652,6 +652,70 @@ TEST(GedcomExport, ASmallTreeIsWrittenByteForByte) {
 )");
 }
 
+// Siblings whose parents are unknown: a family of children only. Each child
+// record links back to the family in both versions, and the file read again
+// holds the same family with the same two children.
+TEST(GedcomExport, ChildrenOfAFamilyWithoutPartnersKeepTheirFamilyLink) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc,
+                          "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Hartley/\n0 @I2@ INDI\n1 NAME Tom /Hartley/\n"
+                          "0 @F1@ FAM\n1 CHIL @I1@\n1 CHIL @I2@\n0 TRLR\n")
+                  .has_value());
+  ASSERT_EQ(count(doc, "SELECT count(*) FROM relationship WHERE person1_id IS NULL AND person2_id IS NULL"), 1);
+  for (bool gedcom7 : {true, false}) {
+    ExportOptions options;
+    options.gedcom7 = gedcom7;
+    const std::string text = preview_text(doc, options);
+    ExportedRecords records = exported_records(doc, gedcom7);
+    std::vector<std::string> family_links;
+    for (const auto& record : records.parsed.records) {
+      if (record.tag != "INDI") continue;
+      const gedcom::Node* famc = child(&record, "FAMC");
+      ASSERT_NE(famc, nullptr) << text;
+      const gedcom::Node* family = records.pointed(famc);
+      ASSERT_NE(family, nullptr) << text;
+      EXPECT_EQ(family->tag, "FAM");
+      family_links.push_back(*famc->value);
+    }
+    EXPECT_EQ(family_links.size(), 2u) << text;
+    store::TreeDocument again = imported_without_lost_pointers(text);
+    EXPECT_EQ(count(again, "SELECT count(*) FROM relationship"), 1) << text;
+    EXPECT_EQ(count(again, "SELECT count(DISTINCT relationship_id) FROM child_link"), 1) << text;
+    EXPECT_EQ(count(again, "SELECT count(*) FROM child_link"), 2) << text;
+    EXPECT_EQ(preview_text(again, options), text);
+  }
+}
+
+// Another program's descriptions on event lines ("1 BIRT at Shibden Fold")
+// are written on TYPE, which both versions allow there, and read back as
+// the same descriptions.
+TEST(GedcomExport, EventDescriptionsTravelOnType) {
+  store::TreeDocument doc = memory_tree();
+  ASSERT_TRUE(import_text(doc,
+                          "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lister/\n1 BIRT at Shibden Fold\n2 DATE 1791\n"
+                          "1 OCCU Diarist\n1 DEAT at Kutaisi\n2 TYPE of a fever\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Ann "
+                          "/Walker/\n1 FAMS @F1@\n"
+                          "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR by banns\n0 TRLR\n")
+                  .has_value());
+  const std::string descriptions =
+      "SELECT group_concat(tag || '=' || description, ';') FROM (SELECT tag, "
+      "description FROM fact WHERE description IS NOT NULL ORDER BY tag)";
+  const std::string described = "BIRT=at Shibden Fold;DEAT=at Kutaisi;MARR=by banns;OCCU=Diarist";
+  ASSERT_EQ(text_of(doc, descriptions), described);
+  for (bool gedcom7 : {true, false}) {
+    ExportOptions options;
+    options.gedcom7 = gedcom7;
+    const std::string text = preview_text(doc, options);
+    // A TYPE the other program wrote beside its description is kept after it.
+    for (const char* lines : {"1 BIRT\n2 TYPE at Shibden Fold\n2 DATE 1791\n", "1 MARR\n2 TYPE by banns\n",
+                              "1 OCCU Diarist\n", "1 DEAT\n2 TYPE at Kutaisi\n2 TYPE of a fever\n"})
+      EXPECT_NE(text.find(lines), std::string::npos) << lines << "\n---\n" << text;
+    store::TreeDocument again = imported_without_lost_pointers(text);
+    EXPECT_EQ(text_of(again, descriptions), described);
+    EXPECT_EQ(preview_text(again, options), text);
+  }
+}
+
 // Facts added after other records' facts are not next to their owner's in
 // the table: each record still writes all of its own, in its list order,
 // and a fact whose owner is gone is written by no one.

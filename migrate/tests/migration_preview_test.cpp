@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "import_fixture.hpp"
 #include "migration_fixture.hpp"
+#include "tree_fixture.hpp"
 #include "qvl/json/writer.hpp"
 
 namespace qvl::migrate {
@@ -48,9 +52,33 @@ TEST_F(MigrationPreviewTest, ReadableGedcomCountsRecords) {
   EXPECT_EQ(p.records->families, 1U);
   EXPECT_EQ(p.records->sources, 1U);
   EXPECT_EQ(p.records->media, 3U);
-  // Person: 2 notes and a noted event; family: 1 note; the shared note.
-  EXPECT_EQ(p.records->notes, 5U);
+  // Person: 2 notes and a noted event; family: 1 note. The shared note
+  // nothing refers to becomes no note.
+  EXPECT_EQ(p.records->notes, 4U);
   EXPECT_EQ(p.records->errors, previewed->document->warnings);
+}
+
+// The user compares the preview's counts with the import's report: both
+// count the notes the import writes, for every sample file.
+TEST_F(MigrationPreviewTest, ThePreviewCountsTheNotesTheImportWrites) {
+  namespace fs = std::filesystem;
+  std::size_t files = 0;
+  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
+    for (const auto& entry : fs::directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".ged" && extension != ".GED") continue;
+      SCOPED_TRACE(entry.path().string());
+      const std::string text = testing::file_text(entry.path());
+      auto parsed = gedcom::parse_gedcom_nodes(text);
+      ASSERT_TRUE(parsed.has_value());
+      const GedcomImportStats previewed = count_gedcom_records(gedcom::read_gedcom_document(*parsed));
+      store::TreeDocument doc = testing::memory_tree();
+      auto imported = testing::import_text(doc, text);
+      ASSERT_TRUE(imported.has_value()) << imported.error();
+      EXPECT_EQ(previewed.notes, imported->notes);
+      ++files;
+    }
+  EXPECT_GT(files, 20u);
 }
 
 TEST_F(MigrationPreviewTest, SourcesWithoutReadableRecords) {

@@ -198,7 +198,71 @@ function read_geonames(stats) {
   return places;
 }
 
-function geonames_text(places) {
+// First-level division alternates: the names Natural Earth gives the
+// province of its populated places ("Bayern", "Lombardia") where GeoNames
+// names the division otherwise ("Bavaria", "Lombardy"). Each Natural Earth
+// place takes the division of the nearest GeoNames locality of its country;
+// a division keeps the province name that most of its places carry, when
+// they are two or more and at least half of them.
+const NEAREST_DEGREES = 0.1;
+
+function first_level_alternates(geonames_places, stats) {
+  const grid = new Map();
+  const cell = (code, lat, lon) => `${code}\t${Math.floor(lat)}\t${Math.floor(lon)}`;
+  for (const place of geonames_places) {
+    if (place.first === '') continue;
+    const key = cell(place.code, place.lat, place.lon);
+    if (!grid.has(key)) grid.set(key, []);
+    grid.get(key).push(place);
+  }
+  const nearest = (code, position) => {
+    let best = null;
+    let best_distance = NEAREST_DEGREES * NEAREST_DEGREES;
+    for (let dlat = -1; dlat <= 1; dlat += 1) {
+      for (let dlon = -1; dlon <= 1; dlon += 1) {
+        for (const candidate of grid.get(cell(code, position.lat + dlat, position.lon + dlon)) ?? []) {
+          const distance = squared_distance(position, candidate);
+          if (distance <= best_distance) { best = candidate; best_distance = distance; }
+        }
+      }
+    }
+    return best;
+  };
+
+  const tallies = new Map();  // code TAB division name -> province name -> places
+  for (const row of read_json('city-timezones', 'data/cityMap.json')) {
+    const province = (row.province ?? '').trim();
+    if (!COUNTRY_NAMES.has(row.iso2) || !is_clean(province)) continue;
+    const place = nearest(row.iso2, { lat: row.lat, lon: row.lng });
+    if (!place) continue;
+    const key = `${place.code}\t${place.first}`;
+    if (!tallies.has(key)) tallies.set(key, new Map());
+    const tally = tallies.get(key);
+    tally.set(province, (tally.get(province) ?? 0) + 1);
+  }
+
+  // A province name that is another division's name of the country is a
+  // place matched to the wrong division, not an alternate.
+  const division_keys = new Set(geonames_places.map((place) => `${place.code}\t${loose_key(place.first)}`));
+  const alternates = new Map();
+  for (const [key, tally] of tallies) {
+    const [code, first] = key.split('\t');
+    let total = 0;
+    let best = null;
+    for (const [province, places] of tally) {
+      total += places;
+      if (!best || places > best[1]) best = [province, places];
+    }
+    const [province, places] = best;
+    if (places < 2 || places * 2 < total || loose_key(province) === loose_key(first)) continue;
+    if (division_keys.has(`${code}\t${loose_key(province)}`)) continue;
+    alternates.set(key, [province]);
+    stats.first_level_alternates += 1;
+  }
+  return alternates;
+}
+
+function geonames_text(places, division_alternates) {
   // Areas: the (country, first, second) combinations in use, in code-point
   // order, numbered as they stand.
   const area_keys = new Map();
@@ -223,10 +287,15 @@ function geonames_text(places) {
     '#   \tfirst-level alternates\tsecond-level alternates (each separated by |)',
     '# Places: name\tlatitude\tlongitude\tarea number\talternates separated by |',
   ];
+  let previous = null;
   for (const [code, first, second] of areas) {
-    // Trailing empty fields are left out with their TABs; the data sets carry
-    // no alternate names of divisions.
-    const fields = [code, first, second];
+    // A division's alternates stand on the first row of its group only.
+    // Trailing empty fields are left out with their TABs; the data sets
+    // carry no alternate names of second-level divisions.
+    const key = `${code}\t${first}`;
+    const alternates = key !== previous && first !== '' ? (division_alternates.get(key) ?? []) : [];
+    previous = key;
+    const fields = [code, first, second, alternates.join('|')];
     while (fields.length > 1 && fields[fields.length - 1] === '') fields.pop();
     lines.push(`=${fields.join('\t')}`);
   }
@@ -369,9 +438,10 @@ function main() {
   const stats = {
     geonames_outside_table: 0, geonames_unusable_names: 0, unusable_division_names: new Set(),
     natural_earth_outside_table: 0, natural_earth_unusable_names: 0, natural_earth_without_division: 0,
+    first_level_alternates: 0,
   };
   const places = read_geonames(stats);
-  const geonames = geonames_text(places);
+  const geonames = geonames_text(places, first_level_alternates(places, stats));
   const natural_earth = natural_earth_text(places, stats);
 
   const natural_earth_file = path.join(folder, 'natural_earth.tsv');
@@ -382,7 +452,8 @@ function main() {
     embedding_source([['qvl_natural_earth', natural_earth_file], ['qvl_geonames', geonames_file]]));
   write_file(path.join(folder, 'gazetteer_counts.txt'), [
     `natural earth: ${Buffer.byteLength(natural_earth.text)} bytes, ${natural_earth.places} rows`,
-    `geonames: ${Buffer.byteLength(geonames.text)} bytes, ${geonames.areas} areas, ${geonames.places} rows`,
+    `geonames: ${Buffer.byteLength(geonames.text)} bytes, ${geonames.areas} areas, ${geonames.places} rows, ` +
+      `${stats.first_level_alternates} first-level divisions with an alternate`,
     `left out: ${stats.natural_earth_outside_table} natural earth rows outside the country table, ` +
       `${stats.natural_earth_unusable_names} with unusable names, ` +
       `${stats.natural_earth_without_division} without a division; ` +

@@ -14,6 +14,7 @@
 #include "qvl/core/record_codes.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/history/history.hpp"
+#include "qvl/store/history/op_info_debug.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/people/person_edits.hpp"
@@ -172,8 +173,7 @@ int Scenario::run() {
 
   reach(FirstPersonStage::BeforeUndo);
   auto undone = store::undo_and_refresh(*tree_);
-  if (!undone) return smoke_fail(fmt::format("smoke: undo failed: {}\n", store::format_store_error(undone.error())));
-  if (!*undone) return smoke_fail("smoke: undo failed: there was no step to undo\n");
+  if (!undone || !*undone) return smoke_fail("smoke: undo failed: " + store::debug_text(undone) + "\n");
   if (store::get_person_summary(*tree_, id)) return smoke_fail("smoke: person still present after undo\n");
   auto after_undo = store::count_tree_records(*tree_);
   if (!after_undo) return stop("stats after undo", after_undo.error());

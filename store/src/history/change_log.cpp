@@ -23,8 +23,8 @@ std::expected<std::vector<ChangeLogEntry>, StoreError> change_log_page(TreeDocum
                                                                        std::int64_t offset) {
   std::vector<ChangeLogEntry> entries;
   auto read = for_each_row(doc,
-                           "SELECT c.id, c.ts, c.action, COALESCE(c.detail, ''), p.id, COALESCE(p.display_name, '') "
-                           "FROM change_log c LEFT JOIN person p ON p.id = c.entity_id "
+                           "SELECT c.id, c.ts, c.action, COALESCE(c.detail, ''), p.id, COALESCE(p.display_name, ''), "
+                           "c.entity_id FROM change_log c LEFT JOIN person p ON p.id = c.entity_id "
                            "WHERE c.entity = 'edit' ORDER BY c.id DESC LIMIT ?1 OFFSET ?2",
                            {limit, offset}, [&](const Row& row) -> std::expected<void, StoreError> {
                              auto id = row.get_i64(0);
@@ -39,6 +39,12 @@ std::expected<std::vector<ChangeLogEntry>, StoreError> change_log_page(TreeDocum
                              if (!person_id) return std::unexpected(person_id.error());
                              auto person_name = row.get_text(5);
                              if (!person_name) return std::unexpected(person_name.error());
+                             auto entity_id = row.get_optional_i64(6);
+                             if (!entity_id) return std::unexpected(entity_id.error());
+                             // A person deleted since is still named, as a
+                             // record description names a missing record.
+                             if (!*person_id && *entity_id)
+                               *person_name = "Person #" + std::to_string(**entity_id) + " (deleted)";
                              entries.push_back({*id, std::move(*ts), std::move(*action), std::move(*label), *person_id,
                                                 std::move(*person_name)});
                              return {};

@@ -45,7 +45,8 @@ TEST(ChangeLogTest, HistoryStepsWriteEditRows) {
   EXPECT_EQ((*page)[2].person_id, std::nullopt);
   EXPECT_EQ((*page)[2].person_name, "");
 
-  // The person named by an entry is gone: the entry stays, without a person.
+  // The person named by an entry is gone: the entry stays, without a link
+  // to the person but naming the missing record.
   exec(doc, "DELETE FROM person WHERE id = 7");
   page = change_log_page(doc, 1, 0);
   ASSERT_TRUE(page.has_value());
@@ -55,7 +56,8 @@ TEST(ChangeLogTest, HistoryStepsWriteEditRows) {
   const std::string ts = (*page)[0].timestamp;
   EXPECT_EQ(writer.text(),
             "{\"id\":4,\"timestamp\":\"" + ts +
-                "\",\"action\":\"redo\",\"label\":\"Add Anna\",\"person_id\":null,\"person_name\":\"\"}");
+                "\",\"action\":\"redo\",\"label\":\"Add Anna\",\"person_id\":null,\"person_name\":\"Person #7 "
+                "(deleted)\"}");
 }
 
 TEST(ChangeLogTest, PageSkipsRecordRowsAndHonoursLimitAndOffset) {

@@ -112,12 +112,12 @@ TEST_F(ReportSupplementTest, NotesAsPlainTextWithTheRecordNotesLabelled) {
 }
 
 TEST_F(ReportSupplementTest, ChangesNewestFirst) {
-  EXPECT_EQ(
-      supplement_json({"changes"}),
-      R"({"changes":[)"
-      R"({"id":3,"timestamp":"2024-01-01 10:02:00","action":"undo","label":"","person_id":null,"person_name":""},)"
-      R"({"id":1,"timestamp":"2024-01-01 10:00:00","action":"workspace","label":"Add source","person_id":1,)"
-      R"("person_name":"Ann Lee"}]})");
+  EXPECT_EQ(supplement_json({"changes"}),
+            R"({"changes":[)"
+            R"({"id":3,"timestamp":"2024-01-01 10:02:00","action":"undo","label":"","person_id":null,)"
+            R"x("person_name":"Person #42 (deleted)"},)x"
+            R"({"id":1,"timestamp":"2024-01-01 10:00:00","action":"workspace","label":"Add source","person_id":1,)"
+            R"("person_name":"Ann Lee"}]})");
 }
 
 TEST_F(ReportSupplementTest, FactTypesLeaveOutNameAndSex) {

@@ -9,13 +9,21 @@ export type FactRestriction = "individual" | "shared" | null;
 
 export const SHARED_NEEDS_SPOUSE = "A shared fact belongs to a couple. Add a spouse first, then add this fact.";
 
+/**
+ * The types on offer, each name once: of two types with one name (the
+ * catalogue's two Military Service tags) the first listed is offered.
+ */
 export function addFactChoices(types: readonly FactTypeRow[], restriction: FactRestriction, search: string): FactTypeRow[] {
   const query = search.trim().toLowerCase();
+  const listed = new Set<string>();
   return types.filter((type) => {
     if (type.tag === "NAME" || type.tag === "SEX") return false;
     if (restriction === "individual" && isSharedType(type)) return false;
     if (restriction === "shared" && !isSharedType(type)) return false;
-    return type.name.toLowerCase().includes(query);
+    const name = type.name.toLowerCase();
+    if (listed.has(name)) return false;
+    listed.add(name);
+    return name.includes(query);
   });
 }
 

@@ -1,8 +1,9 @@
 // The date entry field. When the user leaves it (or presses Enter where the
-// caller commits on Enter) the text is checked by the back end and handed
-// to `onCommit` in its display form; a text the back end cannot read is
-// shown as an error and not committed. A failed check never blocks the
-// user: the text is then committed as typed.
+// caller commits on Enter) a changed text is checked by the back end and
+// handed to `onCommit` in its display form; a text the back end cannot read
+// is shown as an error and not committed. A failed check never blocks the
+// user: the text is then committed as typed. Text unchanged since focus is
+// committed as it stands, unchecked.
 import { useEffect, useRef } from "react";
 import { invoke } from "../api/bridge";
 import { getPreference } from "../prefs/store";
@@ -54,20 +55,29 @@ export function DateField(props: DateFieldProps) {
   const { onBlockingChange } = props;
   useEffect(() => onBlockingChange?.(blocking), [blocking, onBlockingChange]);
 
-  const check = (text: string) => {
+  const check = async (text: string) => {
     const changed = textAtFocus.current === undefined || text !== textAtFocus.current;
+    // A date the user did not change is never rewritten: its stored text may
+    // hold what the display form leaves out, or a phrase another program
+    // wrote, so it is committed exactly as it stands.
+    if (!changed) {
+      entry.stop();
+      entry.setStatus({});
+      entry.commit(text);
+      return;
+    }
     const cutoff = getPreference("dates.doubleDateCutoff");
     return entry.run(text, async (trimmed): Promise<CheckOutcome> => {
       const answer = (await invoke("date_check", {
         text: trimmed,
         monthFirst: monthFirstInput(),
-        doubleCutoff: changed && cutoff > 0 ? cutoff : null,
+        doubleCutoff: cutoff > 0 ? cutoff : null,
       })) as DateCheck;
       if (answer.error) return { error: answer.error };
       const notes = answer.notes ?? [];
       return {
         text: answer.normalized ? formatDate(answer.normalized) : trimmed,
-        status: changed && getPreference("warnings.infoAlerts") && notes.length > 0 ? { note: notes.join(" ") } : {},
+        status: getPreference("warnings.infoAlerts") && notes.length > 0 ? { note: notes.join(" ") } : {},
       };
     });
   };

@@ -118,6 +118,7 @@ export function formatSimpleDate(text: string, options: DateFormatOptions = date
   return [...dayAndMonth.filter((part): part is string => part !== undefined), yearText].join(separator);
 }
 
+const GREGORIAN_ESCAPE = /^@#DGREGORIAN@\s*/i;
 const RANGE = /^(?:(ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;
 const PERIOD = /^FROM\s+(.+?)\s+TO\s+(.+)$/i;
 const QUALIFIED = /^(ABT|BEF|AFT|CAL|EST|FROM|TO)\s+(.+)$/i;
@@ -143,7 +144,8 @@ function qualifierLabel(keyword: string, options: DateFormatOptions): string {
 
 /** The display form of a stored date text; "" for an empty one. */
 export function formatDate(text: string, options: DateFormatOptions = dateFormatOptions()): string {
-  const trimmed = text.trim();
+  // The Gregorian calendar is every date's own: its escape says nothing.
+  const trimmed = text.trim().replace(GREGORIAN_ESCAPE, "");
   if (trimmed === "") return "";
   const range = RANGE.exec(trimmed);
   if (range) {

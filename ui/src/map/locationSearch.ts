@@ -156,15 +156,67 @@ export function contradictsPlace(place: PlaceRecord, match: LocationMatch, juris
   return parts.length === 1 && jurisdictions.has(normalizePart(parts[0]!)) && !match.exact && match.online !== true;
 }
 
-/** `locatePlaceName` for a place of the tree: a contradicted best match is kept for review, never saved. */
+/** How many of the areas the match lies in (the divisions and country of its label) the tree names. */
+function treeSupport(match: LocationMatch, jurisdictions: ReadonlySet<string>): number {
+  return queryParts(match.label)
+    .slice(1)
+    .filter((part) => jurisdictions.has(normalizePart(part))).length;
+}
+
+// Matches this close together are one place found twice (the index and
+// the online geocoder, or two spellings of one town).
+const SAME_PLACE_DEGREES = 0.5;
+
+/**
+ * For a single name that several localities share ("Hanover": in Germany,
+ * Jamaica and a dozen states), the match the tree supports, or null when
+ * it supports none or several different places. The index's exact answer
+ * for an area is its own and stays as it is.
+ */
+export function supportedSharedMatch(
+  name: string,
+  result: LocationResult,
+  jurisdictions: ReadonlySet<string>,
+): { shared: boolean; match: LocationMatch | null } {
+  const parts = queryParts(name).map(normalizePart);
+  const candidates = result.matches.filter((match) => !match.approximate);
+  const namesakes = candidates.filter((match) => normalizePart(queryParts(match.label)[0] ?? "") === parts[0]);
+  if (parts.length !== 1 || namesakes.length < 2 || candidates[0]?.exact) return { shared: false, match: null };
+  // The best supported: a county and state the tree names beat a country alone.
+  const support = candidates.map((match) => treeSupport(match, jurisdictions));
+  const most = Math.max(0, ...support);
+  const supported = most === 0 ? [] : candidates.filter((_, index) => support[index] === most);
+  const first = supported[0];
+  const onePlace =
+    first !== undefined &&
+    supported.every(
+      (match) => Math.abs(match.latitude - first.latitude) <= SAME_PLACE_DEGREES && Math.abs(match.longitude - first.longitude) <= SAME_PLACE_DEGREES,
+    );
+  return { shared: true, match: onePlace ? first : null };
+}
+
+/**
+ * `locatePlaceName` for a place of the tree. A single name that several
+ * localities share is sure only when the tree's other places or the place's
+ * own parents support one of them, which then comes first; a contradicted
+ * best match is kept for review, never saved.
+ */
 export async function locatePlace(
   place: PlaceRecord,
   jurisdictions: ReadonlySet<string>,
   signal?: AbortSignal,
   options: SearchOptions = {},
 ): Promise<LocationResult | null> {
-  const result = await locatePlaceName(place.name, signal, options);
-  if (!result || !result.saveable || !contradictsPlace(place, result.matches[0]!, jurisdictions)) return result;
+  let result = await locatePlaceName(place.name, signal, options);
+  if (!result) return result;
+  const shared = supportedSharedMatch(place.name, result, jurisdictions);
+  if (shared.shared) {
+    const supported = shared.match;
+    result = supported
+      ? { ...result, matches: [supported, ...result.matches.filter((match) => match !== supported)], confident: true, saveable: true }
+      : { ...result, confident: false, saveable: false };
+  }
+  if (!result.saveable || !contradictsPlace(place, result.matches[0]!, jurisdictions)) return result;
   return { ...result, confident: false, saveable: false };
 }
 

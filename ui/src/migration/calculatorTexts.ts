@@ -85,10 +85,10 @@ export function relationshipSentence(answer: RelationshipAnswer): string {
   return `${second} is ${first}'s ${relationship.term}${natureText(relationship)}.`;
 }
 
-/** A further relationship: "first cousin (adopted link) through A and B". */
+/** A further relationship: "first cousin (adopted link) through A and B"; one by marriage has no ancestors to name. */
 export function alsoRelatedText(relationship: Relationship): string {
   const ancestors = relationship.common_ancestors.map(nameOf).join(" and ");
-  return `${relationship.term}${natureText(relationship)} through ${ancestors}`;
+  return `${relationship.term}${natureText(relationship)}${ancestors ? ` through ${ancestors}` : ""}`;
 }
 
 /** What the Soundex code line shows. */

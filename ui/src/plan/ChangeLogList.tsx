@@ -52,7 +52,8 @@ export function ChangeLogList({ revision, treePath, brief = false, onPerson }: C
   const visible = expanded ? matching : matching.slice(0, BRIEF_COUNT);
 
   const person = (entry: ChangeLogEntry) => {
-    if (entry.person_id === null) return null;
+    // A person deleted since is named but has nothing to open.
+    if (entry.person_id === null) return entry.person_name?.trim() || null;
     const name = entry.person_name?.trim() || "(unnamed)";
     return onPerson ? (
       <button type="button" className="link-button" onClick={() => onPerson(entry.person_id!)}>

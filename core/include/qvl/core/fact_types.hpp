@@ -45,7 +45,9 @@ std::vector<BuiltinFactType> fact_type_table();
 const BuiltinFactType* find_builtin_fact_type(std::string_view tag);
 
 //! The display name of the first built-in type whose tag equals this tag
-//! with ASCII letters folded; the tag itself, unchanged, when none does.
+//! with ASCII letters folded; else the name GEDCOM or the program that
+//! writes it gives a fact tag the catalogue lacks ("ORDN" is Ordination);
+//! else the tag itself, unchanged.
 std::string fact_type_name(std::string_view tag);
 
 //! The class of the first built-in type whose tag equals this tag with ASCII

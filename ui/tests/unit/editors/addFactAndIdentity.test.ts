@@ -7,12 +7,14 @@ const types = [
   { tag: "OCCU", name: "Occupation", fact_class: "person.attribute" },
   { tag: "MARR", name: "Marriage", fact_class: "relationship.event" },
   { tag: "_MILT", name: "Military service", fact_class: "person.event" },
+  { tag: "MILI", name: "Military Service", fact_class: "person.event" },
 ];
 
 describe("Add Fact", () => {
   it("offers the types by restriction and search, never NAME or SEX", () => {
     expect(addFactChoices(types, null, "").map((t) => t.tag)).toEqual(["OCCU", "MARR", "_MILT"]);
     expect(addFactChoices(types, "shared", "").map((t) => t.tag)).toEqual(["MARR"]);
+    // Two types of one name are offered once, as the first listed.
     expect(addFactChoices(types, "individual", " SERV").map((t) => t.tag)).toEqual(["_MILT"]);
     expect(factTypeKind(types[2]!)).toBe("Shared");
   });

@@ -52,6 +52,11 @@ describe("the date display", () => {
     ["FROM 1900", {}, "From 1900"],
     ["in the spring of the war", {}, "in the spring of the war"],
     ["(Stillborn)", {}, "(Stillborn)"],
+    // The default calendar's escape is not shown; another calendar's is.
+    ["@#DGREGORIAN@ 31 DEC 1997", {}, "31 Dec 1997"],
+    ["@#dgregorian@ ABT 1870", { labelAbout: "Ca." }, "Ca. 1870"],
+    ["@#DJULIAN@ 1750", {}, "@#DJULIAN@ 1750"],
+    ["INT 25 Dec 1825 (Christmas Day)", {}, "INT 25 Dec 1825 (Christmas Day)"],
     ["", {}, ""],
   ])("shows %s with %j as %s", (stored, options, shown) => {
     expect(formatDate(stored, withOptions(options))).toBe(shown);

@@ -46,12 +46,30 @@ describe("DateField", () => {
     expect(screen.getByText("ℹ Read as day, month, year.")).toBeTruthy();
   });
 
-  it("sends no double-year cutoff for text unchanged since focus, nor when the cutoff is 0", async () => {
-    const backend = installFakeBackend({ date_check: () => ({ normalized: "1718/19", error: null, notes: [] }) });
-    render(<Owned kind="date" initial="1718/19" onCommit={() => {}} />);
-    fireEvent.focus(input());
-    await act(async () => fireEvent.blur(input()));
-    expect(backend.callsOf("date_check")).toEqual([{ text: "1718/19", monthFirst: false, doubleCutoff: null }]);
+  it("never rewrites a date left unchanged since focus, and sends no double-year cutoff when it is 0", async () => {
+    // An imported date whose display form would drop its phrase, and a
+    // phrase the checks refuse: entering and leaving the field keeps both.
+    for (const stored of ["INT 31 DEC 1997 (12/31/97)", "Christmas 1850"]) {
+      const backend = installFakeBackend({ date_check: () => ({ normalized: "INT 31 Dec 1997", error: null, notes: [] }) });
+      const committed = vi.fn();
+      const { unmount } = render(<Owned kind="date" initial={stored} onCommit={committed} />);
+      fireEvent.focus(input());
+      await act(async () => fireEvent.blur(input()));
+      fireEvent.focus(input());
+      await act(async () => fireEvent.keyDown(input(), { key: "Enter" }));
+      expect(backend.callsOf("date_check")).toEqual([]);
+      expect(committed.mock.calls).toEqual([[stored], [stored]]);
+      expect(input().value).toBe(stored);
+      expect(screen.queryByRole("alert")).toBeNull();
+      unmount();
+      uninstallFakeBackend();
+    }
+
+    // Once changed, the text is checked.
+    const changedBackend = installFakeBackend({ date_check: () => ({ normalized: "1718/19", error: null, notes: [] }) });
+    render(<Owned kind="date" initial="1718" onCommit={() => {}} />);
+    await leave("1718/19");
+    expect(changedBackend.callsOf("date_check")).toEqual([{ text: "1718/19", monthFirst: false, doubleCutoff: 1752 }]);
 
     uninstallFakeBackend();
     await act(async () => setPreferences({ "dates.inputOrder": "mdy", "dates.doubleDateCutoff": 0 }));

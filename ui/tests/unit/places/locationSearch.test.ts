@@ -6,7 +6,7 @@ import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeB
 import { COORDINATE_RANGE_TEXT, ONE_COORDINATE_TEXT, parseCoordinates } from "../../../src/map/coordinates";
 import { clearGeocoderCache, queryVariants } from "../../../src/map/geocoder";
 import { autoLocationState } from "../../../src/map/locationMatch";
-import { locatePlaceName, locationStatus, NETWORK_TEXT, searchErrorText, searchLocations, SHORT_QUERY_TEXT } from "../../../src/map/locationSearch";
+import { locatePlace, locatePlaceName, locationStatus, NETWORK_TEXT, searchErrorText, searchLocations, SHORT_QUERY_TEXT, treeJurisdictions } from "../../../src/map/locationSearch";
 import { ONLINE_SERVICES_KEY, onlineServices, readOnlineServices, reloadOnlineServices, setOnlineServices } from "../../../src/map/onlineServices";
 
 const feature = (name: string, country: string, code: string, longitude = -1.5, latitude = 53.8) => ({
@@ -130,6 +130,38 @@ describe("the ranking and the save decision", () => {
     const result = await locatePlaceName("Springfield, USA");
     expect(result).toMatchObject({ confident: true, saveable: true, approximate: false });
     expect(result!.matches[0]!.label).toBe("Springfield, United States");
+  });
+
+  it("saves a name several localities share only as the one the tree supports", async () => {
+    // The index knows Hannover in Germany and Hanovers in two states; the
+    // online geocoder puts Hanover, Jamaica first.
+    setOnlineServices({ onlineSearch: true });
+    vi.stubGlobal("fetch", () => Promise.resolve(answer(feature("Hanover", "Jamaica", "jm", -78.1, 18.4))));
+    const row = (label: string, code: string, latitude: number, longitude: number) => ({ label, latitude, longitude, country_code: code, exact: false, approximate: false });
+    installFakeBackend({
+      local_place_search: () => [
+        row("Hannover, Lower Saxony, Germany", "DE", 52.37, 9.73),
+        row("Hanover, Howard County, Maryland, United States", "US", 39.19, -76.72),
+        row("Hanover, Plymouth County, Massachusetts, United States", "US", 42.11, -70.81),
+      ],
+    });
+    const hanover = { id: 1, name: "Hanover", latitude: null, longitude: null, hierarchy: [], country_code: null };
+    const german = [hanover, { ...hanover, id: 2, name: "Celle, Lower Saxony, Germany" }, { ...hanover, id: 3, name: "Berlin, Prussia, Germany" }];
+    const supported = await locatePlace(hanover, treeJurisdictions(german));
+    expect(supported).toMatchObject({ confident: true, saveable: true });
+    expect(supported!.matches[0]!.label).toBe("Hannover, Lower Saxony, Germany");
+    // Nothing else in the tree, or a tree that names places in both
+    // countries: no guess is saved.
+    expect(await locatePlace(hanover, treeJurisdictions([hanover]))).toMatchObject({ confident: false, saveable: false });
+    const both = [...german, { ...hanover, id: 4, name: "Baltimore, Maryland, United States" }];
+    expect(await locatePlace(hanover, treeJurisdictions(both))).toMatchObject({ confident: false, saveable: false });
+    // The place's own parents support it as well, the more of them the better.
+    const parented = { ...hanover, hierarchy: ["Hanover", "Maryland", "United States"] };
+    const inMaryland = await locatePlace(parented, treeJurisdictions([parented]));
+    expect(inMaryland).toMatchObject({ confident: true, saveable: true });
+    expect(inMaryland!.matches[0]!.label).toBe("Hanover, Howard County, Maryland, United States");
+    const american = { ...hanover, hierarchy: ["Hanover", "United States"] };
+    expect(await locatePlace(american, treeJurisdictions([american]))).toMatchObject({ confident: false, saveable: false });
   });
 
   it("saves a confident built-in match only when the index gave exactly one", async () => {

@@ -27,7 +27,8 @@ struct ChangeLogEntry {
   std::string action;                     //!< "action": what happened
   std::string label;                      //!< "label": the detail, "" when none
   std::optional<std::int64_t> person_id;  //!< "person_id": the named person if it still exists
-  std::string person_name;                //!< "person_name": that person's display name, "" when none
+  std::string person_name;                //!< "person_name": that person's display name; "Person #7 (deleted)"
+                                          //!< for one deleted since; "" when the entry names none
   bool operator==(const ChangeLogEntry&) const = default;
 };
 
