@@ -161,17 +161,27 @@ TEST_F(BackupCreation, UnreadableMediaAndFailedChecksAreReported) {
   EXPECT_TRUE(testing::folder_names(out.path()).empty());
 }
 
-TEST_F(BackupCreation, SweepsStaleTemporaryArchivesOnly) {
+// A temporary archive no running backup holds is a leftover, however
+// fresh; one a live backup holds stays.
+TEST_F(BackupCreation, SweepsTemporaryArchivesNoRunningBackupHolds) {
   TempDir out;
   const auto stale = out / ".quorvel-backup-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
   const auto fresh = out / ".quorvel-backup-1f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
+  const auto live = out / ".quorvel-backup-2f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
+  const auto earlier = out / ".vantrelo-backup-3f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
   testing::write_file(stale, "x");
   testing::write_file(fresh, "x");
+  testing::write_file(earlier, "x");
   testing::age_file(stale, 25);
   testing::age_file(fresh, 1);
+  testing::age_file(earlier, 25);
+  auto held = create_staged_file(live);
+  ASSERT_TRUE(held);
   ASSERT_TRUE(write_manual_backup(*tree, tree_path, out / "b.qvlb", false));
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(earlier));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST(BackupSnapshot, ATreeFolderWithAQuoteInItsNameIsCopied) {
