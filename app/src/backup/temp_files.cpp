@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -222,6 +223,14 @@ std::vector<fs::path> sweep_unheld_staged_files(const fs::path& folder) {
   // The copies a Save As was building are held the same way.
   store::sweep_stale_export_partials(folder);
   return removed;
+}
+
+std::expected<void, std::error_code> check_free_space(const fs::path& folder, std::uint64_t bytes) {
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return {};
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  if (bytes > free_bytes) return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
+  return {};
 }
 
 std::expected<void, std::error_code> publish_file(const fs::path& source, const fs::path& target) {

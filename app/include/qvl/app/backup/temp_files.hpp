@@ -8,6 +8,7 @@
 // and at start; the day-old sweep stays for names no run of ours holds.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -79,6 +80,13 @@ struct NewStagedFile {
 //! (".quorvel-export-<token>.partial"). Gives the deleted files but the
 //! Save As copies; never fails.
 std::vector<std::filesystem::path> sweep_unheld_staged_files(const std::filesystem::path& folder);
+
+//! Fails with "no space on device" when the file system of `folder` has
+//! fewer than `bytes` bytes free for the user, so a writer that knows its
+//! size refuses before it writes; a folder whose free space cannot be read
+//! passes (its writes will tell).
+[[nodiscard]] std::expected<void, std::error_code> check_free_space(const std::filesystem::path& folder,
+                                                                    std::uint64_t bytes);
 
 //! Gives `source`'s content the name `target` without ever replacing an
 //! existing target: a hard link, else a rename that does not replace, else a
