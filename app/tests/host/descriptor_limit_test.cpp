@@ -75,8 +75,8 @@ TEST(DescriptorLimit, HalfOpenConnectionsBeyondTheLimitKeepNoCallOut) {
     httplib::Client fresh("127.0.0.1", port);
     fresh.set_connection_timeout(5s);
     fresh.set_read_timeout(5s);
-    auto answered =
-        fresh.Post("/ipc/recent_trees", {{"Cookie", cookie}, {"Quorvel-Window", window.token}}, "{}", "application/json");
+    auto answered = fresh.Post("/ipc/recent_trees", {{"Cookie", cookie}, {"Quorvel-Window", window.token}}, "{}",
+                               "application/json");
     ASSERT_TRUE(answered) << "call " << i << ": " << httplib::to_string(answered.error());
     EXPECT_EQ(answered->status, 200) << answered->body;
   }

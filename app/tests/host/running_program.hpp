@@ -24,10 +24,10 @@ namespace qvl::app::host::testing {
 
 //! How the program is started.
 struct ProgramStart {
-  std::filesystem::path home;                   //!< $HOME; app data and settings below it
-  std::filesystem::path bin;                    //!< put first on $PATH (stand-ins for outside programs)
-  std::vector<std::string> environment;         //!< more variables, "NAME=value"
-  std::optional<rlim_t> descriptor_limit;       //!< soft and hard limit on open descriptors
+  std::filesystem::path home;              //!< $HOME; app data and settings below it
+  std::filesystem::path bin;               //!< put first on $PATH (stand-ins for outside programs)
+  std::vector<std::string> environment;    //!< more variables, "NAME=value"
+  std::optional<rlim_t> descriptor_limit;  //!< soft and hard limit on open descriptors
 };
 
 class RunningProgram {
