@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "qvl/json/record.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/store_error.hpp"
 
@@ -208,6 +209,11 @@ std::expected<void, std::string> merge_user_preferences(AppDataState& state, con
       return std::unexpected(fmt::format("Invalid preference name: {}", key));
     if (json::to_text(value).size() > max_preference_value)
       return std::unexpected(fmt::format("Preference {} is too large", key));
+    // The backup folder is used as a path later, when no caller checks it.
+    if (key == "backup.folder" && value.is_string()) {
+      if (auto path = json::check_path_text(value.get_ref<const std::string&>()); !path)
+        return std::unexpected(fmt::format("Preference {}: {}", key, path.error()));
+    }
   }
   UserPreferences merged = state.user_prefs;
   for (const auto& [key, value] : values) {

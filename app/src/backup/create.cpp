@@ -5,14 +5,11 @@
 // it again.
 #include "qvl/app/backup/create.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <set>
 #include <utility>
@@ -74,13 +71,11 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   if (auto fault = injected(faults, BackupStep::StartWriter)) writer = std::unexpected(zip::ZipError::io_error(fault));
   if (!writer) return std::unexpected(writing_failed("the archive", writer.error()));
 
-  auto token = new_temp_token();
-  if (!token) return std::unexpected("VACUUM INTO failed: " + token.error());
-  const fs::path snapshot = tree_folder / (".backup-snapshot-" + *token + ".tmp");
-  // VACUUM INTO fills an empty file as it finds it: made first, it is as
-  // private as the tree it copies.
-  if (const int fd = ::open(snapshot.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
-    ::close(fd);
+  // VACUUM INTO fills an empty file as it finds it: made first, the
+  // snapshot is as private as the tree it copies, and held until it is gone.
+  auto snapshot_file = create_held_temp_file(tree_folder, ".backup-snapshot-", ".tmp");
+  if (!snapshot_file) return std::unexpected("VACUUM INTO failed: " + snapshot_file.error());
+  const fs::path snapshot = snapshot_file->held.path();
   auto vacuumed = store::execute_cached(tree, "VACUUM INTO ?1", std::array{store::SqlParam(snapshot.string())});
   if (auto fault = injected(faults, BackupStep::Snapshot); vacuumed && fault)
     vacuumed = std::unexpected(store::StoreError::os_error("", fault.value()));
@@ -185,36 +180,27 @@ std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocum
   if (auto checked = store::check_integrity(tree); !checked)
     return std::unexpected(store::format_store_error(checked.error()));
   sweep_stale_temp_files(folder, is_stale_backup_name);
+  sweep_unheld_staged_files(folder);
 
-  auto token = new_temp_token();
-  if (!token) return std::unexpected(fmt::format("Cannot write backup in {}: {}", path_text(folder), token.error()));
-  const fs::path temp = folder / (".quorvel-backup-" + *token + ".partial");
-  auto file = zip::File::create_new(temp);
   // A backup is a copy of the tree, private as the tree is, wherever the
-  // user keeps it.
-  if (file && ::fchmod(file->fd(), 0600) != 0) {
-    const std::error_code refused(errno, std::generic_category());
-    (void)file->close();  // the partial file is removed next; its close error changes nothing
+  // user keeps it; held while it is written, so a sweep tells it from the
+  // leftover of a run that died.
+  auto created = create_held_temp_file(folder, ".quorvel-backup-", ".partial");
+  if (!created)
+    return std::unexpected(fmt::format("Cannot write backup in {}: {}", path_text(folder), created.error()));
+  const fs::path temp = created->held.path();
+  if (auto fault = injected(faults, BackupStep::CreateArchive)) {
+    (void)created->file.close();  // the partial file is removed next; its close error changes nothing
     ::unlink(temp.c_str());
-    file = std::unexpected(refused);
+    return std::unexpected(fmt::format("Cannot write backup in {}: {}", path_text(folder), system_error_text(fault)));
   }
-  if (auto fault = injected(faults, BackupStep::CreateArchive); file && fault) {
-    (void)file->close();  // the partial file is removed next; its close error changes nothing
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    file = std::unexpected(fault);
-  }
-  if (!file)
-    return std::unexpected(
-        fmt::format("Cannot write backup in {}: {}", path_text(folder), system_error_text(file.error())));
 
-  auto manifest = write_archive(tree, tree_path, include_media, auto_backup, std::move(*file), faults);
+  auto manifest = write_archive(tree, tree_path, include_media, auto_backup, std::move(created->file), faults);
   if (!manifest) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    ::unlink(temp.c_str());
     return std::unexpected(manifest.error());
   }
-  return CreatedBackup{std::move(*manifest), temp};
+  return CreatedBackup{std::move(*manifest), temp, std::move(created->held)};
 }
 
 PublishOutcome publish_backup(const fs::path& temp_archive, const fs::path& target) {

@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -78,6 +79,14 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
   const fs::path target_folder = parent_or_current(target_tree);
   const auto index = entry_name_index(archive);
   sweep_unheld_staged_files(target_folder);
+  std::uint64_t needed = tree_entry.size;
+  if (include_media && manifest.includes_media) {
+    for (const auto& entry : manifest.entries)
+      if (entry.name.starts_with("media/") && __builtin_add_overflow(needed, entry.size, &needed))
+        needed = std::numeric_limits<std::uint64_t>::max();
+  }
+  if (auto room = check_free_space(target_folder, needed); !room)
+    return std::unexpected(fmt::format("Cannot write {}: {}", path_text(target_tree), system_error_text(room.error())));
   auto staged = stage_tree_copy(archive, manifest.entries, target_folder);
   if (!staged) return std::unexpected(check_error_text(staged.error()));
   staged_tree.emplace(std::move(*staged));

@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <vector>
@@ -25,9 +27,16 @@ namespace {
 
 constexpr std::int64_t stale_after_ns = 24LL * 60 * 60 * 1'000'000'000;
 
-// The length of ".restore-<token>.tmp"; a longer name of that form is a
-// companion ("-wal", "-shm", "-journal").
-constexpr std::size_t restore_name_length = 49;
+// The staging files each writer holds while it runs, "<prefix><token><suffix>":
+// a restore's staged copies, a backup archive being written, the snapshot
+// of the tree a backup copies.
+struct StagingName {
+  std::string_view prefix;
+  std::string_view suffix;
+};
+constexpr std::array<StagingName, 3> staging_names = {
+    {{".restore-", ".tmp"}, {".quorvel-backup-", ".partial"}, {".backup-snapshot-", ".tmp"}}};
+constexpr std::size_t token_length = 36;
 
 // 36 characters: hyphens at 8, 13, 18 and 23, lower-case hexadecimal
 // digits everywhere else.
@@ -45,6 +54,20 @@ bool is_token(std::string_view text) {
 }
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// The length of the staging file's name that `name` is, or is a companion
+// of ("-wal", "-shm", "-journal" follow it); 0 when it is neither.
+std::size_t staging_name_length(std::string_view name) {
+  for (const auto& [prefix, suffix] : staging_names) {
+    const std::size_t length = prefix.size() + token_length + suffix.size();
+    if (name.size() < length || !name.starts_with(prefix)) continue;
+    if (!is_token(name.substr(prefix.size(), token_length))) continue;
+    if (name.substr(prefix.size() + token_length, suffix.size()) != suffix) continue;
+    const std::string_view companion = name.substr(length);
+    if (companion.empty() || companion == "-wal" || companion == "-shm" || companion == "-journal") return length;
+  }
+  return 0;
+}
 
 void sync_folder(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -163,6 +186,20 @@ std::expected<NewStagedFile, std::error_code> create_staged_file(const fs::path&
   return NewStagedFile{std::move(*held), zip::File(fd)};
 }
 
+std::expected<NewStagedFile, std::string> create_held_temp_file(const fs::path& folder, std::string_view prefix,
+                                                                std::string_view suffix) {
+  // Each round loses only to a sweep that ran between two system calls.
+  constexpr int attempts = 8;
+  for (int attempt = 1;; ++attempt) {
+    auto token = new_temp_token();
+    if (!token) return std::unexpected(token.error());
+    auto created = create_staged_file(folder / (std::string(prefix) + *token + std::string(suffix)));
+    if (created) return std::move(*created);
+    if (created.error() != std::errc::resource_unavailable_try_again || attempt == attempts)
+      return std::unexpected(system_error_text(created.error()));
+  }
+}
+
 std::vector<fs::path> sweep_unheld_staged_files(const fs::path& folder) {
   std::vector<fs::path> removed;
   std::error_code error;
@@ -172,17 +209,28 @@ std::vector<fs::path> sweep_unheld_staged_files(const fs::path& folder) {
     if (error) break;
     const fs::path path = it->path();
     const std::string name = path.filename().native();
-    if (!is_stale_restore_name(name)) continue;
-    if (name.size() > restore_name_length) {
+    const std::size_t length = staging_name_length(name);
+    if (length == 0) continue;
+    if (name.size() > length) {
       // A companion goes with its staged file; alone, it is a leftover.
       fs::path staged = path;
-      staged.replace_filename(name.substr(0, restore_name_length));
+      staged.replace_filename(name.substr(0, length));
       if (!path_exists(staged)) ::unlink(path.c_str());
       continue;
     }
     if (store::remove_if_unheld(path)) removed.push_back(path);
   }
+  // The copies a Save As was building are held the same way.
+  store::sweep_stale_export_partials(folder);
   return removed;
+}
+
+std::expected<void, std::error_code> check_free_space(const fs::path& folder, std::uint64_t bytes) {
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return {};
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  if (bytes > free_bytes) return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
+  return {};
 }
 
 std::expected<void, std::error_code> publish_file(const fs::path& source, const fs::path& target) {

@@ -8,6 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/store/db/store_error.hpp"
@@ -19,6 +25,53 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t max_manifest_bytes = 1ULL << 30;
+
+// The part of a database file's first page that says what the file is.
+constexpr std::size_t sqlite_header_size = 100;
+constexpr std::string_view sqlite_magic{"SQLite format 3\0", 16};
+
+std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+// Whether a database file of `size` bytes can start with `header`: the
+// SQLite signature, a page size SQLite writes, a length of whole pages, and
+// the page count the header gives when SQLite kept it current.
+std::optional<std::string> tree_header_fault(std::span<const std::uint8_t> header, std::uint64_t size) {
+  const std::string not_a_database = "entry tree.db is not an SQLite database";
+  if (header.size() < sqlite_header_size ||
+      std::string_view(reinterpret_cast<const char*>(header.data()), sqlite_magic.size()) != sqlite_magic)
+    return not_a_database;
+  const std::uint32_t coded_page_size = big_endian(header, 16, 2);
+  const std::uint64_t page_size = coded_page_size == 1 ? 65536 : coded_page_size;
+  if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0) return not_a_database;
+  const std::uint32_t pages = big_endian(header, 28, 4);
+  const bool pages_current = pages != 0 && big_endian(header, 24, 4) == big_endian(header, 92, 4);
+  if (size % page_size != 0 || (pages_current && size != pages * page_size)) return "entry tree.db size mismatch";
+  return std::nullopt;
+}
+
+// Reads no more of the tree entry than its header, so an entry that only
+// claims to be a database is refused before it is inflated.
+std::expected<void, BackupCheckError> check_tree_entry_header(zip::ZipArchive& archive, std::size_t index) {
+  std::vector<std::uint8_t> header;
+  bool enough = false;
+  auto read = zip::copy_zip_entry(archive, index,
+                                  [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
+                                    const std::size_t wanted = sqlite_header_size - header.size();
+                                    const auto taken = chunk.first(std::min(wanted, chunk.size()));
+                                    header.insert(header.end(), taken.begin(), taken.end());
+                                    if (header.size() < sqlite_header_size) return {};
+                                    enough = true;
+                                    return std::unexpected(zip::ZipError::corrupt("header read"));
+                                  });
+  if (!read && !enough) return std::unexpected(check_error_from_zip(read.error()));
+  if (auto fault = tree_header_fault(header, archive.entries[index].uncompressed_size))
+    return std::unexpected(BackupCheckError::invalid(std::move(*fault)));
+  return {};
+}
 
 }  // namespace
 
@@ -98,6 +151,10 @@ std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive&
       return std::unexpected(BackupCheckError::invalid(fmt::format("backup is missing entry {}", entry.name)));
     if (archive.entries[at->second].uncompressed_size != entry.size)
       return std::unexpected(BackupCheckError::invalid(fmt::format("entry {} size mismatch", entry.name)));
+    if (entry.name == "tree.db") {
+      if (auto checked = check_tree_entry_header(archive, at->second); !checked)
+        return std::unexpected(std::move(checked.error()));
+    }
     Sha256 digest;
     auto copied = zip::copy_zip_entry(archive, at->second,
                                       [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
@@ -155,6 +212,8 @@ std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(zip::ZipArch
   if (!token)
     return std::unexpected(BackupCheckError::unverifiable(
         fmt::format("cannot {} a staged copy in {}: {}", "create", path_text(folder), token.error())));
+  if (auto room = check_free_space(folder, declared->size); !room)
+    return std::unexpected(staged_failure("create", room.error()));
   const fs::path staged = folder / (".restore-" + *token + ".tmp");
   auto created = create_staged_file(staged);
   if (!created) return std::unexpected(staged_failure("create", created.error()));

@@ -6,6 +6,7 @@
 #include "qvl/json/byte_arguments.hpp"
 #include "qvl/json/describe.hpp"
 #include "qvl/json/reader.hpp"
+#include "qvl/json/record.hpp"
 
 namespace qvl::app::commands::handler {
 
@@ -16,11 +17,10 @@ namespace {
 constexpr std::size_t echo_limit = 200;
 constexpr std::size_t echo_prefix = 60;
 
-constexpr std::string_view path_with_nul = "a path cannot contain a NUL character";
-
 json::Status refuse_nul_in_path(std::string_view command, std::string_view key, std::string_view path) {
-  if (path.find('\0') == std::string_view::npos) return {};
-  return std::unexpected(json::wrap_argument_error(command, key, path_with_nul));
+  auto checked = json::check_path_text(path);
+  if (!checked) return std::unexpected(json::wrap_argument_error(command, key, checked.error()));
+  return {};
 }
 
 // The first `echo_prefix` bytes of `text`, not splitting a UTF-8 sequence,

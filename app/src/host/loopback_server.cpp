@@ -113,13 +113,14 @@ struct LoopbackServer::Connection {
   }
 
   const socket_t sock;
-  std::unique_ptr<char[]> buffer;  //!< `receive_buffer_bytes` of received bytes
-  std::size_t begin = 0;           //!< first byte not yet served
-  std::size_t end = 0;             //!< one past the last received byte
-  std::size_t scanned = 0;         //!< the head's end was looked for before here
-  std::size_t requests_left;       //!< requests the connection may still bring
-  Clock::time_point deadline;      //!< when the loop closes it, head or not
-  bool head_begun = false;         //!< a byte of the next head has arrived
+  std::unique_ptr<char[]> buffer;   //!< `receive_buffer_bytes` of received bytes
+  std::size_t begin = 0;            //!< first byte not yet served
+  std::size_t end = 0;              //!< one past the last received byte
+  std::size_t scanned = 0;          //!< the head's end was looked for before here
+  std::size_t requests_left;        //!< requests the connection may still bring
+  Clock::time_point deadline;       //!< when the loop closes it, head or not
+  Clock::time_point waiting_since;  //!< when the loop last took it
+  bool head_begun = false;          //!< a byte of the next head has arrived
 };
 
 namespace {
@@ -270,11 +271,22 @@ bool LoopbackServer::serve() {
                  "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     return true;
   };
+  // At the most the loop holds, the connection that has waited longest
+  // makes room: a call's head arrives at once, so it is never that one.
+  auto make_room = [&] {
+    if (waiting.size() < max_waiting_) return;
+    const auto longest = std::min_element(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) {
+      return a.second->waiting_since < b.second->waiting_since;
+    });
+    stop_watching(longest->first);
+  };
   auto take = [&](ConnectionPointer connection) {
     connection->compact();
     if (connection->head_complete()) return dispatch(connection);
     if (refuse_long_head(*connection)) return;
-    connection->deadline = Clock::now() + (connection->head_begun ? head_time_limit_ : idle);
+    make_room();
+    connection->waiting_since = Clock::now();
+    connection->deadline = connection->waiting_since + (connection->head_begun ? head_time_limit_ : idle);
     if (watch_fd(connection->sock, EPOLLIN | EPOLLRDHUP)) waiting.emplace(connection->sock, std::move(connection));
   };
   auto receive = [&](const ConnectionPointer& connection) {

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,6 +50,12 @@ class LoopbackServer final : public httplib::Server {
   //! bound or the system refuses.
   bool widen_accept_queue();
 
+  //! Holds at most `connections` connections waiting for a request head
+  //! (set before `serve`): a new one beyond them closes the one that has
+  //! waited longest, so connections that never finish their heads cannot
+  //! take every descriptor and keep new calls out.
+  void hold_at_most(std::size_t connections) { max_waiting_ = connections; }
+
   //! Serves the bound socket on the calling thread until `shut_down`, then
   //! closes every connection and waits for the requests being served.
   //! False when the loop could not be set up.
@@ -69,6 +76,7 @@ class LoopbackServer final : public httplib::Server {
 
   const std::size_t worker_count_;
   const std::chrono::milliseconds head_time_limit_;
+  std::size_t max_waiting_ = SIZE_MAX;  //!< connections the loop holds at most
   std::atomic<bool> stopping_{false};
   int wake_fd_ = -1;                         //!< an eventfd that wakes the loop
   std::mutex returned_mutex_;                //!< guards the two below

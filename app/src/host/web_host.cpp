@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qvl/app/host/descriptor_limit.hpp"
 #include "host/loopback_server.hpp"
 #include "host/request_budget.hpp"
 #include "qvl/app/host/assets.hpp"
@@ -528,6 +529,7 @@ std::expected<void, std::string> WebHost::start() {
   routes_->install(*server_);
   if (auto bound = bind_port(); !bound) return bound;
   (void)server_->widen_accept_queue();
+  server_->hold_at_most(waiting_connections_within(raise_descriptor_limit(), worker_count));
   listener_ = std::thread([this] {
     if (!server_->serve()) std::cerr << "The web host could not watch its connections\n";
   });

@@ -3,7 +3,9 @@
 // The page's origin is its port, and a browser keeps a page's local storage
 // (view modes, panel sizes, the preference mirror) by origin, so a port that
 // changed at every start would forget all of it.
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
@@ -11,7 +13,9 @@
 #include <system_error>
 
 #include "host/loopback_server.hpp"
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/host/web_host.hpp"
+#include "qvl/core/file_descriptor.hpp"
 
 namespace qvl::app::host {
 
@@ -30,20 +34,21 @@ std::optional<std::uint16_t> remembered_port(const std::filesystem::path& file) 
 }
 
 // Written beside and renamed over, so a start that ends half-way leaves
-// the old port or the new one, never a broken file. A failure only costs
-// the next start its port, so it is not reported.
+// the old port or the new one, never a broken file; private, as every
+// app-data file is. A failure only costs the next start its port, so it is
+// not reported.
 void remember_port(const std::filesystem::path& file, std::uint16_t port) {
-  std::error_code ignored;
-  const auto folder = file.parent_path();
-  if (!std::filesystem::exists(folder, ignored) && std::filesystem::create_directories(folder, ignored))
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+  if (app_data::create_private_folders(file.parent_path())) return;
   auto beside = file;
   beside += ".new";
-  {
-    std::ofstream out(beside, std::ios::trunc);
-    out << port << '\n';
-    if (!out.flush()) return;
-  }
+  // A file or link left at the fixed name is removed first, and the new one
+  // made exclusively, so the write never follows a link elsewhere.
+  ::unlink(beside.c_str());
+  core::FileDescriptor out(::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (out.get() < 0) return;
+  const std::string text = std::to_string(port) + "\n";
+  if (::write(out.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
+  std::error_code ignored;
   std::filesystem::rename(beside, file, ignored);
 }
 

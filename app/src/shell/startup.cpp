@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "qvl/app/backup/auto_backup.hpp"
+#include "qvl/app/backup/backup_prefs.hpp"
 #include "qvl/app/backup/policy.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
@@ -79,15 +81,21 @@ StartupTreeChoice startup_tree_choice(const std::optional<std::string>& command_
 
 namespace {
 
-// A restore killed half-way leaves its staging files: those no running
-// restore holds are removed from the temporary folder (where backups are
-// checked) and from the folders of the recent trees, where restores land.
-void sweep_staging_left_by_killed_restores(AppState& state) {
+// A restore, backup or Save As killed half-way leaves its staging files:
+// those no running writer holds are removed from the temporary folder
+// (where backups are checked), from the folders of the recent trees (where
+// restores land, snapshots and copies are made) and from their backup
+// folders (where automatic backups are written).
+void sweep_staging_left_by_killed_writers(AppState& state) {
   std::vector<fs::path> folders{backup::system_temp_folder()};
   {
     auto data = state.app_data.lock();
     if (data.poisoned()) return;
-    for (const auto& recent : data->recent_list) folders.push_back(backup::parent_or_current(recent.path));
+    const backup::BackupPrefs prefs = backup::read_backup_prefs(data->user_prefs);
+    for (const auto& recent : data->recent_list) {
+      folders.push_back(backup::parent_or_current(recent.path));
+      folders.push_back(backup::resolve_backup_folder(recent.path, prefs));
+    }
   }
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
@@ -110,7 +118,7 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
     *data = std::move(loaded);
   }
 
-  sweep_staging_left_by_killed_restores(state);
+  sweep_staging_left_by_killed_writers(state);
 
   const auto command_line_path = command_line_tree(inputs.arguments);
   StartupTreeChoice choice;

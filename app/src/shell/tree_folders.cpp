@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/known_folders.hpp"
@@ -119,12 +120,15 @@ bool is_tree_file_name(const fs::path& path) {
   return extension && (core::ascii_iequals(*extension, "qvl") || core::ascii_iequals(*extension, "vtlo"));
 }
 
-std::expected<void, std::string> ensure_folder_writable(const fs::path& target) {
+std::expected<void, std::string> ensure_folder_writable(const fs::path& target, NewFolders made) {
   const fs::path folder = target.parent_path();
   if (folder.empty()) return {};
   const std::string shown = backup::path_text(folder);
   std::error_code error;
-  fs::create_directories(folder, error);
+  if (made == NewFolders::Private)
+    error = app_data::create_private_folders(folder);
+  else
+    fs::create_directories(folder, error);
   if (error) return std::unexpected(fmt::format("Cannot create {}: {}", shown, backup::system_error_text(error)));
   auto uuid = store::new_uuid_v4();
   if (!uuid)

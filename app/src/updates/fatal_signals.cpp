@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/updates/stack_frames.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 
@@ -240,8 +241,8 @@ std::optional<PendingCrash> parse_pending_crash(const std::string& text) {
 
 void install_fatal_signal_reports(const fs::path& folder) {
   const std::lock_guard lock(install_mutex);
-  std::error_code error;
-  fs::create_directories(folder, error);
+  // Inside the app-data folder, private as it is.
+  (void)app_data::create_private_folders(folder);
   const std::string text = folder.string();
   if (text.size() >= sizeof handler_state.folder) return;
   std::copy_n(text.c_str(), text.size() + 1, handler_state.folder);

@@ -81,6 +81,17 @@ inline store::TreeDocument make_tree(const fs::path& path, const std::vector<std
   return std::move(*doc);
 }
 
+// The bytes of a small SQLite database that is no tree: one table, one row.
+inline std::string small_database_bytes() {
+  TempDir dir;
+  const fs::path path = dir / "small.db";
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  return read_file(path);
+}
+
 // Every row of every table, in a form that compares two trees: table name
 // to the rows' text, ordered.
 inline std::map<std::string, std::vector<std::string>> dump_tables(const fs::path& path) {

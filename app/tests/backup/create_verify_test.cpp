@@ -161,17 +161,27 @@ TEST_F(BackupCreation, UnreadableMediaAndFailedChecksAreReported) {
   EXPECT_TRUE(testing::folder_names(out.path()).empty());
 }
 
-TEST_F(BackupCreation, SweepsStaleTemporaryArchivesOnly) {
+// A temporary archive no running backup holds is a leftover, however
+// fresh; one a live backup holds stays.
+TEST_F(BackupCreation, SweepsTemporaryArchivesNoRunningBackupHolds) {
   TempDir out;
   const auto stale = out / ".quorvel-backup-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
   const auto fresh = out / ".quorvel-backup-1f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
+  const auto live = out / ".quorvel-backup-2f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
+  const auto earlier = out / ".vantrelo-backup-3f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.partial";
   testing::write_file(stale, "x");
   testing::write_file(fresh, "x");
+  testing::write_file(earlier, "x");
   testing::age_file(stale, 25);
   testing::age_file(fresh, 1);
+  testing::age_file(earlier, 25);
+  auto held = create_staged_file(live);
+  ASSERT_TRUE(held);
   ASSERT_TRUE(write_manual_backup(*tree, tree_path, out / "b.qvlb", false));
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(earlier));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST(BackupSnapshot, ATreeFolderWithAQuoteInItsNameIsCopied) {
@@ -186,7 +196,7 @@ TEST(BackupSnapshot, ATreeFolderWithAQuoteInItsNameIsCopied) {
 // Hand-made archives for the verifier, each with one fault.
 class Verification : public ::testing::Test {
  protected:
-  const std::string tree_data = "not really sqlite";
+  const std::string tree_data = testing::small_database_bytes();
   const std::string media_data = "media bytes";
 
   fs::path archive(const Manifest& manifest, std::vector<testing::RawEntry> entries = {}) {
@@ -248,6 +258,39 @@ TEST_F(Verification, RefusesEachManifestFaultWithItsText) {
     c.change(m);
     EXPECT_EQ(info_error(archive(m)), c.expected);
   }
+}
+
+// A tree entry is looked at before it is inflated: one that cannot be the
+// database it claims to be (64 MiB that compress to a few hundred KiB, with
+// a manifest that matches them) is refused after its first page.
+TEST_F(Verification, ATreeEntryThatOnlyClaimsToBeADatabaseIsRefusedAtItsFirstPage) {
+  const std::string zeros(64 << 20, '\0');
+  std::string header_then_zeros = tree_data;
+  header_then_zeros.resize(tree_data.size() + (64 << 20), '\0');
+  std::string odd_length = tree_data;
+  odd_length.push_back('\0');
+  struct Case {
+    std::string tree;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {zeros, "entry tree.db is not an SQLite database"},
+      {"SQLite format 3", "entry tree.db is not an SQLite database"},
+      {header_then_zeros, "entry tree.db size mismatch"},
+      {odd_length, "entry tree.db size mismatch"},
+  };
+  for (const auto& c : cases) {
+    Manifest m = testing::manifest_for({testing::entry_for("tree.db", c.tree)});
+    EXPECT_EQ(info_error(archive(m, {{"tree.db", c.tree}})), c.expected) << c.tree.size();
+  }
+}
+
+TEST(FreeSpace, AWriterThatKnowsItsSizeIsRefusedWhereItCannotFit) {
+  TempDir dir;
+  EXPECT_TRUE(check_free_space(dir.path(), 1));
+  auto refused = check_free_space(dir.path(), std::uint64_t{1} << 62);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), std::errc::no_space_on_device);
 }
 
 TEST_F(Verification, RefusesArchivesWithoutAReadableManifest) {

@@ -105,13 +105,25 @@ TEST_F(Restore, AMediaConflictRollsBackEveryFileItCreated) {
 }
 
 TEST_F(Restore, AForeignDatabaseIsRefusedInsideTheRollbackText) {
-  const std::string not_a_tree(4096, 'z');
+  const std::string not_a_tree = testing::small_database_bytes();
   Manifest m = testing::manifest_for({testing::entry_for("tree.db", not_a_tree)});
   testing::write_archive(backups / "foreign.qvlb",
                          {{"tree.db", not_a_tree}, {"manifest.json", write_backup_manifest(m)}});
   auto result = restore_backup(backups / "foreign.qvlb", target / "Copy.qvl", true);
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with("Restore failed; original documents preserved: ")) << result.error();
+  EXPECT_TRUE(testing::folder_names(target.path()).empty());
+}
+
+// 64 MiB of zeros, a manifest that matches them: refused before a byte of
+// the tree is staged.
+TEST_F(Restore, ATreeEntryThatIsNoDatabaseIsRefusedBeforeAnythingIsWritten) {
+  const std::string zeros(64 << 20, '\0');
+  Manifest m = testing::manifest_for({testing::entry_for("tree.db", zeros)});
+  testing::write_archive(backups / "bomb.qvlb", {{"tree.db", zeros}, {"manifest.json", write_backup_manifest(m)}});
+  auto result = restore_backup(backups / "bomb.qvlb", target / "Copy.qvl", true);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "entry tree.db is not an SQLite database");
   EXPECT_TRUE(testing::folder_names(target.path()).empty());
 }
 

@@ -127,6 +127,26 @@ TEST_F(BadInput, EveryPathArgumentRefusesANulBeforeAnyFileIsTouched) {
   EXPECT_GT(calls, 20u);
 }
 
+TEST_F(BadInput, APathInsideARecordRefusesANulBeforeAnyFileIsTouched) {
+  exec("INSERT INTO media_item(id, file_name, guid) VALUES (8001, 'media/gone.jpg', 'g8001')");
+  const std::string cut = write("secret", "not a picture");
+  const std::string with_nul = cut + std::string("\0.jpg", 5);
+  const auto before = contents();
+  const auto files_before = files();
+  json::Value row{{"id", 8001}, {"expected_path", "media/gone.jpg"}, {"source_path", with_nul}, {"chosen", true}};
+  const std::string answer =
+      call("media_repair_batch", json::encode_compact(json::Value{{"rows", json::Value::array({row})}}));
+  EXPECT_TRUE(answer.starts_with("error: invalid args `rows` for command `media_repair_batch`: ")) << answer;
+  EXPECT_NE(answer.find("a path cannot contain a NUL character"), std::string::npos) << answer;
+  // The backup folder is a path the automatic backups use later.
+  const json::Value preferences{{"values", {{"backup.folder", with_nul}}}};
+  EXPECT_EQ(call("set_user_preferences", json::encode_compact(preferences)),
+            "error: Preference backup.folder: a path cannot contain a NUL character");
+  EXPECT_TRUE(events().empty());
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(files(), files_before);
+}
+
 TEST_F(BadInput, ARefusalRepeatsAHugeArgumentOnlyAsAShortPrefix) {
   const std::string huge = "x" + std::string(1 << 16, 'y');
   std::size_t refusals = 0;

@@ -787,5 +787,28 @@ TEST(WebHostPort, ThePortIsKeptFromRunToRunAndANewOneTakenOnlyWhenItIsHeld) {
   EXPECT_EQ(read_port(), third->port());
 }
 
+// The remembered port is an app-data file: private, in folders made
+// private, whatever the umask.
+TEST(WebHostPort, TheRememberedPortAndTheFoldersMadeForItArePrivateUnderAnyUmask) {
+  backup::testing::TempDir dir;
+  const fs::path remembered = dir / "share" / "appdata" / std::string(web_host_port_file);
+  WebHostOptions options;
+  options.open_browser = false;
+  options.port_file = remembered;
+  const mode_t umask_before = ::umask(0);
+  auto host = std::make_unique<WebHost>(options, WebHostHandlers{});
+  const auto started = host->start();
+  ::umask(umask_before);
+  ASSERT_TRUE(started) << started.error();
+  auto mode_of = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  EXPECT_EQ(mode_of(dir / "share"), 0700u);
+  EXPECT_EQ(mode_of(dir / "share" / "appdata"), 0700u);
+  EXPECT_EQ(mode_of(remembered), 0600u);
+}
+
 }  // namespace
 }  // namespace qvl::app::host

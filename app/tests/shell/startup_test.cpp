@@ -5,8 +5,18 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "backup/backup_test_support.hpp"
+#include "qvl/app/backup/auto_backup.hpp"
+#include "qvl/app/backup/create.hpp"
+#include "qvl/store/schema/save_copy.hpp"
 #include "qvl/app/host/fake_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -104,6 +114,95 @@ TEST_F(SetupApp, StagingFilesOfAKilledRestoreInTheFolderOfARecentTreeAreRemoved)
   ASSERT_TRUE(setup(expected_identifier, {"quorvel"}));
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(trees / "keep.tmp"));
+}
+
+// Runs `write` in a child process that it kills with SIGKILL part-way
+// through; gives whether the child died that way.
+bool killed_while_writing(const std::function<void(std::function<void()> die)>& write) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    write([] { ::raise(SIGKILL); });
+    ::_exit(0);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The names under `folder`, folders included, but the companions SQLite
+// keeps beside the open tree itself.
+std::vector<std::string> listing_but_the_trees_companions(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (name != "Smith.qvl-wal" && name != "Smith.qvl-shm") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SetupApp, WhatKilledBackupsAndSaveAsCopiesLeftIsRemovedAtTheNextStart) {
+  const fs::path trees = dir / "Trees";
+  const fs::path tree = trees / "Smith.qvl";
+  fs::create_directories(trees);
+  { const store::TreeDocument made = backup::testing::make_tree(tree); }
+  fs::create_directories(trees / "backups");
+  write_file(trees / ".notes", "the user's own hidden file");
+  const auto before = listing_but_the_trees_companions(trees);
+
+  const auto open_tree = [&] {
+    auto doc = store::open_tree_file(tree.string());
+    if (!doc) ::_exit(1);
+    return std::move(*doc);
+  };
+  // A manual backup and an automatic one, each killed once its archive and
+  // its snapshot exist.
+  const auto killed_at_the_snapshot = [](const std::function<void()>& die) {
+    return [die](backup::BackupStep step) {
+      if (step == backup::BackupStep::Snapshot) die();
+      return std::error_code{};
+    };
+  };
+  ASSERT_TRUE(killed_while_writing([&](auto die) {
+    auto doc = open_tree();
+    (void)backup::write_manual_backup(doc, tree, trees / "Smith.qvlb", false, killed_at_the_snapshot(die));
+  }));
+  ASSERT_TRUE(killed_while_writing([&](auto die) {
+    auto doc = open_tree();
+    (void)backup::run_automatic_backup(doc, tree, backup::BackupPrefs{}, "close", 1'700'000'000,
+                                       killed_at_the_snapshot(die));
+  }));
+  // A Save As, killed while SQLite fills its copy.
+  ASSERT_TRUE(killed_while_writing([&](auto die) {
+    auto doc = open_tree();
+    static std::function<void()> kill;
+    static fs::path folder;
+    kill = die;
+    folder = trees;
+    ::sqlite3_progress_handler(
+        doc.handle(), 100,
+        [](void*) {
+          for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            std::error_code error;
+            const auto size = fs::file_size(entry.path(), error);
+            if (name.starts_with(".quorvel-export-") && !error && size > 0) kill();
+          }
+          return 0;
+        },
+        nullptr);
+    (void)store::save_copy(doc, tree, trees / "Copy.qvl", false);
+  }));
+  const auto left = listing_but_the_trees_companions(trees);
+  const auto hidden_of_ours = std::count_if(left.begin(), left.end(), [](const std::string& name) {
+    const std::string file = fs::path(name).filename().string();
+    return file.starts_with(".quorvel-backup-") || file.starts_with(".backup-snapshot-") ||
+           file.starts_with(".quorvel-export-");
+  });
+  EXPECT_GE(hidden_of_ours, 4) << "an archive and a snapshot of each backup, the copy of the Save As";
+
+  write_file(dir / "org.quorvel.app" / "recent-trees.json", R"([{"path":")" + tree.string() + R"(","name":"Smith"}])");
+  ASSERT_TRUE(setup(expected_identifier, {"quorvel"}));
+  EXPECT_EQ(listing_but_the_trees_companions(trees), before);
 }
 
 TEST_F(SetupApp, ATreeThatCannotBeOpenedLeavesTheWindowEmptyWithAMessage) {

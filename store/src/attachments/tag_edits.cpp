@@ -45,6 +45,10 @@ std::expected<std::string, StoreError> checked_tag_name(std::string_view name) {
 std::expected<std::int64_t, StoreError> create_tag_edit(TreeDocument& doc, std::string_view name,
                                                         std::optional<std::int64_t> color) {
   QVL_TRY(stored_name, checked_tag_name(name));
+  // A colour number holds red, green and blue in one byte each; any other
+  // number is a caller's mistake, refused rather than stored as no colour.
+  if (color && (*color < 0 || *color > 0xFFFFFF))
+    return std::unexpected(StoreError::message("Tag color must be a whole number from 0 to 16777215."));
   QVL_TRY(existing, query_first_row<std::int64_t>(doc, tag_by_name, {stored_name},
                                                   [](const Row& row) { return row.get_i64(0); }));
   std::int64_t tag_id = existing.value_or(-1);

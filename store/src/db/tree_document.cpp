@@ -522,7 +522,42 @@ std::expected<void, StoreError> check_tree_file(const std::string& given) {
   return check_integrity(*doc);
 }
 
+namespace {
+
+// Whether the user may write `path`: by its mode bits, which root is held
+// to as well (a file someone made read-only stays so), and by the system's
+// own answer (a read-only mount, another owner).
+bool may_write(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+// An open writes the tree, and SQLite keeps its "-wal" and "-shm" beside
+// it, so a tree that cannot be written, or whose folder cannot, is refused
+// before anything touches it. A path that names nothing is left to
+// check_tree_file.
+[[nodiscard]] std::expected<void, StoreError> check_tree_writable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  if (!may_write(path))
+    return std::unexpected(StoreError::message(fmt::format(
+        "The tree file {} is read-only, so it cannot be opened. Make it writable, or copy it to a folder you can "
+        "write to and open the copy.",
+        path)));
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (!may_write(folder))
+    return std::unexpected(StoreError::message(fmt::format(
+        "The folder of the tree file {} is read-only, so the tree cannot be opened there: its working files are "
+        "kept beside it. Copy the tree to a folder you can write to and open the copy.",
+        path)));
+  return {};
+}
+
+}  // namespace
+
 std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options) {
+  if (auto writable = check_tree_writable(path); !writable) return std::unexpected(writable.error());
   if (auto checked = check_tree_file(path); !checked) return std::unexpected(checked.error());
   auto doc = open_connection(tree_file_name(path), options);
   if (!doc) return doc;

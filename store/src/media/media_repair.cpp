@@ -289,7 +289,7 @@ const Record<store::RepairProposal>& Describe<store::RepairProposal>::record() {
                                         {
                                             required<&RepairProposal::id>("id"),
                                             required<&RepairProposal::expected_path>("expected_path"),
-                                            optional<&RepairProposal::source_path>("source_path"),
+                                            optional_path<&RepairProposal::source_path>("source_path"),
                                             defaulted<&RepairProposal::candidates>("candidates"),
                                             defaulted<&RepairProposal::status>("status"),
                                             defaulted<&RepairProposal::chosen>("chosen"),

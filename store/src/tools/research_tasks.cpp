@@ -39,8 +39,14 @@ void push_task_clause(TaskQuery& query, std::string_view clause, SqlParam value)
   }
 }
 
+// Categories are the numbers of a task list's categories, as FTM keeps
+// them: 32-bit. A larger number is a caller's mistake, not a category.
+constexpr std::int64_t largest_category = 2147483647;
+
 [[nodiscard]] std::optional<StoreError> check_category(std::optional<std::int64_t> category) {
   if (category && *category < 0) return StoreError::message("Task category must be 0 or greater");
+  if (category && *category > largest_category)
+    return StoreError::message("Task category must be a whole number from 0 to 2147483647.");
   return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "qvl/store/schema/metadata.hpp"
 #include "db/tree_document_fixture.hpp"
@@ -150,6 +152,53 @@ TEST(TreeDocumentTest, OpenRefusesWhatIsNotARegularFile) {
     ASSERT_FALSE(doc.has_value()) << path;
     EXPECT_EQ(format_store_error(doc.error()), shown);
   }
+}
+
+// A tree on a CD, a share or a mail attachment cannot be written: it is
+// refused before SQLite sees it, so no "-wal" or "-shm" appears beside it.
+// Mode bits hold for root too, so this runs as any user.
+TEST(TreeDocumentTest, ATreeThatCannotBeWrittenIsRefusedAndNothingIsCreatedBesideIt) {
+  test_support::TempDir dir;
+  const std::filesystem::path folder = std::filesystem::path(dir.file("trees"));
+  std::filesystem::create_directory(folder);
+  const std::string path = (folder / "tree.qvl").string();
+  {
+    auto made = create_tree(path, "Kept");
+    ASSERT_TRUE(made.has_value()) << made.error().text();
+    ASSERT_TRUE(checkpoint_and_close(std::move(*made)).has_value());
+  }
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+  };
+  ASSERT_EQ(listing(), std::vector<std::string>{"tree.qvl"});
+  struct Case {
+    mode_t file_mode;
+    mode_t folder_mode;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {0444, 0755,
+       "The tree file " + path +
+           " is read-only, so it cannot be opened. Make it writable, or copy it to a folder you can write to and "
+           "open the copy."},
+      {0644, 0555,
+       "The folder of the tree file " + path +
+           " is read-only, so the tree cannot be opened there: its working files are kept beside it. Copy the tree "
+           "to a folder you can write to and open the copy."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    auto doc = open_tree_file(path);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_FALSE(doc.has_value()) << c.refusal;
+    EXPECT_EQ(format_store_error(doc.error()), c.refusal);
+    EXPECT_EQ(listing(), std::vector<std::string>{"tree.qvl"});
+  }
+  ::chmod(path.c_str(), 0644);
+  EXPECT_TRUE(open_tree_file(path).has_value());
 }
 
 // A garbage rollback journal beside a good tree is what the read-write open

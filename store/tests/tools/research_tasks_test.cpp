@@ -189,6 +189,7 @@ TEST_F(ResearchTasks, EditRefusals) {
   const std::vector<Case> cases = {
       {1, {.text = " "}, "Task description is required"},
       {1, {.category = -1}, "Task category must be 0 or greater"},
+      {1, {.category = 2147483648}, "Task category must be a whole number from 0 to 2147483647."},
       {1, {.target = LinkTarget{TargetKind::Relationship, 5}}, "The selected record no longer exists in this tree"},
       {42, {.text = "x"}, "The research task no longer exists in this tree"},
   };

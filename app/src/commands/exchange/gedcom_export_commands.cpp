@@ -32,7 +32,7 @@ std::expected<migrate::ExportSummary, std::string> export_gedcom(std::string pat
   chosen.gedcom7 = version != "5.5.1";
   QVL_TRY(summary,
           read_open_tree(state, [&](store::TreeDocument& tree) -> std::expected<migrate::ExportSummary, std::string> {
-            QVL_CHECK(ensure_folder_writable(path));
+            QVL_CHECK(ensure_folder_writable(path, NewFolders::AsUmask));
             return migrate::export_gedcom_file(tree, path, chosen);
           }));
   updates::track_event("gedcom_exported", json::Value{{"gedcom_version", chosen.gedcom7 ? "7.0" : "5.5.1"},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "commands/command_test.hpp"
 
 namespace qvl::app::commands {
@@ -46,6 +48,19 @@ TEST_F(TagCommands, BlankNameIsRefusedBeforeTheTree) {
   ASSERT_FALSE(no_tree);
   EXPECT_EQ(no_tree.error(), "no tree is open");
   EXPECT_TRUE(events().empty());
+}
+
+TEST_F(TagCommands, AColorThatIsNoColourNumberIsRefusedAndChangesNothing) {
+  const auto before = contents();
+  for (const std::int64_t color :
+       {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}, std::int64_t{0x1000000}}) {
+    auto refused = create_tag("apple", color, state, app);
+    ASSERT_FALSE(refused) << color;
+    EXPECT_EQ(refused.error(), "Tag color must be a whole number from 0 to 16777215.");
+  }
+  EXPECT_EQ(contents(), before);
+  EXPECT_TRUE(events().empty());
+  EXPECT_TRUE(create_tag("white", 0xFFFFFF, state, app));
 }
 
 TEST_F(TagCommands, LinkUnlinkAndTagsFor) {

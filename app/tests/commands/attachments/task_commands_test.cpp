@@ -105,6 +105,14 @@ TEST_F(TaskCommands, RefusalsChangeNothingAndSendNothing) {
          return {};
        },
        "Task category must be 0 or greater"},
+      {"category beyond any list's",
+       [](TaskCommands& t) -> std::expected<void, std::string> {
+         auto r = create_task("x", std::nullopt, std::nullopt, std::nullopt, std::numeric_limits<std::int64_t>::max(),
+                              t.state, t.app);
+         if (!r) return std::unexpected(r.error());
+         return {};
+       },
+       "Task category must be a whole number from 0 to 2147483647."},
       {"priority the screens do not offer",
        [](TaskCommands& t) -> std::expected<void, std::string> {
          auto r = create_task("x", std::nullopt, std::numeric_limits<std::int64_t>::min(), std::nullopt, std::nullopt,

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "commands/command_test.hpp"
+#include "qvl/app/commands/settings/tree_save_commands.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/people/privatize.hpp"
@@ -171,6 +173,35 @@ TEST_F(TreeCommands, NewTreeInAnUnwritableFolderAnswersTheWriteTest) {
   EXPECT_EQ(info.error(), "Cannot save in " + locked.string() + ": Permission denied (os error 13)");
   EXPECT_FALSE(fs::exists(locked / "Smith.qvl"));
   EXPECT_EQ(events(), Events{});
+}
+
+// Whatever the umask, a new tree, its companions, a copy of it and every
+// folder made for them are the user's alone.
+TEST_F(TreeCommands, NewTreesCopiesAndTheFoldersMadeForThemArePrivateUnderAnyUmask) {
+  auto mode_of = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  const auto companions = [](const fs::path& tree) {
+    return std::vector<fs::path>{tree, fs::path(tree.string() + "-wal"), fs::path(tree.string() + "-shm")};
+  };
+  const mode_t umask_before = ::umask(0);
+  WindowScope scope("main");
+  const fs::path made = dir / "new" / "deep" / "Smith.qvl";
+  auto info = new_tree(made.string(), std::nullopt, state, app);
+  std::vector<mode_t> made_modes;
+  if (info)
+    for (const fs::path& file : companions(made)) made_modes.push_back(mode_of(file));
+  const fs::path copy = dir / "copies" / "a" / "Copy.qvl";
+  auto copied = info ? save_tree_as(copy.string(), state, app) : std::unexpected(std::string("no tree"));
+  ::umask(umask_before);
+  ASSERT_TRUE(info) << info.error();
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_EQ(made_modes, std::vector<mode_t>(3, 0600));
+  for (const fs::path& file : companions(copy)) EXPECT_EQ(mode_of(file), 0600u) << file;
+  for (const fs::path& folder : {dir / "new", dir / "new" / "deep", dir / "copies", dir / "copies" / "a"})
+    EXPECT_EQ(mode_of(folder), 0700u) << folder;
 }
 
 class RecordingClient : public updates::UsageClient {

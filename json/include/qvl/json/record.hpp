@@ -53,6 +53,17 @@ struct Describe;
 template <class T>
 struct Codec;
 
+//! The text of a path refused for the NUL it holds. The system reads a path
+//! only up to its first NUL, so such a path would reach a file the user
+//! never named.
+inline constexpr std::string_view path_with_nul = "a path cannot contain a NUL character";
+
+//! Refuses a path text holding a NUL with `path_with_nul`.
+[[nodiscard]] inline Status check_path_text(std::string_view text) {
+  if (text.find('\0') == std::string_view::npos) return {};
+  return std::unexpected(std::string(path_with_nul));
+}
+
 namespace detail {
 
 //! One member of a record, bound to its place in the C++ object.
@@ -146,6 +157,32 @@ MemberInfo bind_member(std::string_view key, bool defaulted) {
   return info;
 }
 
+inline Status check_path_member(const std::string& text) { return check_path_text(text); }
+inline Status check_path_member(const std::optional<std::string>& text) {
+  return text ? check_path_text(*text) : Status{};
+}
+
+template <auto P>
+MemberInfo bind_path_member(std::string_view key) {
+  using C = typename MemberPointer<decltype(P)>::Class;
+  using M = typename MemberPointer<decltype(P)>::Type;
+  static_assert(std::is_same_v<M, std::string> || std::is_same_v<M, std::optional<std::string>>,
+                "a path member is a text");
+  MemberInfo info = bind_member<P>(key, false);
+  info.from_value = [](const Value& v, void* r) -> Status {
+    M& member = static_cast<C*>(r)->*P;
+    if (auto read = Codec<M>::from_value(v, member); !read) return read;
+    return check_path_member(member);
+  };
+  info.from_text = [](TextReader& t, void* r) -> bool {
+    M& member = static_cast<C*>(r)->*P;
+    if (!Codec<M>::from_text(t, member)) return false;
+    auto checked = check_path_member(member);
+    return checked ? true : t.fail(std::move(checked.error()));
+  };
+  return info;
+}
+
 }  // namespace detail
 
 //! A member of record T, made by required/optional/defaulted.
@@ -176,6 +213,24 @@ Member<typename detail::MemberPointer<decltype(P)>::Class> optional(std::string_
 template <auto P>
 Member<typename detail::MemberPointer<decltype(P)>::Class> defaulted(std::string_view key) {
   return {detail::bind_member<P>(key, true)};
+}
+
+//! A required text member that names a file or folder: a text holding a
+//! NUL is refused with "a path cannot contain a NUL character".
+template <auto P>
+Member<typename detail::MemberPointer<decltype(P)>::Class> required_path(std::string_view key) {
+  static_assert(!detail::is_optional<typename detail::MemberPointer<decltype(P)>::Type>,
+                "an optional member is declared with optional_path<>");
+  return {detail::bind_path_member<P>(key)};
+}
+
+//! An optional text member that names a file or folder, checked as
+//! required_path checks.
+template <auto P>
+Member<typename detail::MemberPointer<decltype(P)>::Class> optional_path(std::string_view key) {
+  static_assert(detail::is_optional<typename detail::MemberPointer<decltype(P)>::Type>,
+                "optional_path<> needs a std::optional member");
+  return {detail::bind_path_member<P>(key)};
 }
 
 //! The description of record T: its name and members in declaration order.

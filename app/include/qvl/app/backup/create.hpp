@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "qvl/app/backup/manifest.hpp"
+#include "qvl/store/schema/export_partial.hpp"
 
 namespace qvl::store {
 class TreeDocument;
@@ -46,6 +47,7 @@ using BackupFaults = std::function<std::error_code(BackupStep)>;
 struct CreatedBackup {
   Manifest manifest;                   //!< what was written
   std::filesystem::path temp_archive;  //!< ".quorvel-backup-<token>.partial" in the folder
+  store::HeldPartial hold;             //!< keeps the temporary archive held until it is published and removed
 };
 
 //! Writes a verified backup of the open tree (whose file is `tree_path`) to

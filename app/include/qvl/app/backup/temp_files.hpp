@@ -3,11 +3,12 @@
 // beside the target (".quorvel-backup-<token>.partial",
 // ".backup-snapshot-<token>.tmp", ".restore-<token>.tmp"), is checked, and is
 // then published under the final name without ever replacing what exists.
-// Leftovers of an interrupted run are swept by a later run once they are a
-// day old; restore staging files are held under an advisory lock while
-// their run lives, so those of a run that died are swept at once.
+// Every such file is held under an advisory lock while its run lives, so
+// those of a run that died are swept at once, by the next run in the folder
+// and at start; the day-old sweep stays for names no run of ours holds.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -64,10 +65,28 @@ struct NewStagedFile {
 //! tree it becomes, and holds it. The system error on failure.
 [[nodiscard]] std::expected<NewStagedFile, std::error_code> create_staged_file(const std::filesystem::path& path);
 
-//! Deletes every restore staging file in `folder` (".restore-<token>.tmp"
-//! and its companions) that no running restore holds, whatever its age.
-//! Gives the deleted staging files; never fails.
+//! Creates and holds a new file `prefix` + a new token + `suffix` in
+//! `folder`, as create_staged_file does. Fails with the system error's text
+//! or the random source's message.
+[[nodiscard]] std::expected<NewStagedFile, std::string> create_held_temp_file(const std::filesystem::path& folder,
+                                                                              std::string_view prefix,
+                                                                              std::string_view suffix);
+
+//! Deletes every staging file in `folder` that no running writer holds,
+//! whatever its age, with its companions: restore staging files
+//! (".restore-<token>.tmp"), backup archives being written
+//! (".quorvel-backup-<token>.partial"), backup snapshots
+//! (".backup-snapshot-<token>.tmp") and Save As copies
+//! (".quorvel-export-<token>.partial"). Gives the deleted files but the
+//! Save As copies; never fails.
 std::vector<std::filesystem::path> sweep_unheld_staged_files(const std::filesystem::path& folder);
+
+//! Fails with "no space on device" when the file system of `folder` has
+//! fewer than `bytes` bytes free for the user, so a writer that knows its
+//! size refuses before it writes; a folder whose free space cannot be read
+//! passes (its writes will tell).
+[[nodiscard]] std::expected<void, std::error_code> check_free_space(const std::filesystem::path& folder,
+                                                                    std::uint64_t bytes);
 
 //! Gives `source`'s content the name `target` without ever replacing an
 //! existing target: a hard link, else a rename that does not replace, else a

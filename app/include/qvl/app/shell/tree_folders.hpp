@@ -67,11 +67,17 @@ std::string sanitize_file_name(std::string_view name);
 //! "..", have no extension).
 bool is_tree_file_name(const std::filesystem::path& path);
 
+//! Who may read the folders made for a new file: the user alone (for
+//! trees and backups, private whatever the umask), or whom the umask lets
+//! (for exports the user shares).
+enum class NewFolders { Private, AsUmask };
+
 //! The write test before a new file is written at `target`: creates its
 //! folder with the missing ancestors ("Cannot create {}: {}"), then
 //! creates and deletes a new file ".quorvel-write-test-{uuid}" there
 //! ("Cannot save in {}: {}"). A target without a folder passes. A failed
 //! delete is passed over; a folder created here stays.
-[[nodiscard]] std::expected<void, std::string> ensure_folder_writable(const std::filesystem::path& target);
+[[nodiscard]] std::expected<void, std::string> ensure_folder_writable(const std::filesystem::path& target,
+                                                                      NewFolders made = NewFolders::Private);
 
 }  // namespace qvl::app

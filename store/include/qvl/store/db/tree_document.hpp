@@ -241,6 +241,9 @@ inline constexpr std::int64_t schema_version = 22;
 [[nodiscard]] std::expected<void, StoreError> check_integrity(TreeDocument& doc);
 
 //! check_tree_file, open_connection, touch_metadata: the way a tree is opened.
+//! A file that cannot be written, or that lies in a folder that cannot, is
+//! refused first with a text that says so and what to do; nothing is then
+//! created beside it.
 [[nodiscard]] std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options = {});
 
 //! The main database file of the document; absent for an in-memory one.
