@@ -9,13 +9,12 @@
 #include "qvl/app/shell/entry.hpp"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <functional>
 #include <atomic>
 #include <charconv>
-#include <ctime>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -29,6 +28,7 @@
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
+#include "qvl/app/shell/stop_signals.hpp"
 #include "qvl/app/shell/window_labels.hpp"
 #include "qvl/app/shell/windows.hpp"
 #include "qvl/app/smoke/smoke.hpp"
@@ -64,18 +64,15 @@ std::expected<AppContext, std::string> build_context_on_large_stack() {
   return std::move(**job.result);
 }
 
-// Waits for SIGINT or SIGTERM (blocked in every thread) and asks the main
-// thread to stop; gives up when `done` is set.
+// Waits for a stop request (SIGINT, SIGTERM) and asks the main thread to
+// stop once what is queued there has run, so a signal that comes while the
+// program starts still finds the start-up tree open and backs it up; gives
+// up when `done` is set.
 template <class MainThread>
 void watch_signals(MainThread& main_thread, const std::atomic<bool>& done) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  const timespec wait{0, 200'000'000};
   while (!done) {
-    if (sigtimedwait(&signals, nullptr, &wait) > 0) {
-      main_thread.quit();
+    if (wait_for_stop_request(std::chrono::milliseconds(200))) {
+      main_thread.post([&main_thread] { main_thread.quit(); });
       return;
     }
   }
@@ -181,14 +178,6 @@ std::optional<int> run_native(ApplicationRun& run) {
 }
 
 int run_application(std::span<const std::string> arguments, const CommandLine& line) {
-  // Blocked before any thread starts, so every thread inherits the mask and
-  // only the watcher takes the two signals.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
   auto context = build_context_on_large_stack();
   if (!context) {
     std::cerr << context.error() << '\n';

@@ -1,0 +1,189 @@
+// The program itself as a user meets it on a desktop: started as a process
+// on an X server of the test's own (Xvfb) and the session bus the test runs
+// on (dbus-run-session), in both hosts. A stop signal at any moment after
+// start runs the close steps.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backup/backup_test_support.hpp"
+#include "xvfb/virtual_display.hpp"
+
+namespace qvl::app::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using backup::testing::TempDir;
+
+// Waits until `done` holds or `limit` passes; whether it held.
+template <class Done>
+bool wait_until(Done done, std::chrono::milliseconds limit = 60s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The test's own display, for every native run of the program.
+const std::string& display_name() {
+  static VirtualDisplay display;
+  return display.name();
+}
+
+// A user's home of its own: app data, settings and trees.
+struct Home {
+  TempDir dir;
+  fs::path tree(const std::string& name) const {
+    const fs::path path = dir / "trees" / name / (name + ".qvl");
+    if (!fs::exists(path)) {
+      fs::create_directories(path.parent_path());
+      (void)backup::testing::make_tree(path);
+    }
+    return path;
+  }
+};
+
+// One run of the program; killed if the test leaves it running.
+class ProgramRun {
+ public:
+  enum class Host : std::uint8_t { Native, Browser };
+
+  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments) {
+    static int runs = 0;
+    const int run = ++runs;
+    output_ = home.dir / ("out-" + std::to_string(run) + ".txt");
+    errors_ = home.dir / ("err-" + std::to_string(run) + ".txt");
+    std::vector<std::string> env{"HOME=" + home.dir.path().string(),
+                                 "XDG_DATA_HOME=" + (home.dir / "data").string(),
+                                 "XDG_CONFIG_HOME=" + (home.dir / "config").string(),
+                                 "XDG_CACHE_HOME=" + (home.dir / "cache").string(),
+                                 "PATH=/usr/bin:/bin",
+                                 "GDK_BACKEND=x11",
+                                 "NO_AT_BRIDGE=1"};
+    if (host == Host::Native) env.push_back("DISPLAY=" + display_name());
+    for (const char* kept : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(kept)) env.push_back(std::string(kept) + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    arguments.insert(arguments.begin(), QVL_QUORVEL_BIN);
+    if (host == Host::Browser) arguments.insert(arguments.begin() + 1, "--no-browser");
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ProgramRun() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  void send(int signal) const { kill(pid_, signal); }
+  std::string output() const { return file_text(output_); }
+  std::string errors() const { return file_text(errors_); }
+  bool printed_line() const { return output().find('\n') != std::string::npos; }
+
+  //! The exit status (128 + the signal for a run a signal ended) once the
+  //! run has ended within `limit`.
+  std::optional<int> exit_status(std::chrono::milliseconds limit = 60s) {
+    (void)wait_until(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        limit);
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  fs::path output_;
+  fs::path errors_;
+  std::optional<int> status_;
+};
+
+bool has_backup(const fs::path& tree) { return !backup::testing::folder_names(tree.parent_path() / "backups").empty(); }
+
+struct StopCase {
+  ProgramRun::Host host;
+  std::chrono::milliseconds delay;  // after the process exists, or after the launch line when `after_launch_line`
+  bool after_launch_line = false;
+};
+
+class StopSignal : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StopSignal, EndsTheRunThroughTheCloseSteps) {
+  const StopCase& stop = GetParam();
+  if (stop.host == ProgramRun::Host::Native && display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  Home home;
+  const fs::path tree = home.tree("Family");
+  ProgramRun program(home, stop.host, {tree.string()});
+  if (stop.after_launch_line) {
+    ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
+  }
+  std::this_thread::sleep_for(stop.delay);
+  program.send(SIGTERM);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(tree)) << "no close backup";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyMomentAfterStart, StopSignal,
+    testing::Values(StopCase{ProgramRun::Host::Native, 200ms}, StopCase{ProgramRun::Host::Native, 1000ms},
+                    StopCase{ProgramRun::Host::Native, 5000ms}, StopCase{ProgramRun::Host::Browser, 200ms},
+                    StopCase{ProgramRun::Host::Browser, 1000ms}, StopCase{ProgramRun::Host::Browser, 5000ms},
+                    StopCase{ProgramRun::Host::Browser, 0ms, true}),
+    [](const testing::TestParamInfo<StopCase>& info) {
+      const StopCase& stop = info.param;
+      return std::string(stop.host == ProgramRun::Host::Native ? "Native" : "Browser") +
+             (stop.after_launch_line ? "AfterTheLaunchLine" : "After" + std::to_string(stop.delay.count()) + "ms");
+    });
+
+TEST(StopSignalInATerminal, CtrlCIsAStopRequestToo) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  ProgramRun program(home, ProgramRun::Host::Browser, {tree.string()});
+  ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
+  program.send(SIGINT);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(tree));
+}
+
+}  // namespace
+}  // namespace qvl::app::host
