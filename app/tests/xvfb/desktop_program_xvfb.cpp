@@ -1,9 +1,12 @@
 // The program itself as a user meets it on a desktop: started as a process
 // on an X server of the test's own (Xvfb) and the session bus the test runs
 // on (dbus-run-session), in both hosts. A stop signal at any moment after
-// start runs the close steps.
+// start runs the close steps; a tree one run holds is refused to every
+// other process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "backup/backup_test_support.hpp"
+#include "host/session_cookie.hpp"
 #include "xvfb/virtual_display.hpp"
 
 namespace qvl::app::host {
@@ -183,6 +187,87 @@ TEST(StopSignalInATerminal, CtrlCIsAStopRequestToo) {
   program.send(SIGINT);
   EXPECT_EQ(program.exit_status(), 0) << program.errors();
   EXPECT_TRUE(has_backup(tree));
+}
+
+// A page of a browser-mode run, as the browser opens it.
+class BrowserPage {
+ public:
+  explicit BrowserPage(const ProgramRun& program) {
+    const std::string address = program.output().substr(0, program.output().find('\n'));
+    const auto port_end = address.find('/', 17);
+    port_ = std::stoi(address.substr(17, port_end - 17));
+    httplib::Client client("127.0.0.1", port_);
+    cookie_ = session_cookie(client, address);
+    token_ = open_page_window(client, cookie_).token;
+  }
+  //! The status and body of the command's answer.
+  std::pair<int, nlohmann::json> call(const std::string& command, const std::string& args = "{}") const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(60s);
+    auto answer = client.Post(("/ipc/" + command).c_str(), {{"Cookie", cookie_}, {"Quorvel-Window", token_}}, args,
+                              "application/json");
+    if (!answer) return {0, nullptr};
+    return {answer->status, nlohmann::json::parse(answer->body, nullptr, false)};
+  }
+
+ private:
+  int port_ = 0;
+  std::string cookie_;
+  std::string token_;
+};
+
+// A browser-mode run with the tree open in its first window.
+std::unique_ptr<ProgramRun> run_holding(const Home& home, const fs::path& tree) {
+  auto program = std::make_unique<ProgramRun>(home, ProgramRun::Host::Browser, std::vector<std::string>{tree.string()});
+  EXPECT_TRUE(wait_until([&] { return program->printed_line(); })) << program->errors();
+  BrowserPage page(*program);
+  EXPECT_EQ(page.call("startup_error"), std::make_pair(200, nlohmann::json(nullptr)));
+  EXPECT_EQ(page.call("tree_info").first, 200);
+  return program;
+}
+
+TEST(TreeHolder, ASecondProcessOnAHeldTreeIsRefusedAndChangesNothing) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  const fs::path gedcom = home.dir / "one.ged";
+  backup::testing::write_file(gedcom, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 @I1@ INDI\n1 NAME Ann /Holmes/\n0 TRLR\n");
+  auto holder = run_holding(home, tree);
+  const auto before = backup::testing::dump_tables(tree);
+  const std::string refusal = tree.string() + " is open in another Quorvel. Close it there, then open it here.";
+
+  // The self-check would import into it.
+  ProgramRun check(home, ProgramRun::Host::Browser, {"--smoke", tree.string(), gedcom.string()});
+  EXPECT_EQ(check.exit_status(), 1);
+  EXPECT_NE(check.errors().find(refusal), std::string::npos) << check.errors();
+
+  // A second run of the program starts without it and says why.
+  ProgramRun second(home, ProgramRun::Host::Browser, {tree.string()});
+  ASSERT_TRUE(wait_until([&] { return second.printed_line(); })) << second.errors();
+  BrowserPage page(second);
+  EXPECT_EQ(page.call("startup_error"),
+            std::make_pair(200, nlohmann::json("Could not open " + tree.string() + ": " + refusal)));
+  EXPECT_EQ(page.call("tree_info").first, 422);
+  // Nor does a later open from its page get it.
+  const auto reopened = page.call("open_tree", nlohmann::json{{"path", tree.string()}}.dump());
+  EXPECT_EQ(reopened, std::make_pair(422, nlohmann::json(refusal)));
+  second.send(SIGTERM);
+  EXPECT_EQ(second.exit_status(), 0);
+  EXPECT_EQ(backup::testing::dump_tables(tree), before);
+
+  // The holder lets go as it ends, and then the tree opens elsewhere.
+  holder->send(SIGTERM);
+  EXPECT_EQ(holder->exit_status(), 0);
+  ProgramRun after(home, ProgramRun::Host::Browser, {"--smoke", tree.string(), gedcom.string()});
+  EXPECT_EQ(after.exit_status(), 0) << after.errors();
+}
+
+TEST(TreeHolder, AHolderThatCrashesLetsGo) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  auto holder = run_holding(home, tree);
+  holder->send(SIGKILL);
+  EXPECT_EQ(holder->exit_status(), 128 + SIGKILL);
+  (void)run_holding(home, tree);
 }
 
 }  // namespace
