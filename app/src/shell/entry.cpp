@@ -15,6 +15,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/handed_over_trees.hpp"
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
 #include "qvl/app/shell/stop_signals.hpp"
@@ -107,6 +109,7 @@ host::WebHostHandlers application_handlers(ApplicationRun& run) {
   };
   handlers.reads_only = &commands::command_reads_only;
   handlers.next_label = [&run] { return run.state.windows.next_tree_window_label(); };
+  handlers.handed_over = [&run](std::span<const std::string> paths) { open_handed_over_trees(*run.app, paths); };
   return handlers;
 }
 
@@ -164,12 +167,18 @@ std::optional<int> run_native(ApplicationRun& run) {
   host::GtkHostOptions options;
   // One web-view data folder, so what the pages keep lasts from run to run.
   if (auto folder = app_data::default_app_data_folder()) options.data_folder = *folder / "webview";
+  options.application_id = std::string(run.context.config.identifier);
+  options.application_name = std::string(product_name);
   auto host = host::GtkHost::open(options, application_handlers(run), run.pool);
   if (!host) {
     std::cerr << host.error() << '\n';
     return std::nullopt;
   }
   auto& native = **host;
+  // A later start of the program: the run that is there opens the tree.
+  std::vector<std::string> trees;
+  if (auto tree = command_line_tree(run.arguments)) trees.push_back(std::filesystem::absolute(*tree).string());
+  if (native.hand_over(trees)) return 0;
   // The calls waiting for their turn are refused first: they hold workers
   // of the pool, whose shutdown would wait for them.
   return run_on_host(
@@ -205,10 +214,19 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
 
 }  // namespace
 
+std::string usage_text() {
+  return "usage: quorvel [tree.qvl] [--browser] [--no-browser] [--port N]\n" + std::string(smoke_usage_text) +
+         "       quorvel --help | quorvel --version\n";
+}
+
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> arguments) {
   CommandLine line;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--no-browser") {
+    if (arguments[i] == "--help") {
+      line.help = true;
+    } else if (arguments[i] == "--version") {
+      line.version = true;
+    } else if (arguments[i] == "--no-browser") {
       line.open_browser = false;
       line.native = false;
     } else if (arguments[i] == "--browser") {
@@ -221,6 +239,8 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
         return std::unexpected(std::string("--port needs a port number from 1 to 65535"));
       }
       line.port = static_cast<std::uint16_t>(port);
+    } else if (arguments[i].starts_with("-")) {
+      return std::unexpected("unknown option " + arguments[i]);
     }
   }
   return line;
@@ -236,8 +256,16 @@ int run_process(std::span<const std::string> arguments) {
   if (auto smoke = smoke_arguments(arguments)) return run_smoke_test(*smoke);
   auto line = parse_command_line(arguments);
   if (!line) {
-    std::cerr << line.error() << '\n';
+    std::cerr << "quorvel: " << line.error() << '\n' << usage_text();
     return 2;
+  }
+  if (line->help) {
+    std::cout << usage_text();
+    return 0;
+  }
+  if (line->version) {
+    std::cout << product_name << ' ' << app_config().version << '\n';
+    return 0;
   }
   return run_application(arguments, *line);
 }

@@ -2,7 +2,8 @@
 // on an X server of the test's own (Xvfb) and the session bus the test runs
 // on (dbus-run-session), in both hosts. A stop signal at any moment after
 // start runs the close steps; a tree one run holds is refused to every
-// other process.
+// other process; the native program is one per session, its windows carry
+// its identifier, and Ctrl+Q ends it through the close steps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,6 +26,12 @@
 #include "backup/backup_test_support.hpp"
 #include "host/session_cookie.hpp"
 #include "xvfb/virtual_display.hpp"
+
+// Last: Xlib's macros would rename words of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace qvl::app::host {
 namespace {
@@ -86,7 +93,8 @@ class ProgramRun {
                                  "XDG_CACHE_HOME=" + (home.dir / "cache").string(),
                                  "PATH=/usr/bin:/bin",
                                  "GDK_BACKEND=x11",
-                                 "NO_AT_BRIDGE=1"};
+                                 "NO_AT_BRIDGE=1",
+                                 "GTK_A11Y=none"};
     if (host == Host::Native) env.push_back("DISPLAY=" + display_name());
     for (const char* kept : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(kept)) env.push_back(std::string(kept) + "=" + value);
@@ -268,6 +276,131 @@ TEST(TreeHolder, AHolderThatCrashesLetsGo) {
   holder->send(SIGKILL);
   EXPECT_EQ(holder->exit_status(), 128 + SIGKILL);
   (void)run_holding(home, tree);
+}
+
+// The test's own connection to its X server.
+class XConnection {
+ public:
+  XConnection() : display_(XOpenDisplay(display_name().c_str())) {}
+  ~XConnection() {
+    if (display_) XCloseDisplay(display_);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  struct Shown {
+    ::Window id;
+    std::string name;       // WM_CLASS, first half
+    std::string res_class;  // WM_CLASS, second half
+  };
+  //! The top-level windows on the screen.
+  std::vector<Shown> shown_windows() const {
+    std::vector<Shown> shown;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return shown;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      XClassHint hint{};
+      if (!XGetClassHint(display_, children[i], &hint)) {
+        shown.push_back({children[i], {}, {}});
+        continue;
+      }
+      shown.push_back({children[i], hint.res_name, hint.res_class});
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    if (children) XFree(children);
+    return shown;
+  }
+  //! Types Ctrl+`key` into the window, as a user at its keyboard would.
+  void type_control(::Window window, KeySym key) const {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode pressed = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, control, 1, 0);
+    XTestFakeKeyEvent(display_, pressed, 1, 0);
+    XTestFakeKeyEvent(display_, pressed, 0, 0);
+    XTestFakeKeyEvent(display_, control, 0, 0);
+    XFlush(display_);
+  }
+  explicit operator bool() const { return display_ != nullptr; }
+
+ private:
+  ::Display* display_;
+};
+
+TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path first = home.tree("First");
+  const fs::path second = home.tree("Second");
+  const fs::path third = home.tree("Third");
+  ProgramRun program(home, ProgramRun::Host::Native, {first.string()});
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << program.errors();
+
+  // A later start with another tree: a second window of the running program.
+  ProgramRun later(home, ProgramRun::Host::Native, {second.string()});
+  EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 2; })) << program.errors();
+  // With a tree that is open already: that window comes forward, no other
+  // opens. The program takes the starts in turn, so once the next one's
+  // window is there, this one has been dealt with.
+  ProgramRun again(home, ProgramRun::Host::Native, {first.string()});
+  EXPECT_EQ(again.exit_status(), 0) << again.errors();
+  ProgramRun last(home, ProgramRun::Host::Native, {third.string()});
+  EXPECT_EQ(last.exit_status(), 0) << last.errors();
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() >= 3; })) << program.errors();
+  const auto shown = x.shown_windows();
+  EXPECT_EQ(shown.size(), 3u);
+  for (const auto& window : shown) {
+    EXPECT_EQ(window.name, "org.quorvel.app");
+    EXPECT_EQ(window.res_class, "org.quorvel.app");
+  }
+
+  // Ctrl+Q in any window ends the program through the close steps of all.
+  x.type_control(shown.back().id, XK_q);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(first));
+  EXPECT_TRUE(has_backup(second));
+  EXPECT_TRUE(has_backup(third));
+}
+
+struct CommandLineCase {
+  std::string argument;
+  int status;
+  std::string output;  // what the run prints first on standard output
+  std::string errors;  // and on standard error
+};
+
+// Each answers on the terminal and ends; none shows a window, on a desktop
+// where the program would.
+TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerWithoutAWindow) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  const std::string usage =
+      "usage: quorvel [tree.qvl] [--browser] [--no-browser] [--port N]\n"
+      "usage: quorvel --smoke self-test | quorvel --smoke first-person | quorvel --smoke gedcom-exchange | "
+      "quorvel --smoke <tree.db> <file.ged>\n"
+      "       quorvel --help | quorvel --version\n";
+  const std::vector<CommandLineCase> cases{
+      {"--help", 0, usage, ""},
+      {"--version", 0, "Quorvel ", ""},
+      {"--frobnicate", 2, "", "quorvel: unknown option --frobnicate\n" + usage},
+  };
+  for (const auto& given : cases) {
+    Home home;
+    ProgramRun program(home, ProgramRun::Host::Native, {given.argument});
+    EXPECT_EQ(program.exit_status(), given.status) << given.argument;
+    EXPECT_TRUE(program.output().starts_with(given.output)) << given.argument << ": " << program.output();
+    EXPECT_EQ(program.errors(), given.errors) << given.argument;
+    EXPECT_TRUE(x.shown_windows().empty()) << given.argument;
+  }
 }
 
 }  // namespace

@@ -7,10 +7,20 @@
 #include <webkit/webkit.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 #include "qvl/app/host/spawn.hpp"
 #include "qvl/json/writer.hpp"
+
+// Last: Xlib's macros would rename words of the headers above.
+#include <gdk/x11/gdkx.h>
+#undef Bool
+#undef Status
+#undef None
+#undef True
+#undef False
+#undef Success
 
 namespace qvl::app::host {
 
@@ -218,6 +228,26 @@ class GtkHost::Glue {
       g_signal_connect(surface, "notify::state", G_CALLBACK(surface_state_changed), raw);
   }
 
+  // A later start of the program handed over its tree files, or none.
+  static void opened(GApplication*, GFile** files, gint count, const gchar*, gpointer raw) {
+    auto& host = *static_cast<GtkHost*>(raw);
+    std::vector<std::string> paths;
+    for (gint i = 0; i < count; ++i) {
+      if (char* path = g_file_get_path(files[i])) {
+        paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    if (host.handlers_.handed_over) host.handlers_.handed_over(paths);
+  }
+
+  static void activated(GApplication*, gpointer raw) {
+    auto& host = *static_cast<GtkHost*>(raw);
+    if (host.handlers_.handed_over) host.handlers_.handed_over({});
+  }
+
+  static void quit(GSimpleAction*, GVariant*, gpointer raw) { static_cast<GtkHost*>(raw)->main_thread_.quit(); }
+
   static void destroyed(GtkWidget*, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return;
@@ -286,7 +316,13 @@ bool display_available() {
 
 std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOptions options, WebHostHandlers handlers,
                                                                    commands::WorkerPool& pool) {
+  // The program's name is the windows' class: set before the toolkit starts.
+  if (!options.application_id.empty()) g_set_prgname(options.application_id.c_str());
+  if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
   if (!gtk_init_check()) return std::unexpected(std::string("Could not open the display"));
+  // On X11 the class half of WM_CLASS too (the toolkit capitalises the name).
+  if (GdkDisplay* display = gdk_display_get_default(); !options.application_id.empty() && GDK_IS_X11_DISPLAY(display))
+    gdk_x11_display_set_program_class(display, options.application_id.c_str());
   return std::unique_ptr<GtkHost>(new GtkHost(std::move(options), std::move(handlers), pool));
 }
 
@@ -314,10 +350,47 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::Wor
     session_ = webkit_network_session_new(data.c_str(), cache.c_str());
   }
   gtk_window_set_default_icon_name("org.quorvel.app");
+  if (!options_.application_id.empty()) register_application();
+}
+
+// Without a session bus the program runs as a program of its own.
+void GtkHost::register_application() {
+  application_ = gtk_application_new(options_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+  g_signal_connect(application_, "open", G_CALLBACK(&Glue::opened), this);
+  g_signal_connect(application_, "activate", G_CALLBACK(&Glue::activated), this);
+  GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+  g_signal_connect(quit, "activate", G_CALLBACK(&Glue::quit), this);
+  g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(quit));
+  g_object_unref(quit);
+  const char* quit_keys[] = {"<Control>q", nullptr};
+  gtk_application_set_accels_for_action(application_, "app.quit", quit_keys);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
+    std::cerr << "Could not register " << options_.application_id << ": " << error->message << '\n';
+    g_error_free(error);
+    g_clear_object(&application_);
+  }
+}
+
+bool GtkHost::hand_over(std::span<const std::string> paths) {
+  if (!application_ || !g_application_get_is_remote(G_APPLICATION(application_))) return false;
+  if (paths.empty()) {
+    g_application_activate(G_APPLICATION(application_));
+  } else {
+    std::vector<GFile*> files;
+    for (const auto& path : paths) files.push_back(g_file_new_for_path(path.c_str()));
+    g_application_open(G_APPLICATION(application_), files.data(), static_cast<gint>(files.size()), "");
+    for (GFile* file : files) g_object_unref(file);
+  }
+  // The request is on its way only once it has left this process.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_)))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  return true;
 }
 
 GtkHost::~GtkHost() {
   stop();
+  g_clear_object(&application_);
   g_clear_object(&session_);
   g_clear_object(&context_);
 }
@@ -382,6 +455,7 @@ void GtkHost::open_window(const WindowRequest& request) {
   gtk_widget_set_size_request(GTK_WIDGET(view), request.min_width, request.min_height);
 
   GtkWidget* frame = gtk_window_new();
+  if (application_) gtk_window_set_application(GTK_WINDOW(frame), application_);
   gtk_window_set_title(GTK_WINDOW(frame), request.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(frame), request.width, request.height);
   gtk_window_set_child(GTK_WINDOW(frame), GTK_WIDGET(view));
