@@ -23,7 +23,10 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -275,6 +278,8 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   });
   GtkWindow* message = window_titled("Software Update");
   ASSERT_NE(message, nullptr);
+  // A message has no owner window.
+  EXPECT_EQ(gtk_window_get_transient_for(message), nullptr);
   save_window_picture(message, shots / "message.png");
   gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
   (void)spin_until([&] { return accepted.has_value(); });
@@ -308,6 +313,111 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   dialogs->cancel_all();
   waiting.join();
   EXPECT_EQ(unanswered, PathAnswer(std::optional<std::string>()));
+}
+
+// A file manager on the session bus, on a thread and main context of its
+// own, that notes each file it is asked to show and whether the program's
+// call that asked had returned by then.
+class FakeFileManager {
+ public:
+  explicit FakeFileManager(const std::atomic<bool>& returned) : returned_(returned) {
+    thread_ = std::thread([this] { serve(); });
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return owned_ || failed_; });
+  }
+  ~FakeFileManager() {
+    g_main_loop_quit(loop_);
+    thread_.join();
+  }
+  bool owned() {
+    std::lock_guard lock(mutex_);
+    return owned_;
+  }
+  //! The URIs asked for, each with whether the asking call had returned.
+  std::vector<std::pair<std::string, bool>> asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  void serve() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    loop_ = g_main_loop_new(context, FALSE);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
+        nullptr);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    static const GDBusInterfaceVTable table{[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer raw) {
+                                              auto& self = *static_cast<FakeFileManager*>(raw);
+                                              GVariant* uris = g_variant_get_child_value(parameters, 0);
+                                              const gchar* first = nullptr;
+                                              g_variant_get_child(uris, 0, "&s", &first);
+                                              {
+                                                std::lock_guard lock(self.mutex_);
+                                                self.asked_.emplace_back(first ? first : "", self.returned_.load());
+                                              }
+                                              g_variant_unref(uris);
+                                              g_dbus_method_invocation_return_value(invocation, nullptr);
+                                            },
+                                            nullptr,
+                                            nullptr,
+                                            {}};
+    if (bus)
+      g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0], &table, this,
+                                        nullptr, nullptr);
+    const guint name = bus ? g_bus_own_name_on_connection(
+                                 bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                 [](GDBusConnection*, const gchar*, gpointer raw) {
+                                   auto& self = *static_cast<FakeFileManager*>(raw);
+                                   std::lock_guard lock(self.mutex_);
+                                   self.owned_ = true;
+                                   self.ready_.notify_all();
+                                 },
+                                 [](GDBusConnection*, const gchar*, gpointer raw) {
+                                   auto& self = *static_cast<FakeFileManager*>(raw);
+                                   std::lock_guard lock(self.mutex_);
+                                   self.failed_ = true;
+                                   self.ready_.notify_all();
+                                 },
+                                 this, nullptr)
+                           : 0;
+    if (!bus) {
+      std::lock_guard lock(mutex_);
+      failed_ = true;
+      ready_.notify_all();
+    }
+    g_main_loop_run(loop_);
+    if (name) g_bus_unown_name(name);
+    if (bus) g_object_unref(bus);
+    g_dbus_node_info_unref(node);
+    g_main_loop_unref(loop_);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+
+  const std::atomic<bool>& returned_;
+  std::thread thread_;
+  GMainLoop* loop_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool owned_ = false;
+  bool failed_ = false;
+  std::vector<std::pair<std::string, bool>> asked_;
+};
+
+// Showing a file in its folder asks the file manager without waiting for
+// it on the main thread, so the windows never stall behind the bus.
+void check_reveal_does_not_wait(GtkHost& host, const fs::path& file) {
+  std::atomic<bool> returned{false};
+  FakeFileManager manager(returned);
+  if (!manager.owned()) GTEST_SKIP() << "no session bus";
+  EXPECT_TRUE(host.reveal_path(file.string()));
+  returned = true;
+  ASSERT_TRUE(spin_until([&] { return !manager.asked().empty(); }));
+  EXPECT_EQ(manager.asked(), (std::vector<std::pair<std::string, bool>>{{"file://" + file.string(), true}}));
 }
 
 TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
@@ -392,6 +502,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     EXPECT_EQ(seen_events(tree), R"([["probe",{"n":1}],["probe",{"n":2}]])");
 
     check_native_dialogs(host.main_thread(), shots);
+    check_reveal_does_not_wait(host, tree_path);
     save_screenshot(main, shots / "main.png");
     save_screenshot(tree, shots / "tree-1.png");
     EXPECT_EQ(page_value(main, "localStorage.setItem('quorvel-native-probe', 'kept'); return location.origin;"),

@@ -1,6 +1,7 @@
-// GTK's file and message dialogs for the native host. A dialog is shown on
-// the main thread over the active window; the worker that asked waits for
-// the answer, or for the program to cancel every dialog as it closes.
+// GTK's file and message dialogs for the native host. A file dialog is
+// shown on the main thread over the active window, a message without an
+// owner window; the worker that asked waits for the answer, or for the
+// program to cancel every dialog as it closes.
 #include <gtk/gtk.h>
 
 #include <cassert>
@@ -58,9 +59,11 @@ class GtkDialogs final : public DialogService {
                                   : request.kind == MessageKind::Error   ? GTK_MESSAGE_ERROR
                                   : request.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                                          : GTK_MESSAGE_INFO;
-      // The text goes in as an argument, never as the format or as markup.
-      GtkWidget* dialog = gtk_message_dialog_new(gtk_dialog_parent(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                                 request.text.c_str());
+      // A message is a window of its own, owned by none of the program's
+      // (the update flow's questions belong to no tree window). The text
+      // goes in as an argument, never as the format or as markup.
+      GtkWidget* dialog =
+          gtk_message_dialog_new(nullptr, GtkDialogFlags(0), type, GTK_BUTTONS_NONE, "%s", request.text.c_str());
       gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
       if (request.cancel_label)
         gtk_dialog_add_button(GTK_DIALOG(dialog), request.cancel_label->c_str(), GTK_RESPONSE_CANCEL);

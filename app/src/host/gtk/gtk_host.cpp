@@ -29,12 +29,22 @@ namespace {
 // The longest a caller on another thread waits for a window to be made.
 constexpr auto gtk_create_wait = std::chrono::seconds(30);
 
-// A GObject reference given up on whatever thread the holder dies on.
+// A GObject reference held from any thread and given up on the main
+// thread: WebKit's objects may only be released there, and the last holder
+// may be a worker.
 template <class T>
 struct GtkObjectRef {
   T* object;
   explicit GtkObjectRef(T* taken) : object(taken) {}
-  ~GtkObjectRef() { g_object_unref(object); }
+  ~GtkObjectRef() {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer held) {
+          g_object_unref(held);
+          return G_SOURCE_REMOVE;
+        },
+        object, nullptr);
+  }
   GtkObjectRef(const GtkObjectRef&) = delete;
   GtkObjectRef& operator=(const GtkObjectRef&) = delete;
 };
@@ -96,6 +106,13 @@ std::string drag_payload(const std::vector<std::string>& paths) {
 bool gtk_allowed_address(std::string_view uri) {
   return uri.starts_with("quorvel://localhost/") || uri.starts_with("blob:quorvel://localhost/") ||
          uri.starts_with("data:") || uri == "about:blank";
+}
+
+// Opens the folder `taken` names (and frees it) when the file manager's
+// interface could not show the file in it.
+void open_folder_instead(std::string* taken) {
+  std::unique_ptr<std::string> folder(taken);
+  (void)start_program({"xdg-open", *folder});
 }
 
 }  // namespace
@@ -184,6 +201,23 @@ class GtkHost::Glue {
         finish_scheme_request(held->object, std::move(response));
       });
     });
+  }
+
+  // Outside text fields only what copies stays (the engine's own items
+  // would go back, forward or reload the page and lose unsaved input); with
+  // nothing left no menu shows. Inside a text field the editing items stay.
+  static gboolean context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit, gpointer) {
+    if (webkit_hit_test_result_context_is_editable(hit)) return FALSE;
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* item = items; item; item = item->next) {
+      auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+      const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(entry);
+      if (action != WEBKIT_CONTEXT_MENU_ACTION_COPY && action != WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD &&
+          action != WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD)
+        webkit_context_menu_remove(menu, entry);
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;
   }
 
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -451,6 +485,7 @@ void GtkHost::open_window(const WindowRequest& request) {
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(&Glue::decide_policy), raw);
+  g_signal_connect(view, "context-menu", G_CALLBACK(&Glue::context_menu), raw);
   // The minimum is the page's, so the frame around it comes on top.
   gtk_widget_set_size_request(GTK_WIDGET(view), request.min_width, request.min_height);
 
@@ -642,29 +677,47 @@ std::expected<void, std::string> GtkHost::open_url(std::string_view url) {
 
 // The file manager's own interface selects the file in its folder; without
 // one, the folder is opened, never the file itself, which would run whatever
-// program its type names.
+// program its type names. The bus is asked without waiting: the windows go
+// on while the file manager starts, and the answer (or its absence) comes
+// back on the main thread.
 std::expected<void, std::string> GtkHost::reveal_path(std::string_view path) {
-  GFile* file = g_file_new_for_path(std::string(path).c_str());
-  char* uri = g_file_get_uri(file);
-  g_object_unref(file);
-  const char* uris[] = {uri, nullptr};
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  bool shown = false;
-  if (bus) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    if (reply) {
-      shown = true;
-      g_variant_unref(reply);
-    }
-    g_object_unref(bus);
-  }
-  g_clear_error(&error);
-  g_free(uri);
-  if (shown) return {};
-  return start_program({"xdg-open", std::filesystem::path(path).parent_path().string()});
+  on_main([path = std::string(path)] {
+    GFile* file = g_file_new_for_path(path.c_str());
+    char* uri = g_file_get_uri(file);
+    g_object_unref(file);
+    const char* uris[] = {uri, nullptr};
+    GVariant* items = g_variant_new("(^ass)", uris, "");
+    g_free(uri);
+    auto* folder = new std::string(std::filesystem::path(path).parent_path().string());
+    g_dbus_proxy_new_for_bus(
+        G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr, "org.freedesktop.FileManager1",
+        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", nullptr,
+        [](GObject*, GAsyncResult* result, gpointer raw) {
+          std::unique_ptr<std::pair<GVariant*, std::string*>> held(
+              static_cast<std::pair<GVariant*, std::string*>*>(raw));
+          GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, nullptr);
+          if (!proxy) {
+            g_variant_unref(held->first);
+            open_folder_instead(held->second);
+            return;
+          }
+          g_dbus_proxy_call(
+              proxy, "ShowItems", held->first, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+              [](GObject* source, GAsyncResult* called, gpointer folder) {
+                GVariant* reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), called, nullptr);
+                if (reply) {
+                  g_variant_unref(reply);
+                  delete static_cast<std::string*>(folder);
+                } else {
+                  open_folder_instead(static_cast<std::string*>(folder));
+                }
+                g_object_unref(source);
+              },
+              held->second);
+        },
+        new std::pair<GVariant*, std::string*>(g_variant_ref_sink(items), folder));
+  });
+  return {};
 }
 
 }  // namespace qvl::app::host
