@@ -289,13 +289,23 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
 
   std::optional<PathAnswer> chosen;
   std::thread choosing([&] {
+    // As the tree dialog's command asks: no title of its own.
     FileDialogRequest request;
-    request.title = "Open Tree";
     request.filters = {{"Quorvel tree", {"qvl", "vtlo"}}};
     chosen = dialogs->open_file(request);
   });
   GtkWindow* chooser = window_titled("Open Tree");
   ASSERT_NE(chooser, nullptr);
+  // Its filters under readable names, and one that shows every file.
+  GListModel* filters = gtk_file_chooser_get_filters(GTK_FILE_CHOOSER(chooser));
+  std::vector<std::string> filter_names;
+  for (guint i = 0; i < g_list_model_get_n_items(filters); ++i) {
+    auto* filter = GTK_FILE_FILTER(g_list_model_get_item(filters, i));
+    filter_names.emplace_back(gtk_file_filter_get_name(filter));
+    g_object_unref(filter);
+  }
+  g_object_unref(filters);
+  EXPECT_EQ(filter_names, (std::vector<std::string>{"Quorvel trees", "All files"}));
   spin_for(300ms);
   save_window_picture(chooser, shots / "open-tree.png");
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);

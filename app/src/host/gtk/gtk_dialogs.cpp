@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "qvl/app/host/gtk_host.hpp"
+#include "qvl/app/host/shown_file_dialog.hpp"
 
 namespace qvl::app::host {
 
@@ -44,13 +45,13 @@ class GtkDialogs final : public DialogService {
   explicit GtkDialogs(GlibMainThread& main_thread) : main_thread_(main_thread) {}
 
   PathAnswer open_file(const FileDialogRequest& request) override {
-    return choose(request, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
+    return choose(shown_file_dialog(request, FileDialogKind::Open), GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
   }
   PathAnswer save_file(const FileDialogRequest& request) override {
-    return choose(request, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
+    return choose(shown_file_dialog(request, FileDialogKind::Save), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
   }
   PathAnswer choose_folder(const FileDialogRequest& request) override {
-    return choose(request, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
+    return choose(shown_file_dialog(request, FileDialogKind::Folder), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
   }
 
   std::expected<bool, std::string> message(const MessageRequest& request) override {
@@ -95,7 +96,7 @@ class GtkDialogs final : public DialogService {
   }
 
  private:
-  PathAnswer choose(const FileDialogRequest& request, GtkFileChooserAction action, const char* accept) {
+  PathAnswer choose(const ShownFileDialog& request, GtkFileChooserAction action, const char* accept) {
     auto answer = show([request, action, accept](const std::shared_ptr<GtkDialogAnswer>& held) {
       GtkFileChooserNative* chooser =
           gtk_file_chooser_native_new(request.title.c_str(), gtk_dialog_parent(), action, accept, "_Cancel");
@@ -112,6 +113,7 @@ class GtkDialogs final : public DialogService {
         GtkFileFilter* choice = gtk_file_filter_new();
         gtk_file_filter_set_name(choice, filter.name.c_str());
         for (const auto& extension : filter.extensions) gtk_file_filter_add_suffix(choice, extension.c_str());
+        if (filter.extensions.empty()) gtk_file_filter_add_pattern(choice, "*");
         gtk_file_chooser_add_filter(files, choice);
         g_object_unref(choice);
       }
