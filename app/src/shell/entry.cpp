@@ -166,7 +166,14 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
 std::optional<int> run_native(ApplicationRun& run) {
   host::GtkHostOptions options;
   // One web-view data folder, so what the pages keep lasts from run to run.
-  if (auto folder = app_data::default_app_data_folder()) options.data_folder = *folder / "webview";
+  // Made private before the web views make it with modes of their own; what
+  // they write in it is made private again once they are gone.
+  const auto app_data_folder = app_data::default_app_data_folder();
+  if (app_data_folder) {
+    options.data_folder = *app_data_folder / "webview";
+    (void)app_data::create_private_folders(options.data_folder / "cache");
+    app_data::keep_folder_private(*app_data_folder);
+  }
   options.application_id = std::string(run.context.config.identifier);
   options.application_name = std::string(product_name);
   auto host = host::GtkHost::open(options, application_handlers(run), run.pool);
@@ -181,9 +188,12 @@ std::optional<int> run_native(ApplicationRun& run) {
   if (native.hand_over(trees)) return 0;
   // The calls waiting for their turn are refused first: they hold workers
   // of the pool, whose shutdown would wait for them.
-  return run_on_host(
+  const int status = run_on_host(
       run, native, [&] { (void)native.create_window(run.context.config.main_window); }, [] {},
       [&] { native.refuse_waiting_calls(); });
+  host->reset();
+  if (app_data_folder) app_data::keep_folder_private(*app_data_folder);
+  return status;
 }
 
 int run_application(std::span<const std::string> arguments, const CommandLine& line) {

@@ -368,6 +368,19 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   EXPECT_TRUE(has_backup(first));
   EXPECT_TRUE(has_backup(second));
   EXPECT_TRUE(has_backup(third));
+
+  // What the program and its web views keep is the user's alone.
+  const fs::path data = home.dir / "data" / "org.quorvel.app";
+  ASSERT_TRUE(fs::is_directory(data / "webview"));
+  EXPECT_EQ(fs::status(data).permissions(), fs::perms::owner_all);
+  for (const auto& entry : fs::recursive_directory_iterator(data)) {
+    const auto status = entry.symlink_status();
+    if (fs::is_directory(status)) {
+      EXPECT_EQ(status.permissions(), fs::perms::owner_all) << entry.path();
+    } else if (fs::is_regular_file(status)) {
+      EXPECT_EQ(status.permissions(), fs::perms::owner_read | fs::perms::owner_write) << entry.path();
+    }
+  }
 }
 
 struct CommandLineCase {
