@@ -224,6 +224,40 @@ bool drop_file(GtkDropTarget* drop, const fs::path& path) {
   return taken;
 }
 
+// A drag the page was asked about: once the page has answered (a round
+// trip through it comes after the question), the drag's motion and drop.
+std::pair<GdkDragAction, bool> drag_after_the_page_answered(WebKitWebView* view, GtkDropTarget* drop,
+                                                            const fs::path& path) {
+  GdkDragAction entered{};
+  g_signal_emit_by_name(drop, "enter", 40.0, 40.0, &entered);
+  (void)page_value(view, "return true;");
+  GdkDragAction moved{};
+  g_signal_emit_by_name(drop, "motion", 50.0, 50.0, &moved);
+  GFile* file = g_file_new_for_path(path.c_str());
+  GSList* files = g_slist_append(nullptr, file);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, GDK_TYPE_FILE_LIST);
+  g_value_take_boxed(&value, gdk_file_list_new_from_list(files));
+  gboolean taken = FALSE;
+  g_signal_emit_by_name(drop, "drop", &value, 50.0, 50.0, &taken);
+  g_signal_emit_by_name(drop, "leave");
+  g_value_unset(&value);
+  g_slist_free(files);
+  g_object_unref(file);
+  return {moved, taken != FALSE};
+}
+
+// Files dropped where nothing in the page takes them are declined, so the
+// drag's source knows; a page that takes them gets the drop.
+void check_drop_where_no_page_takes_it(WebKitWebView* view, GtkDropTarget* drop, const fs::path& path) {
+  EXPECT_EQ(drag_after_the_page_answered(view, drop, path), std::make_pair(GdkDragAction(0), false));
+  (void)page_value(view,
+                   "globalThis.__quorvelListensAsBuilt = globalThis.__quorvelListens;"
+                   "globalThis.__quorvelListens = () => true; return true;");
+  EXPECT_EQ(drag_after_the_page_answered(view, drop, path), std::make_pair(GDK_ACTION_COPY, true));
+  (void)page_value(view, "globalThis.__quorvelListens = globalThis.__quorvelListensAsBuilt; return true;");
+}
+
 // The toolkit window of the given title, once one is showing.
 GtkWindow* window_titled(const std::string& title) {
   GtkWindow* found = nullptr;
@@ -510,6 +544,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     const std::string paths = R"({"paths":[")" + dropped.string() + R"("]})";
     EXPECT_EQ(seen_events(main), R"([["probe",{"n":2}],["drag-enter",)" + paths + R"(],["drag-drop",)" + paths + "]]");
     EXPECT_EQ(seen_events(tree), R"([["probe",{"n":1}],["probe",{"n":2}]])");
+    check_drop_where_no_page_takes_it(main, drop, dropped);
 
     check_native_dialogs(host.main_thread(), shots);
     check_reveal_does_not_wait(host, tree_path);

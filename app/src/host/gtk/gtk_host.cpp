@@ -127,6 +127,7 @@ struct GtkHost::Window {
   std::vector<std::string> dragged;  //!< main thread: the paths of the drag over the window
   bool announced = false;            //!< main thread: the page has had the drag's "drag-enter"
   bool dropped = false;              //!< main thread: the drag over the window ended in a drop
+  std::optional<bool> page_takes;    //!< main thread: whether the page takes the drag's drop, once it answered
   bool gone = false;                 //!< main thread: destroyed; late toolkit signals are ignored
 };
 
@@ -306,25 +307,40 @@ class GtkHost::Glue {
     window.host->emit_to(window.label, "drag-enter", drag_payload(window.dragged));
   }
 
+  // The page is asked whether anything in it takes dropped files now (the
+  // import's drop zone); until it answers, a drop is offered to it.
   static GdkDragAction drag_enter(GtkDropTarget*, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return GDK_ACTION_COPY;
     window.announced = false;
     window.dropped = false;
     window.dragged.clear();
+    window.page_takes.reset();
+    static constexpr std::string_view question = "globalThis.__quorvelListens?.('drag-drop') ?? true";
+    webkit_web_view_evaluate_javascript(
+        window.view, question.data(), static_cast<gssize>(question.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer held) {
+          JSCValue* answer = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          auto& asked = *static_cast<Window*>(held);
+          if (answer && !asked.gone) asked.page_takes = jsc_value_to_boolean(answer);
+          g_clear_object(&answer);
+        },
+        raw);
     return GDK_ACTION_COPY;
   }
 
   static GdkDragAction drag_motion(GtkDropTarget*, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return GDK_ACTION_COPY;
+    if (window.page_takes == false) return GdkDragAction(0);
     if (window.announced) window.host->emit_to(window.label, "drag-over", drag_payload(window.dragged));
     return GDK_ACTION_COPY;
   }
 
+  // A drop no page takes is declined, so the drag's source sees it was not.
   static gboolean drag_drop(GtkDropTarget*, const GValue* value, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
-    if (window.gone) return FALSE;
+    if (window.gone || window.page_takes == false) return FALSE;
     window.dropped = true;
     window.dragged = dropped_paths(value);
     // Files that came in faster than they loaded are announced with the drop.
