@@ -7,6 +7,8 @@
 // closing the last window runs the close backup; and what a page keeps in
 // local storage is there again in the next run. Each window's page is saved
 // as a screenshot beside the browser tests' artefacts.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
 // Xlib's macros would rename words of the headers below.
 #undef Bool
@@ -256,6 +258,151 @@ void check_drop_where_no_page_takes_it(WebKitWebView* view, GtkDropTarget* drop,
                    "globalThis.__quorvelListens = () => true; return true;");
   EXPECT_EQ(drag_after_the_page_answered(view, drop, path), std::make_pair(GDK_ACTION_COPY, true));
   (void)page_value(view, "globalThis.__quorvelListens = globalThis.__quorvelListensAsBuilt; return true;");
+}
+
+// The X server of the window's surface, and the screen point of the view's
+// point (x, y).
+std::pair<Display*, std::pair<int, int>> screen_point(GtkWindow* window, WebKitWebView* view, double x, double y) {
+  graphene_point_t in_window{};
+  const graphene_point_t in_view{static_cast<float>(x), static_cast<float>(y)};
+  EXPECT_TRUE(gtk_widget_compute_point(GTK_WIDGET(view), GTK_WIDGET(window), &in_view, &in_window));
+  double dx = 0;
+  double dy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(window), &dx, &dy);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  int root_x = 0;
+  int root_y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display),
+                        static_cast<int>(in_window.x + dx), static_cast<int>(in_window.y + dy), &root_x, &root_y,
+                        &child);
+  return {display, {root_x, root_y}};
+}
+
+// A right click on the view's point, as the user's mouse gives it.
+void right_click(GtkWindow* window, WebKitWebView* view, double x, double y) {
+  auto [display, point] = screen_point(window, view, x, y);
+  XTestFakeMotionEvent(display, -1, point.first, point.second, 0);
+  XTestFakeButtonEvent(display, 3, 1, 0);
+  XTestFakeButtonEvent(display, 3, 0, 0);
+  XFlush(display);
+}
+
+void menu_labels(GMenuModel* model, std::vector<std::string>& labels) {
+  for (int i = 0; i < g_menu_model_get_n_items(model); ++i) {
+    char* label = nullptr;
+    if (g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_LABEL, "s", &label)) {
+      labels.emplace_back(label);
+      g_free(label);
+    }
+    for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU}) {
+      if (GMenuModel* inner = g_menu_model_get_item_link(model, i, link)) {
+        menu_labels(inner, labels);
+        g_object_unref(inner);
+      }
+    }
+  }
+}
+
+// The labels of the context menu the view shows; none when it shows none.
+std::optional<std::vector<std::string>> shown_context_menu(WebKitWebView* view) {
+  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (!GTK_IS_POPOVER_MENU(child) || !gtk_widget_get_visible(child)) continue;
+    std::vector<std::string> labels;
+    if (GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(child))) menu_labels(model, labels);
+    return labels;
+  }
+  return std::nullopt;
+}
+
+void close_context_menu(WebKitWebView* view) {
+  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child;
+       child = gtk_widget_get_next_sibling(child))
+    if (GTK_IS_POPOVER(child)) gtk_popover_popdown(GTK_POPOVER(child));
+}
+
+// The whole screen, menus over the window included, as a picture.
+void save_root_picture(GtkWindow* window, const fs::path& file) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XWindowAttributes root{};
+  XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(root.width),
+                            static_cast<unsigned>(root.height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  // The server leaves the fourth byte of each pixel unset: opaque here.
+  std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = static_cast<char>(0xff);
+  GBytes* pixels = g_bytes_new(bytes.data(), bytes.size());
+  GdkTexture* texture = gdk_memory_texture_new(image->width, image->height, GDK_MEMORY_B8G8R8A8, pixels,
+                                               static_cast<gsize>(image->bytes_per_line));
+  fs::create_directories(file.parent_path());
+  EXPECT_TRUE(gdk_texture_save_to_png(texture, file.c_str()));
+  g_object_unref(texture);
+  g_bytes_unref(pixels);
+  XDestroyImage(image);
+}
+
+// The engine's actions of every context menu the host lets the view show,
+// noted after the host has had its say (a menu it refuses is not noted).
+std::vector<std::vector<WebKitContextMenuAction>> shown_menus;
+
+gboolean note_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
+  std::vector<WebKitContextMenuAction> actions;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
+    actions.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  shown_menus.push_back(std::move(actions));
+  return FALSE;
+}
+
+// Right clicks: on the page outside a text field no menu (the engine's
+// Back, Forward, Stop and Reload would throw unsaved input away); in a
+// text field its editing items. And the keyboard's F10 reaches the in-page
+// menu bar.
+void check_context_menu_and_menu_keys(GtkWindow* window, WebKitWebView* view, const fs::path& shots) {
+  // A question the page may open at start would cover the page.
+  ASSERT_TRUE(spin_until([&] {
+    return page_value(view,
+                      "document.querySelector('dialog[open] .dialog-close')?.click();"
+                      "return document.querySelector('dialog[open]') === null;") == "true";
+  }));
+  (void)page_value(view,
+                   "const field = document.createElement('input'); field.id = 'probe-field';"
+                   "field.style.cssText = 'position:fixed;left:20px;top:300px;width:200px;height:30px;z-index:99999';"
+                   "document.body.append(field); globalThis.__rightClicks = 0;"
+                   "document.addEventListener('contextmenu', () => { globalThis.__rightClicks += 1; });"
+                   "return true;");
+  const gulong noted = g_signal_connect(view, "context-menu", G_CALLBACK(note_context_menu), nullptr);
+  shown_menus.clear();
+  right_click(window, view, 400, 600);
+  ASSERT_TRUE(spin_until([&] { return page_value(view, "return globalThis.__rightClicks;") == "1"; }));
+  // Menus come in the order of the clicks: once the field's shows, the
+  // click before it has been dealt with.
+  right_click(window, view, 60, 315);
+  ASSERT_TRUE(spin_until([&] { return shown_context_menu(view).has_value(); }, 10s));
+  ASSERT_EQ(shown_menus.size(), 1u);
+  const auto& in_field = shown_menus.front();
+  EXPECT_NE(std::ranges::find(in_field, WEBKIT_CONTEXT_MENU_ACTION_PASTE), in_field.end());
+  for (auto engine : {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+                      WEBKIT_CONTEXT_MENU_ACTION_STOP, WEBKIT_CONTEXT_MENU_ACTION_RELOAD})
+    EXPECT_EQ(std::ranges::find(in_field, engine), in_field.end()) << engine;
+  spin_for(300ms);
+  save_root_picture(window, shots / "context-menu.png");
+  close_context_menu(view);
+  g_signal_handler_disconnect(view, noted);
+  (void)page_value(view, "document.getElementById('probe-field').remove(); return true;");
+
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XSetInputFocus(display, gdk_x11_surface_get_xid(surface), RevertToParent, CurrentTime);
+  const KeyCode f10 = XKeysymToKeycode(display, XK_F10);
+  XTestFakeKeyEvent(display, f10, 1, 0);
+  XTestFakeKeyEvent(display, f10, 0, 0);
+  XFlush(display);
+  EXPECT_TRUE(spin_until(
+      [&] { return page_value(view, "return document.activeElement?.className ?? '';") == "\"menu-button\""; }, 10s));
 }
 
 // The toolkit window of the given title, once one is showing.
@@ -516,6 +663,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     EXPECT_EQ(page_value(main, "return location.href;"), "\"quorvel://localhost/index.html\"");
 
     // A command's round trip from the page, then a second window.
+    check_context_menu_and_menu_keys(host.native_window("main"), main, shots);
     const std::string info = call_command(main, "tree_info");
     EXPECT_TRUE(info.starts_with("[200,")) << info;
     EXPECT_NE(info.find("Family.qvl"), std::string::npos) << info;
