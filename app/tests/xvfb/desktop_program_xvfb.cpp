@@ -125,6 +125,18 @@ class ProgramRun {
   ProgramRun& operator=(const ProgramRun&) = delete;
 
   void send(int signal) const { kill(pid_, signal); }
+  //! Whether the program has put its own handler in place for SIGINT and
+  //! SIGTERM (the kernel lists the signals a process catches).
+  bool catches_stop_signals() const {
+    std::istringstream status(file_text("/proc/" + std::to_string(pid_) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (!line.starts_with("SigCgt:")) continue;
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+      return (caught & wanted) == wanted;
+    }
+    return false;
+  }
   std::string output() const { return file_text(output_); }
   std::string errors() const { return file_text(errors_); }
   bool printed_line() const { return output().find('\n') != std::string::npos; }
@@ -154,7 +166,7 @@ bool has_backup(const fs::path& tree) { return !backup::testing::folder_names(tr
 
 struct StopCase {
   ProgramRun::Host host;
-  std::chrono::milliseconds delay;  // after the process exists, or after the launch line when `after_launch_line`
+  std::chrono::milliseconds delay;  // after the program took the signals, or after the launch line
   bool after_launch_line = false;
 };
 
@@ -166,6 +178,11 @@ TEST_P(StopSignal, EndsTheRunThroughTheCloseSteps) {
   Home home;
   const fs::path tree = home.tree("Family");
   ProgramRun program(home, stop.host, {tree.string()});
+  // Until the loader has mapped the linked libraries no code of the
+  // program runs, and only the process that starts it could hold a signal
+  // off; the program takes the two signals first thing after that, while
+  // the libraries' own threads start.
+  ASSERT_TRUE(wait_until([&] { return program.catches_stop_signals(); }, 20s)) << "the signals are not taken";
   if (stop.after_launch_line) {
     ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
   }
@@ -177,8 +194,9 @@ TEST_P(StopSignal, EndsTheRunThroughTheCloseSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     AnyMomentAfterStart, StopSignal,
-    testing::Values(StopCase{ProgramRun::Host::Native, 200ms}, StopCase{ProgramRun::Host::Native, 1000ms},
-                    StopCase{ProgramRun::Host::Native, 5000ms}, StopCase{ProgramRun::Host::Browser, 200ms},
+    testing::Values(StopCase{ProgramRun::Host::Native, 0ms}, StopCase{ProgramRun::Host::Native, 200ms},
+                    StopCase{ProgramRun::Host::Native, 1000ms}, StopCase{ProgramRun::Host::Native, 5000ms},
+                    StopCase{ProgramRun::Host::Browser, 0ms}, StopCase{ProgramRun::Host::Browser, 200ms},
                     StopCase{ProgramRun::Host::Browser, 1000ms}, StopCase{ProgramRun::Host::Browser, 5000ms},
                     StopCase{ProgramRun::Host::Browser, 0ms, true}),
     [](const testing::TestParamInfo<StopCase>& info) {
@@ -281,7 +299,10 @@ TEST(TreeHolder, AHolderThatCrashesLetsGo) {
 // The test's own connection to its X server.
 class XConnection {
  public:
-  XConnection() : display_(XOpenDisplay(display_name().c_str())) {}
+  // The server may still be taking its first clients.
+  XConnection() {
+    (void)wait_until([&] { return (display_ = XOpenDisplay(display_name().c_str())) != nullptr; }, 20s);
+  }
   ~XConnection() {
     if (display_) XCloseDisplay(display_);
   }
@@ -329,7 +350,7 @@ class XConnection {
   explicit operator bool() const { return display_ != nullptr; }
 
  private:
-  ::Display* display_;
+  ::Display* display_ = nullptr;
 };
 
 TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
