@@ -376,6 +376,13 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   ProgramRun last(home, ProgramRun::Host::Native, {third.string()});
   EXPECT_EQ(last.exit_status(), 0) << last.errors();
   ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() >= 3; })) << program.errors();
+  // A tree another process holds opens no window; the program says why.
+  const fs::path held = home.tree("Held");
+  auto holder = run_holding(home, held);
+  ProgramRun refused(home, ProgramRun::Host::Native, {held.string()});
+  EXPECT_EQ(refused.exit_status(), 0) << refused.errors();
+  const std::string why = "Could not open " + held.string() + ": " + held.string() + " is open in another Quorvel.";
+  EXPECT_TRUE(wait_until([&] { return program.errors().find(why) != std::string::npos; })) << program.errors();
   const auto shown = x.shown_windows();
   EXPECT_EQ(shown.size(), 3u);
   for (const auto& window : shown) {
