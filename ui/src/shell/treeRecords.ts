@@ -21,6 +21,22 @@ export interface PersonDetail {
   id: number;
   names: PersonName[];
   facts: PersonFact[];
+  spouses: { relationship_id: number }[];
+}
+
+/** A couple to show beside one of its persons. */
+export interface CoupleRequest {
+  personId: number;
+  relationshipId: number;
+}
+
+/**
+ * The couple relationship on show for the person: the one the screen reports
+ * when it is one of the person's own, else the person's first; null without one.
+ */
+export function coupleOnShow(detail: PersonDetail, reported: number | null): number | null {
+  const own = detail.spouses.find((spouse) => spouse.relationship_id === reported) ?? detail.spouses[0];
+  return own?.relationship_id ?? null;
 }
 
 /** The preferred name, else the first. */

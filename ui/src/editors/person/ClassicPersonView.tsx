@@ -181,6 +181,12 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
   const [tab, setTab] = useState<FactsTab>("facts");
   const [support, setSupport] = useState<SupportTab>(initialSupport);
   const [selection, setSelection] = useState<GridSelection>(initialFact ?? "name");
+  // A link that asks for a fact of the person on show opens the grid on it.
+  useEffect(() => {
+    if (initialFact == null) return;
+    setTab("facts");
+    setSelection(initialFact);
+  }, [initialFact]);
   const [adding, setAdding] = useState(false);
   const [identity, setIdentity] = useState(false);
   const action = useCommandAction(onChanged);

@@ -85,12 +85,15 @@ export function PersonEditing(props: PersonEditingProps) {
 }
 
 /** The Person subview of the classic interface: the full view of the selected person. */
-export function PersonSubview(props: Omit<PersonEditingProps, "onOpenPersonView" | "lists" | "onEditPerson"> & { support: SupportTab }) {
+export function PersonSubview(
+  props: Omit<PersonEditingProps, "onOpenPersonView" | "lists" | "onEditPerson"> & { support: SupportTab; initialFact?: number | null },
+) {
   return (
     <Suspense fallback={<p className="muted">Loading…</p>}>
       <ClassicPersonView
         person={(props.detail as EditedPerson | null) ?? null}
         initialSupport={props.support}
+        initialFact={props.initialFact}
         revision={props.revision}
         readOnly={props.readOnly}
         onChanged={props.onChanged}

@@ -40,6 +40,8 @@ import type { RelativeRole } from "../../editors/relatives/attachRequest";
 import { CustomizeViewDialog } from "../../editors/facts/CustomizeViewDialog";
 import { useQuickEditorView } from "../../editors/facts/useQuickEditorView";
 import { NewPersonCard } from "../../editors/person/NewPersonCard";
+import type { FactFocus } from "../../profile/PersonProfile";
+import type { CoupleRequest } from "../../shell/treeRecords";
 import "./people.css";
 
 export interface PeopleTreeInfo {
@@ -74,6 +76,10 @@ export interface PeopleWorkspaceProps {
   /** The shell's steps through the visited persons, shown in the classic tab bar. */
   back?: SubNavStep;
   forward?: SubNavStep;
+  /** A couple to show when its person is selected. */
+  initialSpouse?: CoupleRequest | null;
+  /** A fact the classic person view opens on when its person is shown. */
+  factFocus?: FactFocus | null;
 }
 
 const TREE_COLUMNS = [
@@ -118,10 +124,12 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   // A new selection or the shell's request shows the remembered couple, else
   // the first spouse again; a shown detail is a visit.
   const rememberedCouple = useRef<number | null>(null);
+  const { initialSpouse } = props;
   useEffect(() => {
-    setSpouseRel(rememberedCouple.current);
+    const requested = initialSpouse?.personId === selectedId ? initialSpouse.relationshipId : null;
+    setSpouseRel(rememberedCouple.current ?? requested);
     rememberedCouple.current = null;
-  }, [selectedId, props.epoch]);
+  }, [selectedId, props.epoch, initialSpouse]);
   const goToCouple = (personId: number, relationshipId: number) => {
     if (personId === selectedId) setSpouseRel(relationshipId);
     else {
@@ -327,7 +335,11 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             }
           />
           {props.subview === "person" ? (
-            <PersonSubview {...editingProps} support={personTab} />
+            <PersonSubview
+              {...editingProps}
+              support={personTab}
+              initialFact={props.factFocus?.personId === selectedId ? props.factFocus.factId : null}
+            />
           ) : (
           <DeckLayout layoutId="people-tree" className={enlarged ? "people-deck enlarged" : "people-deck"} columns={TREE_COLUMNS}>
             <PeopleIndex {...indexProps} />

@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
@@ -18,6 +18,7 @@ beforeAll(async () => {
     import("../../../src/prompts/StartupPrompts"),
     import("../../../src/plan/TreeBrowserDialog"),
     import("../../../src/tools/ToolDialog"),
+    import("../../../src/places/PlacesWorkspace"),
   ]);
 }, 60_000);
 
@@ -194,5 +195,48 @@ describe("the application root", () => {
     expect(screen.getByRole("region", { name: "Sources workspace" })).toBeTruthy();
     const destinations = screen.getByRole("navigation", { name: "Destinations" });
     expect(within(destinations).getByRole("button", { name: "Library" }).getAttribute("aria-current")).toBe("page");
+  });
+  it("opens the place chosen in the search dialog, not the workspace's first", async () => {
+    start();
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    backend
+      .answer("search", { people: [], sources: [], places: [{ id: 9, name: "Rome" }] })
+      .answer("list_places", [
+        { id: 3, name: "Oakford", usage: 1 },
+        { id: 9, name: "Rome", usage: 1 },
+      ])
+      .answer("place_usage", []);
+    fireEvent.keyDown(window, ctrl("f"));
+    const search = await screen.findByRole("dialog");
+    fireEvent.change(within(search).getByRole("searchbox"), { target: { value: "Rome" } });
+    fireEvent.click(await within(search).findByRole("button", { name: "Rome" }));
+    expect(await screen.findByRole("region", { name: "Places workspace" })).toBeTruthy();
+    await waitFor(() => expect(backend.callsOf("place_usage")).toContainEqual({ id: 9 }));
+    expect(backend.callsOf("place_usage")).not.toContainEqual({ id: 3 });
+  });
+
+  it("reads the Plan's backups again after each automatic backup", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      start({ "general.defaultWorkspace": "plan" });
+      backend
+        .answer("backup_status", {
+          prefs: { enabled: true, on_close: true, interval_minutes: 1, after_edits: 0, keep: 5 },
+          folder: "/t/backups",
+          last: null,
+          last_success: null,
+          auto_backups: [],
+          unverified_backups: [],
+        })
+        .answer("auto_backup_tick", { time: 1, ok: true, kind: "auto", reason: "", path: "/t/backups/Smith-1.qvl.zip", error: "", pruned: 0 });
+      await screen.findByText("1 person · 2 facts · 0 sources");
+      await waitFor(() => expect(backend.callsOf("backup_status").length).toBeGreaterThan(0));
+      const reads = backend.callsOf("backup_status").length;
+      await act(async () => vi.advanceTimersByTime(60_000));
+      await waitFor(() => expect(status()).toBe("Automatic backup saved"));
+      await waitFor(() => expect(backend.callsOf("backup_status").length).toBeGreaterThan(reads));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

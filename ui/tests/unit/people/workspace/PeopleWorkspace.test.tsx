@@ -179,6 +179,36 @@ describe("the people workspace", () => {
     expect(screen.getByRole("menuitem", { name: "Add Unrelated Person…" })).toBeTruthy();
   });
 
+  it("shows the couple a link asked for beside its person, and the first couple for anyone else", async () => {
+    const spouse = (id: number, relationship: number) => ({
+      relationship_id: relationship,
+      person: { id, display_name: `Spouse ${id}`, sex: "Male", birth: null, death: null },
+    });
+    const twoCouples = { ...detail, spouses: [spouse(5, 21), spouse(6, 22)] };
+    const onSpouseShown = vi.fn();
+    workspace({ get_person: () => twoCouples, get_relationship: ({ id }) => ({ id, facts: [] }) }, { onSpouseShown, initialSpouse: { personId: 4, relationshipId: 22 } });
+    await waitFor(() => expect(onSpouseShown).toHaveBeenLastCalledWith(22));
+    cleanup();
+    onSpouseShown.mockClear();
+    workspace({ get_person: () => twoCouples, get_relationship: ({ id }) => ({ id, facts: [] }) }, { onSpouseShown, initialSpouse: { personId: 7, relationshipId: 22 } });
+    await waitFor(() => expect(onSpouseShown).toHaveBeenCalled());
+    expect(onSpouseShown).not.toHaveBeenCalledWith(22);
+  });
+
+  it("opens the classic person view on the fact a link asked for", async () => {
+    const withFacts = {
+      ...detail,
+      facts: [
+        { id: 40, tag: "BIRT", name: "Birth", date_raw: "1815", place: "Oakford", preferred: true },
+        { id: 41, tag: "DEAT", name: "Death", date_raw: "1852", place: "London", preferred: true },
+      ],
+    };
+    workspace({ get_person: () => withFacts }, { subview: "person", factFocus: { personId: 4, factId: 41 } });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    const death = (await screen.findByRole("cell", { name: "Death" })).closest("tr")!;
+    await waitFor(() => expect(death.getAttribute("aria-selected")).toBe("true"));
+  });
+
   it("names the relation to the home person a moment after the selection settles", async () => {
     workspace({
       home_person: () => 1,
