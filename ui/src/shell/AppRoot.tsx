@@ -1036,6 +1036,7 @@ function Workspace(props: WorkspaceProps) {
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
         onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
+        onAddPerson={commands["person-add"] && !commands["person-add"].disabled ? commands["person-add"].run : undefined}
         onSpouseShown={props.onSpouseShown}
         initialSpouse={props.coupleRequest}
         factFocus={props.factFocus}

@@ -71,6 +71,8 @@ export interface PeopleWorkspaceProps {
   onSubview?: (next: "tree" | "person") => void;
   /** Opens the Edit Person dialog for the selected person, where the shell has one. */
   onEditPerson?: () => void;
+  /** The shell's way to add a person unrelated to anyone, where it has one. */
+  onAddPerson?: () => void;
   /** Opens the edit dialog of a couple, where the shell has one. */
   onEditRelationship?: (relationshipId: number) => void;
   /** The shell's steps through the visited persons, shown in the classic tab bar. */
@@ -88,7 +90,7 @@ const TREE_COLUMNS = [
   { label: "person editor", min: 280, size: 382, max: 560 },
 ];
 const DRAWER_KEY = "quorvel-modern-tree-drawer";
-const NARROW_QUERY = "(max-width: 899px)";
+const NARROW_QUERY = "(max-width: 900px)";
 
 function isNarrow(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia(NARROW_QUERY).matches;
@@ -227,6 +229,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       {...editingProps}
       lists={lists}
       onEditPerson={props.onEditPerson}
+      addMenu={modern}
+      onAddUnrelated={props.onAddPerson}
       onOpenPersonView={(tab) => {
         setPersonTab(tab === "facts" ? "notes" : tab);
         showSubview("person");
@@ -272,7 +276,12 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           personMenu={personMenu}
           personEditing={personEditing}
           familyPane={familyPane}
-          onAddRelative={(role) => (role === "unrelated" ? setNewPerson(true) : detail && adding.ask(role, detail.id))}
+          onAddRelative={(role) => {
+            if (role !== "unrelated") {
+              if (detail) adding.ask(role, detail.id);
+            } else if (props.onAddPerson) props.onAddPerson();
+            else setNewPerson(true);
+          }}
           readOnly={readOnly}
           homeId={lists.homeId}
           onSelect={props.onSelect}
@@ -308,18 +317,16 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             }
             actions={
               <>
-                {props.subview === "person" ? (
-                  <AddRelativeControl
-                    person={detail as EditedPerson | null}
-                    readOnly={readOnly}
-                    onCreated={(id) => {
-                      changed();
-                      if (id !== selectedId) props.onSelect(id);
-                    }}
-                  />
-                ) : (
-                  colourCoding
-                )}
+                {props.subview !== "person" && colourCoding}
+                <AddRelativeControl
+                  person={detail as EditedPerson | null}
+                  readOnly={readOnly}
+                  onAddUnrelated={props.onAddPerson}
+                  onCreated={(id) => {
+                    changed();
+                    if (id !== selectedId) props.onSelect(id);
+                  }}
+                />
                 <button
                   type="button"
                   title="Delete person"

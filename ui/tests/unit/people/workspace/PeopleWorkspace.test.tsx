@@ -209,6 +209,51 @@ describe("the people workspace", () => {
     await waitFor(() => expect(death.getAttribute("aria-selected")).toBe("true"));
   });
 
+  it("lays out the classic person view as facts over attachments beside the fact editor, with the real media count", async () => {
+    const withFacts = {
+      ...detail,
+      facts: [
+        { id: 40, tag: "RESI", name: "Residence", date_raw: "1841", place: ", , Tūnis", preferred: true },
+        { id: 41, tag: "RESI", name: "Residence", date_raw: "1851", place: "Leeds", preferred: false },
+      ],
+    };
+    workspace({ get_person: () => withFacts, media_for: () => [{ id: 1 }, { id: 2 }] }, { subview: "person" });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    expect(await screen.findByRole("separator", { name: "Resize fact editor" })).toBeTruthy();
+    expect(screen.getByRole("separator", { name: "Resize facts" })).toBeTruthy();
+    expect(await screen.findByRole("tab", { name: "Media (2)" })).toBeTruthy();
+    const first = screen.getByRole("cell", { name: "Tūnis" }).closest("tr")!;
+    expect(within(first).getByText("Preferred (1 alternate)").closest("td")!.title).toBe("1 alternate facts of this type");
+  });
+
+  it("keeps the classic Add menu in the header of both tabs, adding an unrelated person the shell's way", async () => {
+    const onAddPerson = vi.fn();
+    workspace({}, { subview: "tree", onAddPerson });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    const add = await screen.findByRole("button", { name: "Add ▾" });
+    expect(add.closest(".subnav")).toBeTruthy();
+    expect(screen.queryByRole("toolbar", { name: "Edit person" })).toBeNull();
+    fireEvent.click(add);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Add Unrelated Person…" }));
+    expect(onAddPerson).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("dialog", { name: "New person" })).toBeNull();
+  });
+
+  it("starts the modern drawer closed on a window of 900 pixels", async () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: query === "(max-width: 900px)",
+      media: query,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+    try {
+      workspace();
+      expect(await screen.findByRole("button", { name: "Show People list" })).toBeTruthy();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("names the relation to the home person a moment after the selection settles", async () => {
     workspace({
       home_person: () => 1,
