@@ -12,7 +12,7 @@ import { MenuButton } from "../kit/MenuButton";
 import { getPreference } from "../prefs/store";
 import { renderNote } from "../notes/NoteText";
 import { usePortraitThumbnails } from "../media/portraits/portraitThumbnails";
-import { givenAndSurname, initialsOf, vitalSummary } from "../people/personDisplay";
+import { givenAndSurname, initialsOf, preferredNameOf, vitalSummary } from "../people/personDisplay";
 import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
 import { useHomeRelation } from "../people/workspace/homeRelation";
 import { usePeopleLists } from "../people/workspace/peopleLists";
@@ -321,7 +321,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             <img src={portrait} alt={`Portrait of ${name}`} style={{ objectFit: getPreference("general.cropPortrait") ? "cover" : "contain" }} />
           ) : (
             <span className="m-profile__monogram" aria-hidden="true">
-              {initialsOf(name)}
+              {initialsOf(preferredNameOf(detail))}
             </span>
           )}
         </div>

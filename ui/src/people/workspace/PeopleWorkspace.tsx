@@ -15,7 +15,7 @@ import { useIsModernInterface } from "../../kit/interface";
 import { readLocal, writeLocal } from "../../prefs/localStore";
 import { FindDuplicatesDialog } from "../duplicates/FindDuplicatesDialog";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../index/PeopleIndex";
-import { vitalSummary } from "../personDisplay";
+import { preferredNameOf, vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
 import { AddRelativeControl, PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
@@ -612,7 +612,7 @@ function SummaryCard(
   return (
     <section ref={props.ref} className={`m-tree-summary m-tree-summary--${props.corner}`} aria-label="Summary">
       <header>
-        <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
+        <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} nameParts={preferredNameOf(detail)} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
         <div>
           <h2>{props.name}</h2>
         </div>
