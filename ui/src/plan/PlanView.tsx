@@ -5,10 +5,10 @@
 // file actions, which the shell carries out by name.
 import { useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
-import { yearOf } from "../kit/dates";
+import { bornDiedYears } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
-import { personName, type PersonDetail } from "../shell/treeRecords";
+import { factDateText, personName, type PersonDetail } from "../shell/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import type { ResolvedTarget } from "../tasks/taskView";
 import { BackupLines } from "./BackupLines";
@@ -59,15 +59,7 @@ const CONTINUE_LIMIT = 6;
 
 function lifeYears(detail: PersonDetail | null): string {
   if (!detail) return "";
-  const year = (tag: string) => {
-    const facts = detail.facts.filter((fact) => fact.tag === tag);
-    return yearOf((facts.find((fact) => fact.preferred) ?? facts[0])?.date_raw);
-  };
-  const birth = year("BIRT");
-  const death = year("DEAT");
-  if (birth && death) return `${birth}–${death}`;
-  if (birth) return `b. ${birth}`;
-  return death ? `d. ${death}` : "";
+  return bornDiedYears(factDateText(detail, "BIRT"), factDateText(detail, "DEAT"));
 }
 
 function PersonYears({ id, revision }: { id: number; revision: number }) {

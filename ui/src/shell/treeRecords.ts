@@ -51,9 +51,14 @@ export function personName(detail: PersonDetail): string {
   return text || "Unnamed person";
 }
 
+/** The stored date text of the person's preferred (else first) fact of a tag. */
+export function factDateText(detail: PersonDetail, tag: string): string | null {
+  const facts = detail.facts.filter((fact) => fact.tag === tag);
+  const fact = facts.find((each) => each.preferred) ?? facts[0];
+  return fact?.date_raw || null;
+}
+
 /** The stored birth date text of the person's preferred (else first) birth fact. */
 export function birthText(detail: PersonDetail): string | null {
-  const births = detail.facts.filter((fact) => fact.tag === "BIRT");
-  const birth = births.find((fact) => fact.preferred) ?? births[0];
-  return birth?.date_raw || null;
+  return factDateText(detail, "BIRT");
 }
