@@ -9,6 +9,7 @@ import {
   withSubject,
 } from "../../../src/filters/criteria";
 import type { NameIndexParts } from "../../../src/people/index/indexLabels";
+import { partsOf } from "../people/fixtures";
 import { copyName, effectiveConditions, generationsEntry, indexName, manageLabel, parseIndexFilter, type SmartFilter } from "../../../src/filters/filterState";
 
 const filter = (id: number, name: string, extra: Partial<SmartFilter> = {}): SmartFilter => ({ id, name, color: null, conditions: [{ kind: "all", include: true }], ...extra });
@@ -93,19 +94,7 @@ describe("filter state", () => {
   });
 
   it("puts the surname of the name's parts first, and never a word of the display name", () => {
-    const parts = (given: string | null, surname: string | null, extra: Partial<NameIndexParts> = {}): NameIndexParts => ({
-      id: 1,
-      sex: "M",
-      given,
-      surname,
-      prefix: null,
-      title: null,
-      suffix: null,
-      nickname: null,
-      aka_fact: null,
-      married_surname: null,
-      ...extra,
-    });
+    const parts = (given: string | null, surname: string | null, extra: Partial<NameIndexParts> = {}) => partsOf(1, { given, surname, ...extra });
     expect(indexName("Mary Ann Smith", parts("Mary Ann", "Smith"))).toBe("Smith, Mary Ann");
     expect(indexName("Gerald Rudolph Ford Jr", parts("Gerald Rudolph", "Ford", { suffix: "Jr" }))).toBe("Ford, Gerald Rudolph Jr");
     expect(indexName("Edward III King of England", parts("Edward III", "England", { title: "King of" }))).toBe("England, Edward III");
