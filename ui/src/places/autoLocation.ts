@@ -1,6 +1,7 @@
-// What the automatic location has found for each place since the page
-// loaded: which places were already looked up, and the state each lookup
-// left. It outlives place changes and workspace visits, but not the page.
+// What the automatic location has found for each place of the tree on show
+// since the page loaded: which places were already looked up, and the state
+// each lookup left. It outlives place changes and workspace visits, but not
+// the page or a switch to another tree.
 import { useSyncExternalStore } from "react";
 import type { AutoLocationState } from "../map/locationMatch";
 

@@ -106,6 +106,7 @@ import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
 import { clearMediaCaches } from "../media/workspace/mediaFiles";
+import { forgetAutoLocations } from "../places/autoLocation";
 import { resolveTheme } from "../theme/themes";
 import type { ToolId } from "../tools/ToolDialog";
 import "./shell.css";
@@ -354,6 +355,8 @@ export function AppRoot() {
     // Pictures of the tree left behind are not kept for the next one.
     clearMediaCaches();
     clearPortraitCache();
+    // Place ids and guesses of the tree left behind name other places in the next.
+    forgetAutoLocations();
     const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();
