@@ -177,7 +177,7 @@ function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = n
         </button>
       </div>
       {part === "tasks" ? (
-        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={() => onFileAction("tasks")} onPerson={onPerson} onRecord={onRecord} />
+        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={props.onAllTasks} onPerson={onPerson} onRecord={onRecord} />
       ) : (
         <ChangeLogList revision={revision} treePath={tree.path} onPerson={onPerson} />
       )}

@@ -38,8 +38,7 @@ export type FileAction =
   | "privatize"
   | "close"
   | "view-tree"
-  | "person-add"
-  | "tasks";
+  | "person-add";
 
 export interface PlanViewProps {
   tree: TreeInfo | null;
@@ -53,6 +52,8 @@ export interface PlanViewProps {
   onRecentChanged?: () => void;
   onPerson?: (id: number) => void;
   onRecord?: (resolved: ResolvedTarget) => void;
+  /** Opens the Research Tasks workspace on every task of the tree, as the Research section lists them. */
+  onAllTasks?: () => void;
 }
 
 const CONTINUE_LIMIT = 6;
@@ -157,7 +158,7 @@ function TreeHome({
             </p>
           )}
         </section>
-        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={() => onFileAction("tasks")} onPerson={onPerson} onRecord={onRecord} />
+        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={props.onAllTasks} onPerson={onPerson} onRecord={onRecord} />
         <ChangeLogList brief revision={revision} treePath={treePath} onPerson={onPerson} />
       </div>
       <aside className="m-home__side">

@@ -206,6 +206,8 @@ export function AppRoot() {
   const [coupleRequest, setCoupleRequest] = useState<{ epoch: number; couple: CoupleRequest } | null>(null);
   // Raised by the automatic backup, so the Plan's backup list shows the new one.
   const [backupsRevision, setBackupsRevision] = useState(0);
+  // The Plan's "All tasks" opens the Research workspace on every task, as the Plan lists them.
+  const [allTasks, setAllTasks] = useState(false);
   const openedId = (shown: "media" | "places") => (opened && opened.epoch === epoch && opened.workspace === shown ? opened.id : null);
   const action = useCommandAction();
 
@@ -500,6 +502,7 @@ export function AppRoot() {
     if (next === "sources" || next === "places" || next === "media") setLibrary(next);
     sources.forgetOpened();
     setOpened(null);
+    setAllTasks(false);
     setWorkspaceState(next);
   };
 
@@ -737,6 +740,11 @@ export function AppRoot() {
             onChanged={() => void refresh()}
             onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
             onRecord={openRecord}
+            allTasks={allTasks}
+            onAllTasks={() => {
+              goTo("research");
+              setAllTasks(true);
+            }}
             onSpouseShown={setShownCouple}
             onOpenTree={(mode) => {
               requestTreeViewMode(mode);
@@ -962,6 +970,9 @@ interface WorkspaceProps {
   onSpouseShown: (relationshipId: number | null) => void;
   /** Opens the record a link names (Plan and research tasks). */
   onRecord: (resolved: ResolvedTarget) => void;
+  /** The Research workspace shows every task, not only the selected person's. */
+  allTasks: boolean;
+  onAllTasks: () => void;
   /** Opens the edit dialog of the person's couple on show. */
   onEditRelationship: (relationshipId: number) => void;
   /** Opens the People workspace's tree view in a mode. */
@@ -984,6 +995,7 @@ function Workspace(props: WorkspaceProps) {
         onFileAction={runFileAction(commands)}
         onPerson={props.onPerson}
         onRecord={props.onRecord}
+        onAllTasks={props.onAllTasks}
         onOpened={props.onChanged}
       />
     );
@@ -1000,6 +1012,7 @@ function Workspace(props: WorkspaceProps) {
     return (
       <ResearchTasksScreen
         revision={props.revision}
+        initialScope={props.allTasks ? "all" : undefined}
         personId={props.selectedId}
         personName={props.personName}
         onPerson={props.onPerson}

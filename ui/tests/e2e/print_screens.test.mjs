@@ -69,7 +69,8 @@ test("People, the profile and Sources print their content without their working 
       await screenshot(page, "print-people-classic-screen");
       assert.deepEqual(await shownInPrint(page), []);
       const text = await printed(page, "print-people-classic");
-      assert.match(text, /Ada Lovelace/);
+      // The family pane keeps the names of the spouse and children.
+      assert.match(text, /Ada Lovelace[\s\S]*William King[\s\S]*Byron King/);
       assert.doesNotMatch(text, /Lovelace, Ada|King, Byron|Find person|Print/);
     });
 
@@ -89,7 +90,8 @@ test("People, the profile and Sources print their content without their working 
       await page.getByRole("article", { name: /^Profile of Ada Lovelace/ }).waitFor();
       assert.deepEqual(await shownInPrint(page), []);
       const profile = await printed(page, "print-profile-modern");
-      assert.match(profile, /Ada Lovelace/);
+      assert.match(profile, /Spouse\s+William King/);
+      assert.match(profile, /Children\s+Byron King/);
       assert.doesNotMatch(profile, /Find anyone/);
 
       await page.keyboard.press("Control+5");
