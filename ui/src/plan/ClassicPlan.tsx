@@ -77,7 +77,7 @@ export function ClassicPlan(props: PlanViewProps) {
   );
 }
 
-function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = null, personName: currentName, onFileAction, onPerson, onRecord }: PlanViewProps & { tree: TreeInfo }) {
+function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = null, personName: currentName, onFileAction, onPerson, onRecord, onAllTasks }: PlanViewProps & { tree: TreeInfo }) {
   const [part, setPart] = useState<"tasks" | "log">("tasks");
   const { homeId, homeDetail, home, file, backups, status, health, folder, action, message, backUpNow, newestBackup, showBackups } =
     usePlanData(tree.path, revision, backupsRevision);
@@ -177,7 +177,7 @@ function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = n
         </button>
       </div>
       {part === "tasks" ? (
-        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={props.onAllTasks} onPerson={onPerson} onRecord={onRecord} />
+        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={onAllTasks} onPerson={onPerson} onRecord={onRecord} />
       ) : (
         <ChangeLogList revision={revision} treePath={tree.path} onPerson={onPerson} />
       )}

@@ -87,6 +87,7 @@ function TreeHome({
   onFileAction,
   onPerson,
   onRecord,
+  onAllTasks,
 }: PlanViewProps & { tree: TreeInfo }) {
   const treePath = tree.path;
   const { home, homeId, homeDetail, file, backups, status, health, folder, action, message, backUpNow, newestBackup, showBackups } =
@@ -158,7 +159,7 @@ function TreeHome({
             </p>
           )}
         </section>
-        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={props.onAllTasks} onPerson={onPerson} onRecord={onRecord} />
+        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={onAllTasks} onPerson={onPerson} onRecord={onRecord} />
         <ChangeLogList brief revision={revision} treePath={treePath} onPerson={onPerson} />
       </div>
       <aside className="m-home__side">

@@ -239,4 +239,20 @@ describe("the application root", () => {
       vi.useRealTimers();
     }
   });
+  it("opens every task of the tree from the Plan's All tasks, not only the selected person's", async () => {
+    start({ "general.defaultWorkspace": "plan" });
+    const task = { id: 1, text: "Find the 1841 census", target: null, priority: 1, due_date: null, complete: false, category: 0 };
+    backend
+      .answer("home_person", 4)
+      .answer("get_person", { id: 4, names: [{ kind: "birth", given: "Ada", surname: "Smith", preferred: true }], facts: [], spouses: [] })
+      .handle("list_tasks", ({ filter }) => ((filter as { target?: unknown } | undefined)?.target ? [] : [task]))
+      .answer("resolve_targets", [])
+      .answer("list_research_tags", []);
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(screen.getAllByRole("button", { name: "Ada Smith" }).length).toBeGreaterThan(0));
+    fireEvent.click(await screen.findByRole("button", { name: "All tasks" }));
+    expect(await screen.findByRole("region", { name: "Research Tasks workspace" })).toBeTruthy();
+    expect(await screen.findByRole("cell", { name: "Find the 1841 census" })).toBeTruthy();
+    expect(screen.queryByText(/No tasks match these filters/)).toBeNull();
+  });
 });
