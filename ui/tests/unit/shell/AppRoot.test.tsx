@@ -19,6 +19,7 @@ beforeAll(async () => {
     import("../../../src/plan/TreeBrowserDialog"),
     import("../../../src/tools/ToolDialog"),
     import("../../../src/places/PlacesWorkspace"),
+    import("../../../src/sources/RepositoriesManager"),
   ]);
 }, 60_000);
 
@@ -254,5 +255,25 @@ describe("the application root", () => {
     expect(await screen.findByRole("region", { name: "Research Tasks workspace" })).toBeTruthy();
     expect(await screen.findByRole("cell", { name: "Find the 1841 census" })).toBeTruthy();
     expect(screen.queryByText(/No tasks match these filters/)).toBeNull();
+  });
+  it("opens a task's repository in the Repositories dialog, on that repository", async () => {
+    start({ "general.defaultWorkspace": "plan" });
+    const target = { kind: "repository", id: 5 };
+    backend
+      .answer("list_tasks", [{ id: 1, text: "Ask for the register", target, priority: 1, due_date: null, complete: false, category: 0 }])
+      .answer("resolve_targets", [{ target, label: "Leeds archive", person_id: null, source_id: null, workspace: "sources", exists: true }])
+      .answer("list_research_tags", [])
+      .answer("list_repositories", [
+        { id: 2, name: "Bradford library" },
+        { id: 5, name: "Leeds archive" },
+      ])
+      .answer("list_master_sources", []);
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    act(() => backend.emit("menu-command", { window: "main", id: "tasks" }));
+    await screen.findByText("Ask for the register");
+    fireEvent.click(await screen.findByRole("button", { name: /Leeds archive/ }));
+    expect(await screen.findByRole("dialog", { name: "Repositories" })).toBeTruthy();
+    const editor = await screen.findByRole("dialog", { name: "Edit Repository" });
+    expect((within(editor).getAllByRole("textbox")[0] as HTMLInputElement).value).toBe("Leeds archive");
   });
 });
