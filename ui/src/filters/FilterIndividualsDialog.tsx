@@ -1,7 +1,7 @@
 // "Filter Individuals": builds the ordered condition list of a person filter
 // from two lists, everybody and those the filter holds, which the back end
 // evaluates again after every change of the conditions.
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -11,6 +11,7 @@ import type { Criterion } from "./criteria";
 import { AncestorsDialog } from "./AncestorsDialog";
 import { indexName, newAncestorsCondition, type FilterCondition, type SmartFilter } from "./filterState";
 import { VirtualRows } from "./VirtualRows";
+import { useNameParts } from "../people/index/nameParts";
 import "./filters.css";
 import { formatCount } from "../kit/counts";
 
@@ -53,7 +54,12 @@ export function FilterIndividualsDialog({ initial, mode, smartFilters, revision,
     const ids = new Set(evaluation.data.ids);
     return people.filter((person) => ids.has(person.id));
   }, [people, evaluation.data, conditions.length]);
-  const names = useMemo(() => people.map((person) => [indexName(person.display_name).toLowerCase(), (person.display_name ?? "").toLowerCase()]), [people]);
+  const nameParts = useNameParts(
+    useMemo(() => people.map((person) => person.id), [people]),
+    revision,
+  );
+  const labelOf = useCallback((person: FilterPerson) => indexName(person.display_name, nameParts.get(person.id)), [nameParts]);
+  const names = useMemo(() => people.map((person) => [labelOf(person).toLowerCase(), (person.display_name ?? "").toLowerCase()]), [people, labelOf]);
 
   const add = (condition: FilterCondition) => setConditions([...conditions, condition]);
   const replaceAt = (index: number | null, condition: FilterCondition) =>
@@ -110,6 +116,7 @@ export function FilterIndividualsDialog({ initial, mode, smartFilters, revision,
       </label>
       <div className="filter-lists">
         <PersonList
+          labelOf={labelOf}
           label="Individuals in list"
           people={people}
           selectedIndex={leftIndex}
@@ -154,6 +161,7 @@ export function FilterIndividualsDialog({ initial, mode, smartFilters, revision,
           </button>
         </div>
         <PersonList
+          labelOf={labelOf}
           label="Individuals in filter"
           people={inFilter}
           selectedIndex={rightIndex}
@@ -253,7 +261,14 @@ export function FilterIndividualsDialog({ initial, mode, smartFilters, revision,
   );
 }
 
-function PersonList(props: { label: string; people: readonly FilterPerson[]; selectedIndex: number; onSelect: (id: number) => void; onAct: (id: number) => void }) {
+function PersonList(props: {
+  label: string;
+  people: readonly FilterPerson[];
+  labelOf: (person: FilterPerson) => string;
+  selectedIndex: number;
+  onSelect: (id: number) => void;
+  onAct: (id: number) => void;
+}) {
   const { people, selectedIndex } = props;
   return (
     <div className="record-table" style={{ ["--record-columns" as string]: "2fr 1fr" }}>
@@ -288,7 +303,7 @@ function PersonList(props: { label: string; people: readonly FilterPerson[]; sel
               onClick={() => props.onSelect(person.id)}
               onDoubleClick={() => props.onAct(person.id)}
             >
-              <span>{indexName(person.display_name)}</span>
+              <span>{props.labelOf(person)}</span>
               <span>{person.birth ? formatDate(person.birth) : ""}</span>
             </div>
           );

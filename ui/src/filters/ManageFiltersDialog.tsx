@@ -5,6 +5,7 @@ import { useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { paletteColour } from "../people/colourPalette";
 import { copyName, type SmartFilter } from "./filterState";
+import { formatCount } from "../kit/counts";
 import { ColourChoice } from "./SaveFilterDialog";
 
 export interface ManageFiltersDialogProps {
@@ -26,7 +27,7 @@ export function ManageFiltersDialog({ filters, revision, onCancel, onOk }: Manag
     revision,
     Boolean(selected && selected.conditions.length > 0),
   );
-  const people = !selected || selected.conditions.length === 0 ? "0" : count.data ? String(count.data.ids.length) : "…";
+  const people = !selected || selected.conditions.length === 0 ? "0" : count.data ? formatCount(count.data.ids.length) : "…";
 
   const change = (patch: Partial<SmartFilter>) => setList(list.map((filter, index) => (index === selectedIndex ? { ...filter, ...patch } : filter)));
   const remove = () => {

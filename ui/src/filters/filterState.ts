@@ -2,6 +2,7 @@
 // setting, the conditions it stands for, and the rules of the smart-filter
 // list: copy names, ancestor numbers and the history label of a change.
 import type { Criterion } from "./criteria";
+import { partsLabel, plainLabel, type NameIndexParts, type NameOptions } from "../people/index/indexLabels";
 
 export type FilterCondition =
   | { kind: "person"; include: boolean; personId: number }
@@ -93,10 +94,14 @@ export function filterNamed(filters: readonly SmartFilter[], name: string): Smar
   return filters.find((filter) => filter.name.toLowerCase() === wanted);
 }
 
-/** `indexName`: the last word first, then ", " and the rest. */
-export function indexName(name: string | null | undefined): string {
-  const words = (name ?? "").trim().split(/\s+/).filter(Boolean);
-  if (words.length === 0) return "(unnamed)";
-  if (words.length === 1) return words[0]!;
-  return `${words[words.length - 1]}, ${words.slice(0, -1).join(" ")}`;
+const FAMILY_FIRST: NameOptions = { familyFirst: true, uppercaseSurnames: false, useTitles: false, marriedNames: false, akaAfterMiddle: false };
+
+/**
+ * `indexName`: the surname first, then ", " and the given names and suffix,
+ * from the name's parts ("Ford, Gerald Rudolph Jr"); the display name as it
+ * is while the parts are not at hand, since only they say which word is the
+ * surname.
+ */
+export function indexName(displayName: string | null | undefined, parts: NameIndexParts | undefined): string {
+  return parts ? partsLabel(parts, FAMILY_FIRST) : plainLabel(displayName ?? "");
 }

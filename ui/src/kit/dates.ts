@@ -192,6 +192,15 @@ export function yearText(year: number, options: DateFormatOptions = dateFormatOp
   return formatSimpleDate(year < 0 ? `${-year} B.C.` : String(year), options);
 }
 
+/** "1820–1890", "b. 1820" or "d. 1890"; "" when neither has a year. A year before Christ carries its era ("b. 100 B.C."). */
+export function bornDiedYears(birth: string | null | undefined, death: string | null | undefined): string {
+  const born = yearOf(birth);
+  const died = yearOf(death);
+  if (born !== undefined && died !== undefined) return `${yearText(born)}–${yearText(died)}`;
+  if (born !== undefined) return `b. ${yearText(born)}`;
+  return died === undefined ? "" : `d. ${yearText(died)}`;
+}
+
 /** "1870 – 1932", "1870 – " or " – 1932"; "" when neither has a year. A year before Christ carries its era. */
 export function lifeSpan(birth: string | null | undefined, death: string | null | undefined): string {
   const born = yearOf(birth);

@@ -20,6 +20,6 @@ export interface FileWorkflowDialogProps {
 
 export default function FileWorkflowDialog({ workflow, tree, revision, onClose, onOpened, onDuplicates }: FileWorkflowDialogProps) {
   if (workflow === "backup") return <BackupDialog tree={tree} revision={revision} onClose={onClose} />;
-  if (workflow === "restore") return <RestoreDialog onClose={onClose} onOpened={onOpened} />;
+  if (workflow === "restore") return <RestoreDialog tree={tree} onClose={onClose} onOpened={onOpened} />;
   return <MergeDialog tree={tree} revision={revision} onClose={onClose} onDuplicates={onDuplicates} />;
 }

@@ -9,6 +9,7 @@ import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PathInput } from "../kit/PathInput";
 import { formatCount } from "../kit/counts";
+import { fileNameOf, replaceOpenTreeQuestion } from "./migrationTexts";
 
 interface BackupArchive {
   entries: unknown[];
@@ -16,11 +17,13 @@ interface BackupArchive {
 }
 
 export interface RestoreDialogProps {
+  /** The tree open in this window, which the restored tree replaces. */
+  tree: TreeInfo | null;
   onClose: () => void;
   onOpened: (tree: TreeInfo) => void;
 }
 
-export function RestoreDialog({ onClose, onOpened }: RestoreDialogProps) {
+export function RestoreDialog({ tree, onClose, onOpened }: RestoreDialogProps) {
   const [backupPath, setBackupPath] = useState("");
   const [archive, setArchive] = useState<BackupArchive | null>(null);
   const [destination, setDestination] = useState("");
@@ -37,6 +40,7 @@ export function RestoreDialog({ onClose, onOpened }: RestoreDialogProps) {
     if (found) setArchive(found);
   };
   const restore = async () => {
+    if (tree && !window.confirm(replaceOpenTreeQuestion(tree.name || fileNameOf(tree.path), "Restore"))) return;
     setMessage(null);
     const opened = (await action.run(async () => {
       await backupRestore({ backupPath: backupPath.trim(), destTreePath: destination.trim(), includeMedia: true });

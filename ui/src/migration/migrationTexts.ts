@@ -85,7 +85,7 @@ export function crcText(crc: number): string {
   return (crc >>> 0).toString(16);
 }
 
-/** What the import asks before its new tree takes the place of the one open in this window. */
-export function replaceOpenTreeQuestion(treeName: string): string {
-  return `Import into a new tree and open it in this window? “${treeName}” will be closed; its file is not changed.`;
+/** What an import or a restore asks before its new tree takes the place of the one open in this window. */
+export function replaceOpenTreeQuestion(treeName: string, how: "Import" | "Restore" = "Import"): string {
+  return `${how} into a new tree and open it in this window? “${treeName}” will be closed; its file is not changed.`;
 }

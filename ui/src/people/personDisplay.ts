@@ -2,12 +2,24 @@
 // people index: initials for monograms, the death suffix, the name and the
 // one-line vital summary, and the cutting of names to fit a box.
 
-/** First letters of the first and last word, in capitals; "?" for no name. */
-export function initialsOf(name: string | null | undefined): string {
-  const words = (name ?? "")
+const wordsOf = (text: string | null | undefined) =>
+  (text ?? "")
     .replace(/[()[\]"“”]/g, " ")
     .split(/\s+/)
     .filter((word) => word !== "");
+
+/**
+ * The monogram of a name from its parts: the first letter of the first given
+ * name and of the surname's last word, in capitals, leaving out parentheses,
+ * brackets and quotation marks; a name of one part takes its first and last
+ * word (one word: its first letter); "?" for no name. A title or suffix that
+ * a display name carries ("George III Hanover King of England") is no part
+ * of it.
+ */
+export function initialsOf(name: NameParts | null | undefined): string {
+  const given = wordsOf(name?.given);
+  const surname = wordsOf(name?.surname);
+  const words = given.length > 0 && surname.length > 0 ? [given[0]!, surname[surname.length - 1]!] : [...given, ...surname];
   const first = words[0];
   const last = words[words.length - 1];
   if (first === undefined || last === undefined) return "?";
@@ -27,10 +39,15 @@ export interface NameParts {
   preferred?: boolean;
 }
 
+/** The preferred name, else the first. */
+export function preferredNameOf(person: { names?: readonly NameParts[] }): NameParts | undefined {
+  const names = person.names ?? [];
+  return names.find((entry) => entry.preferred) ?? names[0];
+}
+
 /** The preferred (else first) name as given name and surname. */
 export function givenAndSurname(person: { names?: readonly NameParts[] }): string {
-  const names = person.names ?? [];
-  const name = names.find((entry) => entry.preferred) ?? names[0];
+  const name = preferredNameOf(person);
   if (name === undefined) return "";
   return [name.given ?? "", name.surname ?? ""].filter((part) => part !== "").join(" ");
 }

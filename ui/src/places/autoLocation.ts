@@ -1,7 +1,9 @@
-// What the automatic location has found for each place since the page
-// loaded: which places were already looked up, and the state each lookup
-// left. It outlives place changes and workspace visits, but not the page.
+// What the automatic location has found for each place of the tree on show
+// since the page loaded: which places were already looked up, and the state
+// each lookup left. It outlives place changes and workspace visits, but not
+// the page or a switch to another tree.
 import { useSyncExternalStore } from "react";
+import { coalesced } from "../kit/coalesced";
 import type { AutoLocationState } from "../map/locationMatch";
 
 const lookedUp = new Set<number>();
@@ -9,9 +11,15 @@ const states = new Map<number, AutoLocationState>();
 const listeners = new Set<() => void>();
 let version = 0;
 
+// A bulk run changes a state per place; the screens follow a few times a second.
+export const SCREEN_FOLLOWS_MS = 100;
+const notify = coalesced(() => {
+  for (const listener of listeners) listener();
+}, SCREEN_FOLLOWS_MS);
+
 function changed() {
   version += 1;
-  for (const listener of listeners) listener();
+  notify();
 }
 
 export function wasLookedUp(id: number): boolean {

@@ -10,8 +10,9 @@ import { hasCoordinates } from "../map/coordinates";
 import { LocationSearchError } from "../map/geocoder";
 import { autoLocationState, type AutoLocationState } from "../map/locationMatch";
 import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, treeJurisdictions, type PlaceRecord } from "../map/locationSearch";
-import { markLookedUp, recordAutoState, releaseLookup, wasLookedUp } from "./autoLocation";
+import { markLookedUp, recordAutoState, releaseLookup, SCREEN_FOLLOWS_MS, wasLookedUp } from "./autoLocation";
 import { formatCount } from "../kit/counts";
+import { coalesced } from "../kit/coalesced";
 
 export interface BulkCounts {
   located: number;
@@ -130,6 +131,9 @@ export interface BulkRun {
 /** The bulk run as workspace state; closing the workspace cancels it. */
 export function useBulkLocate(onChanged: () => void): BulkRun {
   const [progress, setProgress] = useState<{ position: number; total: number } | null>(null);
+  // The run reports every place; the line shows the latest a few times a second.
+  const latest = useRef<{ position: number; total: number } | null>(null);
+  const showLatest = useRef(coalesced(() => latest.current && setProgress(latest.current), SCREEN_FOLLOWS_MS));
   const [summary, setSummary] = useState<string | null>(null);
   const controller = useRef<AbortController | null>(null);
   const changed = useRef(onChanged);
@@ -141,9 +145,14 @@ export function useBulkLocate(onChanged: () => void): BulkRun {
     const run = new AbortController();
     controller.current = run;
     setSummary(null);
-    void locateAll(places, run.signal, (position, total) => setProgress({ position, total }), tree).then((counts) => {
+    const report = (position: number, total: number) => {
+      latest.current = { position, total };
+      showLatest.current();
+    };
+    void locateAll(places, run.signal, report, tree).then((counts) => {
       if (controller.current !== run) return;
       controller.current = null;
+      latest.current = null;
       setProgress(null);
       setSummary(bulkSummary(counts));
       if (counts.located > 0) changed.current();

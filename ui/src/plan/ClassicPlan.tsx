@@ -3,10 +3,10 @@
 // its document, its backups, and its tasks and change log.
 import { useState } from "react";
 import type { TreeInfo } from "../api/windowTree";
-import { yearOf } from "../kit/dates";
+import { yearOf, yearText } from "../kit/dates";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { personName, type PersonDetail } from "../shell/treeRecords";
+import { factDateText, personName, type PersonDetail } from "../shell/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import { BackupLines } from "./BackupLines";
 import { ChangeLogList } from "./ChangeLogList";
@@ -18,8 +18,8 @@ import { usePlanData } from "./usePlanData";
 
 function classicYears(detail: PersonDetail): string {
   const year = (tag: string) => {
-    const facts = detail.facts.filter((fact) => fact.tag === tag);
-    return yearOf((facts.find((fact) => fact.preferred) ?? facts[0])?.date_raw) ?? "";
+    const found = yearOf(factDateText(detail, tag));
+    return found === undefined ? "" : yearText(found);
   };
   return `(${year("BIRT")} - ${year("DEAT")})`;
 }
@@ -77,7 +77,7 @@ export function ClassicPlan(props: PlanViewProps) {
   );
 }
 
-function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = null, personName: currentName, onFileAction, onPerson, onRecord }: PlanViewProps & { tree: TreeInfo }) {
+function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = null, personName: currentName, onFileAction, onPerson, onRecord, onAllTasks }: PlanViewProps & { tree: TreeInfo }) {
   const [part, setPart] = useState<"tasks" | "log">("tasks");
   const { homeId, homeDetail, home, file, backups, status, health, folder, action, message, backUpNow, newestBackup, showBackups } =
     usePlanData(tree.path, revision, backupsRevision);
@@ -177,7 +177,7 @@ function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = n
         </button>
       </div>
       {part === "tasks" ? (
-        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={() => onFileAction("tasks")} onPerson={onPerson} onRecord={onRecord} />
+        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={onAllTasks} onPerson={onPerson} onRecord={onRecord} />
       ) : (
         <ChangeLogList revision={revision} treePath={tree.path} onPerson={onPerson} />
       )}

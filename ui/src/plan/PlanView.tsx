@@ -5,10 +5,10 @@
 // file actions, which the shell carries out by name.
 import { useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
-import { yearOf } from "../kit/dates";
+import { bornDiedYears } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
-import { personName, type PersonDetail } from "../shell/treeRecords";
+import { factDateText, personName, type PersonDetail } from "../shell/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import type { ResolvedTarget } from "../tasks/taskView";
 import { BackupLines } from "./BackupLines";
@@ -38,8 +38,7 @@ export type FileAction =
   | "privatize"
   | "close"
   | "view-tree"
-  | "person-add"
-  | "tasks";
+  | "person-add";
 
 export interface PlanViewProps {
   tree: TreeInfo | null;
@@ -53,21 +52,15 @@ export interface PlanViewProps {
   onRecentChanged?: () => void;
   onPerson?: (id: number) => void;
   onRecord?: (resolved: ResolvedTarget) => void;
+  /** Opens the Research Tasks workspace on every task of the tree, as the Research section lists them. */
+  onAllTasks?: () => void;
 }
 
 const CONTINUE_LIMIT = 6;
 
 function lifeYears(detail: PersonDetail | null): string {
   if (!detail) return "";
-  const year = (tag: string) => {
-    const facts = detail.facts.filter((fact) => fact.tag === tag);
-    return yearOf((facts.find((fact) => fact.preferred) ?? facts[0])?.date_raw);
-  };
-  const birth = year("BIRT");
-  const death = year("DEAT");
-  if (birth && death) return `${birth}–${death}`;
-  if (birth) return `b. ${birth}`;
-  return death ? `d. ${death}` : "";
+  return bornDiedYears(factDateText(detail, "BIRT"), factDateText(detail, "DEAT"));
 }
 
 function PersonYears({ id, revision }: { id: number; revision: number }) {
@@ -94,6 +87,7 @@ function TreeHome({
   onFileAction,
   onPerson,
   onRecord,
+  onAllTasks,
 }: PlanViewProps & { tree: TreeInfo }) {
   const treePath = tree.path;
   const { home, homeId, homeDetail, file, backups, status, health, folder, action, message, backUpNow, newestBackup, showBackups } =
@@ -165,7 +159,7 @@ function TreeHome({
             </p>
           )}
         </section>
-        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={() => onFileAction("tasks")} onPerson={onPerson} onRecord={onRecord} />
+        <ResearchTasksView compact limit={5} revision={revision} onAllTasks={onAllTasks} onPerson={onPerson} onRecord={onRecord} />
         <ChangeLogList brief revision={revision} treePath={treePath} onPerson={onPerson} />
       </div>
       <aside className="m-home__side">

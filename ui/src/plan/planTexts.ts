@@ -136,10 +136,3 @@ export function backupPhrase(status: BackupStatus | null, health: BackupHealth):
   if (status?.last_success) return `last backed up ${shortDate(new Date(status.last_success.time * 1000).toISOString())}`;
   return health === "success" ? "backed up" : "never backed up";
 }
-
-export function personYears(birth: string | null | undefined, death: string | null | undefined): string {
-  if (birth && death) return `${birth}–${death}`;
-  if (birth) return `b. ${birth}`;
-  if (death) return `d. ${death}`;
-  return "";
-}

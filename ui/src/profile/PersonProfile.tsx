@@ -12,7 +12,7 @@ import { MenuButton } from "../kit/MenuButton";
 import { getPreference } from "../prefs/store";
 import { renderNote } from "../notes/NoteText";
 import { usePortraitThumbnails } from "../media/portraits/portraitThumbnails";
-import { givenAndSurname, initialsOf, vitalSummary } from "../people/personDisplay";
+import { givenAndSurname, initialsOf, preferredNameOf, vitalSummary } from "../people/personDisplay";
 import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
 import { useHomeRelation } from "../people/workspace/homeRelation";
 import { usePeopleLists } from "../people/workspace/peopleLists";
@@ -41,6 +41,7 @@ import { editPanelId, ProfileEditLists, type EditSelection } from "./ProfileEdit
 import { ProfileFamily, type CoupleAnswer, type FamilyLink } from "./ProfileFamily";
 import { ProfileMedia } from "./ProfileMedia";
 import { addRelativeItems, moreItems } from "./profileMenus";
+import type { CoupleRequest } from "../shell/treeRecords";
 import "./profile.css";
 
 export interface ProfileDetail {
@@ -93,6 +94,8 @@ export interface PersonProfileProps {
   onSpouseShown?: (relationshipId: number | null) => void;
   /** Opens the profile in edit mode on this fact, when it is the shown person's and the tree may change. */
   focusFact?: FactFocus | null;
+  /** A couple to show when its person is on show. */
+  initialSpouse?: CoupleRequest | null;
 }
 
 /** Where a key press may leave edit mode: not inside a field, dialog, menu or an open popup. */
@@ -174,6 +177,10 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
     setCiting(null);
   }, [detail.id]);
   // Runs after the reset above, so a request that arrives with its person holds.
+  const { initialSpouse } = props;
+  useEffect(() => {
+    if (initialSpouse?.personId === detail.id) setShownSpouse(initialSpouse.relationshipId);
+  }, [initialSpouse, detail.id]);
   const { focusFact, readOnly } = props;
   const [scrollToFact, setScrollToFact] = useState<number | null>(null);
   useEffect(() => {
@@ -314,7 +321,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             <img src={portrait} alt={`Portrait of ${name}`} style={{ objectFit: getPreference("general.cropPortrait") ? "cover" : "contain" }} />
           ) : (
             <span className="m-profile__monogram" aria-hidden="true">
-              {initialsOf(name)}
+              {initialsOf(preferredNameOf(detail))}
             </span>
           )}
         </div>

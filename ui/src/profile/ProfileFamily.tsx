@@ -3,7 +3,7 @@
 // spouse on show, and the children grouped by couple. The add buttons open
 // the Add relative dialog.
 import type { RelativeRole } from "../editors/relatives/attachRequest";
-import { formatDate } from "../kit/dates";
+import { bornDiedYears, formatDate } from "../kit/dates";
 import { canAddParent, coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
 import type { PersonSummary } from "../people/personTypes";
 import type { ChronologyFact, ChronologyPerson } from "./chronology";
@@ -43,15 +43,8 @@ export interface ProfileFamilyProps {
   onAdd: (role: RelativeRole) => void;
 }
 
-const yearOfText = (text: string | null | undefined) => /(?<!\d)(\d{3,4})(?!\d)/.exec(text ?? "")?.[1] ?? null;
-
 export function lifeYears(person: { birth?: string | null; death?: string | null }): string {
-  const birth = yearOfText(person.birth);
-  const death = yearOfText(person.death);
-  if (birth && death) return `${birth}–${death}`;
-  if (birth) return `b. ${birth}`;
-  if (death) return `d. ${death}`;
-  return "";
+  return bornDiedYears(person.birth, person.death);
 }
 
 export function marriageLine(couple: CoupleAnswer | undefined): string {
@@ -74,7 +67,7 @@ function sexRank(sex: string): number {
 
 function PersonLink({ person, onSelect }: { person: { id: number; display_name?: string }; onSelect: (id: number) => void }) {
   return (
-    <button type="button" className="link" onClick={() => onSelect(person.id)}>
+    <button type="button" className="link person-link" onClick={() => onSelect(person.id)}>
       {person.display_name || "(unnamed)"}
     </button>
   );

@@ -63,7 +63,7 @@ import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
 import { StatusBar } from "./StatusBar";
-import { birthText, personName, preferredName, type PersonDetail } from "./treeRecords";
+import { birthText, coupleOnShow, personName, preferredName, type CoupleRequest, type PersonDetail } from "./treeRecords";
 
 const birthDisplay = (detail: PersonDetail) => {
   const text = birthText(detail);
@@ -107,6 +107,7 @@ import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
 import { clearMediaCaches } from "../media/workspace/mediaFiles";
 import { UPDATES_BUILT } from "../prompts/updateService";
+import { forgetAutoLocations } from "../places/autoLocation";
 import { resolveTheme } from "../theme/themes";
 import type { ToolId } from "../tools/ToolDialog";
 import "./shell.css";
@@ -136,7 +137,8 @@ type OpenDialog =
   | { kind: "add-person" }
   | { kind: "calculator"; calculator: CalculatorKind }
   | { kind: "file-workflow"; workflow: FileWorkflow }
-  | { kind: Exclude<RecordDialogKind, "edit-relationship"> }
+  | { kind: Exclude<RecordDialogKind, "edit-relationship" | "manage-repositories"> }
+  | { kind: "manage-repositories"; repositoryId?: number }
   | { kind: "edit-relationship"; relationshipId?: number | null }
   | { kind: "tool"; tool: ToolId };
 
@@ -202,6 +204,11 @@ export function AppRoot() {
   // profile to focus; both belong to the tree they were asked in.
   const [opened, setOpened] = useState<{ epoch: number; workspace: "media" | "places"; id: number } | null>(null);
   const [factFocus, setFactFocus] = useState<{ epoch: number; focus: FactFocus } | null>(null);
+  const [coupleRequest, setCoupleRequest] = useState<{ epoch: number; couple: CoupleRequest } | null>(null);
+  // Raised by the automatic backup, so the Plan's backup list shows the new one.
+  const [backupsRevision, setBackupsRevision] = useState(0);
+  // The Plan's "All tasks" opens the Research workspace on every task, as the Plan lists them.
+  const [allTasks, setAllTasks] = useState(false);
   const openedId = (shown: "media" | "places") => (opened && opened.epoch === epoch && opened.workspace === shown ? opened.id : null);
   const action = useCommandAction();
 
@@ -351,6 +358,8 @@ export function AppRoot() {
     // Pictures of the tree left behind are not kept for the next one.
     clearMediaCaches();
     clearPortraitCache();
+    // Place ids and guesses of the tree left behind name other places in the next.
+    forgetAutoLocations();
     const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();
@@ -479,6 +488,7 @@ export function AppRoot() {
         (answer) => {
           if (!answer || typeof answer !== "object") return;
           setStatus(autoBackupStatusText(answer as BackupRecord));
+          setBackupsRevision((count) => count + 1);
         },
         () => {},
       );
@@ -493,6 +503,7 @@ export function AppRoot() {
     if (next === "sources" || next === "places" || next === "media") setLibrary(next);
     sources.forgetOpened();
     setOpened(null);
+    setAllTasks(false);
     setWorkspaceState(next);
   };
 
@@ -505,8 +516,18 @@ export function AppRoot() {
     if (!windowTree.getState().tree) return;
     selectPerson(id);
     setFactFocus(null);
+    setCoupleRequest(null);
     if (interfaceKind === "modern") setSubview("person");
     goTo("people");
+  };
+
+  const openSource = (id: number) => {
+    goTo("sources");
+    sources.openCitation(null, id);
+  };
+  const openInWorkspace = (shown: "media" | "places", id: number) => {
+    goTo(shown);
+    setOpened({ epoch: currentEpoch(), workspace: shown, id });
   };
 
   // A record a link names, as the back end resolved it: each kind opens
@@ -519,19 +540,16 @@ export function AppRoot() {
       openPerson(resolved.person_id);
       setSubview("person");
       setFactFocus({ epoch: currentEpoch(), focus: { personId: resolved.person_id, factId: id } });
-    } else if (kind === "relationship" && resolved.person_id !== null) openPerson(resolved.person_id);
-    else if (kind === "master_source") {
-      goTo("sources");
-      sources.openCitation(null, id);
-    } else if (kind === "citation" && resolved.source_id !== null) {
+    } else if (kind === "relationship" && resolved.person_id !== null) {
+      openPerson(resolved.person_id);
+      setCoupleRequest({ epoch: currentEpoch(), couple: { personId: resolved.person_id, relationshipId: id } });
+    }
+    else if (kind === "master_source") openSource(id);
+    else if (kind === "citation" && resolved.source_id !== null) {
       goTo("sources");
       sources.openCitation(id, resolved.source_id);
-    } else if (kind === "repository") setDialog({ kind: "manage-repositories" });
-    else if (kind === "media_item" || kind === "place") {
-      const shown = kind === "media_item" ? "media" : "places";
-      goTo(shown);
-      setOpened({ epoch: currentEpoch(), workspace: shown, id });
-    }
+    } else if (kind === "repository") setDialog({ kind: "manage-repositories", repositoryId: id });
+    else if (kind === "media_item" || kind === "place") openInWorkspace(kind === "media_item" ? "media" : "places", id);
   };
 
   const moveInHistory = (step: number) => {
@@ -558,6 +576,7 @@ export function AppRoot() {
       backendAvailable,
       interfaceKind,
       selectedPerson: selection?.id ?? null,
+      coupleOnShow: selection?.detail ? coupleOnShow(selection.detail, shownCouple.current) : null,
       depths,
       canGoBack: history.position > 0,
       canGoForward: history.position >= 0 && history.position < history.ids.length - 1,
@@ -604,7 +623,12 @@ export function AppRoot() {
         setDialog({ kind: "add-person" });
       },
       palette: () => setPaletteOpen(true),
-      recordDialog: (kind) => setDialog(kind === "edit-relationship" ? { kind, relationshipId: shownCouple.current } : { kind }),
+      recordDialog: (kind) =>
+        setDialog(
+          kind === "edit-relationship"
+            ? { kind, relationshipId: selection?.detail ? coupleOnShow(selection.detail, shownCouple.current) : null }
+            : { kind },
+        ),
       calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
       fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
       tool: (tool) => setDialog({ kind: "tool", tool }),
@@ -707,6 +731,8 @@ export function AppRoot() {
             openedMediaId={openedId("media")}
             openedPlaceId={openedId("places")}
             factFocus={factFocus && factFocus.epoch === epoch ? factFocus.focus : null}
+            coupleRequest={coupleRequest && coupleRequest.epoch === epoch ? coupleRequest.couple : null}
+            backupsRevision={backupsRevision}
             onEvidence={(record, citation) => {
               goTo("sources");
               sources.showEvidence(record, citation);
@@ -716,6 +742,11 @@ export function AppRoot() {
             onChanged={() => void refresh()}
             onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
             onRecord={openRecord}
+            allTasks={allTasks}
+            onAllTasks={() => {
+              goTo("research");
+              setAllTasks(true);
+            }}
             onSpouseShown={setShownCouple}
             onOpenTree={(mode) => {
               requestTreeViewMode(mode);
@@ -759,9 +790,10 @@ export function AppRoot() {
             closeDialog();
             openPerson(id);
           }}
-          onRecord={(target) => {
+          onRecord={(workspace, id) => {
             closeDialog();
-            goTo(target);
+            if (workspace === "sources") openSource(id);
+            else openInWorkspace("places", id);
           }}
         />
       )}
@@ -821,7 +853,12 @@ export function AppRoot() {
           <SourcesManagerScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} onPerson={openPerson} />
         )}
         {dialog?.kind === "manage-repositories" && (
-          <RepositoriesManagerScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
+          <RepositoriesManagerScreen
+            revision={revision}
+            initialId={dialog.repositoryId}
+            onClose={closeDialog}
+            onChanged={() => void refresh()}
+          />
         )}
         {(dialog?.kind === "edit-person" || dialog?.kind === "edit-relationship") && selection && (
           <EditSelectedRecordScreen
@@ -920,8 +957,11 @@ interface WorkspaceProps {
   /** The media item and the place a link opened, each shown in its workspace. */
   openedMediaId: number | null;
   openedPlaceId: number | null;
-  /** The fact a link asked the profile to open. */
+  /** The fact a link asked the person's view to open. */
   factFocus: FactFocus | null;
+  /** The couple a link asked to show beside its person. */
+  coupleRequest: CoupleRequest | null;
+  backupsRevision: number;
   /** Opens Sources on the evidence of a record. */
   onEvidence: (record: RecordRef, citation?: { id: number; sourceId: number | null }) => void;
   /** Selects a person where the user is, as a click in the tree does. */
@@ -932,6 +972,9 @@ interface WorkspaceProps {
   onSpouseShown: (relationshipId: number | null) => void;
   /** Opens the record a link names (Plan and research tasks). */
   onRecord: (resolved: ResolvedTarget) => void;
+  /** The Research workspace shows every task, not only the selected person's. */
+  allTasks: boolean;
+  onAllTasks: () => void;
   /** Opens the edit dialog of the person's couple on show. */
   onEditRelationship: (relationshipId: number) => void;
   /** Opens the People workspace's tree view in a mode. */
@@ -950,9 +993,11 @@ function Workspace(props: WorkspaceProps) {
         selectedPersonId={props.selectedId}
         personName={props.personName}
         recentPeople={props.recentPeople}
+        backupsRevision={props.backupsRevision}
         onFileAction={runFileAction(commands)}
         onPerson={props.onPerson}
         onRecord={props.onRecord}
+        onAllTasks={props.onAllTasks}
         onOpened={props.onChanged}
       />
     );
@@ -969,6 +1014,7 @@ function Workspace(props: WorkspaceProps) {
     return (
       <ResearchTasksScreen
         revision={props.revision}
+        initialScope={props.allTasks ? "all" : undefined}
         personId={props.selectedId}
         personName={props.personName}
         onPerson={props.onPerson}
@@ -990,6 +1036,7 @@ function Workspace(props: WorkspaceProps) {
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? () => commands["edit-person"]!.run() : undefined}
         onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
         onSpouseShown={props.onSpouseShown}
+        initialSpouse={props.coupleRequest}
         focusFact={props.factFocus}
       />
     );
@@ -1007,7 +1054,10 @@ function Workspace(props: WorkspaceProps) {
         onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
         onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
         onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
+        onAddPerson={commands["person-add"] && !commands["person-add"].disabled ? commands["person-add"].run : undefined}
         onSpouseShown={props.onSpouseShown}
+        initialSpouse={props.coupleRequest}
+        factFocus={props.factFocus}
         back={{ onClick: () => commands.back?.run(), disabled: commands.back?.disabled }}
         forward={{ onClick: () => commands.forward?.run(), disabled: commands.forward?.disabled }}
       />

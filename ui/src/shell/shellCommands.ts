@@ -18,6 +18,8 @@ export interface ShellFacts {
   backendAvailable: boolean;
   interfaceKind: "modern" | "classic";
   selectedPerson: number | null;
+  /** The couple relationship Edit Relationship opens, null without one. */
+  coupleOnShow: number | null;
   depths: { undo: number; redo: number };
   canGoBack: boolean;
   canGoForward: boolean;
@@ -123,7 +125,7 @@ export function buildShellCommands(facts: ShellFacts, actions: ShellActions): Sh
     "manage-facts": command(() => actions.recordDialog("manage-facts"), noTree || privatized || busy),
     export: command(() => actions.recordDialog("export"), noTree || busy),
     "edit-person": command(() => actions.recordDialog("edit-person"), noTree || privatized || busy || facts.selectedPerson === null),
-    "edit-relationship": command(() => actions.recordDialog("edit-relationship"), noTree || privatized || busy || facts.selectedPerson === null),
+    "edit-relationship": command(() => actions.recordDialog("edit-relationship"), noTree || privatized || busy || facts.coupleOnShow === null),
     backup: command(() => actions.fileWorkflow("backup"), busy || noTree),
     restore: command(() => actions.fileWorkflow("restore"), busy),
     merge: command(() => actions.fileWorkflow("merge"), busy || noTree || privatized),

@@ -21,6 +21,22 @@ export interface PersonDetail {
   id: number;
   names: PersonName[];
   facts: PersonFact[];
+  spouses: { relationship_id: number }[];
+}
+
+/** A couple to show beside one of its persons. */
+export interface CoupleRequest {
+  personId: number;
+  relationshipId: number;
+}
+
+/**
+ * The couple relationship on show for the person: the one the screen reports
+ * when it is one of the person's own, else the person's first; null without one.
+ */
+export function coupleOnShow(detail: PersonDetail, reported: number | null): number | null {
+  const own = detail.spouses.find((spouse) => spouse.relationship_id === reported) ?? detail.spouses[0];
+  return own?.relationship_id ?? null;
 }
 
 /** The preferred name, else the first. */
@@ -35,9 +51,14 @@ export function personName(detail: PersonDetail): string {
   return text || "Unnamed person";
 }
 
+/** The stored date text of the person's preferred (else first) fact of a tag. */
+export function factDateText(detail: PersonDetail, tag: string): string | null {
+  const facts = detail.facts.filter((fact) => fact.tag === tag);
+  const fact = facts.find((each) => each.preferred) ?? facts[0];
+  return fact?.date_raw || null;
+}
+
 /** The stored birth date text of the person's preferred (else first) birth fact. */
 export function birthText(detail: PersonDetail): string | null {
-  const births = detail.facts.filter((fact) => fact.tag === "BIRT");
-  const birth = births.find((fact) => fact.preferred) ?? births[0];
-  return birth?.date_raw || null;
+  return factDateText(detail, "BIRT");
 }

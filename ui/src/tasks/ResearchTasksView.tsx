@@ -60,6 +60,8 @@ export interface ResearchTasksViewProps {
   onPerson?: (id: number) => void;
   limit?: number;
   onAllTasks?: () => void;
+  /** The scope the view opens on; else the current person's tasks when a person is current. */
+  initialScope?: TaskScope;
   /** Opens the record a task is about, given as the back end resolved it. */
   onRecord?: (resolved: ResolvedTarget) => void;
 }
@@ -69,7 +71,7 @@ export function ResearchTasksView(props: ResearchTasksViewProps) {
   const personId = props.personId ?? null;
   const personName = props.personName?.trim() || null;
   const [choice, setChoice] = useState<TaskFilterChoice>({
-    scope: personId !== null ? "person" : "all",
+    scope: props.initialScope ?? (personId !== null ? "person" : "all"),
     status: "open",
     priority: "",
     category: "",

@@ -172,7 +172,7 @@ test("undated marriages, antiquity, suffixes and adding parents in a row, in bot
       ["Add Father…", "Add Father", "Jon Berg"],
       ["Add Mother…", "Add Mother", "Liv Berg"],
     ]) {
-      await page.getByRole("toolbar", { name: "Edit person" }).getByRole("button", { name: "Add ▾" }).click();
+      await page.getByRole("button", { name: "Add ▾", exact: true }).click();
       await page.getByRole("menuitem", { name: item }).click();
       const dialog = page.getByRole("dialog", { name: `${title} to Ann Berg` });
       await dialog.getByLabel("Name", { exact: true }).fill(name);

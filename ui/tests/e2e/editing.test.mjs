@@ -37,7 +37,7 @@ async function oneStep(app, edit) {
 }
 
 async function addFromMenu(page, item) {
-  await page.getByRole("toolbar", { name: "Edit person" }).getByRole("button", { name: "Add ▾" }).click();
+  await page.getByRole("button", { name: "Add ▾", exact: true }).click();
   await page.getByRole("menuitem", { name: item }).click();
 }
 
@@ -365,7 +365,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     await page.getByRole("dialog", { name: "Add Spouse to George Albert Smith" }).getByRole("button", { name: "Cancel" }).click();
     await addFromMenu(page, "Add Unrelated Person…");
     await screenshot(page, "editing-new-person-modern");
-    await page.getByRole("dialog", { name: "New person" }).getByRole("button", { name: "Cancel" }).click();
+    await page.getByRole("dialog", { name: "Add Person" }).getByRole("button", { name: "Cancel" }).click();
     await typeField(page, "Death date", "2150");
     await check.waitFor();
     await screenshot(page, "editing-check-date-modern");

@@ -19,6 +19,9 @@ import { IdentityCard } from "../names/IdentityCard";
 import { FamilyLinkTable } from "../relatives/FamilyLinkTable";
 import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "./editedPerson";
 import { PersonTimeline } from "./PersonTimeline";
+import { DeckLayout, SplitLayout } from "../../people/workspace/ResizableLayout";
+import { getPreference } from "../../prefs/store";
+import { placeForDisplay } from "../../profile/placeDisplay";
 
 export interface ClassicPersonViewProps {
   person: EditedPerson | null;
@@ -47,8 +50,12 @@ export type GridSelection = number | "name" | "sex" | "ref" | `rel-ref:${number}
 const REFERENCE_TITLE = "Automatic reference number (Tools → References…)";
 
 /** "Preferred" or "Alternate" and the number of other facts of the tag, when there are any. */
+function alternateCount(fact: EditedFact, facts: readonly EditedFact[]): number {
+  return facts.filter((each) => each.tag === fact.tag && each.id !== fact.id).length;
+}
+
 export function alternatesText(fact: EditedFact, facts: readonly EditedFact[]): string | null {
-  const others = facts.filter((each) => each.tag === fact.tag && each.id !== fact.id).length;
+  const others = alternateCount(fact, facts);
   if (others === 0) return null;
   return `${fact.preferred ? "Preferred" : "Alternate"} (${others} ${others === 1 ? "alternate" : "alternates"})`;
 }
@@ -82,8 +89,11 @@ function CoupleRows(props: {
 
 export function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[]; selected: boolean; onSelect: () => void; onPreferred: () => void; readOnly: boolean }) {
   const { fact } = props;
-  const where = [fact.place, fact.description].filter((part) => part && part.trim() !== "").join("; ");
+  const where = [placeForDisplay(fact.place, getPreference("places.homeCountry")), fact.description]
+    .filter((part) => part && part.trim() !== "")
+    .join("; ");
   const alternates = alternatesText(fact, props.facts);
+  const others = alternateCount(fact, props.facts);
   return (
     <tr
       tabIndex={0}
@@ -103,7 +113,7 @@ export function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[];
       <td>{fact.citation_count ?? 0}</td>
       <td>{fact.media_count ?? 0}</td>
       <td>{fact.note_count ?? 0}</td>
-      <td>
+      <td title={others > 0 ? `${others} alternate facts of this type` : undefined}>
         {alternates}
         {alternates && !fact.preferred && !props.readOnly && (
           <button type="button" className="link" onClick={props.onPreferred}>
@@ -116,6 +126,10 @@ export function FactRow(props: { fact: EditedFact; facts: readonly EditedFact[];
 }
 
 export type SupportTab = "notes" | "media" | "links";
+const FACTS_COLUMNS = [
+  { label: "facts", min: 360 },
+  { label: "fact editor", min: 280, size: 380, max: 560 },
+];
 type FactsTab = "facts" | "timeline" | "relationships";
 const FACTS_TABS: [FactsTab, string, string][] = [
   ["facts", "Facts", "Individual & Shared Facts"],
@@ -181,6 +195,12 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
   const [tab, setTab] = useState<FactsTab>("facts");
   const [support, setSupport] = useState<SupportTab>(initialSupport);
   const [selection, setSelection] = useState<GridSelection>(initialFact ?? "name");
+  // A link that asks for a fact of the person on show opens the grid on it.
+  useEffect(() => {
+    if (initialFact == null) return;
+    setTab("facts");
+    setSelection(initialFact);
+  }, [initialFact]);
   const [adding, setAdding] = useState(false);
   const [identity, setIdentity] = useState(false);
   const action = useCommandAction(onChanged);
@@ -192,6 +212,7 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
   const selectedCouple = selectedFact ? couples.find((couple) => couple.read?.facts.includes(selectedFact)) : undefined;
   const reference = referenceOf(selection, person, couples);
   const label = labelOf(person);
+  const linkedMedia = useCommandQuery<unknown[]>("media_for", { target: { kind: "person", id: person.id } }, revision);
 
   const deleteSelected = async () => {
     if (!selectedFact || !window.confirm(deleteFactQuestion(selectedFact.name))) return;
@@ -270,70 +291,79 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
     return <IdentityEditorPanel person={person} which={selection === "sex" ? "sex" : "name"} revision={revision} readOnly={readOnly} onChanged={onChanged} onIdentity={() => setIdentity(true)} />;
   };
 
-  return (
-    <div className="classic-person-view">
-      <div className="person-facts">
-        <section className="facts-pane">
-          <header className="pane-head">
-            <h3>{FACTS_TABS.find(([key]) => key === tab)![2]}</h3>
-            <div role="tablist" aria-label="Person views">
-              {FACTS_TABS.map(([key, text]) => (
-                <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => setTab(key)}>
-                  {text}
-                </button>
-              ))}
-            </div>
-            <button type="button" title="Add fact" disabled={readOnly} onClick={() => setAdding(true)}>
-              ✚
-            </button>
-            <button type="button" title="Delete fact" disabled={readOnly || !selectedFact} onClick={() => void deleteSelected()}>
-              ✖
-            </button>
-          </header>
-          <ErrorBanner error={action.error} onDismiss={action.clearError} />
-          {tab === "facts" && (
-            <table className="grid facts-grid">
-              <FactsGridHead />
-              <tbody>
-                <tr className="group-row">
-                  <th colSpan={7}>Personal Information</th>
-                </tr>
-                {identityRow("name", "Name", label, person.citation_count ?? 0)}
-                {identityRow("sex", "Sex", person.sex, "")}
-                <tr className="group-row">
-                  <th colSpan={7}>Individual Facts</th>
-                </tr>
-                {person.facts.map((fact) => row(fact, person.facts))}
-                {person.auto_reference != null && referenceRow("ref", "Person ID", String(person.auto_reference))}
-                {person.spouses.map((spouse) => (
-                  <CoupleRows key={spouse.relationship_id} spouse={spouse} revision={revision} onLoaded={onCoupleLoaded} row={row} referenceRow={referenceRow} />
-                ))}
-              </tbody>
-            </table>
-          )}
-          {tab === "timeline" && <PersonTimeline personId={person.id} revision={revision} />}
-          {tab === "relationships" && <FamilyLinkTable person={person} onChanged={onChanged} onSelect={onSelect} readOnly={readOnly} />}
-        </section>
-        <aside className="fact-editor-column">{editor()}</aside>
-      </div>
-      <section className="person-support" aria-label="Person attachments">
-        <div role="tablist" aria-label="Person">
-          {(
-            [
-              ["notes", "Notes", person.notes?.length ?? 0],
-              ["media", "Media", 0],
-              ["links", "Web Links", 0],
-            ] as const
-          ).map(([key, text, count]) => (
-            <button key={key} type="button" role="tab" aria-selected={support === key} onClick={() => setSupport(key)}>
-              {count > 0 ? `${text} (${count})` : text}
+  const factsPane = (
+    <section className="facts-pane">
+      <header className="pane-head">
+        <h3>{FACTS_TABS.find(([key]) => key === tab)![2]}</h3>
+        <div role="tablist" aria-label="Person views">
+          {FACTS_TABS.map(([key, text]) => (
+            <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => setTab(key)}>
+              {text}
             </button>
           ))}
         </div>
-        {support === "notes" && <NotesArea target={{ kind: "person", id: person.id }} notes={person.notes ?? []} onChanged={onChanged} disabled={readOnly} />}
-        {support === "media" && <PersonMedia personId={person.id} revision={revision} onChanged={onChanged} disabled={readOnly} />}
-        {support === "links" && <RecordAttachments target={{ kind: "person", id: person.id }} revision={revision} onChanged={onChanged} />}
-      </section>
+        <button type="button" title="Add fact" disabled={readOnly} onClick={() => setAdding(true)}>
+          ✚
+        </button>
+        <button type="button" title="Delete fact" disabled={readOnly || !selectedFact} onClick={() => void deleteSelected()}>
+          ✖
+        </button>
+      </header>
+      <ErrorBanner error={action.error} onDismiss={action.clearError} />
+      {tab === "facts" && (
+        <table className="grid facts-grid">
+          <FactsGridHead />
+          <tbody>
+            <tr className="group-row">
+              <th colSpan={7}>Personal Information</th>
+            </tr>
+            {identityRow("name", "Name", label, person.citation_count ?? 0)}
+            {identityRow("sex", "Sex", person.sex, "")}
+            <tr className="group-row">
+              <th colSpan={7}>Individual Facts</th>
+            </tr>
+            {person.facts.map((fact) => row(fact, person.facts))}
+            {person.auto_reference != null && referenceRow("ref", "Person ID", String(person.auto_reference))}
+            {person.spouses.map((spouse) => (
+              <CoupleRows key={spouse.relationship_id} spouse={spouse} revision={revision} onLoaded={onCoupleLoaded} row={row} referenceRow={referenceRow} />
+            ))}
+          </tbody>
+        </table>
+      )}
+      {tab === "timeline" && <PersonTimeline personId={person.id} revision={revision} />}
+      {tab === "relationships" && <FamilyLinkTable person={person} onChanged={onChanged} onSelect={onSelect} readOnly={readOnly} />}
+    </section>
+  );
+  const supportTabs = (
+    <section className="person-support" aria-label="Person attachments">
+      <div role="tablist" aria-label="Person">
+        {(
+          [
+            ["notes", "Notes", person.notes?.length ?? 0],
+            ["media", "Media", linkedMedia.data?.length ?? 0],
+            ["links", "Web Links", 0],
+          ] as const
+        ).map(([key, text, count]) => (
+          <button key={key} type="button" role="tab" aria-selected={support === key} onClick={() => setSupport(key)}>
+            {count > 0 ? `${text} (${count})` : text}
+          </button>
+        ))}
+      </div>
+      {support === "notes" && <NotesArea target={{ kind: "person", id: person.id }} notes={person.notes ?? []} onChanged={onChanged} disabled={readOnly} />}
+      {support === "media" && <PersonMedia personId={person.id} revision={revision} onChanged={onChanged} disabled={readOnly} />}
+      {support === "links" && <RecordAttachments target={{ kind: "person", id: person.id }} revision={revision} onChanged={onChanged} />}
+    </section>
+  );
+
+  return (
+    <div className="classic-person-view">
+      <DeckLayout layoutId="person-facts" className="person-facts" columns={FACTS_COLUMNS}>
+        <SplitLayout layoutId="person-facts-support" className="person-facts-split" firstLabel="facts" firstMin={200} secondMin={180} defaultFraction={0.55}>
+          {factsPane}
+          {supportTabs}
+        </SplitLayout>
+        <aside className="fact-editor-column">{editor()}</aside>
+      </DeckLayout>
       {identity && (
         <Dialog title="Names and privacy" onClose={() => setIdentity(false)}>
           <IdentityCard person={person} onChanged={onChanged} readOnly={readOnly} />

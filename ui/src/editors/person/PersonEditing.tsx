@@ -27,6 +27,10 @@ export interface PersonEditingProps {
   onOpenPersonView: (tab: SupportTab | "facts") => void;
   lists: PeopleLists;
   onEditPerson?: () => void;
+  /** The "Add ▾" menu above the quick editor; the classic workspace keeps it in its header. */
+  addMenu: boolean;
+  /** The shell's way to add a person unrelated to anyone, where it has one. */
+  onAddUnrelated?: () => void;
 }
 
 /**
@@ -40,15 +44,18 @@ export function AddRelativeControl(props: {
   label?: string;
   initial?: RelativeRole | null;
   readOnly?: boolean;
+  onAddUnrelated?: () => void;
 }) {
   const [role, setRole] = useState<RelativeRole | null>(props.initial ?? null);
+  const { onAddUnrelated } = props;
+  const ask = (asked: RelativeRole) => (asked === "unrelated" && onAddUnrelated ? onAddUnrelated() : setRole(asked));
   const created = (id: number) => {
     setRole(null);
     props.onCreated(shownAfterAdding(role ?? "unrelated", props.person?.id ?? null, id));
   };
   return (
     <>
-      <AddRelativeMenu person={props.person} onAdd={setRole} label={props.label} readOnly={props.readOnly} />
+      <AddRelativeMenu person={props.person} onAdd={ask} label={props.label} readOnly={props.readOnly} />
       {role === "unrelated" && <NewPersonCard onClose={() => setRole(null)} onCreated={created} />}
       {role !== null && role !== "unrelated" && <AddRelativeDialog role={role} person={props.person} onClose={() => setRole(null)} onCreated={created} />}
     </>
@@ -65,9 +72,11 @@ export function PersonEditing(props: PersonEditingProps) {
   };
   return (
     <div className="person-editing">
-      <div className="person-editing-tools" role="toolbar" aria-label="Edit person">
-        <AddRelativeControl person={person} onCreated={changedAndSelect} readOnly={props.readOnly} />
-      </div>
+      {props.addMenu && (
+        <div className="person-editing-tools" role="toolbar" aria-label="Edit person">
+          <AddRelativeControl person={person} onCreated={changedAndSelect} readOnly={props.readOnly} onAddUnrelated={props.onAddUnrelated} />
+        </div>
+      )}
       <QuickEditor
         person={person}
         spouseRel={props.spouseRel}
@@ -85,12 +94,15 @@ export function PersonEditing(props: PersonEditingProps) {
 }
 
 /** The Person subview of the classic interface: the full view of the selected person. */
-export function PersonSubview(props: Omit<PersonEditingProps, "onOpenPersonView" | "lists" | "onEditPerson"> & { support: SupportTab }) {
+export function PersonSubview(
+  props: Omit<PersonEditingProps, "onOpenPersonView" | "lists" | "onEditPerson" | "addMenu"> & { support: SupportTab; initialFact?: number | null },
+) {
   return (
     <Suspense fallback={<p className="muted">Loading…</p>}>
       <ClassicPersonView
         person={(props.detail as EditedPerson | null) ?? null}
         initialSupport={props.support}
+        initialFact={props.initialFact}
         revision={props.revision}
         readOnly={props.readOnly}
         onChanged={props.onChanged}

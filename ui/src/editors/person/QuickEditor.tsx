@@ -14,6 +14,7 @@ import { CitationButton } from "../citations/CitationButton";
 import { CustomizeViewDialog } from "../facts/CustomizeViewDialog";
 import { QuickRow } from "../facts/QuickRow";
 import { useQuickEditorView, type QuickFact } from "../facts/useQuickEditorView";
+import { preferredNameOf } from "../../people/personDisplay";
 import { NameEntry } from "../names/NameEntry";
 import { SexSelect } from "../names/SexSelect";
 import { labelOf, preferredFact, quickAge, shownCouple, type EditedFact, type EditedPerson } from "./editedPerson";
@@ -53,7 +54,7 @@ function QuickBanner(props: { person: EditedPerson; label: string; revision: num
   const entry = { id: person.id, name: props.label };
   return (
     <header className="quick-banner">
-      <PortraitControl personId={person.id} sex={person.sex} name={props.label} size={48} revision={props.revision} onChanged={props.onChanged} />
+      <PortraitControl personId={person.id} sex={person.sex} name={props.label} nameParts={preferredNameOf(person)} size={48} revision={props.revision} onChanged={props.onChanged} />
       <div className="quick-banner-text">
         <h2>{props.label}</h2>
         <span className="years">{lifeSpan(preferredFact(person.facts, "BIRT")?.date_raw, preferredFact(person.facts, "DEAT")?.date_raw)}</span>

@@ -10,7 +10,7 @@ import { ErrorBanner } from "../../kit/ErrorBanner";
 import { MenuButton } from "../../kit/MenuButton";
 import { Silhouette } from "../../kit/Silhouette";
 import { useIsModernInterface } from "../../kit/interface";
-import { initialsOf } from "../../people/personDisplay";
+import { initialsOf, type NameParts } from "../../people/personDisplay";
 import { usePreference } from "../../prefs/hooks";
 import { PortraitPicker } from "./PortraitPicker";
 import { usePortraitThumbnail, type Portrait } from "./portraitThumbnails";
@@ -19,6 +19,8 @@ export interface PortraitControlProps {
   personId: number;
   sex: string;
   name: string;
+  /** The name's parts, for the initials shown without a portrait. */
+  nameParts: NameParts | undefined;
   size: number;
   revision: number;
   onChanged: () => void;
@@ -26,7 +28,7 @@ export interface PortraitControlProps {
 
 export const NOT_A_PORTRAIT = "A portrait must be a picture (JPEG, PNG, GIF, BMP or WebP).";
 
-export function PortraitControl({ personId, sex, name, size, revision, onChanged }: PortraitControlProps) {
+export function PortraitControl({ personId, sex, name, nameParts, size, revision, onChanged }: PortraitControlProps) {
   const modern = useIsModernInterface();
   const [crop] = usePreference("general.cropPortrait");
   const portraits = useCommandQuery<Portrait[]>("person_portraits", { personIds: [personId], includePrivate: true }, revision);
@@ -63,7 +65,7 @@ export function PortraitControl({ personId, sex, name, size, revision, onChanged
     />
   ) : modern ? (
     <span className="portrait-initials" style={{ width: size, height: size, fontSize: 0.36 * size }}>
-      {initialsOf(name)}
+      {initialsOf(nameParts)}
     </span>
   ) : (
     <Silhouette sex={sex} size={size} />

@@ -18,6 +18,7 @@ import { usePreference } from "../../prefs/hooks";
 import type { PersonSummary } from "../personTypes";
 import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
 import { formatDate } from "../../kit/dates";
+import { namePartsOf } from "./nameParts";
 import { rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
 import { labelSortedRows, ownLabel, selectedRow, sortsByLabel, steppedRow, type ChosenRow, type IndexRow } from "./indexRows";
 import {
@@ -114,14 +115,6 @@ function useNameOptions(familyFirst: boolean): { options: NameOptions; akaEntrie
   // The family sort names the surname first, and only the name's parts know
   // which word that is ("Gerald Rudolph Ford Jr", "George III Hanover King of England").
   return { options, akaEntries, needsParts: familyFirst || uppercaseSurnames || useTitles || marriedNames || akaAfterMiddle || akaEntries };
-}
-
-/** The name parts of `ids`, asked in calls the back end answers whole; a failed call leaves its persons without parts. */
-async function namePartsOf(ids: readonly number[]): Promise<NameIndexParts[]> {
-  const calls: Promise<NameIndexParts[]>[] = [];
-  for (let at = 0; at < ids.length; at += NAME_PARTS_LIMIT)
-    calls.push(invoke("name_index_parts", { ids: ids.slice(at, at + NAME_PARTS_LIMIT) }).then((answer) => answer as NameIndexParts[], () => []));
-  return (await Promise.all(calls)).flat();
 }
 
 /** Tooltips of persons, asked once per person and revision. */

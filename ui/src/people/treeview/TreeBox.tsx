@@ -4,7 +4,6 @@
 import { memo } from "react";
 import { colourMarkText, type ColourMark } from "../colourCoding";
 import { paletteColour } from "../colourPalette";
-import { initialsOf } from "../personDisplay";
 import type { LayoutNode } from "../../charts/layoutTypes";
 import {
   boxTexts,
@@ -28,6 +27,8 @@ export interface TreeBoxProps {
   /** Measures the box texts in the fonts they are drawn with. */
   textWidth: BoxTextWidth;
   photo?: string;
+  /** The monogram drawn without a photo, from the name's parts. */
+  initials: string;
   photoPrivate: boolean;
   cropPortrait: boolean;
   onActivate: (node: LayoutNode) => void;
@@ -36,14 +37,14 @@ export interface TreeBoxProps {
   onMarksHover?: (node: LayoutNode, element: SVGGElement | null) => void;
 }
 
-function Picture(props: { node: LayoutNode; ui: BoxInterface; frame: PhotoFrame; photo?: string; photoPrivate: boolean; crop: boolean }) {
+function Picture(props: { node: LayoutNode; ui: BoxInterface; frame: PhotoFrame; photo?: string; initials: string; photoPrivate: boolean; crop: boolean }) {
   const { node, ui, frame } = props;
   const stand =
     ui === "modern" ? (
       <g className="tree-monogram">
         <rect x={frame.x} y={frame.y} width={frame.size} height={frame.size} rx={4} />
         <text x={frame.x + frame.size / 2} y={frame.y + frame.size / 2} dy="0.35em" textAnchor="middle" fontSize={frame.size * 0.38}>
-          {initialsOf(node.label)}
+          {props.initials}
         </text>
       </g>
     ) : (
@@ -138,7 +139,7 @@ export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
       ) : (
         <rect className="tree-box" width={node.w} height={node.h} rx={ui === "modern" ? 3 : 4} />
       )}
-      {frame && <Picture node={node} ui={ui} frame={frame} photo={props.photo} photoPrivate={props.photoPrivate} crop={props.cropPortrait} />}
+      {frame && <Picture node={node} ui={ui} frame={frame} photo={props.photo} initials={props.initials} photoPrivate={props.photoPrivate} crop={props.cropPortrait} />}
       {slot ? (
         <Line className="tree-name" line={slot.label} />
       ) : (

@@ -56,6 +56,8 @@ import { exportFile } from "../../export/exportProtocol";
 import { Icon } from "../../kit/Icon";
 import { useIsModernInterface } from "../../kit/interface";
 import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
+import { useNameParts } from "../index/nameParts";
+import { initialsOf } from "../personDisplay";
 import { usePreference } from "../../prefs/hooks";
 import { writeLocal } from "../../prefs/localStore";
 import type { AncestorNode, DescendantNode, ParentEntry } from "../personTypes";
@@ -225,6 +227,7 @@ export function TreeView(props: TreeViewProps) {
     return treePersons(data as AncestorNode | DescendantNode | null, relatives);
   }, [data, props.detail, personId]);
   const printing = usePrintSheet(layout, mode);
+  const nameParts = useNameParts(personIds, props.reloadKey);
 
   const setMode = (next: TreeViewMode) => {
     setModeState(next);
@@ -506,6 +509,7 @@ export function TreeView(props: TreeViewProps) {
                     textWidth={textWidth}
                     photo={node.id === null ? undefined : portraits.map.get(node.id)}
                     photoPrivate={node.id !== null && portraits.privateIds.has(node.id)}
+                    initials={node.id === null || !nameParts.has(node.id) ? "" : initialsOf(nameParts.get(node.id))}
                     cropPortrait={cropPortrait}
                     onActivate={onActivate}
                     onOpen={props.onOpenPerson && onOpen}

@@ -91,7 +91,7 @@ function ParentsButton(props: { parents: readonly ParentEntry[]; title: (names: 
   const link = parentsLink(props.parents);
   if (!link) return null;
   return (
-    <button type="button" className="link" title={props.title(link.names)} onClick={() => props.onSelect(link.goTo)}>
+    <button type="button" className="link person-link" title={props.title(link.names)} onClick={() => props.onSelect(link.goTo)}>
       {props.classic ? link.short : link.names}
     </button>
   );
@@ -149,7 +149,7 @@ export function FamilyPane(props: FamilyPaneProps) {
     />
   );
   const spouseLink = spouse && (
-    <button type="button" className="link family-spouse" title={`Go to ${nameOf(spouse)}`} onClick={() => props.onSelect(spouse.id)}>
+    <button type="button" className="link person-link family-spouse" title={`Go to ${nameOf(spouse)}`} onClick={() => props.onSelect(spouse.id)}>
       {nameOf(spouse)}
       {spouseYears(spouse, spouseDetail?.facts ?? null) && <span className="years"> {spouseYears(spouse, spouseDetail?.facts ?? null)}</span>}
     </button>
@@ -214,7 +214,7 @@ export function FamilyPane(props: FamilyPaneProps) {
             <ul>
               {family.children.map((child) => (
                 <li key={child.id}>
-                  <button type="button" className="link" title={`Go to ${nameOf(child)}`} onClick={() => props.onSelect(child.id)}>
+                  <button type="button" className="link person-link" title={`Go to ${nameOf(child)}`} onClick={() => props.onSelect(child.id)}>
                     {nameOf(child)}
                   </button>{" "}
                   <span className="years">{spouseYears(child, null)}</span>

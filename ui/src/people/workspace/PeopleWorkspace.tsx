@@ -15,7 +15,7 @@ import { useIsModernInterface } from "../../kit/interface";
 import { readLocal, writeLocal } from "../../prefs/localStore";
 import { FindDuplicatesDialog } from "../duplicates/FindDuplicatesDialog";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../index/PeopleIndex";
-import { vitalSummary } from "../personDisplay";
+import { preferredNameOf, vitalSummary } from "../personDisplay";
 import { TreeView } from "../treeview/TreeView";
 import { PortraitControl } from "../../media/portraits/PortraitControl";
 import { AddRelativeControl, PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
@@ -40,6 +40,8 @@ import type { RelativeRole } from "../../editors/relatives/attachRequest";
 import { CustomizeViewDialog } from "../../editors/facts/CustomizeViewDialog";
 import { useQuickEditorView } from "../../editors/facts/useQuickEditorView";
 import { NewPersonCard } from "../../editors/person/NewPersonCard";
+import type { FactFocus } from "../../profile/PersonProfile";
+import type { CoupleRequest } from "../../shell/treeRecords";
 import "./people.css";
 
 export interface PeopleTreeInfo {
@@ -69,11 +71,17 @@ export interface PeopleWorkspaceProps {
   onSubview?: (next: "tree" | "person") => void;
   /** Opens the Edit Person dialog for the selected person, where the shell has one. */
   onEditPerson?: () => void;
+  /** The shell's way to add a person unrelated to anyone, where it has one. */
+  onAddPerson?: () => void;
   /** Opens the edit dialog of a couple, where the shell has one. */
   onEditRelationship?: (relationshipId: number) => void;
   /** The shell's steps through the visited persons, shown in the classic tab bar. */
   back?: SubNavStep;
   forward?: SubNavStep;
+  /** A couple to show when its person is selected. */
+  initialSpouse?: CoupleRequest | null;
+  /** A fact the classic person view opens on when its person is shown. */
+  factFocus?: FactFocus | null;
 }
 
 const TREE_COLUMNS = [
@@ -82,7 +90,7 @@ const TREE_COLUMNS = [
   { label: "person editor", min: 280, size: 382, max: 560 },
 ];
 const DRAWER_KEY = "quorvel-modern-tree-drawer";
-const NARROW_QUERY = "(max-width: 899px)";
+const NARROW_QUERY = "(max-width: 900px)";
 
 function isNarrow(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia(NARROW_QUERY).matches;
@@ -118,10 +126,12 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   // A new selection or the shell's request shows the remembered couple, else
   // the first spouse again; a shown detail is a visit.
   const rememberedCouple = useRef<number | null>(null);
+  const { initialSpouse } = props;
   useEffect(() => {
-    setSpouseRel(rememberedCouple.current);
+    const requested = initialSpouse?.personId === selectedId ? initialSpouse.relationshipId : null;
+    setSpouseRel(rememberedCouple.current ?? requested);
     rememberedCouple.current = null;
-  }, [selectedId, props.epoch]);
+  }, [selectedId, props.epoch, initialSpouse]);
   const goToCouple = (personId: number, relationshipId: number) => {
     if (personId === selectedId) setSpouseRel(relationshipId);
     else {
@@ -219,6 +229,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       {...editingProps}
       lists={lists}
       onEditPerson={props.onEditPerson}
+      addMenu={modern}
+      onAddUnrelated={props.onAddPerson}
       onOpenPersonView={(tab) => {
         setPersonTab(tab === "facts" ? "notes" : tab);
         showSubview("person");
@@ -264,7 +276,12 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
           personMenu={personMenu}
           personEditing={personEditing}
           familyPane={familyPane}
-          onAddRelative={(role) => (role === "unrelated" ? setNewPerson(true) : detail && adding.ask(role, detail.id))}
+          onAddRelative={(role) => {
+            if (role !== "unrelated") {
+              if (detail) adding.ask(role, detail.id);
+            } else if (props.onAddPerson) props.onAddPerson();
+            else setNewPerson(true);
+          }}
           readOnly={readOnly}
           homeId={lists.homeId}
           onSelect={props.onSelect}
@@ -300,18 +317,16 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             }
             actions={
               <>
-                {props.subview === "person" ? (
-                  <AddRelativeControl
-                    person={detail as EditedPerson | null}
-                    readOnly={readOnly}
-                    onCreated={(id) => {
-                      changed();
-                      if (id !== selectedId) props.onSelect(id);
-                    }}
-                  />
-                ) : (
-                  colourCoding
-                )}
+                {props.subview !== "person" && colourCoding}
+                <AddRelativeControl
+                  person={detail as EditedPerson | null}
+                  readOnly={readOnly}
+                  onAddUnrelated={props.onAddPerson}
+                  onCreated={(id) => {
+                    changed();
+                    if (id !== selectedId) props.onSelect(id);
+                  }}
+                />
                 <button
                   type="button"
                   title="Delete person"
@@ -327,7 +342,11 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
             }
           />
           {props.subview === "person" ? (
-            <PersonSubview {...editingProps} support={personTab} />
+            <PersonSubview
+              {...editingProps}
+              support={personTab}
+              initialFact={props.factFocus?.personId === selectedId ? props.factFocus.factId : null}
+            />
           ) : (
           <DeckLayout layoutId="people-tree" className={enlarged ? "people-deck enlarged" : "people-deck"} columns={TREE_COLUMNS}>
             <PeopleIndex {...indexProps} />
@@ -593,7 +612,7 @@ function SummaryCard(
   return (
     <section ref={props.ref} className={`m-tree-summary m-tree-summary--${props.corner}`} aria-label="Summary">
       <header>
-        <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
+        <PortraitControl personId={detail.id} sex={detail.sex} name={props.name} nameParts={preferredNameOf(detail)} size={40} revision={props.treeProps.reloadKey} onChanged={props.onChanged} />
         <div>
           <h2>{props.name}</h2>
         </div>

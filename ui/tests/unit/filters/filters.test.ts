@@ -8,6 +8,8 @@ import {
   withField,
   withSubject,
 } from "../../../src/filters/criteria";
+import type { NameIndexParts } from "../../../src/people/index/indexLabels";
+import { partsOf } from "../people/fixtures";
 import { copyName, effectiveConditions, generationsEntry, indexName, manageLabel, parseIndexFilter, type SmartFilter } from "../../../src/filters/filterState";
 
 const filter = (id: number, name: string, extra: Partial<SmartFilter> = {}): SmartFilter => ({ id, name, color: null, conditions: [{ kind: "all", include: true }], ...extra });
@@ -91,9 +93,14 @@ describe("filter state", () => {
     expect(manageLabel(before, [filter(-1, "C")])).toBe("Edit 3 Filter(s)");
   });
 
-  it("puts the last word of a name first", () => {
-    expect(indexName("Mary Ann Smith")).toBe("Smith, Mary Ann");
-    expect(indexName("Leopold")).toBe("Leopold");
-    expect(indexName("  ")).toBe("(unnamed)");
+  it("puts the surname of the name's parts first, and never a word of the display name", () => {
+    const parts = (given: string | null, surname: string | null, extra: Partial<NameIndexParts> = {}) => partsOf(1, { given, surname, ...extra });
+    expect(indexName("Mary Ann Smith", parts("Mary Ann", "Smith"))).toBe("Smith, Mary Ann");
+    expect(indexName("Gerald Rudolph Ford Jr", parts("Gerald Rudolph", "Ford", { suffix: "Jr" }))).toBe("Ford, Gerald Rudolph Jr");
+    expect(indexName("Edward III King of England", parts("Edward III", "England", { title: "King of" }))).toBe("England, Edward III");
+    expect(indexName("Leopold", parts("Leopold", null))).toBe("Leopold");
+    expect(indexName("  ", parts(null, null))).toBe("(unnamed)");
+    // Until the parts arrive the display name stands as it is.
+    expect(indexName("Gerald Rudolph Ford Jr", undefined)).toBe("Gerald Rudolph Ford Jr");
   });
 });

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { dateFormatOptions, formatDate, formatSimpleDate, lifeSpan, monthFirstInput, yearOf, type DateFormatOptions } from "../../../src/kit/dates";
+import { bornDiedYears, dateFormatOptions, formatDate, formatSimpleDate, lifeSpan, monthFirstInput, yearOf, type DateFormatOptions } from "../../../src/kit/dates";
 import { getPreference, initPreferences, setPreferences } from "../../../src/prefs/store";
 import { clampPreferenceNumber } from "../../../src/prefs/numbers";
 
@@ -91,6 +91,14 @@ describe("years and life spans", () => {
     ["BET 100 B.C. AND 44 B.C.", -100],
     ["1870 Adelaide", 1870],
   ])("yearOf(%s) is %s", (text, year) => expect(yearOf(text)).toBe(year));
+
+  it.each([
+    ["100 B.C.", "44 B.C.", "100 B.C.–44 B.C."],
+    ["100 B.C.", null, "b. 100 B.C."],
+    [null, "15 MAR 44 B.C.", "d. 44 B.C."],
+    ["12 MAR 1870", "ABT 1932", "1870–1932"],
+    ["unknown", "", ""],
+  ])("writes the years of %j and %j as %j", (birth, death, text) => expect(bornDiedYears(birth, death)).toBe(text));
 
   it("joins the years with a spaced en dash, leaving out what is unknown", async () => {
     expect(lifeSpan("12 MAR 1870", "1932")).toBe("1870 – 1932");

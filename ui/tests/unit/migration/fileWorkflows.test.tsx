@@ -48,8 +48,15 @@ describe("the file workflow dialogs", () => {
     expect(screen.queryByText(/verified entries/)).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Inspect and verify backup" }));
     fireEvent.change(await screen.findByRole("textbox", { name: /^New \.qvl restore destination/ }), { target: { value: "/trees/Back/Back.qvl" } });
+    // The restored tree takes the open one's place only when the user says so.
+    const ask = vi.spyOn(window, "confirm").mockReturnValue(false);
+    fireEvent.click(screen.getByRole("button", { name: "Restore and open" }));
+    expect(ask).toHaveBeenCalledWith("Restore into a new tree and open it in this window? “Smith” will be closed; its file is not changed.");
+    expect(backend.callsOf("backup_restore")).toEqual([]);
+    ask.mockReturnValue(true);
     fireEvent.click(screen.getByRole("button", { name: "Restore and open" }));
     await waitFor(() => expect(onOpened).toHaveBeenCalledWith(restored));
+    ask.mockRestore();
     expect(backend.callsOf("backup_restore")).toEqual([{ backupPath: "/b/Other.qvlb", destTreePath: "/trees/Back/Back.qvl", includeMedia: true }]);
     expect(screen.getByText("Backup restored and opened.")).toBeTruthy();
   });

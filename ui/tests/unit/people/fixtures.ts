@@ -1,4 +1,5 @@
 // Small persons and trees shared by the people and chart tests.
+import type { NameIndexParts } from "../../../src/people/index/indexLabels";
 import type { AncestorNode, PersonSummary } from "../../../src/people/personTypes";
 
 let nextId = 100;
@@ -11,3 +12,19 @@ export function person(name: string, sex = "Unknown", birth?: string, death?: st
 export function ancestor(who: PersonSummary, parents: AncestorNode[] = [], slot?: string): AncestorNode {
   return { person: who, parents, slot: slot ?? null };
 }
+
+/** The name parts of a person: none but those given. */
+export const partsOf = (id: number, change: Partial<NameIndexParts>): NameIndexParts => ({
+  id,
+  sex: "M",
+  given: null,
+  surname: null,
+  prefix: null,
+  title: null,
+  suffix: null,
+  nickname: null,
+  aka_fact: null,
+  married_surname: null,
+  alternates: [],
+  ...change,
+});

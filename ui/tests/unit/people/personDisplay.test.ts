@@ -3,13 +3,19 @@ import { deathSuffix, initialsOf, truncateText, twoLineName, vitalSummary } from
 
 describe("person display texts", () => {
   it.each([
-    ["John Smith", "JS"],
-    ["Mary Ann (Polly) O'Neil", "MO"],
-    ["“Bess”", "B"],
-    ["  ", "?"],
-    ["[John] de la Rue", "JR"],
-  ])("initials of %j are %s", (name, initials) => {
-    expect(initialsOf(name)).toBe(initials);
+    ["John", "Smith", "JS"],
+    ["Mary Ann (Polly)", "O'Neil", "MO"],
+    ["“Bess”", null, "B"],
+    ["  ", null, "?"],
+    [null, null, "?"],
+    ["[John]", "de la Rue", "JR"],
+    // The parts, not the display name's words: no title or suffix counts.
+    ["George III", "Hanover", "GH"],
+    ["Gerald Rudolph", "Ford", "GF"],
+    ["Beatrice Mary Victoria", null, "BV"],
+    [null, "Smith", "S"],
+  ])("initials of %j %j are %s", (given, surname, initials) => {
+    expect(initialsOf({ given, surname })).toBe(initials);
   });
 
   it("writes the death suffix by what is known", () => {

@@ -4,6 +4,7 @@ import type { MenuButtonItem } from "../../../src/kit/MenuButton";
 import { editPanelId, factMeta } from "../../../src/profile/ProfileEditLists";
 import { fileExtension, mediaCaption } from "../../../src/profile/ProfileMedia";
 import { addRelativeItems, moreItems, type MoreMenuActions, type MoreMenuState } from "../../../src/profile/profileMenus";
+import { lifeYears } from "../../../src/profile/ProfileFamily";
 
 type Item = Exclude<MenuButtonItem, "separator">;
 const shown = (items: MenuButtonItem[]) => items.map((item) => (item === "separator" ? "—" : `${item.label}${item.disabled ? " (off)" : ""}${item.checked ? " ✓" : ""}`));
@@ -110,5 +111,12 @@ describe("the profile's edit rows and media", () => {
   ])("captions $item.file_name as “$text”", ({ item, captions, portrait, text, ext }) => {
     expect(mediaCaption(item, captions, portrait)).toBe(text);
     expect(fileExtension(item.file_name)).toBe(ext);
+  });
+});
+
+describe("the years of the Family panel", () => {
+  it("keeps the era of a year before Christ", () => {
+    expect(lifeYears({ birth: "100 B.C.", death: "15 MAR 44 B.C." })).toBe("100 B.C.–44 B.C.");
+    expect(lifeYears({ birth: "100 B.C." })).toBe("b. 100 B.C.");
   });
 });

@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
@@ -18,6 +18,8 @@ beforeAll(async () => {
     import("../../../src/prompts/StartupPrompts"),
     import("../../../src/plan/TreeBrowserDialog"),
     import("../../../src/tools/ToolDialog"),
+    import("../../../src/places/PlacesWorkspace"),
+    import("../../../src/sources/RepositoriesManager"),
   ]);
 }, 60_000);
 
@@ -194,5 +196,84 @@ describe("the application root", () => {
     expect(screen.getByRole("region", { name: "Sources workspace" })).toBeTruthy();
     const destinations = screen.getByRole("navigation", { name: "Destinations" });
     expect(within(destinations).getByRole("button", { name: "Library" }).getAttribute("aria-current")).toBe("page");
+  });
+  it("opens the place chosen in the search dialog, not the workspace's first", async () => {
+    start();
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    backend
+      .answer("search", { people: [], sources: [], places: [{ id: 9, name: "Rome" }] })
+      .answer("list_places", [
+        { id: 3, name: "Oakford", usage: 1 },
+        { id: 9, name: "Rome", usage: 1 },
+      ])
+      .answer("place_usage", []);
+    fireEvent.keyDown(window, ctrl("f"));
+    const search = await screen.findByRole("dialog");
+    fireEvent.change(within(search).getByRole("searchbox"), { target: { value: "Rome" } });
+    fireEvent.click(await within(search).findByRole("button", { name: "Rome" }));
+    expect(await screen.findByRole("region", { name: "Places workspace" })).toBeTruthy();
+    await waitFor(() => expect(backend.callsOf("place_usage")).toContainEqual({ id: 9 }));
+    expect(backend.callsOf("place_usage")).not.toContainEqual({ id: 3 });
+  });
+
+  it("reads the Plan's backups again after each automatic backup", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      start({ "general.defaultWorkspace": "plan" });
+      backend
+        .answer("backup_status", {
+          prefs: { enabled: true, on_close: true, interval_minutes: 1, after_edits: 0, keep: 5 },
+          folder: "/t/backups",
+          last: null,
+          last_success: null,
+          auto_backups: [],
+          unverified_backups: [],
+        })
+        .answer("auto_backup_tick", { time: 1, ok: true, kind: "auto", reason: "", path: "/t/backups/Smith-1.qvl.zip", error: "", pruned: 0 });
+      await screen.findByText("1 person · 2 facts · 0 sources");
+      await waitFor(() => expect(backend.callsOf("backup_status").length).toBeGreaterThan(0));
+      const reads = backend.callsOf("backup_status").length;
+      await act(async () => vi.advanceTimersByTime(60_000));
+      await waitFor(() => expect(status()).toBe("Automatic backup saved"));
+      await waitFor(() => expect(backend.callsOf("backup_status").length).toBeGreaterThan(reads));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+  it("opens every task of the tree from the Plan's All tasks, not only the selected person's", async () => {
+    start({ "general.defaultWorkspace": "plan" });
+    const task = { id: 1, text: "Find the 1841 census", target: null, priority: 1, due_date: null, complete: false, category: 0 };
+    backend
+      .answer("home_person", 4)
+      .answer("get_person", { id: 4, names: [{ kind: "birth", given: "Ada", surname: "Smith", preferred: true }], facts: [], spouses: [] })
+      .handle("list_tasks", ({ filter }) => ((filter as { target?: unknown } | undefined)?.target ? [] : [task]))
+      .answer("resolve_targets", [])
+      .answer("list_research_tags", []);
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(screen.getAllByRole("button", { name: "Ada Smith" }).length).toBeGreaterThan(0));
+    fireEvent.click(await screen.findByRole("button", { name: "All tasks" }));
+    expect(await screen.findByRole("region", { name: "Research Tasks workspace" })).toBeTruthy();
+    expect(await screen.findByRole("cell", { name: "Find the 1841 census" })).toBeTruthy();
+    expect(screen.queryByText(/No tasks match these filters/)).toBeNull();
+  });
+  it("opens a task's repository in the Repositories dialog, on that repository", async () => {
+    start({ "general.defaultWorkspace": "plan" });
+    const target = { kind: "repository", id: 5 };
+    backend
+      .answer("list_tasks", [{ id: 1, text: "Ask for the register", target, priority: 1, due_date: null, complete: false, category: 0 }])
+      .answer("resolve_targets", [{ target, label: "Leeds archive", person_id: null, source_id: null, workspace: "sources", exists: true }])
+      .answer("list_research_tags", [])
+      .answer("list_repositories", [
+        { id: 2, name: "Bradford library" },
+        { id: 5, name: "Leeds archive" },
+      ])
+      .answer("list_master_sources", []);
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    act(() => backend.emit("menu-command", { window: "main", id: "tasks" }));
+    await screen.findByText("Ask for the register");
+    fireEvent.click(await screen.findByRole("button", { name: /Leeds archive/ }));
+    expect(await screen.findByRole("dialog", { name: "Repositories" })).toBeTruthy();
+    const editor = await screen.findByRole("dialog", { name: "Edit Repository" });
+    expect((within(editor).getAllByRole("textbox")[0] as HTMLInputElement).value).toBe("Leeds archive");
   });
 });

@@ -10,7 +10,7 @@ afterEach(() => uninstallFakeBackend());
 const stats = { persons: 2, relationships: 0, marriages: 0, facts: 2, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };
 const smith: TreeInfo = { path: "/t/Smith.qvl", name: "Smith", tree_id: "a1", privatized: false, stats };
 const jones: TreeInfo = { path: "/t/Jones.qvl", name: "Jones", tree_id: "b2", privatized: false, stats };
-const ada = (id: number): PersonDetail => ({ id, names: [{ kind: "primary", given: "Ada", surname: "Smith", preferred: true }], facts: [] });
+const ada = (id: number): PersonDetail => ({ id, names: [{ kind: "primary", given: "Ada", surname: "Smith", preferred: true }], facts: [], spouses: [] });
 
 // Every answer of the three commands a refresh sends is held until the test settles it.
 function heldBackend() {

@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
+import { autoLocationState } from "../../../src/map/locationMatch";
+import { autoState, markLookedUp, recordAutoState, wasLookedUp } from "../../../src/places/autoLocation";
 import { AppRoot } from "../../../src/shell/AppRoot";
 import { freshWindowForEachTest } from "./windowFixture";
 
@@ -94,6 +96,19 @@ describe("showing another tree", () => {
     await waitFor(() =>
       expect(backend.callsOf("ui_setting_set")).toContainEqual({ name: "view.last", value: JSON.stringify({ workspace: "people", personId: 12 }) }),
     );
+  });
+});
+
+describe("the places of the tree left behind", () => {
+  it("are forgotten with their automatic locations when another tree opens", async () => {
+    start({});
+    await selected(12);
+    markLookedUp(3);
+    recordAutoState(3, { ...autoLocationState(null, false), error: "lookup failed" });
+    backend.handle("tree_info", () => ({ ...smith, path: "/t/Jones.qvl", tree_id: "b2" }));
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Opened /t/Jones.qvl"));
+    expect([wasLookedUp(3), autoState(3)]).toEqual([false, undefined]);
   });
 });
 

@@ -339,6 +339,7 @@ describe("the Tools menu", () => {
     backendAvailable: true,
     interfaceKind: "modern",
     selectedPerson: null,
+    coupleOnShow: null,
     depths: { undo: 0, redo: 0 },
     canGoBack: false,
     canGoForward: false,
@@ -355,6 +356,15 @@ describe("the Tools menu", () => {
     expect(tool).toHaveBeenCalledWith("sort-children");
     expect(enabledTools({ privatized: true })).toEqual(["find-replace"]);
     expect([enabledTools({ hasTree: false }), enabledTools({ busy: true })]).toEqual([[], []]);
+  });
+
+  it("offers Edit Relationship only for a person with a couple to edit", () => {
+    const recordDialog = vi.fn();
+    const editRelationship = (changes: Partial<ShellFacts>) =>
+      buildShellCommands({ ...facts, ...changes }, { recordDialog } as unknown as ShellActions)["edit-relationship"]?.disabled;
+    expect(editRelationship({ selectedPerson: 4, coupleOnShow: null })).toBe(true);
+    expect(editRelationship({ selectedPerson: 4, coupleOnShow: 21 })).toBe(false);
+    expect(editRelationship({ selectedPerson: 4, coupleOnShow: 21, privatized: true })).toBe(true);
   });
 
   it("offers Resolve All Place Names as a tool, and no problem checker on a privatized tree", () => {

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { NameIndexParts, NameOptions } from "../../../../src/people/index/indexLabels";
 import { labelSortedRows, rowsOfPerson, selectedRow, steppedRow, type IndexRow } from "../../../../src/people/index/indexRows";
 import type { PersonSummary } from "../../../../src/people/personTypes";
+import { partsOf } from "../fixtures";
 
 const options = (change: Partial<NameOptions> = {}): NameOptions => ({
   familyFirst: true,
@@ -13,21 +14,6 @@ const options = (change: Partial<NameOptions> = {}): NameOptions => ({
 });
 
 const person = (id: number, display_name: string): PersonSummary => ({ id, display_name, sex: "Unknown" });
-
-const partsOf = (id: number, change: Partial<NameIndexParts>): NameIndexParts => ({
-  id,
-  sex: "M",
-  given: null,
-  surname: null,
-  prefix: null,
-  title: null,
-  suffix: null,
-  nickname: null,
-  aka_fact: null,
-  married_surname: null,
-  alternates: [],
-  ...change,
-});
 
 // William has a nickname and two further names; Anna married a Holm; Ola has no further names.
 const william = partsOf(1, {

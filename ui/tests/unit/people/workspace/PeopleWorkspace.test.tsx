@@ -179,6 +179,81 @@ describe("the people workspace", () => {
     expect(screen.getByRole("menuitem", { name: "Add Unrelated Person…" })).toBeTruthy();
   });
 
+  it("shows the couple a link asked for beside its person, and the first couple for anyone else", async () => {
+    const spouse = (id: number, relationship: number) => ({
+      relationship_id: relationship,
+      person: { id, display_name: `Spouse ${id}`, sex: "Male", birth: null, death: null },
+    });
+    const twoCouples = { ...detail, spouses: [spouse(5, 21), spouse(6, 22)] };
+    const onSpouseShown = vi.fn();
+    workspace({ get_person: () => twoCouples, get_relationship: ({ id }) => ({ id, facts: [] }) }, { onSpouseShown, initialSpouse: { personId: 4, relationshipId: 22 } });
+    await waitFor(() => expect(onSpouseShown).toHaveBeenLastCalledWith(22));
+    cleanup();
+    onSpouseShown.mockClear();
+    workspace({ get_person: () => twoCouples, get_relationship: ({ id }) => ({ id, facts: [] }) }, { onSpouseShown, initialSpouse: { personId: 7, relationshipId: 22 } });
+    await waitFor(() => expect(onSpouseShown).toHaveBeenCalled());
+    expect(onSpouseShown).not.toHaveBeenCalledWith(22);
+  });
+
+  it("opens the classic person view on the fact a link asked for", async () => {
+    const withFacts = {
+      ...detail,
+      facts: [
+        { id: 40, tag: "BIRT", name: "Birth", date_raw: "1815", place: "Oakford", preferred: true },
+        { id: 41, tag: "DEAT", name: "Death", date_raw: "1852", place: "London", preferred: true },
+      ],
+    };
+    workspace({ get_person: () => withFacts }, { subview: "person", factFocus: { personId: 4, factId: 41 } });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    const death = (await screen.findByRole("cell", { name: "Death" })).closest("tr")!;
+    await waitFor(() => expect(death.getAttribute("aria-selected")).toBe("true"));
+  });
+
+  it("lays out the classic person view as facts over attachments beside the fact editor, with the real media count", async () => {
+    const withFacts = {
+      ...detail,
+      facts: [
+        { id: 40, tag: "RESI", name: "Residence", date_raw: "1841", place: ", , Tūnis", preferred: true },
+        { id: 41, tag: "RESI", name: "Residence", date_raw: "1851", place: "Leeds", preferred: false },
+      ],
+    };
+    workspace({ get_person: () => withFacts, media_for: () => [{ id: 1 }, { id: 2 }] }, { subview: "person" });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    expect(await screen.findByRole("separator", { name: "Resize fact editor" })).toBeTruthy();
+    expect(screen.getByRole("separator", { name: "Resize facts" })).toBeTruthy();
+    expect(await screen.findByRole("tab", { name: "Media (2)" })).toBeTruthy();
+    const first = screen.getByRole("cell", { name: "Tūnis" }).closest("tr")!;
+    expect(within(first).getByText("Preferred (1 alternate)").closest("td")!.title).toBe("1 alternate facts of this type");
+  });
+
+  it("keeps the classic Add menu in the header of both tabs, adding an unrelated person the shell's way", async () => {
+    const onAddPerson = vi.fn();
+    workspace({}, { subview: "tree", onAddPerson });
+    await act(() => setPreferences({ "general.interface": "classic" }));
+    const add = await screen.findByRole("button", { name: "Add ▾" });
+    expect(add.closest(".subnav")).toBeTruthy();
+    expect(screen.queryByRole("toolbar", { name: "Edit person" })).toBeNull();
+    fireEvent.click(add);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Add Unrelated Person…" }));
+    expect(onAddPerson).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("dialog", { name: "New person" })).toBeNull();
+  });
+
+  it("starts the modern drawer closed on a window of 900 pixels", async () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: query === "(max-width: 900px)",
+      media: query,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+    try {
+      workspace();
+      expect(await screen.findByRole("button", { name: "Show People list" })).toBeTruthy();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("names the relation to the home person a moment after the selection settles", async () => {
     workspace({
       home_person: () => 1,
