@@ -69,7 +69,8 @@ module.exports = {
       name: "no-feature-to-feature",
       comment: "What two features share belongs in a layer below them.",
       severity: "error",
-      from: { path: `^src/(${FEATURES.map(escape).join("|")})/` },
+      // Longest first, so that a feature inside another is a feature of its own.
+      from: { path: `^src/(${[...FEATURES].sort((a, b) => b.length - a.length).map(escape).join("|")})/` },
       to: { path: folderPattern(FEATURES), pathNot: "^src/$1/" },
     },
     {
