@@ -81,7 +81,8 @@ std::vector<std::string> read_word_list(const fs::path& file) {
   fs::create_directories(file.parent_path(), made);
   if (made) return std::unexpected(os_error_text(made.value()));
   const fs::path temp = fs::path(file).concat(".tmp");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The list lives among the app-data files, which only the user may read.
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(os_error_text(errno));
   std::string bytes;
   for (const std::string& word : words) bytes.append(word).push_back('\n');

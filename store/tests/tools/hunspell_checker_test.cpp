@@ -1,6 +1,7 @@
 #include "qvl/store/tools/hunspell_checker.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -95,6 +96,18 @@ TEST_F(Hunspell, SuggestsAndLearnsWordsThatSurviveARestart) {
   EXPECT_EQ(test_support::read_file((words_.path() / "spelling" / "xx-TEST.txt").string()), "Quorvel\n");
   auto restarted = service();
   EXPECT_TRUE(spelling_errors(restarted, "Quorvel farm", "xx-TEST").empty());
+}
+
+// The learned words sit among the app-data files: only the user reads them,
+// whatever the umask.
+TEST_F(Hunspell, TheLearnedWordListIsPrivateUnderAnyUmask) {
+  const mode_t previous = ::umask(0);
+  auto checker = service();
+  const auto learned = add_spelling_word(checker, "Quorvel", "xx-TEST");
+  ::umask(previous);
+  ASSERT_TRUE(learned.has_value()) << learned.error();
+  const fs::perms perms = fs::status(words_.path() / "spelling" / "xx-TEST.txt").permissions();
+  EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Hunspell, LearningRefusesWhatAWordListCannotHold) {

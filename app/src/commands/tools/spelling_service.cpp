@@ -24,8 +24,16 @@ std::filesystem::path words_home() {
   return (error ? std::filesystem::path("/tmp") : temp) / "org.quorvel.app";
 }
 
+// The folder of the learned words is made private, as the app-data
+// folder around it is, before the service may write into it.
+store::tools::HunspellService make_system_service() {
+  store::tools::HunspellOptions options = store::tools::system_hunspell_options(words_home());
+  (void)app_data::create_private_folders(options.words_folder);
+  return store::tools::HunspellService(std::move(options));
+}
+
 store::tools::SpellService& system_service() {
-  static store::tools::HunspellService service(store::tools::system_hunspell_options(words_home()));
+  static store::tools::HunspellService service = make_system_service();
   return service;
 }
 
