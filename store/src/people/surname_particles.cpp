@@ -8,6 +8,7 @@
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/row_list.hpp"
+#include "qvl/store/schema/setting.hpp"
 
 namespace qvl::store {
 
@@ -48,6 +49,37 @@ std::string particles_sql(std::string_view owners) {
   return particles;
 }
 
+// The kept details' object with an SPFX line naming `particle` under the
+// entry of name `name_id` (made when there is none, `occurrence` its place
+// among the person's names); a line naming a particle already there wins.
+void add_particle_line(nlohmann::json& details, std::int64_t name_id, std::int64_t occurrence,
+                       const std::string& particle) {
+  nlohmann::json& entries = details["nested_unknown"];
+  if (!entries.is_array()) entries = nlohmann::json::array();
+  nlohmann::json* entry = nullptr;
+  for (nlohmann::json& candidate : entries)
+    if (candidate.is_object() && candidate.value("tag", "") == "NAME" && candidate.contains("identity") &&
+        candidate["identity"] == name_id)
+      entry = &candidate;
+  if (entry == nullptr) {
+    entries.push_back({{"identity", name_id},
+                       {"tag", "NAME"},
+                       {"occurrence", occurrence},
+                       {"value", nullptr},
+                       {"children", nlohmann::json::array()},
+                       {"nested", nlohmann::json::array()}});
+    entry = &entries.back();
+  }
+  nlohmann::json& lines = (*entry)["children"];
+  if (!lines.is_array()) lines = nlohmann::json::array();
+  for (const nlohmann::json& line : lines)
+    if (line.is_object() && line.value("tag", "") == "SPFX" && line.contains("value") && line["value"].is_string() &&
+        !line["value"].get<std::string>().empty())
+      return;
+  lines.push_back(
+      {{"level", 2}, {"xref", nullptr}, {"tag", "SPFX"}, {"value", particle}, {"children", nlohmann::json::array()}});
+}
+
 }  // namespace
 
 std::expected<SurnameParticles, StoreError> kept_surname_particles(TreeDocument& doc) {
@@ -61,6 +93,18 @@ std::expected<SurnameParticles, StoreError> kept_surname_particles(TreeDocument&
   static const std::string sql = particles_sql("s.name IN (SELECT 'gedcom-extra:person:' || value FROM json_each(?1))");
   const std::string ids = nlohmann::json(std::vector<std::int64_t>(person_ids.begin(), person_ids.end())).dump();
   return read_particles(doc, sql, {ids});
+}
+
+std::expected<void, StoreError> keep_surname_particle(TreeDocument& doc, std::int64_t person_id, std::int64_t name_id,
+                                                      std::int64_t occurrence, const std::string& particle) {
+  const std::string name = "gedcom-extra:person:" + std::to_string(person_id);
+  QVL_TRY(stored, query_first_row<std::optional<std::string>>(doc, "SELECT value FROM setting WHERE name = ?1", {name},
+                                                              [](const Row& row) { return row.get_optional_text(0); }));
+  nlohmann::json details = nlohmann::json::object();
+  if (stored && *stored) details = nlohmann::json::parse(**stored, nullptr, false);
+  if (!details.is_object()) return {};
+  add_particle_line(details, name_id, occurrence, particle);
+  return upsert_setting(doc, name, details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace qvl::store

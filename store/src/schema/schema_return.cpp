@@ -7,8 +7,6 @@
 #include "qvl/store/schema/schema_return.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +16,7 @@
 #include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/schema/migrations.hpp"
-#include "qvl/store/schema/setting.hpp"
+#include "qvl/store/people/surname_particles.hpp"
 
 namespace qvl::store {
 
@@ -126,37 +124,6 @@ std::string recorded_migrations_up_to(std::int64_t version) {
   return out;
 }
 
-// The kept details' object with an SPFX line naming `particle` under the
-// entry of name `name_id` (made when there is none, `occurrence` its place
-// among the person's names); a line naming a particle already there wins.
-void add_particle_line(nlohmann::json& details, std::int64_t name_id, std::int64_t occurrence,
-                       const std::string& particle) {
-  nlohmann::json& entries = details["nested_unknown"];
-  if (!entries.is_array()) entries = nlohmann::json::array();
-  nlohmann::json* entry = nullptr;
-  for (nlohmann::json& candidate : entries)
-    if (candidate.is_object() && candidate.value("tag", "") == "NAME" && candidate.contains("identity") &&
-        candidate["identity"] == name_id)
-      entry = &candidate;
-  if (entry == nullptr) {
-    entries.push_back({{"identity", name_id},
-                       {"tag", "NAME"},
-                       {"occurrence", occurrence},
-                       {"value", nullptr},
-                       {"children", nlohmann::json::array()},
-                       {"nested", nlohmann::json::array()}});
-    entry = &entries.back();
-  }
-  nlohmann::json& lines = (*entry)["children"];
-  if (!lines.is_array()) lines = nlohmann::json::array();
-  for (const nlohmann::json& line : lines)
-    if (line.is_object() && line.value("tag", "") == "SPFX" && line.contains("value") && line["value"].is_string() &&
-        !line["value"].get<std::string>().empty())
-      return;
-  lines.push_back(
-      {{"level", 2}, {"xref", nullptr}, {"tag", "SPFX"}, {"value", particle}, {"children", nlohmann::json::array()}});
-}
-
 struct ParticleRow {
   std::int64_t name_id = 0;
   std::int64_t person_id = 0;
@@ -164,9 +131,7 @@ struct ParticleRow {
   std::string particle;
 };
 
-// Moves every name's particle into its person's kept details. Details that
-// are not a JSON object (none of this program's writing) are left as they
-// are.
+// Moves every name's particle into its person's kept details.
 [[nodiscard]] std::expected<void, StoreError> move_particles(TreeDocument& doc) {
   QVL_TRY(rows, collect_rows<ParticleRow>(
                     doc,
@@ -183,23 +148,8 @@ struct ParticleRow {
                       return ParticleRow{name_id, person_id, occurrence, std::move(particle)};
                     },
                     StatementSource::Plain));
-  for (std::size_t first = 0; first < rows.size();) {
-    const std::int64_t person_id = rows[first].person_id;
-    const std::string name = fmt::format("gedcom-extra:person:{}", person_id);
-    QVL_TRY(stored, query_first_row<std::optional<std::string>>(
-                        doc, "SELECT value FROM setting WHERE name = ?1", {name},
-                        [](const Row& row) { return row.get_optional_text(0); }, StatementSource::Plain));
-    nlohmann::json details = nlohmann::json::object();
-    if (stored && *stored) details = nlohmann::json::parse(**stored, nullptr, false);
-    std::size_t last = first;
-    while (last < rows.size() && rows[last].person_id == person_id) ++last;
-    if (details.is_object()) {
-      for (std::size_t k = first; k < last; ++k)
-        add_particle_line(details, rows[k].name_id, rows[k].occurrence, rows[k].particle);
-      QVL_CHECK(upsert_setting(doc, name, details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
-    }
-    first = last;
-  }
+  for (const ParticleRow& row : rows)
+    QVL_CHECK(keep_surname_particle(doc, row.person_id, row.name_id, row.occurrence, row.particle));
   return {};
 }
 

@@ -29,4 +29,13 @@ using SurnameParticles = std::unordered_map<std::int64_t, std::string>;
 [[nodiscard]] std::expected<SurnameParticles, StoreError> kept_surname_particles(
     TreeDocument& doc, std::span<const std::int64_t> person_ids);
 
+//! Keeps `particle` for name `name_id` of person `person_id`: an SPFX line
+//! under the name's entry in the person's kept details (the entry made, at
+//! `occurrence` among the person's names, when there is none; the details
+//! made when there are none), unless the entry names a particle already.
+//! Kept details that are not a JSON object are left as they are.
+[[nodiscard]] std::expected<void, StoreError> keep_surname_particle(TreeDocument& doc, std::int64_t person_id,
+                                                                    std::int64_t name_id, std::int64_t occurrence,
+                                                                    const std::string& particle);
+
 }  // namespace qvl::store
