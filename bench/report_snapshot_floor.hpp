@@ -17,7 +17,7 @@ namespace qvl::bench {
 inline constexpr const char* floor_statements[] = {
     "SELECT id, display_name, sex, birth_display, death_display, guid, private FROM person "
     "ORDER BY id",
-    "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id, surname_prefix FROM "
+    "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id FROM "
     "person_name ORDER BY person_id",
     "SELECT id, tag, date_text, place_id, description, status, preferred, private, target_id FROM fact WHERE "
     "target_kind='person' ORDER BY target_id",

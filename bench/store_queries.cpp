@@ -132,8 +132,7 @@ void BM_FamilyOrderRowsFloor(benchmark::State& state) {
   sqlite3_stmt* ids = nullptr;
   sqlite3_stmt* names = nullptr;
   if (sqlite3_prepare_v2(doc.handle(), "SELECT id FROM person", -1, &ids, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(doc.handle(),
-                         "SELECT person_id, id, preferred, surname, surname_prefix, given FROM person_name", -1, &names,
+      sqlite3_prepare_v2(doc.handle(), "SELECT person_id, id, preferred, surname, given FROM person_name", -1, &names,
                          nullptr) != SQLITE_OK)
     std::abort();
   for (auto _ : state) {
@@ -141,7 +140,7 @@ void BM_FamilyOrderRowsFloor(benchmark::State& state) {
     while (sqlite3_step(ids) == SQLITE_ROW) sum += sqlite3_column_int64(ids, 0);
     while (sqlite3_step(names) == SQLITE_ROW) {
       sum += sqlite3_column_int64(names, 0) + sqlite3_column_int64(names, 1) + sqlite3_column_int64(names, 2);
-      for (int column = 3; column < 6; ++column) sum += sqlite3_column_bytes(names, column);
+      for (int column = 3; column < 5; ++column) sum += sqlite3_column_bytes(names, column);
     }
     sqlite3_reset(ids);
     sqlite3_reset(names);
@@ -192,7 +191,7 @@ void BM_NameIndexPartsFloor(benchmark::State& state) {
   list += "]";
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(doc.handle(),
-                         "SELECT person_id, given, surname, prefix, suffix, nickname, kind, surname_prefix FROM "
+                         "SELECT person_id, given, surname, prefix, suffix, nickname, kind, id FROM "
                          "person_name WHERE person_id IN (SELECT value FROM json_each(?1))",
                          -1, &statement, nullptr) != SQLITE_OK)
     std::abort();

@@ -17,8 +17,7 @@ const Enumeration<core::NameKind>& Describe<core::NameKind>::enumeration() {
 }
 
 // Every member may be left out of the object form; in the array form only
-// the leading id and kind and the trailing flag and surname prefix may be
-// cut off.
+// the leading id and kind and the trailing flag may be cut off.
 const Record<core::PersonName>& Describe<core::PersonName>::record() {
   static const Record<core::PersonName> r{"PersonName",
                                           {
@@ -30,7 +29,6 @@ const Record<core::PersonName>& Describe<core::PersonName>::record() {
                                               optional<&core::PersonName::suffix>("suffix"),
                                               optional<&core::PersonName::nickname>("nickname"),
                                               defaulted<&core::PersonName::preferred>("preferred"),
-                                              defaulted<&core::PersonName::surname_prefix>("surname_prefix"),
                                           }};
   return r;
 }
@@ -63,7 +61,6 @@ void write_json(json::Writer& writer, const PersonName& name) {
   writer.member("suffix", name.suffix);
   writer.member("nickname", name.nickname);
   writer.member("preferred", name.preferred);
-  if (name.surname_prefix) writer.member("surname_prefix", *name.surname_prefix);
   writer.end_object();
 }
 
@@ -122,19 +119,9 @@ std::optional<std::string_view> applied_surname_prefix(std::string_view surname,
   return particle;
 }
 
-std::optional<std::string_view> applied_surname_prefix(const PersonName& name) {
-  if (!name.surname || !name.surname_prefix) return std::nullopt;
-  return applied_surname_prefix(*name.surname, *name.surname_prefix);
-}
-
 std::string_view surname_proper(std::string_view surname, std::string_view particle) {
   if (!applied_surname_prefix(surname, particle)) return surname;
   return trim_white_space(surname.substr(particle.size()));
-}
-
-std::string_view surname_proper(const PersonName& name) {
-  if (!name.surname) return {};
-  return surname_proper(*name.surname, name.surname_prefix ? std::string_view(*name.surname_prefix) : "");
 }
 
 }  // namespace qvl::core

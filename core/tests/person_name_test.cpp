@@ -89,11 +89,9 @@ TEST(SurnamePrefix, CountsOnlyWhileTheSurnameStartsWithIt) {
       {none, "de", none, ""},
   };
   for (const auto& c : cases) {
-    PersonName name;
-    name.surname = c.surname;
-    name.surname_prefix = c.particle;
-    EXPECT_EQ(applied_surname_prefix(name), c.applied) << c.surname.value_or("-");
-    EXPECT_EQ(surname_proper(name), c.proper) << c.surname.value_or("-");
+    const std::string surname = c.surname.value_or(""), particle = c.particle.value_or("");
+    EXPECT_EQ(applied_surname_prefix(surname, particle), c.applied) << c.surname.value_or("-");
+    EXPECT_EQ(surname_proper(surname, particle), c.proper) << c.surname.value_or("-");
   }
 }
 
@@ -113,15 +111,6 @@ TEST(PersonNameJson, LeavesOutOnlyAnAbsentId) {
   saved.value(name);
   EXPECT_EQ(saved.text(), R"({"id":42,"kind":"alternate","given":"Anna","surname":null,"prefix":null,"suffix":null,)"
                           R"("nickname":"","preferred":false})");
-
-  // A surname's particle follows the flag, only when the name has one.
-  name.surname = "de Medici";
-  name.surname_prefix = "de";
-  json::Writer particle;
-  particle.value(name);
-  EXPECT_EQ(particle.text(),
-            R"({"id":42,"kind":"alternate","given":"Anna","surname":"de Medici","prefix":null,"suffix":null,)"
-            R"("nickname":"","preferred":false,"surname_prefix":"de"})");
 }
 
 }  // namespace

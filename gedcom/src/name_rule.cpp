@@ -4,7 +4,9 @@
 // the name is written: the surname with its particle as the line joins
 // them, the punctuation of the given names, the order of a surname-first
 // name. What a rebuilt line would lose is kept, so the line goes back out
-// as it came while the name is unchanged.
+// as it came while the name is unchanged. The particle SPFX names is kept
+// the same way, as that line among the name's kept lines: the name sorts
+// under the surname without it and goes out with SURN and SPFX again.
 #include "name_rule.hpp"
 
 #include "reader_internal.hpp"
@@ -164,13 +166,12 @@ core::PersonName read_name(const Node& line, std::size_t index) {
   // Surname first ("/Liu/ Qin"): the text after the surname is the given
   // name GIVN holds, not a suffix.
   if (givn && parts.given.empty() && !parts.suffix.empty() && parts.suffix == text::trim(*givn)) parts.suffix = {};
-  n.surname_prefix = piece_text(pieces.spfx);
   // SURN names the surname; the line between its slashes writes it, blanks
   // around it included, which a SURN line cannot carry.
   std::optional<std::string> base = piece_text(pieces.surn);
   if ((!base && !parts.surname.empty()) || (base && !base->empty() && text::trim(parts.surname) == *base))
     base = std::string(parts.surname);
-  n.surname = surname_with_particle(std::move(base), parts.surname, n.surname_prefix);
+  n.surname = surname_with_particle(std::move(base), parts.surname, piece_text(pieces.spfx));
   n.suffix = piece_text(pieces.nsfx);
   if (!n.suffix && !parts.suffix.empty()) n.suffix = std::string(parts.suffix);
   n.nickname = piece_text(pieces.nick);
@@ -197,32 +198,69 @@ void keep_name_lines(const Node& record, const std::vector<core::PersonName>& na
   for (const Node& line : record.children) {
     if (!is_tag(line.tag, "NAME")) continue;
     const unsigned position = occurrence++;
-    if (position >= names.size() || !line.value) continue;
+    if (position >= names.size()) continue;
     const core::PersonName& name = names[position];
-    std::string joined;
-    const std::string_view v = text::trim(node_value_view(line, joined));
-    if (v == core::gedcom_name_value(name) || !name_line_agrees(v, name)) continue;
+    std::optional<std::string> kept_text;
+    if (line.value) {
+      std::string joined;
+      const std::string_view v = text::trim(node_value_view(line, joined));
+      if (v != core::gedcom_name_value(name) && name_line_agrees(v, name)) kept_text = line.value;
+    }
+    std::optional<std::string> particle = piece_text(name_pieces_of(line).spfx);
+    if (particle && particle->empty()) particle.reset();
+    if (!kept_text && !particle) continue;
     auto entry = std::find_if(extras.nested_unknown.begin(), extras.nested_unknown.end(),
                               [&](const NestedUnknown& n) { return n.tag == "NAME"sv && n.occurrence == position; });
-    if (entry != extras.nested_unknown.end()) continue;
-    NestedUnknown kept;
-    kept.tag = "NAME";
-    kept.occurrence = position;
-    kept.value = line.value;
-    extras.nested_unknown.push_back(std::move(kept));
+    if (entry == extras.nested_unknown.end()) {
+      NestedUnknown made;
+      made.tag = "NAME";
+      made.occurrence = position;
+      made.value = kept_text ? kept_text : line.value;
+      extras.nested_unknown.push_back(std::move(made));
+      entry = extras.nested_unknown.end() - 1;
+    }
+    if (particle) {
+      Node spfx;
+      spfx.level = line.level + 1;
+      spfx.tag = "SPFX";
+      spfx.value = std::move(particle);
+      entry->children.push_back(std::move(spfx));
+    }
   }
 }
 
+bool is_entry_of_name(const NestedUnknown& entry, const core::PersonName& name, unsigned position) {
+  if (entry.tag != "NAME"sv) return false;
+  return entry.identity ? name.id == entry.identity : !name.id && entry.occurrence == position;
+}
+
+namespace {
+
+const NestedUnknown* kept_name_entry(const ExchangeExtras& extras, const core::PersonName& name, unsigned position) {
+  for (const NestedUnknown& n : extras.nested_unknown)
+    if (is_entry_of_name(n, name, position)) return &n;
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string_view> kept_name_line(const ExchangeExtras& extras, const core::PersonName& name,
                                                unsigned position) {
-  for (const NestedUnknown& n : extras.nested_unknown) {
-    if (n.tag != "NAME"sv || !n.value) continue;
-    const bool same = n.identity ? name.id == n.identity : !name.id && n.occurrence == position;
-    if (!same) continue;
-    const std::string_view text = text::trim(*n.value);
-    if (!name_line_agrees(text, name)) return std::nullopt;
-    return text;
-  }
+  const NestedUnknown* n = kept_name_entry(extras, name, position);
+  if (!n || !n->value) return std::nullopt;
+  const std::string_view text = text::trim(*n->value);
+  if (!name_line_agrees(text, name)) return std::nullopt;
+  return text;
+}
+
+bool is_particle_line(const Node& line) { return is_tag(line.tag, "SPFX") && line.value && !line.value->empty(); }
+
+std::optional<std::string_view> kept_surname_particle(const ExchangeExtras& extras, const core::PersonName& name,
+                                                      unsigned position) {
+  const NestedUnknown* n = kept_name_entry(extras, name, position);
+  if (!n) return std::nullopt;
+  for (const Node& line : n->children)
+    if (is_particle_line(line)) return std::string_view(*line.value);
   return std::nullopt;
 }
 

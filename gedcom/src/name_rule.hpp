@@ -1,10 +1,12 @@
 // The name rule (internal): how a NAME line and its piece lines become one
-// person name, and when the NAME line as a file wrote it may be written
-// back in place of the one the writer would build.
+// person name, when the NAME line as a file wrote it may be written back in
+// place of the one the writer would build, and the surname particle an SPFX
+// line named, which a name keeps among its kept lines.
 #pragma once
 
 #include "qvl/core/person_name.hpp"
 #include "qvl/gedcom/document.hpp"
+#include "qvl/gedcom/name_particle.hpp"
 #include "qvl/gedcom/node.hpp"
 
 #include <cstddef>
@@ -27,8 +29,14 @@ bool name_line_agrees(std::string_view text, const core::PersonName& name);
 
 //! Keeps, for each NAME line of a person whose text is not the one the
 //! writer would build from its name but still agrees with it, that text in
-//! the person's nested extras (the line's entry, made when it has none).
+//! the person's nested extras (the line's entry, made when it has none);
+//! and the surname particle its first SPFX line names, as that line under
+//! the entry.
 void keep_name_lines(const Node& record, const std::vector<core::PersonName>& names, ExchangeExtras& extras);
+
+//! Whether a kept entry is that of a name: by the name's row id, or by its
+//! position among the names when it has none.
+bool is_entry_of_name(const NestedUnknown& entry, const core::PersonName& name, unsigned position);
 
 //! The NAME line kept for a name (by the name's row id, or by its position
 //! among the names when it has none) while it still agrees with the name.

@@ -50,6 +50,22 @@ void write_pedigree(GedcomLineWriter& w, const std::string& pedigree) {
   }
 }
 
+// The kept details without the particles of names whose surname no
+// longer starts with them: put back, such a line would give the surname a
+// particle it has lost. None when every kept particle still applies.
+std::optional<ExchangeExtras> without_stale_particles(const GIndividual& p) {
+  std::optional<ExchangeExtras> kept;
+  for (std::size_t k = 0; k < p.names.size(); ++k) {
+    const core::PersonName& name = p.names[k];
+    auto particle = kept_surname_particle(p.extras, name, static_cast<unsigned>(k));
+    if (!particle || core::applied_surname_prefix(name.surname.value_or(""), *particle)) continue;
+    if (!kept) kept = p.extras;
+    for (NestedUnknown& entry : kept->nested_unknown)
+      if (is_entry_of_name(entry, name, static_cast<unsigned>(k))) std::erase_if(entry.children, is_particle_line);
+  }
+  return kept;
+}
+
 }  // namespace
 
 void write_individual(GedcomLineWriter& w, const GIndividual& p) {
@@ -62,10 +78,12 @@ void write_individual(GedcomLineWriter& w, const GIndividual& p) {
       escaped(w, 1, "NAME", *kept);
     else
       escaped(w, 1, "NAME", core::gedcom_name_value(name));
+    const std::string_view particle = kept_surname_particle(p.extras, name, static_cast<unsigned>(k)).value_or("");
     if (name.given) escaped(w, 2, "GIVN", *name.given);
-    if (name.surname) escaped(w, 2, "SURN", core::surname_proper(name));
+    if (name.surname) escaped(w, 2, "SURN", core::surname_proper(*name.surname, particle));
     if (name.suffix) escaped(w, 2, "NSFX", *name.suffix);
-    if (auto particle = core::applied_surname_prefix(name)) escaped(w, 2, "SPFX", *particle);
+    if (auto applied = core::applied_surname_prefix(name.surname.value_or(""), particle))
+      escaped(w, 2, "SPFX", *applied);
     // The program's prefix is a title before the given names: GEDCOM's
     // NPFX; SPFX is the surname's particle.
     if (name.prefix) escaped(w, 2, "NPFX", *name.prefix);
@@ -104,7 +122,8 @@ void write_individual(GedcomLineWriter& w, const GIndividual& p) {
     for (const auto& n : p.names) ids.push_back(*n.id);
     identities["NAME"] = std::move(ids);
   }
-  write_source_extensions(w, 1, p.extras, false, identities);
+  const std::optional<ExchangeExtras> current = without_stale_particles(p);
+  write_source_extensions(w, 1, current ? *current : p.extras, false, identities);
 }
 
 void write_family(GedcomLineWriter& w, const GFamily& f) {

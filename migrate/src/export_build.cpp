@@ -718,8 +718,8 @@ struct NameRow {
   if (auto reserved = reserve_rows(doc, "SELECT count(*) FROM person_name", names_of); !reserved)
     return std::unexpected(reserved.error());
   auto rows = each_row(doc,
-                       "SELECT person_id, id, kind, given, surname, prefix, suffix, nickname, preferred, "
-                       "surname_prefix FROM person_name ORDER BY id",
+                       "SELECT person_id, id, kind, given, surname, prefix, suffix, nickname, preferred "
+                       "FROM person_name ORDER BY id",
                        [&](const Row& row) {
                          core::PersonName name;
                          name.id = int_at(row, 1);
@@ -731,7 +731,6 @@ struct NameRow {
                          name.suffix = opt_text(row, 6);
                          name.nickname = opt_text(row, 7);
                          name.preferred = int_at(row, 8) != 0;
-                         name.surname_prefix = opt_text(row, 9);
                          names_of.add(key_of("person", int_at(row, 0))) = {std::move(name), opt_int(row, 8) == 1};
                        });
   if (!rows) return std::unexpected(rows.error());

@@ -9,6 +9,7 @@
 #include "import_context.hpp"
 #include "primary_mark.hpp"
 #include "qvl/core/person_name.hpp"
+#include "qvl/gedcom/name_particle.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/parentage_checks.hpp"
@@ -86,6 +87,9 @@ bool has_nested(const gedcom::ExchangeExtras& extras, std::string_view tag) {
   store::NewPersonRecord created;
   created.person.names = record.names;
   if (created.person.names.size() > store::max_person_names) created.person.names.resize(store::max_person_names);
+  for (std::size_t k = 0; k < created.person.names.size(); ++k)
+    created.surname_particles.emplace_back(
+        gedcom::kept_surname_particle(record.extras, created.person.names[k], static_cast<unsigned>(k)).value_or(""));
   created.person.sex = record.sex;
   bool birth_seen = false;
   bool death_seen = false;

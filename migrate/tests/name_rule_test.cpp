@@ -44,12 +44,21 @@ core::PersonName name_of(const Members& m) {
   core::PersonName name;
   name.given = part(m.given);
   name.surname = part(m.surname);
-  name.surname_prefix = part(m.surname_prefix);
   name.prefix = part(m.prefix);
   name.suffix = part(m.suffix);
   name.nickname = part(m.nickname);
   name.preferred = true;
   return name;
+}
+
+// The particle an SPFX line named, as the read person keeps it: that line
+// among the lines kept under its first NAME line.
+std::optional<std::string> kept_particle(const gedcom::GIndividual& person) {
+  for (const gedcom::NestedUnknown& entry : person.extras.nested_unknown)
+    if (entry.tag == "NAME" && entry.occurrence == 0)
+      for (const gedcom::Node& line : entry.children)
+        if (line.tag == "SPFX") return line.value;
+  return std::nullopt;
 }
 
 // A name's parts alone, without its row id.
@@ -237,14 +246,17 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
     SCOPED_TRACE(c.what);
     const core::PersonName expected = name_of(c.members);
     EXPECT_EQ(core::person_name_display(expected), c.display);
-    EXPECT_EQ(core::surname_proper(expected).empty() ? std::string_view(c.display) : core::surname_proper(expected),
-              c.sort_key);
+    const std::string surname = expected.surname.value_or("");
+    const std::string_view proper =
+        core::surname_proper(surname, c.members.surname_prefix ? c.members.surname_prefix : "");
+    EXPECT_EQ(proper.empty() ? std::string_view(c.display) : proper, c.sort_key);
 
     if (c.lines) {
       gedcom::GedcomDocument read = read_text(file_of(record_of(c, 1)));
       ASSERT_EQ(read.individuals.size(), 1u);
       ASSERT_EQ(read.individuals[0].names.size(), 1u);
       EXPECT_EQ(read.individuals[0].names[0], expected);
+      EXPECT_EQ(kept_particle(read.individuals[0]), part(c.members.surname_prefix));
       // Written straight from the document read, as a file passes through.
       for (bool gedcom7 : {true, false}) {
         const std::string text = gedcom::write_gedcom(read, {"Quorvel", "0.5.0", {}, gedcom7}).text;
@@ -275,9 +287,14 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
       gedcom::GedcomDocument again = read_text(exported->text);
       ASSERT_EQ(again.individuals.size(), 1u);
       EXPECT_EQ(again.individuals[0].names, std::vector<core::PersonName>{expected});
+      EXPECT_EQ(kept_particle(again.individuals[0]), part(c.members.surname_prefix));
       store::TreeDocument second = memory_tree();
       ASSERT_TRUE(import_text(second, exported->text).has_value());
       EXPECT_EQ(stored_name(second), expected);
+      const std::int64_t again_id = store::person_ids_in_order(second)->front();
+      auto again_parts = store::name_index_part_rows(second, std::span<const std::int64_t>(&again_id, 1));
+      ASSERT_TRUE(again_parts && again_parts->size() == 1);
+      EXPECT_EQ(again_parts->front().surname_prefix, part(c.members.surname_prefix));
       auto once_more = preview_gedcom_export(second, version(gedcom7));
       ASSERT_TRUE(once_more.has_value()) << once_more.error();
       EXPECT_EQ(name_block(once_more->text), c.written);

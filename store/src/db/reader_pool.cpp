@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "db/name_writes.hpp"
 #include "qvl/store/db/row_list.hpp"
 
 namespace qvl::store {
@@ -33,6 +34,7 @@ ReaderPool::Lease::Lease(Lease&& other) noexcept
 
 ReaderPool::Lease::~Lease() {
   if (pool_ == nullptr) return;
+  end_keyed_snapshot(*document_);
   if (snapshot_) snapshot_->roll_back();
   snapshot_.reset();
   // A connection still inside a transaction would hold its old snapshot
@@ -90,6 +92,13 @@ std::expected<ReaderPool::Lease, StoreError> ReaderPool::lease_when(Wait wait) {
   if (!snapshot) {
     give_back(std::move(document), false, generation);
     return std::unexpected(std::move(snapshot).error());
+  }
+  // The snapshot begins here, so that what is kept of the tree's names can
+  // tell what it holds.
+  if (auto begun = begin_keyed_snapshot(*document); !begun) {
+    snapshot->roll_back();
+    give_back(std::move(document), false, generation);
+    return std::unexpected(std::move(begun).error());
   }
   return Lease(*this, std::move(document), std::move(*snapshot), generation);
 }

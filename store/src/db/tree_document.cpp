@@ -19,10 +19,12 @@
 #include <fmt/format.h>
 
 #include "db/fts_rank.hpp"
+#include "db/name_writes.hpp"
 #include "qvl/core/file_descriptor.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/store/schema/migrations.hpp"
+#include "qvl/store/schema/schema_return.hpp"
 #include "qvl/store/families/parent_nature_review.hpp"
 
 namespace qvl::store {
@@ -132,6 +134,7 @@ TreeDocument::TreeDocument(TreeDocument&& other) noexcept
       lru_(std::move(other.lru_)),
       index_(std::move(other.index_)),
       change_log_hold_(other.change_log_hold_),
+      name_watch_(std::move(other.name_watch_)),
       open_frames_(std::exchange(other.open_frames_, 0)),
       lost_frame_(std::exchange(other.lost_frame_, std::nullopt)) {
   other.db_ = nullptr;
@@ -149,6 +152,7 @@ TreeDocument& TreeDocument::operator=(TreeDocument&& other) noexcept {
     lru_ = std::move(other.lru_);
     index_ = std::move(other.index_);
     change_log_hold_ = other.change_log_hold_;
+    name_watch_ = std::move(other.name_watch_);
     open_frames_ = std::exchange(other.open_frames_, 0);
     lost_frame_ = std::exchange(other.lost_frame_, std::nullopt);
     other.db_ = nullptr;
@@ -161,8 +165,12 @@ TreeDocument& TreeDocument::operator=(TreeDocument&& other) noexcept {
 
 TreeDocument::~TreeDocument() { close(); }
 
+void TreeDocument::set_name_watch(std::unique_ptr<NameWatch> watch) { name_watch_ = std::move(watch); }
+
 void TreeDocument::close() {
   flush_cache();
+  // Its hooks go with it, before the connection.
+  name_watch_.reset();
   if (db_ != nullptr) {
     // close_v2 defers the close until statements still borrowed are gone.
     sqlite3_close_v2(db_);
@@ -374,6 +382,7 @@ std::expected<TreeDocument, StoreError> open_connection(const std::string& path,
   if (auto done = migrate(*doc); !done) return std::unexpected(done.error());
   if (auto done = stamp_document(*doc); !done) return std::unexpected(done.error());
   if (auto done = parent_nature_upgrade(*doc); !done) return std::unexpected(done.error());
+  if (auto done = watch_name_writes(*doc); !done) return std::unexpected(done.error());
   return doc;
 }
 
@@ -511,13 +520,14 @@ std::expected<void, StoreError> check_tree_file(const std::string& given) {
   }
   auto version = read_user_version(path);
   if (!version) return std::unexpected(version.error());
-  if (*version > schema_version) {
-    return std::unexpected(StoreError::message(
-        fmt::format("'{}' was created by a newer version of Quorvel (schema version {} > {}). Please update Quorvel.",
-                    path, *version, schema_version)));
-  }
   auto doc = TreeDocument::open_raw(path, OpenMode::ReadOnly, checking_only);
   if (!doc) return std::unexpected(doc.error());
+  if (*version > schema_version) {
+    // A later schema of an earlier build of this program is taken back on
+    // the first read-write open; any other is a newer program's.
+    auto ours = is_own_later_schema(*doc, *version);
+    if (!ours || !*ours) return std::unexpected(StoreError::message(newer_version_text(path, *version)));
+  }
   prepare_whole_file_read(*doc, path);
   return check_integrity(*doc);
 }
@@ -555,6 +565,11 @@ bool may_write(const std::string& path) {
 }
 
 }  // namespace
+
+std::string newer_version_text(std::string_view path, std::int64_t version) {
+  return fmt::format("'{}' was created by a newer version of Quorvel (schema version {} > {}). Please update Quorvel.",
+                     path, version, schema_version);
+}
 
 std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options) {
   if (auto writable = check_tree_writable(path); !writable) return std::unexpected(writable.error());

@@ -12,6 +12,7 @@
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/person_name.hpp"
 #include "qvl/store/db/transaction.hpp"
+#include "qvl/store/people/surname_particles.hpp"
 
 namespace qvl::store {
 namespace {
@@ -88,6 +89,9 @@ std::expected<std::vector<std::int64_t>, StoreError> family_ordered_ids(TreeDocu
   // index, not from the wide person rows. The passes read one state of the
   // tree, as one statement would.
   QVL_TRY(snapshot, Transaction::savepoint(doc, "family_order"));
+  // A surname sorts under the part after its particle ("de Medici" under
+  // Medici); the few names with one are found in their kept details.
+  QVL_TRY(particles, kept_surname_particles(doc));
   std::vector<std::int64_t> person_ids;
   QVL_CHECK(for_each_row(doc, "SELECT q.id FROM person q" + std::string(where), params,
                          [&](const Row& row) -> std::expected<void, StoreError> {
@@ -101,7 +105,7 @@ std::expected<std::vector<std::int64_t>, StoreError> family_ordered_ids(TreeDocu
   for (std::int64_t id : person_ids) listed.push_back(Listed{id, std::nullopt, 0, {}, false});
   person_ids = {};
   const std::string names_sql =
-      "SELECT n.person_id, n.id, n.preferred, n.surname, n.surname_prefix, n.given FROM " +
+      "SELECT n.person_id, n.id, n.preferred, n.surname, n.given FROM " +
       (where.empty() ? std::string("person_name n")
                      : "person q JOIN person_name n ON n.person_id = q.id" + std::string(where));
   std::size_t next = 0;  // names mostly come in their persons' order
@@ -117,11 +121,12 @@ std::expected<std::vector<std::int64_t>, StoreError> family_ordered_ids(TreeDocu
     // The preferred name first (the higher mark), then the lower id.
     if (at->name_id && (at->preferred != preferred ? at->preferred > preferred : *at->name_id < name_id)) return {};
     QVL_TRY(surname, row.get_optional_text_view(3));
-    QVL_TRY(particle, row.get_optional_text_view(4));
-    QVL_TRY(given, row.get_optional_text_view(5));
+    QVL_TRY(given, row.get_optional_text_view(4));
     at->name_id = name_id;
     at->preferred = preferred;
-    take_name(*at, surname ? core::surname_proper(*surname, particle.value_or("")) : "", given.value_or(""));
+    const auto particle = particles.find(name_id);
+    take_name(*at, surname ? core::surname_proper(*surname, particle != particles.end() ? particle->second : "") : "",
+              given.value_or(""));
     return {};
   }));
 

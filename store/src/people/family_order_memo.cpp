@@ -4,18 +4,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "db/name_writes.hpp"
 #include "qvl/base/expected_try.hpp"
-#include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/people/privatize.hpp"
 
 namespace qvl::store {
 
 std::expected<std::optional<NameOrderState>, StoreError> name_order_state(TreeDocument& doc) {
-  QVL_TRY(version, query_first_row<std::int64_t>(doc, "SELECT version FROM main.person_name_version WHERE id = 1", {},
-                                                 [](const Row& row) { return row.get_i64(0); }));
-  if (!version) return std::nullopt;
-  return NameOrderState{*version, is_privatized(doc)};
+  QVL_TRY(key, names_key(doc));
+  if (!key) return std::nullopt;
+  return NameOrderState{key->ledger, key->writes, key->foreign, is_privatized(doc)};
 }
 
 std::vector<std::int64_t> page_of(const std::vector<std::int64_t>& ordered_ids, std::int64_t offset,

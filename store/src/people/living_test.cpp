@@ -198,10 +198,7 @@ core::PersonName living_display_name(const std::vector<core::PersonName>& names)
       break;
     }
   if (!preferred && !names.empty()) preferred = &names.front();
-  if (preferred) {
-    shown.surname = preferred->surname;
-    shown.surname_prefix = preferred->surname_prefix;
-  }
+  if (preferred) shown.surname = preferred->surname;
   return shown;
 }
 

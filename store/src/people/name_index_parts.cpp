@@ -15,6 +15,7 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/sqlite.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/people/surname_particles.hpp"
 
 namespace qvl::store {
 
@@ -23,7 +24,7 @@ namespace {
 // Each statement takes the ids as a JSON array in ?1.
 constexpr std::string_view sex_sql = "SELECT id, sex FROM person WHERE id IN (SELECT value FROM json_each(?1))";
 constexpr std::string_view names_sql =
-    "SELECT person_id, given, surname, prefix, suffix, nickname, kind, surname_prefix FROM person_name\n"
+    "SELECT person_id, given, surname, prefix, suffix, nickname, kind, id FROM person_name\n"
     "WHERE person_id IN (SELECT value FROM json_each(?1))\n"
     "ORDER BY person_id, preferred DESC, (kind='primary') DESC, id";
 constexpr std::string_view facts_sql =
@@ -58,7 +59,7 @@ std::string id_list(std::span<const std::int64_t> ids) {
 }
 
 [[nodiscard]] std::expected<void, StoreError> read_names(TreeDocument& doc, const std::string& ids,
-                                                         Gathered& gathered) {
+                                                         const SurnameParticles& particles, Gathered& gathered) {
   return for_each_row(doc, names_sql, {ids}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(person, row.get_i64(0));
     auto at = gathered.find(person);
@@ -70,13 +71,12 @@ std::string id_list(std::span<const std::int64_t> ids) {
       QVL_TRY(prefix, row.get_optional_text(3));
       QVL_TRY(suffix, row.get_optional_text(4));
       QVL_TRY(nickname, row.get_optional_text(5));
-      QVL_TRY(particle, row.get_optional_text(7));
+      QVL_TRY(name_id, row.get_i64(7));
       entry.given = trimmed(given);
       entry.surname = trimmed(surname);
-      core::PersonName shown;
-      shown.surname = entry.surname;
-      shown.surname_prefix = std::move(particle);
-      if (auto applied = core::applied_surname_prefix(shown)) entry.surname_prefix = std::string(*applied);
+      if (auto particle = particles.find(name_id); particle != particles.end() && entry.surname)
+        if (auto applied = core::applied_surname_prefix(*entry.surname, particle->second))
+          entry.surname_prefix = std::string(*applied);
       entry.prefix = trimmed(prefix);
       entry.suffix = trimmed(suffix);
       entry.nickname = trimmed(nickname);
@@ -166,7 +166,8 @@ std::expected<std::vector<NameIndexEntry>, StoreError> name_index_part_rows(Tree
     gathering.entry.sex = std::move(sex);
     return {};
   }));
-  QVL_CHECK(read_names(doc, listed, gathered));
+  QVL_TRY(particles, kept_surname_particles(doc, ids));
+  QVL_CHECK(read_names(doc, listed, particles, gathered));
   QVL_CHECK(read_married_surnames(doc, gathered));
   read_title_and_aka(doc, listed, gathered);
   std::vector<NameIndexEntry> entries;

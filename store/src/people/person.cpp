@@ -18,6 +18,7 @@
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/db/uuid.hpp"
+#include "qvl/store/people/surname_particles.hpp"
 
 namespace qvl::json {
 
@@ -40,39 +41,45 @@ constexpr std::string_view kPersonSummarySql =
     "SELECT id, display_name, sex, birth_display, death_display FROM person WHERE id=?1";
 
 // The parts of the best name as read from the tree, each the empty text
-// when absent.
+// when absent, and the particle kept for it.
 struct BestName {
-  std::string prefix, given, surname, suffix, nickname, surname_prefix;
+  std::string prefix, given, surname, suffix, nickname, particle;
+  std::int64_t id = 0;
 };
 
 // The parts of a best name, read or planned, each empty when absent.
 struct BestNameParts {
-  std::string_view prefix, given, surname, suffix, nickname, surname_prefix;
+  std::string_view prefix, given, surname, suffix, nickname, particle;
 };
 
 BestNameParts parts_of(const BestName& name) {
-  return {name.prefix, name.given, name.surname, name.suffix, name.nickname, name.surname_prefix};
+  return {name.prefix, name.given, name.surname, name.suffix, name.nickname, name.particle};
 }
 
 [[nodiscard]] std::expected<BestName, StoreError> read_best_name(TreeDocument& doc, std::int64_t person_id) {
-  auto best = query_first_row<BestName>(doc,
-                                        "SELECT COALESCE(n.prefix,''), COALESCE(n.given,''), COALESCE(n.surname,''), "
-                                        "COALESCE(n.suffix,''), COALESCE(n.nickname,''), COALESCE(n.surname_prefix,'') "
-                                        "FROM person_name n WHERE n.person_id=?1 "
-                                        "ORDER BY CASE WHEN n.preferred=1 THEN 0 ELSE 1 END, "
-                                        "CASE WHEN n.kind='primary' THEN 0 ELSE 1 END, n.id LIMIT 1",
-                                        {person_id}, [](const Row& row) -> std::expected<BestName, StoreError> {
-                                          BestName name;
-                                          std::string* parts[] = {&name.prefix, &name.given,    &name.surname,
-                                                                  &name.suffix, &name.nickname, &name.surname_prefix};
-                                          for (int i = 0; i < 6; ++i) {
-                                            QVL_TRY(text, row.get_optional_text(i));
-                                            *parts[i] = text.value_or("");
-                                          }
-                                          return name;
-                                        });
+  auto best = query_first_row<BestName>(
+      doc,
+      "SELECT COALESCE(n.prefix,''), COALESCE(n.given,''), COALESCE(n.surname,''), "
+      "COALESCE(n.suffix,''), COALESCE(n.nickname,''), n.id "
+      "FROM person_name n WHERE n.person_id=?1 "
+      "ORDER BY CASE WHEN n.preferred=1 THEN 0 ELSE 1 END, "
+      "CASE WHEN n.kind='primary' THEN 0 ELSE 1 END, n.id LIMIT 1",
+      {person_id}, [](const Row& row) -> std::expected<BestName, StoreError> {
+        BestName name;
+        std::string* parts[] = {&name.prefix, &name.given, &name.surname, &name.suffix, &name.nickname};
+        for (int i = 0; i < 5; ++i) {
+          QVL_TRY(text, row.get_optional_text(i));
+          *parts[i] = text.value_or("");
+        }
+        QVL_TRY(id, row.get_i64(5));
+        name.id = id;
+        return name;
+      });
   if (!best) return std::unexpected(best.error());
-  return best->value_or(BestName{});
+  if (!*best) return BestName{};
+  QVL_TRY(particles, kept_surname_particles(doc, std::span<const std::int64_t>(&person_id, 1)));
+  if (auto particle = particles.find((*best)->id); particle != particles.end()) (*best)->particle = particle->second;
+  return std::move(**best);
 }
 
 // The stored date text and first sort key of a preferred fact.
@@ -126,9 +133,9 @@ struct SummaryValues {
 SummaryValues summary_values(const BestNameParts& name, PreferredDate birth, PreferredDate death) {
   SummaryValues out;
   out.display = summary_display_name(name);
-  // A surname is found by the sound of the surname proper: "de Medici"
-  // beside "Medici".
-  out.soundex = core::soundex_key(core::surname_proper(name.surname, name.surname_prefix));
+  // A surname is found by the sound of the part after its particle: "de
+  // Medici" beside "Medici".
+  out.soundex = core::soundex_key(core::surname_proper(name.surname, name.particle));
   out.initial = given_initial(name.given);
   out.birth_year = birth.sort ? sort_key_year(*birth.sort) : std::nullopt;
   out.death_year = death.sort ? sort_key_year(*death.sort) : std::nullopt;
@@ -169,13 +176,12 @@ std::vector<PlannedName> stored_names(const std::vector<core::PersonName>& names
     const core::PersonName& name = *stored.name;
     std::optional<std::int64_t> kept_id;
     if (name.id && old_ids.contains(*name.id) && used_ids.insert(*name.id).second) kept_id = name.id;
-    QVL_CHECK(
-        execute_sql(doc,
-                    "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred, "
-                    "surname_prefix)\n"
-                    "VALUES(?9,?1,?2,?3,?4,?5,?6,?7,?8,?10)",
-                    {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix,
-                     name.nickname, name.preferred, kept_id, name.surname_prefix}));
+    QVL_CHECK(execute_sql(
+        doc,
+        "INSERT INTO person_name(id, person_id, kind, given, surname, prefix, suffix, nickname, preferred)\n"
+        "VALUES(?9,?1,?2,?3,?4,?5,?6,?7,?8)",
+        {person_id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix, name.suffix, name.nickname,
+         name.preferred, kept_id}));
     any_preferred = any_preferred || name.preferred;
   }
   if (!any_preferred) {
@@ -202,7 +208,7 @@ struct PlannedPerson {
 };
 
 // The best name of the planned names, chosen as read_best_name orders them.
-BestNameParts planned_best_name(const PlannedPerson& plan) {
+BestNameParts planned_best_name(const PlannedPerson& plan, const NewPersonRecord& record) {
   std::optional<std::size_t> best;
   auto rank = [&](std::size_t i) {
     return (plan.names[i].preferred ? 0 : 2) + (plan.names[i].name->kind == core::NameKind::Primary ? 0 : 1);
@@ -214,8 +220,11 @@ BestNameParts planned_best_name(const PlannedPerson& plan) {
   auto text = [](const std::optional<std::string>& part) {
     return part ? std::string_view(*part) : std::string_view{};
   };
+  const auto position = static_cast<std::size_t>(plan.names[*best].name - record.person.names.data());
+  const std::string_view particle =
+      position < record.surname_particles.size() ? std::string_view(record.surname_particles[position]) : "";
   return BestNameParts{text(name.prefix), text(name.given),    text(name.surname),
-                       text(name.suffix), text(name.nickname), text(name.surname_prefix)};
+                       text(name.suffix), text(name.nickname), particle};
 }
 
 // The preferred date of a tag among the planned facts: the lowest-id
@@ -255,8 +264,8 @@ PreferredDate planned_date(const PlannedPerson& plan, const NewPersonRecord& rec
       if (record.facts[j].tag == record.facts[i].tag) plan.facts[j].preferred = false;
     plan.facts[i].preferred = true;
   }
-  plan.summary =
-      summary_values(planned_best_name(plan), planned_date(plan, record, "BIRT"), planned_date(plan, record, "DEAT"));
+  plan.summary = summary_values(planned_best_name(plan, record), planned_date(plan, record, "BIRT"),
+                                planned_date(plan, record, "DEAT"));
   return plan;
 }
 
@@ -385,7 +394,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
     for (const PlannedName& planned : plan.names) {
       const core::PersonName& name = *planned.name;
       names.insert(names.end(), {id, core::name_kind_word(name.kind), name.given, name.surname, name.prefix,
-                                 name.suffix, name.nickname, planned.preferred, name.surname_prefix});
+                                 name.suffix, name.nickname, planned.preferred});
     }
     log.push_back({"person", id, "create", plan.guid});
     for (std::size_t f = 0; f < plan.facts.size(); ++f, ++fact_id) {
@@ -403,9 +412,7 @@ std::expected<std::vector<CreatedPerson>, StoreError> insert_persons_with_facts(
                               "birth_display, birth_sort, birth_year, death_display, death_sort, death_year)",
                               13, persons, {"created_at", "updated_at"}));
   QVL_CHECK(insert_row_groups(
-      doc,
-      "INSERT INTO person_name(person_id, kind, given, surname, prefix, suffix, nickname, preferred, surname_prefix)",
-      9, names));
+      doc, "INSERT INTO person_name(person_id, kind, given, surname, prefix, suffix, nickname, preferred)", 8, names));
   QVL_CHECK(insert_row_groups(doc,
                               "INSERT INTO fact(id, target_kind, target_id, tag, date_text, date_sort1, date_sort2, "
                               "place_id, description, status, preferred, private)",

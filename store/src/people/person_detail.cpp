@@ -66,7 +66,7 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
 }
 
 // A name from the columns kind, given, surname, prefix, suffix, nickname,
-// preferred, id and surname_prefix, in that order.
+// preferred and id, in that order.
 [[nodiscard]] std::expected<core::PersonName, StoreError> person_name_from_row(const Row& row) {
   core::PersonName name;
   QVL_TRY(kind, row.get_text(0));
@@ -78,10 +78,8 @@ std::optional<PersonSummary> related_summary(TreeDocument& doc, std::int64_t per
   }
   QVL_TRY(preferred, row.get_i64(6));
   QVL_TRY(id, row.get_i64(7));
-  QVL_TRY(surname_prefix, row.get_optional_text(8));
   name.preferred = preferred != 0;
   name.id = id;
-  name.surname_prefix = std::move(surname_prefix);
   return name;
 }
 
@@ -113,12 +111,11 @@ constexpr std::string_view kSummaryColumns = "p.id, p.display_name, p.sex, p.bir
 // notes and the count of its citations.
 [[nodiscard]] std::expected<void, StoreError> load_own_details(TreeDocument& doc, std::int64_t person_id,
                                                                PersonDetail& detail) {
-  QVL_TRY(names,
-          collect_rows<core::PersonName>(
-              doc,
-              "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, surname_prefix FROM person_name "
-              "WHERE person_id=?1 ORDER BY CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
-              {person_id}, person_name_from_row));
+  QVL_TRY(names, collect_rows<core::PersonName>(
+                     doc,
+                     "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id FROM person_name "
+                     "WHERE person_id=?1 ORDER BY CASE WHEN preferred=1 THEN 0 ELSE 1 END, id",
+                     {person_id}, person_name_from_row));
   detail.names = std::move(names);
   QVL_TRY(facts, facts_of_target(doc, {core::TargetKind::Person, person_id}));
   detail.facts = std::move(facts);
@@ -391,11 +388,11 @@ namespace {
   std::size_t preferred_names = 0;
   QVL_CHECK(for_each_row(
       doc,
-      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, surname_prefix, person_id "
+      "SELECT kind, given, surname, prefix, suffix, nickname, preferred, id, person_id "
       "FROM person_name ORDER BY person_id, id",
       {},
       [&](const Row& row) -> std::expected<void, StoreError> {
-        QVL_TRY(person, row.get_i64(9));
+        QVL_TRY(person, row.get_i64(8));
         QVL_TRY(stored_preferred, row.get_i64(6));
         QVL_TRY(name, person_name_from_row(row));
         std::vector<core::PersonName>& names = rows.names[person];
@@ -814,7 +811,7 @@ std::size_t json_size_hint(const PersonDetailTable& table) {
     bytes += person_share + head.guid.size() + text_length(head.auto_reference);
     for (const core::PersonName& name : rows_of(rows.names, head.id))
       bytes += name_share + text_length(name.given) + text_length(name.surname) + text_length(name.prefix) +
-               text_length(name.suffix) + text_length(name.nickname) + text_length(name.surname_prefix);
+               text_length(name.suffix) + text_length(name.nickname);
     for (const FactView& fact : rows_of(rows.facts, head.id)) bytes += json_size_hint(fact);
     for (const Note& note : rows_of(rows.notes, head.id)) bytes += note_share + note.category.size() + note.text.size();
     for_each_table_parent(rows, head.id, summary_of, add_link);

@@ -15,6 +15,7 @@
 #include "qvl/store/facts/fact_edits.hpp"
 #include "qvl/store/history/genealogy_edit.hpp"
 #include "qvl/store/history/history.hpp"
+#include "qvl/store/people/surname_particles.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/people/person_edits.hpp"
 #include "qvl/store/families/relationship.hpp"
@@ -189,6 +190,9 @@ template <std::size_t N>
                                    std::string(identical_to_d) + "))",
                                {keep, dup}));
   result.dropped_duplicate_facts = static_cast<std::uint64_t>(dropped);
+  // The duplicate's names keep their particles under the kept person, whose
+  // details they join; the duplicate's own go with it.
+  QVL_TRY(particles, kept_surname_particles(doc, std::span<const std::int64_t>(&dup, 1)));
   QVL_CHECK(run_statements(doc, moves_before_couples, keep, dup, result));
   QVL_TRY(first,
           repoint_couples(doc, keep, dup, repoint_first_ids,
@@ -199,6 +203,7 @@ template <std::size_t N>
   result.moved_spouse_links = first.couples + second.couples;
   result.moved_children = first.children + second.children;
   QVL_CHECK(run_statements(doc, moves_after_couples, keep, dup, result));
+  for (const auto& [name_id, particle] : particles) QVL_CHECK(keep_surname_particle(doc, keep, name_id, 0, particle));
 
   QVL_CHECK(execute_sql(doc,
                         "UPDATE fact SET preferred = CASE WHEN id = (SELECT MIN(f.id) FROM fact f WHERE "

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "qvl/store/schema/schema_return.hpp"
 #include "qvl/store/schema/seeds.hpp"
 #include "qvl/store/db/transaction.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -738,57 +739,11 @@ constexpr std::string_view script_20 = R"sql(
 ALTER TABLE media_link ADD COLUMN gedcom_extra TEXT;
 )sql";
 
-// A name's surname keeps its particle ("de Medici"); this names the
-// particle, so the name sorts under the surname proper and goes out as
-// GEDCOM's SPFX and SURN.
-constexpr std::string_view script_21 = R"sql(
-ALTER TABLE person_name ADD COLUMN surname_prefix TEXT;
-)sql";
-
-// A count of the changes to what the family-name order of the persons is
-// made of: who they are, their names and their display names. A reader
-// finds it in its own snapshot, so an order worked out at one count holds
-// for every later state at the same count, whoever wrote meanwhile; a
-// write to anything else (a view setting, a fact, a source) leaves it
-// alone, and so does rewriting a value unchanged, as the refresh of a
-// person's summary after each fact edit does. The triggers are in the
-// file, so every writer keeps the count.
-constexpr std::string_view script_22 = R"sql(
-CREATE TABLE person_name_version (
-  id INTEGER PRIMARY KEY CHECK (id = 1),
-  version INTEGER NOT NULL
-);
-INSERT INTO person_name_version (id, version) VALUES (1, 0);
-CREATE TRIGGER person_name_version_person_insert AFTER INSERT ON person BEGIN
-  UPDATE person_name_version SET version = version + 1;
-END;
-CREATE TRIGGER person_name_version_person_delete AFTER DELETE ON person BEGIN
-  UPDATE person_name_version SET version = version + 1;
-END;
-CREATE TRIGGER person_name_version_person_update AFTER UPDATE OF id, display_name ON person
-WHEN old.id IS NOT new.id OR old.display_name IS NOT new.display_name BEGIN
-  UPDATE person_name_version SET version = version + 1;
-END;
-CREATE TRIGGER person_name_version_name_insert AFTER INSERT ON person_name BEGIN
-  UPDATE person_name_version SET version = version + 1;
-END;
-CREATE TRIGGER person_name_version_name_delete AFTER DELETE ON person_name BEGIN
-  UPDATE person_name_version SET version = version + 1;
-END;
-CREATE TRIGGER person_name_version_name_update
-AFTER UPDATE OF id, person_id, preferred, given, surname, surname_prefix ON person_name
-WHEN old.id IS NOT new.id OR old.person_id IS NOT new.person_id OR old.preferred IS NOT new.preferred
-  OR old.given IS NOT new.given OR old.surname IS NOT new.surname
-  OR old.surname_prefix IS NOT new.surname_prefix BEGIN
-  UPDATE person_name_version SET version = version + 1;
-END;
-)sql";
-
 constexpr Migration migrations[] = {
-    {1, script_1},   {2, script_2},   {3, script_3},   {4, script_4},   {5, script_5},   {6, script_6},
-    {7, script_7},   {8, script_8},   {9, script_9},   {10, script_10}, {11, script_11}, {12, script_12},
-    {13, script_13}, {14, script_14}, {15, script_15}, {16, script_16}, {17, script_17}, {18, script_18},
-    {19, script_19}, {20, script_20}, {21, script_21}, {22, script_22},
+    {1, script_1},   {2, script_2},   {3, script_3},   {4, script_4},   {5, script_5},
+    {6, script_6},   {7, script_7},   {8, script_8},   {9, script_9},   {10, script_10},
+    {11, script_11}, {12, script_12}, {13, script_13}, {14, script_14}, {15, script_15},
+    {16, script_16}, {17, script_17}, {18, script_18}, {19, script_19}, {20, script_20},
 };
 
 [[nodiscard]] std::expected<bool, StoreError> is_applied(TreeDocument& doc, std::uint64_t version) {
@@ -827,6 +782,7 @@ std::expected<void, StoreError> migrate(TreeDocument& doc) {
       !made) {
     return made;
   }
+  if (auto returned = return_to_schema_20(doc); !returned) return returned;
   for (const Migration& migration : migrations) {
     auto applied = is_applied(doc, migration.version);
     if (!applied) return std::unexpected(applied.error());

@@ -42,7 +42,7 @@ TEST(TreeDocumentTest, NewTreeHasItsIdentitySchemaAndMetadata) {
   ASSERT_TRUE(doc.has_value()) << doc.error().text();
 
   EXPECT_EQ(scalar(*doc, "PRAGMA application_id"), "1364610116");
-  EXPECT_EQ(scalar(*doc, "PRAGMA user_version"), "22");
+  EXPECT_EQ(scalar(*doc, "PRAGMA user_version"), "20");
   EXPECT_EQ(scalar(*doc, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(scalar(*doc, "PRAGMA foreign_keys"), "1");
   EXPECT_EQ(scalar(*doc, "PRAGMA synchronous"), "1");
@@ -50,7 +50,7 @@ TEST(TreeDocumentTest, NewTreeHasItsIdentitySchemaAndMetadata) {
             "1:migration_1,2:migration_2,3:migration_3,4:migration_4,5:migration_5,6:migration_6,7:migration_7,"
             "8:migration_8,9:migration_9,10:migration_10,11:migration_11,12:migration_12,13:migration_13,"
             "14:migration_14,15:migration_15,16:migration_16,17:migration_17,18:migration_18,19:migration_19,"
-            "20:migration_20,21:migration_21,22:migration_22");
+            "20:migration_20");
 
   EXPECT_EQ(read_metadata(*doc, "format_version").value(), "1");
   EXPECT_EQ(read_tree_name(*doc).value(), "The Lunds");
@@ -110,7 +110,7 @@ TEST(TreeDocumentTest, OpenRefusesFilesThatAreNotTrees) {
   const std::string text = dir.file("x.qvl");
   test_support::write_file(text, "These are my notes, not a family tree.\n");
   const std::string newer = dir.file("newer.qvl");
-  exec_file(newer, "PRAGMA application_id = 1364610116; PRAGMA user_version = 23; CREATE TABLE t (a)");
+  exec_file(newer, "PRAGMA application_id = 1364610116; PRAGMA user_version = 21; CREATE TABLE t (a)");
   const std::string missing = dir.file("missing.qvl");
 
   const std::pair<std::string, std::string> cases[] = {
@@ -121,7 +121,7 @@ TEST(TreeDocumentTest, OpenRefusesFilesThatAreNotTrees) {
                   "' is not an Quorvel family tree file. It may be a different application's database or an "
                   "unrelated SQLite file."},
       {newer,
-       "'" + newer + "' was created by a newer version of Quorvel (schema version 23 > 22). Please update Quorvel."},
+       "'" + newer + "' was created by a newer version of Quorvel (schema version 21 > 20). Please update Quorvel."},
       {text, "database: file is not a database"},
       {missing, "database: unable to open database file: " + missing},
   };
@@ -249,8 +249,8 @@ TEST(TreeDocumentTest, EarlierFormatIsUpgradedAndRestamped) {
     auto doc = open_tree_file(path);
     ASSERT_TRUE(doc.has_value()) << path << ": " << doc.error().text();
     EXPECT_EQ(scalar(*doc, "PRAGMA application_id"), "1364610116");
-    EXPECT_EQ(scalar(*doc, "PRAGMA user_version"), "22");
-    EXPECT_EQ(scalar(*doc, "SELECT COUNT(*) FROM schema_migrations"), "22");
+    EXPECT_EQ(scalar(*doc, "PRAGMA user_version"), "20");
+    EXPECT_EQ(scalar(*doc, "SELECT COUNT(*) FROM schema_migrations"), "20");
     EXPECT_EQ(scalar(*doc, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'vtlo_metadata'"), "0");
     EXPECT_EQ(read_metadata(*doc, "app_version").value(), "0.5.0");
   }

@@ -8,6 +8,7 @@
 
 #include "qvl/json/writer.hpp"
 #include "history/workspace_fixture.hpp"
+#include "people/particle_fixture.hpp"
 
 namespace qvl::store {
 namespace {
@@ -107,7 +108,8 @@ TEST_F(NameIndexParts, MarriedSurnameFollowsTheWomansOwnCoupleOrder) {
 }
 
 TEST_F(NameIndexParts, ASurnamesParticleOnlyWhileTheSurnameStartsWithIt) {
-  exec("UPDATE person_name SET surname = ' de  Holm ', surname_prefix = 'de' WHERE id = 20");
+  exec("UPDATE person_name SET surname = ' de  Holm ' WHERE id = 20");
+  test_support::keep_particle(doc(), 2, 20, "de");
   const std::int64_t ids[] = {2};
   auto rows = name_index_part_rows(doc(), ids);
   ASSERT_TRUE(rows.has_value()) << error_of(rows);
@@ -120,6 +122,34 @@ TEST_F(NameIndexParts, ASurnamesParticleOnlyWhileTheSurnameStartsWithIt) {
   // Edited away from its particle, the surname has none.
   exec("UPDATE person_name SET surname = 'Holm' WHERE id = 20");
   EXPECT_EQ((*name_index_part_rows(doc(), ids))[0].surname_prefix, std::nullopt);
+}
+
+// The particle belongs to the name its line is kept under, of the person
+// whose details keep it; details that are no such object name none and
+// fail nothing.
+TEST_F(NameIndexParts, AParticleIsThatOfItsOwnNameInItsOwnPersonsDetails) {
+  exec(
+      "UPDATE person_name SET surname = 'de Berg' WHERE person_id = 1;"
+      "UPDATE person_name SET surname = 'de Holm' WHERE id = 20");
+  const std::int64_t ids[] = {1, 2};
+  auto particles = [&] {
+    auto rows = name_index_part_rows(doc(), ids);
+    EXPECT_TRUE(rows.has_value()) << error_of(rows);
+    std::vector<std::optional<std::string>> found;
+    if (rows)
+      for (const NameIndexEntry& entry : *rows) found.push_back(entry.surname_prefix);
+    return found;
+  };
+  test_support::keep_particle(doc(), 1, 20, "de");  // Karl's name in Eva's details
+  test_support::keep_particle(doc(), 2, 10, "de");  // Eva's first name, not the one shown, in Karl's
+  EXPECT_EQ(particles(), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
+  test_support::keep_particle(doc(), 1, 11, "de");
+  EXPECT_EQ(particles(), (std::vector<std::optional<std::string>>{"de", std::nullopt}));
+  for (const char* details : {"not json", "[1,2]", R"({"nested_unknown":{"a":"b"}})",
+                              R"({"nested_unknown":["SPFX",{"tag":"NAME","identity":11,"children":"SPFX"}]})"}) {
+    exec("UPDATE setting SET value = '" + std::string(details) + "' WHERE name = 'gedcom-extra:person:1'");
+    EXPECT_EQ(particles(), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt})) << details;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/tree_document_fixture.hpp"
+#include "people/particle_fixture.hpp"
 #include "people/person_tree_fixture.hpp"
 #include "qvl/store/attachments/note.hpp"
 #include "qvl/json/writer.hpp"
@@ -141,12 +142,18 @@ TEST_F(PersonDetailTest, FamilyOrderIsTheEnginesNocaseOrderOfEachPersonsFirstNam
       core::PersonName stored;
       stored.given = name.given;
       stored.surname = name.surname;
-      stored.surname_prefix = name.particle;
       stored.preferred = name.preferred;
       input.names.push_back(stored);
     }
     std::int64_t id = ok(insert_person(doc(), input));
     ok(refresh_person_summary(doc(), id));
+    for (const Name& name : names)
+      if (name.particle)
+        test_support::keep_particle(
+            doc(), id,
+            std::stoll(
+                test_support::scalar(doc(), "SELECT MIN(id) FROM person_name WHERE person_id = " + std::to_string(id))),
+            *name.particle);
     return id;
   };
   add({{"Eva", "lund", {}, true}});       // the case of a letter does not count...
@@ -169,12 +176,18 @@ TEST_F(PersonDetailTest, FamilyOrderIsTheEnginesNocaseOrderOfEachPersonsFirstNam
   add({{"anna", "LINDQVIST", {}, true}});
   add({{"Anna", "Lindqvist", {}, true}});
   add({{"A", "Lindqvis", {}, true}});
+  // The particle of the name the person sorts by, as the fixture keeps it.
   const char* engine_order =
+      "WITH k AS (SELECT CAST(substr(name, 21) AS INTEGER) AS person_id, "
+      "json_extract(value, '$.nested_unknown[0].identity') AS name_id, "
+      "json_extract(value, '$.nested_unknown[0].children[0].value') AS particle "
+      "FROM setting WHERE name LIKE 'gedcom-extra:person:%%') "
       "SELECT q.id FROM person q LEFT JOIN person_name n ON n.id = (SELECT n2.id FROM person_name n2 "
-      "WHERE n2.person_id = q.id ORDER BY n2.preferred DESC, n2.id LIMIT 1) %s ORDER BY "
-      "COALESCE(NULLIF(CASE WHEN n.surname_prefix <> '' AND substr(n.surname, 1, length(n.surname_prefix)) = "
-      "n.surname_prefix AND trim(substr(n.surname, length(n.surname_prefix) + 1)) <> '' THEN "
-      "trim(substr(n.surname, length(n.surname_prefix) + 1)) ELSE n.surname END, ''), q.display_name) COLLATE NOCASE,"
+      "WHERE n2.person_id = q.id ORDER BY n2.preferred DESC, n2.id LIMIT 1) "
+      "LEFT JOIN k ON k.person_id = q.id AND k.name_id = n.id %s ORDER BY "
+      "COALESCE(NULLIF(CASE WHEN k.particle <> '' AND substr(n.surname, 1, length(k.particle)) = "
+      "k.particle AND trim(substr(n.surname, length(k.particle) + 1)) <> '' THEN "
+      "trim(substr(n.surname, length(k.particle) + 1)) ELSE n.surname END, ''), q.display_name) COLLATE NOCASE,"
       " COALESCE(n.given, '') COLLATE NOCASE, q.id";
   auto expected = [&](const std::string& where) {
     char sql[2048];
@@ -260,7 +273,10 @@ TEST_F(PersonDetailTest, TheKeptOrderOutlivesEveryWriteButOneToPersonsOrNames) {
   const std::string changes[] = {
       "UPDATE person_name SET given = 'Aaron' WHERE person_id = " + std::to_string(grandpa),
       "UPDATE person_name SET surname = 'van Ek' WHERE person_id = " + std::to_string(mum),
-      "UPDATE person_name SET surname_prefix = 'van' WHERE person_id = " + std::to_string(mum),
+      // "van Ek" named by its particle: under Ek.
+      "INSERT INTO setting(name, value) SELECT 'gedcom-extra:person:' || person_id, replace('" +
+          test_support::kept_particle_details(0, "van") +
+          "', '\"identity\":0', '\"identity\":' || id) FROM person_name WHERE person_id = " + std::to_string(mum),
       "DELETE FROM person_name WHERE person_id = " + h,
       "UPDATE person SET display_name = 'Aardvark' WHERE id = " + h,
       "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (" + h + ", 'Zoe', 'Zorn', 0)",
@@ -272,8 +288,9 @@ TEST_F(PersonDetailTest, TheKeptOrderOutlivesEveryWriteButOneToPersonsOrNames) {
   };
   for (const std::string& sql : changes) {
     const std::vector<std::int64_t> before = whole_list(&memo);
+    const NameOrderState before_state = state();
     exec(doc(), sql);
-    EXPECT_NE(state().version, kept.version) << sql;
+    EXPECT_NE(state(), before_state) << sql;
     EXPECT_NE(whole_list(nullptr), before) << "not a change of the order: " << sql;
     EXPECT_EQ(whole_list(&memo), whole_list(nullptr)) << sql;
   }
@@ -281,24 +298,36 @@ TEST_F(PersonDetailTest, TheKeptOrderOutlivesEveryWriteButOneToPersonsOrNames) {
   // The privatize mode reads masked names under the same count.
   const NameOrderState plain = state();
   ok(switch_privatized(doc(), true));
-  EXPECT_TRUE(state().privatized);
-  EXPECT_EQ(state().version, plain.version);
+  NameOrderState masked = state();
+  EXPECT_TRUE(masked.privatized);
+  masked.privatized = false;
+  EXPECT_EQ(masked, plain);
   EXPECT_EQ(whole_list(&memo), whole_list(nullptr));
+}
+
+// A new tree file with the persons `persons` writes, and its writer.
+TreeDocument tree_file_of(const std::string& path, const std::string& persons) {
+  auto made = create_tree(path, "Order");
+  EXPECT_TRUE(made.has_value()) << made.error().text();
+  exec(*made, persons);
+  return std::move(made).value();
+}
+
+TreeDocument reader_of(const std::string& path) {
+  auto opened = open_reader_connection(path);
+  EXPECT_TRUE(opened.has_value()) << opened.error().text();
+  return std::move(opened).value();
 }
 
 TEST(FamilyOrderReaderTest, AReaderFollowsTheNamesAnotherConnectionCommits) {
   test_support::TempDir dir;
   const std::string path = dir.file("tree.qvl");
-  auto made = create_tree(path, "Order");
-  ASSERT_TRUE(made.has_value()) << made.error().text();
-  TreeDocument& writer = *made;
-  exec(writer,
-       "INSERT INTO person(id, guid, display_name) VALUES (1, 'a', 'Anna Berg'), (2, 'b', 'Bo Ek');"
-       "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (1, 'Anna', 'Berg', 1), "
-       "(2, 'Bo', 'Ek', 1)");
-  auto opened = open_reader_connection(path);
-  ASSERT_TRUE(opened.has_value()) << opened.error().text();
-  TreeDocument& reader = *opened;
+  TreeDocument writer =
+      tree_file_of(path,
+                   "INSERT INTO person(id, guid, display_name) VALUES (1, 'a', 'Anna Berg'), (2, 'b', 'Bo Ek');"
+                   "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (1, 'Anna', 'Berg', 1), "
+                   "(2, 'Bo', 'Ek', 1)");
+  TreeDocument reader = reader_of(path);
   FamilyOrderMemo memo;
   auto read_in_new_snapshot = [&] {
     auto snapshot = Transaction::begin(reader, BeginMode::Deferred);
@@ -319,19 +348,87 @@ TEST(FamilyOrderReaderTest, AReaderFollowsTheNamesAnotherConnectionCommits) {
   EXPECT_EQ(read_in_new_snapshot().first, (std::vector<std::int64_t>{2, 1}));
 }
 
+// The order kept for one connection serves another only while the persons
+// and names it reads are the same: a rolled-back write, a write the
+// writer's savepoint takes back and a write of another program all leave
+// no stale order behind, on the writer and on a reader.
+TEST(FamilyOrderReaderTest, NoConnectionReadsAnOrderOfOtherNames) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("tree.qvl");
+  TreeDocument writer = tree_file_of(
+      path,
+      "INSERT INTO person(id, guid, display_name) VALUES (1, 'a', 'Anna Berg'), (2, 'b', 'Bo Ek'), (3, 'c', 'Cai Ny');"
+      "INSERT INTO person_name(person_id, given, surname, preferred) VALUES (1, 'Anna', 'Berg', 1), "
+      "(2, 'Bo', 'Ek', 1), (3, 'Cai', 'Ny', 1)");
+  TreeDocument reader = reader_of(path);
+  // Another program's connection: none of the process's hooks.
+  auto other = TreeDocument::open_raw(path, OpenMode::ReadWriteCreate);
+  ASSERT_TRUE(other.has_value()) << other.error().text();
+  FamilyOrderMemo memo;
+  auto order = [&](TreeDocument& doc, FamilyOrderMemo* kept) {
+    std::vector<std::int64_t> ids;
+    for (const PersonSummary& p : ok(list_person_summaries(doc, "", -1, 0, true, std::nullopt, kept)))
+      ids.push_back(p.id);
+    return ids;
+  };
+  // Each connection reads, in a snapshot of its own, the order the rows give.
+  auto agree = [&](const std::string& step) {
+    for (TreeDocument* doc : {&writer, &reader}) {
+      if (!doc->is_autocommit()) {
+        EXPECT_EQ(order(*doc, &memo), order(*doc, nullptr)) << step;
+        continue;
+      }
+      auto snapshot = Transaction::begin(*doc, BeginMode::Deferred);
+      ASSERT_TRUE(snapshot.has_value());
+      EXPECT_EQ(order(*doc, &memo), order(*doc, nullptr)) << step << (doc == &reader ? " (reader)" : " (writer)");
+      snapshot->roll_back();
+    }
+  };
+  agree("at first");
+  const std::vector<std::int64_t> first = order(reader, &memo);
+  EXPECT_EQ(first, (std::vector<std::int64_t>{1, 2, 3}));
+
+  exec(*other, "UPDATE person_name SET surname = 'Aalto' WHERE person_id = 3");
+  agree("another program renamed");
+  EXPECT_EQ(order(reader, &memo), (std::vector<std::int64_t>{3, 1, 2}));
+
+  exec(writer, "BEGIN; UPDATE person_name SET surname = 'Zorn' WHERE person_id = 1");
+  agree("a rename not yet committed");
+  exec(writer, "ROLLBACK");
+  agree("the rename rolled back");
+  EXPECT_EQ(order(reader, &memo), (std::vector<std::int64_t>{3, 1, 2}));
+
+  exec(writer,
+       "SAVEPOINT edit; UPDATE person_name SET surname = 'Zorn' WHERE person_id = 1; ROLLBACK TO edit; "
+       "INSERT INTO setting(name, value) VALUES ('ui:view.last', '{}'); RELEASE edit");
+  agree("a rename its savepoint took back");
+
+  exec(writer, "UPDATE person_name SET surname = 'Zorn' WHERE person_id = 1");
+  agree("a rename committed");
+  EXPECT_EQ(order(reader, &memo), (std::vector<std::int64_t>{3, 2, 1}));
+
+  // Another program's rename after a write of the writer is found once the
+  // writer commits again.
+  exec(writer, "UPDATE setting SET value = '{\"person\":1}' WHERE name = 'ui:view.last'");
+  exec(*other, "UPDATE person_name SET surname = 'Abel' WHERE person_id = 2");
+  exec(writer, "UPDATE setting SET value = '{\"person\":2}' WHERE name = 'ui:view.last'");
+  agree("another program renamed between two writes");
+  EXPECT_EQ(order(reader, &memo), (std::vector<std::int64_t>{3, 2, 1}));
+}
+
 TEST(FamilyOrderMemoTest, KeepsTheNewestOrdersOneAState) {
   FamilyOrderMemo memo;
-  const NameOrderState first{5, false};
+  const NameOrderState first{1, 5, 0, false};
   memo.keep(first, {3, 1, 2});
-  memo.keep(NameOrderState{6, false}, {9});
+  memo.keep(NameOrderState{1, 6, 0, false}, {9});
   EXPECT_EQ(memo.page(first, 1, 5), (std::vector<std::int64_t>{1, 2})) << "a later count's order keeps it";
-  EXPECT_FALSE(memo.page(NameOrderState{5, true}, 0, 1).has_value()) << "masked names are other names";
+  EXPECT_FALSE(memo.page(NameOrderState{1, 5, 0, true}, 0, 1).has_value()) << "masked names are other names";
   memo.keep(first, {4});
   EXPECT_EQ(memo.page(first, 0, -1), std::vector<std::int64_t>{4}) << "kept again, in place of the first";
   // Past the orders kept, the least recently used goes.
   for (std::int64_t version = 7; version < 6 + static_cast<std::int64_t>(FamilyOrderMemo::kept_orders); ++version)
-    memo.keep(NameOrderState{version, false}, {7});
-  EXPECT_FALSE(memo.page(NameOrderState{6, false}, 0, 1).has_value());
+    memo.keep(NameOrderState{1, static_cast<std::uint64_t>(version), 0, false}, {7});
+  EXPECT_FALSE(memo.page(NameOrderState{1, 6, 0, false}, 0, 1).has_value());
   EXPECT_TRUE(memo.page(first, 0, 1).has_value());
   memo.forget();
   EXPECT_FALSE(memo.page(first, 0, 1).has_value());

@@ -31,13 +31,11 @@ TEST(PersonInputJson, ReaderTextsInOrder) {
       {R"({"names":[{"id":9223372036854775808}],"sex":"Male"})",
        "invalid value: integer `9223372036854775808`, expected i64"},
       {R"({"names":[7],"sex":"Male"})", "invalid type: integer `7`, expected struct PersonName"},
-      {R"({"names":[[7]],"sex":"Male"})", "invalid length 2, expected struct PersonName with 9 elements"},
+      {R"({"names":[[7]],"sex":"Male"})", "invalid length 2, expected struct PersonName with 8 elements"},
       {R"({"names":[[7,"primary","Ann"]],"sex":"Male"})",
-       "invalid length 3, expected struct PersonName with 9 elements"},
+       "invalid length 3, expected struct PersonName with 8 elements"},
       {R"({"names":[[7,"primary","Ann",null,null,null,null,true,1]],"sex":"Male"})",
-       "invalid type: integer `1`, expected a string"},
-      {R"({"names":[[7,"primary","Ann",null,null,null,null,true,"de",1]],"sex":"Male"})",
-       "invalid length 10, expected fewer elements in array"},
+       "invalid length 9, expected fewer elements in array"},
       {R"({"names":"Ann","sex":"Male"})", "invalid type: string \"Ann\", expected a sequence"},
       {R"(["x"])", "invalid type: string \"x\", expected a sequence"},
       {R"(5)", "invalid type: integer `5`, expected struct PersonInput"},
@@ -57,15 +55,12 @@ TEST(PersonInputJson, DefaultsOfBothForms) {
   ASSERT_TRUE(named.has_value()) << named.error();
   ASSERT_EQ(named->names.size(), 2u);
   EXPECT_EQ(named->names[0], (core::PersonName{std::nullopt, core::NameKind::Alternate, "Ann", std::nullopt,
-                                               std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}));
+                                               std::nullopt, std::nullopt, std::nullopt, false}));
   EXPECT_EQ(named->names[1].id, 7);
   EXPECT_EQ(named->names[1].given, "Bo");
   EXPECT_FALSE(named->names[1].preferred);
   EXPECT_EQ(named->sex, core::Sex::Female);
   EXPECT_TRUE(named->is_private);
-  auto particle = read_input<PersonInput>(R"({"names":[{"surname":"de Berg","surname_prefix":"de"}],"sex":"Male"})");
-  ASSERT_TRUE(particle.has_value()) << particle.error();
-  EXPECT_EQ(particle->names.at(0).surname_prefix, "de");
 }
 
 TEST(AttachRelativeJson, ReaderTextsInOrder) {

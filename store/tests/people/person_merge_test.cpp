@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "history/history_fixture.hpp"
+#include "people/particle_fixture.hpp"
+#include "qvl/store/people/surname_particles.hpp"
 
 namespace qvl::store {
 namespace {
@@ -158,6 +160,19 @@ TEST_F(PersonMergeTest, MovesCopiesAndDropsAsOneStepThatUndoesAndRedoesExactly) 
 
   std::string after = dump_tree(doc());
   test_support::expect_undo_redo(doc(), before, after);
+}
+
+// A name of the duplicate keeps the particle its SPFX line named: the line
+// moves to the kept person's details with the name, and undo takes it back.
+TEST_F(PersonMergeTest, AMovedNameKeepsItsSurnameParticle) {
+  exec(doc(), "UPDATE person_name SET surname = 'de Berg' WHERE person_id = " + std::to_string(carl));
+  const std::int64_t carls_name =
+      std::stoll(of("SELECT id FROM person_name WHERE person_id = " + std::to_string(carl)));
+  test_support::keep_particle(doc(), carl, carls_name, "de");
+  std::string before = dump_tree(doc());
+  ok(merge_person_edit(doc(), karl, carl));
+  EXPECT_EQ(ok(kept_surname_particles(doc())), (SurnameParticles{{carls_name, "de"}}));
+  test_support::expect_undo_redo(doc(), before, dump_tree(doc()));
 }
 
 TEST_F(PersonMergeTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "qvl/store/people/surname_particles.hpp"
+#include "qvl/store/schema/schema_return.hpp"
 #include "qvl/store/schema/seeds.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "db/tree_document_fixture.hpp"
@@ -32,7 +34,9 @@ TreeDocument current_memory_tree() {
   return std::move(*doc);
 }
 
-// The tables of a version-22 document with their columns in physical order.
+// The tables of a version-20 document with their columns in physical order,
+// the indexes and the triggers: the file format as it is written down, not
+// as the scripts happen to leave it.
 const std::map<std::string, std::string> expected_tables = {
     {"auto_reference", "target_kind,target_id,number"},
     {"change_log", "id,ts,entity,entity_id,action,detail"},
@@ -57,8 +61,7 @@ const std::map<std::string, std::string> expected_tables = {
     {"person",
      "id,guid,display_name,sex,private,birth_display,birth_sort,death_display,death_sort,extension,created_at,"
      "updated_at,soundex,given_initial,birth_year,death_year"},
-    {"person_name", "id,person_id,kind,given,surname,prefix,suffix,nickname,preferred,surname_prefix"},
-    {"person_name_version", "id,version"},
+    {"person_name", "id,person_id,kind,given,surname,prefix,suffix,nickname,preferred"},
     {"place",
      "id,name,display_name,latitude,longitude,created_at,updated_at,hierarchy_json,country_code,"
      "alternate_names_json,standardized_name,locality_verified"},
@@ -123,12 +126,6 @@ const std::map<std::string, std::string> expected_triggers = {
     {"person_fts_ad", "person"},
     {"person_fts_ai", "person"},
     {"person_fts_au", "person"},
-    {"person_name_version_name_delete", "person_name"},
-    {"person_name_version_name_insert", "person_name"},
-    {"person_name_version_name_update", "person_name"},
-    {"person_name_version_person_delete", "person"},
-    {"person_name_version_person_insert", "person"},
-    {"person_name_version_person_update", "person"},
 };
 
 struct Inventory {
@@ -168,8 +165,8 @@ Inventory inventory(TreeDocument& doc) {
   return found;
 }
 
-TEST(SchemaTest, NewTreeHasExactlyTheTablesIndexesAndTriggersOfVersion21) {
-  TreeDocument doc = current_memory_tree();
+// The document holds exactly the tables, indexes and triggers of version 20.
+void expect_the_schema_of_version_20(TreeDocument& doc) {
   Inventory found = inventory(doc);
   auto tables = expected_tables;
   tables["person_fts"] = "virtual";
@@ -183,6 +180,11 @@ TEST(SchemaTest, NewTreeHasExactlyTheTablesIndexesAndTriggersOfVersion21) {
   EXPECT_EQ(scalar(doc, "SELECT sql FROM sqlite_master WHERE name = 'ux_media_link_portrait'"),
             "CREATE UNIQUE INDEX ux_media_link_portrait ON media_link(target_id)\n"
             "  WHERE target_kind = 'person' AND portrait = 1");
+}
+
+TEST(SchemaTest, NewTreeHasExactlyTheTablesIndexesAndTriggersOfVersion20) {
+  TreeDocument doc = current_memory_tree();
+  expect_the_schema_of_version_20(doc);
 }
 
 TEST(SchemaTest, ConstraintsAcceptAndRefuseAsDefined) {
@@ -294,7 +296,7 @@ std::string schema_signature(TreeDocument& doc) {
 TEST(MigrationTest, EveryEarlierVersionUpgradesToTheSameSchemaKeepingItsRows) {
   TreeDocument fresh = current_memory_tree();
   const std::string target = schema_signature(fresh);
-  for (std::uint64_t version = 1; version < 22; ++version) {
+  for (std::uint64_t version = 1; version < 20; ++version) {
     SCOPED_TRACE("from version " + std::to_string(version));
     TreeDocument doc = memory_at_version(version);
     exec(doc,
@@ -304,7 +306,7 @@ TEST(MigrationTest, EveryEarlierVersionUpgradesToTheSameSchemaKeepingItsRows) {
          "INSERT INTO task (id, text) VALUES (4, 'look up');");
     ASSERT_TRUE(migrate(doc).has_value());
     EXPECT_EQ(schema_signature(doc), target);
-    EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "22");
+    EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "20");
     EXPECT_EQ(scalar(doc, "SELECT rowid FROM person_fts WHERE person_fts MATCH 'Anna'"), "5");
     EXPECT_EQ(scalar(doc, "SELECT place_id FROM fact WHERE target_id = 5"), "3");
     EXPECT_EQ(scalar(doc, "SELECT text FROM task WHERE id = 4"), "look up");
@@ -330,7 +332,7 @@ TEST(MigrationTest, AMissingVersionRunsEvenWhenHigherOnesAreRecorded) {
   exec(doc, "DELETE FROM schema_migrations WHERE version = 3; DROP INDEX ix_person_name_ci");
   ASSERT_TRUE(migrate(doc).has_value());
   EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_person_name_ci'"), "1");
-  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "22");
+  EXPECT_EQ(scalar(doc, "SELECT COUNT(*) FROM schema_migrations"), "20");
 }
 
 TEST(MigrationTest, AFailingScriptLeavesNoTraceAndStopsTheRun) {
@@ -445,6 +447,141 @@ TEST(MigrationTest, Version14MovesLegacyTemplateData) {
                    "SELECT group_concat(field_key || '=' || citation_specific) FROM source_template_field "
                    "WHERE template_id = 1"),
             "folio=1,parish=0,detail=1");
+}
+
+// A tree that an earlier build of this program took to version 21 or 22:
+// made at 20, then given what that build's scripts added and recorded.
+void take_to_own_later_version(const std::string& path, std::int64_t version) {
+  auto doc = open_tree_file(path);
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  for (std::int64_t later = 21; later <= version; ++later) {
+    exec(*doc, std::string(own_later_schema_script(later)));
+    exec(*doc, "INSERT INTO schema_migrations(version, name) VALUES (" + std::to_string(later) + ", 'migration_" +
+                   std::to_string(later) + "')");
+    if (later == 21)
+      exec(*doc,
+           "UPDATE person_name SET surname_prefix = 'de' WHERE id IN (10, 11);"
+           "UPDATE person_name SET surname_prefix = 'van der' WHERE id = 20;"
+           "UPDATE person_name SET surname_prefix = '' WHERE id = 30");
+  }
+  exec(*doc, "PRAGMA user_version = " + std::to_string(version));
+  ASSERT_TRUE(checkpoint_and_close(std::move(*doc)).has_value());
+}
+
+// Every row of every table, each with the columns of the format, and the
+// settings but those named; the time of the last open left out.
+std::string every_row(TreeDocument& doc, const std::string& settings_left_out) {
+  std::string out;
+  for (const auto& [table, columns] : expected_tables) {
+    if (table == "schema_migrations") continue;
+    std::string where;
+    if (table == "setting") where = " WHERE name NOT IN (" + settings_left_out + ")";
+    if (table == "qvl_metadata") where = " WHERE key <> 'modified_at'";
+    out += table + ":\n" + rows(doc, "SELECT " + columns + " FROM " + table + where + " ORDER BY 1, 2") + "\n";
+  }
+  return out;
+}
+
+class SchemaReturnTest : public testing::TestWithParam<std::int64_t> {};
+
+TEST_P(SchemaReturnTest, ALaterTreeOfOursComesBackToVersion20WithNothingLost) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("later.qvl");
+  const std::string moved = "'gedcom-extra:person:1', 'gedcom-extra:person:2'";
+  std::string before;
+  {
+    auto made = create_tree(path, "Later");
+    ASSERT_TRUE(made.has_value()) << made.error().text();
+    exec(*made,
+         "INSERT INTO person (id, guid, display_name) VALUES (1, 'a', 'Maria de MEDICIS'), "
+         "(2, 'b', 'Jan van der Berg'), (3, 'c', 'Anna Lund');"
+         "INSERT INTO person_name (id, person_id, kind, given, surname, preferred) VALUES "
+         "(10, 1, 'primary', 'Maria', 'de MEDICIS', 1), (11, 1, 'alternate', 'Marie', 'de Medicis', 0), "
+         "(20, 2, 'primary', 'Jan', 'van der Berg', 1), (30, 3, 'primary', 'Anna', 'Lund', 1);"
+         "INSERT INTO fact (target_kind, target_id, tag, date_text) VALUES ('person', 1, 'BIRT', '1575');"
+         "INSERT INTO setting (name, value) VALUES ('ui:view.last', '{\"person\":1}'), "
+         "('gedcom-extra:person:2', '{\"nested_unknown\":[{\"children\":[],\"identity\":20,\"nested\":[],"
+         "\"occurrence\":0,\"tag\":\"NAME\",\"value\":\"Jan /van der Berg/\"}],\"unknown\":[{\"children\":[],"
+         "\"level\":1,\"tag\":\"_UID\",\"value\":\"X1\",\"xref\":null}]}'), ('gedcom-extra:person:3', '{}')");
+    before = every_row(*made, moved);
+    ASSERT_TRUE(checkpoint_and_close(std::move(*made)).has_value());
+  }
+  const std::int64_t version = GetParam();
+  take_to_own_later_version(path, version);
+
+  ASSERT_TRUE(check_tree_file(path).has_value()) << "a tree of ours, not a newer program's";
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open == 0 ? "brought back" : "opened again");
+    auto doc = open_tree_file(path);
+    ASSERT_TRUE(doc.has_value()) << doc.error().text();
+    EXPECT_EQ(scalar(*doc, "PRAGMA user_version"), "20");
+    EXPECT_EQ(scalar(*doc, "SELECT group_concat(version, ',') FROM schema_migrations"),
+              "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+    expect_the_schema_of_version_20(*doc);
+    // The particles are where the format keeps a name's own GEDCOM lines.
+    auto particles = kept_surname_particles(*doc);
+    ASSERT_TRUE(particles.has_value());
+    EXPECT_EQ(*particles, (SurnameParticles{{10, "de"}, {11, "de"}, {20, "van der"}}));
+    EXPECT_EQ(scalar(*doc, "SELECT value FROM setting WHERE name = 'gedcom-extra:person:2'"),
+              "{\"nested_unknown\":[{\"children\":[{\"children\":[],\"level\":2,\"tag\":\"SPFX\",\"value\":\"van "
+              "der\",\"xref\":null}],\"identity\":20,\"nested\":[],\"occurrence\":0,\"tag\":\"NAME\",\"value\":\"Jan "
+              "/van der Berg/\"}],\"unknown\":[{\"children\":[],\"level\":1,\"tag\":\"_UID\",\"value\":\"X1\","
+              "\"xref\":null}]}");
+    // Every other row as it was.
+    EXPECT_EQ(every_row(*doc, moved), before);
+    EXPECT_EQ(scalar(*doc, "PRAGMA integrity_check"), "ok");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnLaterVersions, SchemaReturnTest, testing::Values(21, 22));
+
+TEST(SchemaReturnTest, ALaterVersionThatIsNotOursKeepsTheNewerVersionRefusal) {
+  test_support::TempDir dir;
+  const struct {
+    const char* what;
+    std::int64_t version;
+    const char* change;  // after the later build's scripts
+  } cases[] = {
+      {"a 21 without the column", 20, "PRAGMA user_version = 21"},
+      {"a 21 with a table more", 21, "CREATE TABLE other (x)"},
+      {"a 21 with another column more", 21, "ALTER TABLE fact ADD COLUMN note TEXT"},
+      {"a 22 without one of its triggers", 22, "DROP TRIGGER person_name_version_name_insert"},
+      {"a 22 with another trigger body", 22,
+       "DROP TRIGGER person_name_version_person_delete; CREATE TRIGGER person_name_version_person_delete AFTER "
+       "DELETE ON person BEGIN SELECT 1; END"},
+      {"a 22 not recorded as ours", 22, "UPDATE schema_migrations SET name = 'names' WHERE version = 22"},
+      {"a 23", 22,
+       "INSERT INTO schema_migrations(version, name) VALUES (23, 'migration_23'); PRAGMA user_version = 23"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file(std::string(c.what) + ".qvl");
+    {
+      auto made = create_tree(path, "Newer");
+      ASSERT_TRUE(made.has_value()) << made.error().text();
+      ASSERT_TRUE(checkpoint_and_close(std::move(*made)).has_value());
+    }
+    if (c.version > 20) take_to_own_later_version(path, c.version);
+    test_support::exec_file(path, c.change);
+    std::string version;
+    {
+      auto raw = TreeDocument::open_raw(path, OpenMode::ReadOnly);
+      ASSERT_TRUE(raw.has_value());
+      version = scalar(*raw, "PRAGMA user_version");
+    }
+    const std::string refusal = "'" + path + "' was created by a newer version of Quorvel (schema version " + version +
+                                " > 20). Please update Quorvel.";
+    auto checked = check_tree_file(path);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error().text(), refusal);
+    EXPECT_FALSE(open_tree_file(path).has_value());
+    // Opened without the checks, the migrations refuse what they recorded.
+    if (c.version > 20) {
+      auto opened = open_connection(path);
+      ASSERT_FALSE(opened.has_value());
+      EXPECT_NE(opened.error().text().find("was created by a newer version"), std::string::npos);
+    }
+  }
 }
 
 TEST(SeedingTest, NewTreeHoldsTheBuiltInRows) {

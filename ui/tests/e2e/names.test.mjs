@@ -40,7 +40,11 @@ test("surname particles in the People index, a tree box and the profile", { time
     assert.deepEqual(await indexLabels(page), ["Artagnan, Charles d'", "Berg, Jan van der", "Lund, Anna", "MEDICIS, Maria de"]);
     const stored = await q.call("get_person", { id: 1 });
     assert.equal(stored.names[0].surname, "de MEDICIS");
-    assert.equal(stored.names[0].surname_prefix, "de");
+    // The name record keeps its own members; the particle read from SPFX
+    // stays with the person's kept GEDCOM lines, for the index.
+    assert.deepEqual(Object.keys(stored.names[0]).sort(), ["given", "id", "kind", "nickname", "preferred", "prefix", "suffix", "surname"]);
+    const [parts] = await q.call("name_index_parts", { ids: [1] });
+    assert.equal(parts.surname_prefix, "de");
     assert.equal(stored.names[0].prefix, null);
 
     // Charles's tree shows his parents' boxes by their names as written.

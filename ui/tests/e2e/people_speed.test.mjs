@@ -156,16 +156,36 @@ test("People workspace speed on a large tree", { skip: process.env.QUORVEL_PEOPL
     const reloaded = performance.now();
     t.diagnostic(`after a new person, the view reloaded in ${Math.round(reloaded - changed)} ms; commands: ${commandsSince(changed, reloaded)}`);
     // Rows of the list as it was may stand in until the new pages come:
-    // the figure waits for the pages the jump asks for.
-    await jumpTo(0.66);
-    const jumpedAfterChange = performance.now();
-    await viewFilled({ polling: "raf" });
-    const askedSince = () => sent.filter((entry) => entry.name === "list_persons" && entry.at >= jumpedAfterChange);
-    while (askedSince().length === 0 || askedSince().some((entry) => entry.end === null)) await page.waitForTimeout(2);
-    await viewFilled({ polling: "raf" });
-    const afterChange = performance.now() - jumpedAfterChange;
-    t.diagnostic(`jump after the change: commands: ${commandsSince(jumpedAfterChange, performance.now())}`);
+    // the figure waits for the pages the jump asks for, when it asks.
+    const farJump = async (fraction, mustAsk) => {
+      await jumpTo(fraction);
+      const jumped = performance.now();
+      await viewFilled({ polling: "raf" });
+      const askedSince = () => sent.filter((entry) => entry.name === "list_persons" && entry.at >= jumped);
+      while ((mustAsk && askedSince().length === 0) || askedSince().some((entry) => entry.end === null)) await page.waitForTimeout(2);
+      await viewFilled({ polling: "raf" });
+      t.diagnostic(`jump to ${fraction}: commands: ${commandsSince(jumped, performance.now())}`);
+      return performance.now() - jumped;
+    };
+    const afterChange = await farJump(0.66, true);
     measure(t, "index: a far jump once the view has reloaded after a new person", Math.round(afterChange), "ms", "≤ 100 ms");
+
+    // Choosing a person writes a view setting; the order kept for the
+    // persons and names stands through it: the first deep page asked right
+    // after such a write, and a far jump in the view after another.
+    const writeView = (personId) =>
+      app.call("ui_setting_set", { name: "view.last", value: JSON.stringify({ workspace: "people", personId }) });
+    const afterSetting = [];
+    for (const id of [root.id, root.id + 1, root.id + 2]) {
+      await writeView(id);
+      start = performance.now();
+      await app.call("list_persons", { query: "", limit: 500, offset: deep, sort: sortUsed });
+      afterSetting.push(performance.now() - start);
+    }
+    measure(t, "list_persons, 500 rows deep, first call after a written view setting (median of 3)", Math.round(median(afterSetting) * 10) / 10, "ms", "≤ 100 ms");
+    measure(t, "first deep page after a written setting, ratio to the deep-page floor", Number((median(afterSetting) / deepFloor).toFixed(2)), "×");
+    await writeView(root.id);
+    measure(t, "index: a far jump after a written view setting", Math.round(await farJump(0.27, false)), "ms", "≤ 100 ms");
     measure(t, "load average (1 min)", Number(loadavg()[0].toFixed(1)), "");
 
     // A six-generation pedigree of a person with full ancestry.

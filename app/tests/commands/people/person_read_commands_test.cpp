@@ -137,18 +137,15 @@ TEST_F(PersonReadTest, FamilyOrderOnlyForTheExactSortText) {
 }
 
 TEST_F(PersonReadTest, AnotherTreeOpenedInTheWindowListsItsOwnFamilyOrder) {
-  // Two trees written alike, so their counts of changes to persons and
-  // names agree, with their persons in other orders.
+  // Two trees written alike, with their persons in other orders.
   add_person("Anna", "Berg");
   add_person("Bo", "Ek");
   EXPECT_EQ(listed("", std::nullopt, "family"), (std::vector<std::int64_t>{1, 2}));
-  const std::string count = text("SELECT version FROM person_name_version");
   const fs::path other = open_scratch_tree("tree-2", "Other");
   add_person("Cai", "Zorn", "U", std::nullopt, "tree-2");
   add_person("Dag", "Aalto", "U", std::nullopt, "tree-2");
   unload_tree("tree-2");
   ASSERT_TRUE(open_tree(other.string(), state, app).has_value());
-  ASSERT_EQ(text("SELECT version FROM person_name_version"), count);
   EXPECT_EQ(listed("", std::nullopt, "family"), (std::vector<std::int64_t>{2, 1}));
 }
 

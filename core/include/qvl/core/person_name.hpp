@@ -1,8 +1,9 @@
 // One name of a person and the two ways it is written out: the display text
 // of lists and titles, and the value of a GEDCOM NAME line. The surname is
-// held as it is written ("de Medici"); the particle it starts with, when it
-// has one, is named apart so that the name sorts and is exchanged under the
-// surname proper ("Medici").
+// held as it is written ("de Medici"); the particle it starts with, when an
+// exchanged file named one, is kept beside the name (with its GEDCOM
+// details), and the two functions at the end tell the surname proper
+// ("Medici") it sorts and is exchanged under.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,6 @@ struct PersonName {
   std::optional<std::string> suffix;    //!< suffix such as a generation mark
   std::optional<std::string> nickname;  //!< nickname
   bool preferred = false;               //!< the person's preferred name
-  //! The particle the surname starts with ("de", "van der", "d'"); it
-  //! counts only while the surname still starts with it.
-  std::optional<std::string> surname_prefix;
 
   bool operator==(const PersonName&) const = default;
 };
@@ -44,8 +42,7 @@ struct PersonName {
 std::string_view name_kind_word(NameKind kind);
 
 //! Writes the JSON form of a name: id (left out when absent), kind, given,
-//! surname, prefix, suffix, nickname (null when absent), preferred and the
-//! surname prefix (left out when absent).
+//! surname, prefix, suffix, nickname (null when absent) and preferred.
 void write_json(json::Writer& writer, const PersonName& name);
 
 //! A fresh, preferred primary name from given names and surname, each trimmed
@@ -69,12 +66,10 @@ std::string gedcom_name_value(const PersonName& name);
 //! The surname's particle when the surname starts with it and has more
 //! after it; absent otherwise (a surname edited away from its particle).
 std::optional<std::string_view> applied_surname_prefix(std::string_view surname, std::string_view particle);
-std::optional<std::string_view> applied_surname_prefix(const PersonName& name);
 
 //! The surname without its particle ("Medici" of "de Medici"), the part it
 //! sorts under and GEDCOM's SURN; the whole surname when no particle
 //! applies; empty without a surname.
 std::string_view surname_proper(std::string_view surname, std::string_view particle);
-std::string_view surname_proper(const PersonName& name);
 
 }  // namespace qvl::core

@@ -24,6 +24,7 @@ namespace qvl::store {
 
 class TreeDocument;
 class ChangeLogHold;
+class NameWatch;
 
 //! A statement borrowed from a document's cache. While borrowed it is out of
 //! the cache, so a nested use of the same SQL compiles a second copy instead
@@ -128,6 +129,11 @@ class TreeDocument {
   //! never to another connection; it moves with the document.
   std::uint64_t connection_number() const { return connection_number_; }
 
+  //! What the connection knows of the writes to the tree's persons and
+  //! names (db/name_writes.hpp); none until it is first asked.
+  NameWatch* name_watch() const { return name_watch_.get(); }
+  void set_name_watch(std::unique_ptr<NameWatch> watch);
+
   //! The hold that keeps this document's change-log rows back, if any
   //! (see change_log_groups.hpp); the hold sets and clears it.
   ChangeLogHold* change_log_hold() const { return change_log_hold_; }
@@ -172,6 +178,7 @@ class TreeDocument {
   std::list<CacheEntry> lru_;
   std::unordered_map<CacheKey, std::list<CacheEntry>::iterator, CacheKeyHash> index_;
   ChangeLogHold* change_log_hold_ = nullptr;
+  std::unique_ptr<NameWatch> name_watch_;
   int open_frames_ = 0;
   std::optional<StoreError> lost_frame_;  //!< the failure that rolled the frame back
 };
@@ -201,8 +208,12 @@ class TreeDocument {
 //! Current document magic "QVLD" and the earlier product's "VTLO".
 inline constexpr std::int32_t document_magic = 0x51564C44;
 inline constexpr std::int32_t earlier_document_magic = 0x56544C4F;
-//! Schema version written into user_version; the highest that opens.
-inline constexpr std::int64_t schema_version = 22;
+//! Schema version written into user_version; the highest that opens (save
+//! the later versions earlier builds wrote, schema_return.hpp).
+inline constexpr std::int64_t schema_version = 20;
+
+//! The refusal of a file whose schema `version` is newer than this program's.
+std::string newer_version_text(std::string_view path, std::int64_t version);
 
 //! Opens (creating when missing) the tree at `path` read-write: busy timeout,
 //! foreign_keys=ON, journal_mode=WAL, synchronous=NORMAL, migrate, stamp, the

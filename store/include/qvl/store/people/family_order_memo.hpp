@@ -18,26 +18,30 @@ namespace qvl::store {
 
 class TreeDocument;
 
-//! What a connection's family-name order is made of. The tree counts the
-//! changes to its persons and their names in the file itself, so the count
-//! a connection reads belongs to its snapshot: every connection to the tree
-//! that reads one count reads the same persons and names, whoever wrote
-//! meanwhile, and writes of anything else (the view settings the window
-//! writes as a person is chosen) leave the order standing. The privatize
-//! mode reads masked names through objects of its connection alone, which
-//! no count sees.
+//! What a connection's family-name order is made of: the persons and names
+//! its snapshot holds, as the process counts the writes of them in memory
+//! (db/name_writes.hpp), so that every connection of the process to the
+//! tree that reads one state reads the same persons and names, whoever
+//! wrote meanwhile, and writes of anything else (the view settings the
+//! window writes as a person is chosen) leave the order standing. The
+//! privatize mode reads masked names through objects of its connection
+//! alone, which no count sees.
 struct NameOrderState {
-  std::int64_t version = 0;  //!< the tree's count of changes to persons and names
+  std::uint64_t ledger = 0;   //!< the tree's ledger in this process
+  std::uint64_t writes = 0;   //!< its count of writes of persons and names
+  std::uint64_t foreign = 0;  //!< its count of commits it did not see made
   bool privatized = false;
 
   bool operator==(const NameOrderState&) const = default;
 };
 
-//! The connection's state now, or none when the tree keeps no count;
-//! SQLite's failure as is. Read in the transaction that reads the order it
-//! keys, and never while the connection may still take back changes of its
-//! own (a writable one inside a transaction): a count read then could come
-//! again after a rollback, over other names.
+//! The state of what the connection's snapshot reads, or none when it
+//! cannot be told; SQLite's failure as is. Asked first in a deferred
+//! transaction that has read nothing yet (its snapshot begins here), or
+//! in a reader's lease (its snapshot began with it); none in autocommit and
+//! while the connection may still take back changes of its own (a writable
+//! one inside a transaction): a state read then could come again after a
+//! rollback, over other names.
 [[nodiscard]] std::expected<std::optional<NameOrderState>, StoreError> name_order_state(TreeDocument& doc);
 
 //! The orders of one open tree: the counts of two trees may agree, so a

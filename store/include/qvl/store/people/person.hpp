@@ -76,6 +76,10 @@ inline constexpr std::size_t max_person_names = 32;
 struct NewPersonRecord {
   PersonInput person;
   std::vector<FactInput> facts;  //!< in order; each becomes a fact of the new person (`owner` is not read)
+  //! By name: the surname particle an exchanged file named for it (kept
+  //! with the person's GEDCOM details), empty for none; the person's
+  //! phonetic key is made from the surname without it.
+  std::vector<std::string> surname_particles;
 };
 
 //! The ids given to one new person and to its facts.

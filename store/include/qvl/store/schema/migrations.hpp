@@ -1,5 +1,5 @@
-// The schema migrations: twenty-one fixed scripts that bring any tree document,
-// a new empty one included, to schema version 21. Once shipped, a script's
+// The schema migrations: twenty fixed scripts that bring any tree document,
+// a new empty one included, to schema version 20. Once shipped, a script's
 // text is frozen; a new schema change is a new script with the next number.
 #pragma once
 
