@@ -558,15 +558,22 @@ function narrativeContent(block: NarrativeBlock, context: BlockContext): Node[] 
         out.push(withId({ columns, columnGap: r2(gap), margin: [indent, 3 * scale, 0, style.gaps.narrative / 2] }, context.claimAnchor(item.id)));
         break;
       }
-      case "paragraph":
+      case "paragraph": {
+        // A hanging paragraph's indent is in points: its first line starts at
+        // the text's edge and the lines after it are indented; otherwise the
+        // indent counts levels, as an entry's does.
+        const hanging = item.hanging ? r2((item.indent ?? 0) * scale) : 0;
+        const indent = item.hanging ? hanging : 14 * scale * (item.indent ?? 0);
         out.push({
           text: inline(item.text, style, size),
           font,
           fontSize: item.style === "notes" ? sizes.notes : size,
           lineHeight,
-          margin: [numberWidth + gap + 14 * scale * (item.indent ?? 0), 0, 0, style.gaps.paragraph],
+          ...(hanging > 0 ? { leadingIndent: -hanging } : {}),
+          margin: [r2(numberWidth + gap + indent), 0, 0, style.gaps.paragraph],
         });
         break;
+      }
       case "label":
         out.push({ text: item.text.toUpperCase(), ...sans(context), fontSize: sizes.label, color: palette.muted, characterSpacing: 0.4, margin: [numberWidth + gap, 4, 0, 1], headlineLevel: 1 });
         break;

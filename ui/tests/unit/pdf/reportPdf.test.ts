@@ -7,7 +7,7 @@ import { reportPdfBytes } from "../../../src/pdf/reportPdf";
 import { pageGeometry, reportStyle } from "../../../src/pdf/reportStyle";
 import type { ReportBlock, ReportDocument } from "../../../src/reports/reportDocument";
 import { defaultReportOptions } from "../../../src/reports/reportOptions";
-import { pdfFonts, pdfText, serveFontFiles } from "./pdfFiles";
+import { pdfFirstPageLines, pdfFonts, pdfText, serveFontFiles } from "./pdfFiles";
 
 const NOW = new Date("2026-03-05T14:07:09Z");
 
@@ -223,5 +223,19 @@ describe("a report made into a PDF", () => {
     expect(definition.info).toMatchObject({ title: "Descendants of John Hale", creator: "Quorvel" });
     expect(definition.frame?.footer?.left.endsWith("…")).toBe(true);
     expect(definitionTexts(definition.content)).toContain(`Footer: ${footer}`);
+  });
+});
+
+describe("a bibliography entry", () => {
+  it("prints at the text's edge with its following lines hung 22 points in", async () => {
+    const long = "Lund, Anders. A very long account of the parish of Bergen, its churches, its farms and its families, with the registers of births, marriages and burials from 1650 to 1900, transcribed and indexed. Bergen: Printed for the author, 1902.";
+    const blocks: ReportBlock[] = [{ type: "narrative", style: "notes", items: [{ kind: "paragraph", text: long, style: "notes", indent: 22, hanging: true }] }];
+    const bytes = await reportPdfBytes(doc(blocks, { title: "Bibliography" }), options(), NOW);
+    const lines = (await pdfFirstPageLines(bytes)).filter((line) => /Lund|parish|registers|indexed|author/.test(line.text) && !line.text.startsWith("Bibliography"));
+    expect(lines.length).toBeGreaterThan(1);
+    const [first, ...rest] = lines;
+    expect(first!.text.startsWith("Lund, Anders.")).toBe(true);
+    expect(first!.left).toBeLessThan(120);
+    for (const line of rest) expect(line.left - first!.left).toBeCloseTo(22, 0);
   });
 });
