@@ -151,7 +151,7 @@ function cell(value: ReportCell, context: BlockContext, size: number, extra: Nod
   const { palette } = context.style;
   const parts: Node[] = [];
   const symbols: Node[] = [];
-  if (value.glyph && plainText(value.text) === "") symbols.push({ canvas: glyphShape(value.glyph, size, palette.ink), width: size });
+  if (value.glyph) symbols.push({ canvas: glyphShape(value.glyph, size, palette.ink), width: size });
   if (value.stars) symbols.push(stars(value.stars, size, palette.ink));
   const words = inline(value.text, context.style, size);
   if (symbols.length > 0) parts.push({ columns: [...symbols, ...(words.length ? [{ text: words, width: "*" }] : [])], columnGap: 3 });

@@ -239,3 +239,29 @@ describe("a bibliography entry", () => {
     for (const line of rest) expect(line.left - first!.left).toBeCloseTo(22, 0);
   });
 });
+
+describe("a cell with a glyph", () => {
+  // The shapes a table cell draws, each with the words beside it.
+  const shapesBeside = (definition: PdfDefinition) => {
+    const found: { shape: string; words: string }[] = [];
+    const walk = (node: unknown): void => {
+      if (Array.isArray(node)) return node.forEach(walk);
+      if (!node || typeof node !== "object") return;
+      const columns = (node as { columns?: { canvas?: { type: string }[] }[] }).columns;
+      const shape = columns?.[0]?.canvas?.[0]?.type;
+      if (shape) found.push({ shape, words: definitionTexts(columns.slice(1)).join(" ") });
+      Object.values(node).forEach(walk);
+    };
+    walk(definition.content);
+    return found;
+  };
+
+  it("draws the glyph beside its text as well as alone", () => {
+    const rows = [{ cells: [{ glyph: "triangle" as const, text: "Urgent" }, "Call the archive"] }, { cells: [{ glyph: "box" as const }, "Write"] }];
+    const definition = buildReportDocument(doc([{ type: "table", columns: [{ label: "Priority" }, { label: "Task" }], rows }]), options(), NOW);
+    expect(shapesBeside(definition)).toEqual([
+      { shape: "polyline", words: expect.stringContaining("Urgent") },
+      { shape: "rect", words: "" },
+    ]);
+  });
+});
