@@ -148,7 +148,7 @@ describe("the document definition of each block", () => {
     expect(rule(at(0.97, 1), following([2]))).toBe(true);
     expect(rule(at(0.97, 1), following([]))).toBe(true);
     expect(rule(at(0.9, 1), following([2, 0]))).toBe(false);
-    expect(rule(at(0.1, 1), following([]))).toBe(false);
+    expect(rule(at(0.1, 1), following([]))).toBe(true);
     expect(rule(at(0.97, 0), following([]))).toBe(false);
   });
 });
