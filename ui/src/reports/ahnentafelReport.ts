@@ -62,6 +62,8 @@ function marriagePart(dataset: ReportDataset, person: ReportPerson, coupleId: nu
   const when = phrase.text ? ` ${phrase.preposition ? `${phrase.preposition} ` : ""}${phrase.text}` : "";
   const where = (marriage?.place ?? "").trim();
   const partnerText = partner ? ` ${partner.name}` : "";
+  // A marriage with no partner, date or place known says nothing worth a part.
+  if (!partnerText && !when && !where) return null;
   return `married${partnerText}${when}${where ? ` in ${where}` : ""}`;
 }
 

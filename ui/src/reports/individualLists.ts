@@ -2,6 +2,7 @@
 // reference, the birthday and anniversary lists by month and the contact
 // list. Masked persons stay in the lists under their label ("Living") so
 // counts add up, but show none of their details.
+import { inCapitals } from "./capitals";
 import { MONTH_NAMES } from "../kit/dates";
 import { parseReportDate } from "./reportDates";
 import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson, compareText } from "./reportDataset";
@@ -30,7 +31,7 @@ export function surnameGroups(persons: readonly ReportPerson[]): Group<ReportPer
     if (person.masked) masked.push(person);
     else if (person.surname === "") unnamed.push(person);
     else {
-      const key = person.surname.toUpperCase();
+      const key = inCapitals(person.surname);
       named.set(key, [...(named.get(key) ?? []), person]);
     }
   }

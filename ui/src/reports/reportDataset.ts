@@ -5,6 +5,7 @@
 import { formatDate } from "../kit/dates";
 import { currentYear, personVisibility } from "./livingRule";
 import { preferredName } from "./nameForms";
+import { printedPlace } from "./reportDates";
 import type { ReportSnapshot, SnapshotCouple, SnapshotFactView, SnapshotPerson } from "./reportSnapshot";
 
 export type ReportScope = "all" | "immediate" | "ancestors" | "descendants";
@@ -90,8 +91,13 @@ function reference(facts: readonly SnapshotFactView[], autoReference: string | n
   return { ref: autoReference ?? "", autoRef: true };
 }
 
+// Facts as reports print them: a place with empty parts reads without them.
+const printedFacts = (facts: readonly SnapshotFactView[]) => facts.map((fact) => (fact.place ? { ...fact, place: printedPlace(fact.place) } : fact));
+
 function reportPerson(row: SnapshotPerson, options: DatasetOptions, year: number): ReportPerson {
-  const { hidden, facts, masked } = personVisibility(row, options, year);
+  const visibility = personVisibility(row, options, year);
+  const { hidden, masked } = visibility;
+  const facts = printedFacts(visibility.facts);
   const name = preferredName(row) ?? {};
   const given = (name.given ?? "").trim();
   const surname = (name.surname ?? "").trim();
@@ -184,7 +190,7 @@ export function prepareReportDataset(
   const people = new Map(snapshot.people.map((row) => [row.id, reportPerson(row, options, year)]));
   const couples = snapshot.couples
     .filter((couple) => includePrivate || !couple.private)
-    .map((couple) => ({ ...couple, facts: includePrivate ? couple.facts : couple.facts.filter((fact) => !fact.private) }));
+    .map((couple) => ({ ...couple, facts: printedFacts(includePrivate ? couple.facts : couple.facts.filter((fact) => !fact.private)) }));
   linkFamilies(people, new Set(couples.map((couple) => couple.id)), includePrivate);
 
   const citations = new Map<number, ReportCitation[]>();
