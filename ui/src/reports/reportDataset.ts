@@ -85,6 +85,9 @@ const words = (...parts: (string | null | undefined)[]) =>
     .filter((part) => part !== "")
     .join(" ");
 
+/** The name of a person recorded without any name part. */
+export const UNNAMED = "(unnamed)";
+
 function reference(facts: readonly SnapshotFactView[], autoReference: string | null): { ref: string; autoRef: boolean } {
   const refn = preferredFact(facts, "REFN");
   if (refn) return { ref: (refn.description ?? "").trim(), autoRef: false };
@@ -109,12 +112,14 @@ function reportPerson(row: SnapshotPerson, options: DatasetOptions, year: number
     return { ...base, name: label, listName: label, surname: "", given: "", prefix: "", nickname: "", birth: null, death: null, facts: [], ref: "", autoRef: false };
   }
   const rest = words(prefix, given, suffix);
+  // A person recorded without any name reads as the People index and the charts show them.
+  const unnamed = !rest && !surname;
   const birth = factDateDisplay(preferredFact(facts, "BIRT")) || null;
   const death = factDateDisplay(preferredFact(facts, "DEAT")) || null;
   return {
     ...base,
-    name: words(prefix, given, surname, suffix),
-    listName: surname && rest ? `${surname}, ${rest}` : surname || rest,
+    name: unnamed ? UNNAMED : words(prefix, given, surname, suffix),
+    listName: unnamed ? UNNAMED : surname && rest ? `${surname}, ${rest}` : surname || rest,
     surname,
     given,
     prefix,

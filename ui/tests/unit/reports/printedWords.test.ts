@@ -66,4 +66,29 @@ describe("printed wordings", () => {
     expect(typed.items[0]).toMatchObject({ title: "Our story" });
     expect(renamedBook(renamed, "").items[0]).toMatchObject({ title: "Family book" });
   });
+
+  const imported = snapshotOf([
+    { id: 1, given: "Ann", surname: "Hale", sex: "Female", facts: [fact("BIRT", "1850"), fact("DEAT", "1920")] },
+    { id: 2, facts: [fact("BIRT", "1852")] },
+  ]);
+  const table = (kind: string, from = imported) => buildReport({ kind: reportKind(kind)!, data: from, rootId: 1, options: {}, thisYear: 2026 }).blocks[0] as TableBlock | undefined;
+
+  it("prints no ID column in the Index of Individuals of a tree without reference numbers, and one with them", () => {
+    expect(table("index")!.columns.map((column) => column.label)).toEqual(["Given names", "Born", "Died", "Parents"]);
+    const numbered = snapshotOf([{ id: 1, given: "Ann", surname: "Hale", facts: [fact("REFN", null, { description: "12" })] }]);
+    expect(table("index", numbered)!.columns.map((column) => column.label)).toEqual(["Given names", "Born", "Died", "Parents", "ID"]);
+  });
+
+  it("prints no LDS Ordinance Summary for a tree without ordinances, everyone for a tree with one", () => {
+    expect(table("ldsSummary")).toBeUndefined();
+    const sealed = snapshotOf([...imported.people.map((person) => ({ id: person.id, given: person.names[0]!.given, surname: person.names[0]!.surname, facts: person.facts })), { id: 3, given: "Bob", surname: "Hale", facts: [fact("BAPL", "1900")] }]);
+    expect(table("ldsSummary", sealed)!.rows).toHaveLength(3);
+  });
+
+  it("names a person recorded without a name \"(unnamed)\", and the index \"[no name]\"", () => {
+    const names = buildReport({ kind: reportKind("individuals")!, data: imported, rootId: null, options: {}, thisYear: 2026 }).blocks[0] as TableBlock;
+    expect(JSON.stringify(names.rows)).toContain("[no name]");
+    const summary = table("ldsSummary", snapshotOf([{ id: 1, facts: [fact("BAPL", "1900")] }]))!;
+    expect(cellText(summary.rows[0]!.cells[0]!)).toBe("(unnamed)");
+  });
 });
