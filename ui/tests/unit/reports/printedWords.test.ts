@@ -81,7 +81,11 @@ describe("printed wordings", () => {
 
   it("prints no LDS Ordinance Summary for a tree without ordinances, everyone for a tree with one", () => {
     expect(table("ldsSummary")).toBeUndefined();
-    const sealed = snapshotOf([...imported.people.map((person) => ({ id: person.id, given: person.names[0]!.given, surname: person.names[0]!.surname, facts: person.facts })), { id: 3, given: "Bob", surname: "Hale", facts: [fact("BAPL", "1900")] }]);
+    const sealed = snapshotOf([
+      { id: 1, given: "Ann", surname: "Hale", sex: "Female" },
+      { id: 2 },
+      { id: 3, given: "Bob", surname: "Hale", facts: [fact("BAPL", "1900")] },
+    ]);
     expect(table("ldsSummary", sealed)!.rows).toHaveLength(3);
   });
 
