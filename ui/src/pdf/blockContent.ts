@@ -549,7 +549,8 @@ function narrativeContent(block: NarrativeBlock, context: BlockContext): Node[] 
         const indent = 14 * scale * (item.indent ?? 0);
         const body: Node = { text: inline(item.text, style, size), font, fontSize: size, lineHeight, width: "*" };
         const columns: Node[] = [
-          { text: item.number ?? "", bold: true, alignment: "right", width: r2(numberWidth), fontSize: size, font },
+          // The number's line is as tall as the text's, so it never fits at a page foot the text's first line does not.
+          { text: item.number ?? "", bold: true, alignment: "right", width: r2(numberWidth), fontSize: size, font, lineHeight },
           body,
         ];
         if (item.photo) {

@@ -265,3 +265,17 @@ describe("a cell with a glyph", () => {
     ]);
   });
 });
+
+describe("a numbered narrative entry", () => {
+  it("keeps its number on the page of its text's first line wherever the page ends", async () => {
+    const life = " was born in York and lived there all her life, a long and quiet life by the river";
+    const entry = (number: number): ReportBlock => ({
+      type: "narrative",
+      items: [{ kind: "entry", number: `${number}.`, text: [{ text: `Person${number} Hale`, bold: true }, `${life.repeat(1 + (number % 4))}.`] }],
+    });
+    for (const count of [60, 61, 62, 63]) {
+      const pages = await pdfText(await reportPdfBytes(doc(Array.from({ length: count }, (_, index) => entry(index + 1))), options({ showFooter: false }), NOW));
+      pages.forEach((page, index) => expect(page.trim(), `${count} entries, page ${index + 1}`).not.toMatch(/(^|\n)\d+\.$/));
+    }
+  });
+});
