@@ -59,7 +59,7 @@ for (const persons of SIZES) {
         measure(t, `${label} (${pages} pages): page 1 drawn`, shown, "ms", "a few seconds");
         t.diagnostic(`${label}: page 1 / floor ${(shown / floor).toFixed(1)}`);
         if (kind === "kinship") {
-          const person = page.locator(".report-viewer").getByLabel("Person", { exact: true });
+          const person = page.locator(".report-viewer select").filter({ has: page.locator("option", { hasText: "Select a person…" }) });
           const once = performance.now();
           await person.selectOption(String(other));
           await page.locator(".report-viewer-preview").getByText("Preparing report…").waitFor();
