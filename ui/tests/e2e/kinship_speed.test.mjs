@@ -77,7 +77,7 @@ for (const persons of SIZES) {
           measure(t, "Kinship Report, a build replaced while it runs: the last choice to page 1", Math.round(performance.now() - last), "ms", "about the build not replaced");
           t.diagnostic(`replaced after ${Math.round(last - replaced)} ms`);
         }
-        await runMenu(page, "View", "Publish");
+        await page.getByRole("tab", { name: /^Collection$/ }).click();
       }
     } finally {
       assert.equal(await app.stop(), 0);
