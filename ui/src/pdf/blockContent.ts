@@ -5,6 +5,7 @@
 // itself; headings, section bars, labels and index titles are headlines
 // (`headlineLevel` 1, their own parts 2), so none ends a page alone. Symbols
 // the text fonts lack (boxes, diamonds, stars, …) are drawn as vector shapes.
+import { addToGroup } from "../reports/groups";
 import type {
   CalendarMonthBlock,
   FactGridBlock,
@@ -792,7 +793,7 @@ function calendarContent(block: CalendarMonthBlock, context: BlockContext): Node
   const entryHeight = entrySize * 1.4;
   const roomFor = Math.max(0, Math.floor((rowHeight - sizes.dayNumber * 1.4) / entryHeight));
   const byDay = new Map<number, CalendarMonthBlock["entries"]>();
-  for (const entry of block.entries) byDay.set(entry.day, [...(byDay.get(entry.day) ?? []), entry]);
+  for (const entry of block.entries) addToGroup(byDay, entry.day, entry);
   const marker = (kind: string, muted?: string): keyof typeof GLYPHS => (kind === "anniversary" ? "diamond" : muted?.includes("death") ? "square" : kind === "birth" ? "dot" : "circle");
   const body: PdfNode[][] = [names.map((name) => ({ text: name, bold: true, alignment: "center", fontSize: sizes.weekday, ...sans(context) }))];
   const fills: (string | null)[] = [palette.band];

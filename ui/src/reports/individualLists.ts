@@ -2,6 +2,7 @@
 // reference, the birthday and anniversary lists by month and the contact
 // list. Masked persons stay in the lists under their label ("Living") so
 // counts add up, but show none of their details.
+import { addToGroup } from "./groups";
 import { inCapitals } from "./capitals";
 import { MONTH_NAMES } from "../kit/dates";
 import { parseReportDate } from "./reportDates";
@@ -32,7 +33,7 @@ export function surnameGroups(persons: readonly ReportPerson[]): Group<ReportPer
     else if (person.surname === "") unnamed.push(person);
     else {
       const key = inCapitals(person.surname);
-      named.set(key, [...(named.get(key) ?? []), person]);
+      addToGroup(named, key, person);
     }
   }
   const groups: Group<ReportPerson>[] = [...named.keys()].sort((a, b) => compareText(a, b)).map((key) => ({ heading: key, items: named.get(key)! }));

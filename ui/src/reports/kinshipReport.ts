@@ -1,6 +1,7 @@
 // The Kinship Report: how each included person is related to the primary
 // person — by blood through the nearest common ancestors, as a spouse, or
 // by marriage — with the civil and canon degrees of the closest path.
+import { addToGroup } from "./groups";
 import { romanNumeral } from "../records/recordWords";
 import { compareText, factDateDisplay, preferredFact, standardOrder, type ReportDataset, type ReportPerson } from "./reportDataset";
 import { kinshipLabel } from "./kinshipLabel";
@@ -191,7 +192,7 @@ export function buildKinshipReport(input: BuildInput): BuiltContent {
   else {
     const self = kinships.find((entry) => entry.person.id === root.id);
     const groups = new Map<string, Kinship[]>();
-    for (const entry of kinships) if (entry !== self) groups.set(entry.group, [...(groups.get(entry.group) ?? []), entry]);
+    for (const entry of kinships) if (entry !== self) addToGroup(groups, entry.group, entry);
     const first = (members: Kinship[]) => members[0]!;
     const primary = (members: Kinship[]) => Number(!(first(members).blood || first(members).group === "Spouses"));
     const ordered = [...groups.entries()]

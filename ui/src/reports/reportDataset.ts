@@ -2,6 +2,7 @@
 // privacy choices and scope applied. Every builder reads persons from here,
 // so a masked person reads "Private" or "Living" in every report alike, and
 // family links run only through couples the report may show.
+import { addToGroup } from "./groups";
 import { formatDate } from "../kit/dates";
 import { currentYear, personVisibility } from "./livingRule";
 import { preferredName } from "./nameForms";
@@ -219,7 +220,7 @@ export function prepareReportDataset(
   const byPartner = new Map<number, SnapshotCouple[]>();
   for (const couple of couples)
     for (const id of new Set([couple.person1_id, couple.person2_id]))
-      if (id !== null) byPartner.set(id, [...(byPartner.get(id) ?? []), couple]);
+      if (id !== null) addToGroup(byPartner, id, couple);
   return {
     people,
     couples,
