@@ -281,7 +281,7 @@ std::expected<MediaItem, std::string> add_media_edit(TreeDocument& doc, const st
   item.file_name = std::move(*file_name);
   item.caption = std::move(*stored_caption);
   item.guid = std::move(*guid);
-  if (auto path = media_file_path(tree_folder, item.file_name, false)) {
+  if (auto path = media_file_path(tree_folder, item.file_name, true)) {
     struct stat st {};
     if (::stat(path->c_str(), &st) == 0) {
       item.exists = S_ISREG(st.st_mode);

@@ -122,7 +122,7 @@ std::optional<std::filesystem::path> media_file_path(const std::filesystem::path
 }
 
 std::optional<std::uint64_t> media_file_size(const std::filesystem::path& folder, std::string_view name) {
-  const auto path = media_file_path(folder, name, false);
+  const auto path = media_file_path(folder, name, true);
   if (!path) return std::nullopt;
   struct stat st {};
   if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

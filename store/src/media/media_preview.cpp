@@ -137,10 +137,9 @@ bool is_previewable_file(const std::filesystem::path& path) { return preview_mim
 
 std::expected<std::filesystem::path, std::string> resolve_preview_file(const std::filesystem::path& tree_folder,
                                                                        std::string_view file_name) {
-  // Only names below the tree's media folder are served: the stored name
-  // may come from an imported file, and an absolute one could name any
-  // file of the user's.
-  auto path = media_file_path(tree_folder, file_name, false);
+  // An absolute name is served when it names an existing regular file: an
+  // imported tree names its pictures where they lie on the user's disk.
+  auto path = media_file_path(tree_folder, file_name, true);
   if (!path) return std::unexpected(std::string("File not found"));
   if (!is_previewable_file(*path)) return std::unexpected(std::string("Preview unavailable for this format"));
   struct stat st {};

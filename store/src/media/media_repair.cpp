@@ -163,8 +163,8 @@ std::expected<std::vector<RepairProposal>, std::string> media_repair_preview(Tre
   std::vector<StoredItem> missing;
   for (StoredItem& item : *items)
     // Missing as the media lists show it: a file named by an absolute path
-    // is not served, so it is offered for relinking into the media folder.
-    if (!media_file_path(tree_folder, item.file_name, false)) missing.push_back(std::move(item));
+    // that exists is served where it lies.
+    if (!media_file_path(tree_folder, item.file_name, true)) missing.push_back(std::move(item));
 
   auto index = index_folder(std::filesystem::path(std::string(folder)));
   if (!index) return std::unexpected(index.error());

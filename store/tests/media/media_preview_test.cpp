@@ -71,12 +71,16 @@ TEST_F(MediaPreviewTest, PreviewsImportedSamplesWithTheirTypeAndEdits) {
   EXPECT_EQ(text->mime, "text/plain");
   EXPECT_EQ(text->edits, ImageEdits{});
 
-  // The read commands serve only files inside the tree's media folder: an
-  // absolute name, even of an existing picture beside the tree, is not read.
+  // An imported tree names its pictures where they lie: an absolute name of
+  // an existing picture outside the tree folder is read and previewed.
   fs::copy_file(media_samples / "ImgFile.PNG", root_ / "outside.png");
-  auto absolute = media_file_bytes(doc(), root_, item((root_ / "outside.png").string()));
-  ASSERT_FALSE(absolute.has_value());
-  EXPECT_EQ(absolute.error(), "File not found");
+  std::int64_t outside = item((root_ / "outside.png").string());
+  auto absolute = media_file_bytes(doc(), root_, outside);
+  ASSERT_TRUE(absolute.has_value()) << absolute.error();
+  EXPECT_EQ(absolute->size(), fs::file_size(media_samples / "ImgFile.PNG"));
+  auto shown = media_preview(doc(), root_, outside);
+  ASSERT_TRUE(shown.has_value()) << shown.error();
+  EXPECT_EQ(shown->mime, "image/png");
 }
 
 TEST_F(MediaPreviewTest, RefusalsOfTheReadCommands) {

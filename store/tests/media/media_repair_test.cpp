@@ -131,16 +131,16 @@ TEST_F(MediaRepair, ProposesMovedFilesAndReportsTheRest) {
   }
 }
 
-TEST_F(MediaRepair, AFileNamedByAnAbsolutePathIsOfferedForCopyingIn) {
-  // A GEDCOM from elsewhere names its pictures where they lie; the file is
-  // there but outside the media folder, so it is not shown, and the repair
-  // offers to copy it in from the folder it lies in.
+TEST_F(MediaRepair, AnAbsoluteNameIsMissingOnlyWhenItsFileIs) {
+  // A GEDCOM from elsewhere names its pictures where they lie: one that is
+  // there is shown where it lies, one that has gone is offered for repair.
   fs::copy_file(media_samples / "ImgFile.JPG", moved() / "portrait.jpg");
-  std::int64_t outside = item((moved() / "portrait.jpg").string(), digest("ImgFile.JPG"));
+  item((moved() / "portrait.jpg").string(), digest("ImgFile.JPG"));
+  std::int64_t gone = item((tree() / "elsewhere" / "portrait.jpg").string(), digest("ImgFile.JPG"));
   auto proposals = media_repair_preview(doc(), tree(), moved().string());
   ASSERT_TRUE(proposals.has_value()) << proposals.error();
   ASSERT_EQ(proposals->size(), 1u);
-  EXPECT_EQ(proposals->front().id, outside);
+  EXPECT_EQ(proposals->front().id, gone);
   EXPECT_EQ(proposals->front().source_path, (moved() / "portrait.jpg").string());
   EXPECT_EQ(proposals->front().status, RepairStatus::Verified);
 }

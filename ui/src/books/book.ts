@@ -81,6 +81,17 @@ export function newBookId(prefix = "book"): string {
   return `${prefix}-${Date.now()}-${Math.random().toString(36).slice(2, 9)}`;
 }
 
+/**
+ * The book under another name: a title page that reads the book's name (as
+ * a new book's does) follows the rename; one the user titled otherwise keeps
+ * its title.
+ */
+export function renamedBook(book: Book, name: string): Book {
+  const shown = (text: string) => text.trim() || DEFAULT_BOOK_NAME;
+  const before = shown(book.name);
+  return { ...book, name, items: book.items.map((item) => (item.type === "title" && item.title === before ? { ...item, title: shown(name) } : item)) };
+}
+
 export function defaultBook(thisYear?: number): Book {
   return {
     id: newBookId(),

@@ -357,7 +357,8 @@ export function bookDefinition(
           titleEveryPage: false,
           showFooter: false,
         };
-        const report = buildReportDocument(document, options, now, { pictures: assets.pictures, anchorPrefix: `${item.id}-`, ...(pageNumbers ? { pageNumbers } : {}) });
+        // Laid out for the book's page body, which its running footer shortens.
+        const report = buildReportDocument(document, options, now, { pictures: assets.pictures, anchorPrefix: `${item.id}-`, maxBodyHeight: height, ...(pageNumbers ? { pageNumbers } : {}) });
         Object.assign(images, report.images ?? {});
         itemContent.push({ stack: report.content.slice(1), ...report.defaultStyle });
         break;

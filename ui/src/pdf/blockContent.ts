@@ -5,6 +5,7 @@
 // itself; headings, section bars, labels and index titles are headlines
 // (`headlineLevel` 1, their own parts 2), so none ends a page alone. Symbols
 // the text fonts lack (boxes, diamonds, stars, …) are drawn as vector shapes.
+import { addToGroup } from "../reports/groups";
 import type {
   CalendarMonthBlock,
   FactGridBlock,
@@ -22,6 +23,7 @@ import type {
   TableBlock,
   EndnotesBlock,
 } from "../reports/reportDocument";
+import { inCapitals } from "../reports/capitals";
 import { plainText, type GLYPHS, type ReportCell, type TextValue } from "../reports/richText";
 import type { AnchorPages, PdfNode, PdfTableLayout } from "./pdfDefinition";
 import type { ReportStyle } from "./reportStyle";
@@ -64,7 +66,7 @@ export function inline(value: TextValue | null | undefined, style: ReportStyle, 
     // Small capitals: each word keeps its first letter, the rest upper-cased and smaller.
     return run.text.split(/(\s+)/).flatMap((word): PdfNode[] => {
       if (word === "" || /^\s+$/.test(word)) return word ? [{ text: word, ...look }] : [];
-      const rest = word.slice(1).toUpperCase();
+      const rest = inCapitals(word.slice(1));
       return [
         { text: word[0]!, ...look },
         ...(rest ? [{ text: rest, ...look, fontSize: r2(size * 0.8), characterSpacing: 0.2 }] : []),
@@ -151,7 +153,7 @@ function cell(value: ReportCell, context: BlockContext, size: number, extra: Nod
   const { palette } = context.style;
   const parts: Node[] = [];
   const symbols: Node[] = [];
-  if (value.glyph && plainText(value.text) === "") symbols.push({ canvas: glyphShape(value.glyph, size, palette.ink), width: size });
+  if (value.glyph) symbols.push({ canvas: glyphShape(value.glyph, size, palette.ink), width: size });
   if (value.stars) symbols.push(stars(value.stars, size, palette.ink));
   const words = inline(value.text, context.style, size);
   if (symbols.length > 0) parts.push({ columns: [...symbols, ...(words.length ? [{ text: words, width: "*" }] : [])], columnGap: 3 });
@@ -193,7 +195,7 @@ export function headerFontSize(labels: readonly string[], widths: readonly numbe
 // width when the padding comes off each column.
 const innerWidths = (widths: readonly number[], padding: number) => widths.map((width) => r2(Math.max(1, width - padding)));
 
-const headerLabel = (label: string) => label.replace(/:\s*$/, "").toUpperCase();
+const headerLabel = (label: string) => inCapitals(label.replace(/:\s*$/, ""));
 
 function headingContent(block: HeadingBlock, context: BlockContext): Node[] {
   const { style } = context;
@@ -201,7 +203,7 @@ function headingContent(block: HeadingBlock, context: BlockContext): Node[] {
   const level = block.level <= 1 ? 1 : block.level === 2 ? 2 : 3;
   const size = level === 1 ? sizes.generation : level === 2 ? sizes.roleName : r2(sizes.label + 0.5 * scale);
   const [above, below] = level === 1 ? [10, 6] : level === 2 ? [8, 4] : [6, 2];
-  const main = level === 3 ? plainText(block.text).toUpperCase() : block.text;
+  const main = level === 3 ? inCapitals(plainText(block.text)) : block.text;
   const runs: PdfNode[] = inline(main, style, size);
   if (block.sub && plainText(block.sub) !== "") runs.push("  ", { text: inline(block.sub, style, size * 0.82), color: palette.muted, fontSize: r2(size * 0.82) });
   const withRule = level === 2 || block.rule;
@@ -238,7 +240,7 @@ export function sectionBar(bar: { text: string; count?: string; hint?: string },
       widths: ["*", "auto"],
       body: [
         [
-          { text: bar.text.toUpperCase(), bold: true, characterSpacing: 0.4, headlineLevel: 2 },
+          { text: inCapitals(bar.text), bold: true, characterSpacing: 0.4, headlineLevel: 2 },
           { ...right, color: palette.muted, alignment: "right", headlineLevel: 2 },
         ],
       ],
@@ -364,7 +366,7 @@ function factGridContent(block: FactGridBlock, context: BlockContext): Node[] {
   const columns = widths.length;
   const header = block.header ?? {};
   const labels = [header.fact ?? "Fact", header.date ?? "Date", header.place ?? "Place", ...(withDescription ? [header.description ?? "Description"] : [])];
-  const headerRow: PdfNode[] = labels.map((label) => ({ text: label.toUpperCase(), ...sans(context), fontSize: sizes.tableHeader, bold: true, color: palette.muted, characterSpacing: 0.3 }));
+  const headerRow: PdfNode[] = labels.map((label) => ({ text: inCapitals(label), ...sans(context), fontSize: sizes.tableHeader, bold: true, color: palette.muted, characterSpacing: 0.3 }));
   if (block.checkbox) headerRow.unshift("");
   const body: PdfNode[][] = [headerRow];
   const hLines = [0, rules.medium];
@@ -481,7 +483,7 @@ function formContent(block: FormBlock, context: BlockContext): Node[] {
   const out: Node[] = [];
   for (const section of block.sections) {
     if (section.kind === "bar") {
-      const label: PdfNode[] = [{ text: section.text.toUpperCase(), bold: true }];
+      const label: PdfNode[] = [{ text: inCapitals(section.text), bold: true }];
       if (section.hint) label.push("  ", { text: section.hint, italics: true, color: palette.muted, bold: false });
       out.push({
         table: { widths: ["*"], body: [[{ text: label, ...sans(context), fontSize: sizes.sectionBar, headlineLevel: 2 }]] },
@@ -499,7 +501,7 @@ function formContent(block: FormBlock, context: BlockContext): Node[] {
     const marks = [section.number, section.sex, section.mark].filter((value): value is string => Boolean(value));
     body.push([
       { text: marks.join("\n"), fontSize: sizes.label, ...sans(context), rowSpan: section.rows.length + 1, alignment: "center" },
-      { text: section.role.toUpperCase(), ...sans(context), fontSize: sizes.label, bold: true, color: palette.muted },
+      { text: inCapitals(section.role), ...sans(context), fontSize: sizes.label, bold: true, color: palette.muted },
       ...span(text(section.name, context, sizes.value, { bold: true }), photo ? 2 : 2),
       ...(photo ? [section.photo ? { ...picture(context, section.photo, photo - 6, (photo - 6) * 1.25), rowSpan: section.rows.length + 1 } : { text: "", rowSpan: section.rows.length + 1 }] : []),
     ]);
@@ -548,7 +550,8 @@ function narrativeContent(block: NarrativeBlock, context: BlockContext): Node[] 
         const indent = 14 * scale * (item.indent ?? 0);
         const body: Node = { text: inline(item.text, style, size), font, fontSize: size, lineHeight, width: "*" };
         const columns: Node[] = [
-          { text: item.number ?? "", bold: true, alignment: "right", width: r2(numberWidth), fontSize: size, font },
+          // The number's line is as tall as the text's, so it never fits at a page foot the text's first line does not.
+          { text: item.number ?? "", bold: true, alignment: "right", width: r2(numberWidth), fontSize: size, font, lineHeight },
           body,
         ];
         if (item.photo) {
@@ -558,17 +561,24 @@ function narrativeContent(block: NarrativeBlock, context: BlockContext): Node[] 
         out.push(withId({ columns, columnGap: r2(gap), margin: [indent, 3 * scale, 0, style.gaps.narrative / 2] }, context.claimAnchor(item.id)));
         break;
       }
-      case "paragraph":
+      case "paragraph": {
+        // A hanging paragraph's indent is in points: its first line starts at
+        // the text's edge and the lines after it are indented; otherwise the
+        // indent counts levels, as an entry's does.
+        const hanging = item.hanging ? r2((item.indent ?? 0) * scale) : 0;
+        const indent = item.hanging ? hanging : 14 * scale * (item.indent ?? 0);
         out.push({
           text: inline(item.text, style, size),
           font,
           fontSize: item.style === "notes" ? sizes.notes : size,
           lineHeight,
-          margin: [numberWidth + gap + 14 * scale * (item.indent ?? 0), 0, 0, style.gaps.paragraph],
+          ...(hanging > 0 ? { leadingIndent: -hanging } : {}),
+          margin: [r2(numberWidth + gap + indent), 0, 0, style.gaps.paragraph],
         });
         break;
+      }
       case "label":
-        out.push({ text: item.text.toUpperCase(), ...sans(context), fontSize: sizes.label, color: palette.muted, characterSpacing: 0.4, margin: [numberWidth + gap, 4, 0, 1], headlineLevel: 1 });
+        out.push({ text: inCapitals(item.text), ...sans(context), fontSize: sizes.label, color: palette.muted, characterSpacing: 0.4, margin: [numberWidth + gap, 4, 0, 1], headlineLevel: 1 });
         break;
       case "childList": {
         const childSize = r2(size * 0.95);
@@ -722,7 +732,7 @@ function nameIndexContent(block: NameIndexBlock, context: BlockContext): Node[] 
     columns[columns.length - 1]!.push(node);
     used += height;
   };
-  const groupHeading = (heading: string): Node => ({ text: heading.toUpperCase(), bold: true, ...sans(context), fontSize: size, lineHeight: 1.4 });
+  const groupHeading = (heading: string): Node => ({ text: inCapitals(heading), bold: true, ...sans(context), fontSize: size, lineHeight: 1.4 });
   for (const group of block.groups) {
     group.entries.forEach((entry, index) => {
       const pages = entryPages(entry.refs, entry.pages, context);
@@ -783,7 +793,7 @@ function calendarContent(block: CalendarMonthBlock, context: BlockContext): Node
   const entryHeight = entrySize * 1.4;
   const roomFor = Math.max(0, Math.floor((rowHeight - sizes.dayNumber * 1.4) / entryHeight));
   const byDay = new Map<number, CalendarMonthBlock["entries"]>();
-  for (const entry of block.entries) byDay.set(entry.day, [...(byDay.get(entry.day) ?? []), entry]);
+  for (const entry of block.entries) addToGroup(byDay, entry.day, entry);
   const marker = (kind: string, muted?: string): keyof typeof GLYPHS => (kind === "anniversary" ? "diamond" : muted?.includes("death") ? "square" : kind === "birth" ? "dot" : "circle");
   const body: PdfNode[][] = [names.map((name) => ({ text: name, bold: true, alignment: "center", fontSize: sizes.weekday, ...sans(context) }))];
   const fills: (string | null)[] = [palette.band];

@@ -167,16 +167,22 @@ interface NodeQueries {
   getFollowingNodesOnPage: () => NodeInfo[];
 }
 
-// Only a headline low on its page can end it; asking pdfmake for the nodes
-// that follow walks the rest of the document, so the others are let be.
-const LOW_ON_PAGE = 0.5;
-
+// pdfmake asks about every node in document order, and the nodes that
+// follow one on its page are found by a walk over the rest of the document;
+// the walk is made once per page and the later headlines of that page read
+// their part of it.
 function headlineRule(anchors: AnchorPages) {
+  let walked: { page: number; following: NodeInfo[]; at: Map<NodeInfo, number> } | null = null;
+  const followingOnPage = (node: NodeInfo, queries: NodeQueries): NodeInfo[] => {
+    const page = node.pageNumbers[0] ?? 0;
+    const at = walked?.page === page ? walked.at.get(node) : undefined;
+    if (walked && at !== undefined) return walked.following.slice(at + 1);
+    const following = queries.getFollowingNodesOnPage();
+    walked = { page, following, at: new Map(following.map((next, index) => [next, index])) };
+    return following;
+  };
   return (node: NodeInfo, queries: NodeQueries): boolean => {
-    let moves = false;
-    if (node.headlineLevel === 1 && (node.startPosition.verticalRatio ?? 1) >= LOW_ON_PAGE) {
-      moves = queries.getFollowingNodesOnPage().every((next) => next.headlineLevel === 2);
-    }
+    const moves = node.headlineLevel === 1 && followingOnPage(node, queries).every((next) => next.headlineLevel === 2);
     if (node.id) {
       const pages = moves ? [(node.pageNumbers[0] ?? 0) + 1] : node.pageNumbers;
       anchors.set(node.id, [...new Set(pages)].sort((a, b) => a - b));

@@ -27,6 +27,7 @@ import { isPlainObject } from "../charts/engine/chartOptions";
 import type { ResearchTask } from "../tasks/taskView";
 import {
   DEFAULT_BOOK_NAME,
+  renamedBook,
   DEFAULT_DECORATION,
   DEFAULT_PREPARER,
   ITEM_LABELS,
@@ -399,7 +400,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
           </div>
         )}
         <label>
-          Book name <input type="text" value={book.name} placeholder={DEFAULT_BOOK_NAME} onChange={(event) => change({ name: event.target.value })} />
+          Book name <input type="text" value={book.name} placeholder={DEFAULT_BOOK_NAME} onChange={(event) => setBook((current) => renamedBook(current, event.target.value))} />
         </label>
         {masked.length > 0 && (
           <div className="report-privacy-warning" role="alert">

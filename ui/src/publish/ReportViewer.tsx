@@ -22,6 +22,7 @@ import { loadReportData } from "../pdf/reportData";
 import { encodedReportPdfBytes, releasePictureSlot } from "../pdf/reportPdf";
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import type { ReportControl, ReportKind } from "../reports/reportCatalogue";
+import { mediaTitle, reportVisibleMedia } from "../reports/mediaReports";
 import { openReportSession, type ReportSession, type ReportSummary } from "../reports/reportSession";
 import { dividerOn, kindDefaultOptions, switchGenealogyFormat, type GenealogyFormat, type ReportOptions } from "../reports/reportOptions";
 import type { ReportData } from "../reports/reportSnapshot";
@@ -250,6 +251,11 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
     () => (data ? data.people.filter((person) => options.includePrivate || !person.private).map((person) => ({ id: person.id, label: personLabel(person) })) : []),
     [data, options.includePrivate],
   );
+  // The Media Item Report chooses among the items the report may show.
+  const shownMedia = useMemo(
+    () => (kind.id === "mediaItem" && data ? reportVisibleMedia(data, rootId, options, thisYear) : []),
+    [kind.id, data, rootId, options, thisYear],
+  );
   const pageCount = preparing || !bytes ? "Preparing preview…" : pages === 1 ? "1 page" : `${pages} pages`;
 
   const buttons = (
@@ -358,9 +364,9 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
           <OptionGroup legend="Media item">
             <select aria-label="Media item" value={options.mediaId} onChange={(event) => change({ mediaId: Number(event.target.value) })}>
               <option value={0}>First available item</option>
-              {(data.media ?? []).filter((item) => options.includePrivate || !(item as { private?: boolean }).private).map((item) => (
+              {shownMedia.map((item) => (
                 <option key={item.id} value={item.id}>
-                  {(item as { caption?: string | null }).caption || (item as { file?: string }).file || `Media #${item.id}`}
+                  {mediaTitle(item)}
                 </option>
               ))}
             </select>

@@ -36,7 +36,9 @@ export function ahnentafelEntries(dataset: ReportDataset, root: ReportPerson, ge
     entries.push({ number, person, seeNumber: seen ?? null });
     if (seen !== undefined) continue;
     firstNumber.set(person.id, number);
-    if (generationOf(number) >= generations || person.masked) continue;
+    // A person masked as living still leads on to their parents; only a
+    // private person, left out of the report, ends the line.
+    if (generationOf(number) >= generations || person.hidden) continue;
     const { father, mother } = preferredParents(dataset, person);
     if (father) queue.push({ number: 2 * number, person: father });
     if (mother && mother !== father) queue.push({ number: 2 * number + 1, person: mother });
@@ -60,6 +62,8 @@ function marriagePart(dataset: ReportDataset, person: ReportPerson, coupleId: nu
   const when = phrase.text ? ` ${phrase.preposition ? `${phrase.preposition} ` : ""}${phrase.text}` : "";
   const where = (marriage?.place ?? "").trim();
   const partnerText = partner ? ` ${partner.name}` : "";
+  // A marriage with no partner, date or place known says nothing worth a part.
+  if (!partnerText && !when && !where) return null;
   return `married${partnerText}${when}${where ? ` in ${where}` : ""}`;
 }
 

@@ -83,7 +83,7 @@ function buildFactsList(input: BuildInput, root: ReportPerson): ReportBlock[] {
       rows.push({ cells: [`Generation ${generation}`], group: true });
     }
     const number = numbers.get(person.id)!;
-    const families = person.masked ? [] : familiesOf(dataset, person);
+    const families = person.hidden ? [] : familiesOf(dataset, person);
     rows.push({
       cells: [number, { text: [bold(person.listName, person.id)] }, eventCell(person, BORN), eventCell(person, DIED), spousesCell(families), parent],
       personId: person.id,
@@ -165,14 +165,14 @@ function registerNarrative(context: NarrativeContext, root: ReportPerson): void 
       const { person } = sketch;
       context.items.push({ kind: "entry", number: `${numbers.get(person.id)}.`, text: sketchText(context, sketch, depth), personId: person.id, ...anchorOf(context, person) });
       context.items.push(...personNotesItems(context, person));
-      if (person.masked) continue;
+      if (person.hidden) continue;
       for (const family of familiesOf(dataset, person)) {
         if (family.partner && !family.partner.hidden) context.items.push(spouseParagraph(context, family.partner, numbers));
         if (family.children.length === 0) continue;
         const children: ChildListChild[] = family.children.map((child, index) => {
           const repeat = seen.has(child.id);
           seen.add(child.id);
-          const carried = !repeat && !child.masked && depth < options.generations && familiesOf(dataset, child).some((own) => own.children.length > 0);
+          const carried = !repeat && !child.hidden && depth < options.generations && familiesOf(dataset, child).some((own) => own.children.length > 0);
           if (!repeat && (carried || ngs)) numbers.set(child.id, String(++counter));
           if (carried) next.push({ person: child, ancestors: [person, ...sketch.ancestors] });
           const entry: ChildListChild = { roman: romanNumeral(index + 1), name: journal ? journalName(child, depth + 1, false) : child.name, personId: child.id };
@@ -208,7 +208,7 @@ function henryNarrative(context: NarrativeContext, root: ReportPerson): void {
     numbers.set(person.id, number);
     context.items.push({ kind: "entry", number: `${number}.`, text: narrativeEntry(dataset, person, context.endnotes), personId: person.id, indent: depth, ...anchorOf(context, person) });
     context.items.push(...personNotesItems(context, person, depth));
-    if (person.masked) return;
+    if (person.hidden) return;
     const families = familiesOf(dataset, person);
     const order = allChildren(families);
     for (const family of families) {

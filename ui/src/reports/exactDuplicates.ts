@@ -1,6 +1,7 @@
 // The Exact Duplicates Report: persons whose names, sex, birth and death
 // agree to the letter, and facts recorded twice on one record. It is for
 // review only; nothing is merged or deleted.
+import { addToGroup } from "./groups";
 import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "./reportDataset";
 import type { ReportBlock, TableRow } from "./reportDocument";
 import { ReportRecordLabels } from "./reportRecordLabel";
@@ -48,7 +49,7 @@ function duplicateIndividuals(dataset: ReportDataset): TableRow[] {
   const sets = new Map<string, ReportPerson[]>();
   for (const person of dataset.ordered.filter((candidate) => !candidate.masked)) {
     const key = personKey(person);
-    sets.set(key, [...(sets.get(key) ?? []), person]);
+    addToGroup(sets, key, person);
   }
   return [...sets.values()]
     .filter((set) => set.length >= 2)

@@ -2,9 +2,11 @@
 // reference, the birthday and anniversary lists by month and the contact
 // list. Masked persons stay in the lists under their label ("Living") so
 // counts add up, but show none of their details.
+import { addToGroup } from "./groups";
+import { inCapitals } from "./capitals";
 import { MONTH_NAMES } from "../kit/dates";
 import { parseReportDate } from "./reportDates";
-import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson, compareText } from "./reportDataset";
+import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson, compareText, UNNAMED } from "./reportDataset";
 import type { TableBlock, TableRow } from "./reportDocument";
 import type { ListType, ReportOptions } from "./reportOptions";
 import type { ReportData, SnapshotCouple, SnapshotFactView } from "./reportSnapshot";
@@ -30,8 +32,8 @@ export function surnameGroups(persons: readonly ReportPerson[]): Group<ReportPer
     if (person.masked) masked.push(person);
     else if (person.surname === "") unnamed.push(person);
     else {
-      const key = person.surname.toUpperCase();
-      named.set(key, [...(named.get(key) ?? []), person]);
+      const key = inCapitals(person.surname);
+      addToGroup(named, key, person);
     }
   }
   const groups: Group<ReportPerson>[] = [...named.keys()].sort((a, b) => compareText(a, b)).map((key) => ({ heading: key, items: named.get(key)! }));
@@ -48,7 +50,7 @@ export function givenNamesCell(person: ReportPerson): TextValue {
     const rest = person.listName.startsWith(lead) ? person.listName.slice(lead.length) : "";
     return rest || [muted("[no given name]")];
   }
-  return person.listName || [muted("[no name]")];
+  return person.listName === UNNAMED ? [muted("[no name]")] : person.listName;
 }
 
 function groupedRows<T>(groups: readonly Group<T>[], row: (item: T) => TableRow): TableRow[] {
@@ -91,6 +93,7 @@ function preferredParents(data: ReportData, dataset: ReportDataset, person: Repo
 
 function indexTable(input: BuildInput): TableBlock {
   const { data, dataset, kind, options } = input;
+  const withIds = dataset.ordered.some((person) => person.ref !== "");
   const rows = groupedRows(surnameGroups(dataset.ordered), (person) => ({
     personId: person.id,
     cells: [
@@ -100,15 +103,16 @@ function indexTable(input: BuildInput): TableBlock {
       preferredParents(data, dataset, person)
         .map((parent) => parent.listName)
         .join("\n"),
-      person.ref,
+      ...(withIds ? [person.ref] : []),
     ],
   }));
+  // A tree without reference numbers (as an imported one often is) gets no
+  // ID column empty on every page; the parents take its room.
   const specs: ColumnSpec[] = [
     ["Given names", "30%"],
     ["Born", "17%"],
     ["Died", "17%"],
-    ["Parents", "28%"],
-    ["ID", "8%"],
+    ...(withIds ? ([["Parents", "28%"], ["ID", "8%"]] as ColumnSpec[]) : ([["Parents", "36%"]] as ColumnSpec[])),
   ];
   return bandTable(kind.id, options, specs, rows);
 }

@@ -67,7 +67,7 @@ function factsList(input: BuildInput, person: ReportPerson, endnotes: SourceEndn
     if (others.length > 0)
       blocks.push({ type: "sectionBar", text: "Other Names" }, { type: "labelGrid", labelWidth: 18, rows: others.map((name) => ({ label: otherNameLabel(name.kind), value: fullName(name) })) });
   }
-  const families = person.masked ? [] : familiesOf(dataset, person);
+  const families = person.hidden ? [] : familiesOf(dataset, person);
   const shown = families.filter((family) => family.couple === null || family.partner || family.children.length > 0 || family.couple.facts.length > 0);
   if (shown.length > 0) {
     blocks.push({ type: "sectionBar", text: "Families" });
@@ -112,7 +112,7 @@ function narrative(input: BuildInput, person: ReportPerson, endnotes: SourceEndn
   }
   const notes = input.options.includeNotes ? personNotes(person, dataset.includePrivate) : [];
   if (notes.length > 0) items.push({ kind: "label", text: "Notes" }, ...notes);
-  for (const family of person.masked ? [] : familiesOf(dataset, person)) {
+  for (const family of person.hidden ? [] : familiesOf(dataset, person)) {
     if (family.children.length === 0) continue;
     const intro: TextValue = `${family.children.length === 1 ? "Child" : "Children"} of ${person.name}${family.partner ? ` and ${family.partner.name}` : ""}:`;
     const children = family.children.map((child, index): ChildListChild => {

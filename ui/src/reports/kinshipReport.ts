@@ -1,9 +1,11 @@
 // The Kinship Report: how each included person is related to the primary
 // person — by blood through the nearest common ancestors, as a spouse, or
 // by marriage — with the civil and canon degrees of the closest path.
+import { addToGroup } from "./groups";
 import { romanNumeral } from "../records/recordWords";
 import { compareText, factDateDisplay, preferredFact, standardOrder, type ReportDataset, type ReportPerson } from "./reportDataset";
 import { kinshipLabel } from "./kinshipLabel";
+import { kinshipWalks, type KinshipWalks } from "./kinshipWalks";
 import { ordinal } from "./reportOrdinals";
 import type { TableRow } from "./reportDocument";
 import { bandTable, dateCell, type ColumnSpec } from "./reportTables";
@@ -27,19 +29,7 @@ interface Kinship {
 const bySex = (person: ReportPerson, male: string, female: string, other: string) =>
   person.sex === "Male" ? male : person.sex === "Female" ? female : other;
 
-function ancestorDistances(dataset: ReportDataset, id: number): Map<number, number> {
-  const distances = new Map([[id, 0]]);
-  const queue = [id];
-  while (queue.length > 0) {
-    const current = queue.shift()!;
-    for (const parent of dataset.people.get(current)?.parents ?? []) {
-      if (distances.has(parent.id)) continue;
-      distances.set(parent.id, distances.get(current)! + 1);
-      queue.push(parent.id);
-    }
-  }
-  return distances;
-}
+const parentIds = (person: ReportPerson) => person.parents.map((parent) => parent.id);
 
 const capitalise = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 const REMOVED = ["", "once", "twice", "three times", "four times", "five times"];
@@ -63,42 +53,24 @@ export function bloodGroupLabel({ up, down }: BloodPath): string {
   return `${generation} cousins ${REMOVED[difference] ?? `${difference} times`} removed`;
 }
 
-function bloodTerms(dataset: ReportDataset, root: ReportPerson, person: ReportPerson, rootAncestors: Map<number, number>, all: boolean) {
-  const mine = ancestorDistances(dataset, person.id);
-  const common = [...mine.keys()].filter((id) => rootAncestors.has(id));
-  const lowest = common.filter((id) => !common.some((other) => other !== id && ancestorDistances(dataset, other).has(id)));
+function bloodTerms(dataset: ReportDataset, root: ReportPerson, person: ReportPerson, walks: KinshipWalks, all: boolean) {
+  const rootAncestors = walks.ancestorsOf(root.id);
+  const lowest = walks.lowestShared(person.id, rootAncestors);
   const paths = lowest
-    .map((id) => ({ id, up: rootAncestors.get(id)!, down: mine.get(id)! }))
+    .map(({ id, down }) => ({ id, up: rootAncestors.get(id)!, down }))
     .sort((a, b) => a.up + a.down - (b.up + b.down) || a.up - b.up);
   if (paths.length === 0) return null;
   const distinct = paths.filter((path, index) => paths.findIndex((other) => other.up === path.up && other.down === path.down) === index);
   const terms = (all ? distinct : distinct.slice(0, 1)).map((path) => {
     const spouses = dataset.people.get(path.id)?.spouses ?? [];
     const half = path.up > 0 && path.down > 0 && !paths.some((other) => other.id !== path.id && other.up === path.up && other.down === path.down && spouses.includes(other.id));
-    const leading = root.parents.map((parent) => dataset.people.get(parent.id)!).filter((parent) => ancestorDistances(dataset, parent.id).has(path.id));
+    const leading = root.parents.map((parent) => dataset.people.get(parent.id)!).filter((parent) => walks.ancestorsOf(parent.id).has(path.id));
     const side = leading.length > 0 && leading.every((parent) => parent.sex === "Male") ? "paternal" : leading.length > 0 && leading.every((parent) => parent.sex === "Female") ? "maternal" : null;
     return kinshipLabel({ up: path.up, down: path.down, sex: person.sex, half, side });
   });
   return { path: { up: distinct[0]!.up, down: distinct[0]!.down }, terms };
 }
 
-/** How many generations below the ancestor the person is, or null when not a descendant. */
-function descendantDistance(dataset: ReportDataset, ancestorId: number, personId: number): number | null {
-  const distances = new Map([[ancestorId, 0]]);
-  const queue = [ancestorId];
-  while (queue.length > 0) {
-    const current = queue.shift()!;
-    if (current === personId) return distances.get(current)!;
-    for (const child of dataset.people.get(current)?.children ?? []) {
-      if (distances.has(child)) continue;
-      distances.set(child, distances.get(current)! + 1);
-      queue.push(child);
-    }
-  }
-  return null;
-}
-
-const parentIds = (person: ReportPerson) => person.parents.map((parent) => parent.id);
 const siblingIds = (dataset: ReportDataset, person: ReportPerson) =>
   new Set(parentIds(person).flatMap((id) => dataset.people.get(id)?.children ?? []).filter((id) => id !== person.id));
 
@@ -108,6 +80,7 @@ function marriageTerms(
   root: ReportPerson,
   person: ReportPerson,
   bloodOf: (id: number) => BloodPath | null,
+  walks: KinshipWalks,
   all: boolean,
 ): { term: string; distance: number }[] {
   const terms: { term: string; distance: number }[] = [];
@@ -140,10 +113,10 @@ function marriageTerms(
   for (const spouseId of root.spouses) {
     const spouse = dataset.people.get(spouseId)!;
     for (const stepChild of spouse.children.filter((id) => !root.children.includes(id))) {
-      const generations = descendantDistance(dataset, stepChild, person.id);
-      if (generations !== null && generations > 0) add(`step ${kinshipLabel({ up: 0, down: generations + 1, sex: person.sex })}`, generations + 1.5);
+      const below = walks.descendantsOf(stepChild).get(person.id);
+      if (below !== undefined && below > 0) add(`step ${kinshipLabel({ up: 0, down: below + 1, sex: person.sex })}`, below + 1.5);
     }
-    const kin = person.id === spouse.id ? null : bloodTerms(dataset, spouse, person, ancestorDistances(dataset, spouse.id), false);
+    const kin = person.id === spouse.id ? null : bloodTerms(dataset, spouse, person, walks, false);
     const close = kin && kin.path.up + kin.path.down <= 1 + Number(kin.path.up === 1 && kin.path.down === 1);
     if (kin && !close && (all || terms.length === 0)) add(`${kin.terms[0]} of ${bySex(spouse, "husband", "wife", "spouse")}`, kin.path.up + kin.path.down + 1);
   }
@@ -171,10 +144,10 @@ function marriageGroup(term: string): { group: string; rank: number } {
 export function buildKinshipReport(input: BuildInput): BuiltContent {
   const { dataset, options, rootId, kind } = input;
   const root = dataset.people.get(rootId!)!;
-  const rootAncestors = ancestorDistances(dataset, root.id);
+  const walks = kinshipWalks(dataset);
   const bloodCache = new Map<number, ReturnType<typeof bloodTerms>>();
   const blood = (person: ReportPerson) => {
-    if (!bloodCache.has(person.id)) bloodCache.set(person.id, bloodTerms(dataset, root, person, rootAncestors, options.allRelationships));
+    if (!bloodCache.has(person.id)) bloodCache.set(person.id, bloodTerms(dataset, root, person, walks, options.allRelationships));
     return bloodCache.get(person.id)!;
   };
   const kinships: Kinship[] = [];
@@ -185,7 +158,7 @@ export function buildKinshipReport(input: BuildInput): BuiltContent {
     let group = byBlood ? bloodGroupLabel(byBlood.path) : "Unrelated";
     let rank = byBlood ? (byBlood.path.up + byBlood.path.down) * 100 + 50 + byBlood.path.down - byBlood.path.up : 0;
     if (!byBlood || options.allRelationships) {
-      const married = person.id === root.id ? [] : marriageTerms(dataset, root, person, (id) => blood(dataset.people.get(id)!)?.path ?? null, options.allRelationships);
+      const married = person.id === root.id ? [] : marriageTerms(dataset, root, person, (id) => blood(dataset.people.get(id)!)?.path ?? null, walks, options.allRelationships);
       terms.push(...married.map((entry) => entry.term));
       if (!byBlood && married.length > 0) {
         distance = Math.min(...married.map((entry) => entry.distance));
@@ -219,7 +192,7 @@ export function buildKinshipReport(input: BuildInput): BuiltContent {
   else {
     const self = kinships.find((entry) => entry.person.id === root.id);
     const groups = new Map<string, Kinship[]>();
-    for (const entry of kinships) if (entry !== self) groups.set(entry.group, [...(groups.get(entry.group) ?? []), entry]);
+    for (const entry of kinships) if (entry !== self) addToGroup(groups, entry.group, entry);
     const first = (members: Kinship[]) => members[0]!;
     const primary = (members: Kinship[]) => Number(!(first(members).blood || first(members).group === "Spouses"));
     const ordered = [...groups.entries()]

@@ -3,10 +3,11 @@
 // to. Only links the report may show are listed or counted.
 import { formatDate } from "../kit/dates";
 import { dateAndPlace, reportLifeSpan } from "./reportDates";
-import { factDateDisplay, preferredFact, compareText, type ReportPerson } from "./reportDataset";
+import { factDateDisplay, preferredFact, compareText, prepareReportDataset, type ReportPerson } from "./reportDataset";
 import type { ReportBlock, ReportPicture, TableRow } from "./reportDocument";
 import { ReportRecordLabels, visibleMedia, type MediaRow, type RecordLink } from "./reportRecordLabel";
-import type { SnapshotFactView } from "./reportSnapshot";
+import type { ReportOptions } from "./reportOptions";
+import type { ReportData, SnapshotFactView } from "./reportSnapshot";
 import { bandTable, groupRow, type ColumnSpec } from "./reportTables";
 import { bold, italic, muted, type ReportCell } from "./richText";
 import type { BuildInput, BuiltContent } from "./reportBuild";
@@ -47,6 +48,13 @@ function mediaContext(input: MediaInput): MediaContext {
         return label === null ? [] : [{ link, label }];
       });
   return { labels, media, linksOf };
+}
+
+/** The media items a report with these options may show (the Media Item Report's choice of item). */
+export function reportVisibleMedia(data: ReportData, rootId: number | null, options: ReportOptions, thisYear: number): MediaRow[] {
+  const choices = { includePrivate: options.includePrivate, privatizeLiving: options.privatizeLiving, scope: options.scope, nameFilter: options.nameFilter };
+  const dataset = prepareReportDataset(data, rootId, choices, thisYear);
+  return mediaContext({ data, dataset, options }).media;
 }
 
 export function buildMediaUsage(input: BuildInput): BuiltContent {

@@ -2,6 +2,7 @@
 // person, couple or record it belongs to — persons in the standard order,
 // then couples and other records by label, then the notes of sources,
 // citations, repositories and media.
+import { addToGroup } from "./groups";
 import { factDateDisplay, type ReportDataset, compareText } from "./reportDataset";
 import type { NarrativeItem, ReportBlock } from "./reportDocument";
 import { personHeading } from "./reportNameIndex";
@@ -50,7 +51,7 @@ export function buildNotesReport(input: BuildInput): BuiltContent {
   const persons = new Map<number, NarrativeItem[]>();
   const couples = new Map<string, NarrativeItem[]>();
   const others = new Map<string, NarrativeItem[]>();
-  const add = <K,>(groups: Map<K, NarrativeItem[]>, key: K, items: NarrativeItem[]) => groups.set(key, [...(groups.get(key) ?? []), ...items]);
+  const add = <K,>(groups: Map<K, NarrativeItem[]>, key: K, items: NarrativeItem[]) => addToGroup(groups, key, ...items);
 
   for (const note of (data.notes ?? []).filter((candidate) => dataset.includePrivate || !candidate.private)) {
     const { kind: targetKind, id } = note.target;

@@ -59,6 +59,10 @@ function byOrdinance(facts: readonly OrdinanceFact[]) {
 
 export function buildOrdinanceSummary(input: BuildInput): BuiltContent {
   const { dataset, kind, options } = input;
+  // The summary shows who still lacks an ordinance, so it lists everyone, but
+  // a tree with no ordinance recorded at all has nothing to summarise.
+  const recorded = (person: ReportPerson) => byOrdinance(ordinanceFacts(dataset, person)).some((column) => column.length > 0);
+  if (!dataset.ordered.some(recorded)) return { blocks: [] };
   const rows = dataset.ordered.map((person): TableRow => {
     const spouses = person.spouses.map((id) => dataset.people.get(id)!.listName);
     const cells = byOrdinance(ordinanceFacts(dataset, person)).map((facts) => ({ text: lines(facts.map(({ fact }) => summaryMark(fact))) }));

@@ -61,7 +61,7 @@ export function buildOutlineDescendantReport(input: BuildInput): BuiltContent {
       const text = `${person.name}${options.includeYears ? yearsText(person) : ""}${facts ? ` ${facts}` : ""}${repeat ? " (see above)" : ""}`;
       plainLines.push(plainLine(indent(2 * depth) + (options.generationNumbers ? generation : ""), text, person.id));
     }
-    if (repeat || person.masked) return;
+    if (repeat) return;
     const next = depth + 1 < generations;
     if (!options.includeSpouses) {
       if (!next) return;
@@ -120,7 +120,7 @@ export function buildOutlineAncestorReport(input: BuildInput): BuiltContent {
       const prefix = options.indentChar.repeat(2 * depth) + String(options.startGeneration + depth);
       plainLines.push(plainLine(prefix, facts ? `${person.name} ${facts}` : person.name, person.id));
     }
-    if (depth + 1 >= depthLimit || person.masked) return;
+    if (depth + 1 >= depthLimit) return;
     const { father, mother } = preferredParents(dataset, person);
     const ancestors = new Set(line).add(person.id);
     if (father) visit(father, 2 * number, depth + 1, ancestors);

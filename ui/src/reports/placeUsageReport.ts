@@ -1,6 +1,7 @@
 // The Place Usage Report: every place the report's facts name, with the
 // events held there or, in short form, who was there how often. Couple
 // facts count only where both partners may be shown.
+import { addToGroup } from "./groups";
 import { dateSortKey } from "./reportDates";
 import { factDateDisplay, type ReportDataset, compareText } from "./reportDataset";
 import type { TableRow } from "./reportDocument";
@@ -43,7 +44,7 @@ const countryFirst = (place: string) =>
 export function buildPlaceUsageReport(input: BuildInput): BuiltContent {
   const { dataset, kind, options } = input;
   const byPlace = new Map<string, PlaceUse[]>();
-  for (const use of placeUses(dataset)) byPlace.set(use.place, [...(byPlace.get(use.place) ?? []), use]);
+  for (const use of placeUses(dataset)) addToGroup(byPlace, use.place, use);
   const sortKey = options.sortByCountry ? countryFirst : (place: string) => place;
   const places = [...byPlace.keys()].sort((a, b) => compareText(sortKey(a), sortKey(b)) || compareText(a, b));
   const rows: TableRow[] = places.flatMap((place) => {

@@ -2,9 +2,11 @@
 // privacy choices and scope applied. Every builder reads persons from here,
 // so a masked person reads "Private" or "Living" in every report alike, and
 // family links run only through couples the report may show.
+import { addToGroup } from "./groups";
 import { formatDate } from "../kit/dates";
 import { currentYear, personVisibility } from "./livingRule";
 import { preferredName } from "./nameForms";
+import { printedPlace } from "./reportDates";
 import type { ReportSnapshot, SnapshotCouple, SnapshotFactView, SnapshotPerson } from "./reportSnapshot";
 
 export type ReportScope = "all" | "immediate" | "ancestors" | "descendants";
@@ -84,14 +86,22 @@ const words = (...parts: (string | null | undefined)[]) =>
     .filter((part) => part !== "")
     .join(" ");
 
+/** The name of a person recorded without any name part. */
+export const UNNAMED = "(unnamed)";
+
 function reference(facts: readonly SnapshotFactView[], autoReference: string | null): { ref: string; autoRef: boolean } {
   const refn = preferredFact(facts, "REFN");
   if (refn) return { ref: (refn.description ?? "").trim(), autoRef: false };
   return { ref: autoReference ?? "", autoRef: true };
 }
 
+// Facts as reports print them: a place with empty parts reads without them.
+const printedFacts = (facts: readonly SnapshotFactView[]) => facts.map((fact) => (fact.place ? { ...fact, place: printedPlace(fact.place) } : fact));
+
 function reportPerson(row: SnapshotPerson, options: DatasetOptions, year: number): ReportPerson {
-  const { hidden, facts, masked } = personVisibility(row, options, year);
+  const visibility = personVisibility(row, options, year);
+  const { hidden, masked } = visibility;
+  const facts = printedFacts(visibility.facts);
   const name = preferredName(row) ?? {};
   const given = (name.given ?? "").trim();
   const surname = (name.surname ?? "").trim();
@@ -103,12 +113,14 @@ function reportPerson(row: SnapshotPerson, options: DatasetOptions, year: number
     return { ...base, name: label, listName: label, surname: "", given: "", prefix: "", nickname: "", birth: null, death: null, facts: [], ref: "", autoRef: false };
   }
   const rest = words(prefix, given, suffix);
+  // A person recorded without any name reads as the People index and the charts show them.
+  const unnamed = !rest && !surname;
   const birth = factDateDisplay(preferredFact(facts, "BIRT")) || null;
   const death = factDateDisplay(preferredFact(facts, "DEAT")) || null;
   return {
     ...base,
-    name: words(prefix, given, surname, suffix),
-    listName: surname && rest ? `${surname}, ${rest}` : surname || rest,
+    name: unnamed ? UNNAMED : words(prefix, given, surname, suffix),
+    listName: unnamed ? UNNAMED : surname && rest ? `${surname}, ${rest}` : surname || rest,
     surname,
     given,
     prefix,
@@ -184,7 +196,7 @@ export function prepareReportDataset(
   const people = new Map(snapshot.people.map((row) => [row.id, reportPerson(row, options, year)]));
   const couples = snapshot.couples
     .filter((couple) => includePrivate || !couple.private)
-    .map((couple) => ({ ...couple, facts: includePrivate ? couple.facts : couple.facts.filter((fact) => !fact.private) }));
+    .map((couple) => ({ ...couple, facts: printedFacts(includePrivate ? couple.facts : couple.facts.filter((fact) => !fact.private)) }));
   linkFamilies(people, new Set(couples.map((couple) => couple.id)), includePrivate);
 
   const citations = new Map<number, ReportCitation[]>();
@@ -208,7 +220,7 @@ export function prepareReportDataset(
   const byPartner = new Map<number, SnapshotCouple[]>();
   for (const couple of couples)
     for (const id of new Set([couple.person1_id, couple.person2_id]))
-      if (id !== null) byPartner.set(id, [...(byPartner.get(id) ?? []), couple]);
+      if (id !== null) addToGroup(byPartner, id, couple);
   return {
     people,
     couples,

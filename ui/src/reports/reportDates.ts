@@ -167,11 +167,17 @@ export function dateAndPlace(date: string | null | undefined, place: string | nu
   return where ? `in ${where}` : "";
 }
 
-/** Up to two comma parts as they are, else the first and the last. */
-export function shortPlace(place: string | null | undefined): string {
-  const parts = (place ?? "")
+const placeParts = (place: string | null | undefined) =>
+  (place ?? "")
     .split(",")
     .map((part) => part.trim())
     .filter((part) => part !== "");
+
+/** A place as printed: its comma parts trimmed, empty ones (", Versailles") left out. */
+export const printedPlace = (place: string) => placeParts(place).join(", ");
+
+/** Up to two comma parts as they are, else the first and the last. */
+export function shortPlace(place: string | null | undefined): string {
+  const parts = placeParts(place);
   return parts.length <= 2 ? parts.join(", ") : `${parts[0]}, ${parts[parts.length - 1]}`;
 }

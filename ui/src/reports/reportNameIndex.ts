@@ -1,6 +1,7 @@
 // The name index at the end of a report and the person headings that feed
 // it: every appearance of an unmasked person gets its own anchor ("p-12",
 // then "p-12-2", …) so the index can point at each page it appears on.
+import { addToGroup } from "./groups";
 import { dateSortKey, reportLifeSpan } from "./reportDates";
 import { compareText, type ReportPerson } from "./reportDataset";
 import type { HeadingBlock, NameIndexBlock, NameIndexEntry } from "./reportDocument";
@@ -38,7 +39,7 @@ export class NameIndex {
       const heading = person.surname || NO_SURNAME;
       const name = person.surname && person.listName.startsWith(`${person.surname}, `) ? person.listName.slice(person.surname.length + 2) : person.listName;
       const entry = { name, span: reportLifeSpan(person), refs: [...refs], personId: person.id };
-      groups.set(heading, [...(groups.get(heading) ?? []), { entry, birthKey: dateSortKey(person.birth) }]);
+      addToGroup(groups, heading, { entry, birthKey: dateSortKey(person.birth) });
     }
     const headings = [...groups.keys()].sort((a, b) => (a === NO_SURNAME ? 1 : b === NO_SURNAME ? -1 : compareText(a, b)));
     return {

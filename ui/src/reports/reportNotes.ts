@@ -2,6 +2,7 @@
 // blank-line block one "notes" paragraph, and list lines set apart as
 // bulleted paragraphs one step further in. A person's notes come grouped by
 // category, general notes first and research notes next.
+import { addToGroup } from "./groups";
 import { notePlainText } from "../notes/noteMarkup";
 import type { ReportPerson } from "./reportDataset";
 import type { NarrativeItem } from "./reportDocument";
@@ -41,7 +42,7 @@ export function personNotes(person: ReportPerson, includePrivate: boolean, inden
   for (const note of notes) {
     const category = (note.category ?? "").trim();
     const key = category.toLowerCase() === "research" ? "research" : category;
-    groups.set(key, [...(groups.get(key) ?? []), note]);
+    addToGroup(groups, key, note);
   }
   const order = [...groups.keys()].sort((a, b) => rank(a) - rank(b));
   return order.flatMap((category) => {

@@ -53,7 +53,9 @@ export function factSentences(dataset: ReportDataset, person: ReportPerson, opti
     const partner = partnerId === null ? undefined : dataset.people.get(partnerId);
     if (partnerId !== null && (!partner || partner.masked)) continue;
     const spouse = partner?.name ?? null;
-    if (couple.facts.length > 0) told.push(...couple.facts.map((fact) => ({ fact, coupleId: couple.id, spouse })));
+    // A couple's identifiers are no more told than a person's.
+    const facts = couple.facts.filter((fact) => !NOT_TOLD.has(fact.tag));
+    if (facts.length > 0) told.push(...facts.map((fact) => ({ fact, coupleId: couple.id, spouse })));
     else if (partner) {
       const married = /married|spouse/i.test(`${couple.status} ${couple.nature}`);
       told.push({ fact: null, coupleId: couple.id, spouse, relationship: married ? "[person] married [spouse]." : "[person] had a relationship with [spouse]." });

@@ -1,9 +1,8 @@
 // The window's side of the report worker: the tree's data is posted to it
 // once when a report opens, then each build sends only the options and
 // gets back the encoded document and its summary. A build cancelled by a
-// newer one rejects with BUILD_CANCELLED at once; the worker drops it if it
-// has not started, else its result is ignored. Where there is no worker the
-// same work runs in the page.
+// newer one rejects with BUILD_CANCELLED at once and stops its worker.
+// Where there is no worker the same work runs in the page.
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import type { ResearchTask } from "../tasks/taskView";
 import { lastReportCsv, printableReport, type PrintableReport, type ReportBuildRequest, type ReportSource } from "./reportPrinting";
@@ -45,41 +44,49 @@ function pageSession(source: ReportSource): ReportSession {
 export function openReportSession(data: ReportData, tasks: readonly ResearchTask[]): ReportSession {
   const source: ReportSource = { data, tasks };
   if (typeof Worker === "undefined") return pageSession(source);
-  const worker = new Worker(new URL("./reportWorker.ts", import.meta.url), { type: "module" });
   const waiting = new Map<number, { resolve: (reply: Reply) => void; reject: (error: Error) => void }>();
   let nextId = 1;
   let failure: Error | null = null;
-  const post = (message: ReportWorkerRequest) => worker.postMessage(message);
+  let worker: Worker;
 
-  worker.onmessage = (event: MessageEvent<Reply>) => {
-    const entry = waiting.get(event.data.id);
-    if (!entry) return;
-    waiting.delete(event.data.id);
-    if (event.data.error !== undefined) entry.reject(new Error(event.data.error));
-    else entry.resolve(event.data);
-  };
-  worker.onerror = (event) => {
-    failure = new Error(event.message || "The report builder stopped.");
-    for (const entry of waiting.values()) entry.reject(failure);
+  const rejectWaiting = (error: Error) => {
+    for (const entry of waiting.values()) entry.reject(error);
     waiting.clear();
   };
-  post({ type: "data", source });
+  const start = () => {
+    worker = new Worker(new URL("./reportWorker.ts", import.meta.url), { type: "module" });
+    worker.onmessage = (event: MessageEvent<Reply>) => {
+      const entry = waiting.get(event.data.id);
+      if (!entry) return;
+      waiting.delete(event.data.id);
+      if (event.data.error !== undefined) entry.reject(new Error(event.data.error));
+      else entry.resolve(event.data);
+    };
+    worker.onerror = (event) => {
+      failure = new Error(event.message || "The report builder stopped.");
+      rejectWaiting(failure);
+    };
+    worker.postMessage({ type: "data", source: { data, tasks } } satisfies ReportWorkerRequest);
+  };
+  start();
 
   const ask = (message: ReportWorkerRequest & { id: number }) =>
     new Promise<Reply>((resolve, reject) => {
       if (failure) return reject(failure);
       waiting.set(message.id, { resolve, reject });
-      post(message);
+      worker.postMessage(message);
     });
 
   return {
     build: async (request, signal) => {
       if (signal?.aborted) throw cancelled();
       const id = nextId++;
+      // A builder cannot be interrupted once it runs, so a cancelled build
+      // takes its worker down and a fresh one gets the tree's data.
       const onAbort = () => {
-        post({ type: "cancel", id });
-        waiting.get(id)?.reject(cancelled());
-        waiting.delete(id);
+        worker.terminate();
+        rejectWaiting(cancelled());
+        start();
       };
       signal?.addEventListener("abort", onAbort, { once: true });
       try {
@@ -92,8 +99,7 @@ export function openReportSession(data: ReportData, tasks: readonly ResearchTask
     csv: async () => (await ask({ type: "csv", id: nextId++ })).csv ?? "",
     close: () => {
       worker.terminate();
-      for (const entry of waiting.values()) entry.reject(cancelled());
-      waiting.clear();
+      rejectWaiting(cancelled());
     },
   };
 }

@@ -1,13 +1,12 @@
 // The report worker: it holds the tree's data for one open report and
 // makes its documents, so that building the dataset and running a long
 // report's builder never hold up the window. A build waits one turn before
-// it starts, so that a newer build (or a cancel) sent meanwhile replaces it.
+// it starts, so that a newer build sent meanwhile replaces it.
 import { lastReportCsv, printableReport, type ReportBuildRequest, type ReportSource } from "./reportPrinting";
 
 export type ReportWorkerRequest =
   | { type: "data"; source: ReportSource }
   | { type: "build"; id: number; request: ReportBuildRequest }
-  | { type: "cancel"; id: number }
   | { type: "csv"; id: number };
 
 let source: ReportSource | null = null;
@@ -38,9 +37,6 @@ self.onmessage = (event: MessageEvent<ReportWorkerRequest>) => {
     case "build":
       pending = { id: message.id, request: message.request };
       setTimeout(runPending, 0);
-      return;
-    case "cancel":
-      if (pending?.id === message.id) pending = null;
       return;
     case "csv":
       reply({ id: message.id, csv: source ? lastReportCsv(source) : "" });

@@ -1,6 +1,7 @@
 // The source reports: the Bibliography, alphabetical or by source category,
 // and the Source Usage Report with what each source is cited for. Both list
 // only the sources the report may show, and only the links it may show.
+import { addToGroup } from "./groups";
 import { dateSortKey } from "./reportDates";
 import { factDateDisplay, type ReportDataset, compareText } from "./reportDataset";
 import type { NarrativeItem, ReportBlock, TableRow } from "./reportDocument";
@@ -74,7 +75,7 @@ export function buildBibliography(input: BuildInput): BuiltContent {
   const groups = new Map<string, typeof entries>();
   for (const entry of entries) {
     const name = sourceCategoryName(entry.source.category);
-    groups.set(name, [...(groups.get(name) ?? []), entry]);
+    addToGroup(groups, name, entry);
   }
   const names = [...groups.keys()].sort((a, b) => Number(a === OTHER_SOURCES) - Number(b === OTHER_SOURCES) || compareText(a, b));
   return {

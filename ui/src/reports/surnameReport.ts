@@ -1,6 +1,7 @@
 // The Surname Report: how many persons carry each surname, by sex, and the
 // span of years their facts cover, with a totals row. Masked persons are
 // left out so a count never reveals a living person's surname.
+import { inCapitals } from "./capitals";
 import { compareText } from "./reportDataset";
 import { yearOf } from "../kit/dates";
 import type { TableRow } from "./reportDocument";
@@ -22,7 +23,7 @@ const NO_SURNAME = "[no surname]";
 function countSurnames(input: BuildInput): SurnameCount[] {
   const counts = new Map<string, SurnameCount>();
   for (const person of input.dataset.ordered.filter((candidate) => !candidate.masked)) {
-    const surname = person.surname.toUpperCase();
+    const surname = inCapitals(person.surname);
     const count = counts.get(surname) ?? { surname, all: 0, male: 0, female: 0, earliest: null, latest: null };
     count.all += 1;
     if (person.sex === "Male") count.male += 1;
@@ -38,7 +39,7 @@ function countSurnames(input: BuildInput): SurnameCount[] {
   return [...counts.values()];
 }
 
-const yearText = (year: number | null) => (year === null ? "" : String(year));
+const yearText = (year: number | null) => (year === null ? "" : year < 0 ? `${-year} B.C.` : String(year));
 
 function countCells(count: SurnameCount): string[] {
   return [count.all, count.male, count.female, count.all - count.male - count.female].map(String).concat(yearText(count.earliest), yearText(count.latest));

@@ -1,6 +1,7 @@
 // The Task List: the research tasks of the tree, most pressing first, kept
 // to tasks whose record the report may show, optionally grouped by
 // category or by the record they are for.
+import { addToGroup } from "./groups";
 import { formatDate } from "../kit/dates";
 import { TASK_PRIORITIES } from "../records/recordWords";
 import type { ResearchTask } from "../tasks/taskView";
@@ -35,7 +36,7 @@ function groupsOf(tasks: { task: ResearchTask; linked: string }[], by: "category
   const groups = new Map<string, typeof tasks>();
   for (const entry of tasks) {
     const key = by === "category" ? categoryText(entry.task) || NO_CATEGORY : entry.linked;
-    groups.set(key, [...(groups.get(key) ?? []), entry]);
+    addToGroup(groups, key, entry);
   }
   const last = by === "category" ? NO_CATEGORY : GENERAL_TASK;
   const keys = [...groups.keys()].sort((a, b) => Number(a === last) - Number(b === last) || naturalCollator.compare(a, b));

@@ -4,17 +4,20 @@
 // Undo, its file moved away and relinked from the folder it went to, and
 // the item seen again in the classic interface. Then a GEDCOM of another
 // program that names its pictures by absolute paths outside any tree: a
-// tree built from it marks them missing (never a blank tile) until the
-// path repair copies them in, and the Migration import copies them at once
-// and reports the picture that is gone and the references it dropped.
+// tree built from it shows the pictures where they lie, in the workspace
+// and in a printed report, and marks the one that is gone missing (never a
+// blank tile); the Migration import copies them at once and reports the
+// picture that is gone and the references it dropped.
 // Last, documents: a PDF's page and a text file's words are drawn in the
 // detail's preview, not a blank box.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { renameSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { test } from "node:test";
 import { deflateSync } from "node:zlib";
 import { openQuorvel, runMenu, scratchFolder, screenshot, statusText, treeShown } from "./harness.mjs";
+import { firstPageShown, openPublish, openReport, pdfTextOf } from "./reportViewer.mjs";
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -183,41 +186,40 @@ test("pictures named by absolute paths are shown or marked missing, never blank,
   writeFileSync(join(folder, "dunes.png"), harbourPng(200, 120));
   const source = join(folder, "pictures.ged");
   writeFileSync(source, picturesGedcom(folder));
-  const q = await openQuorvel({ gedcom: source });
+  const albumPdf = join(folder, "album.pdf");
+  const q = await openQuorvel({ gedcom: source, dialogs: [albumPdf] });
   const { page } = q;
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.stack ?? error.message));
   try {
     await treeShown(page, "Smoke");
     await page.waitForFunction(() => document.body.dataset.ready === "true");
-    // The tree names the pictures where they lie: not served, so listed as missing.
+    // The tree names the pictures where they lie, and they are served there.
     const listed = await q.call("list_media");
-    assert.equal(listed.length, 3);
-    assert.deepEqual(listed.map((item) => item.exists), [false, false, false]);
+    assert.deepEqual(listed.map((item) => [item.caption, item.exists]), [["Dunes", true], ["Gone", false], ["Harbour", true]]);
     await page.keyboard.press("Control+4");
     const workspace = page.getByRole("region", { name: "Media workspace" });
-    await workspace.getByText("3 files are missing. Their records and links are kept.").waitFor();
-    const tiles = workspace.getByTitle(/ — double-click or press Enter twice to open$/);
-    assert.equal(await tiles.count(), 3);
-    assert.equal(await tiles.filter({ hasText: "File not found" }).count(), 3);
-    assert.equal(await tiles.locator("img").count(), 0);
-    await page.mouse.move(1270, 790);
-    await screenshot(page, "media-absolute-missing-modern");
-
-    // The repair copies the two that lie in the folder into the media folder.
-    await workspace.getByRole("button", { name: "Repair paths from a folder…" }).click();
-    const repair = page.getByRole("dialog", { name: "Find missing media" });
-    await repair.getByRole("textbox", { name: "Replacement folder" }).fill(folder);
-    await repair.getByRole("button", { name: "Preview path repairs" }).click();
-    for (const name of ["harbour.png", "dunes.png"]) await repair.getByRole("checkbox", { name: `Relink ${join(folder, name)}` }).check();
-    await repair.getByRole("button", { name: "Copy and relink accepted files" }).click();
-    await repair.waitFor({ state: "detached" });
     await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
     await workspace.getByTitle("Harbour — double-click or press Enter twice to open").locator("img").waitFor();
     await workspace.getByTitle("Dunes — double-click or press Enter twice to open").locator("img").waitFor();
-    assert.deepEqual((await q.call("list_media")).map((item) => [item.caption, item.exists]), [["Dunes", true], ["Gone", false], ["Harbour", true]]);
+    await workspace.getByTitle("Gone — double-click or press Enter twice to open").getByText("File not found").first().waitFor();
     await page.mouse.move(1270, 790);
-    await screenshot(page, "media-absolute-repaired-modern");
+    await screenshot(page, "media-absolute-modern");
+
+    // A report prints them: Anna's Photo Album has her picture, not "Image unavailable".
+    await openPublish(page);
+    const viewer = await openReport(page, "Media Reports", "photo-album");
+    await firstPageShown(page, "Photo Album");
+    const save = viewer.getByRole("button", { name: "Save PDF…" });
+    await save.and(page.locator(":enabled")).waitFor();
+    await save.click();
+    await viewer.getByRole("status").filter({ hasText: `PDF saved to ${albumPdf}` }).waitFor();
+    const printed = pdfTextOf(albumPdf);
+    assert.match(printed, /Harbour/);
+    assert.doesNotMatch(printed, /Image unavailable/);
+    const images = execFileSync("pdfimages", ["-list", albumPdf], { encoding: "utf8" }).split("\n").slice(2).filter((line) => line.trim());
+    assert.ok(images.length > 0, "the album embeds the picture");
+    await page.keyboard.press("Control+4");
 
     // The Migration import of the same file copies the pictures at once and
     // reports what it could not bring: the picture that is gone and the two

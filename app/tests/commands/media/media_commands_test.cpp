@@ -58,9 +58,9 @@ TEST_F(MediaCommands, ListShowsEachFilesState) {
     bool exists;
   };
   // Present means what the file commands serve: an absolute name of an
-  // existing file is listed as missing, like a link or a climb out of the
-  // media folder, so no item is shown present and then drawn blank.
-  const Case cases[] = {{1, true}, {2, false}, {3, false}, {4, false}, {5, false}};
+  // existing file is present where it lies; a link or a climb out of the
+  // media folder is missing, so no item is shown present and then drawn blank.
+  const Case cases[] = {{1, true}, {2, false}, {3, true}, {4, false}, {5, false}};
   for (const Case& c : cases) {
     const auto item = std::find_if(items->begin(), items->end(), [&](const MediaListItem& i) { return i.id == c.id; });
     ASSERT_NE(item, items->end());
@@ -70,7 +70,7 @@ TEST_F(MediaCommands, ListShowsEachFilesState) {
   EXPECT_EQ(items->at(1).size, 8u);
 }
 
-TEST_F(MediaCommands, FileAndPreviewServeOnlyTheMediaFolder) {
+TEST_F(MediaCommands, FileAndPreviewServeTheMediaFolderAndAbsoluteNames) {
   auto bytes = media_file(1, state);
   ASSERT_TRUE(bytes) << bytes.error();
   EXPECT_EQ(std::string(bytes->data.begin(), bytes->data.end()), "JPEGDATA");
@@ -79,6 +79,13 @@ TEST_F(MediaCommands, FileAndPreviewServeOnlyTheMediaFolder) {
   EXPECT_EQ(testing::wire(*preview),
             R"({"edits":{"rotation":0,"left":0.0,"top":0.0,"right":0.0,"bottom":0.0},"mime":"image/jpeg",)"
             R"("bytes":[74,80,69,71,68,65,84,65]})");
+  // An imported tree's picture named by its absolute path is served where it lies.
+  auto outside = media_file(3, state);
+  ASSERT_TRUE(outside) << outside.error();
+  EXPECT_EQ(std::string(outside->data.begin(), outside->data.end()), "PNG");
+  auto outside_preview = media_preview(3, state);
+  ASSERT_TRUE(outside_preview) << outside_preview.error();
+  EXPECT_EQ(outside_preview->mime, "image/png");
 
   write(dir.path() / "media" / "letter.docx", "DOC");
   fs::resize_file(dir.path() / "media" / "a.jpg", store::media_preview_limit + 1);
@@ -90,7 +97,6 @@ TEST_F(MediaCommands, FileAndPreviewServeOnlyTheMediaFolder) {
   const Case cases[] = {
       {1, "Preview limit is 16 MiB"},
       {2, "File not found"},
-      {3, "File not found"},  // absolute: never served
       {4, "File not found"},  // a link out of the folder
       {5, "File not found"},  // a climb out of the folder
       {6, "Preview unavailable for this format"},

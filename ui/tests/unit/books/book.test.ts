@@ -10,6 +10,7 @@ import { fact, snapshotOf } from "../reports/snapshotFixture";
 import { pdfText, serveFontFiles } from "../pdf/pdfFiles";
 
 const NOW = new Date("2026-03-05T14:07:09Z");
+const MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
 
 beforeAll(() => serveFontFiles());
 
@@ -199,5 +200,15 @@ describe("composing", () => {
     expect(contents).not.toContain("Hidden page");
     expect(pages.at(-1)).toMatch(/Ann\s+1850\s+1920/);
     expect(pages.join("")).not.toContain("Cid");
+  }, 30_000);
+
+  it("lays a saved report out for the book's page: each calendar month on a page of its own", async () => {
+    const options = { ...defaultReportOptions(2026), orientation: "landscape" as const, calendarYear: 1900 };
+    const calendar = item({ id: "cal", type: "report", title: "Birthdays", definition: { id: "c", name: "Calendar", kind: "calendar", rootId: null, options } });
+    const composed = await composeBook({ ...book([calendar]), options: { ...book([calendar]).options, orientation: "landscape", footer: "The Hale family book, printed for the reunion" } }, DATA, NOW, []);
+    const pages = await pdfText(composed.bytes);
+    // Month n fills page n alone: none runs on to the next page.
+    MONTHS.forEach((month, index) => expect(pages[index], month).toContain(`${month} 1900`));
+    expect(pages.slice(12).join("")).not.toMatch(/Sunday|Monday/);
   }, 30_000);
 });

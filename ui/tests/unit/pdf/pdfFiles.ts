@@ -45,6 +45,15 @@ export async function pdfFonts(bytes: Uint8Array): Promise<{ name: string; embed
     });
 }
 
+/** The lines of a PDF's first page as pdftotext lays them out: left edge in points and text. */
+export async function pdfFirstPageLines(bytes: Uint8Array): Promise<{ left: number; text: string }[]> {
+  const { stdout } = await run("pdftotext", ["-bbox-layout", "-f", "1", "-l", "1", "-", "-"], bytes);
+  return [...stdout.matchAll(/<line xMin="([\d.]+)"[^>]*>([\s\S]*?)<\/line>/g)].map((match) => ({
+    left: Number(match[1]),
+    text: [...match[2]!.matchAll(/<word[^>]*>([^<]*)<\/word>/g)].map((word) => word[1]).join(" "),
+  }));
+}
+
 function run(command: string, args: string[], input?: Uint8Array): Promise<{ stdout: string }> {
   return new Promise((done, fail) => {
     const child = execFile(command, args, { encoding: "utf8", maxBuffer: 64 << 20 }, (error, stdout) =>

@@ -7,7 +7,7 @@ import { reportPdfBytes } from "../../../src/pdf/reportPdf";
 import { pageGeometry, reportStyle } from "../../../src/pdf/reportStyle";
 import type { ReportBlock, ReportDocument } from "../../../src/reports/reportDocument";
 import { defaultReportOptions } from "../../../src/reports/reportOptions";
-import { pdfFonts, pdfText, serveFontFiles } from "./pdfFiles";
+import { pdfFirstPageLines, pdfFonts, pdfText, serveFontFiles } from "./pdfFiles";
 
 const NOW = new Date("2026-03-05T14:07:09Z");
 
@@ -148,7 +148,7 @@ describe("the document definition of each block", () => {
     expect(rule(at(0.97, 1), following([2]))).toBe(true);
     expect(rule(at(0.97, 1), following([]))).toBe(true);
     expect(rule(at(0.9, 1), following([2, 0]))).toBe(false);
-    expect(rule(at(0.1, 1), following([]))).toBe(false);
+    expect(rule(at(0.1, 1), following([]))).toBe(true);
     expect(rule(at(0.97, 0), following([]))).toBe(false);
   });
 });
@@ -223,5 +223,59 @@ describe("a report made into a PDF", () => {
     expect(definition.info).toMatchObject({ title: "Descendants of John Hale", creator: "Quorvel" });
     expect(definition.frame?.footer?.left.endsWith("…")).toBe(true);
     expect(definitionTexts(definition.content)).toContain(`Footer: ${footer}`);
+  });
+});
+
+describe("a bibliography entry", () => {
+  it("prints at the text's edge with its following lines hung 22 points in", async () => {
+    const long = "Lund, Anders. A very long account of the parish of Bergen, its churches, its farms and its families, with the registers of births, marriages and burials from 1650 to 1900, transcribed and indexed. Bergen: Printed for the author, 1902.";
+    const blocks: ReportBlock[] = [{ type: "narrative", style: "notes", items: [{ kind: "paragraph", text: long, style: "notes", indent: 22, hanging: true }] }];
+    const bytes = await reportPdfBytes(doc(blocks, { title: "Bibliography" }), options(), NOW);
+    const lines = (await pdfFirstPageLines(bytes)).filter((line) => /Lund|parish|registers|indexed|author/.test(line.text) && !line.text.startsWith("Bibliography"));
+    expect(lines.length).toBeGreaterThan(1);
+    const [first, ...rest] = lines;
+    expect(first!.text.startsWith("Lund, Anders.")).toBe(true);
+    expect(first!.left).toBeLessThan(120);
+    for (const line of rest) expect(line.left - first!.left).toBeCloseTo(22, 0);
+  });
+});
+
+describe("a cell with a glyph", () => {
+  // The shapes a table cell draws, each with the words beside it.
+  const shapesBeside = (definition: PdfDefinition) => {
+    const found: { shape: string; words: string }[] = [];
+    const walk = (node: unknown): void => {
+      if (Array.isArray(node)) return node.forEach(walk);
+      if (!node || typeof node !== "object") return;
+      const columns = (node as { columns?: { canvas?: { type: string }[] }[] }).columns;
+      const shape = columns?.[0]?.canvas?.[0]?.type;
+      if (shape) found.push({ shape, words: definitionTexts(columns.slice(1)).join(" ") });
+      Object.values(node).forEach(walk);
+    };
+    walk(definition.content);
+    return found;
+  };
+
+  it("draws the glyph beside its text as well as alone", () => {
+    const rows = [{ cells: [{ glyph: "triangle" as const, text: "Urgent" }, "Call the archive"] }, { cells: [{ glyph: "box" as const }, "Write"] }];
+    const definition = buildReportDocument(doc([{ type: "table", columns: [{ label: "Priority" }, { label: "Task" }], rows }]), options(), NOW);
+    expect(shapesBeside(definition)).toEqual([
+      { shape: "polyline", words: expect.stringContaining("Urgent") },
+      { shape: "rect", words: "" },
+    ]);
+  });
+});
+
+describe("a numbered narrative entry", () => {
+  it("keeps its number on the page of its text's first line wherever the page ends", async () => {
+    const life = " was born in York and lived there all her life, a long and quiet life by the river";
+    const entry = (number: number): ReportBlock => ({
+      type: "narrative",
+      items: [{ kind: "entry", number: `${number}.`, text: [{ text: `Person${number} Hale`, bold: true }, `${life.repeat(1 + (number % 4))}.`] }],
+    });
+    for (const count of [60, 61, 62, 63]) {
+      const pages = await pdfText(await reportPdfBytes(doc(Array.from({ length: count }, (_, index) => entry(index + 1))), options({ showFooter: false }), NOW));
+      pages.forEach((page, index) => expect(page.trim(), `${count} entries, page ${index + 1}`).not.toMatch(/(^|\n)\d+\.$/));
+    }
   });
 });

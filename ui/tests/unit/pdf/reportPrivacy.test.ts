@@ -62,3 +62,45 @@ describe("a privatized living person in the PDF", () => {
     expect(new TextDecoder("latin1").decode(bytes)).not.toContain("Zed");
   });
 });
+
+// Lia Berg (born 1950) may be living; her father Otto (1880–1950), his
+// parents and her son Tim, who died as a child, are not.
+const family = snapshotOf(
+  [
+    { id: 1, given: "Lia", surname: "Berg", sex: "Female", facts: [fact("BIRT", "1950", { place: "Oslo" })] },
+    { id: 2, given: "Otto", surname: "Berg", facts: [fact("BIRT", "1880"), fact("DEAT", "1950")] },
+    { id: 3, given: "Ida", surname: "Dahl", sex: "Female", facts: [fact("BIRT", "1885"), fact("DEAT", "1960")] },
+    { id: 4, given: "Karl", surname: "Berg", facts: [fact("BIRT", "1850"), fact("DEAT", "1920")] },
+    { id: 5, given: "Eva", surname: "Holm", sex: "Female", facts: [fact("BIRT", "1855"), fact("DEAT", "1925")] },
+    { id: 6, given: "Tim", surname: "Berg", facts: [fact("BIRT", "1975"), fact("DEAT", "1976")] },
+  ],
+  [
+    { id: 20, partners: [4, 5], children: [2] },
+    { id: 21, partners: [2, 3], children: [1] },
+    { id: 22, partners: [1, null], children: [6] },
+  ],
+);
+
+describe("a privatized living primary person", () => {
+  it.each([
+    ["ahnentafel", ["Otto Berg", "Ida Dahl", "Karl Berg", "Eva Holm"]],
+    ["ahnentafel", ["Otto Berg", "Karl Berg"], { genealogyFormat: "narrative" }],
+    ["outlineAncestor", ["Otto Berg", "Ida Dahl", "Karl Berg", "Eva Holm"]],
+    ["person", ["Otto Berg", "Ida Dahl", "Tim Berg"]],
+    ["descendants", ["Berg, Tim"]],
+    ["descendants", ["Tim", "b. 1975; d. 1976."], { genealogyFormat: "narrative" }],
+    ["descendants", ["Tim Berg"], { genealogyFormat: "narrative", numbering: "henry" }],
+    ["outline", ["Tim Berg"]],
+    ["kinship", ["Otto", "Karl", "Tim"]],
+    ["family", ["Tim Berg"]],
+    ["familyView", ["Otto Berg", "Tim Berg"]],
+  ] as [string, string[], object?][])("the %s report keeps the deceased around her and masks only her", (kind, deceased, format = {}) => {
+    const options = { privatizeLiving: true, ...format };
+    const document = buildReport({ kind: reportKind(kind)!, data: family, rootId: 1, options, thisYear: 2026 });
+    const definition = buildReportDocument(document, normalizeReportOptions(options, 2026), NOW);
+    const text = definitionTexts(definition.content).join("\n");
+    for (const name of deceased) expect(text).toContain(name);
+    expect(text).toContain("Living");
+    expect(text).not.toMatch(/Lia|Oslo|1950 in|born 1950/);
+  });
+});

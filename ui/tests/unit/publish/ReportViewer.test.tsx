@@ -32,11 +32,11 @@ const snapshot = snapshotOf([
   { id: 2, given: "John", surname: "Hale", facts: [fact("BIRT", "1820"), fact("DEAT", "1880")] },
 ]);
 
-function open(kind: string) {
+function open(kind: string, supplement: object = {}) {
   let stored: string | null = null;
   const backend = installFakeBackend({
     report_snapshot: () => snapshot,
-    report_supplement: () => ({}),
+    report_supplement: () => supplement,
     source_bibliography: () => [],
     ui_setting_get: () => stored,
     ui_setting_set: (args) => {
@@ -69,6 +69,20 @@ describe("the report viewer", () => {
     open("surname");
     await screen.findByTestId("preview");
     await waitFor(() => expect(csv().disabled).toBe(false));
+  });
+
+  it("offers the Media Item Report the items it may show, by caption or else file name", async () => {
+    const item = (id: number, file_name: string, caption: string | null, links: object[], extra: object = {}) => ({ id, file_name, caption, description: null, date_text: null, guid: `g${id}`, private: false, links, ...extra });
+    const media = [
+      item(1, "media/ann.jpg", null, [{ kind: "person", id: 1, private: false }]),
+      item(2, "media/john.jpg", "John at the mill", [{ kind: "person", id: 2, private: false }]),
+      item(3, "media/secret.jpg", "Kept private", [{ kind: "person", id: 1, private: false }], { private: true }),
+      item(4, "media/stranger.jpg", "Someone else", [{ kind: "person", id: 99, private: false }]),
+    ];
+    open("mediaItem", { media });
+    await screen.findByTestId("preview");
+    const choices = [...(screen.getByLabelText("Media item") as HTMLSelectElement).options].map((option) => option.textContent);
+    expect(choices).toEqual(["First available item", "media/ann.jpg", "John at the mill"]);
   });
 
   it("saves a report of scope all for a kind that needs no root with rootId null", async () => {

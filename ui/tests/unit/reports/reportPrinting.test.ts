@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { BUILD_CANCELLED } from "../../../src/pdf/pdfBuilder";
 import { printedDocumentOf } from "../../../src/pdf/reportDefinition";
 import { buildReport } from "../../../src/reports/reportBuild";
@@ -49,5 +49,51 @@ describe("a report made ready for printing", () => {
     const controller = new AbortController();
     controller.abort();
     await expect(openReportSession(data, []).build(request("surname"), controller.signal)).rejects.toThrow(BUILD_CANCELLED);
+  });
+});
+
+// A stand-in for the report worker: it answers a build only when told to, so
+// a build can be caught while it runs.
+class HeldWorker {
+  static made: HeldWorker[] = [];
+  received: { type: string; id?: number }[] = [];
+  terminated = false;
+  onmessage: ((event: { data: unknown }) => void) | null = null;
+  onerror: ((event: { message: string }) => void) | null = null;
+  constructor() {
+    HeldWorker.made.push(this);
+  }
+  postMessage(message: { type: string; id?: number }) {
+    this.received.push(message);
+  }
+  terminate() {
+    this.terminated = true;
+  }
+  answer(id: number) {
+    this.onmessage?.({ data: { id, summary: { title: "Done" }, document: new Uint8Array() } });
+  }
+}
+
+describe("a build replaced while it runs", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    HeldWorker.made = [];
+  });
+
+  it("stops its worker at once and builds the next one in a fresh worker that has the tree's data", async () => {
+    vi.stubGlobal("Worker", HeldWorker);
+    const session = openReportSession(data, []);
+    const controller = new AbortController();
+    const first = session.build(request("kinship"), controller.signal);
+    const running = HeldWorker.made[0]!;
+    expect(running.received.map((message) => message.type)).toEqual(["data", "build"]);
+    controller.abort();
+    await expect(first).rejects.toThrow(BUILD_CANCELLED);
+    expect(running.terminated).toBe(true);
+    const fresh = HeldWorker.made[1]!;
+    const second = session.build(request("kinship"));
+    expect(fresh.received.map((message) => message.type)).toEqual(["data", "build"]);
+    fresh.answer(fresh.received[1]!.id!);
+    expect((await second).summary.title).toBe("Done");
   });
 });

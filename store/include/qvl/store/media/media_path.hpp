@@ -49,12 +49,10 @@ MediaNameClass classify_media_name(std::string_view name);
 std::optional<std::filesystem::path> media_file_path(const std::filesystem::path& folder, std::string_view name,
                                                      bool allow_absolute);
 
-//! The size of the regular file that a stored name denotes below the tree's
-//! media folder, or nothing when it resolves to no such file. An absolute
-//! name gives nothing even when its file exists: the program shows only
-//! files it serves, and it serves only the media folder, so a media item is
-//! either shown or listed as missing (and relinked into the folder by the
-//! path repair), never present but blank.
+//! The size of the regular file that a stored name denotes, below the tree's
+//! media folder or by an absolute name, or nothing when it resolves to no
+//! such file: what the preview and file commands serve is what the lists
+//! show as present.
 std::optional<std::uint64_t> media_file_size(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace qvl::store
