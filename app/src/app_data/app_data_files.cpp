@@ -125,6 +125,18 @@ std::error_code create_private_folders(const fs::path& folder) {
   return {};
 }
 
+void keep_folder_private(const fs::path& folder) {
+  std::error_code error;
+  const auto tighten = [&error](const fs::path& path, const fs::file_status& status) {
+    if (fs::is_directory(status)) fs::permissions(path, fs::perms::owner_all, error);
+    if (fs::is_regular_file(status)) fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, error);
+  };
+  tighten(folder, fs::symlink_status(folder, error));
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error))
+    tighten(it->path(), it->symlink_status(error));
+}
+
 std::optional<fs::path> default_app_data_folder() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && fs::path(data_home).is_absolute()) return fs::path(data_home) / "org.quorvel.app";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "qvl/app/host/shown_file_dialog.hpp"
 #include "qvl/app/host/spawn.hpp"
 
 namespace qvl::app::host {
@@ -58,21 +59,22 @@ std::expected<bool, std::string> ScriptedDialogs::message(const MessageRequest& 
 }
 
 std::vector<std::string> zenity_file_arguments(const FileDialogRequest& request, bool save, bool folder) {
-  std::vector<std::string> arguments{"zenity", "--file-selection"};
-  // Without a title of its own the dialog keeps zenity's, not an empty one.
-  if (!request.title.empty()) arguments.push_back("--title=" + request.title);
+  const FileDialogKind kind = folder ? FileDialogKind::Folder : save ? FileDialogKind::Save : FileDialogKind::Open;
+  const ShownFileDialog shown = shown_file_dialog(request, kind);
+  std::vector<std::string> arguments{"zenity", "--file-selection", "--title=" + shown.title};
   if (save) {
     arguments.emplace_back("--save");
     arguments.emplace_back("--confirm-overwrite");
   }
   if (folder) arguments.emplace_back("--directory");
-  std::string start = request.folder.value_or("");
+  std::string start = shown.folder.value_or("");
   if (!start.empty() && !start.ends_with('/')) start += '/';
-  if (request.file_name) start += *request.file_name;
+  if (shown.file_name) start += *shown.file_name;
   if (!start.empty()) arguments.push_back("--filename=" + start);
-  for (const auto& filter : request.filters) {
+  for (const auto& filter : shown.filters) {
     std::string spec = "--file-filter=" + filter.name + " |";
     for (const auto& extension : filter.extensions) spec += " *." + extension;
+    if (filter.extensions.empty()) spec += " *";
     arguments.push_back(std::move(spec));
   }
   return arguments;

@@ -42,8 +42,9 @@ std::expected<pid_t, std::string> spawn(const std::vector<std::string>& argument
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // The program blocks SIGINT and SIGTERM in every thread to take them on
-  // one; a child would inherit that and could not be asked to end.
+  // A child starts with no signal blocked whatever the starting thread had
+  // blocked: a blocked SIGTERM would outlive the exec, and the child could
+  // not be asked to end.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;

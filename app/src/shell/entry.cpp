@@ -9,13 +9,13 @@
 #include "qvl/app/shell/entry.hpp"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <functional>
 #include <atomic>
 #include <charconv>
-#include <ctime>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -27,8 +27,10 @@
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/handed_over_trees.hpp"
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
+#include "qvl/app/shell/stop_signals.hpp"
 #include "qvl/app/shell/window_labels.hpp"
 #include "qvl/app/shell/windows.hpp"
 #include "qvl/app/smoke/smoke.hpp"
@@ -64,18 +66,15 @@ std::expected<AppContext, std::string> build_context_on_large_stack() {
   return std::move(**job.result);
 }
 
-// Waits for SIGINT or SIGTERM (blocked in every thread) and asks the main
-// thread to stop; gives up when `done` is set.
+// Waits for a stop request (SIGINT, SIGTERM) and asks the main thread to
+// stop once what is queued there has run, so a signal that comes while the
+// program starts still finds the start-up tree open and backs it up; gives
+// up when `done` is set.
 template <class MainThread>
 void watch_signals(MainThread& main_thread, const std::atomic<bool>& done) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  const timespec wait{0, 200'000'000};
   while (!done) {
-    if (sigtimedwait(&signals, nullptr, &wait) > 0) {
-      main_thread.quit();
+    if (wait_for_stop_request(std::chrono::milliseconds(200))) {
+      main_thread.post([&main_thread] { main_thread.quit(); });
       return;
     }
   }
@@ -110,6 +109,7 @@ host::WebHostHandlers application_handlers(ApplicationRun& run) {
   };
   handlers.reads_only = &commands::command_reads_only;
   handlers.next_label = [&run] { return run.state.windows.next_tree_window_label(); };
+  handlers.handed_over = [&run](std::span<const std::string> paths) { open_handed_over_trees(*run.app, paths); };
   return handlers;
 }
 
@@ -166,29 +166,37 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
 std::optional<int> run_native(ApplicationRun& run) {
   host::GtkHostOptions options;
   // One web-view data folder, so what the pages keep lasts from run to run.
-  if (auto folder = app_data::default_app_data_folder()) options.data_folder = *folder / "webview";
+  // Made private before the web views make it with modes of their own; what
+  // they write in it is made private again once they are gone.
+  const auto app_data_folder = app_data::default_app_data_folder();
+  if (app_data_folder) {
+    options.data_folder = *app_data_folder / "webview";
+    (void)app_data::create_private_folders(options.data_folder / "cache");
+    app_data::keep_folder_private(*app_data_folder);
+  }
+  options.application_id = std::string(run.context.config.identifier);
+  options.application_name = std::string(product_name);
   auto host = host::GtkHost::open(options, application_handlers(run), run.pool);
   if (!host) {
     std::cerr << host.error() << '\n';
     return std::nullopt;
   }
   auto& native = **host;
+  // A later start of the program: the run that is there opens the tree.
+  std::vector<std::string> trees;
+  if (auto tree = command_line_tree(run.arguments)) trees.push_back(std::filesystem::absolute(*tree).string());
+  if (native.hand_over(trees)) return 0;
   // The calls waiting for their turn are refused first: they hold workers
   // of the pool, whose shutdown would wait for them.
-  return run_on_host(
+  const int status = run_on_host(
       run, native, [&] { (void)native.create_window(run.context.config.main_window); }, [] {},
       [&] { native.refuse_waiting_calls(); });
+  host->reset();
+  if (app_data_folder) app_data::keep_folder_private(*app_data_folder);
+  return status;
 }
 
 int run_application(std::span<const std::string> arguments, const CommandLine& line) {
-  // Blocked before any thread starts, so every thread inherits the mask and
-  // only the watcher takes the two signals.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
   auto context = build_context_on_large_stack();
   if (!context) {
     std::cerr << context.error() << '\n';
@@ -216,10 +224,19 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
 
 }  // namespace
 
+std::string usage_text() {
+  return "usage: quorvel [tree.qvl] [--browser] [--no-browser] [--port N]\n" + std::string(smoke_usage_text) +
+         "       quorvel --help | quorvel --version\n";
+}
+
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> arguments) {
   CommandLine line;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--no-browser") {
+    if (arguments[i] == "--help") {
+      line.help = true;
+    } else if (arguments[i] == "--version") {
+      line.version = true;
+    } else if (arguments[i] == "--no-browser") {
       line.open_browser = false;
       line.native = false;
     } else if (arguments[i] == "--browser") {
@@ -232,6 +249,8 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
         return std::unexpected(std::string("--port needs a port number from 1 to 65535"));
       }
       line.port = static_cast<std::uint16_t>(port);
+    } else if (arguments[i].starts_with("-")) {
+      return std::unexpected("unknown option " + arguments[i]);
     }
   }
   return line;
@@ -247,8 +266,16 @@ int run_process(std::span<const std::string> arguments) {
   if (auto smoke = smoke_arguments(arguments)) return run_smoke_test(*smoke);
   auto line = parse_command_line(arguments);
   if (!line) {
-    std::cerr << line.error() << '\n';
+    std::cerr << "quorvel: " << line.error() << '\n' << usage_text();
     return 2;
+  }
+  if (line->help) {
+    std::cout << usage_text();
+    return 0;
+  }
+  if (line->version) {
+    std::cout << product_name << ' ' << app_config().version << '\n';
+    return 0;
   }
   return run_application(arguments, *line);
 }

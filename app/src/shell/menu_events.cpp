@@ -61,14 +61,9 @@ void on_menu_event(const commands::AppHandle& app, std::string_view id) {
     app.host.emit_all("menu-command", encode_menu_command_payload({std::move(*target), std::string(id)}));
     return;
   }
-  const std::string label = app.state.windows.next_tree_window_label();
-  (void)app.state.windows.tree_slot_for_label(label);
   // A window that fails to open is not reported on the menu path (there is
-  // no window to report it in); its label is let go again.
-  if (open_tree_window(app, label))
-    emit_windows_changed(app);
-  else
-    app.state.windows.unregister_window(label);
+  // no window to report it in).
+  (void)open_empty_window(app);
 }
 
 }  // namespace qvl::app

@@ -28,6 +28,17 @@ std::expected<void, std::string> open_tree_window(const commands::AppHandle& app
   return {};
 }
 
+std::expected<void, std::string> open_empty_window(const commands::AppHandle& app) {
+  const std::string label = app.state.windows.next_tree_window_label();
+  (void)app.state.windows.tree_slot_for_label(label);
+  if (auto opened = open_tree_window(app, label); !opened) {
+    app.state.windows.unregister_window(label);
+    return opened;
+  }
+  emit_windows_changed(app);
+  return {};
+}
+
 void emit_windows_changed(const commands::AppHandle& app) { app.host.emit_all("windows-changed", "null"); }
 
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults) {

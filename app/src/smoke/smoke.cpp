@@ -12,10 +12,6 @@ namespace qvl::app {
 
 namespace {
 
-constexpr const char* usage_text =
-    "usage: quorvel --smoke self-test | quorvel --smoke first-person | "
-    "quorvel --smoke gedcom-exchange | quorvel --smoke <tree.db> <file.ged>\n";
-
 // Runs a scratch mode in a new folder named with `prefix`; a folder that
 // cannot be named stops the run.
 template <typename Mode>
@@ -31,7 +27,7 @@ int in_scratch_folder(std::string_view prefix, Mode mode) {
 }  // namespace
 
 int run_smoke_test(std::span<const std::string> arguments) {
-  if (arguments.empty()) return smoke_fail(usage_text, 2);
+  if (arguments.empty()) return smoke_fail(std::string(smoke_usage_text), 2);
   const std::string& mode = arguments[0];
   if (mode == "identity") {
     if (!print_result_line(describe_build_variant())) return smoke_stopped;

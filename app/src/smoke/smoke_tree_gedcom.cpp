@@ -2,12 +2,15 @@
 // caller into a tree file named by the caller, creating the tree on the
 // first run and adding to it on later ones, and writes both GEDCOM versions
 // beside the tree. Unlike the scratch modes it leaves its files in place.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "qvl/app/shell/tree_file_hold.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
@@ -37,6 +40,13 @@ void remove_earlier_export(const std::string& path) {
 
 int smoke_tree_and_gedcom(const std::string& tree_path, const std::optional<std::string>& gedcom_path) {
   if (!gedcom_path || gedcom_path->empty()) return smoke_fail("smoke: missing gedcom path\n", 2);
+  // A tree another Quorvel holds is left as it is.
+  std::optional<TreeFileHold> hold;
+  if (std::error_code error; std::filesystem::exists(tree_path, error)) {
+    auto taken = TreeFileHold::take(tree_path);
+    if (!taken) return smoke_fail("smoke: " + taken.error() + "\n");
+    hold = std::move(*taken);
+  }
   auto tree = store::create_tree(tree_path, "Smoke Test Tree");
   if (!tree) {
     auto opened = store::open_tree_file(tree_path);

@@ -50,6 +50,18 @@ TEST(ProcessEntry, TheCommandLineGivesThePortAndTheBrowserChoice) {
   ASSERT_TRUE(browser);
   EXPECT_FALSE(browser->native);
   EXPECT_TRUE(browser->open_browser);
+  auto help = qvl::app::parse_command_line(Args{"quorvel", "tree.qvl", "--help"});
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->help);
+  EXPECT_FALSE(help->version);
+  auto version = qvl::app::parse_command_line(Args{"quorvel", "--version"});
+  ASSERT_TRUE(version);
+  EXPECT_TRUE(version->version);
+  for (const std::string unknown : {"--frobnicate", "-x", "--Help", "--port=80"}) {
+    auto refused = qvl::app::parse_command_line(Args{"quorvel", "tree.qvl", unknown});
+    ASSERT_FALSE(refused) << unknown;
+    EXPECT_EQ(refused.error(), "unknown option " + unknown);
+  }
   for (const Args& bad : {Args{"quorvel", "--port"}, Args{"quorvel", "--port", "0"}, Args{"quorvel", "--port", "65536"},
                           Args{"quorvel", "--port", "80x"}}) {
     auto refused = qvl::app::parse_command_line(bad);

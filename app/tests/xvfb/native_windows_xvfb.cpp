@@ -7,6 +7,8 @@
 // closing the last window runs the close backup; and what a page keeps in
 // local storage is there again in the next run. Each window's page is saved
 // as a screenshot beside the browser tests' artefacts.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
 // Xlib's macros would rename words of the headers below.
 #undef Bool
@@ -23,7 +25,10 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -42,6 +47,7 @@
 #include "qvl/app/shell/startup.hpp"
 #include "qvl/app/shell/window_labels.hpp"
 #include "qvl/app/shell/windows.hpp"
+#include "xvfb/virtual_display.hpp"
 
 extern char** environ;
 
@@ -50,45 +56,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// An X server of its own for the test, on the first free display.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const bool started = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (started && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-  //! ":N", or empty when no server could start.
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // Lets the main loop run until `done` holds or `limit` passes.
 template <class Done>
@@ -259,6 +226,185 @@ bool drop_file(GtkDropTarget* drop, const fs::path& path) {
   return taken;
 }
 
+// A drag the page was asked about: once the page has answered (a round
+// trip through it comes after the question), the drag's motion and drop.
+std::pair<GdkDragAction, bool> drag_after_the_page_answered(WebKitWebView* view, GtkDropTarget* drop,
+                                                            const fs::path& path) {
+  GdkDragAction entered{};
+  g_signal_emit_by_name(drop, "enter", 40.0, 40.0, &entered);
+  (void)page_value(view, "return true;");
+  GdkDragAction moved{};
+  g_signal_emit_by_name(drop, "motion", 50.0, 50.0, &moved);
+  GFile* file = g_file_new_for_path(path.c_str());
+  GSList* files = g_slist_append(nullptr, file);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, GDK_TYPE_FILE_LIST);
+  g_value_take_boxed(&value, gdk_file_list_new_from_list(files));
+  gboolean taken = FALSE;
+  g_signal_emit_by_name(drop, "drop", &value, 50.0, 50.0, &taken);
+  g_signal_emit_by_name(drop, "leave");
+  g_value_unset(&value);
+  g_slist_free(files);
+  g_object_unref(file);
+  return {moved, taken != FALSE};
+}
+
+// Files dropped where nothing in the page takes them are declined, so the
+// drag's source knows; a page that takes them gets the drop.
+void check_drop_where_no_page_takes_it(WebKitWebView* view, GtkDropTarget* drop, const fs::path& path) {
+  EXPECT_EQ(drag_after_the_page_answered(view, drop, path), std::make_pair(GdkDragAction(0), false));
+  (void)page_value(view,
+                   "globalThis.__quorvelListensAsBuilt = globalThis.__quorvelListens;"
+                   "globalThis.__quorvelListens = () => true; return true;");
+  EXPECT_EQ(drag_after_the_page_answered(view, drop, path), std::make_pair(GDK_ACTION_COPY, true));
+  (void)page_value(view, "globalThis.__quorvelListens = globalThis.__quorvelListensAsBuilt; return true;");
+}
+
+// The X server of the window's surface, and the screen point of the view's
+// point (x, y).
+std::pair<Display*, std::pair<int, int>> screen_point(GtkWindow* window, WebKitWebView* view, double x, double y) {
+  graphene_point_t in_window{};
+  const graphene_point_t in_view{static_cast<float>(x), static_cast<float>(y)};
+  EXPECT_TRUE(gtk_widget_compute_point(GTK_WIDGET(view), GTK_WIDGET(window), &in_view, &in_window));
+  double dx = 0;
+  double dy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(window), &dx, &dy);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  int root_x = 0;
+  int root_y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display),
+                        static_cast<int>(in_window.x + dx), static_cast<int>(in_window.y + dy), &root_x, &root_y,
+                        &child);
+  return {display, {root_x, root_y}};
+}
+
+// A right click on the view's point, as the user's mouse gives it.
+void right_click(GtkWindow* window, WebKitWebView* view, double x, double y) {
+  auto [display, point] = screen_point(window, view, x, y);
+  XTestFakeMotionEvent(display, -1, point.first, point.second, 0);
+  XTestFakeButtonEvent(display, 3, 1, 0);
+  XTestFakeButtonEvent(display, 3, 0, 0);
+  XFlush(display);
+}
+
+void menu_labels(GMenuModel* model, std::vector<std::string>& labels) {
+  for (int i = 0; i < g_menu_model_get_n_items(model); ++i) {
+    char* label = nullptr;
+    if (g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_LABEL, "s", &label)) {
+      labels.emplace_back(label);
+      g_free(label);
+    }
+    for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU}) {
+      if (GMenuModel* inner = g_menu_model_get_item_link(model, i, link)) {
+        menu_labels(inner, labels);
+        g_object_unref(inner);
+      }
+    }
+  }
+}
+
+// The labels of the context menu the view shows; none when it shows none.
+std::optional<std::vector<std::string>> shown_context_menu(WebKitWebView* view) {
+  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (!GTK_IS_POPOVER_MENU(child) || !gtk_widget_get_visible(child)) continue;
+    std::vector<std::string> labels;
+    if (GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(child))) menu_labels(model, labels);
+    return labels;
+  }
+  return std::nullopt;
+}
+
+void close_context_menu(WebKitWebView* view) {
+  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child;
+       child = gtk_widget_get_next_sibling(child))
+    if (GTK_IS_POPOVER(child)) gtk_popover_popdown(GTK_POPOVER(child));
+}
+
+// The whole screen, menus over the window included, as a picture.
+void save_root_picture(GtkWindow* window, const fs::path& file) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XWindowAttributes root{};
+  XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(root.width),
+                            static_cast<unsigned>(root.height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  // The server leaves the fourth byte of each pixel unset: opaque here.
+  std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = static_cast<char>(0xff);
+  GBytes* pixels = g_bytes_new(bytes.data(), bytes.size());
+  GdkTexture* texture = gdk_memory_texture_new(image->width, image->height, GDK_MEMORY_B8G8R8A8, pixels,
+                                               static_cast<gsize>(image->bytes_per_line));
+  fs::create_directories(file.parent_path());
+  EXPECT_TRUE(gdk_texture_save_to_png(texture, file.c_str()));
+  g_object_unref(texture);
+  g_bytes_unref(pixels);
+  XDestroyImage(image);
+}
+
+// The engine's actions of every context menu the host lets the view show,
+// noted after the host has had its say (a menu it refuses is not noted).
+std::vector<std::vector<WebKitContextMenuAction>> shown_menus;
+
+gboolean note_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
+  std::vector<WebKitContextMenuAction> actions;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
+    actions.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  shown_menus.push_back(std::move(actions));
+  return FALSE;
+}
+
+// Right clicks: on the page outside a text field no menu (the engine's
+// Back, Forward, Stop and Reload would throw unsaved input away); in a
+// text field its editing items. And the keyboard's F10 reaches the in-page
+// menu bar.
+void check_context_menu_and_menu_keys(GtkWindow* window, WebKitWebView* view, const fs::path& shots) {
+  // A question the page may open at start would cover the page.
+  ASSERT_TRUE(spin_until([&] {
+    return page_value(view,
+                      "document.querySelector('dialog[open] .dialog-close')?.click();"
+                      "return document.querySelector('dialog[open]') === null;") == "true";
+  }));
+  (void)page_value(view,
+                   "const field = document.createElement('input'); field.id = 'probe-field';"
+                   "field.style.cssText = 'position:fixed;left:20px;top:300px;width:200px;height:30px;z-index:99999';"
+                   "document.body.append(field); globalThis.__rightClicks = 0;"
+                   "document.addEventListener('contextmenu', () => { globalThis.__rightClicks += 1; });"
+                   "return true;");
+  const gulong noted = g_signal_connect(view, "context-menu", G_CALLBACK(note_context_menu), nullptr);
+  shown_menus.clear();
+  right_click(window, view, 400, 600);
+  ASSERT_TRUE(spin_until([&] { return page_value(view, "return globalThis.__rightClicks;") == "1"; }));
+  // Menus come in the order of the clicks: once the field's shows, the
+  // click before it has been dealt with.
+  right_click(window, view, 60, 315);
+  ASSERT_TRUE(spin_until([&] { return shown_context_menu(view).has_value(); }, 10s));
+  ASSERT_EQ(shown_menus.size(), 1u);
+  const auto& in_field = shown_menus.front();
+  EXPECT_NE(std::ranges::find(in_field, WEBKIT_CONTEXT_MENU_ACTION_PASTE), in_field.end());
+  for (auto engine : {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+                      WEBKIT_CONTEXT_MENU_ACTION_STOP, WEBKIT_CONTEXT_MENU_ACTION_RELOAD})
+    EXPECT_EQ(std::ranges::find(in_field, engine), in_field.end()) << engine;
+  spin_for(300ms);
+  save_root_picture(window, shots / "context-menu.png");
+  close_context_menu(view);
+  g_signal_handler_disconnect(view, noted);
+  (void)page_value(view, "document.getElementById('probe-field').remove(); return true;");
+
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XSetInputFocus(display, gdk_x11_surface_get_xid(surface), RevertToParent, CurrentTime);
+  const KeyCode f10 = XKeysymToKeycode(display, XK_F10);
+  XTestFakeKeyEvent(display, f10, 1, 0);
+  XTestFakeKeyEvent(display, f10, 0, 0);
+  XFlush(display);
+  EXPECT_TRUE(spin_until(
+      [&] { return page_value(view, "return document.activeElement?.className ?? '';") == "\"menu-button\""; }, 10s));
+}
+
 // The toolkit window of the given title, once one is showing.
 GtkWindow* window_titled(const std::string& title) {
   GtkWindow* found = nullptr;
@@ -313,6 +459,8 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   });
   GtkWindow* message = window_titled("Software Update");
   ASSERT_NE(message, nullptr);
+  // A message has no owner window.
+  EXPECT_EQ(gtk_window_get_transient_for(message), nullptr);
   save_window_picture(message, shots / "message.png");
   gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
   (void)spin_until([&] { return accepted.has_value(); });
@@ -322,13 +470,23 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
 
   std::optional<PathAnswer> chosen;
   std::thread choosing([&] {
+    // As the tree dialog's command asks: no title of its own.
     FileDialogRequest request;
-    request.title = "Open Tree";
     request.filters = {{"Quorvel tree", {"qvl", "vtlo"}}};
     chosen = dialogs->open_file(request);
   });
   GtkWindow* chooser = window_titled("Open Tree");
   ASSERT_NE(chooser, nullptr);
+  // Its filters under readable names, and one that shows every file.
+  GListModel* filters = gtk_file_chooser_get_filters(GTK_FILE_CHOOSER(chooser));
+  std::vector<std::string> filter_names;
+  for (guint i = 0; i < g_list_model_get_n_items(filters); ++i) {
+    auto* filter = GTK_FILE_FILTER(g_list_model_get_item(filters, i));
+    filter_names.emplace_back(gtk_file_filter_get_name(filter));
+    g_object_unref(filter);
+  }
+  g_object_unref(filters);
+  EXPECT_EQ(filter_names, (std::vector<std::string>{"Quorvel trees", "All files"}));
   spin_for(300ms);
   save_window_picture(chooser, shots / "open-tree.png");
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
@@ -346,6 +504,111 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   dialogs->cancel_all();
   waiting.join();
   EXPECT_EQ(unanswered, PathAnswer(std::optional<std::string>()));
+}
+
+// A file manager on the session bus, on a thread and main context of its
+// own, that notes each file it is asked to show and whether the program's
+// call that asked had returned by then.
+class FakeFileManager {
+ public:
+  explicit FakeFileManager(const std::atomic<bool>& returned) : returned_(returned) {
+    thread_ = std::thread([this] { serve(); });
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return owned_ || failed_; });
+  }
+  ~FakeFileManager() {
+    g_main_loop_quit(loop_);
+    thread_.join();
+  }
+  bool owned() {
+    std::lock_guard lock(mutex_);
+    return owned_;
+  }
+  //! The URIs asked for, each with whether the asking call had returned.
+  std::vector<std::pair<std::string, bool>> asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  void serve() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    loop_ = g_main_loop_new(context, FALSE);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
+        nullptr);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    static const GDBusInterfaceVTable table{[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer raw) {
+                                              auto& self = *static_cast<FakeFileManager*>(raw);
+                                              GVariant* uris = g_variant_get_child_value(parameters, 0);
+                                              const gchar* first = nullptr;
+                                              g_variant_get_child(uris, 0, "&s", &first);
+                                              {
+                                                std::lock_guard lock(self.mutex_);
+                                                self.asked_.emplace_back(first ? first : "", self.returned_.load());
+                                              }
+                                              g_variant_unref(uris);
+                                              g_dbus_method_invocation_return_value(invocation, nullptr);
+                                            },
+                                            nullptr,
+                                            nullptr,
+                                            {}};
+    if (bus)
+      g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0], &table, this,
+                                        nullptr, nullptr);
+    const guint name = bus ? g_bus_own_name_on_connection(
+                                 bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                 [](GDBusConnection*, const gchar*, gpointer raw) {
+                                   auto& self = *static_cast<FakeFileManager*>(raw);
+                                   std::lock_guard lock(self.mutex_);
+                                   self.owned_ = true;
+                                   self.ready_.notify_all();
+                                 },
+                                 [](GDBusConnection*, const gchar*, gpointer raw) {
+                                   auto& self = *static_cast<FakeFileManager*>(raw);
+                                   std::lock_guard lock(self.mutex_);
+                                   self.failed_ = true;
+                                   self.ready_.notify_all();
+                                 },
+                                 this, nullptr)
+                           : 0;
+    if (!bus) {
+      std::lock_guard lock(mutex_);
+      failed_ = true;
+      ready_.notify_all();
+    }
+    g_main_loop_run(loop_);
+    if (name) g_bus_unown_name(name);
+    if (bus) g_object_unref(bus);
+    g_dbus_node_info_unref(node);
+    g_main_loop_unref(loop_);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+
+  const std::atomic<bool>& returned_;
+  std::thread thread_;
+  GMainLoop* loop_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool owned_ = false;
+  bool failed_ = false;
+  std::vector<std::pair<std::string, bool>> asked_;
+};
+
+// Showing a file in its folder asks the file manager without waiting for
+// it on the main thread, so the windows never stall behind the bus.
+void check_reveal_does_not_wait(GtkHost& host, const fs::path& file) {
+  std::atomic<bool> returned{false};
+  FakeFileManager manager(returned);
+  if (!manager.owned()) GTEST_SKIP() << "no session bus";
+  EXPECT_TRUE(host.reveal_path(file.string()));
+  returned = true;
+  ASSERT_TRUE(spin_until([&] { return !manager.asked().empty(); }));
+  EXPECT_EQ(manager.asked(), (std::vector<std::pair<std::string, bool>>{{"file://" + file.string(), true}}));
 }
 
 TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
@@ -400,6 +663,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     EXPECT_EQ(page_value(main, "return location.href;"), "\"quorvel://localhost/index.html\"");
 
     // A command's round trip from the page, then a second window.
+    check_context_menu_and_menu_keys(host.native_window("main"), main, shots);
     const std::string info = call_command(main, "tree_info");
     EXPECT_TRUE(info.starts_with("[200,")) << info;
     EXPECT_NE(info.find("Family.qvl"), std::string::npos) << info;
@@ -428,8 +692,10 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     const std::string paths = R"({"paths":[")" + dropped.string() + R"("]})";
     EXPECT_EQ(seen_events(main), R"([["probe",{"n":2}],["drag-enter",)" + paths + R"(],["drag-drop",)" + paths + "]]");
     EXPECT_EQ(seen_events(tree), R"([["probe",{"n":1}],["probe",{"n":2}]])");
+    check_drop_where_no_page_takes_it(main, drop, dropped);
 
     check_native_dialogs(host.main_thread(), shots);
+    check_reveal_does_not_wait(host, tree_path);
     save_screenshot(main, shots / "main.png");
     save_screenshot(tree, shots / "tree-1.png");
     EXPECT_EQ(page_value(main, "localStorage.setItem('quorvel-native-probe', 'kept'); return location.origin;"),

@@ -191,6 +191,15 @@ export function deliverNativeEvent(event: string, payload: unknown): void {
   }
 }
 
+/**
+ * Whether a part of the page listens for the event now: the native host
+ * asks it for "drag-drop" as files come over the window, and declines the
+ * drop where no page would take it.
+ */
+export function listensForNativeEvent(event: string): boolean {
+  return (nativeHandlers.get(event)?.size ?? 0) > 0;
+}
+
 async function nativeListen(event: string, handler: EventHandler): Promise<Unsubscribe> {
   let handlers = nativeHandlers.get(event);
   if (handlers === undefined) {
@@ -224,7 +233,7 @@ let transport: BridgeTransport | null = import.meta.env.PROD
   : null;
 
 if (isNativeWindow()) {
-  (globalThis as { __quorvelEvent?: typeof deliverNativeEvent }).__quorvelEvent = deliverNativeEvent;
+  Object.assign(globalThis, { __quorvelEvent: deliverNativeEvent, __quorvelListens: listensForNativeEvent });
 }
 
 /** True when a back end answers this page's commands. */

@@ -26,7 +26,9 @@ export function PathInput({ label, hint, value, onChange, kind, save = false, au
     setChoosing(true);
     setFailure(null);
     try {
-      const chosen = await invoke("choose_path", { kind, save });
+      // A save dialog starts on the path in the field (the export's suggestion).
+      const suggested = save && value.trim() !== "" ? { defaultName: value.trim() } : {};
+      const chosen = await invoke("choose_path", { kind, save, ...suggested });
       if (typeof chosen === "string") (onChosen ?? onChange)(chosen);
     } catch (error) {
       setFailure(errorText(error));

@@ -1,6 +1,8 @@
 // The window's in-page menu bar, drawn from the menu model. It works with the
 // mouse and fully with the keyboard, and gives the focus back to where it
 // was once an item has run, so typing continues in the field the user left.
+// F10, or Alt pressed and let go alone, takes the keyboard to the bar and,
+// pressed again (or Escape on a menu button), back to where it was.
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import type { Menu, MenuEntry, MenuItem } from "./menuModel";
 import "./menus.css";
@@ -32,6 +34,8 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
   const dropRef = useRef<HTMLDivElement>(null);
   const pressedFocus = useRef<Element | null>(null);
   const returnTarget = useRef<Element | null>(null);
+  // Where the focus was when the keyboard came to the bar.
+  const keyboardReturn = useRef<Element | null>(null);
 
   const outsideBar = (element: Element | null): element is Element =>
     element !== null && element !== document.body && !barRef.current?.contains(element);
@@ -39,7 +43,8 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
   const open = (index: number, focusFirstItem: boolean) => {
     if (openIndex === null) {
       const active = document.activeElement;
-      returnTarget.current = pressedFocus.current ?? (outsideBar(active) ? active : buttonRefs.current[index] ?? null);
+      returnTarget.current =
+        pressedFocus.current ?? keyboardReturn.current ?? (outsideBar(active) ? active : buttonRefs.current[index] ?? null);
     }
     pressedFocus.current = null;
     setOpenIndex(index);
@@ -54,6 +59,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
 
   const runItem = (item: MenuItem) => {
     const target = returnTarget.current;
+    keyboardReturn.current = null;
     const button = openIndex === null ? null : buttonRefs.current[openIndex];
     if (target instanceof HTMLElement && target.isConnected) target.focus();
     else button?.focus();
@@ -68,6 +74,48 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     first?.focus();
     setFocusFirst(false);
   }, [focusFirst, openIndex]);
+
+  // The keys that take the keyboard to the bar and back, page-wide.
+  useEffect(() => {
+    let altAlone = false;
+    const toggle = () => {
+      const active = document.activeElement;
+      if (barRef.current?.contains(active)) {
+        const back = keyboardReturn.current;
+        keyboardReturn.current = null;
+        close();
+        if (back instanceof HTMLElement && back.isConnected) back.focus();
+        else if (active instanceof HTMLElement) active.blur();
+      } else {
+        keyboardReturn.current = outsideBar(active) ? active : null;
+        buttonRefs.current[0]?.focus();
+      }
+    };
+    const onDown = (event: globalThis.KeyboardEvent) => {
+      altAlone = event.key === "Alt" && !event.repeat && !event.ctrlKey && !event.shiftKey && !event.metaKey;
+      if (event.key === "F10" && !event.altKey && !event.ctrlKey && !event.shiftKey && !event.metaKey) {
+        event.preventDefault();
+        toggle();
+      }
+    };
+    const onUp = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Alt" || !altAlone) return;
+      altAlone = false;
+      event.preventDefault();
+      toggle();
+    };
+    const onPress = () => {
+      altAlone = false;
+    };
+    document.addEventListener("keydown", onDown);
+    document.addEventListener("keyup", onUp);
+    document.addEventListener("mousedown", onPress);
+    return () => {
+      document.removeEventListener("keydown", onDown);
+      document.removeEventListener("keyup", onUp);
+      document.removeEventListener("mousedown", onPress);
+    };
+  }, []);
 
   // The page-wide listeners live only while a menu is open.
   useEffect(() => {
@@ -91,6 +139,12 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     const buttonIndex = buttonRefs.current.indexOf(target as HTMLButtonElement);
     if (event.key === "Escape" && openIndex !== null) {
       buttonRefs.current[openIndex]?.focus();
+      return;
+    }
+    const back = keyboardReturn.current;
+    if (event.key === "Escape" && buttonIndex >= 0 && back instanceof HTMLElement && back.isConnected) {
+      keyboardReturn.current = null;
+      back.focus();
       return;
     }
     if (buttonIndex >= 0) {

@@ -9,6 +9,7 @@
 #include "qvl/app/backup/restore.hpp"
 #include "qvl/app/commands/settings/tree_commands.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/tree_file_hold.hpp"
 #include "qvl/app/shell/tree_folders.hpp"
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/base/expected_try.hpp"
@@ -43,6 +44,12 @@ std::expected<backup::Manifest, std::string> backup_create(std::string out_path,
 std::expected<backup::Manifest, std::string> backup_restore(std::string backup_path, std::string dest_tree_path,
                                                             bool include_media, AppState& state, const AppHandle& app) {
   QVL_CHECK(ensure_folder_writable(dest_tree_path));
+  // A tree another process holds is not replaced under it.
+  std::optional<TreeFileHold> replaced;
+  if (std::error_code error; std::filesystem::exists(dest_tree_path, error)) {
+    QVL_TRY(hold, TreeFileHold::take(dest_tree_path));
+    replaced = std::move(hold);
+  }
   QVL_TRY(manifest, backup::restore_backup(backup_path, dest_tree_path, include_media));
   auto document = store::open_tree_file(dest_tree_path);
   if (!document) return std::unexpected("Backup restored; open failed: " + store_error_to_string(document.error()));

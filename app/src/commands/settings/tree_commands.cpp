@@ -10,6 +10,7 @@
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/tree_file_hold.hpp"
 #include "qvl/app/shell/tree_folders.hpp"
 #include "qvl/app/shell/windows.hpp"
 #include "qvl/app/updates/usage_events.hpp"
@@ -101,6 +102,8 @@ std::expected<TreeInfo, std::string> open_tree(std::string path, AppState& state
     return info;
   }
 
+  // A tree another process holds is refused before it is read at all.
+  QVL_TRY(hold, TreeFileHold::take(path));
   QVL_TRY_AS(document, store::open_tree_file(path), store_error_to_string);
   return show_new_document(std::move(document), path, state, app);
 }
@@ -127,6 +130,7 @@ std::expected<void, std::string> close_tree(AppState& state) {
     TreePathGuard held = lock_window_tree(state.tree_path);
     if (held.poisoned()) return std::unexpected(std::string(state_poisoned_text));
     held->reset();
+    held.slot().hold.reset();
   }
   close_window_tree_readers(state);
   tree->reset();
@@ -168,6 +172,7 @@ std::expected<bool, std::string> set_privatized(bool on, AppState& state, const 
 
 std::expected<void, std::string> install_open_tree(AppState& state, store::TreeDocument document,
                                                    const std::filesystem::path& path) {
+  QVL_TRY(hold, TreeFileHold::take(path));
   QVL_CHECK_AS(store::privatize(document), store_error_to_string);
   state.windows.detach_window_tree(state.windows.current_window_label());
 
@@ -183,6 +188,7 @@ std::expected<void, std::string> install_open_tree(AppState& state, store::TreeD
   TreePathGuard stored = lock_window_tree(state.tree_path);
   if (stored.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   *stored = path;
+  stored.slot().hold = std::move(hold);
   open_window_tree_readers(state, path);
   return {};
 }

@@ -1,6 +1,7 @@
-// GTK's file and message dialogs for the native host. A dialog is shown on
-// the main thread over the active window; the worker that asked waits for
-// the answer, or for the program to cancel every dialog as it closes.
+// GTK's file and message dialogs for the native host. A file dialog is
+// shown on the main thread over the active window, a message without an
+// owner window; the worker that asked waits for the answer, or for the
+// program to cancel every dialog as it closes.
 #include <gtk/gtk.h>
 
 #include <cassert>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "qvl/app/host/gtk_host.hpp"
+#include "qvl/app/host/shown_file_dialog.hpp"
 
 namespace qvl::app::host {
 
@@ -43,13 +45,13 @@ class GtkDialogs final : public DialogService {
   explicit GtkDialogs(GlibMainThread& main_thread) : main_thread_(main_thread) {}
 
   PathAnswer open_file(const FileDialogRequest& request) override {
-    return choose(request, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
+    return choose(shown_file_dialog(request, FileDialogKind::Open), GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
   }
   PathAnswer save_file(const FileDialogRequest& request) override {
-    return choose(request, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
+    return choose(shown_file_dialog(request, FileDialogKind::Save), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
   }
   PathAnswer choose_folder(const FileDialogRequest& request) override {
-    return choose(request, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
+    return choose(shown_file_dialog(request, FileDialogKind::Folder), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
   }
 
   std::expected<bool, std::string> message(const MessageRequest& request) override {
@@ -58,9 +60,11 @@ class GtkDialogs final : public DialogService {
                                   : request.kind == MessageKind::Error   ? GTK_MESSAGE_ERROR
                                   : request.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                                          : GTK_MESSAGE_INFO;
-      // The text goes in as an argument, never as the format or as markup.
-      GtkWidget* dialog = gtk_message_dialog_new(gtk_dialog_parent(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                                 request.text.c_str());
+      // A message is a window of its own, owned by none of the program's
+      // (the update flow's questions belong to no tree window). The text
+      // goes in as an argument, never as the format or as markup.
+      GtkWidget* dialog =
+          gtk_message_dialog_new(nullptr, GtkDialogFlags(0), type, GTK_BUTTONS_NONE, "%s", request.text.c_str());
       gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
       if (request.cancel_label)
         gtk_dialog_add_button(GTK_DIALOG(dialog), request.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
@@ -92,7 +96,7 @@ class GtkDialogs final : public DialogService {
   }
 
  private:
-  PathAnswer choose(const FileDialogRequest& request, GtkFileChooserAction action, const char* accept) {
+  PathAnswer choose(const ShownFileDialog& request, GtkFileChooserAction action, const char* accept) {
     auto answer = show([request, action, accept](const std::shared_ptr<GtkDialogAnswer>& held) {
       GtkFileChooserNative* chooser =
           gtk_file_chooser_native_new(request.title.c_str(), gtk_dialog_parent(), action, accept, "_Cancel");
@@ -109,6 +113,7 @@ class GtkDialogs final : public DialogService {
         GtkFileFilter* choice = gtk_file_filter_new();
         gtk_file_filter_set_name(choice, filter.name.c_str());
         for (const auto& extension : filter.extensions) gtk_file_filter_add_suffix(choice, extension.c_str());
+        if (filter.extensions.empty()) gtk_file_filter_add_pattern(choice, "*");
         gtk_file_chooser_add_filter(files, choice);
         g_object_unref(choice);
       }

@@ -7,10 +7,20 @@
 #include <webkit/webkit.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 #include "qvl/app/host/spawn.hpp"
 #include "qvl/json/writer.hpp"
+
+// Last: Xlib's macros would rename words of the headers above.
+#include <gdk/x11/gdkx.h>
+#undef Bool
+#undef Status
+#undef None
+#undef True
+#undef False
+#undef Success
 
 namespace qvl::app::host {
 
@@ -19,12 +29,22 @@ namespace {
 // The longest a caller on another thread waits for a window to be made.
 constexpr auto gtk_create_wait = std::chrono::seconds(30);
 
-// A GObject reference given up on whatever thread the holder dies on.
+// A GObject reference held from any thread and given up on the main
+// thread: WebKit's objects may only be released there, and the last holder
+// may be a worker.
 template <class T>
 struct GtkObjectRef {
   T* object;
   explicit GtkObjectRef(T* taken) : object(taken) {}
-  ~GtkObjectRef() { g_object_unref(object); }
+  ~GtkObjectRef() {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer held) {
+          g_object_unref(held);
+          return G_SOURCE_REMOVE;
+        },
+        object, nullptr);
+  }
   GtkObjectRef(const GtkObjectRef&) = delete;
   GtkObjectRef& operator=(const GtkObjectRef&) = delete;
 };
@@ -88,6 +108,13 @@ bool gtk_allowed_address(std::string_view uri) {
          uri.starts_with("data:") || uri == "about:blank";
 }
 
+// Opens the folder `taken` names (and frees it) when the file manager's
+// interface could not show the file in it.
+void open_folder_instead(std::string* taken) {
+  std::unique_ptr<std::string> folder(taken);
+  (void)start_program({"xdg-open", *folder});
+}
+
 }  // namespace
 
 struct GtkHost::Window {
@@ -100,6 +127,7 @@ struct GtkHost::Window {
   std::vector<std::string> dragged;  //!< main thread: the paths of the drag over the window
   bool announced = false;            //!< main thread: the page has had the drag's "drag-enter"
   bool dropped = false;              //!< main thread: the drag over the window ended in a drop
+  std::optional<bool> page_takes;    //!< main thread: whether the page takes the drag's drop, once it answered
   bool gone = false;                 //!< main thread: destroyed; late toolkit signals are ignored
 };
 
@@ -176,6 +204,23 @@ class GtkHost::Glue {
     });
   }
 
+  // Outside text fields only what copies stays (the engine's own items
+  // would go back, forward or reload the page and lose unsaved input); with
+  // nothing left no menu shows. Inside a text field the editing items stay.
+  static gboolean context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit, gpointer) {
+    if (webkit_hit_test_result_context_is_editable(hit)) return FALSE;
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* item = items; item; item = item->next) {
+      auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+      const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(entry);
+      if (action != WEBKIT_CONTEXT_MENU_ACTION_COPY && action != WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD &&
+          action != WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD)
+        webkit_context_menu_remove(menu, entry);
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;
+  }
+
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -218,6 +263,26 @@ class GtkHost::Glue {
       g_signal_connect(surface, "notify::state", G_CALLBACK(surface_state_changed), raw);
   }
 
+  // A later start of the program handed over its tree files, or none.
+  static void opened(GApplication*, GFile** files, gint count, const gchar*, gpointer raw) {
+    auto& host = *static_cast<GtkHost*>(raw);
+    std::vector<std::string> paths;
+    for (gint i = 0; i < count; ++i) {
+      if (char* path = g_file_get_path(files[i])) {
+        paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    if (host.handlers_.handed_over) host.handlers_.handed_over(paths);
+  }
+
+  static void activated(GApplication*, gpointer raw) {
+    auto& host = *static_cast<GtkHost*>(raw);
+    if (host.handlers_.handed_over) host.handlers_.handed_over({});
+  }
+
+  static void quit(GSimpleAction*, GVariant*, gpointer raw) { static_cast<GtkHost*>(raw)->main_thread_.quit(); }
+
   static void destroyed(GtkWidget*, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return;
@@ -242,25 +307,40 @@ class GtkHost::Glue {
     window.host->emit_to(window.label, "drag-enter", drag_payload(window.dragged));
   }
 
+  // The page is asked whether anything in it takes dropped files now (the
+  // import's drop zone); until it answers, a drop is offered to it.
   static GdkDragAction drag_enter(GtkDropTarget*, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return GDK_ACTION_COPY;
     window.announced = false;
     window.dropped = false;
     window.dragged.clear();
+    window.page_takes.reset();
+    static constexpr std::string_view question = "globalThis.__quorvelListens?.('drag-drop') ?? true";
+    webkit_web_view_evaluate_javascript(
+        window.view, question.data(), static_cast<gssize>(question.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer held) {
+          JSCValue* answer = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          auto& asked = *static_cast<Window*>(held);
+          if (answer && !asked.gone) asked.page_takes = jsc_value_to_boolean(answer);
+          g_clear_object(&answer);
+        },
+        raw);
     return GDK_ACTION_COPY;
   }
 
   static GdkDragAction drag_motion(GtkDropTarget*, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return GDK_ACTION_COPY;
+    if (window.page_takes == false) return GdkDragAction(0);
     if (window.announced) window.host->emit_to(window.label, "drag-over", drag_payload(window.dragged));
     return GDK_ACTION_COPY;
   }
 
+  // A drop no page takes is declined, so the drag's source sees it was not.
   static gboolean drag_drop(GtkDropTarget*, const GValue* value, double, double, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
-    if (window.gone) return FALSE;
+    if (window.gone || window.page_takes == false) return FALSE;
     window.dropped = true;
     window.dragged = dropped_paths(value);
     // Files that came in faster than they loaded are announced with the drop.
@@ -286,7 +366,13 @@ bool display_available() {
 
 std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOptions options, WebHostHandlers handlers,
                                                                    commands::WorkerPool& pool) {
+  // The program's name is the windows' class: set before the toolkit starts.
+  if (!options.application_id.empty()) g_set_prgname(options.application_id.c_str());
+  if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
   if (!gtk_init_check()) return std::unexpected(std::string("Could not open the display"));
+  // On X11 the class half of WM_CLASS too (the toolkit capitalises the name).
+  if (GdkDisplay* display = gdk_display_get_default(); !options.application_id.empty() && GDK_IS_X11_DISPLAY(display))
+    gdk_x11_display_set_program_class(display, options.application_id.c_str());
   return std::unique_ptr<GtkHost>(new GtkHost(std::move(options), std::move(handlers), pool));
 }
 
@@ -314,10 +400,47 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::Wor
     session_ = webkit_network_session_new(data.c_str(), cache.c_str());
   }
   gtk_window_set_default_icon_name("org.quorvel.app");
+  if (!options_.application_id.empty()) register_application();
+}
+
+// Without a session bus the program runs as a program of its own.
+void GtkHost::register_application() {
+  application_ = gtk_application_new(options_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+  g_signal_connect(application_, "open", G_CALLBACK(&Glue::opened), this);
+  g_signal_connect(application_, "activate", G_CALLBACK(&Glue::activated), this);
+  GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+  g_signal_connect(quit, "activate", G_CALLBACK(&Glue::quit), this);
+  g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(quit));
+  g_object_unref(quit);
+  const char* quit_keys[] = {"<Control>q", nullptr};
+  gtk_application_set_accels_for_action(application_, "app.quit", quit_keys);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
+    std::cerr << "Could not register " << options_.application_id << ": " << error->message << '\n';
+    g_error_free(error);
+    g_clear_object(&application_);
+  }
+}
+
+bool GtkHost::hand_over(std::span<const std::string> paths) {
+  if (!application_ || !g_application_get_is_remote(G_APPLICATION(application_))) return false;
+  if (paths.empty()) {
+    g_application_activate(G_APPLICATION(application_));
+  } else {
+    std::vector<GFile*> files;
+    for (const auto& path : paths) files.push_back(g_file_new_for_path(path.c_str()));
+    g_application_open(G_APPLICATION(application_), files.data(), static_cast<gint>(files.size()), "");
+    for (GFile* file : files) g_object_unref(file);
+  }
+  // The request is on its way only once it has left this process.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_)))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  return true;
 }
 
 GtkHost::~GtkHost() {
   stop();
+  g_clear_object(&application_);
   g_clear_object(&session_);
   g_clear_object(&context_);
 }
@@ -378,10 +501,12 @@ void GtkHost::open_window(const WindowRequest& request) {
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(&Glue::decide_policy), raw);
+  g_signal_connect(view, "context-menu", G_CALLBACK(&Glue::context_menu), raw);
   // The minimum is the page's, so the frame around it comes on top.
   gtk_widget_set_size_request(GTK_WIDGET(view), request.min_width, request.min_height);
 
   GtkWidget* frame = gtk_window_new();
+  if (application_) gtk_window_set_application(GTK_WINDOW(frame), application_);
   gtk_window_set_title(GTK_WINDOW(frame), request.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(frame), request.width, request.height);
   gtk_window_set_child(GTK_WINDOW(frame), GTK_WIDGET(view));
@@ -568,29 +693,47 @@ std::expected<void, std::string> GtkHost::open_url(std::string_view url) {
 
 // The file manager's own interface selects the file in its folder; without
 // one, the folder is opened, never the file itself, which would run whatever
-// program its type names.
+// program its type names. The bus is asked without waiting: the windows go
+// on while the file manager starts, and the answer (or its absence) comes
+// back on the main thread.
 std::expected<void, std::string> GtkHost::reveal_path(std::string_view path) {
-  GFile* file = g_file_new_for_path(std::string(path).c_str());
-  char* uri = g_file_get_uri(file);
-  g_object_unref(file);
-  const char* uris[] = {uri, nullptr};
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  bool shown = false;
-  if (bus) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    if (reply) {
-      shown = true;
-      g_variant_unref(reply);
-    }
-    g_object_unref(bus);
-  }
-  g_clear_error(&error);
-  g_free(uri);
-  if (shown) return {};
-  return start_program({"xdg-open", std::filesystem::path(path).parent_path().string()});
+  on_main([path = std::string(path)] {
+    GFile* file = g_file_new_for_path(path.c_str());
+    char* uri = g_file_get_uri(file);
+    g_object_unref(file);
+    const char* uris[] = {uri, nullptr};
+    GVariant* items = g_variant_new("(^ass)", uris, "");
+    g_free(uri);
+    auto* folder = new std::string(std::filesystem::path(path).parent_path().string());
+    g_dbus_proxy_new_for_bus(
+        G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr, "org.freedesktop.FileManager1",
+        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", nullptr,
+        [](GObject*, GAsyncResult* result, gpointer raw) {
+          std::unique_ptr<std::pair<GVariant*, std::string*>> held(
+              static_cast<std::pair<GVariant*, std::string*>*>(raw));
+          GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, nullptr);
+          if (!proxy) {
+            g_variant_unref(held->first);
+            open_folder_instead(held->second);
+            return;
+          }
+          g_dbus_proxy_call(
+              proxy, "ShowItems", held->first, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+              [](GObject* source, GAsyncResult* called, gpointer folder) {
+                GVariant* reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), called, nullptr);
+                if (reply) {
+                  g_variant_unref(reply);
+                  delete static_cast<std::string*>(folder);
+                } else {
+                  open_folder_instead(static_cast<std::string*>(folder));
+                }
+                g_object_unref(source);
+              },
+              held->second);
+        },
+        new std::pair<GVariant*, std::string*>(g_variant_ref_sink(items), folder));
+  });
+  return {};
 }
 
 }  // namespace qvl::app::host

@@ -120,6 +120,12 @@ describe("the native window's transport", () => {
     evaluate("menu-command", { window: "tree-1", id: "edit-redo" });
     expect(menu).toEqual([{ window: "tree-1", id: "edit-undo" }]);
     expect(drops).toEqual([{ paths: ["/home/a/Smith.ged"] }]);
+    // The host asks whether a drop would be taken: only while one listens.
+    const listens = (globalThis as { __quorvelListens?: (event: string) => boolean }).__quorvelListens!;
+    expect(listens("drag-drop")).toBe(true);
+    expect(listens("menu-command")).toBe(false);
     stopDrop();
+    await Promise.resolve();
+    expect(listens("drag-drop")).toBe(false);
   });
 });

@@ -115,6 +115,20 @@ describe("PathInput", () => {
     await act(async () => fireEvent.click(browse));
     expect(screen.getByRole("alert").textContent).toBe("Unknown file category");
   });
+
+  it("starts a save dialog on the suggested path in the field, an open dialog on none", async () => {
+    const backend = installFakeBackend({ choose_path: () => null });
+    const { rerender } = render(
+      <PathInput label="Output" value="/home/ada/exports/Smith-1.ged" onChange={() => {}} kind="gedcom" save />,
+    );
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Browse for Output" })));
+    rerender(<PathInput label="Output" value="/home/ada/in.ged" onChange={() => {}} kind="gedcom" />);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Browse for Output" })));
+    expect(backend.callsOf("choose_path")).toEqual([
+      { kind: "gedcom", save: true, defaultName: "/home/ada/exports/Smith-1.ged" },
+      { kind: "gedcom", save: false },
+    ]);
+  });
 });
 
 describe("SubNav", () => {

@@ -21,6 +21,39 @@ const button = (label: string) => screen.getByRole("button", { name: label });
 const key = (element: Element, name: string) => fireEvent.keyDown(element, { key: name });
 
 describe("the menu bar", () => {
+  it("takes the keyboard with F10 or a lone Alt, and gives it back with the same key or Escape", () => {
+    render(
+      <>
+        <input aria-label="Name" />
+        <MenuBar menus={menus} />
+      </>,
+    );
+    const field = screen.getByRole("textbox", { name: "Name" });
+    field.focus();
+    key(field, "F10");
+    expect(document.activeElement).toBe(button("File"));
+    key(button("File"), "F10");
+    expect(document.activeElement).toBe(field);
+
+    // Alt on its own, pressed and let go; Alt with another key is that key's.
+    key(field, "Alt");
+    fireEvent.keyUp(field, { key: "Alt" });
+    expect(document.activeElement).toBe(button("File"));
+    key(button("File"), "Escape");
+    expect(document.activeElement).toBe(field);
+    key(field, "Alt");
+    fireEvent.keyDown(field, { key: "ArrowLeft", altKey: true });
+    fireEvent.keyUp(field, { key: "Alt" });
+    expect(document.activeElement).toBe(field);
+
+    // Reached with the keyboard, an item that runs gives the focus back to the field.
+    key(field, "F10");
+    key(button("File"), "ArrowDown");
+    fireEvent.click(screen.getByRole("menuitem", { name: "save" }));
+    expect(run).toHaveBeenCalledWith("save");
+    expect(document.activeElement).toBe(field);
+  });
+
   it("is the application's menubar with the muted note at its end", () => {
     render(<MenuBar menus={menus} />);
     expect(screen.getByRole("menubar", { name: "Application menus" })).toBeTruthy();

@@ -72,6 +72,12 @@ std::optional<std::filesystem::path> default_app_data_folder();
 //! none.
 [[nodiscard]] std::error_code create_private_folders(const std::filesystem::path& folder);
 
+//! Makes every folder under `folder` (itself included) 0700 and every file
+//! in them 0600, links left alone: for the folders other libraries write
+//! into with modes of their own (the web views' storage). Failures are
+//! skipped.
+void keep_folder_private(const std::filesystem::path& folder);
+
 //! Reads the four files from `folder`; a missing or faulty file gives the
 //! empty or default value of its part. The recent list is cleaned (empty
 //! paths and repeats of an earlier entry dropped, at most 10 kept).

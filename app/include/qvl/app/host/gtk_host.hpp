@@ -12,6 +12,13 @@
 // with {paths}. The dialogs are GTK's (through the desktop portal where
 // there is one).
 //
+// With an application identifier the program is one GTK application per
+// user session: a later start hands its tree files to the run that holds
+// the identifier on the session bus and ends; every window carries the
+// identifier as its class (docks match it to the desktop entry), and the
+// application's "quit" action (Ctrl+Q) ends the main loop, so the close
+// steps run for every window.
+//
 // Every GTK and WebKit call runs on the main thread (glib_main_thread.hpp);
 // the Host members may be called from any thread and hand their work to it.
 // A window's label, title and frame state are mirrored under a lock for the
@@ -24,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +42,7 @@
 #include "qvl/app/host/native_bridge.hpp"
 #include "qvl/app/host/web_host.hpp"
 
+typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -45,6 +54,10 @@ namespace qvl::app::host {
 struct GtkHostOptions {
   std::filesystem::path data_folder;       //!< the web views' storage (local storage, caches)
   std::shared_ptr<DialogService> dialogs;  //!< none: make_native_dialog_service()
+  //! The identifier the program registers under on the session bus; empty:
+  //! no registration (a host of the tests').
+  std::string application_id;
+  std::string application_name;  //!< the program's name for the desktop ("Quorvel")
 };
 
 class GtkHost final : public Host {
@@ -62,6 +75,10 @@ class GtkHost final : public Host {
 
   //! The program's main thread.
   GlibMainThread& main_thread() { return main_thread_; }
+  //! When another run of the program holds the application identifier,
+  //! hands it `paths` (the tree files this start was given; none: it brings
+  //! a window forward) and answers true: this run has nothing more to do.
+  [[nodiscard]] bool hand_over(std::span<const std::string> paths);
   //! Queues `task` on the main thread as a call of window `label` that
   //! changes things (the start-up's opening of the tree in "main").
   void post_window_task(std::string_view label, std::function<void()> task);
@@ -101,6 +118,8 @@ class GtkHost final : public Host {
   friend class Glue;
 
   GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::WorkerPool& pool);
+  // Registers the program on the session bus under its identifier.
+  void register_application();
   // Makes the window and its view; on the main thread.
   void open_window(const WindowRequest& request);
   // Runs `change` on the window's mirrored state; false when it is not open.
@@ -115,6 +134,7 @@ class GtkHost final : public Host {
   GlibMainThread main_thread_;                                           //!< runs GTK and the commands
   std::shared_ptr<DialogService> dialogs_;                               //!< file and message dialogs
   NativeBridge bridge_;                                                  //!< the pages' requests
+  GtkApplication* application_ = nullptr;                                //!< registered on the session bus, or none
   WebKitWebContext* context_ = nullptr;                                  //!< serves the program's scheme to every view
   WebKitNetworkSession* session_ = nullptr;                              //!< the views' storage
   mutable std::mutex mutex_;                                             //!< guards windows_

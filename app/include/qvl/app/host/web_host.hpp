@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -96,6 +97,9 @@ struct WebHostHandlers {
   std::function<void(std::string_view label, std::string_view id)> menu;  //!< an in-page menu item
   std::function<void(std::string_view label)> closed;                     //!< a window was destroyed
   std::function<std::string()> next_label;                                //!< a fresh "tree-N" label
+  //! Tree files a later start of the program handed to this run (none: it
+  //! was started without one); the native host only.
+  std::function<void(std::span<const std::string> paths)> handed_over;
 };
 
 class WebHost final : public Host {

@@ -57,6 +57,8 @@ class SlotGuard {
   bool poisoned() const { return guard_.poisoned(); }
   T& operator*() const { return *guard_; }
   T* operator->() const { return guard_.operator->(); }
+  //! The slot whose member is held.
+  TreeSlot& slot() const { return *slot_; }
 
  private:
   std::shared_ptr<TreeSlot> slot_;           //!< destroyed after the guard

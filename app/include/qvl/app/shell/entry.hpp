@@ -12,16 +12,24 @@
 namespace qvl::app {
 
 //! The application's command line: `quorvel [tree.qvl] [--browser]
-//! [--port N] [--no-browser]`. Arguments that are neither options nor tree
-//! files play no part.
+//! [--port N] [--no-browser]`, or `quorvel --help` or `--version`.
+//! Arguments that are neither options nor tree files play no part.
 struct CommandLine {
   std::uint16_t port = 0;    //!< 0: any free port
   bool open_browser = true;  //!< false with --no-browser
   bool native = true;        //!< false with --browser or --no-browser: the web host even with a display
+  bool help = false;         //!< --help: the usage is printed, nothing runs
+  bool version = false;      //!< --version: the version is printed, nothing runs
 };
 
+//! The usage `--help` prints: the application's line, the self-check's
+//! and these two options'.
+std::string usage_text();
+
 //! Reads the options after the program's own path. Fails with
-//! "--port needs a port number from 1 to 65535" for a missing or bad port.
+//! "--port needs a port number from 1 to 65535" for a missing or bad port,
+//! and with "unknown option {}" and the argument for an argument that starts
+//! with "-" and is none of the options.
 [[nodiscard]] std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> arguments);
 
 //! The arguments after the first one that is exactly "--smoke" (program
@@ -34,7 +42,8 @@ std::optional<std::span<const std::string>> smoke_arguments(std::span<const std:
 //! its status is returned. Otherwise the application runs until its last
 //! window closes or the process is asked to stop (SIGINT, SIGTERM), and 0 is
 //! returned after the close steps; a start that fails gives 101 (2 for a
-//! bad command line).
+//! bad command line). `--help` and `--version` print and return 0 without
+//! starting anything.
 int run_process(std::span<const std::string> arguments);
 
 }  // namespace qvl::app

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "qvl/app/shell/poisoning_mutex.hpp"
+#include "qvl/app/shell/tree_file_hold.hpp"
 #include "qvl/store/db/reader_pool.hpp"
 #include "qvl/store/filters/criterion_memo.hpp"
 #include "qvl/store/people/family_order_memo.hpp"
@@ -32,7 +33,10 @@ namespace qvl::app {
 //! The holder of one open tree. References may be kept without the
 //! registry lock; each member has its own lock.
 struct TreeSlot {
-  PoisoningMutex<std::optional<std::filesystem::path>> path;    //!< the open tree's file path
+  PoisoningMutex<std::optional<std::filesystem::path>> path;  //!< the open tree's file path
+  //! This process's hold on that file: set and cleared with the path,
+  //! under its lock.
+  std::optional<TreeFileHold> hold;
   PoisoningMutex<std::optional<store::TreeDocument>> document;  //!< the open tree
   //! Read-only connections to the open tree, for the commands that only
   //! read it. Closed before the tree is closed or replaced, and declared

@@ -21,6 +21,11 @@ namespace qvl::app {
 //! text.
 [[nodiscard]] std::expected<void, std::string> open_tree_window(const commands::AppHandle& app, std::string_view label);
 
+//! Opens a new window with an empty tree slot under the next "tree-N"
+//! label and sends "windows-changed"; a window that fails to open lets its
+//! label go again and gives `open_tree_window`'s text.
+[[nodiscard]] std::expected<void, std::string> open_empty_window(const commands::AppHandle& app);
+
 //! Sends "windows-changed" with the payload null to every window.
 void emit_windows_changed(const commands::AppHandle& app);
 

@@ -5,8 +5,14 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace qvl::app {
+
+//! The self-check's usage line, with its line end.
+inline constexpr std::string_view smoke_usage_text =
+    "usage: quorvel --smoke self-test | quorvel --smoke first-person | "
+    "quorvel --smoke gedcom-exchange | quorvel --smoke <tree.db> <file.ged>\n";
 
 //! Runs the self-check with the arguments that followed "--smoke" and returns
 //! the process exit status: 0 all checks held, 1 a step failed, 2 usage error,

@@ -59,8 +59,10 @@ namespace qvl::app::commands {
 //! Puts a freshly opened document and its path into the calling window's
 //! slot (detached first from other windows). A tree being replaced is
 //! checkpointed, checked, backed up and closed; when its checkpoint or check
-//! fails it stays and the new document is closed. Fails with "state
-//! poisoned", the privatize step's or the old tree's text.
+//! fails it stays and the new document is closed. The slot holds the file
+//! (`TreeFileHold`) for as long as it has the tree. Fails with "state
+//! poisoned", the refusal of a file another process holds, the privatize
+//! step's or the old tree's text.
 [[nodiscard]] std::expected<void, std::string> install_open_tree(AppState& state, store::TreeDocument document,
                                                                  const std::filesystem::path& path);
 

@@ -1,0 +1,19 @@
+// What a later start of the program hands to the run that is there: its
+// tree files, or only the wish to see the program.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "qvl/app/commands/frame.hpp"
+
+namespace qvl::app {
+
+//! For each path: the window that has that tree comes forward, else a new
+//! window opens with it (a tree that fails to open is reported on standard
+//! error, and no window opens for it). Without paths the window a menu
+//! activation would be for comes forward, or a new empty window opens when
+//! none is open.
+void open_handed_over_trees(const commands::AppHandle& app, std::span<const std::string> paths);
+
+}  // namespace qvl::app

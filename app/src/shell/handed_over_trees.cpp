@@ -1,0 +1,36 @@
+// The trees a later start of the program hands over, opened as the open
+// rules of the shell have it: a tree has one set of windows, so one that is
+// open already is shown, not opened again.
+#include "qvl/app/shell/handed_over_trees.hpp"
+
+#include <iostream>
+
+#include "qvl/app/commands/windows/open_window_commands.hpp"
+#include "qvl/app/host/host.hpp"
+#include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/menu_events.hpp"
+#include "qvl/app/shell/windows.hpp"
+
+namespace qvl::app {
+
+void open_handed_over_trees(const commands::AppHandle& app, std::span<const std::string> paths) {
+  if (paths.empty()) {
+    if (auto target = menu_target_window(app)) {
+      (void)app.host.focus_window(*target);
+    } else if (auto opened = open_empty_window(app); !opened) {
+      std::cerr << opened.error() << '\n';
+    }
+    return;
+  }
+  for (const std::string& path : paths) {
+    if (auto shown = app.state.windows.window_with_tree_path(path, {})) {
+      (void)app.host.focus_window(*shown);
+      continue;
+    }
+    const commands::CallingWindow caller{menu_target_window(app).value_or(std::string())};
+    if (auto opened = commands::open_window(path, false, caller, app.state, app); !opened)
+      std::cerr << "Could not open " << path << ": " << opened.error() << '\n';
+  }
+}
+
+}  // namespace qvl::app

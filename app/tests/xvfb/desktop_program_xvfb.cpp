@@ -1,0 +1,441 @@
+// The program itself as a user meets it on a desktop: started as a process
+// on an X server of the test's own (Xvfb) and the session bus the test runs
+// on (dbus-run-session), in both hosts. A stop signal at any moment after
+// start runs the close steps; a tree one run holds is refused to every
+// other process; the native program is one per session, its windows carry
+// its identifier, and Ctrl+Q ends it through the close steps.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backup/backup_test_support.hpp"
+#include "host/session_cookie.hpp"
+#include "xvfb/virtual_display.hpp"
+
+// Last: Xlib's macros would rename words of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace qvl::app::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using backup::testing::TempDir;
+
+// Waits until `done` holds or `limit` passes; whether it held.
+template <class Done>
+bool wait_until(Done done, std::chrono::milliseconds limit = 60s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The test's own display, for every native run of the program.
+const std::string& display_name() {
+  static VirtualDisplay display;
+  return display.name();
+}
+
+// A user's home of its own: app data, settings and trees.
+struct Home {
+  TempDir dir;
+  fs::path tree(const std::string& name) const {
+    const fs::path path = dir / "trees" / name / (name + ".qvl");
+    if (!fs::exists(path)) {
+      fs::create_directories(path.parent_path());
+      (void)backup::testing::make_tree(path);
+    }
+    return path;
+  }
+};
+
+// One run of the program; killed if the test leaves it running.
+class ProgramRun {
+ public:
+  enum class Host : std::uint8_t { Native, Browser };
+
+  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments) {
+    static int runs = 0;
+    const int run = ++runs;
+    output_ = home.dir / ("out-" + std::to_string(run) + ".txt");
+    errors_ = home.dir / ("err-" + std::to_string(run) + ".txt");
+    std::vector<std::string> env{"HOME=" + home.dir.path().string(),
+                                 "XDG_DATA_HOME=" + (home.dir / "data").string(),
+                                 "XDG_CONFIG_HOME=" + (home.dir / "config").string(),
+                                 "XDG_CACHE_HOME=" + (home.dir / "cache").string(),
+                                 "PATH=/usr/bin:/bin",
+                                 "GDK_BACKEND=x11",
+                                 "NO_AT_BRIDGE=1",
+                                 "GTK_A11Y=none"};
+    if (host == Host::Native) env.push_back("DISPLAY=" + display_name());
+    for (const char* kept : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(kept)) env.push_back(std::string(kept) + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    arguments.insert(arguments.begin(), QVL_QUORVEL_BIN);
+    if (host == Host::Browser) arguments.insert(arguments.begin() + 1, "--no-browser");
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ProgramRun() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  void send(int signal) const { kill(pid_, signal); }
+  //! Whether the program has put its own handler in place for SIGINT and
+  //! SIGTERM (the kernel lists the signals a process catches).
+  bool catches_stop_signals() const {
+    std::istringstream status(file_text("/proc/" + std::to_string(pid_) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (!line.starts_with("SigCgt:")) continue;
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+      return (caught & wanted) == wanted;
+    }
+    return false;
+  }
+  std::string output() const { return file_text(output_); }
+  std::string errors() const { return file_text(errors_); }
+  bool printed_line() const { return output().find('\n') != std::string::npos; }
+
+  //! The exit status (128 + the signal for a run a signal ended) once the
+  //! run has ended within `limit`.
+  std::optional<int> exit_status(std::chrono::milliseconds limit = 60s) {
+    (void)wait_until(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        limit);
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  fs::path output_;
+  fs::path errors_;
+  std::optional<int> status_;
+};
+
+bool has_backup(const fs::path& tree) { return !backup::testing::folder_names(tree.parent_path() / "backups").empty(); }
+
+struct StopCase {
+  ProgramRun::Host host;
+  std::chrono::milliseconds delay;  // after the program took the signals, or after the launch line
+  bool after_launch_line = false;
+};
+
+class StopSignal : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StopSignal, EndsTheRunThroughTheCloseSteps) {
+  const StopCase& stop = GetParam();
+  if (stop.host == ProgramRun::Host::Native && display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  Home home;
+  const fs::path tree = home.tree("Family");
+  ProgramRun program(home, stop.host, {tree.string()});
+  // Until the loader has mapped the linked libraries no code of the
+  // program runs, and only the process that starts it could hold a signal
+  // off; the program takes the two signals first thing after that, while
+  // the libraries' own threads start.
+  ASSERT_TRUE(wait_until([&] { return program.catches_stop_signals(); }, 20s)) << "the signals are not taken";
+  if (stop.after_launch_line) {
+    ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
+  }
+  std::this_thread::sleep_for(stop.delay);
+  program.send(SIGTERM);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(tree)) << "no close backup";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyMomentAfterStart, StopSignal,
+    testing::Values(StopCase{ProgramRun::Host::Native, 0ms}, StopCase{ProgramRun::Host::Native, 200ms},
+                    StopCase{ProgramRun::Host::Native, 1000ms}, StopCase{ProgramRun::Host::Native, 5000ms},
+                    StopCase{ProgramRun::Host::Browser, 0ms}, StopCase{ProgramRun::Host::Browser, 200ms},
+                    StopCase{ProgramRun::Host::Browser, 1000ms}, StopCase{ProgramRun::Host::Browser, 5000ms},
+                    StopCase{ProgramRun::Host::Browser, 0ms, true}),
+    [](const testing::TestParamInfo<StopCase>& info) {
+      const StopCase& stop = info.param;
+      return std::string(stop.host == ProgramRun::Host::Native ? "Native" : "Browser") +
+             (stop.after_launch_line ? "AfterTheLaunchLine" : "After" + std::to_string(stop.delay.count()) + "ms");
+    });
+
+TEST(StopSignalInATerminal, CtrlCIsAStopRequestToo) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  ProgramRun program(home, ProgramRun::Host::Browser, {tree.string()});
+  ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
+  program.send(SIGINT);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(tree));
+}
+
+// A page of a browser-mode run, as the browser opens it.
+class BrowserPage {
+ public:
+  explicit BrowserPage(const ProgramRun& program) {
+    const std::string address = program.output().substr(0, program.output().find('\n'));
+    const auto port_end = address.find('/', 17);
+    port_ = std::stoi(address.substr(17, port_end - 17));
+    httplib::Client client("127.0.0.1", port_);
+    cookie_ = session_cookie(client, address);
+    token_ = open_page_window(client, cookie_).token;
+  }
+  //! The status and body of the command's answer.
+  std::pair<int, nlohmann::json> call(const std::string& command, const std::string& args = "{}") const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(60s);
+    auto answer = client.Post(("/ipc/" + command).c_str(), {{"Cookie", cookie_}, {"Quorvel-Window", token_}}, args,
+                              "application/json");
+    if (!answer) return {0, nullptr};
+    return {answer->status, nlohmann::json::parse(answer->body, nullptr, false)};
+  }
+
+ private:
+  int port_ = 0;
+  std::string cookie_;
+  std::string token_;
+};
+
+// A browser-mode run with the tree open in its first window.
+std::unique_ptr<ProgramRun> run_holding(const Home& home, const fs::path& tree) {
+  auto program = std::make_unique<ProgramRun>(home, ProgramRun::Host::Browser, std::vector<std::string>{tree.string()});
+  EXPECT_TRUE(wait_until([&] { return program->printed_line(); })) << program->errors();
+  BrowserPage page(*program);
+  EXPECT_EQ(page.call("startup_error"), std::make_pair(200, nlohmann::json(nullptr)));
+  EXPECT_EQ(page.call("tree_info").first, 200);
+  return program;
+}
+
+TEST(TreeHolder, ASecondProcessOnAHeldTreeIsRefusedAndChangesNothing) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  const fs::path gedcom = home.dir / "one.ged";
+  backup::testing::write_file(gedcom, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 @I1@ INDI\n1 NAME Ann /Holmes/\n0 TRLR\n");
+  auto holder = run_holding(home, tree);
+  const auto before = backup::testing::dump_tables(tree);
+  const std::string refusal = tree.string() + " is open in another Quorvel. Close it there, then open it here.";
+
+  // The self-check would import into it.
+  ProgramRun check(home, ProgramRun::Host::Browser, {"--smoke", tree.string(), gedcom.string()});
+  EXPECT_EQ(check.exit_status(), 1);
+  EXPECT_NE(check.errors().find(refusal), std::string::npos) << check.errors();
+
+  // A second run of the program starts without it and says why.
+  ProgramRun second(home, ProgramRun::Host::Browser, {tree.string()});
+  ASSERT_TRUE(wait_until([&] { return second.printed_line(); })) << second.errors();
+  BrowserPage page(second);
+  EXPECT_EQ(page.call("startup_error"),
+            std::make_pair(200, nlohmann::json("Could not open " + tree.string() + ": " + refusal)));
+  EXPECT_EQ(page.call("tree_info").first, 422);
+  // Nor does a later open from its page get it.
+  const auto reopened = page.call("open_tree", nlohmann::json{{"path", tree.string()}}.dump());
+  EXPECT_EQ(reopened, std::make_pair(422, nlohmann::json(refusal)));
+  second.send(SIGTERM);
+  EXPECT_EQ(second.exit_status(), 0);
+  EXPECT_EQ(backup::testing::dump_tables(tree), before);
+
+  // The holder lets go as it ends, and then the tree opens elsewhere.
+  holder->send(SIGTERM);
+  EXPECT_EQ(holder->exit_status(), 0);
+  ProgramRun after(home, ProgramRun::Host::Browser, {"--smoke", tree.string(), gedcom.string()});
+  EXPECT_EQ(after.exit_status(), 0) << after.errors();
+}
+
+TEST(TreeHolder, AHolderThatCrashesLetsGo) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  auto holder = run_holding(home, tree);
+  holder->send(SIGKILL);
+  EXPECT_EQ(holder->exit_status(), 128 + SIGKILL);
+  (void)run_holding(home, tree);
+}
+
+// The test's own connection to its X server.
+class XConnection {
+ public:
+  // The server may still be taking its first clients.
+  XConnection() {
+    (void)wait_until([&] { return (display_ = XOpenDisplay(display_name().c_str())) != nullptr; }, 20s);
+  }
+  ~XConnection() {
+    if (display_) XCloseDisplay(display_);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  struct Shown {
+    ::Window id;
+    std::string name;       // WM_CLASS, first half
+    std::string res_class;  // WM_CLASS, second half
+  };
+  //! The top-level windows on the screen.
+  std::vector<Shown> shown_windows() const {
+    std::vector<Shown> shown;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return shown;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      XClassHint hint{};
+      if (!XGetClassHint(display_, children[i], &hint)) {
+        shown.push_back({children[i], {}, {}});
+        continue;
+      }
+      shown.push_back({children[i], hint.res_name, hint.res_class});
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    if (children) XFree(children);
+    return shown;
+  }
+  //! Types Ctrl+`key` into the window, as a user at its keyboard would.
+  void type_control(::Window window, KeySym key) const {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode pressed = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, control, 1, 0);
+    XTestFakeKeyEvent(display_, pressed, 1, 0);
+    XTestFakeKeyEvent(display_, pressed, 0, 0);
+    XTestFakeKeyEvent(display_, control, 0, 0);
+    XFlush(display_);
+  }
+  explicit operator bool() const { return display_ != nullptr; }
+
+ private:
+  ::Display* display_ = nullptr;
+};
+
+TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path first = home.tree("First");
+  const fs::path second = home.tree("Second");
+  const fs::path third = home.tree("Third");
+  ProgramRun program(home, ProgramRun::Host::Native, {first.string()});
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << program.errors();
+
+  // A later start with another tree: a second window of the running program.
+  ProgramRun later(home, ProgramRun::Host::Native, {second.string()});
+  EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 2; })) << program.errors();
+  // With a tree that is open already: that window comes forward, no other
+  // opens. The program takes the starts in turn, so once the next one's
+  // window is there, this one has been dealt with.
+  ProgramRun again(home, ProgramRun::Host::Native, {first.string()});
+  EXPECT_EQ(again.exit_status(), 0) << again.errors();
+  ProgramRun last(home, ProgramRun::Host::Native, {third.string()});
+  EXPECT_EQ(last.exit_status(), 0) << last.errors();
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() >= 3; })) << program.errors();
+  const auto shown = x.shown_windows();
+  EXPECT_EQ(shown.size(), 3u);
+  for (const auto& window : shown) {
+    EXPECT_EQ(window.name, "org.quorvel.app");
+    EXPECT_EQ(window.res_class, "org.quorvel.app");
+  }
+
+  // Ctrl+Q in any window ends the program through the close steps of all.
+  x.type_control(shown.back().id, XK_q);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(first));
+  EXPECT_TRUE(has_backup(second));
+  EXPECT_TRUE(has_backup(third));
+
+  // What the program and its web views keep is the user's alone.
+  const fs::path data = home.dir / "data" / "org.quorvel.app";
+  ASSERT_TRUE(fs::is_directory(data / "webview"));
+  EXPECT_EQ(fs::status(data).permissions(), fs::perms::owner_all);
+  for (const auto& entry : fs::recursive_directory_iterator(data)) {
+    const auto status = entry.symlink_status();
+    if (fs::is_directory(status)) {
+      EXPECT_EQ(status.permissions(), fs::perms::owner_all) << entry.path();
+    } else if (fs::is_regular_file(status)) {
+      EXPECT_EQ(status.permissions(), fs::perms::owner_read | fs::perms::owner_write) << entry.path();
+    }
+  }
+}
+
+struct CommandLineCase {
+  std::string argument;
+  int status;
+  std::string output;  // what the run prints first on standard output
+  std::string errors;  // and on standard error
+};
+
+// Each answers on the terminal and ends; none shows a window, on a desktop
+// where the program would.
+TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerWithoutAWindow) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  const std::string usage =
+      "usage: quorvel [tree.qvl] [--browser] [--no-browser] [--port N]\n"
+      "usage: quorvel --smoke self-test | quorvel --smoke first-person | quorvel --smoke gedcom-exchange | "
+      "quorvel --smoke <tree.db> <file.ged>\n"
+      "       quorvel --help | quorvel --version\n";
+  const std::vector<CommandLineCase> cases{
+      {"--help", 0, usage, ""},
+      {"--version", 0, "Quorvel ", ""},
+      {"--frobnicate", 2, "", "quorvel: unknown option --frobnicate\n" + usage},
+  };
+  for (const auto& given : cases) {
+    Home home;
+    ProgramRun program(home, ProgramRun::Host::Native, {given.argument});
+    EXPECT_EQ(program.exit_status(), given.status) << given.argument;
+    EXPECT_TRUE(program.output().starts_with(given.output)) << given.argument << ": " << program.output();
+    EXPECT_EQ(program.errors(), given.errors) << given.argument;
+    EXPECT_TRUE(x.shown_windows().empty()) << given.argument;
+  }
+}
+
+}  // namespace
+}  // namespace qvl::app::host
