@@ -8,7 +8,6 @@
 // check and the backup on close. The page cache is warm: the figures are
 // the program's own work, not the disk's.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -26,21 +25,16 @@
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/window_scope.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "tree_scale.hpp"
 
 namespace {
 
 using namespace qvl;
 
-std::vector<std::int64_t> sizes() {
-  std::vector<std::int64_t> counts{8, 100000};
-  if (const char* million = std::getenv("QVL_BENCH_MILLION"); million && std::string(million) == "1")
-    counts.push_back(1000000);
-  return counts;
-}
+std::vector<std::int64_t> sizes() { return bench::sizes_with_million({8, 100000}); }
 
-// A tree of `persons` persons, each with a name and a dated, placed birth,
-// and a couple with a child for every three persons, in a private folder
-// beside the working folder (a real disk), removed at the end.
+// A seeded tree in a private folder beside the working folder (a real
+// disk), removed at the end.
 class SeededTree {
  public:
   explicit SeededTree(int persons) {
@@ -49,32 +43,7 @@ class SeededTree {
     folder_ = std::filesystem::absolute(pattern);
     path_ = folder_ / "tree.qvl";
     auto doc = store::create_tree(path_.string(), "Bench");
-    const std::string n = std::to_string(persons);
-    if (!doc || !doc->execute_batch(
-                    "BEGIN;"
-                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 500) "
-                    "INSERT INTO place (id, name) SELECT i, 'Parish ' || i FROM c;"
-                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
-                    n +
-                    ") "
-                    "INSERT INTO person (id, guid, display_name, sex, birth_display, birth_sort, birth_year) "
-                    "SELECT i, printf('%08x-0000-4000-8000-%012x', i, i), 'Given' || i || ' Surname' || (i % 2000), "
-                    "CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END, '1 JAN ' || (1700 + i % 300), "
-                    "printf('0%08d0101', 1700 + i % 300), 1700 + i % 300 FROM c;"
-                    "INSERT INTO person_name (person_id, given, surname, preferred) "
-                    "SELECT id, 'Given' || id, 'Surname' || (id % 2000), 1 FROM person;"
-                    "INSERT INTO fact (target_kind, target_id, tag, date_text, place_id, preferred) "
-                    "SELECT 'person', id, 'BIRT', birth_display, 1 + id % 500, 1 FROM person;"
-                    "INSERT INTO relationship (id, person1_id, person2_id) SELECT id / 3, id, id + 1 FROM person "
-                    "WHERE id % 3 = 0 AND id + 2 <= " +
-                    n +
-                    ";"
-                    "INSERT INTO child_link (child_id, relationship_id, preferred) "
-                    "SELECT id * 3 + 2, id, 1 FROM relationship WHERE id * 3 + 2 <= " +
-                    n +
-                    ";"
-                    "COMMIT;"))
-      std::abort();
+    if (!doc || !doc->execute_batch(bench::seeded_persons_sql(persons))) std::abort();
     if (!store::checkpoint_and_close(std::move(*doc))) std::abort();
   }
   ~SeededTree() {
@@ -212,17 +181,7 @@ BENCHMARK(BM_CloseSteps)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)-
 // defaults.
 void BM_FloorIntegrityCheck(benchmark::State& state) {
   const auto& path = seeded_tree(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-    for (const char* sql : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
-      while (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-  }
+  for (auto _ : state) bench::run_sqlite_own_checks(path.string());
 }
 BENCHMARK(BM_FloorIntegrityCheck)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(3);
 
