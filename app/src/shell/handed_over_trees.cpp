@@ -13,6 +13,28 @@
 
 namespace qvl::app {
 
+namespace {
+
+// A tree that could not be opened is said in the window that comes forward,
+// as a start-up tree's failure is: the page asks for the message when told.
+void report_open_failure(const commands::AppHandle& app, const std::string& path, const std::string& error) {
+  const std::string message = "Could not open " + path + ": " + error;
+  std::cerr << message << '\n';
+  {
+    auto kept = app.state.startup_error.lock();
+    if (kept.poisoned()) return;
+    *kept = message;
+  }
+  if (auto target = menu_target_window(app)) {
+    (void)app.host.focus_window(*target);
+    app.host.emit_to(*target, "open-error", "null");
+  } else {
+    (void)open_empty_window(app);
+  }
+}
+
+}  // namespace
+
 void open_handed_over_trees(const commands::AppHandle& app, std::span<const std::string> paths) {
   if (paths.empty()) {
     if (auto target = menu_target_window(app)) {
@@ -29,7 +51,7 @@ void open_handed_over_trees(const commands::AppHandle& app, std::span<const std:
     }
     const commands::CallingWindow caller{menu_target_window(app).value_or(std::string())};
     if (auto opened = commands::open_window(path, false, caller, app.state, app); !opened)
-      std::cerr << "Could not open " << path << ": " << opened.error() << '\n';
+      report_open_failure(app, path, opened.error());
   }
 }
 

@@ -127,15 +127,35 @@ class ProgramRun {
   void send(int signal) const { kill(pid_, signal); }
   //! Whether the program has put its own handler in place for SIGINT and
   //! SIGTERM (the kernel lists the signals a process catches).
-  bool catches_stop_signals() const {
-    std::istringstream status(file_text("/proc/" + std::to_string(pid_) + "/status"));
-    for (std::string line; std::getline(status, line);) {
-      if (!line.starts_with("SigCgt:")) continue;
-      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-      const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
-      return (caught & wanted) == wanted;
+  bool catches_stop_signals() const { return (signal_set(pid_, "SigCgt:") & stop_signals) == stop_signals; }
+  //! The programs this run started (their process ids and names).
+  std::vector<std::pair<pid_t, std::string>> children() const {
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      // The name may hold spaces and parentheses: the fields after it count.
+      const std::string stat = file_text(entry.path() / "stat");
+      const auto close = stat.rfind(')');
+      const auto open = stat.find('(');
+      if (close == std::string::npos || open == std::string::npos) continue;
+      std::istringstream rest(stat.substr(close + 2));
+      std::string state;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      if (parent == pid_) found.emplace_back(std::stoi(name), stat.substr(open + 1, close - open - 1));
     }
-    return false;
+    return found;
+  }
+
+  static constexpr unsigned long long stop_signals = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+  //! A signal mask of the process from its status ("SigBlk:", "SigCgt:").
+  static unsigned long long signal_set(pid_t pid, std::string_view field) {
+    std::istringstream status(file_text("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with(field)) return std::stoull(line.substr(field.size()), nullptr, 16);
+    }
+    return 0;
   }
   std::string output() const { return file_text(output_); }
   std::string errors() const { return file_text(errors_); }
@@ -204,6 +224,26 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(stop.host == ProgramRun::Host::Native ? "Native" : "Browser") +
              (stop.after_launch_line ? "AfterTheLaunchLine" : "After" + std::to_string(stop.delay.count()) + "ms");
     });
+
+// The web views' processes, which the toolkit starts for the program, can
+// be asked to end like any other program: they do not inherit the two
+// signals blocked.
+TEST(StopSignalInATerminal, TheProgramsStartedForTheWindowsTakeTheSignals) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  Home home;
+  ProgramRun program(home, ProgramRun::Host::Native, {home.tree("Family").string()});
+  std::vector<std::pair<pid_t, std::string>> web;
+  ASSERT_TRUE(wait_until([&] {
+    web.clear();
+    for (const auto& child : program.children())
+      if (child.second.starts_with("WebKit")) web.push_back(child);
+    return !web.empty();
+  })) << program.errors();
+  for (const auto& [pid, name] : web)
+    EXPECT_EQ(ProgramRun::signal_set(pid, "SigBlk:") & ProgramRun::stop_signals, 0u) << name;
+  program.send(SIGTERM);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+}
 
 TEST(StopSignalInATerminal, CtrlCIsAStopRequestToo) {
   Home home;
@@ -376,6 +416,13 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   ProgramRun last(home, ProgramRun::Host::Native, {third.string()});
   EXPECT_EQ(last.exit_status(), 0) << last.errors();
   ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() >= 3; })) << program.errors();
+  // A tree another process holds opens no window; the program says why.
+  const fs::path held = home.tree("Held");
+  auto holder = run_holding(home, held);
+  ProgramRun refused(home, ProgramRun::Host::Native, {held.string()});
+  EXPECT_EQ(refused.exit_status(), 0) << refused.errors();
+  const std::string why = "Could not open " + held.string() + ": " + held.string() + " is open in another Quorvel.";
+  EXPECT_TRUE(wait_until([&] { return program.errors().find(why) != std::string::npos; })) << program.errors();
   const auto shown = x.shown_windows();
   EXPECT_EQ(shown.size(), 3u);
   for (const auto& window : shown) {

@@ -10,10 +10,12 @@
 namespace qvl::app {
 
 //! For each path: the window that has that tree comes forward, else a new
-//! window opens with it (a tree that fails to open is reported on standard
-//! error, and no window opens for it). Without paths the window a menu
-//! activation would be for comes forward, or a new empty window opens when
-//! none is open.
+//! window opens with it. A tree that fails to open (held by another
+//! process, say) opens no window: "Could not open {path}: {error}" becomes
+//! the start-up message and the window a menu activation would be for
+//! comes forward with "open-error" (a new empty window when none is open).
+//! Without paths that window comes forward, or a new empty window opens
+//! when none is open.
 void open_handed_over_trees(const commands::AppHandle& app, std::span<const std::string> paths);
 
 }  // namespace qvl::app
