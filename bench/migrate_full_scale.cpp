@@ -47,17 +47,13 @@
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/tools/person_search.hpp"
+#include "tree_scale.hpp"
 
 namespace {
 
 using namespace qvl;
 
-std::vector<std::int64_t> sizes() {
-  std::vector<std::int64_t> counts{10000, 100000};
-  if (const char* million = std::getenv("QVL_BENCH_MILLION"); million && std::string(million) == "1")
-    counts.push_back(1000000);
-  return counts;
-}
+std::vector<std::int64_t> sizes() { return bench::sizes_with_million({10000, 100000}); }
 
 double max_rss_mib() {
   rusage usage{};
@@ -612,15 +608,7 @@ BENCHMARK(BM_OpenChecksCold)->ArgsProduct({sizes()})->Unit(benchmark::kMilliseco
 // same file, cold, on a plain read-only connection with SQLite's defaults.
 void BM_FloorIntegrityCheckCold(benchmark::State& state) {
   run_on_cold_tree(state, [](const std::filesystem::path& tree, benchmark::State&) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(tree.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-    for (const char* sql : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
-      while (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
+    bench::run_sqlite_own_checks(tree.string());
     return std::string();
   });
 }

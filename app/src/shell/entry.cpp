@@ -24,6 +24,7 @@
 #include "qvl/app/commands/async/async_commands.hpp"
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/host/gtk_host.hpp"
+#include "qvl/app/host/native_host.hpp"
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -176,7 +177,7 @@ std::optional<int> run_native(ApplicationRun& run) {
   }
   options.application_id = std::string(run.context.config.identifier);
   options.application_name = std::string(product_name);
-  auto host = host::GtkHost::open(options, application_handlers(run), run.pool);
+  auto host = host::open_native_host(options, application_handlers(run), run.pool);
   if (!host) {
     std::cerr << host.error() << '\n';
     return std::nullopt;

@@ -358,12 +358,6 @@ class GtkHost::Glue {
   }
 };
 
-bool display_available() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
-
 std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOptions options, WebHostHandlers handlers,
                                                                    commands::WorkerPool& pool) {
   // The program's name is the windows' class: set before the toolkit starts.

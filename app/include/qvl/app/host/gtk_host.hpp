@@ -40,6 +40,7 @@
 #include "qvl/app/host/glib_main_thread.hpp"
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/host/native_bridge.hpp"
+#include "qvl/app/host/native_host.hpp"
 #include "qvl/app/host/web_host.hpp"
 
 typedef struct _GtkApplication GtkApplication;
@@ -60,7 +61,7 @@ struct GtkHostOptions {
   std::string application_name;  //!< the program's name for the desktop ("Quorvel")
 };
 
-class GtkHost final : public Host {
+class GtkHost final : public NativeHost {
  public:
   //! Connects to the display and prepares the web views' context, on the
   //! thread that is to be the main thread. Fails with "Could not open the
@@ -74,21 +75,21 @@ class GtkHost final : public Host {
   GtkHost& operator=(const GtkHost&) = delete;
 
   //! The program's main thread.
-  GlibMainThread& main_thread() { return main_thread_; }
+  GlibMainThread& main_thread() override { return main_thread_; }
   //! When another run of the program holds the application identifier,
   //! hands it `paths` (the tree files this start was given; none: it brings
   //! a window forward) and answers true: this run has nothing more to do.
-  [[nodiscard]] bool hand_over(std::span<const std::string> paths);
+  [[nodiscard]] bool hand_over(std::span<const std::string> paths) override;
   //! Queues `task` on the main thread as a call of window `label` that
   //! changes things (the start-up's opening of the tree in "main").
-  void post_window_task(std::string_view label, std::function<void()> task);
+  void post_window_task(std::string_view label, std::function<void()> task) override;
   //! Refuses the calls still waiting for their turn, which would otherwise
   //! hold workers of the pool while it shuts down; once the main loop has
   //! returned. Safe to call twice.
-  void refuse_waiting_calls();
+  void refuse_waiting_calls() override;
   //! Refuses the calls still waiting and closes every window; on the main
   //! thread, once its loop has returned. Safe to call twice.
-  void stop();
+  void stop() override;
 
   //! The window of a label; none when it is not open. Main thread only
   //! (the tests look at the real windows through it).
@@ -147,9 +148,5 @@ class GtkHost final : public Host {
 //! a file of answers. Dialogs are shown on `main_thread`; the worker that
 //! asked waits for the answer.
 std::unique_ptr<DialogService> make_native_dialog_service(GlibMainThread& main_thread);
-
-//! Whether a desktop is there to show native windows on: DISPLAY or
-//! WAYLAND_DISPLAY is set and not empty.
-bool display_available();
 
 }  // namespace qvl::app::host
