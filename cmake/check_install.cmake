@@ -1,7 +1,7 @@
 # Installs the build into a scratch prefix, as `cmake --install` after a
 # build of the program would, and checks what a desktop needs of it: the
-# program, its entry, metainfo, file type, icons and copyright file, the
-# entry and metainfo valid. Run with -DBUILD=<build tree> -DPREFIX=<scratch
+# program and the module of its native windows, its entry, metainfo, file
+# type, icons and copyright file, the entry and metainfo valid. Run with -DBUILD=<build tree> -DPREFIX=<scratch
 # folder, emptied first>.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
@@ -11,6 +11,7 @@ if(NOT installed EQUAL 0)
 endif()
 set(expected
   bin/quorvel
+  lib/quorvel/quorvel-gtk.so
   share/applications/org.quorvel.app.desktop
   share/metainfo/org.quorvel.app.metainfo.xml
   share/mime/packages/quorvel-mime.xml
