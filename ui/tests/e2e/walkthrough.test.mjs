@@ -132,6 +132,9 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
         await page.getByRole("button", { name: "Open profile" }).first().click();
         const profile = page.getByRole("article", { name: "Profile of Ernest Brunswick" });
         await profile.getByText("Christmas 1825").first().waitFor();
+        // The interpreted date reads in the display form, its interpretation text beside it.
+        await profile.getByText("INT 31 Dec 1897 (12/31/97)", { exact: false }).first().waitFor();
+        assert.doesNotMatch(await profile.innerText(), /31 DEC 1897/);
         await shoot(page, `${kind}-person`);
         await profile.getByRole("button", { name: "Edit", exact: true }).click();
         for (const fact of Object.keys(PHRASE_DATES)) {
