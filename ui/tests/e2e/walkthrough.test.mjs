@@ -56,6 +56,27 @@ async function phraseDateKept(q, page, scope, fact, interfaceName) {
   }
 }
 
+// Where a shared one-part name may be saved: only where the tree's other places lie.
+const SUPPORTED = {
+  Hanover: { latitude: [47, 55.1], longitude: [5.8, 15.1], where: "Germany" },
+  Paris: { latitude: [25.8, 36.5], longitude: [-106.7, -93.5], where: "Texas" },
+};
+
+/** The bulk locate of the unmapped places saves a shared one-part name only where the tree's other places support it. */
+async function locateEveryPlace(q, page) {
+  await page.getByRole("button", { name: /^Locate \d+ unmapped/ }).click();
+  await page.getByText(/Located \d+ places? automatically\./).first().waitFor({ timeout: 60_000 });
+  await screenshot(page, "walkthrough-classic-places-located");
+  const places = await q.call("list_places");
+  for (const [name, { latitude, longitude, where }] of Object.entries(SUPPORTED)) {
+    const place = places.find((each) => each.name === name);
+    assert.ok(place, `${name} is a place of the tree`);
+    if (place.latitude === null) continue;
+    const inside = place.latitude >= latitude[0] && place.latitude <= latitude[1] && place.longitude >= longitude[0] && place.longitude <= longitude[1];
+    assert.ok(inside, `${name} is saved only in ${where}, not at ${place.latitude}, ${place.longitude}`);
+  }
+}
+
 async function filterLabels(page) {
   await page.getByRole("button", { name: "Filter…" }).first().click();
   const dialog = page.getByRole("dialog", { name: "Filter Individuals" });
@@ -76,7 +97,7 @@ function recordOf(text, name) {
   return record;
 }
 
-test("a walk through both interfaces on a tree of antiquity, phrases, shared place names and unknown parents", { timeout: 180_000 }, async () => {
+test("a walk through both interfaces on a tree of antiquity, phrases, shared place names and unknown parents", { timeout: 180_000 }, async (t) => {
   const q = await openQuorvel({ gedcom: FIXTURE });
   const { page } = q;
   page.setDefaultTimeout(20_000);
@@ -180,6 +201,13 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
       assert.match(maria, /\n2 SPFX de\r?\n/, `${version}: SPFX`);
       assert.match(maria, /\n2 SURN MEDICIS\r?\n/, `${version}: SURN`);
     }
+
+    // Still open: "Hanover" is also the name of a Jamaican parish, and the
+    // bulk locate saves it as that area although towns of the name share it
+    // (Hannover, Germany, among them) and the tree's German places support the German one.
+    await t.test("the bulk locate saves Hanover and Paris only where the tree's other places lie", { todo: "Hanover is saved as the Jamaican parish" }, () =>
+      locateEveryPlace(q, page),
+    );
     assert.deepEqual(pageErrors, []);
   } finally {
     assert.equal(await q.stop(), 0);
