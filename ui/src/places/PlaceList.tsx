@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { locationStatus, type PlaceRecord } from "../map/locationSearch";
 import { autoState } from "./autoLocation";
-import { countPlaces, placeHeading, placeNameText, type HierarchyNode } from "./placeTree";
+import { countPlaces, placeHeading, type HierarchyNode } from "./placeTree";
 
 export interface PlaceListProps {
   root: HierarchyNode;
@@ -102,7 +102,7 @@ export function PlaceList(props: PlaceListProps) {
           title={place.name}
           onClick={() => onSelect(place.id)}
         >
-          <span className="places-list__name">{row.short ? placeHeading(place) : placeNameText(place)}</span>
+          <span className="places-list__name">{row.short ? placeHeading(place) : place.name}</span>
           <span className="places-list__status">{locationStatus(place, autoState(place.id))}</span>
         </li>
       );

@@ -11,11 +11,6 @@ export function placeParts(place: Pick<PlaceRecord, "name" | "hierarchy">): stri
   return hierarchy.length > 0 ? hierarchy : splitParts(place.name.split(","));
 }
 
-/** A place's name as its parts read: the empty parts another program left between commas (", , Tūnis") are not shown. */
-export function placeNameText(place: Pick<PlaceRecord, "name">): string {
-  return splitParts(place.name.split(",")).join(", ") || place.name;
-}
-
 /** `place` lies within `other` when other's parts end its own parts (ignoring case). */
 export function liesWithin(place: Pick<PlaceRecord, "name" | "hierarchy">, other: Pick<PlaceRecord, "name" | "hierarchy">): boolean {
   return partsWithin(placeParts(place), placeParts(other));

@@ -179,9 +179,6 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
       await page.keyboard.press("Control+3");
       const places = page.getByRole("listbox", { name: "Places" });
       for (const name of ["Hanover", "Paris", "Germany", "Texas"]) await places.getByText(name, { exact: true }).first().waitFor();
-      // A name with empty parts reads without their commas.
-      await places.getByText("Tūnis", { exact: true }).waitFor();
-      assert.doesNotMatch(await places.innerText(), /^\s*,/m);
       await shoot(page, `${kind}-places`);
     }
 

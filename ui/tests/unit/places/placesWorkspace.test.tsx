@@ -10,7 +10,7 @@ import { autoState } from "../../../src/places/autoLocation";
 import { bulkSummary, locateAll, unmappedPlaces } from "../../../src/places/bulkLocate";
 import { PlaceUsage } from "../../../src/places/PlaceUsage";
 import { PlacesWorkspace } from "../../../src/places/PlacesWorkspace";
-import { liesWithin, placeHierarchy, placeNameText, placeParts } from "../../../src/places/placeTree";
+import { liesWithin, placeHierarchy, placeParts } from "../../../src/places/placeTree";
 
 beforeEach(() => {
   localStorage.clear();
@@ -38,18 +38,6 @@ describe("places grouped by jurisdiction", () => {
     expect(liesWithin(place(3, "Leeds, Yorkshire, England"), place(4, "yorkshire, ENGLAND"))).toBe(true);
     expect(liesWithin(place(3, "Leeds, Yorkshire, England"), place(3, "Leeds, Yorkshire, England"))).toBe(true);
     expect(liesWithin(place(5, "York, England"), place(4, "Yorkshire, England"))).toBe(false);
-  });
-});
-
-describe("a place's name in the list", () => {
-  it.each([
-    [", , Tūnis", "Tūnis"],
-    ["Leeds, , England", "Leeds, England"],
-    ["Austin,  Travis , Texas", "Austin, Travis, Texas"],
-    ["Hanover", "Hanover"],
-    [" , ", " , "],
-  ])("shows %j as %j", (name, shown) => {
-    expect(placeNameText({ name })).toBe(shown);
   });
 });
 
