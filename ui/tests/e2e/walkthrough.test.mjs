@@ -38,22 +38,20 @@ async function personNamed(q, name) {
 
 /** Enters and leaves a phrase date's field, then saves a description beside it; the date stays as imported. */
 async function phraseDateKept(q, page, scope, fact, interfaceName) {
-  {
-    const stored = PHRASE_DATES[fact];
-    const date = scope.getByLabel(`${fact} date`, { exact: true });
-    await date.focus();
-    await date.press("Tab");
-    const description = `${interfaceName} walk`;
-    const field = scope.getByLabel(`${fact} description`, { exact: true });
-    await field.fill(description);
-    const written = page.waitForResponse((response) => /\/ipc\/(update_fact|save_death_fact)$/.test(response.url()));
-    await field.press("Tab");
-    assert.ok((await written).ok(), `${interfaceName}: the ${fact.toLowerCase()} is saved`);
-    const tag = fact === "Birth" ? "BIRT" : "DEAT";
-    const saved = (await personNamed(q, "Ernest Brunswick")).facts.find((each) => each.tag === tag);
-    assert.equal(saved.description, description);
-    assert.equal(saved.date_raw, stored, `${interfaceName}: the ${fact.toLowerCase()} date is kept as imported`);
-  }
+  const stored = PHRASE_DATES[fact];
+  const date = scope.getByLabel(`${fact} date`, { exact: true });
+  await date.focus();
+  await date.press("Tab");
+  const description = `${interfaceName} walk`;
+  const field = scope.getByLabel(`${fact} description`, { exact: true });
+  await field.fill(description);
+  const written = page.waitForResponse((response) => /\/ipc\/(update_fact|save_death_fact)$/.test(response.url()));
+  await field.press("Tab");
+  assert.ok((await written).ok(), `${interfaceName}: the ${fact.toLowerCase()} is saved`);
+  const tag = fact === "Birth" ? "BIRT" : "DEAT";
+  const saved = (await personNamed(q, "Ernest Brunswick")).facts.find((each) => each.tag === tag);
+  assert.equal(saved.description, description);
+  assert.equal(saved.date_raw, stored, `${interfaceName}: the ${fact.toLowerCase()} date is kept as imported`);
 }
 
 // Where a shared one-part name may be saved: only where the tree's other places lie.
