@@ -122,6 +122,7 @@ const GREGORIAN_ESCAPE = /^@#DGREGORIAN@\s*/i;
 const RANGE = /^(?:(ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;
 const PERIOD = /^FROM\s+(.+?)\s+TO\s+(.+)$/i;
 const QUALIFIED = /^(ABT|BEF|AFT|CAL|EST|FROM|TO)\s+(.+)$/i;
+const INTERPRETED = /^INT\s+([^()]+?)\s*(\([^()]*\))$/;
 
 function qualifierLabel(keyword: string, options: DateFormatOptions): string {
   switch (keyword.toUpperCase()) {
@@ -155,6 +156,9 @@ export function formatDate(text: string, options: DateFormatOptions = dateFormat
   }
   const period = PERIOD.exec(trimmed);
   if (period) return `From ${formatSimpleDate(period[1]!, options)} to ${formatSimpleDate(period[2]!, options)}`;
+  // An interpreted date reads like any other, its interpretation text beside it as written.
+  const interpreted = INTERPRETED.exec(trimmed);
+  if (interpreted) return `INT ${formatSimpleDate(interpreted[1]!, options)} ${interpreted[2]}`;
   const qualified = QUALIFIED.exec(trimmed);
   if (qualified) return `${qualifierLabel(qualified[1]!, options)} ${formatSimpleDate(qualified[2]!, options)}`;
   return formatSimpleDate(trimmed, options);

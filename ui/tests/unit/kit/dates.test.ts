@@ -57,6 +57,9 @@ describe("the date display", () => {
     ["@#dgregorian@ ABT 1870", { labelAbout: "Ca." }, "Ca. 1870"],
     ["@#DJULIAN@ 1750", {}, "@#DJULIAN@ 1750"],
     ["INT 25 Dec 1825 (Christmas Day)", {}, "INT 25 Dec 1825 (Christmas Day)"],
+    ["INT 31 DEC 1997 (12/31/97)", {}, "INT 31 Dec 1997 (12/31/97)"],
+    ["INT 5 MAR 1850 (from a letter)", { monthStyle: "March" }, "INT 05 March 1850 (from a letter)"],
+    ["INT 1850 (a (b) c)", {}, "INT 1850 (a (b) c)"],
     ["", {}, ""],
   ])("shows %s with %j as %s", (stored, options, shown) => {
     expect(formatDate(stored, withOptions(options))).toBe(shown);
