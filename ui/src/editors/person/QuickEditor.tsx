@@ -147,7 +147,7 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
         <div className="quick-row">
           <span className="quick-caption">{caption("Sex")}</span>
           <SexSelect person={person} onChanged={onChanged} disabled={readOnly} />
-          <span className="quick-age">{`${modern ? "Age " : "Age: "}${age}`}</span>
+          {age !== "" && <span className="quick-age">{`${modern ? "Age " : "Age: "}${age}`}</span>}
         </div>
       </section>
       <section className="quick-group" aria-label="Life events">

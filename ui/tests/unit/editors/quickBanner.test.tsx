@@ -1,10 +1,10 @@
 // The quick editor's banner: where the person stands to the home person,
 // and the Person options that change the home person and the bookmarks.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
-import { QuickEditor } from "../../../src/editors/person/QuickEditor";
 import type { EditedPerson } from "../../../src/editors/person/editedPerson";
+import { renderQuickEditor } from "./quickEditorRender";
 
 afterEach(() => uninstallFakeBackend());
 
@@ -21,18 +21,7 @@ const person: EditedPerson = {
 function banner(lists: { homeId: number | null; bookmarked: boolean }, onEditPerson?: () => void) {
   const setHome = vi.fn(async () => {});
   const toggleBookmark = vi.fn(async () => {});
-  render(
-    <QuickEditor
-      person={person}
-      spouseRel={null}
-      revision={0}
-      onChanged={() => {}}
-      onAddSpouse={() => {}}
-      onOpenPersonView={() => {}}
-      lists={{ homeId: lists.homeId, isBookmarked: () => lists.bookmarked, setHome, toggleBookmark }}
-      onEditPerson={onEditPerson}
-    />,
-  );
+  renderQuickEditor(person, { homeId: lists.homeId, isBookmarked: () => lists.bookmarked, setHome, toggleBookmark }, onEditPerson);
   return { setHome, toggleBookmark };
 }
 
