@@ -171,7 +171,10 @@ const SAME_PLACE_DEGREES = 0.5;
  * For a single name that several localities share ("Hanover": in Germany,
  * Jamaica and a dozen states), the match the tree supports, or null when
  * it supports none or several different places. The index's exact answer
- * for an area is its own and stays as it is.
+ * for a country stays as it is; its answer for a first-level division (the
+ * Jamaican parish Hanover) is one of the namesakes, and even beside a
+ * single town of its name it is kept for review once the tree's places lie
+ * nearer that town.
  */
 export function supportedSharedMatch(
   name: string,
@@ -180,8 +183,10 @@ export function supportedSharedMatch(
 ): { shared: boolean; match: LocationMatch | null } {
   const parts = queryParts(name).map(normalizePart);
   const candidates = result.matches.filter((match) => !match.approximate);
-  const namesakes = candidates.filter((match) => normalizePart(queryParts(match.label)[0] ?? "") === parts[0]);
-  if (parts.length !== 1 || namesakes.length < 2 || candidates[0]?.exact) return { shared: false, match: null };
+  const exact = candidates[0]?.exact ? candidates[0] : undefined;
+  const namesakes = candidates.filter((match) => match !== exact && normalizePart(queryParts(match.label)[0] ?? "") === parts[0]);
+  const country = exact !== undefined && queryParts(exact.label).length < 2;
+  if (parts.length !== 1 || country) return { shared: false, match: null };
   // The best supported: a county and state the tree names beat a country alone.
   const support = candidates.map((match) => treeSupport(match, jurisdictions));
   const most = Math.max(0, ...support);
@@ -192,7 +197,9 @@ export function supportedSharedMatch(
     supported.every(
       (match) => Math.abs(match.latitude - first.latitude) <= SAME_PLACE_DEGREES && Math.abs(match.longitude - first.longitude) <= SAME_PLACE_DEGREES,
     );
-  return { shared: true, match: onePlace ? first : null };
+  if (namesakes.length >= 2) return { shared: true, match: onePlace ? first : null };
+  if (exact !== undefined && namesakes.length === 1 && most > treeSupport(exact, jurisdictions)) return { shared: true, match: null };
+  return { shared: false, match: null };
 }
 
 /**

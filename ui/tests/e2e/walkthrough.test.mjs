@@ -69,7 +69,7 @@ async function locateEveryPlace(q, page) {
   for (const [name, { latitude, longitude, where }] of Object.entries(SUPPORTED)) {
     const place = places.find((each) => each.name === name);
     assert.ok(place, `${name} is a place of the tree`);
-    if (place.latitude === null) continue;
+    assert.notEqual(place.latitude, null, `${name} is located`);
     const inside = place.latitude >= latitude[0] && place.latitude <= latitude[1] && place.longitude >= longitude[0] && place.longitude <= longitude[1];
     assert.ok(inside, `${name} is saved only in ${where}, not at ${place.latitude}, ${place.longitude}`);
   }
@@ -197,12 +197,9 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
       assert.match(maria, /\n2 SURN MEDICIS\r?\n/, `${version}: SURN`);
     }
 
-    // Still open: "Hanover" is also the name of a Jamaican parish, and the
-    // bulk locate saves it as that area although towns of the name share it
-    // (Hannover, Germany, among them) and the tree's German places support the German one.
-    await t.test("the bulk locate saves Hanover and Paris only where the tree's other places lie", { todo: "Hanover is saved as the Jamaican parish" }, () =>
-      locateEveryPlace(q, page),
-    );
+    // "Hanover" is also a Jamaican parish and "Paris" the French capital;
+    // the tree's German and Texan places say which ones are meant.
+    await t.test("the bulk locate saves Hanover and Paris only where the tree's other places lie", () => locateEveryPlace(q, page));
     assert.deepEqual(pageErrors, []);
   } finally {
     assert.equal(await q.stop(), 0);

@@ -114,6 +114,48 @@ describe("locating places whose names are countries, divisions or the tree's own
   });
 });
 
+describe("locating a single name that a division and towns elsewhere share", () => {
+  // What the built-in index answers for "Hanover": the Jamaican parish first
+  // and exact as a first-level division, then Hannover (whose alternate name
+  // it is) and two American towns.
+  const row = (label: string, country_code: string, latitude: number, longitude: number, exact = false) => ({ label, latitude, longitude, country_code, exact, approximate: false });
+  const answers: Record<string, unknown[]> = {
+    Hanover: [
+      row("Hanover, Jamaica", "JM", 18.4152, -78.0969, true),
+      row("Hannover, Lower Saxony, Germany", "DE", 52.3705, 9.7332),
+      row("Hanover, York, Pennsylvania, United States", "US", 39.8007, -76.983),
+      row("Hanover, Grafton, New Hampshire, United States", "US", 43.7023, -72.2895),
+    ],
+    England: [row("England, United Kingdom", "GB", 52.5, -1.5, true), row("England, Lonoke, Arkansas, United States", "US", 34.5443, -91.9690)],
+    Paris: [row("Paris, France", "FR", 48.8566, 2.3522), row("Paris, Lamar, Texas, United States", "US", 33.6609, -95.5555)],
+    "Celle, Lower Saxony, Germany": [row("Celle, Lower Saxony, Germany", "DE", 52.6226, 10.0805, true)],
+    "Braunschweig, Lower Saxony, Germany": [row("Braunschweig, Lower Saxony, Germany", "DE", 52.2659, 10.5267, true)],
+    "Göttingen, Lower Saxony, Germany": [row("Göttingen, Lower Saxony, Germany", "DE", 51.5413, 9.9158, true)],
+    "Austin, Travis, Texas, USA": [row("Austin, Travis, Texas, United States", "US", 30.2672, -97.7431, true)],
+    "Dallas, Dallas, Texas, USA": [row("Dallas, Dallas, Texas, United States", "US", 32.7831, -96.8067, true)],
+    "Little Rock, Arkansas, USA": [row("Little Rock, Pulaski, Arkansas, United States", "US", 34.7465, -92.2896, true)],
+  };
+  const german = ["Celle, Lower Saxony, Germany", "Braunschweig, Lower Saxony, Germany", "Göttingen, Lower Saxony, Germany"];
+  const texan = ["Austin, Travis, Texas, USA", "Dallas, Dallas, Texas, USA"];
+  const cases: [string, string[], Record<string, string | null>][] = [
+    ["the tree's German places: Hanover in Germany", ["Hanover", ...german], { Hanover: "DE" }],
+    ["no German places: Hanover kept for review", ["Hanover", ...texan], { Hanover: null }],
+    ["Texan places: Paris in Texas", ["Paris", ...texan], { Paris: "US" }],
+    ["the tree's places in Arkansas: England kept for review", ["England", "Little Rock, Arkansas, USA"], { England: null }],
+    ["nothing else to go by: England as the division", ["England"], { England: "GB" }],
+  ];
+  it.each(cases)("%s", async (_, names, expected) => {
+    const fake = installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], locate_places: (args) => (args.places as unknown[]).length });
+    const tree = names.map((name, index) => place(index + 1, name));
+    await locateAll(unmappedPlaces(tree), new AbortController().signal, () => {}, tree);
+    const saved = (fake.callsOf("locate_places")[0]?.places ?? []) as { name: string; country_code: string }[];
+    for (const [name, code] of Object.entries(expected)) {
+      expect(saved.find((each) => each.name === name)?.country_code ?? null, name).toBe(code);
+      if (code === null) expect(autoState(tree.find((each) => each.name === name)!.id), name).toMatchObject({ review: true, saved: false });
+    }
+  });
+});
+
 function backend(places: ReturnType<typeof place>[], localMatches: unknown[] = []) {
   return installFakeBackend({
     list_places: () => places,
