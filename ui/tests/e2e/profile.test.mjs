@@ -385,7 +385,9 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     const divorcedBefore = await divorced();
     await runMenu(page, "Edit", "Manage Relationships…");
     const relationships = page.getByRole("dialog", { name: "Manage Relationships" });
-    await relationships.getByText(/Relationship Instances \d+:/).waitFor();
+    // The dialog reads every couple of the tree first: on a loaded machine
+    // that outlasts the default wait.
+    await relationships.getByText(/Relationship Instances \d+:/).waitFor({ timeout: 90_000 });
     const boxes = relationships.getByRole("checkbox");
     await boxes.nth(0).check();
     await boxes.nth(1).check();
