@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import MigrationWorkspace from "../../../src/migration/MigrationWorkspace";
@@ -53,6 +53,10 @@ async function previewTyped(path: string) {
   await screen.findByRole("region", { name: "Preview: what this file contains" });
 }
 
+// The window's tree is kept by the module for the whole page, which the test
+// files of a worker share: a file run before this one may leave a tree open,
+// and an import into an open window asks first.
+beforeEach(() => windowTree.switchTo(null));
 afterEach(() => uninstallFakeBackend());
 
 describe("the modern Migration workspace", () => {
