@@ -121,8 +121,10 @@ test("tree boxes on royal92, in both interfaces", { timeout: 280_000 }, async (t
 
     await t.test("modern: the family view joins the couple with the marriage line", async () => {
       await chooseLayout(page, "Family");
-      await page.locator('.tree-chart [data-key="spouse"]').waitFor();
-      const marriage = await page.evaluate(() => {
+      // The family layout's boxes come in as it settles: read them once both partners are there.
+      const marriage = await (await page.waitForFunction(() => {
+        const nodes = ["root", "spouse"].map((key) => document.querySelector(`.tree-chart [data-key="${key}"]`));
+        if (nodes.some((node) => node === null)) return null;
         const place = (key) => {
           const node = document.querySelector(`.tree-chart [data-key="${key}"]`);
           const [x, y] = node.getAttribute("transform").match(/-?[\d.]+/g).map(Number);
@@ -132,7 +134,7 @@ test("tree boxes on royal92, in both interfaces", { timeout: 280_000 }, async (t
         const [root, spouse] = [place("root"), place("spouse")];
         const line = `M${root.x + root.w},${root.y + root.h / 2} H${spouse.x}`;
         return { root: root.label, spouse: spouse.label, drawn: [...document.querySelectorAll(".tree-chart .tree-edge")].some((edge) => edge.getAttribute("d") === line) };
-      });
+      })).jsonValue();
       assert.deepEqual(marriage, { root: VICTORIA, spouse: ALBERT, drawn: true });
       const boxes = await drawnBoxes(page);
       assertInside(boxes, "modern family view");
