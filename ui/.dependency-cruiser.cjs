@@ -7,29 +7,28 @@
 const LAYERS = [
   ["bridge", ["api"]],
   ["base", ["kit", "prefs", "theme", "errors"]],
-  ["core", ["reports", "pdf", "books", "charts"]],
+  // The domain cores: what the screens know of the tree, with no screen of their own.
+  ["core", ["records", "persons", "geo", "reports", "pdf", "books", "charts"]],
+  // Screen pieces more than one feature shows: the record panels, the record
+  // editors and the dialogs several workspaces open.
+  ["parts", ["panels", "editors", "notes", "map", "media/portraits"]],
   [
     "feature",
     [
       "charts/viewer",
       "dialogs",
-      "editors",
       "export",
       "filters",
-      "map",
       "media",
       "migration",
-      "notes",
       "options",
-      "panels",
       "people",
       "places",
       "plan",
-      "problems",
       "profile",
+      "problems",
       "prompts",
       "publish",
-      "records",
       "relationships",
       "sources",
       "tasks",
