@@ -3,8 +3,7 @@
 // window's token (workerCalls), so that a worker can read the tree itself
 // instead of being handed a copy by the window. It imports nothing of the
 // window's, so workers can use it.
-import type { ReportData, ReportSnapshot } from "../reports/reportSnapshot";
-import type { SourceRow } from "../reports/reportRecordLabel";
+import type { ReportData, ReportSnapshot, SourceRow } from "../reports/reportSnapshot";
 
 /** Calls one back-end command with its arguments and resolves with its result. */
 export type CommandCall = (command: string, args: Record<string, unknown>) => Promise<unknown>;

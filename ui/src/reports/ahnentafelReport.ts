@@ -14,7 +14,7 @@ import { ancestorGenerationName } from "./reportOrdinals";
 import { narrativeEntry } from "./reportSentences";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bold, italic, muted, type Run } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 export interface AncestorEntry {
   number: number;

@@ -8,7 +8,7 @@ import { preferredFact, compareText } from "./reportDataset";
 import type { CalendarMonthBlock } from "./reportDocument";
 import { ReportRecordLabels } from "./reportRecordLabel";
 import type { SnapshotFactView } from "./reportSnapshot";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 type Entry = CalendarMonthBlock["entries"][number];
 

@@ -7,7 +7,7 @@ import type { ReportDataset } from "./reportDataset";
 import type { TableRow } from "./reportDocument";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { italic } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 import type { SnapshotChange } from "./reportSnapshot";
 
 const ACTIONS: Record<string, string> = {
@@ -45,7 +45,7 @@ function changeRow(change: SnapshotChange, dataset: ReportDataset, showDetails: 
 }
 
 export function buildChangesReport(input: BuildInput): BuiltContent {
-  const { data, kind, options } = input;
+  const { data, kindId, options } = input;
   const { changesFrom: from, changesTo: to } = options;
   const showDetails = options.includePrivate && !options.privatizeLiving;
   const changes = (data.changes ?? [])
@@ -70,5 +70,5 @@ export function buildChangesReport(input: BuildInput): BuiltContent {
     ["Action", "12%"],
     ["Details", "52%"],
   ];
-  return { blocks: [{ ...bandTable(kind.id, options, specs, rows), divider: "solid", zebra: false }] };
+  return { blocks: [{ ...bandTable(kindId, options, specs, rows), divider: "solid", zebra: false }] };
 }

@@ -11,7 +11,7 @@ import type { ReportData, SnapshotFactView } from "./reportSnapshot";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { isBlank } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 /** The chosen tags, upper-cased; empty for all facts. */
 export function chosenTags(factTags: string): string[] {
@@ -48,7 +48,7 @@ function chosenFacts(dataset: ReportDataset, person: ReportPerson, tags: readonl
 }
 
 export function buildCustomReport(input: BuildInput): BuiltContent {
-  const { data, dataset, kind, options } = input;
+  const { data, dataset, kindId, options } = input;
   const tags = chosenTags(options.factTags);
   const endnotes = options.includeSources ? new SourceEndnotes() : null;
   const people = dataset.ordered
@@ -70,12 +70,12 @@ export function buildCustomReport(input: BuildInput): BuiltContent {
       ["Place", "1.6fr"],
     ];
     if (described) specs.push(["Description", "1fr"]);
-    blocks.push(bandTable(kind.id, options, specs, rows));
+    blocks.push(bandTable(kindId, options, specs, rows));
   } else {
     for (const { person, facts } of people) {
       const birth = person.masked ? null : parseReportDate(preferredFact(person.facts, "BIRT")?.date_raw);
       const heading: ReportBlock = { type: "heading", level: 2, text: person.listName, sub: reportLifeSpan(person), personId: person.id };
-      if (dividerOn(kind.id, options)) heading.rule = true;
+      if (dividerOn(kindId, options)) heading.rule = true;
       blocks.push(heading);
       blocks.push({
         type: "factGrid",

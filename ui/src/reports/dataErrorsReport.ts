@@ -7,14 +7,14 @@ import { analyseProblems, CATEGORIES, REPORT_LIMITS, type Severity } from "../pr
 import type { ReportBlock, TableRow } from "./reportDocument";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { muted, type GLYPHS } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const SEVERITY_GLYPHS: Record<Severity, keyof typeof GLYPHS> = { error: "square", warning: "triangle", note: "circle" };
 
 export const NO_PROBLEMS = "No problems found";
 
 export function buildDataErrorsReport(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const analysed = analyseProblems(dataset, REPORT_LIMITS, options).filter(({ person }) => !person.masked);
   const total = analysed.reduce((sum, { problems }) => sum + problems.length, 0);
   if (total === 0) return { blocks: [{ type: "narrative", items: [{ kind: "paragraph", text: [muted(`${NO_PROBLEMS}.`)] }] }] };
@@ -22,7 +22,7 @@ export function buildDataErrorsReport(input: BuildInput): BuiltContent {
   const counts = CATEGORIES.map((category) => analysed.reduce((sum, { problems }) => sum + problems.filter((problem) => problem.category === category).length, 0));
   const summary = {
     ...bandTable(
-      kind.id,
+      kindId,
       { divider: false },
       [...CATEGORIES, "Total"].map((label): ColumnSpec => [label, "1fr", true]),
       [{ cells: [...counts, total].map(String) }],
@@ -68,7 +68,7 @@ export function buildDataErrorsReport(input: BuildInput): BuiltContent {
       summary,
       legend,
       { type: "sectionBar", text: "Problems by person", count: String(listed.length) },
-      bandTable(kind.id, options, specs, rows, "solid"),
+      bandTable(kindId, options, specs, rows, "solid"),
     ],
   };
 }

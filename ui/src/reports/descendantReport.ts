@@ -15,7 +15,7 @@ import { factSentences, narrativeEntry } from "./reportSentences";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bandTable, dateCell, type ColumnSpec } from "./reportTables";
 import { bold, muted, smallCaps, type ReportCell, type Run } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const COLUMNS: ColumnSpec[] = [
   ["No.", "8%"],
@@ -70,7 +70,7 @@ function spousesCell(families: readonly ReportFamily[]): ReportCell {
 }
 
 function buildFactsList(input: BuildInput, root: ReportPerson): ReportBlock[] {
-  const { dataset, options, kind } = input;
+  const { dataset, options, kindId } = input;
   const numbers = new Map<number, string>([[root.id, "1"]]);
   const queue: { person: ReportPerson; generation: number; parent: string }[] = [{ person: root, generation: 1, parent: "" }];
   const rows: TableRow[] = [];
@@ -97,7 +97,7 @@ function buildFactsList(input: BuildInput, root: ReportPerson): ReportBlock[] {
       queue.push({ person: child, generation: generation + 1, parent: number });
     });
   }
-  return [bandTable(kind.id, options, COLUMNS, rows)];
+  return [bandTable(kindId, options, COLUMNS, rows)];
 }
 
 interface NarrativeContext {

@@ -6,7 +6,7 @@ import { factDateDisplay, preferredFact, type ReportCitation, type ReportDataset
 import type { FactGridRow, ReportBlock } from "./reportDocument";
 import type { SnapshotFactView } from "./reportSnapshot";
 import { italic, muted, type Run } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 interface OwnedFact {
   fact: SnapshotFactView;

@@ -7,7 +7,7 @@ import type { ReportBlock, TableRow } from "./reportDocument";
 import { ReportRecordLabels } from "./reportRecordLabel";
 import type { SnapshotFactView } from "./reportSnapshot";
 import { bandTable, dateCell, type ColumnSpec } from "./reportTables";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const REVIEW_HINT = "Review only: nothing is merged or deleted";
 
@@ -92,16 +92,16 @@ function duplicateFacts(dataset: ReportDataset): TableRow[] {
 }
 
 export function buildExactDuplicates(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const individuals = duplicateIndividuals(dataset);
   const facts = duplicateFacts(dataset);
-  const individualsTable = bandTable(kind.id, options, INDIVIDUAL_COLUMNS, individuals);
+  const individualsTable = bandTable(kindId, options, INDIVIDUAL_COLUMNS, individuals);
   if (individuals.length === 0 && facts.length === 0) return { blocks: [individualsTable] };
   const blocks: ReportBlock[] = [
     { type: "sectionBar", text: "Duplicate individuals", hint: REVIEW_HINT },
     individualsTable,
     { type: "sectionBar", text: "Duplicate facts", hint: REVIEW_HINT },
-    bandTable(kind.id, options, FACT_COLUMNS, facts),
+    bandTable(kindId, options, FACT_COLUMNS, facts),
   ];
   return { blocks };
 }

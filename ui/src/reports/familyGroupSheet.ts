@@ -11,7 +11,7 @@ import { noteParagraphs, personNotes } from "./reportNotes";
 import { personPhoto } from "./mediaReports";
 import type { SnapshotFactView } from "./reportSnapshot";
 import { SourceEndnotes } from "./sourceEndnotes";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 type FormRow = FormPersonSection["rows"][number];
 

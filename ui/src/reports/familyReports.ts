@@ -7,7 +7,7 @@ import { buildFamilyViewReport } from "./familyViewReport";
 import { buildIndividualReport } from "./individualReport";
 import { buildKinshipReport } from "./kinshipReport";
 import { buildOutlineAncestorReport, buildOutlineDescendantReport } from "./outlineReports";
-import type { ReportBuilder } from "./reportBuild";
+import type { ReportBuilder } from "./reportBuilder";
 import { buildTimelineReport } from "./timelineReport";
 
 export const FAMILY_BUILDERS: Readonly<Record<string, ReportBuilder>> = {

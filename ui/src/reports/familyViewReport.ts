@@ -8,7 +8,7 @@ import { familiesOf } from "./reportFamilies";
 import { coupleNames, partnerIn, preferredCouple, preferredParents } from "./reportKin";
 import { columns, dateCell } from "./reportTables";
 import { bold, type ReportCell } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const nameCell = (person: ReportPerson | null): ReportCell => {
   if (!person) return "";

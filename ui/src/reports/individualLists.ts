@@ -12,7 +12,7 @@ import type { ListType, ReportOptions } from "./reportOptions";
 import type { ReportData, SnapshotCouple, SnapshotFactView } from "./reportSnapshot";
 import { bandTable, dateCell, groupRow, type ColumnSpec } from "./reportTables";
 import { italic, muted, type ReportCell, type TextValue } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const NO_SURNAME = "[no surname]";
 const LIVING = "Living";
@@ -92,7 +92,7 @@ function preferredParents(data: ReportData, dataset: ReportDataset, person: Repo
 }
 
 function indexTable(input: BuildInput): TableBlock {
-  const { data, dataset, kind, options } = input;
+  const { data, dataset, kindId, options } = input;
   const withIds = dataset.ordered.some((person) => person.ref !== "");
   const rows = groupedRows(surnameGroups(dataset.ordered), (person) => ({
     personId: person.id,
@@ -114,7 +114,7 @@ function indexTable(input: BuildInput): TableBlock {
     ["Died", "17%"],
     ...(withIds ? ([["Parents", "28%"], ["ID", "8%"]] as ColumnSpec[]) : ([["Parents", "36%"]] as ColumnSpec[])),
   ];
-  return bandTable(kind.id, options, specs, rows);
+  return bandTable(kindId, options, specs, rows);
 }
 
 const naturalCollator = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
@@ -125,7 +125,7 @@ function coupleReference(couple: SnapshotCouple): string {
 }
 
 function idsTable(input: BuildInput): TableBlock {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const persons = dataset.ordered
     .map((person, index) => ({ person, index }))
     .sort((a, b) => {
@@ -162,7 +162,7 @@ function idsTable(input: BuildInput): TableBlock {
     ["Rel. ID", "9%"],
     ["Spouse", "23%"],
   ];
-  return bandTable(kind.id, options, specs, rows);
+  return bandTable(kindId, options, specs, rows);
 }
 
 interface Dated<T> {
@@ -194,7 +194,7 @@ function datedBy<T>(item: T, fact: SnapshotFactView | undefined, name: string): 
 const yearsIn = (calendarYear: number, year: number | null) => (year !== null && calendarYear >= year ? String(calendarYear - year) : "");
 
 function birthdaysTable(input: BuildInput): TableBlock {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const entries = dataset.ordered.map((person) => datedBy(person, preferredFact(person.facts, "BIRT"), person.listName));
   const rows = groupedRows(monthGroups(entries), ({ item: person, day, year }) => {
     const living = preferredFact(person.facts, "DEAT") === undefined;
@@ -214,11 +214,11 @@ function birthdaysTable(input: BuildInput): TableBlock {
     ["Born", "37%"],
     [`Age in ${options.calendarYear}`, "18%"],
   ];
-  return bandTable(kind.id, options, specs, rows);
+  return bandTable(kindId, options, specs, rows);
 }
 
 function anniversariesTable(input: BuildInput): TableBlock {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const entries = dataset.couples.flatMap((couple) => {
     const partners = [couple.person1_id, couple.person2_id]
       .filter((id): id is number => id !== null && dataset.people.has(id))
@@ -236,7 +236,7 @@ function anniversariesTable(input: BuildInput): TableBlock {
     ["Married", "32%"],
     [`Years in ${options.calendarYear}`, "18%"],
   ];
-  return bandTable(kind.id, options, specs, rows);
+  return bandTable(kindId, options, specs, rows);
 }
 
 const CONTACT_TAGS = { address: ["ADDR", "RESI"], email: ["EMAIL", "_EMAIL"], phone: ["PHON", "_PHON"] } as const;
@@ -254,7 +254,7 @@ function contactLines(person: ReportPerson, tags: readonly string[]): string[] {
 }
 
 function contactsTable(input: BuildInput): TableBlock {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const contacts = dataset.ordered
     .map((person) => ({
       person,
@@ -277,7 +277,7 @@ function contactsTable(input: BuildInput): TableBlock {
     ["Email", "22%"],
     ["Phone", "18%"],
   ];
-  return bandTable(kind.id, options, specs, rows);
+  return bandTable(kindId, options, specs, rows);
 }
 
 const LIST_TABLES: Record<ListType, (input: BuildInput) => TableBlock> = {

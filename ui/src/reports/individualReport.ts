@@ -14,7 +14,7 @@ import { personPhoto } from "./mediaReports";
 import { narrativeEntry } from "./reportSentences";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bold, muted, type Run, type TextValue } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const withSpan = (person: ReportPerson): Run[] => {
   const span = reportLifeSpan(person);

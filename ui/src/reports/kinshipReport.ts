@@ -10,7 +10,7 @@ import { ordinal } from "./reportOrdinals";
 import type { TableRow } from "./reportDocument";
 import { bandTable, dateCell, type ColumnSpec } from "./reportTables";
 import { muted } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 interface BloodPath {
   up: number;
@@ -142,7 +142,7 @@ function marriageGroup(term: string): { group: string; rank: number } {
 }
 
 export function buildKinshipReport(input: BuildInput): BuiltContent {
-  const { dataset, options, rootId, kind } = input;
+  const { dataset, options, rootId, kindId } = input;
   const root = dataset.people.get(rootId!)!;
   const walks = kinshipWalks(dataset);
   const bloodCache = new Map<number, ReturnType<typeof bloodTerms>>();
@@ -172,7 +172,7 @@ export function buildKinshipReport(input: BuildInput): BuiltContent {
   const specs: ColumnSpec[] = [["Name", options.showDeath ? "30%" : "36%"], ["Born", "16%"]];
   if (options.showDeath) specs.push(["Died", "16%"]);
   specs.push(["Relationship", "1fr"]);
-  const table = bandTable(kind.id, options, specs, []);
+  const table = bandTable(kindId, options, specs, []);
   if (options.civilCanon) table.columns.push({ label: "Civil", width: "7%", align: "center" }, { label: "Canon", width: "7%", align: "center" });
   const row = (entry: Kinship): TableRow => {
     const { person } = entry;

@@ -13,7 +13,7 @@ import { buildNotesReport } from "./notesReport";
 import { buildOrdinanceSummary, buildOrdinancesReport } from "./ordinanceReports";
 import { buildParentageReport } from "./parentageReport";
 import { buildPlaceUsageReport } from "./placeUsageReport";
-import type { ReportBuilder } from "./reportBuild";
+import type { ReportBuilder } from "./reportBuilder";
 import { buildBibliography, buildSourceUsage } from "./sourceReports";
 import { buildSurnameReport } from "./surnameReport";
 import { buildTaskList } from "./taskListReport";

@@ -8,7 +8,7 @@ import type { ReportBlock, TableRow } from "./reportDocument";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { cellText, joinParts, muted, type ReportCell, type Run } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 import type { SnapshotCouple } from "./reportSnapshot";
 
 interface MarriageRow {
@@ -47,7 +47,7 @@ function marriageRow(input: BuildInput, couple: SnapshotCouple, endnotes: Source
 const byPerson = (a: ReportPerson | null, b: ReportPerson | null) => (a && b ? standardOrder(a, b) : Number(a === null) - Number(b === null));
 
 export function buildMarriageReport(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const endnotes = new SourceEndnotes();
   const rows = dataset.couples
     .map((couple) => marriageRow(input, couple, endnotes))
@@ -68,7 +68,7 @@ export function buildMarriageReport(input: BuildInput): BuiltContent {
     ["Date", "14%"],
     ["Place", "1fr"],
   ];
-  const blocks: ReportBlock[] = [bandTable(kind.id, options, specs, rows.map((row) => row.row))];
+  const blocks: ReportBlock[] = [bandTable(kindId, options, specs, rows.map((row) => row.row))];
   const notes = options.includeSources ? endnotes.block() : null;
   if (notes) blocks.push(notes);
   return { blocks };

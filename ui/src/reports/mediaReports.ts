@@ -5,12 +5,12 @@ import { formatDate } from "../kit/dates";
 import { dateAndPlace, reportLifeSpan } from "./reportDates";
 import { factDateDisplay, preferredFact, compareText, prepareReportDataset, type ReportPerson } from "./reportDataset";
 import type { ReportBlock, ReportPicture, TableRow } from "./reportDocument";
-import { ReportRecordLabels, visibleMedia, type MediaRow, type RecordLink } from "./reportRecordLabel";
+import { ReportRecordLabels, visibleMedia } from "./reportRecordLabel";
 import type { ReportOptions } from "./reportOptions";
-import type { ReportData, SnapshotFactView } from "./reportSnapshot";
+import type { MediaRow, RecordLink, ReportData, SnapshotFactView } from "./reportSnapshot";
 import { bandTable, groupRow, type ColumnSpec } from "./reportTables";
 import { bold, italic, muted, type ReportCell } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const IMAGE_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff"]);
 
@@ -58,7 +58,7 @@ export function reportVisibleMedia(data: ReportData, rootId: number | null, opti
 }
 
 export function buildMediaUsage(input: BuildInput): BuiltContent {
-  const { kind, options } = input;
+  const { kindId, options } = input;
   const { media, linksOf } = mediaContext(input);
   const row = (item: MediaRow): TableRow => {
     const description = (item.description ?? "").trim();
@@ -79,7 +79,7 @@ export function buildMediaUsage(input: BuildInput): BuiltContent {
     ["Date", "12%"],
     ["File", "1fr"],
   ];
-  return { blocks: [bandTable(kind.id, options, specs, rows, "solid")] };
+  return { blocks: [bandTable(kindId, options, specs, rows, "solid")] };
 }
 
 export function buildPhotoAlbum(input: BuildInput): BuiltContent {
@@ -130,7 +130,7 @@ const LINK_KINDS: Record<string, string> = {
 export const linkKindName = (kind: string) => LINK_KINDS[kind] ?? kind.replaceAll("_", " ").replace(/^./, (first) => first.toUpperCase());
 
 export function buildMediaItem(input: BuildInput): BuiltContent {
-  const { kind, options } = input;
+  const { kindId, options } = input;
   const { media, linksOf } = mediaContext(input);
   const item = options.mediaId === 0 ? media[0] : media.find((candidate) => candidate.id === options.mediaId);
   if (!item) return { blocks: [] };
@@ -156,7 +156,7 @@ export function buildMediaItem(input: BuildInput): BuiltContent {
       ["Linked to", "75%"],
       ["Kind", "25%"],
     ];
-    blocks.push(bandTable(kind.id, options, specs, links.map(({ link, label }) => ({ cells: [label, linkKindName(link.kind)] }))));
+    blocks.push(bandTable(kindId, options, specs, links.map(({ link, label }) => ({ cells: [label, linkKindName(link.kind)] }))));
   }
   return { blocks };
 }

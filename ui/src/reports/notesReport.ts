@@ -10,7 +10,7 @@ import { noteParagraphs } from "./reportNotes";
 import { dividerOn } from "./reportOptions";
 import { ReportRecordLabels, visibleMedia } from "./reportRecordLabel";
 import type { SnapshotFactView, SupplementNote } from "./reportSnapshot";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
@@ -45,7 +45,7 @@ function noteItems(note: SupplementNote, label: string): NarrativeItem[] {
 }
 
 export function buildNotesReport(input: BuildInput): BuiltContent {
-  const { data, dataset, kind, options } = input;
+  const { data, dataset, kindId, options } = input;
   const labels = new ReportRecordLabels(dataset, { sources: data.sources ?? [], media: data.media ?? [] });
   const owners = factOwners(dataset);
   const persons = new Map<number, NarrativeItem[]>();
@@ -75,7 +75,7 @@ export function buildNotesReport(input: BuildInput): BuiltContent {
     const items = persons.get(person.id);
     if (!items) continue;
     const heading = personHeading(person);
-    if (dividerOn(kind.id, options)) heading.rule = true;
+    if (dividerOn(kindId, options)) heading.rule = true;
     blocks.push(heading, { type: "narrative", items });
   }
   const byLabel = (groups: Map<string, NarrativeItem[]>) => [...groups.keys()].sort((a, b) => compareText(a, b));

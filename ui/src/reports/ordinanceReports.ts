@@ -7,7 +7,7 @@ import type { ReportBlock, TableRow } from "./reportDocument";
 import type { SnapshotFactView } from "./reportSnapshot";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { italic, joinParts, muted, type Run, type TextValue } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 export const ORDINANCES = [
   { letter: "B", name: "Baptism", tags: ["BAPL"] },
@@ -58,7 +58,7 @@ function byOrdinance(facts: readonly OrdinanceFact[]) {
 }
 
 export function buildOrdinanceSummary(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   // The summary shows who still lacks an ordinance, so it lists everyone, but
   // a tree with no ordinance recorded at all has nothing to summarise.
   const recorded = (person: ReportPerson) => byOrdinance(ordinanceFacts(dataset, person)).some((column) => column.length > 0);
@@ -70,12 +70,12 @@ export function buildOrdinanceSummary(input: BuildInput): BuiltContent {
   });
   const specs: ColumnSpec[] = [["Name", "20%"], ["Life span", "13%"], ["Spouse", "16%"], ...ORDINANCES.map((ordinance): ColumnSpec => [ordinance.letter, "8.5%"])];
   const legend = ORDINANCES.map((ordinance) => `${ordinance.letter} ${ordinance.name.toLowerCase()}`).join("  ·  ");
-  const blocks: ReportBlock[] = [bandTable(kind.id, options, specs, rows), { type: "narrative", items: [{ kind: "paragraph", text: [muted(legend)] }] }];
+  const blocks: ReportBlock[] = [bandTable(kindId, options, specs, rows), { type: "narrative", items: [{ kind: "paragraph", text: [muted(legend)] }] }];
   return { blocks };
 }
 
 export function buildOrdinancesReport(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const rows = dataset.ordered.flatMap((person): TableRow[] => {
     const facts = ordinanceFacts(dataset, person);
     const columns = byOrdinance(facts);
@@ -85,5 +85,5 @@ export function buildOrdinancesReport(input: BuildInput): BuiltContent {
     return [{ personId: person.id, cells: [name, ...columns.map((column) => ({ text: lines(column.map(detailedMark)) }))] }];
   });
   const specs: ColumnSpec[] = [["Name", "22%"], ...ORDINANCES.map((ordinance): ColumnSpec => [ordinance.name, "13%"])];
-  return { blocks: [{ ...bandTable(kind.id, options, specs, rows), divider: "solid", zebra: false }] };
+  return { blocks: [{ ...bandTable(kindId, options, specs, rows), divider: "solid", zebra: false }] };
 }

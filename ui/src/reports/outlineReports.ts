@@ -8,7 +8,7 @@ import type { OutlineBlock, OutlineTreeLine } from "./reportDocument";
 import { birthOrderKey, familiesOf } from "./reportFamilies";
 import { preferredParents } from "./reportKin";
 import type { SnapshotCouple, SnapshotFactView } from "./reportSnapshot";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const factText = (fact: SnapshotFactView | undefined) => dateAndPlace(factDateDisplay(fact), fact?.place);
 

@@ -4,7 +4,7 @@ import type { ReportPerson } from "./reportDataset";
 import type { TableRow } from "./reportDocument";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { bold, type Run } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const BIOLOGICAL = new Set(["birth", "natural"]);
 
@@ -25,7 +25,7 @@ function orderedParents(input: BuildInput, person: ReportPerson): { parent: Repo
 }
 
 export function buildParentageReport(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const rows = dataset.ordered.map((person): TableRow => {
     const parents = orderedParents(input, person);
     const types: Run[] = parents.flatMap(({ nature }, index) => {
@@ -40,5 +40,5 @@ export function buildParentageReport(input: BuildInput): BuiltContent {
     ["Parents", "38%"],
     ["Relationship", "1fr"],
   ];
-  return { blocks: [bandTable(kind.id, options, specs, rows)] };
+  return { blocks: [bandTable(kindId, options, specs, rows)] };
 }

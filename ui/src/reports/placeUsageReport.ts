@@ -7,7 +7,7 @@ import { factDateDisplay, type ReportDataset, compareText } from "./reportDatase
 import type { TableRow } from "./reportDocument";
 import type { SnapshotFactView } from "./reportSnapshot";
 import { bandTable, type ColumnSpec } from "./reportTables";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 interface PlaceUse {
   place: string;
@@ -42,7 +42,7 @@ const countryFirst = (place: string) =>
     .join(", ");
 
 export function buildPlaceUsageReport(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const byPlace = new Map<string, PlaceUse[]>();
   for (const use of placeUses(dataset)) addToGroup(byPlace, use.place, use);
   const sortKey = options.sortByCountry ? countryFirst : (place: string) => place;
@@ -72,5 +72,5 @@ export function buildPlaceUsageReport(input: BuildInput): BuiltContent {
         ["Person / couple", "80%"],
         ["Events", "20%", true],
       ];
-  return { blocks: [bandTable(kind.id, options, specs, rows)] };
+  return { blocks: [bandTable(kindId, options, specs, rows)] };
 }

@@ -3,32 +3,14 @@
 // and footer are drawn by the common rule. What stops a build (no primary
 // person, unreadable change dates) becomes the document's message, never an
 // exception, so the viewer always has something to show.
-import type { ReportDocument, ReportBlock } from "./reportDocument";
+import type { ReportDocument } from "./reportDocument";
 import { daysInMonth } from "./reportDates";
-import { prepareReportDataset, type ReportDataset } from "./reportDataset";
+import { prepareReportDataset } from "./reportDataset";
 import type { ReportData, SnapshotPerson } from "./reportSnapshot";
 import { normalizeReportOptions, type ReportOptions } from "./reportOptions";
 import { reportTitle, NO_ROOT_MESSAGE } from "./reportTitle";
 import { reportKindLabel, type ReportKind } from "./reportCatalogue";
 import type { ResearchTask } from "../tasks/taskView";
-
-export interface BuildInput {
-  data: ReportData;
-  dataset: ReportDataset;
-  rootId: number | null;
-  options: ReportOptions;
-  tasks: readonly ResearchTask[];
-  thisYear: number;
-  kind: ReportKind;
-}
-
-export interface BuiltContent {
-  blocks: ReportBlock[];
-  subtitle?: string;
-  message?: string;
-}
-
-export type ReportBuilder = (input: BuildInput) => BuiltContent;
 
 export const CHANGE_DATES_MESSAGE = "Enter the From and Through dates as YYYY-MM-DD, for example 2026-01-31.";
 export const CHANGE_ORDER_MESSAGE = "The From date is after the Through date.";
@@ -102,7 +84,7 @@ export function buildReport(request: BuildRequest): ReportDocument {
     options = checked.options;
   }
   if (!kind.build) return document;
-  const content = kind.build({ data, dataset, rootId, options, tasks: request.tasks ?? [], thisYear, kind });
+  const content = kind.build({ data, dataset, rootId, options, tasks: request.tasks ?? [], thisYear, kindId: kind.id });
   return {
     ...document,
     blocks: content.blocks,

@@ -3,7 +3,7 @@
 // snapshot, the option controls the viewer shows and its builder. The
 // builders live in their own files: the list reports and the reports that
 // walk the family from the primary person.
-import type { ReportBuilder } from "./reportBuild";
+import type { ReportBuilder } from "./reportBuilder";
 import { LIST_TYPES, type ReportOptions } from "./reportOptions";
 import { FAMILY_BUILDERS } from "./familyReports";
 import { LIST_BUILDERS } from "./listReports";

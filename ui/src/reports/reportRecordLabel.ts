@@ -5,39 +5,7 @@
 // linked to them. Labels are worked out once per record and inclusion rule.
 import { dateAndPlace } from "./reportDates";
 import { factDateDisplay, type ReportDataset } from "./reportDataset";
-import type { SnapshotCouple, SnapshotFactView } from "./reportSnapshot";
-
-export interface RecordTarget {
-  kind: string;
-  id: number;
-}
-
-export interface RecordLink extends RecordTarget {
-  citation_id?: number | null;
-  private?: boolean;
-  page?: string | null;
-}
-
-export interface SourceRow {
-  id: number;
-  title: string;
-  links: RecordLink[];
-  /** The bibliography entry's text, else the source's own parts. */
-  bibliography?: string;
-  repository?: string | null;
-  category?: string | null;
-}
-
-export interface MediaRow {
-  id: number;
-  file_name: string;
-  caption: string | null;
-  private: boolean;
-  links: RecordLink[];
-  description?: string | null;
-  date_text?: string | null;
-  guid?: string;
-}
+import type { MediaRow, RecordTarget, SnapshotCouple, SnapshotFactView, SourceRow } from "./reportSnapshot";
 
 export interface RecordSupplement {
   sources?: readonly SourceRow[];

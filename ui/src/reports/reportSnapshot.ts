@@ -3,7 +3,6 @@
 // preferred parent links, and the supplement parts merged into it. Only the
 // members the report code reads are named.
 import type { SnapshotName } from "./nameForms";
-import type { MediaRow, SourceRow } from "./reportRecordLabel";
 
 export interface SnapshotFactView {
   id: number;
@@ -86,6 +85,40 @@ export interface SnapshotChange {
 export interface SnapshotFactType {
   tag: string;
   name: string;
+}
+
+export interface RecordTarget {
+  kind: string;
+  id: number;
+}
+
+export interface RecordLink extends RecordTarget {
+  citation_id?: number | null;
+  private?: boolean;
+  page?: string | null;
+}
+
+/** A source of the `sources` supplement part and the records linked to it. */
+export interface SourceRow {
+  id: number;
+  title: string;
+  links: RecordLink[];
+  /** The bibliography entry's text, else the source's own parts. */
+  bibliography?: string;
+  repository?: string | null;
+  category?: string | null;
+}
+
+/** A media item of the `media` supplement part and the records linked to it. */
+export interface MediaRow {
+  id: number;
+  file_name: string;
+  caption: string | null;
+  private: boolean;
+  links: RecordLink[];
+  description?: string | null;
+  date_text?: string | null;
+  guid?: string;
 }
 
 /** A note of the `notes` supplement part, on any kind of record. */

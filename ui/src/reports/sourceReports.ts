@@ -5,11 +5,11 @@ import { addToGroup } from "./groups";
 import { dateSortKey } from "./reportDates";
 import { factDateDisplay, type ReportDataset, compareText } from "./reportDataset";
 import type { NarrativeItem, ReportBlock, TableRow } from "./reportDocument";
-import { ReportRecordLabels, type RecordLink, type SourceRow } from "./reportRecordLabel";
-import type { SnapshotFactView } from "./reportSnapshot";
+import { ReportRecordLabels } from "./reportRecordLabel";
+import type { RecordLink, SnapshotFactView, SourceRow } from "./reportSnapshot";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { italic, muted, plainText, type Run } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const CATEGORY_NAMES: Record<string, string> = {
   "vital-records": "Vital Records",
@@ -116,7 +116,7 @@ class LinkOwners {
 }
 
 export function buildSourceUsage(input: BuildInput): BuiltContent {
-  const { dataset, kind, options } = input;
+  const { dataset, kindId, options } = input;
   const { labels, sources } = visibleSources(input);
   const owners = new LinkOwners(dataset);
   const ordered = [...sources].sort((a, b) => compareText(a.title, b.title) || a.id - b.id);
@@ -142,7 +142,7 @@ export function buildSourceUsage(input: BuildInput): BuiltContent {
       const factName = owner.fact ? owner.fact.name : link.kind === "relationship" ? "Relationship" : "";
       return { cells: [owner.name, factName, factDateDisplay(owner.fact ?? undefined), (link.page ?? "").trim()] };
     });
-    return [narrative, { ...bandTable(kind.id, options, specs, rows), divider: "solid", zebra: false }];
+    return [narrative, { ...bandTable(kindId, options, specs, rows), divider: "solid", zebra: false }];
   });
   return { blocks };
 }

@@ -7,7 +7,7 @@ import { yearOf } from "../kit/dates";
 import type { TableRow } from "./reportDocument";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { muted } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 interface SurnameCount {
   surname: string;
@@ -46,7 +46,7 @@ function countCells(count: SurnameCount): string[] {
 }
 
 export function buildSurnameReport(input: BuildInput): BuiltContent {
-  const { kind, options } = input;
+  const { kindId, options } = input;
   const counts = countSurnames(input).sort(
     (a, b) =>
       (options.sortByCount ? b.all - a.all : 0) ||
@@ -73,5 +73,5 @@ export function buildSurnameReport(input: BuildInput): BuiltContent {
     ["Earliest", "12%", true],
     ["Most recent", "14%", true],
   ];
-  return { blocks: [bandTable(kind.id, options, specs, rows, "solid")] };
+  return { blocks: [bandTable(kindId, options, specs, rows, "solid")] };
 }

@@ -9,7 +9,7 @@ import type { TableRow } from "./reportDocument";
 import { ReportRecordLabels } from "./reportRecordLabel";
 import { bandTable, groupRow, type ColumnSpec } from "./reportTables";
 import type { ReportCell } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"];
 const GENERAL_TASK = "General task";
@@ -44,7 +44,7 @@ function groupsOf(tasks: { task: ResearchTask; linked: string }[], by: "category
 }
 
 export function buildTaskList(input: BuildInput): BuiltContent {
-  const { data, dataset, kind, options, tasks } = input;
+  const { data, dataset, kindId, options, tasks } = input;
   const labels = new ReportRecordLabels(dataset, { sources: data.sources ?? [], media: data.media ?? [] });
   const kept = tasks
     .filter((task) => options.completed || !task.complete)
@@ -77,5 +77,5 @@ export function buildTaskList(input: BuildInput): BuiltContent {
   ];
   if (options.dueDate) specs.push(["Due", "0.9fr"]);
   if (showLinked) specs.push(["Linked to", "1.6fr"]);
-  return { blocks: [bandTable(kind.id, options, specs, rows, "solid")] };
+  return { blocks: [bandTable(kindId, options, specs, rows, "solid")] };
 }

@@ -11,7 +11,7 @@ import type { SnapshotFactView } from "./reportSnapshot";
 import { SourceEndnotes } from "./sourceEndnotes";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import type { Run } from "./richText";
-import type { BuildInput, BuiltContent } from "./reportBuild";
+import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const NOT_ON_TIMELINE = new Set(["REFN", "REFNU", "AFN", "FSID", "_UID", "EMAIL", "PHON", "_WEB", "NAME", "SEX"]);
 const DEATH_GROUP = ["DEAT", "BURI", "CREM"];
@@ -97,9 +97,9 @@ const decadeOf = (event: TimelineEvent) => {
 };
 
 export function buildTimelineReport(input: BuildInput): BuiltContent {
-  const { dataset, options, rootId, kind } = input;
+  const { dataset, options, rootId, kindId } = input;
   const person = dataset.people.get(rootId!)!;
-  if (person.masked || person.hidden) return { blocks: [bandTable(kind.id, options, COLUMNS, [])] };
+  if (person.masked || person.hidden) return { blocks: [bandTable(kindId, options, COLUMNS, [])] };
   const endnotes = new SourceEndnotes();
   const birth = parseReportDate(preferredFact(person.facts, "BIRT")?.date_raw);
   const listed = [...ownEvents(input, person), ...(options.familyEvents ? familyEvents(input, person) : [])];
@@ -132,7 +132,7 @@ export function buildTimelineReport(input: BuildInput): BuiltContent {
     previousDecade = decade;
     return row;
   });
-  const blocks: ReportBlock[] = [bandTable(kind.id, options, COLUMNS, rows)];
+  const blocks: ReportBlock[] = [bandTable(kindId, options, COLUMNS, rows)];
   const notes = options.includeSources ? endnotes.block() : null;
   if (notes) blocks.push(notes);
   return { blocks };

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { prepareReportDataset, type DatasetOptions } from "../../../src/reports/reportDataset";
-import { ReportRecordLabels, visibleMedia, type MediaRow } from "../../../src/reports/reportRecordLabel";
+import { ReportRecordLabels, visibleMedia } from "../../../src/reports/reportRecordLabel";
+import type { MediaRow } from "../../../src/reports/reportSnapshot";
 import { fact, snapshotOf } from "./snapshotFixture";
 
 const birth = fact("BIRT", "1830", { place: "Leeds" });
