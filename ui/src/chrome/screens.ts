@@ -4,7 +4,7 @@
 // JavaScript stays small. The shell wraps them in a Suspense boundary.
 import { lazy } from "react";
 import type { ShellCommands } from "../menus/menuModel";
-import type { FileAction } from "../plan/PlanView";
+import type { FileAction } from "../plan/planProps";
 
 export const PlanScreen = lazy(() => import("../plan/PlanView").then((module) => ({ default: module.PlanView })));
 

@@ -12,7 +12,7 @@ import { BackupLines } from "./BackupLines";
 import { ChangeLogList } from "./ChangeLogList";
 import { useHomePersonDialog } from "./HomePersonDialog";
 import { byteSize, timeFromSeconds, timeFromText } from "./planTexts";
-import type { FileAction, PlanViewProps } from "./PlanView";
+import type { FileAction, PlanViewProps } from "./planProps";
 import { RecentTreesList } from "./RecentTreesList";
 import { usePlanData } from "./usePlanData";
 

@@ -10,7 +10,6 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import { factDateText, personName, type PersonDetail } from "../shell/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
-import type { ResolvedTarget } from "../tasks/taskView";
 import { BackupLines } from "./BackupLines";
 import { ClassicPlan } from "./ClassicPlan";
 import { ChangeLogList } from "./ChangeLogList";
@@ -22,39 +21,10 @@ import {
   treeSummary,
 } from "./planTexts";
 import { useHomePersonDialog } from "./HomePersonDialog";
+import type { FileAction, PlanViewProps } from "./planProps";
 import { usePlanData } from "./usePlanData";
 import { WelcomeHome } from "./WelcomeHome";
 import "./plan.css";
-
-export type FileAction =
-  | "new"
-  | "open"
-  | "tree-browser"
-  | "migrate"
-  | "restore"
-  | "backup"
-  | "save-as"
-  | "export"
-  | "privatize"
-  | "close"
-  | "view-tree"
-  | "person-add";
-
-export interface PlanViewProps {
-  tree: TreeInfo | null;
-  revision: number;
-  backupsRevision?: number;
-  selectedPersonId?: number | null;
-  personName?: string | null;
-  recentPeople?: readonly { id: number; name: string }[];
-  onOpened?: (info: TreeInfo) => void;
-  onFileAction: (action: FileAction) => void;
-  onRecentChanged?: () => void;
-  onPerson?: (id: number) => void;
-  onRecord?: (resolved: ResolvedTarget) => void;
-  /** Opens the Research Tasks workspace on every task of the tree, as the Research section lists them. */
-  onAllTasks?: () => void;
-}
 
 const CONTINUE_LIMIT = 6;
 

@@ -1,7 +1,7 @@
 // The Plan page of a window without a tree: how to start, and the recent
 // trees.
 import type { TreeInfo } from "../api/windowTree";
-import type { FileAction } from "./PlanView";
+import type { FileAction } from "./planProps";
 import { RecentTreesList } from "./RecentTreesList";
 
 export interface WelcomeHomeProps {
