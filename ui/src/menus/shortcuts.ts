@@ -2,6 +2,7 @@
 // beside menu items and in tooltips, the accelerator of the native menu
 // model, and the matching of a key press to a shell command. Every shortcut
 // also needs the platform's command modifier (Ctrl, or ⌘ on Apple systems).
+import type { Platform } from "../kit/platform";
 
 /** One shortcut: the shell command it runs and the keys that make it. */
 export interface Shortcut {
@@ -16,8 +17,6 @@ export interface Shortcut {
   /** A second key for a command that already has one. */
   alias?: boolean;
 }
-
-export type Platform = "apple" | "other";
 
 /** The workspaces reached with the digit shortcuts, in order. */
 export const MAIN_WORKSPACE_IDS = ["plan", "people", "places", "media", "sources", "publish"] as const;
@@ -45,11 +44,6 @@ export const SHORTCUTS: readonly Shortcut[] = [
   { id: "window-close-all", key: "W", alt: true },
   ...digitShortcuts(MAIN_WORKSPACE_IDS),
 ];
-
-/** Apple when the browser's platform name says so. */
-export function detectPlatform(platformName: string = globalThis.navigator?.platform ?? ""): Platform {
-  return /Mac|iPhone|iPad/.test(platformName) ? "apple" : "other";
-}
 
 function fitsPlatform(entry: Shortcut, platform: Platform): boolean {
   return entry.platform === undefined || entry.platform === platform;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { accelerator, detectPlatform, matchShortcut, shortcutText, type KeyPress } from "../../../src/menus/shortcuts";
+import { detectPlatform } from "../../../src/kit/platform";
+import { accelerator, matchShortcut, shortcutText, type KeyPress } from "../../../src/menus/shortcuts";
 
 describe("shortcut texts", () => {
   it.each([
