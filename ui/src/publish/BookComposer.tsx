@@ -21,7 +21,7 @@ import { personStory } from "../reports/personStory";
 import type { MediaRow, ReportData } from "../reports/reportSnapshot";
 import type { SavedReport } from "../reports/savedReports";
 import type { SavedChart } from "../charts/engine/savedCharts";
-import { USER_INFO_SETTING } from "../charts/engine/savedCharts";
+import { USER_INFO_SETTING } from "../prefs/userInformation";
 import { isPlainObject } from "../charts/engine/chartOptions";
 import type { ResearchTask } from "../tasks/taskView";
 import {
