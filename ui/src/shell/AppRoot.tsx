@@ -1,18 +1,14 @@
 // The window's application root: follows which tree the window shows, keeps
-// the selected person and its history, chooses the workspace, owns the shell
-// commands that menus, shortcuts and buttons run, and hosts the chrome of
-// both interfaces and the dialogs no workspace owns. Each window runs its own
-// copy; windows meet only through the back end and its events.
+// the selected person and its history, chooses the workspace, and holds the
+// state that the shell commands, the workspace on show and the shell's
+// dialogs read and change, around the chrome of both interfaces. Each window
+// runs its own copy; windows meet only through the back end and its events.
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { backendAvailable } from "../api/bridge";
 import {
   autoBackupTick,
   checkForUpdates,
-  chooseTreePath,
   clearRecentTrees,
-  closeAllWindows,
-  closeTree,
-  closeWindow,
   existingPersons,
   focusWindow,
   getPerson,
@@ -20,25 +16,16 @@ import {
   homePerson,
   listPersons,
   listWindows,
-  minimizeWindow,
   openTree,
-  openWindow,
   recentTrees as readRecentTrees,
-  redo,
-  saveTree,
-  setPrivatized,
   startupError,
   uiSettingGet,
   uiSettingSet,
-  undo,
-  zoomWindow,
 } from "../api/commands";
 import { listenMenuCommand, listenOpenError, listenTreeChanged, listenWindowsChanged } from "../api/events";
 import { useCommandAction } from "../api/hooks";
 import { useSubscription } from "../api/useSubscription";
 import { useWindowTree, windowTree, type TreeInfo } from "../api/windowTree";
-import { SearchDialog } from "../dialogs/SearchDialog";
-import { TreeFileDialog, type TreeFileMode } from "../dialogs/TreeFileDialog";
 import { MenuBar } from "../menus/MenuBar";
 import { buildMenuModel, type OpenWindow, type RecentTree } from "../menus/menuModel";
 import { detectPlatform } from "../kit/platform";
@@ -46,78 +33,33 @@ import { useNativeMenu } from "../menus/useNativeMenu";
 import { runMenuCommand, useShortcuts } from "../menus/useShortcuts";
 import { formatDate } from "../kit/dates";
 import { usePreferencesVersion } from "../prefs/hooks";
-import {
-  clearTreePreferences,
-  getPreference,
-  loadTreePreferences,
-  loadUserPreferences,
-  setPreferences,
-} from "../prefs/store";
-import { Dialog } from "../kit/Dialog";
-import { EmptyState } from "../kit/EmptyState";
+import { clearTreePreferences, getPreference, loadTreePreferences, loadUserPreferences } from "../prefs/store";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PanelErrorBoundary } from "../kit/PanelErrorBoundary";
 import { autoBackupStatusText, type BackupRecord } from "../plan/planTexts";
 import type { ResolvedTarget } from "../tasks/taskView";
+import { storeLastView, validLastView } from "./lastView";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { ShellRefresher } from "./refresh";
-import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
+import { shellCommandHandlers } from "./shellCommandHandlers";
+import { buildShellCommands } from "./shellCommands";
+import { ShellDialogs, type OpenDialog } from "./ShellDialogs";
 import { StatusBar } from "./StatusBar";
-import { birthText, coupleOnShow, personName, preferredName, type CoupleRequest, type PersonDetail } from "./treeRecords";
-
-const birthDisplay = (detail: PersonDetail) => {
-  const text = birthText(detail);
-  return text ? formatDate(text) : null;
-};
+import { birthText, coupleOnShow, personName, type CoupleRequest, type PersonDetail } from "./treeRecords";
+import { Workspace } from "./WorkspaceRoutes";
 import { WorkspaceStrip } from "./WorkspaceStrip";
-import { isRestorableWorkspace, WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
+import { WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 import { LibraryHeader } from "../chrome/LibraryHeader";
 import { ModernTopBar } from "../chrome/ModernTopBar";
-import {
-  AddPersonScreen,
-  DuplicatesScreen,
-  ProblemCheckerScreen,
-  FindIndividualScreen,
-  ManageFactsScreen,
-  ToolDialogScreen,
-  ManageRelationshipsScreen,
-  GedcomExportScreen,
-  RepositoriesManagerScreen,
-  SourcesManagerScreen,
-  SourcesWorkspaceScreen,
-  PlacesWorkspaceScreen,
-  MediaWorkspaceScreen,
-  EditSelectedRecordScreen,
-  OptionsScreen,
-  ResearchTasksScreen,
-  PlanScreen,
-  runFileAction,
-  StartupPromptsScreen,
-  TreeBrowserScreen,
-} from "../chrome/screens";
-import { WelcomePage } from "../chrome/WelcomePage";
-import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
-import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
+import { useSourcesTarget } from "../sources/sourcesTarget";
 import type { FactFocus } from "../profile/PersonProfile";
-import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
-import { PublishWorkspaceLazy } from "../publish/lazyPublish";
 import { requestTreeViewMode } from "../charts/treeViewState";
-import type { FileWorkflow } from "../migration/FileWorkflowDialog";
-import type { CalculatorKind } from "../migration/CalculatorDialog";
 import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
 import { clearMediaCaches } from "../media/workspace/mediaFiles";
 import { UPDATES_BUILT } from "../prompts/updateService";
 import { forgetAutoLocations } from "../places/autoLocation";
 import { resolveTheme } from "../theme/themes";
-import type { ToolId } from "../tools/ToolDialog";
 import "./shell.css";
-
-const WINDOW_CALLS = {
-  minimize_window: minimizeWindow,
-  zoom_window: zoomWindow,
-  close_window: closeWindow,
-  close_all_windows: closeAllWindows,
-} as const;
 
 const RECENT_PEOPLE_LIMIT = 12;
 const LAST_VIEW_DELAY_MS = 400;
@@ -126,57 +68,14 @@ const BACKUP_TICK_MS = 60_000;
 const ABOUT_TEXT =
   "Quorvel is desktop genealogy software that keeps each family tree in a file on your own computer.";
 
-type OpenDialog =
-  | { kind: "tree-file"; mode: TreeFileMode }
-  | { kind: "search" }
-  | { kind: "privacy" }
-  | { kind: "options" }
-  | { kind: "tree-browser" }
-  | { kind: "duplicates" }
-  | { kind: "problem-checker" }
-  | { kind: "add-person" }
-  | { kind: "calculator"; calculator: CalculatorKind }
-  | { kind: "file-workflow"; workflow: FileWorkflow }
-  | { kind: Exclude<RecordDialogKind, "edit-relationship" | "manage-repositories"> }
-  | { kind: "manage-repositories"; repositoryId?: number }
-  | { kind: "edit-relationship"; relationshipId?: number | null }
-  | { kind: "tool"; tool: ToolId };
+const birthDisplay = (detail: PersonDetail) => {
+  const text = birthText(detail);
+  return text ? formatDate(text) : null;
+};
 
 interface Selection {
   id: number;
   detail: PersonDetail | null;
-}
-
-interface LastView {
-  workspace: WorkspaceId;
-  personId: number;
-}
-
-function parseLastView(text: unknown): LastView | null {
-  if (typeof text !== "string") return null;
-  try {
-    const value = JSON.parse(text) as { workspace?: unknown; personId?: unknown };
-    if (isRestorableWorkspace(value.workspace) && typeof value.personId === "number")
-      return { workspace: value.workspace, personId: value.personId };
-  } catch {
-    // An unreadable last view is no last view.
-  }
-  return null;
-}
-
-/**
- * The tree's stored last view when it can be shown again: a tree with
- * persons, a workspace it may name and a person that still exists; else null.
- */
-async function validLastView(info: TreeInfo | null): Promise<LastView | null> {
-  if (!info || info.stats.persons < 1) return null;
-  const last = parseLastView(await uiSettingGet({ name: "view.last" }).catch(() => null));
-  if (!last) return null;
-  const found = await getPerson({ id: last.personId }).then(
-    () => true,
-    () => false,
-  );
-  return found ? last : null;
 }
 
 export function AppRoot() {
@@ -469,7 +368,7 @@ export function AppRoot() {
     if (!tree || id === undefined || workspace === "migration" || restoring.current) return;
     const timer = setTimeout(() => {
       if (currentEpoch() !== epochAtStart) return;
-      uiSettingSet({ name: "view.last", value: JSON.stringify({ workspace, personId: id }) }).catch(() => {});
+      storeLastView({ workspace, personId: id });
     }, LAST_VIEW_DELAY_MS);
     return () => clearTimeout(timer);
   }, [workspace, selection?.id, tree]);
@@ -521,10 +420,11 @@ export function AppRoot() {
     goTo("people");
   };
 
-  const openSource = (id: number) => {
+  const openCitation = (citationId: number | null, sourceId: number | null) => {
     goTo("sources");
-    sources.openCitation(null, id);
+    sources.openCitation(citationId, sourceId);
   };
+  const openSource = (id: number) => openCitation(null, id);
   const openInWorkspace = (shown: "media" | "places", id: number) => {
     goTo(shown);
     setOpened({ epoch: currentEpoch(), workspace: shown, id });
@@ -545,10 +445,8 @@ export function AppRoot() {
       setCoupleRequest({ epoch: currentEpoch(), couple: { personId: resolved.person_id, relationshipId: id } });
     }
     else if (kind === "master_source") openSource(id);
-    else if (kind === "citation" && resolved.source_id !== null) {
-      goTo("sources");
-      sources.openCitation(id, resolved.source_id);
-    } else if (kind === "repository") setDialog({ kind: "manage-repositories", repositoryId: id });
+    else if (kind === "citation" && resolved.source_id !== null) openCitation(id, resolved.source_id);
+    else if (kind === "repository") setDialog({ kind: "manage-repositories", repositoryId: id });
     else if (kind === "media_item" || kind === "place") openInWorkspace(kind === "media_item" ? "media" : "places", id);
   };
 
@@ -560,13 +458,8 @@ export function AppRoot() {
     selectPerson(target, { fromHistory: true });
   };
 
-  const historyStep = (command: "undo" | "redo", done: string, nothing: string) =>
-    void action
-      .run(async () => {
-        const label = await (command === "undo" ? undo() : redo());
-        setStatus(typeof label === "string" && label ? `${done}${label}` : nothing);
-      })
-      .then(() => refresh());
+  // The couple beside the selected person, as Edit Relationship opens it.
+  const coupleShown = () => (selection?.detail ? coupleOnShow(selection.detail, shownCouple.current) : null);
 
   const commands = buildShellCommands(
     {
@@ -576,64 +469,24 @@ export function AppRoot() {
       backendAvailable,
       interfaceKind,
       selectedPerson: selection?.id ?? null,
-      coupleOnShow: selection?.detail ? coupleOnShow(selection.detail, shownCouple.current) : null,
+      coupleOnShow: coupleShown(),
       depths,
       canGoBack: history.position > 0,
       canGoForward: history.position >= 0 && history.position < history.ids.length - 1,
     },
-    {
-      openTreeFile: (mode) => setDialog({ kind: "tree-file", mode }),
-      save: () =>
-        void action.run(async () => {
-          await saveTree();
-          setStatus(`Saved and checkpointed ${windowTree.getState().tree?.name ?? ""}`);
-        }),
-      undo: () => historyStep("undo", "Undid: ", "Nothing to undo"),
-      redo: () => historyStep("redo", "Redid: ", "Nothing to redo"),
-      find: () => setDialog({ kind: "search" }),
-      back: () => moveInHistory(-1),
-      forward: () => moveInHistory(1),
-      privatize: () =>
-        void action.run(() => setPrivatized({ on: !(windowTree.getState().tree?.privatized ?? false) })).then(() => refresh()),
-      close: () =>
-        void action.run(async () => {
-          await closeTree();
-          if (windowTree.getState().tree) windowTree.switchTo(null);
-          setWorkspaceState("plan");
-        }),
+    shellCommandHandlers({
+      action,
+      refresh,
+      setStatus,
+      openDialog: setDialog,
       goTo,
-      peopleSubview: (next) => {
-        setSubview(next);
-        goTo("people");
-      },
-      viewLibrary: () => goTo(library),
-      storePreference: (changes) => void action.run(() => setPreferences(changes)),
-      newWindow: () => void action.run(() => openWindow({ sameTree: true })),
-      openInNewWindow: () =>
-        void action.run(async () => {
-          const path = await chooseTreePath({ save: false, defaultName: null });
-          if (typeof path === "string" && path) await openWindow({ path, sameTree: false });
-        }),
-      windowCall: (command) => void WINDOW_CALLS[command]().catch(() => {}),
-      options: () => setDialog({ kind: "options" }),
-      treeBrowser: () => setDialog({ kind: "tree-browser" }),
-      duplicates: () => setDialog({ kind: "duplicates" }),
-      addPerson: () => {
-        goTo("people");
-        setDialog({ kind: "add-person" });
-      },
-      palette: () => setPaletteOpen(true),
-      recordDialog: (kind) =>
-        setDialog(
-          kind === "edit-relationship"
-            ? { kind, relationshipId: selection?.detail ? coupleOnShow(selection.detail, shownCouple.current) : null }
-            : { kind },
-        ),
-      calculator: (calculator) => setDialog({ kind: "calculator", calculator }),
-      fileWorkflow: (workflow) => setDialog({ kind: "file-workflow", workflow }),
-      tool: (tool) => setDialog({ kind: "tool", tool }),
-      problemChecker: () => setDialog({ kind: "problem-checker" }),
-    },
+      showWorkspace: setWorkspaceState,
+      setSubview,
+      moveInHistory,
+      library,
+      openPalette: () => setPaletteOpen(true),
+      coupleShown,
+    }),
   );
 
   const openRecentTree = (path: string) =>
@@ -768,336 +621,26 @@ export function AppRoot() {
         person={detail ? { name: personName(detail), birth: birthDisplay(detail) } : null}
         onOpenPerson={() => selection && openPerson(selection.id)}
       />
-      {dialog?.kind === "tree-file" && (
-        <TreeFileDialog
-          key={epoch}
-          mode={dialog.mode}
-          tree={tree}
-          onClose={closeDialog}
-          onOpened={() => {
-            closeDialog();
-            void refresh();
-          }}
-        />
-      )}
-      {dialog?.kind === "search" && (
-        <SearchDialog
-          key={epoch}
-          formatDate={formatDate}
-          revision={revision}
-          onClose={closeDialog}
-          onPerson={(id) => {
-            closeDialog();
-            openPerson(id);
-          }}
-          onRecord={(workspace, id) => {
-            closeDialog();
-            if (workspace === "sources") openSource(id);
-            else openInWorkspace("places", id);
-          }}
-        />
-      )}
-      <Suspense fallback={null}>
-        {dialog?.kind === "options" && (
-          <OptionsScreen treeOpen={tree !== null} onSaved={setStatus} onClose={closeDialog} />
-        )}
-        {dialog?.kind === "tree-browser" && (
-          <TreeBrowserScreen
-            onClose={closeDialog}
-            onNewTree={() => setDialog({ kind: "tree-file", mode: "new" })}
-            onOpened={() => {
-              closeDialog();
-              void refresh();
-            }}
-            onRecentChanged={loadRecentTrees}
-          />
-        )}
-        {dialog?.kind === "duplicates" && (
-          <DuplicatesScreen revision={revision} onClose={closeDialog} onSelect={openPerson} onChanged={() => void refresh()} />
-        )}
-        {dialog?.kind === "problem-checker" && (
-          <ProblemCheckerScreen
-            key={epoch}
-            revision={revision}
-            onClose={closeDialog}
-            onPerson={(id) => {
-              selectPerson(id);
-              goTo("people");
-            }}
-            onDone={setStatus}
-          />
-        )}
-        {dialog?.kind === "add-person" && (
-          <AddPersonScreen
-            role="unrelated"
-            person={null}
-            onClose={closeDialog}
-            onCreated={(id) => {
-              closeDialog();
-              void refresh();
-              openPerson(id);
-            }}
-          />
-        )}
-        {dialog?.kind === "find-individual" && (
-          <FindIndividualScreen
-            revision={revision}
-            onClose={closeDialog}
-            onLocate={(id) => {
-              closeDialog();
-              openPerson(id);
-            }}
-          />
-        )}
-        {dialog?.kind === "manage-sources" && (
-          <SourcesManagerScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} onPerson={openPerson} />
-        )}
-        {dialog?.kind === "manage-repositories" && (
-          <RepositoriesManagerScreen
-            revision={revision}
-            initialId={dialog.repositoryId}
-            onClose={closeDialog}
-            onChanged={() => void refresh()}
-          />
-        )}
-        {(dialog?.kind === "edit-person" || dialog?.kind === "edit-relationship") && selection && (
-          <EditSelectedRecordScreen
-            kind={dialog.kind === "edit-person" ? "person" : "relationship"}
-            personId={selection.id}
-            relationshipId={dialog.kind === "edit-relationship" ? dialog.relationshipId : null}
-            revision={revision}
-            onClose={closeDialog}
-            onChanged={() => void refresh()}
-            onEvidence={(citationId, sourceId) => {
-              closeDialog();
-              goTo("sources");
-              sources.openCitation(citationId, sourceId);
-            }}
-          />
-        )}
-        {dialog?.kind === "manage-relationships" && (
-          <ManageRelationshipsScreen revision={revision} onClose={closeDialog} onChanged={() => void refresh()} />
-        )}
-        {dialog?.kind === "manage-facts" && (
-          <ManageFactsScreen
-            revision={revision}
-            onClose={closeDialog}
-            onDone={(message) => {
-              setStatus(message);
-              void refresh();
-            }}
-          />
-        )}
-        {dialog?.kind === "tool" && (
-          <ToolDialogScreen
-            tool={dialog.tool}
-            revision={revision}
-            onClose={closeDialog}
-            onDone={(message) => {
-              setStatus(message);
-              void refresh();
-            }}
-            onPerson={(id) => selectPerson(id)}
-          />
-        )}
-        {dialog?.kind === "export" && tree && (
-          <GedcomExportScreen treePath={tree.path} selectedId={selection?.id ?? null} revision={revision} onClose={closeDialog} />
-        )}
-        {dialog?.kind === "calculator" && (
-          <CalculatorDialogLazy
-            kind={dialog.calculator}
-            personId={selection?.id ?? null}
-            surname={(detail && preferredName(detail)?.surname) || ""}
-            hasTree={tree !== null}
-            revision={revision}
-            onClose={closeDialog}
-            onPerson={openPerson}
-          />
-        )}
-        {dialog?.kind === "file-workflow" && (
-          <FileWorkflowDialogLazy
-            workflow={dialog.workflow}
-            tree={tree}
-            revision={revision}
-            onClose={closeDialog}
-            onOpened={() => void refresh()}
-            onDuplicates={() => commands["person-duplicates"]?.run()}
-          />
-        )}
-        <StartupPromptsScreen />
-      </Suspense>
-      {dialog?.kind === "privacy" && (
-        <Dialog title="Privacy" onClose={closeDialog}>
-          <p>
-            Quorvel keeps your trees, media and settings on this computer. Nothing of a tree's content, no file name
-            and no home folder is sent anywhere. Usage statistics and crash reports are sent only when you allow them
-            in Tools → Options…, and both have every name and path removed first.
-          </p>
-        </Dialog>
-      )}
-    </div>
-  );
-}
-
-interface WorkspaceProps {
-  workspace: WorkspaceId;
-  interfaceKind: "modern" | "classic";
-  subview: "tree" | "person";
-  tree: TreeInfo | null;
-  revision: number;
-  epoch: number;
-  commands: ReturnType<typeof buildShellCommands>;
-  selectedId: number | null;
-  personName: string | null;
-  recentPeople: { id: number; name: string }[];
-  recentTrees: RecentTree[];
-  /** Opens a person: in the modern interface, on their profile. */
-  onPerson: (id: number) => void;
-  sourcesTarget: SourcesTarget;
-  /** The media item and the place a link opened, each shown in its workspace. */
-  openedMediaId: number | null;
-  openedPlaceId: number | null;
-  /** The fact a link asked the person's view to open. */
-  factFocus: FactFocus | null;
-  /** The couple a link asked to show beside its person. */
-  coupleRequest: CoupleRequest | null;
-  backupsRevision: number;
-  /** Opens Sources on the evidence of a record. */
-  onEvidence: (record: RecordRef, citation?: { id: number; sourceId: number | null }) => void;
-  /** Selects a person where the user is, as a click in the tree does. */
-  onSelectPerson: (id: number) => void;
-  onOpenRecent: (path: string) => void;
-  onChanged: () => void;
-  /** The couple the person's screen shows, for Edit Relationship. */
-  onSpouseShown: (relationshipId: number | null) => void;
-  /** Opens the record a link names (Plan and research tasks). */
-  onRecord: (resolved: ResolvedTarget) => void;
-  /** The Research workspace shows every task, not only the selected person's. */
-  allTasks: boolean;
-  onAllTasks: () => void;
-  /** Opens the edit dialog of the person's couple on show. */
-  onEditRelationship: (relationshipId: number) => void;
-  /** Opens the People workspace's tree view in a mode. */
-  onOpenTree: (mode: "pedigree" | "descendants" | "fan") => void;
-}
-
-// The workspace on show. Workspaces whose screens are not built yet show
-// their name and the selected person.
-function Workspace(props: WorkspaceProps) {
-  const { workspace, tree, commands } = props;
-  if (workspace === "plan")
-    return (
-      <PlanScreen
+      <ShellDialogs
+        dialog={dialog}
         tree={tree}
-        revision={props.revision}
-        selectedPersonId={props.selectedId}
-        personName={props.personName}
-        recentPeople={props.recentPeople}
-        backupsRevision={props.backupsRevision}
-        onFileAction={runFileAction(commands)}
-        onPerson={props.onPerson}
-        onRecord={props.onRecord}
-        onAllTasks={props.onAllTasks}
-        onOpened={props.onChanged}
+        revision={revision}
+        epoch={epoch}
+        selectedId={selection?.id ?? null}
+        selectedDetail={detail}
+        commands={commands}
+        onClose={closeDialog}
+        onOpen={setDialog}
+        onChanged={() => void refresh()}
+        onStatus={setStatus}
+        onPerson={openPerson}
+        onSelectPerson={(id) => selectPerson(id)}
+        onGoTo={goTo}
+        onSource={openSource}
+        onPlace={(id) => openInWorkspace("places", id)}
+        onCitation={openCitation}
+        onRecentChanged={loadRecentTrees}
       />
-    );
-  if (workspace === "migration") return <MigrationWorkspaceLazy onOpened={props.onChanged} />;
-  if (!tree)
-    return props.interfaceKind === "modern" ? (
-      <WelcomePage commands={commands} recentTrees={props.recentTrees} openRecent={props.onOpenRecent} />
-    ) : (
-      <EmptyState title="Open a family tree to begin">
-        Use File → New or Open, or File → Import to bring in a GEDCOM or Family Tree Maker file.
-      </EmptyState>
-    );
-  if (workspace === "research")
-    return (
-      <ResearchTasksScreen
-        revision={props.revision}
-        initialScope={props.allTasks ? "all" : undefined}
-        personId={props.selectedId}
-        personName={props.personName}
-        onPerson={props.onPerson}
-        onRecord={props.onRecord}
-      />
-    );
-  if (workspace === "people" && tree && props.interfaceKind === "modern" && props.subview === "person")
-    return (
-      <PersonProfileLazy
-        selectedId={props.selectedId}
-        revision={props.revision}
-        readOnly={Boolean(tree.privatized)}
-        onSelect={props.onPerson}
-        onShowTree={() => commands["view-tree"]?.run()}
-        onChanged={props.onChanged}
-        onFind={() => commands.find?.run()}
-        onEvidence={props.onEvidence}
-        shellCommands={{ historicalEvents: commands["historical-events"]?.run, tasks: commands.tasks?.run }}
-        onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? () => commands["edit-person"]!.run() : undefined}
-        onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
-        onSpouseShown={props.onSpouseShown}
-        initialSpouse={props.coupleRequest}
-        focusFact={props.factFocus}
-      />
-    );
-  if (workspace === "people" && tree)
-    return (
-      <PeopleWorkspaceLazy
-        tree={tree}
-        selectedId={props.selectedId}
-        revision={props.revision}
-        epoch={props.epoch}
-        onSelect={props.onSelectPerson}
-        onOpenPerson={props.onPerson}
-        onChanged={props.onChanged}
-        subview={props.subview}
-        onSubview={(next) => commands[next === "person" ? "view-profile" : "view-tree"]?.run()}
-        onEditPerson={commands["edit-person"] && !commands["edit-person"].disabled ? commands["edit-person"].run : undefined}
-        onEditRelationship={commands["edit-relationship"] && !commands["edit-relationship"].disabled ? props.onEditRelationship : undefined}
-        onAddPerson={commands["person-add"] && !commands["person-add"].disabled ? commands["person-add"].run : undefined}
-        onSpouseShown={props.onSpouseShown}
-        initialSpouse={props.coupleRequest}
-        factFocus={props.factFocus}
-        back={{ onClick: () => commands.back?.run(), disabled: commands.back?.disabled }}
-        forward={{ onClick: () => commands.forward?.run(), disabled: commands.forward?.disabled }}
-      />
-    );
-  if (workspace === "sources" && tree) {
-    const { record, sourceId, citationId } = props.sourcesTarget;
-    return (
-      <SourcesWorkspaceScreen
-        key={JSON.stringify(props.sourcesTarget)}
-        initialSourceId={sourceId}
-        initialCitationId={citationId}
-        startRecord={record}
-        revision={props.revision}
-        onPerson={props.onPerson}
-        onChanged={props.onChanged}
-        onCommand={(name) => !commands[name]?.disabled && commands[name]?.run()}
-      />
-    );
-  }
-  if (workspace === "places" && tree)
-    return (
-      <PlacesWorkspaceScreen key={props.openedPlaceId ?? ""} initialId={props.openedPlaceId} revision={props.revision} onChanged={props.onChanged} onPerson={props.onPerson} />
-    );
-  if (workspace === "publish" && tree)
-    return <PublishWorkspaceLazy selectedId={props.selectedId} onSelect={props.onSelectPerson} onOpenTree={props.onOpenTree} />;
-  if (workspace === "media" && tree)
-    return (
-      <MediaWorkspaceScreen
-        key={props.openedMediaId ?? ""}
-        openItemId={props.openedMediaId}
-        revision={props.revision}
-        personId={props.selectedId}
-        onChanged={props.onChanged}
-        onPerson={props.onPerson}
-      />
-    );
-  return (
-    <div className="workspace-stub">
-      <h1>{WORKSPACE_LABELS[workspace]}</h1>
-      {props.personName && <p className="selected-person">{props.personName}</p>}
     </div>
   );
 }
