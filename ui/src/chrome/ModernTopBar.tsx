@@ -6,7 +6,7 @@ import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
 import { Icon } from "../kit/Icon";
 import { MenuButton, type MenuButtonItem } from "../kit/MenuButton";
 import type { Menu, ShellCommands } from "../menus/menuModel";
-import type { Platform } from "../menus/shortcuts";
+import type { Platform } from "../kit/shortcuts";
 import { opensPalette } from "../palette/paletteEntries";
 import { THEMES } from "../theme/themes";
 import { breadcrumbFor, DESTINATIONS, destinationOf, destinationTitle } from "./destinations";

@@ -1,6 +1,6 @@
 // The four destinations of the modern top bar and the breadcrumbs the shell
 // gives its pages.
-import type { Platform } from "../menus/shortcuts";
+import type { Platform } from "../kit/shortcuts";
 
 export interface Destination {
   id: "home" | "tree" | "library" | "publish";

@@ -10,7 +10,7 @@ import { CriteriaDialog } from "./CriteriaDialog";
 import type { Criterion } from "./criteria";
 import { AncestorsDialog } from "./AncestorsDialog";
 import { indexName, newAncestorsCondition, type FilterCondition, type SmartFilter } from "./filterState";
-import { VirtualRows } from "./VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { useNameParts } from "../people/index/nameParts";
 import "./filters.css";
 import { formatCount } from "../kit/counts";

@@ -2,7 +2,7 @@
 // command palette and, in the back end's JSON form, the native window menu;
 // menu commands that come back from the back end are looked up in it.
 import { THEMES } from "../theme/themes";
-import { accelerator, platformShortcutText, shortcutText, type Platform } from "./shortcuts";
+import { accelerator, platformShortcutText, shortcutText, type Platform } from "../kit/shortcuts";
 
 /** A command of the shell: what it does and whether it may run now. */
 export interface ShellCommand {

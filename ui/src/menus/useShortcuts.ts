@@ -3,7 +3,7 @@
 // undo and redo to a text field that has the focus.
 import { useEffect, useRef } from "react";
 import { findMenuItem, type Menu, type ShellCommands } from "./menuModel";
-import { isTextField, matchShortcut, type Platform } from "./shortcuts";
+import { isTextField, matchShortcut, type Platform } from "../kit/shortcuts";
 
 function dialogOpen(): boolean {
   return document.querySelector("dialog[open]") !== null;

@@ -13,7 +13,7 @@ import { PlaceField } from "../kit/PlaceField";
 import type { PlaceRecord } from "../map/locationSearch";
 import { PlacesMap } from "../map/PlacesMap";
 import type { UsageRow } from "../records/recordWords";
-import { ConfirmDialog } from "../sources/ConfirmDialog";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
 import { useAutoLocations } from "./autoLocation";
 import { locateButtonText, unmappedPlaces, useBulkLocate } from "./bulkLocate";
 import { PlaceEditor } from "./PlaceEditor";

@@ -7,7 +7,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { detectPlatform } from "../menus/shortcuts";
+import { detectPlatform } from "../kit/shortcuts";
 import { byteSize, timeFromSeconds } from "./planTexts";
 import { treeBrowserRows, type TreeBrowserEntry, type TreeBrowserSort, type TreeBrowserTab } from "./treeBrowserRows";
 

@@ -7,7 +7,7 @@ import { openWebSearch } from "../api/commands";
 import { useCommandAction } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { hasSearchName, SEARCH_SITES, searchConcern, searchConfirmation, searchData, type SearchPerson, type SearchSite } from "./webSearch";
-import { ConfirmDialog } from "../sources/ConfirmDialog";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
 
 export function WebSearchBlock({ person, name }: { person: SearchPerson; name: string }) {
   const data = searchData(person);

@@ -6,7 +6,7 @@ import { manageRelationshipsApply } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { COUPLE_STATUSES } from "../people/relationshipLabels";
 import { appliedMessage, parseShown, RELATIONSHIP_GROUPS, rowKey, type ManagedRelationship } from "./managedRows";
 import "../filters/filters.css";

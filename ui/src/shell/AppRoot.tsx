@@ -41,7 +41,7 @@ import { SearchDialog } from "../dialogs/SearchDialog";
 import { TreeFileDialog, type TreeFileMode } from "../dialogs/TreeFileDialog";
 import { MenuBar } from "../menus/MenuBar";
 import { buildMenuModel, type OpenWindow, type RecentTree } from "../menus/menuModel";
-import { detectPlatform } from "../menus/shortcuts";
+import { detectPlatform } from "../kit/shortcuts";
 import { useNativeMenu } from "../menus/useNativeMenu";
 import { runMenuCommand, useShortcuts } from "../menus/useShortcuts";
 import { formatDate } from "../kit/dates";

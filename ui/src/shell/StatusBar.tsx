@@ -1,6 +1,6 @@
 // The status bar: the last message, undo and redo with their depths, the
 // tree's counts and the selected person.
-import { platformShortcutText, type Platform } from "../menus/shortcuts";
+import { platformShortcutText, type Platform } from "../kit/shortcuts";
 import type { ShellCommand, ShellCommands } from "../menus/menuModel";
 import type { TreeInfo } from "../api/windowTree";
 

@@ -2,7 +2,7 @@
 // the selected one (edit, copy, paste, delete), a find box once the list is
 // long, and the list itself, which draws only the rows in view.
 import type { ActionState } from "../api/hooks";
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { CitationCopyPaste } from "./CitationCopyPaste";
 import { filterCitations, showsCitationFind, stepThrough } from "./citationFilter";
 import { citationLabel, type ListedCitation } from "./referenceNote";

@@ -5,7 +5,7 @@
 import { useState } from "react";
 import { SubNav } from "../kit/SubNav";
 import { useRecordAttachments } from "../panels/useRecordAttachments";
-import { DeckLayout } from "../people/workspace/ResizableLayout";
+import { DeckLayout } from "../kit/ResizableLayout";
 import { ClassicCitationDetail, type DetailTab } from "./ClassicCitationDetail";
 import { ClassicCitationInfo } from "./ClassicCitationInfo";
 import { ClassicCitationsPane } from "./ClassicCitationsPane";

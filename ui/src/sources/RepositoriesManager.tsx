@@ -6,7 +6,7 @@ import { deleteRepository, replaceRepository } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
 import { ManagerList, ManagerTools, sortedBy } from "./managerTools";
 import { citationLabel, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";

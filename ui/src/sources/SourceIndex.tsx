@@ -4,7 +4,7 @@
 // citations attached to nothing, drawing only the rows in view. The arrow
 // keys move through the list.
 import type { KeyboardEvent } from "react";
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { stepThrough } from "./citationFilter";
 import type { MasterSource } from "./referenceNote";
 import { indexRows, neighbourGroup, type IndexRow, type ListMode, type RepositoryNameOf } from "./sourceGroups";

@@ -7,7 +7,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import type { SourceTemplate } from "./citationSave";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
 import { ManagerList, ManagerTools, sortedBy } from "./managerTools";
 import { certaintyLabel, citationLabel, freeFormNote, NO_CITATION_DETAIL, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";

@@ -10,7 +10,7 @@ import { useIsModernInterface } from "../kit/interface";
 import { ClassicSourcesPage } from "./ClassicSourcesPage";
 import { CitationEditorDialog, type EditedCitation } from "./CitationEditorDialog";
 import { deleteCitationQuestion } from "./citationFilter";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
 import { LinkCitationDialog } from "./LinkCitationDialog";
 import { ModernSourcesPage } from "./ModernSourcesPage";
 import { SourceEditorDialog } from "./SourceEditorDialog";

@@ -1,7 +1,7 @@
 // The records a citation supports, in the Sources workspace: who and which
 // fact, how strongly the citation supports it, and unlinking it; only the
 // rows in view are drawn.
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { formatDate } from "../kit/dates";
 import { MenuButton } from "../kit/MenuButton";
 import { usageLabel, type UsageRow } from "../records/recordWords";

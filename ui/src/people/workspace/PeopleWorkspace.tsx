@@ -32,7 +32,7 @@ import { useHomeRelation } from "./homeRelation";
 import { usePeopleLists, type PeopleLists } from "./peopleLists";
 import { useRelativeAdding } from "./relativeAdding";
 import { briefFacts, childrenLine, detailName, shownFamily, type ShownFamily, type WorkspaceDetail } from "./personDetail";
-import { DeckLayout, SplitLayout } from "./ResizableLayout";
+import { DeckLayout, SplitLayout } from "../../kit/ResizableLayout";
 import { SpouseOrderDialog } from "./SpouseOrderDialog";
 import { summaryCorner, type SummaryCorner } from "./summaryCorner";
 import { AddRelativeMenu } from "../../editors/relatives/AddRelativeMenu";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { accelerator, detectPlatform, matchShortcut, shortcutText, type KeyPress } from "../../../src/menus/shortcuts";
+import { accelerator, detectPlatform, matchShortcut, shortcutText, type KeyPress } from "../../../src/kit/shortcuts";
 
 describe("shortcut texts", () => {
   it.each([
