@@ -11,7 +11,7 @@ import type { PictureSlot } from "../pdf/pictureCache";
 import { loadPicture, loadPictureList, openPictureSlot } from "../pdf/reportPdf";
 import type { ReportData } from "../reports/reportSnapshot";
 import type { ResearchTask } from "../tasks/taskView";
-import { portraitThumbnail, type Portrait } from "../media/portraits/portraitThumbnails";
+import { portraitThumbnail, type Portrait } from "../persons/portraitThumbnails";
 import type { Book } from "./book";
 import type { BookAssets, PageImage } from "./bookDocument";
 import { bookSupplementParts, type MaskedText, type WithheldItem } from "./bookPrivacy";

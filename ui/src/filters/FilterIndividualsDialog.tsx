@@ -11,7 +11,7 @@ import type { Criterion } from "./criteria";
 import { AncestorsDialog } from "./AncestorsDialog";
 import { indexName, newAncestorsCondition, type FilterCondition, type SmartFilter } from "./filterState";
 import { VirtualRows } from "../kit/VirtualRows";
-import { useNameParts } from "../people/index/nameParts";
+import { useNameParts } from "../persons/nameParts";
 import "./filters.css";
 import { formatCount } from "../kit/counts";
 

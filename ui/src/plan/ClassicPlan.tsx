@@ -6,7 +6,7 @@ import type { TreeInfo } from "../api/windowTree";
 import { yearOf, yearText } from "../kit/dates";
 import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { factDateText, personName, type PersonDetail } from "../shell/treeRecords";
+import { factDateText, personName, type PersonDetail } from "../persons/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import { BackupLines } from "./BackupLines";
 import { ChangeLogList } from "./ChangeLogList";

@@ -8,7 +8,7 @@ import type { TreeInfo } from "../api/windowTree";
 import { bornDiedYears } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
-import { factDateText, personName, type PersonDetail } from "../shell/treeRecords";
+import { factDateText, personName, type PersonDetail } from "../persons/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import type { ResolvedTarget } from "../tasks/taskView";
 import { BackupLines } from "./BackupLines";

@@ -6,7 +6,7 @@ import { autoBackupNow, revealPath } from "../api/commands";
 import { useState } from "react";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { usePreferencesVersion } from "../prefs/hooks";
-import type { PersonDetail } from "../shell/treeRecords";
+import type { PersonDetail } from "../persons/treeRecords";
 import { backupHealth, backupRecordText, type BackupRecord, type BackupStatus } from "./planTexts";
 
 export interface TreeFileInfo {

@@ -11,15 +11,15 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { MenuButton } from "../kit/MenuButton";
 import { getPreference } from "../prefs/store";
 import { renderNote } from "../notes/NoteText";
-import { usePortraitThumbnails } from "../media/portraits/portraitThumbnails";
-import { givenAndSurname, initialsOf, preferredNameOf, vitalSummary } from "../people/personDisplay";
-import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
-import { useHomeRelation } from "../people/workspace/homeRelation";
-import { usePeopleLists } from "../people/workspace/peopleLists";
+import { usePortraitThumbnails } from "../persons/portraitThumbnails";
+import { givenAndSurname, initialsOf, preferredNameOf, vitalSummary } from "../persons/personDisplay";
+import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../persons/relationshipLabels";
+import { useHomeRelation } from "../persons/homeRelation";
+import { usePeopleLists } from "../persons/peopleLists";
 import { certaintyLabel, displayedNote, type ListedCitation, type MasterSource, type Repository } from "../sources/referenceNote";
-import { buildChronology, yearQualifier, type ChronologyEntry, type ChronologyFact, type ChronologyPerson, type HistoricalEvent } from "./chronology";
+import { buildChronology, yearQualifier, type ChronologyEntry, type ChronologyFact, type ChronologyPerson, type HistoricalEvent } from "../persons/chronology";
 import { footnoteKeys, numberFootnotes } from "./footnotes";
-import { placeForDisplay } from "./placeDisplay";
+import { placeForDisplay } from "../geo/placeDisplay";
 import { useBatch } from "./useBatch";
 import { WebSearchBlock } from "./WebSearchBlock";
 import { citationChoices, type CitationChoice } from "./citationChoices";
@@ -41,7 +41,7 @@ import { editPanelId, ProfileEditLists, type EditSelection } from "./ProfileEdit
 import { ProfileFamily, type CoupleAnswer, type FamilyLink } from "./ProfileFamily";
 import { ProfileMedia } from "./ProfileMedia";
 import { addRelativeItems, moreItems } from "./profileMenus";
-import type { CoupleRequest } from "../shell/treeRecords";
+import type { CoupleRequest } from "../persons/treeRecords";
 import "./profile.css";
 
 export interface ProfileDetail {

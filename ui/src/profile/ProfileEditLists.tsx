@@ -8,7 +8,7 @@ import { SexSelect } from "../editors/names/SexSelect";
 import { FactEditorPanel, ReferencePanel, type ReferenceNumber } from "../editors/facts/FactEditorPanel";
 import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "../editors/person/editedPerson";
 import { formatDate } from "../kit/dates";
-import { placeForDisplay } from "./placeDisplay";
+import { placeForDisplay } from "../geo/placeDisplay";
 import { partnerLabel } from "./profileMenus";
 
 /** An open row: a fact id, the name or sex rows, or a reference number of the person or of a couple. */

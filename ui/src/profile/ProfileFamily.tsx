@@ -4,9 +4,9 @@
 // the Add relative dialog.
 import type { RelativeRole } from "../editors/relatives/attachRequest";
 import { bornDiedYears, formatDate } from "../kit/dates";
-import { canAddParent, coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
-import type { PersonSummary } from "../people/personTypes";
-import type { ChronologyFact, ChronologyPerson } from "./chronology";
+import { canAddParent, coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../persons/relationshipLabels";
+import type { PersonSummary } from "../persons/personTypes";
+import type { ChronologyFact, ChronologyPerson } from "../persons/chronology";
 
 export interface FamilyLink {
   relationship_id: number;

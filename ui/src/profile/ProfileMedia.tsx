@@ -5,7 +5,7 @@ import { isPortraitImage } from "../api/helpers";
 import { useCommandQuery } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { mediaLabel, type MediaItem } from "../media/portraits/PortraitPicker";
-import { usePortraitThumbnail, type Portrait } from "../media/portraits/portraitThumbnails";
+import { usePortraitThumbnail, type Portrait } from "../persons/portraitThumbnails";
 import { usePreference } from "../prefs/hooks";
 
 /** The caption under a media figure: its label, then whether it is the portrait or its file is gone. */

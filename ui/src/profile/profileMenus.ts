@@ -2,7 +2,7 @@
 // worked out from the person and the page's state alone, so which items are
 // offered and when they are greyed out can be checked without the page.
 import type { MenuButtonItem } from "../kit/MenuButton";
-import { canAddParent, preferredParentSet } from "../people/relationshipLabels";
+import { canAddParent, preferredParentSet } from "../persons/relationshipLabels";
 import type { EditedRelative } from "../editors/person/editedPerson";
 import type { RelativeRole } from "../editors/relatives/attachRequest";
 

@@ -7,7 +7,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { VirtualRows } from "../kit/VirtualRows";
-import { COUPLE_STATUSES } from "../people/relationshipLabels";
+import { COUPLE_STATUSES } from "../persons/relationshipLabels";
 import { appliedMessage, parseShown, RELATIONSHIP_GROUPS, rowKey, type ManagedRelationship } from "./managedRows";
 import "../filters/filters.css";
 import { formatCount } from "../kit/counts";

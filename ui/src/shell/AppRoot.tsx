@@ -63,7 +63,7 @@ import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./
 import { ShellRefresher } from "./refresh";
 import { buildShellCommands, type RecordDialogKind } from "./shellCommands";
 import { StatusBar } from "./StatusBar";
-import { birthText, coupleOnShow, personName, preferredName, type CoupleRequest, type PersonDetail } from "./treeRecords";
+import { birthText, coupleOnShow, personName, preferredName, type CoupleRequest, type PersonDetail } from "../persons/treeRecords";
 
 const birthDisplay = (detail: PersonDetail) => {
   const text = birthText(detail);
@@ -104,7 +104,7 @@ import { PublishWorkspaceLazy } from "../publish/lazyPublish";
 import { requestTreeViewMode } from "../charts/treeViewState";
 import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import type { CalculatorKind } from "../migration/CalculatorDialog";
-import { clearPortraitCache } from "../media/portraits/portraitThumbnails";
+import { clearPortraitCache } from "../persons/portraitThumbnails";
 import { clearMediaCaches } from "../media/workspace/mediaFiles";
 import { UPDATES_BUILT } from "../prompts/updateService";
 import { forgetAutoLocations } from "../places/autoLocation";

@@ -11,7 +11,7 @@ import { exportFile } from "../../export/exportProtocol";
 import { safeFileName } from "../../export/fileNames";
 import { useIsModernInterface } from "../../kit/interface";
 import { ZoomControl } from "../../kit/ZoomControl";
-import { usePortraitThumbnails } from "../../media/portraits/portraitThumbnails";
+import { usePortraitThumbnails } from "../../persons/portraitThumbnails";
 import { usePreference } from "../../prefs/hooks";
 import { chartPdfBytes } from "../drawing/chartPdf";
 import { chartPngBytes } from "../drawing/chartPng";

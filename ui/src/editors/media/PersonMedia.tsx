@@ -7,7 +7,7 @@ import { useCommandQuery } from "../../api/hooks";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { MediaLinkForm, useLinkedMedia } from "../../media/MediaPanel";
 import { mediaLabel } from "../../media/portraits/PortraitPicker";
-import type { Portrait } from "../../media/portraits/portraitThumbnails";
+import type { Portrait } from "../../persons/portraitThumbnails";
 
 const IMAGE_FILE = /\.(jpe?g|png|gif|bmp|webp)$/i;
 

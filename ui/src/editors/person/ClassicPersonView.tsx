@@ -21,7 +21,7 @@ import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from
 import { PersonTimeline } from "./PersonTimeline";
 import { DeckLayout, SplitLayout } from "../../kit/ResizableLayout";
 import { getPreference } from "../../prefs/store";
-import { placeForDisplay } from "../../profile/placeDisplay";
+import { placeForDisplay } from "../../geo/placeDisplay";
 
 export interface ClassicPersonViewProps {
   person: EditedPerson | null;

@@ -11,7 +11,7 @@ import { NotesArea } from "../../notes/NotePanels";
 import { TasksPanel } from "../../panels/TasksPanel";
 import { useRecordAttachments } from "../../panels/useRecordAttachments";
 import { WebLinksPanel } from "../../panels/WebLinksPanel";
-import { COUPLE_STATUSES, COUPLE_TYPES } from "../../people/relationshipLabels";
+import { COUPLE_STATUSES, COUPLE_TYPES } from "../../persons/relationshipLabels";
 import { RecordCitationsPanel } from "../../sources/RecordCitationsPanel";
 import { AddFactDialog } from "../facts/AddFactDialog";
 import { MediaPanel } from "../../media/MediaPanel";

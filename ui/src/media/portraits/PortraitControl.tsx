@@ -10,10 +10,10 @@ import { ErrorBanner } from "../../kit/ErrorBanner";
 import { MenuButton } from "../../kit/MenuButton";
 import { Silhouette } from "../../kit/Silhouette";
 import { useIsModernInterface } from "../../kit/interface";
-import { initialsOf, type NameParts } from "../../people/personDisplay";
+import { initialsOf, type NameParts } from "../../persons/personDisplay";
 import { usePreference } from "../../prefs/hooks";
 import { PortraitPicker } from "./PortraitPicker";
-import { usePortraitThumbnail, type Portrait } from "./portraitThumbnails";
+import { usePortraitThumbnail, type Portrait } from "../../persons/portraitThumbnails";
 
 export interface PortraitControlProps {
   personId: number;

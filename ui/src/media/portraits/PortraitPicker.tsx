@@ -5,7 +5,7 @@ import { isPortraitImage } from "../../api/helpers";
 import { useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { usePreference } from "../../prefs/hooks";
-import { usePortraitThumbnail } from "./portraitThumbnails";
+import { usePortraitThumbnail } from "../../persons/portraitThumbnails";
 
 export interface MediaItem {
   id: number;

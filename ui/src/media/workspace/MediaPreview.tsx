@@ -9,7 +9,7 @@
 import { useEffect, useState } from "react";
 import { errorText } from "../../api/errorText";
 import { PdfPreview } from "../../pdf/PdfPreview";
-import { hasCropEdits, previewType, type CropEdits } from "../portraits/portraitThumbnails";
+import { hasCropEdits, previewType, type CropEdits } from "../../persons/portraitThumbnails";
 import { loadMediaFile, renderEditedPicture } from "./mediaFiles";
 import { noPreviewText, type LibraryItem } from "./mediaCollection";
 

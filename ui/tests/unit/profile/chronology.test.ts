@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildChronology, dateOrder, lifetimeSpan, yearQualifier, type ChronologyFact } from "../../../src/profile/chronology";
+import { buildChronology, dateOrder, lifetimeSpan, yearQualifier, type ChronologyFact } from "../../../src/persons/chronology";
 import { footnoteKeys, numberFootnotes } from "../../../src/profile/footnotes";
 
 const fact = (id: number, tag: string, display: string | null, extra: Partial<ChronologyFact> = {}): ChronologyFact => ({
