@@ -8,7 +8,7 @@ const LAYERS = [
   ["bridge", ["api"]],
   ["base", ["kit", "prefs", "theme", "errors"]],
   // The domain cores: what the screens know of the tree, with no screen of their own.
-  ["core", ["records", "persons", "geo", "reports", "pdf", "books", "charts"]],
+  ["core", ["records", "persons", "geo", "reports", "pdf", "books", "charts", "exporting", "treeFiles"]],
   // Screen pieces more than one feature shows: the record panels, the record
   // editors and the dialogs several workspaces open.
   ["parts", ["panels", "editors", "notes", "map", "media/portraits"]],

@@ -10,7 +10,7 @@ import { layout, loadPdfBuilder, BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import type { PictureSlot } from "../pdf/pictureCache";
 import { loadPicture, loadPictureList, openPictureSlot } from "../pdf/reportPdf";
 import type { ReportData } from "../reports/reportSnapshot";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import { portraitThumbnail, type Portrait } from "../persons/portraitThumbnails";
 import type { Book } from "./book";
 import type { BookAssets, PageImage } from "./bookDocument";

@@ -11,7 +11,7 @@ import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import { BackupLines } from "./BackupLines";
 import { ChangeLogList } from "./ChangeLogList";
 import { useHomePersonDialog } from "./HomePersonDialog";
-import { byteSize, timeFromSeconds, timeFromText } from "./planTexts";
+import { byteSize, timeFromSeconds, timeFromText } from "../treeFiles/planTexts";
 import type { FileAction, PlanViewProps } from "./PlanView";
 import { RecentTreesList } from "./RecentTreesList";
 import { usePlanData } from "./usePlanData";

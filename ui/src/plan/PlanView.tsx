@@ -10,7 +10,7 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import { factDateText, personName, type PersonDetail } from "../persons/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
-import type { ResolvedTarget } from "../tasks/taskView";
+import type { ResolvedTarget } from "../records/taskView";
 import { BackupLines } from "./BackupLines";
 import { ClassicPlan } from "./ClassicPlan";
 import { ChangeLogList } from "./ChangeLogList";
@@ -20,7 +20,7 @@ import {
   shortDate,
   timeFromText,
   treeSummary,
-} from "./planTexts";
+} from "../treeFiles/planTexts";
 import { useHomePersonDialog } from "./HomePersonDialog";
 import { usePlanData } from "./usePlanData";
 import { WelcomeHome } from "./WelcomeHome";

@@ -7,8 +7,8 @@ import { memo, useCallback, useEffect, useMemo, useState } from "react";
 import { listTasks, reportSupplement, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";
-import { exportFile } from "../export/exportProtocol";
-import { safeFileName } from "../export/fileNames";
+import { exportFile } from "../exporting/exportProtocol";
+import { safeFileName } from "../exporting/fileNames";
 import { trackUiEvent } from "../errors/usage";
 import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
@@ -24,7 +24,7 @@ import type { SavedReport } from "../reports/savedReports";
 import type { SavedChart } from "../charts/engine/savedCharts";
 import { USER_INFO_SETTING } from "../charts/engine/savedCharts";
 import { isPlainObject } from "../charts/engine/chartOptions";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import {
   DEFAULT_BOOK_NAME,
   renamedBook,

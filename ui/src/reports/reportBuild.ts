@@ -10,7 +10,7 @@ import type { ReportData, SnapshotPerson } from "./reportSnapshot";
 import { normalizeReportOptions, type ReportOptions } from "./reportOptions";
 import { reportTitle, NO_ROOT_MESSAGE } from "./reportTitle";
 import { reportKindLabel, type ReportKind } from "./reportCatalogue";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 
 export interface BuildInput {
   data: ReportData;

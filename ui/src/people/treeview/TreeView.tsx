@@ -48,11 +48,11 @@ import {
 } from "../../charts/treeViewState";
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
 import { FAN_DEFAULT_GENERATIONS, FAN_MAX_GENERATIONS, FAN_MIN_GENERATIONS } from "../../charts/fanGeometry";
-import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../export/chartSvg";
+import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../exporting/chartSvg";
 import { livingIds, maskLivingSlices, printedTree, printedTreeSize, printedTreeSvg, treePersons } from "../../charts/treePrint";
 import { adoptPageRule } from "../../kit/pageRule";
 import "../../charts/treePrint.css";
-import { exportFile } from "../../export/exportProtocol";
+import { exportFile } from "../../exporting/exportProtocol";
 import { Icon } from "../../kit/Icon";
 import { useIsModernInterface } from "../../kit/interface";
 import { usePortraitThumbnails } from "../../persons/portraitThumbnails";
