@@ -9,16 +9,17 @@ const LAYERS = [
   ["base", ["kit", "prefs", "theme", "errors"]],
   // The domain cores: what the screens know of the tree, with no screen of their own.
   ["core", ["records", "persons", "geo", "reports", "pdf", "books", "charts", "exporting", "treeFiles"]],
-  // Screen pieces more than one feature shows: the record panels, the record
-  // editors and the dialogs several workspaces open.
-  ["parts", ["panels", "editors", "notes", "map", "media/portraits"]],
+  // Screen pieces more than one feature shows: the record panels and editors,
+  // the citation dialogs, the person filters, the research task list, the map,
+  // the chart viewer and the dialogs several workspaces open.
+  [
+    "parts",
+    ["panels", "editors", "notes", "map", "portraits", "citations", "filters", "tasks", "dialogs", "charts/viewer"],
+  ],
   [
     "feature",
     [
-      "charts/viewer",
-      "dialogs",
       "export",
-      "filters",
       "media",
       "migration",
       "options",
@@ -31,7 +32,6 @@ const LAYERS = [
       "publish",
       "relationships",
       "sources",
-      "tasks",
       "tools",
     ],
   ],

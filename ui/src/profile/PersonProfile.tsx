@@ -16,7 +16,7 @@ import { givenAndSurname, initialsOf, preferredNameOf, vitalSummary } from "../p
 import { coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../persons/relationshipLabels";
 import { useHomeRelation } from "../persons/homeRelation";
 import { usePeopleLists } from "../persons/peopleLists";
-import { certaintyLabel, displayedNote, type ListedCitation, type MasterSource, type Repository } from "../sources/referenceNote";
+import { certaintyLabel, displayedNote, type ListedCitation, type MasterSource, type Repository } from "../citations/referenceNote";
 import { buildChronology, yearQualifier, type ChronologyEntry, type ChronologyFact, type ChronologyPerson, type HistoricalEvent } from "../persons/chronology";
 import { footnoteKeys, numberFootnotes } from "./footnotes";
 import { placeForDisplay } from "../geo/placeDisplay";

@@ -4,7 +4,7 @@
 import { isPortraitImage } from "../api/helpers";
 import { useCommandQuery } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { mediaLabel, type MediaItem } from "../media/portraits/PortraitPicker";
+import { mediaLabel, type MediaItem } from "../portraits/PortraitPicker";
 import { usePortraitThumbnail, type Portrait } from "../persons/portraitThumbnails";
 import { usePreference } from "../prefs/hooks";
 

@@ -3,9 +3,9 @@
 // long, and the list itself, which draws only the rows in view.
 import type { ActionState } from "../api/hooks";
 import { VirtualRows } from "../kit/VirtualRows";
-import { CitationCopyPaste } from "./CitationCopyPaste";
+import { CitationCopyPaste } from "../citations/CitationCopyPaste";
 import { filterCitations, showsCitationFind, stepThrough } from "./citationFilter";
-import { citationLabel, type ListedCitation } from "./referenceNote";
+import { citationLabel, type ListedCitation } from "../citations/referenceNote";
 import { formatCount } from "../kit/counts";
 
 export interface SectionCitation extends ListedCitation {

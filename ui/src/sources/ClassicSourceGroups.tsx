@@ -5,7 +5,7 @@
 import { VirtualRows } from "../kit/VirtualRows";
 import { stepThrough } from "./citationFilter";
 import { ClassicFindRow } from "./ClassicFindRow";
-import type { MasterSource } from "./referenceNote";
+import type { MasterSource } from "../citations/referenceNote";
 import { neighbourGroup, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";

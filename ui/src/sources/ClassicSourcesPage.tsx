@@ -10,7 +10,7 @@ import { ClassicCitationDetail, type DetailTab } from "./ClassicCitationDetail";
 import { ClassicCitationInfo } from "./ClassicCitationInfo";
 import { ClassicCitationsPane } from "./ClassicCitationsPane";
 import { ClassicSourceGroups } from "./ClassicSourceGroups";
-import { CitationCopyPaste } from "./CitationCopyPaste";
+import { CitationCopyPaste } from "../citations/CitationCopyPaste";
 import type { SourcesWorkspaceState } from "./useSourcesWorkspace";
 
 const SOURCES_COLUMNS = [

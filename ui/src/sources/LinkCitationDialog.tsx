@@ -12,7 +12,7 @@ import type { EditedPerson } from "../editors/person/editedPerson";
 import type { PersonSummary } from "../persons/personTypes";
 import { personChoiceLabel } from "../persons/personDisplay";
 import { usageLabel } from "../records/recordWords";
-import { LinkActions, LinkChoiceList } from "./LinkChoiceList";
+import { LinkActions, LinkChoiceList } from "../citations/LinkChoiceList";
 
 const PERSON_ROWS = 200;
 

@@ -6,7 +6,7 @@
 import type { KeyboardEvent } from "react";
 import { VirtualRows } from "../kit/VirtualRows";
 import { stepThrough } from "./citationFilter";
-import type { MasterSource } from "./referenceNote";
+import type { MasterSource } from "../citations/referenceNote";
 import { indexRows, neighbourGroup, type IndexRow, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";

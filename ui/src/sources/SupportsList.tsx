@@ -5,7 +5,7 @@ import { VirtualRows } from "../kit/VirtualRows";
 import { formatDate } from "../kit/dates";
 import { MenuButton } from "../kit/MenuButton";
 import { usageLabel, type UsageRow } from "../records/recordWords";
-import { CERTAINTY_LABELS, certaintyLabel } from "./referenceNote";
+import { CERTAINTY_LABELS, certaintyLabel } from "../citations/referenceNote";
 
 /** A usage row's certainty as a level; the back end may send the level or its name. */
 export function usageCertainty(row: UsageRow): number {

@@ -7,7 +7,7 @@ import { lifeSpan, yearOf } from "../../kit/dates";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { useIsModernInterface } from "../../kit/interface";
 import { MenuButton } from "../../kit/MenuButton";
-import { PortraitControl } from "../../media/portraits/PortraitControl";
+import { PortraitControl } from "../../portraits/PortraitControl";
 import { useHomeRelation } from "../../persons/homeRelation";
 import type { PeopleLists } from "../../persons/peopleLists";
 import { CitationButton } from "../citations/CitationButton";

@@ -15,7 +15,7 @@ import { NoteEditor, type StoredNote } from "../../notes/NoteEditor";
 import { RecordAttachments } from "../../panels/RecordAttachments";
 import { usePreference } from "../../prefs/hooks";
 import { cropEditsError, cropEditsKey, NO_EDITS, type CropEdits } from "../../persons/portraitThumbnails";
-import { mediaLabel } from "../portraits/PortraitPicker";
+import { mediaLabel } from "../../portraits/PortraitPicker";
 import { CropFields, ImageEditTools } from "./ImageEditTools";
 import { categoriesOf, isShownPhoto, sizeText, storedText, typeText, type LibraryItem, type Presentation } from "./mediaCollection";
 import { MediaPreview } from "./MediaPreview";

@@ -18,7 +18,7 @@ import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../index/People
 import type { IndexIdFilter } from "../../persons/personTypes";
 import { preferredNameOf, vitalSummary } from "../../persons/personDisplay";
 import { TreeView } from "../treeview/TreeView";
-import { PortraitControl } from "../../media/portraits/PortraitControl";
+import { PortraitControl } from "../../portraits/PortraitControl";
 import { AddRelativeControl, PersonEditing, PersonSubview } from "../../editors/person/PersonEditing";
 import type { EditedPerson } from "../../editors/person/editedPerson";
 import type { SupportTab } from "../../editors/person/ClassicPersonView";
