@@ -26,7 +26,6 @@ const LAYERS = [
       "people",
       "places",
       "plan",
-      "profile",
       "problems",
       "prompts",
       "publish",

@@ -98,7 +98,7 @@ import {
 import { WelcomePage } from "../chrome/WelcomePage";
 import { useSourcesTarget, type RecordRef, type SourcesTarget } from "../sources/sourcesTarget";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
-import type { FactFocus } from "../profile/PersonProfile";
+import type { FactFocus } from "../people/profile/PersonProfile";
 import { CalculatorDialogLazy, FileWorkflowDialogLazy, MigrationWorkspaceLazy } from "../migration/lazyMigration";
 import { PublishWorkspaceLazy } from "../publish/lazyPublish";
 import { requestTreeViewMode } from "../charts/treeViewState";

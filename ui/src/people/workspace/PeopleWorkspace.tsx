@@ -41,7 +41,7 @@ import type { RelativeRole } from "../../editors/relatives/attachRequest";
 import { CustomizeViewDialog } from "../../editors/facts/CustomizeViewDialog";
 import { useQuickEditorView } from "../../editors/facts/useQuickEditorView";
 import { NewPersonCard } from "../../editors/person/NewPersonCard";
-import type { FactFocus } from "../../profile/PersonProfile";
+import type { FactFocus } from "../profile/PersonProfile";
 import type { CoupleRequest } from "../../persons/treeRecords";
 import "./people.css";
 
