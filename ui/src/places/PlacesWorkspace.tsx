@@ -10,7 +10,7 @@ import { EmptyState } from "../kit/EmptyState";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import { PlaceField } from "../kit/PlaceField";
-import type { PlaceRecord } from "../map/locationSearch";
+import type { PlaceRecord } from "../geo/locationSearch";
 import { PlacesMap } from "../map/PlacesMap";
 import type { UsageRow } from "../records/recordWords";
 import { ConfirmDialog } from "../kit/ConfirmDialog";
