@@ -11,10 +11,10 @@ const LAYERS = [
   ["core", ["records", "persons", "geo", "reports", "pdf", "books", "charts", "exporting", "treeFiles"]],
   // Screen pieces more than one feature shows: the record panels and editors,
   // the citation dialogs, the person filters, the research task list, the map,
-  // the chart viewer and the dialogs several workspaces open.
+  // the chart viewer, the PDF preview and the dialogs several workspaces open.
   [
     "parts",
-    ["panels", "editors", "notes", "map", "portraits", "citations", "filters", "tasks", "dialogs", "charts/viewer"],
+    ["panels", "editors", "notes", "map", "portraits", "citations", "filters", "tasks", "dialogs", "charts/viewer", "pdf/preview"],
   ],
   [
     "feature",

@@ -13,7 +13,7 @@ import { trackUiEvent } from "../errors/usage";
 import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
 import { usePreference } from "../prefs/hooks";
-import { PdfPreview } from "../pdf/PdfPreview";
+import { PdfPreview } from "../pdf/preview/PdfPreview";
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import { loadReportData } from "../pdf/reportData";
 import { releasePictureSlot } from "../pdf/reportPdf";

@@ -17,7 +17,7 @@ import { OptionGroup } from "../kit/OptionGroup";
 import { ZoomControl } from "../kit/ZoomControl";
 import { PrintProgressLine, usePdfPrinting } from "./pdfPrinting";
 import { preparerLines, USER_INFO_SETTING } from "../charts/engine/savedCharts";
-import { PdfPreview } from "../pdf/PdfPreview";
+import { PdfPreview } from "../pdf/preview/PdfPreview";
 import { loadReportData } from "../pdf/reportData";
 import { encodedReportPdfBytes, releasePictureSlot } from "../pdf/reportPdf";
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
