@@ -22,7 +22,7 @@ import type { ReportData } from "../reports/reportSnapshot";
 import type { MediaRow } from "../reports/reportRecordLabel";
 import type { SavedReport } from "../reports/savedReports";
 import type { SavedChart } from "../charts/engine/savedCharts";
-import { USER_INFO_SETTING } from "../charts/engine/savedCharts";
+import { USER_INFO_SETTING } from "../prefs/userInformation";
 import { isPlainObject } from "../charts/engine/chartOptions";
 import type { ResearchTask } from "../records/taskView";
 import {

@@ -16,7 +16,7 @@ import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
 import { ZoomControl } from "../kit/ZoomControl";
 import { PrintProgressLine, usePdfPrinting } from "./pdfPrinting";
-import { preparerLines, USER_INFO_SETTING } from "../charts/engine/savedCharts";
+import { preparerLines, USER_INFO_SETTING } from "../prefs/userInformation";
 import { PdfPreview } from "../pdf/preview/PdfPreview";
 import { loadReportData } from "../pdf/reportData";
 import { encodedReportPdfBytes, releasePictureSlot } from "../pdf/reportPdf";

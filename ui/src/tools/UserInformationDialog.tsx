@@ -7,7 +7,7 @@ import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { ToolButtons } from "./ToolButtons";
 import { Field } from "../kit/Field";
-import { parseUserInformation, USER_INFO_SETTING, type UserInformation } from "./userInformation";
+import { parseUserInformation, USER_INFO_SETTING, type UserInformation } from "../prefs/userInformation";
 import type { ToolDialogProps } from "./toolProps";
 import "./tools.css";
 

@@ -1,13 +1,12 @@
-// The charts a tree keeps: saved chart definitions, the per-kind templates
-// for new charts, and the preparer's lines, each read from a UI setting
-// holding JSON. Unreadable settings read as empty, never as an error.
+// The charts a tree keeps: saved chart definitions and the per-kind
+// templates for new charts, each read from a UI setting holding JSON.
+// Unreadable settings read as empty, never as an error.
 
 import { isChartKind, type ChartKindId } from "./chartKinds";
 import { isPlainObject, normalizeChartOptions, type ChartOptions } from "./chartOptions";
 
 export const SAVED_CHARTS_SETTING = "publish.saved_charts";
 export const CHART_TEMPLATES_SETTING = "publish.chart_templates";
-export const USER_INFO_SETTING = "user.info";
 
 export interface SavedChart {
   id: string;
@@ -59,13 +58,4 @@ export function chartTemplateOf(options: ChartOptions): Record<string, unknown> 
 
 export function applyChartTemplate(kind: ChartKindId, template: unknown, current: ChartOptions): ChartOptions {
   return { ...normalizeChartOptions(kind, template), title: current.title, relationFrom: current.relationFrom };
-}
-
-/** The preparer's name, address lines, phone and e-mail, trimmed, blanks dropped. */
-export function preparerLines(userInfo: string | null | undefined): string[] {
-  const info = parseJson(userInfo);
-  if (!isPlainObject(info)) return [];
-  const text = (value: unknown) => (typeof value === "string" ? value : "");
-  const lines = [text(info.name), ...text(info.address).split(/\r?\n/), text(info.phone), text(info.email)];
-  return lines.map((line) => line.trim()).filter((line) => line !== "");
 }

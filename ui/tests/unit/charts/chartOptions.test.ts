@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { CHART_KINDS, pageSize } from "../../../src/charts/engine/chartKinds";
 import { defaultChartOptions, normalizeChartOptions } from "../../../src/charts/engine/chartOptions";
-import { applyChartTemplate, chartTemplateOf, parseChartTemplates, parseSavedCharts, preparerLines } from "../../../src/charts/engine/savedCharts";
+import { applyChartTemplate, chartTemplateOf, parseChartTemplates, parseSavedCharts } from "../../../src/charts/engine/savedCharts";
+import { preparerLines } from "../../../src/prefs/userInformation";
 
 describe("chart options", () => {
   it.each([

@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { checkYears, matchesSearch, yearsText } from "../../../src/tools/historicalEvents";
 import { exampleText, switchOffQuestion, type ReferenceOptions } from "../../../src/tools/referenceNumbers";
 import { countText, sizeText } from "../../../src/tools/toolTexts";
-import { parseUserInformation } from "../../../src/tools/userInformation";
+import { parseUserInformation } from "../../../src/prefs/userInformation";
 
 describe("counts and sizes", () => {
   it.each([

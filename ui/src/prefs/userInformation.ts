@@ -1,6 +1,7 @@
 // The user's own details, kept per tree in the UI setting "user.info" as
-// JSON and written as the submitter of exported GEDCOM files. A missing or
-// unreadable member reads as an empty text.
+// JSON, written as the submitter of exported GEDCOM files and printed as the
+// preparer of charts and reports. A missing or unreadable member reads as an
+// empty text.
 
 export const USER_INFO_SETTING = "user.info";
 
@@ -25,4 +26,11 @@ export function parseUserInformation(stored: unknown): UserInformation {
   const record = value && typeof value === "object" ? (value as Record<string, unknown>) : {};
   const read = (member: string) => (typeof record[member] === "string" ? (record[member] as string) : "");
   return Object.fromEntries(MEMBERS.map((member) => [member, read(member)])) as unknown as UserInformation;
+}
+
+/** The preparer's name, address lines, phone and e-mail, trimmed, blanks dropped. */
+export function preparerLines(stored: unknown): string[] {
+  const info = parseUserInformation(stored);
+  const lines = [info.name, ...info.address.split(/\r?\n/), info.phone, info.email];
+  return lines.map((line) => line.trim()).filter((line) => line !== "");
 }
