@@ -8,30 +8,29 @@ const LAYERS = [
   ["bridge", ["api"]],
   ["base", ["kit", "prefs", "theme", "errors"]],
   // The domain cores: what the screens know of the tree, with no screen of their own.
-  ["core", ["records", "persons", "geo", "reports", "pdf", "books", "charts"]],
-  // Screen pieces more than one feature shows: the record panels, the record
-  // editors and the dialogs several workspaces open.
-  ["parts", ["panels", "editors", "notes", "map", "media/portraits"]],
+  ["core", ["records", "persons", "geo", "reports", "pdf", "books", "charts", "exporting", "treeFiles"]],
+  // Screen pieces more than one feature shows: the record panels and editors,
+  // the citation dialogs, the person filters, the research task list, the map,
+  // the chart viewer, the PDF preview and the dialogs several workspaces open.
+  [
+    "parts",
+    ["panels", "editors", "notes", "map", "portraits", "citations", "filters", "tasks", "dialogs", "charts/viewer", "pdf/preview"],
+  ],
   [
     "feature",
     [
-      "charts/viewer",
-      "dialogs",
       "export",
-      "filters",
       "media",
       "migration",
       "options",
       "people",
       "places",
       "plan",
-      "profile",
       "problems",
       "prompts",
       "publish",
       "relationships",
       "sources",
-      "tasks",
       "tools",
     ],
   ],

@@ -19,7 +19,7 @@ import { buildReport } from "../reports/reportBuild";
 import { reportKind } from "../reports/reportCatalogue";
 import type { ReportDocument } from "../reports/reportDocument";
 import type { ReportData } from "../reports/reportSnapshot";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import { DEFAULT_BOOK_NAME, DEFAULT_DECORATION, type Book, type BookDecoration, type BookItem } from "./book";
 import { markupContent, plainMarkup } from "./bookMarkup";
 import type { ReportDataset } from "../reports/reportDataset";

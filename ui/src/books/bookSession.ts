@@ -10,7 +10,7 @@ import { windowSession } from "../api/bridge";
 import { dateFormatOptions } from "../kit/dates";
 import { BUILD_CANCELLED, type AnchorPages } from "../pdf/pdfBuilder";
 import type { ReportData } from "../reports/reportSnapshot";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import type { Book } from "./book";
 import type { BookAssets } from "./bookDocument";
 import { BookWork, type BookPlan, type BookSource, type EncodedBookDefinition } from "./bookWork";

@@ -20,7 +20,7 @@ import type { ReportDataset } from "../reports/reportDataset";
 import { blockPictures } from "../reports/reportDocument";
 import type { ReportData } from "../reports/reportSnapshot";
 import type { CellPicture } from "../reports/richText";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import type { Book } from "./book";
 import {
   addBuiltItem,

@@ -10,7 +10,7 @@ import type { BookAssets } from "./bookDocument";
 import { BookWork } from "./bookWork";
 import type { DateFormatOptions } from "../kit/dates";
 import { readReportData, workerCalls } from "../pdf/reportDataReading";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 
 export type BookWorkerRequest =
   | { type: "load"; token: string; parts: string[]; tasks: readonly ResearchTask[]; dates: DateFormatOptions }

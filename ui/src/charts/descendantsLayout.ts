@@ -2,7 +2,7 @@
 // row in depth-first order, each generation one column further right, with
 // the person's parents (or slots to add them) in a column before it.
 
-import type { DescendantNode, ParentEntry } from "../people/personTypes";
+import type { DescendantNode, ParentEntry } from "../persons/personTypes";
 import type { BoxSizes } from "./layoutSizes";
 import { elbow, finishLayout, personNode, slotNode, type Layout, type LayoutNode } from "./layoutTypes";
 

@@ -2,8 +2,8 @@
 // the children, in four rows. Boxes are placed by their centre on a column
 // pitch so that each couple sits symmetrically over its child.
 
-import type { AncestorNode, PersonSummary } from "../people/personTypes";
-import { pickFatherMother } from "../people/relationshipLabels";
+import type { AncestorNode, PersonSummary } from "../persons/personTypes";
+import { pickFatherMother } from "../persons/relationshipLabels";
 import type { BoxSizes } from "./layoutSizes";
 import { finishLayout, personNode, slotNode, type Layout, type LayoutNode } from "./layoutTypes";
 

@@ -3,9 +3,9 @@
 // second, so that the father's side is the upper half of the circle.
 // Angles are in degrees, clockwise on screen from the positive x axis.
 
-import type { AncestorNode } from "../people/personTypes";
-import { pickFatherMother } from "../people/relationshipLabels";
-import { truncateText } from "../people/personDisplay";
+import type { AncestorNode } from "../persons/personTypes";
+import { pickFatherMother } from "../persons/relationshipLabels";
+import { truncateText } from "../persons/personDisplay";
 import { yearOf, yearText } from "../kit/dates";
 
 export const FAN_SIZE = 600;

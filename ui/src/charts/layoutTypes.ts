@@ -2,7 +2,7 @@
 // (people and the empty slots that invite adding one) and connector paths,
 // with the bounding box the view fits and pans.
 
-import type { PersonSummary } from "../people/personTypes";
+import type { PersonSummary } from "../persons/personTypes";
 import { lifeSpan } from "../kit/dates";
 
 export type SlotRole = "father" | "mother" | "spouse" | "child";

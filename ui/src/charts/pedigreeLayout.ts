@@ -4,8 +4,8 @@
 // slots that invite adding them; the current spouse and up to twelve
 // children sit under the person's box.
 
-import type { AncestorNode, PersonSummary } from "../people/personTypes";
-import { pickFatherMother } from "../people/relationshipLabels";
+import type { AncestorNode, PersonSummary } from "../persons/personTypes";
+import { pickFatherMother } from "../persons/relationshipLabels";
 import type { PedigreeSizes } from "./layoutSizes";
 import { elbow, finishLayout, personNode, slotNode, type Layout, type LayoutNode } from "./layoutTypes";
 

@@ -8,7 +8,7 @@
 import { measureText } from "./engine/textMeasure";
 import type { SizePreset } from "./layoutSizes";
 import type { LayoutNode } from "./layoutTypes";
-import { truncateText, twoLineName, type TextWidth } from "../people/personDisplay";
+import { truncateText, twoLineName, type TextWidth } from "../persons/personDisplay";
 
 export type BoxInterface = "modern" | "classic";
 

@@ -9,7 +9,7 @@ import { escapeSvg, svgNumber } from "./drawing/svgText";
 import { measureText } from "./engine/textMeasure";
 import { boundsOf, type Layout, type LayoutNode, type Rect } from "./layoutTypes";
 import { currentYear, presumedLiving } from "../reports/livingRule";
-import type { AncestorNode, DescendantNode, PersonSummary } from "../people/personTypes";
+import type { AncestorNode, DescendantNode, PersonSummary } from "../persons/personTypes";
 
 export const PRINT_BOX_FILL = "#ffffff";
 export const PRINT_BOX_OUTLINE = "#808080";

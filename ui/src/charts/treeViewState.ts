@@ -3,7 +3,7 @@
 // generations and of the view the user moved, and which spouse and children
 // a person's detail contributes to the layouts.
 
-import type { PersonSummary } from "../people/personTypes";
+import type { PersonSummary } from "../persons/personTypes";
 import { readLocal } from "../prefs/localStore";
 import type { TreeViewMode, View } from "./treeViewFit";
 

@@ -3,7 +3,7 @@
 // in that folder takes the place of the refused one.
 import { useState } from "react";
 import { chooseFolder, defaultTreePath } from "../api/commands";
-import { treeFileStem } from "./treePaths";
+import { treeFileStem } from "../treeFiles/treePaths";
 
 /** Part of the back end's text for a write into a protected folder. */
 export const BLOCKED_FOLDER = "Controlled folder access";

@@ -2,7 +2,7 @@
 // that asks the back end for a file dialog.
 import { useState } from "react";
 import { chooseTreePath } from "../api/commands";
-import { lastSegment } from "./treePaths";
+import { lastSegment } from "../treeFiles/treePaths";
 
 export const OPEN_HINT =
   "Open an existing Quorvel tree (.qvl; legacy .vtlo trees also open). Browse starts in the default tree location (Tools → Options… → General).";

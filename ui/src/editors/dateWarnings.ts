@@ -6,7 +6,7 @@
 
 import { yearOf } from "../kit/dates";
 import { readLocal } from "../prefs/localStore";
-import type { PersonSummary } from "../people/personTypes";
+import type { PersonSummary } from "../persons/personTypes";
 
 export interface WarningLimits {
   unlikely: boolean;

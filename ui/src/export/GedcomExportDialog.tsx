@@ -9,7 +9,7 @@ import { Card } from "../kit/Card";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PathInput } from "../kit/PathInput";
-import type { PersonSummary } from "../people/personTypes";
+import type { PersonSummary } from "../persons/personTypes";
 import type { SmartFilter } from "../filters/filterState";
 import {
   DEFAULT_CHOICES,

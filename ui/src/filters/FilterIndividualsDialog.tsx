@@ -10,8 +10,8 @@ import { CriteriaDialog } from "./CriteriaDialog";
 import type { Criterion } from "./criteria";
 import { AncestorsDialog } from "./AncestorsDialog";
 import { indexName, newAncestorsCondition, type FilterCondition, type SmartFilter } from "./filterState";
-import { VirtualRows } from "./VirtualRows";
-import { useNameParts } from "../people/index/nameParts";
+import { VirtualRows } from "../kit/VirtualRows";
+import { useNameParts } from "../persons/nameParts";
 import "./filters.css";
 import { formatCount } from "../kit/counts";
 

@@ -7,7 +7,7 @@ import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { formatDate } from "../kit/dates";
 import { candidateMatches, findProperties, sortCandidates, type CandidateColumn, type IndividualCandidate } from "./findIndividual";
-import { VirtualRows } from "./VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import "./filters.css";
 import { formatCount } from "../kit/counts";
 

@@ -5,7 +5,7 @@ import { useState } from "react";
 import { evaluatePersonFilter, setSmartFilters } from "../api/commands";
 import { errorText } from "../api/errorText";
 import { MenuButton, type MenuButtonItem } from "../kit/MenuButton";
-import { ConfirmDialog } from "../sources/ConfirmDialog";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
 import { FilterIndividualsDialog } from "./FilterIndividualsDialog";
 import { effectiveConditions, EMPTY_FILTER_STATE, filterNamed, manageLabel, type FilterCondition, type IndexFilterState, type SmartFilter } from "./filterState";
 import { ManageFiltersDialog } from "./ManageFiltersDialog";

@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { uiSettingSet } from "../api/commands";
 import { useCommandQuery } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import type { IndexIdFilter } from "../people/index/PeopleIndex";
+import type { IndexIdFilter } from "../persons/personTypes";
 import { effectiveConditions, parseIndexFilter, type IndexFilterState, type SmartFilter } from "./filterState";
 import { IndexFilterBar } from "./IndexFilterBar";
 

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
-import { paletteColour } from "../people/colourPalette";
+import { paletteColour } from "../persons/colourPalette";
 import { copyName, type SmartFilter } from "./filterState";
 import { formatCount } from "../kit/counts";
 import { ColourChoice } from "./SaveFilterDialog";

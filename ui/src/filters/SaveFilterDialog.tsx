@@ -1,7 +1,7 @@
 // "Save Filter": the name and colour of a new smart filter.
 import { useEffect, useRef, useState } from "react";
 import { Dialog } from "../kit/Dialog";
-import { PALETTE } from "../people/colourPalette";
+import { PALETTE } from "../persons/colourPalette";
 import { formatCount } from "../kit/counts";
 
 export function ColourChoice({ value, onChange, id }: { value: string | null; onChange: (colour: string | null) => void; id?: string }) {

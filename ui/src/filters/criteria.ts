@@ -2,7 +2,7 @@
 // the fact fields, which conditions a subject offers and what a criterion
 // starts as when the user changes subject, field or tab. The back end
 // evaluates the criteria; these rules only build them.
-import { CHILD_RELATIONSHIPS, COUPLE_STATUSES, COUPLE_TYPES, type Choice } from "../people/relationshipLabels";
+import { CHILD_RELATIONSHIPS, COUPLE_STATUSES, COUPLE_TYPES, type Choice } from "../persons/relationshipLabels";
 
 export type CriteriaTab = "vital" | "all" | "other";
 

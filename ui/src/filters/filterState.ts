@@ -2,7 +2,7 @@
 // setting, the conditions it stands for, and the rules of the smart-filter
 // list: copy names, ancestor numbers and the history label of a change.
 import type { Criterion } from "./criteria";
-import { partsLabel, plainLabel, type NameIndexParts, type NameOptions } from "../people/index/indexLabels";
+import { partsLabel, plainLabel, type NameIndexParts, type NameOptions } from "../persons/indexLabels";
 
 export type FilterCondition =
   | { kind: "person"; include: boolean; personId: number }

@@ -3,11 +3,11 @@
 // it or asks once, with the online geocoder. Each search cancels the one
 // before it and gives up after 15 seconds.
 import { useEffect, useRef, useState } from "react";
-import { coordinateText } from "./coordinates";
-import { GEOCODER_HOST } from "./geocoder";
-import type { LocationMatch } from "./locationMatch";
-import { isCancelled, searchErrorText, searchesOnline, searchLocations, withTimeout } from "./locationSearch";
-import { setOnlineServices, useOnlineServices } from "./onlineServices";
+import { coordinateText } from "../geo/coordinates";
+import { GEOCODER_HOST } from "../geo/geocoder";
+import type { LocationMatch } from "../geo/locationMatch";
+import { isCancelled, searchErrorText, searchesOnline, searchLocations, withTimeout } from "../geo/locationSearch";
+import { setOnlineServices, useOnlineServices } from "../geo/onlineServices";
 
 export interface LocationSearchProps {
   name: string;

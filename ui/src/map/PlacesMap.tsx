@@ -6,10 +6,10 @@
 // placing a click on the map sets the position.
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { labelsFor, loadBaseMap, type BaseMap } from "./baseMap";
-import { hasCoordinates } from "./coordinates";
-import type { PlaceRecord } from "./locationSearch";
+import { hasCoordinates } from "../geo/coordinates";
+import type { PlaceRecord } from "../geo/locationSearch";
 import { clampZoom, fitView, project, tilesFor, unproject, worldSize, wrapLongitude, WORLD_VIEW, type MapView } from "./mapView";
-import { MAP_STYLES, setOnlineServices, useOnlineServices } from "./onlineServices";
+import { MAP_STYLES, setOnlineServices, useOnlineServices } from "../geo/onlineServices";
 import { failedTilesNotice, offlineTilesNotice, SATELLITE_TILES, STREET_TILES, tileSourceOf } from "./tileSources";
 import "./map.css";
 

@@ -6,8 +6,8 @@ import { placeResolutionApply, type Resolution } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { roundCoordinate } from "./coordinates";
-import type { LocationMatch } from "./locationMatch";
+import { roundCoordinate } from "../geo/coordinates";
+import type { LocationMatch } from "../geo/locationMatch";
 import { LocationSearch } from "./LocationSearch";
 import { formatCount } from "../kit/counts";
 

@@ -1,7 +1,7 @@
 // The online tile servers the map may use when the user turns online map
 // tiles on. Their addresses are configuration; the map only fills in the
 // tile's zoom and position.
-import type { MapStyle } from "./onlineServices";
+import type { MapStyle } from "../geo/onlineServices";
 
 export interface TileSource {
   id: "street" | "satellite";

@@ -3,7 +3,7 @@
 // menu commands that come back from the back end are looked up in it.
 import { THEMES } from "../theme/themes";
 import type { Platform } from "../kit/platform";
-import { accelerator, platformShortcutText, shortcutText } from "./shortcuts";
+import { accelerator, platformShortcutText, shortcutText } from "../kit/shortcuts";
 
 /** A command of the shell: what it does and whether it may run now. */
 export interface ShellCommand {

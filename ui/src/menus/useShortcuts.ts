@@ -4,7 +4,7 @@
 import { useEffect, useRef } from "react";
 import { findMenuItem, type Menu, type ShellCommands } from "./menuModel";
 import type { Platform } from "../kit/platform";
-import { isTextField, matchShortcut } from "./shortcuts";
+import { isTextField, matchShortcut } from "../kit/shortcuts";
 
 function dialogOpen(): boolean {
   return document.querySelector("dialog[open]") !== null;

@@ -9,7 +9,7 @@ import { Card } from "../kit/Card";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PathInput } from "../kit/PathInput";
-import { backupRecordText, type BackupStatus } from "../plan/planTexts";
+import { backupRecordText, type BackupStatus } from "../treeFiles/planTexts";
 import { usePreference } from "../prefs/hooks";
 import { LISTED_MERGE_ERRORS, mergedSentence, type MergeResult } from "./mergeTexts";
 import { formatCount } from "../kit/counts";

@@ -4,8 +4,8 @@ import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useSettledText } from "../kit/useSettledText";
-import type { PersonSummary } from "../people/personTypes";
-import { personChoiceLabel } from "../sources/LinkCitationDialog";
+import type { PersonSummary } from "../persons/personTypes";
+import { personChoiceLabel } from "../persons/personDisplay";
 
 const PERSON_ROWS = 200;
 

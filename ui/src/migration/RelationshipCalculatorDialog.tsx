@@ -5,7 +5,7 @@ import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { personChoiceLabel } from "../sources/LinkCitationDialog";
+import { personChoiceLabel } from "../persons/personDisplay";
 import { alsoRelatedText, nameOf, relationshipSentence, type RelationshipAnswer } from "./calculatorTexts";
 import { PersonPicker } from "./PersonPicker";
 import "./migration.css";

@@ -6,7 +6,7 @@ import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { Field } from "../kit/Field";
 import { useSettledText } from "../kit/useSettledText";
-import { personChoiceLabel } from "../sources/LinkCitationDialog";
+import { personChoiceLabel } from "../persons/personDisplay";
 import { soundexCodeText, type SoundexAnswer } from "./calculatorTexts";
 import "./migration.css";
 

@@ -1,7 +1,7 @@
 // The answers of the three calculators and the sentences made of them: the
 // span between two dates, a date reckoned from an age, and how the second
 // of two persons is related to the first.
-import type { PersonSummary } from "../people/personTypes";
+import type { PersonSummary } from "../persons/personTypes";
 
 /** A length of time as the back end counts it. */
 export interface Span {

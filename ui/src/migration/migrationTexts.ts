@@ -2,7 +2,7 @@
 // the sentence that counts a file's records, the steps the user is at, and
 // the file names that paths and dropped files come down to.
 import { isMigrationSource } from "../api/helpers";
-import { lastSegment } from "../dialogs/treePaths";
+import { lastSegment } from "../treeFiles/treePaths";
 import type { RecordCounts } from "./migrationTypes";
 
 const KIB = 1024;

@@ -6,7 +6,7 @@
 // read as markup, so its text stays as typed.
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { applyNoteFormat, type NoteFormatAction } from "./noteFormatting";
-import { escapeForMarkup, isResearchNote, noteFormatOf, type NoteFormat } from "./noteMarkup";
+import { escapeForMarkup, isResearchNote, noteFormatOf, type NoteFormat } from "../records/noteMarkup";
 import { renderNote } from "./NoteText";
 
 export interface NoteState {

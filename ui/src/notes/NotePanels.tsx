@@ -5,7 +5,7 @@ import { invoke } from "../api/bridge";
 import { useCommandAction } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { NoteEditor, type NoteState } from "./NoteEditor";
-import { isResearchNote } from "./noteMarkup";
+import { isResearchNote } from "../records/noteMarkup";
 
 export interface NoteTarget {
   kind: string;

@@ -2,7 +2,7 @@
 // paragraphs and lists with bold, italic and underline.
 
 import type { ReactNode } from "react";
-import { noteFormatOf, parseNoteBlocks, type InlineContent } from "./noteMarkup";
+import { noteFormatOf, parseNoteBlocks, type InlineContent } from "../records/noteMarkup";
 
 function inline(content: InlineContent): ReactNode[] {
   return content.map((part, index) => {

@@ -2,7 +2,7 @@
 // per line over the selection; bullets and numbers toggle over the whole
 // lines it touches. Each answers the new text with the selection to keep.
 
-import type { TextSelection } from "./noteMarkup";
+import type { TextSelection } from "../records/noteMarkup";
 
 export type NoteFormatAction = "bold" | "italic" | "underline" | "bullets" | "numbers";
 

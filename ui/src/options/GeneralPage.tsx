@@ -1,6 +1,6 @@
 // The General page of the Options dialog: appearance, files and start-up,
 // privacy, backups, and editing and display.
-import { UPDATES_BUILT } from "../prompts/updateService";
+import { UPDATES_BUILT } from "../prefs/updateService";
 import { THEMES } from "../theme/themes";
 import { CheckOption, FolderOption, NumberOption, OptionGroupCard, OptionRow, SelectOption, useOptionsCopy } from "./optionControls";
 import type { LaunchChoice, LaunchFlags } from "./workingCopy";

@@ -8,7 +8,7 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { deleteTaskQuestion, tasksEmptyHint } from "../records/recordPanelTexts";
 import { EmptyState } from "../kit/EmptyState";
 import { recordNoun, withCount } from "../records/recordWords";
-import { PrioritySelect } from "../tasks/PrioritySelect";
+import { PrioritySelect } from "./PrioritySelect";
 import { ActionsTableHead } from "./ActionsTableHead";
 import { ConfirmDeleteButton } from "./ConfirmDeleteButton";
 import { EditableCell } from "./EditableCell";

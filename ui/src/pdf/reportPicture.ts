@@ -4,7 +4,7 @@
 // a JPEG data URL. Anything that goes wrong gives no picture; the report
 // then says the image is unavailable.
 import { mediaPreview } from "../api/commands";
-import { toBlob } from "../media/portraits/portraitThumbnails";
+import { toBlob } from "../persons/portraitThumbnails";
 
 export const REPORT_PICTURE_SIDE = 1600;
 const JPEG_QUALITY = 0.92;

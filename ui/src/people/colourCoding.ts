@@ -2,7 +2,7 @@
 // mark: which colours a click leaves on the person, which preset the
 // stored colours match, and the accessible text of a person's marks.
 
-import { codingColourName, FOUR_COLOUR_PRESETS } from "./colourPalette";
+import { codingColourName, FOUR_COLOUR_PRESETS } from "../persons/colourPalette";
 
 export type ColourScheme = "person" | "ancestors" | "fourColor" | "descendants";
 

@@ -1,10 +1,10 @@
 // What the automatic location says under a place's map: the match it saved
 // or kept for review, the other matches, and the offer of one online
 // search when only the built-in index was asked.
-import { coordinateText } from "../map/coordinates";
-import { GEOCODER_HOST } from "../map/geocoder";
-import type { AutoLocationState, LocationMatch } from "../map/locationMatch";
-import { savedAutomatically, type PlaceRecord } from "../map/locationSearch";
+import { coordinateText } from "../geo/coordinates";
+import { GEOCODER_HOST } from "../geo/geocoder";
+import type { AutoLocationState, LocationMatch } from "../geo/locationMatch";
+import { savedAutomatically, type PlaceRecord } from "../geo/locationSearch";
 
 export interface AutoLocationStatusProps {
   place: PlaceRecord;

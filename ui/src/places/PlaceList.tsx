@@ -3,7 +3,7 @@
 // place; every record shows how it was located. Only the rows in view are
 // drawn, so a tree with thousands of places scrolls as quickly as a small one.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { locationStatus, type PlaceRecord } from "../map/locationSearch";
+import { locationStatus, type PlaceRecord } from "../geo/locationSearch";
 import { autoState } from "./autoLocation";
 import { countPlaces, placeHeading, type HierarchyNode } from "./placeTree";
 

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { mergePlaces, unmergePlaces } from "../api/commands";
 import type { ActionState } from "../api/hooks";
-import type { PlaceRecord } from "../map/locationSearch";
+import type { PlaceRecord } from "../geo/locationSearch";
 
 export interface PlaceMerge {
   seq: number;

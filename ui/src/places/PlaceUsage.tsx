@@ -6,7 +6,7 @@ import { useCommandQuery } from "../api/hooks";
 import { EmptyState } from "../kit/EmptyState";
 import { formatDate } from "../kit/dates";
 import { usageLabel, type UsageRow } from "../records/recordWords";
-import { UsageTable } from "../records/UsageTable";
+import { UsageTable } from "../panels/UsageTable";
 
 export interface PlaceUsageProps {
   ids: number[];

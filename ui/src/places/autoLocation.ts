@@ -4,7 +4,7 @@
 // the page or a switch to another tree.
 import { useSyncExternalStore } from "react";
 import { coalesced } from "../kit/coalesced";
-import type { AutoLocationState } from "../map/locationMatch";
+import type { AutoLocationState } from "../geo/locationMatch";
 
 const lookedUp = new Set<number>();
 const states = new Map<number, AutoLocationState>();

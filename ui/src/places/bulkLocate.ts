@@ -6,10 +6,10 @@
 // reloads its lists once, not after every place; a summary says what it did.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { locatePlaces, type Place } from "../api/commands";
-import { hasCoordinates } from "../map/coordinates";
-import { LocationSearchError } from "../map/geocoder";
-import { autoLocationState, type AutoLocationState } from "../map/locationMatch";
-import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, treeJurisdictions, type PlaceRecord } from "../map/locationSearch";
+import { hasCoordinates } from "../geo/coordinates";
+import { LocationSearchError } from "../geo/geocoder";
+import { autoLocationState, type AutoLocationState } from "../geo/locationMatch";
+import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, treeJurisdictions, type PlaceRecord } from "../geo/locationSearch";
 import { markLookedUp, recordAutoState, releaseLookup, SCREEN_FOLLOWS_MS, wasLookedUp } from "./autoLocation";
 import { formatCount } from "../kit/counts";
 import { coalesced } from "../kit/coalesced";

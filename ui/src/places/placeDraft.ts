@@ -1,6 +1,6 @@
 // The fields of the place editor as text, and the record they save as.
-import { parseCoordinates, roundCoordinate } from "../map/coordinates";
-import type { PlaceRecord } from "../map/locationSearch";
+import { parseCoordinates, roundCoordinate } from "../geo/coordinates";
+import type { PlaceRecord } from "../geo/locationSearch";
 
 export interface PlaceDraft {
   name: string;

@@ -1,7 +1,7 @@
 // How places group into the jurisdictions the user entered: a place's
 // parts, whether one place lies within another, and the hierarchy tree
 // the Places list shows, from the country down to the locality.
-import type { PlaceRecord } from "../map/locationSearch";
+import type { PlaceRecord } from "../geo/locationSearch";
 
 const splitParts = (parts: readonly string[]) => parts.map((part) => part.trim()).filter((part) => part !== "");
 

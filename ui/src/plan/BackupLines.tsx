@@ -1,5 +1,5 @@
 // The backup status lines both layouts of the Plan page show.
-import { autoBackupsCount, autoBackupSettings, backupRecordText, timeFromSeconds, unverifiedText, type BackupHealth, type BackupStatus } from "./planTexts";
+import { autoBackupsCount, autoBackupSettings, backupRecordText, timeFromSeconds, unverifiedText, type BackupHealth, type BackupStatus } from "../treeFiles/planTexts";
 
 export function BackupLines({ status, health }: { status: BackupStatus; health: BackupHealth }) {
   const verified = status.auto_backups.length;

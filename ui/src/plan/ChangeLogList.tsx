@@ -5,7 +5,7 @@ import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
 import { EmptyState } from "../kit/EmptyState";
 import { useIsModernInterface } from "../kit/interface";
-import { parseTimestamp, shortDate, timeFromText } from "./planTexts";
+import { parseTimestamp, shortDate, timeFromText } from "../treeFiles/planTexts";
 
 export interface ChangeLogEntry {
   id: number;

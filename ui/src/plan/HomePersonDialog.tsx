@@ -6,7 +6,7 @@ import { useCommandAction } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { RecordChooser } from "../tasks/RecordChooser";
-import type { RecordRef } from "../tasks/taskView";
+import type { RecordRef } from "../records/taskView";
 
 export interface HomePersonDialogProps {
   homeId: number | null;

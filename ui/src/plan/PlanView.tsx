@@ -8,7 +8,7 @@ import type { TreeInfo } from "../api/windowTree";
 import { bornDiedYears } from "../kit/dates";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
-import { factDateText, personName, type PersonDetail } from "../shell/treeRecords";
+import { factDateText, personName, type PersonDetail } from "../persons/treeRecords";
 import { ResearchTasksView } from "../tasks/ResearchTasksView";
 import { BackupLines } from "./BackupLines";
 import { ClassicPlan } from "./ClassicPlan";
@@ -19,7 +19,7 @@ import {
   shortDate,
   timeFromText,
   treeSummary,
-} from "./planTexts";
+} from "../treeFiles/planTexts";
 import { useHomePersonDialog } from "./HomePersonDialog";
 import type { FileAction, PlanViewProps } from "./planProps";
 import { usePlanData } from "./usePlanData";

@@ -8,7 +8,7 @@ import type { TreeInfo } from "../api/windowTree";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { detectPlatform } from "../kit/platform";
-import { byteSize, timeFromSeconds } from "./planTexts";
+import { byteSize, timeFromSeconds } from "../treeFiles/planTexts";
 import { treeBrowserRows, type TreeBrowserEntry, type TreeBrowserSort, type TreeBrowserTab } from "./treeBrowserRows";
 
 interface TreeBrowserListing {

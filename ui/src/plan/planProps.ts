@@ -2,7 +2,7 @@
 // window's tree, the people to offer and the file actions it asks the shell
 // to carry out by name.
 import type { TreeInfo } from "../api/windowTree";
-import type { ResolvedTarget } from "../tasks/taskView";
+import type { ResolvedTarget } from "../records/taskView";
 
 export type FileAction =
   | "new"

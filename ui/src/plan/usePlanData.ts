@@ -6,8 +6,8 @@ import { autoBackupNow, revealPath } from "../api/commands";
 import { useState } from "react";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { usePreferencesVersion } from "../prefs/hooks";
-import type { PersonDetail } from "../shell/treeRecords";
-import { backupHealth, backupRecordText, type BackupRecord, type BackupStatus } from "./planTexts";
+import type { PersonDetail } from "../persons/treeRecords";
+import { backupHealth, backupRecordText, type BackupRecord, type BackupStatus } from "../treeFiles/planTexts";
 
 export interface TreeFileInfo {
   path: string;

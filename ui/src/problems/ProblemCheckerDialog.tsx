@@ -8,7 +8,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import type { ReportSnapshot } from "../reports/reportSnapshot";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import {
   ALL_PROBLEMS,
   categoryCounts,
@@ -25,7 +25,7 @@ import {
   type CheckerFilter,
   type CheckerRow,
 } from "./checkerRows";
-import { CATEGORIES, SEVERITIES, type ProblemCategory } from "./problemAnalysis";
+import { CATEGORIES, SEVERITIES, type ProblemCategory } from "../reports/problemAnalysis";
 import "./problems.css";
 
 const PAGE = 200;

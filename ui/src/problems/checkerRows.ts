@@ -5,7 +5,7 @@
 import { getPreference } from "../prefs/store";
 import { prepareReportDataset } from "../reports/reportDataset";
 import type { ReportSnapshot } from "../reports/reportSnapshot";
-import { analyseProblems, CATEGORIES, SEVERITIES, type Problem, type ProblemCategory, type ProblemLimits, type Severity } from "./problemAnalysis";
+import { analyseProblems, CATEGORIES, SEVERITIES, type Problem, type ProblemCategory, type ProblemLimits, type Severity } from "../reports/problemAnalysis";
 
 export interface CheckerRow extends Problem {
   personId: number;

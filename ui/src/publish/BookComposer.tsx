@@ -7,13 +7,13 @@ import { memo, useCallback, useEffect, useMemo, useState } from "react";
 import { listTasks, reportSupplement, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";
-import { exportFile } from "../export/exportProtocol";
-import { safeFileName } from "../export/fileNames";
+import { exportFile } from "../exporting/exportProtocol";
+import { safeFileName } from "../exporting/fileNames";
 import { trackUiEvent } from "../errors/usage";
 import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
 import { usePreference } from "../prefs/hooks";
-import { PdfPreview } from "../pdf/PdfPreview";
+import { PdfPreview } from "../pdf/preview/PdfPreview";
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import { loadReportData } from "../pdf/reportData";
 import { releasePictureSlot } from "../pdf/reportPdf";
@@ -23,7 +23,7 @@ import type { SavedReport } from "../reports/savedReports";
 import type { SavedChart } from "../charts/engine/savedCharts";
 import { USER_INFO_SETTING } from "../prefs/userInformation";
 import { isPlainObject } from "../charts/engine/chartOptions";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import {
   DEFAULT_BOOK_NAME,
   renamedBook,

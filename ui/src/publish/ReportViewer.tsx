@@ -9,15 +9,15 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { listTasks, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";
-import { exportFile } from "../export/exportProtocol";
-import { safeFileName } from "../export/fileNames";
+import { exportFile } from "../exporting/exportProtocol";
+import { safeFileName } from "../exporting/fileNames";
 import { trackUiEvent } from "../errors/usage";
 import { useIsModernInterface } from "../kit/interface";
 import { OptionGroup } from "../kit/OptionGroup";
 import { ZoomControl } from "../kit/ZoomControl";
 import { PrintProgressLine, usePdfPrinting } from "./pdfPrinting";
 import { preparerLines, USER_INFO_SETTING } from "../prefs/userInformation";
-import { PdfPreview } from "../pdf/PdfPreview";
+import { PdfPreview } from "../pdf/preview/PdfPreview";
 import { loadReportData } from "../pdf/reportData";
 import { encodedReportPdfBytes, releasePictureSlot } from "../pdf/reportPdf";
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
@@ -27,7 +27,7 @@ import { openReportSession, type ReportSession, type ReportSummary } from "../re
 import { dividerOn, kindDefaultOptions, switchGenealogyFormat, type GenealogyFormat, type ReportOptions } from "../reports/reportOptions";
 import type { ReportData } from "../reports/reportSnapshot";
 import { parseSavedReports, SAVED_REPORTS_SETTING, type SavedReport } from "../reports/savedReports";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 
 export interface PdfAction {
   label: string;

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../api/errorText";
 import { letterPageRule, usePageRule } from "../kit/pageRule";
-import type { PdfPreviewProps } from "../pdf/PdfPreview";
+import type { PdfPreviewProps } from "../pdf/preview/PdfPreview";
 
 export interface PrintProgress {
   drawn: number;

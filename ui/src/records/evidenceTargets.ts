@@ -1,7 +1,7 @@
 // The choices of the "Evidence supports" field: the person, each of the
 // person's facts, a shared fact chosen earlier, and each partnership.
 
-import { givenAndSurname, type NameParts } from "../people/personDisplay";
+import { givenAndSurname, type NameParts } from "../persons/personDisplay";
 
 export interface EvidenceTarget {
   kind: "person" | "fact" | "relationship";

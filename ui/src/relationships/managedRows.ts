@@ -1,6 +1,6 @@
 // The rows of Manage Relationships: their list keys, the choices of the type
 // list and the message of an applied change.
-import { CHILD_RELATIONSHIPS, COUPLE_TYPES, type Choice } from "../people/relationshipLabels";
+import { CHILD_RELATIONSHIPS, COUPLE_TYPES, type Choice } from "../persons/relationshipLabels";
 
 export type RelationshipKey =
   | { kind: "couple"; relationship_id: number }

@@ -3,7 +3,7 @@
 // and the problems of each person. Masked persons are left out: their
 // details are withheld, so every check on them would report a gap that is
 // not in the tree.
-import { analyseProblems, CATEGORIES, REPORT_LIMITS, type Severity } from "../problems/problemAnalysis";
+import { analyseProblems, CATEGORIES, REPORT_LIMITS, type Severity } from "./problemAnalysis";
 import type { ReportBlock, TableRow } from "./reportDocument";
 import { bandTable, type ColumnSpec } from "./reportTables";
 import { muted, type GLYPHS } from "./richText";

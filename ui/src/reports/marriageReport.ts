@@ -1,7 +1,7 @@
 // The Marriage Report: every couple with a partner in the report, husband
 // first, with the marriage date, its citations and the couple's kind where
 // it says more than an ongoing marriage.
-import { coupleSummary } from "../people/relationshipLabels";
+import { coupleSummary } from "../persons/relationshipLabels";
 import { dateSortKey, reportLifeSpan } from "./reportDates";
 import { compareText, factDateDisplay, preferredFact, standardOrder, type ReportPerson } from "./reportDataset";
 import type { ReportBlock, TableRow } from "./reportDocument";

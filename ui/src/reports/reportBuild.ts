@@ -10,7 +10,7 @@ import type { ReportData, SnapshotPerson } from "./reportSnapshot";
 import { normalizeReportOptions, type ReportOptions } from "./reportOptions";
 import { reportTitle, NO_ROOT_MESSAGE } from "./reportTitle";
 import { reportKindLabel, type ReportKind } from "./reportCatalogue";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 
 export const CHANGE_DATES_MESSAGE = "Enter the From and Through dates as YYYY-MM-DD, for example 2026-01-31.";
 export const CHANGE_ORDER_MESSAGE = "The From date is after the Through date.";

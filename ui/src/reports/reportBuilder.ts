@@ -5,7 +5,7 @@ import type { ReportBlock } from "./reportDocument";
 import type { ReportDataset } from "./reportDataset";
 import type { ReportData } from "./reportSnapshot";
 import type { ReportOptions } from "./reportOptions";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 
 export interface BuildInput {
   data: ReportData;

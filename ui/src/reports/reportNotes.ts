@@ -3,7 +3,7 @@
 // bulleted paragraphs one step further in. A person's notes come grouped by
 // category, general notes first and research notes next.
 import { addToGroup } from "./groups";
-import { notePlainText } from "../notes/noteMarkup";
+import { notePlainText } from "../records/noteMarkup";
 import type { ReportPerson } from "./reportDataset";
 import type { NarrativeItem } from "./reportDocument";
 

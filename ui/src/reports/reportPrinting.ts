@@ -5,7 +5,7 @@
 // mentions). The report worker runs it; the window itself only where no
 // worker can be had.
 import { encodePrintedDocument, type PrintedDocument } from "../pdf/reportDefinition";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import { mentionedMaskedNames } from "./nameMasker";
 import { buildReport } from "./reportBuild";
 import { reportKind } from "./reportCatalogue";

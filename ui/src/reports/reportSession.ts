@@ -4,7 +4,7 @@
 // newer one rejects with BUILD_CANCELLED at once and stops its worker.
 // Where there is no worker the same work runs in the page.
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import { lastReportCsv, printableReport, type PrintableReport, type ReportBuildRequest, type ReportSource } from "./reportPrinting";
 import type { ReportData } from "./reportSnapshot";
 import type { ReportWorkerRequest } from "./reportWorker";

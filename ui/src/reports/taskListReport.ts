@@ -4,7 +4,7 @@
 import { addToGroup } from "./groups";
 import { formatDate } from "../kit/dates";
 import { TASK_PRIORITIES } from "../records/recordWords";
-import type { ResearchTask } from "../tasks/taskView";
+import type { ResearchTask } from "../records/taskView";
 import type { TableRow } from "./reportDocument";
 import { ReportRecordLabels } from "./reportRecordLabel";
 import { bandTable, groupRow, type ColumnSpec } from "./reportTables";

@@ -31,7 +31,7 @@ import type { FileWorkflow } from "../migration/FileWorkflowDialog";
 import { CalculatorDialogLazy, FileWorkflowDialogLazy } from "../migration/lazyMigration";
 import type { ToolId } from "../tools/ToolDialog";
 import type { RecordDialogKind } from "./shellCommands";
-import { preferredName, type PersonDetail } from "./treeRecords";
+import { preferredName, type PersonDetail } from "../persons/treeRecords";
 import type { WorkspaceId } from "./workspaces";
 
 export type OpenDialog =

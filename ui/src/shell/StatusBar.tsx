@@ -1,7 +1,7 @@
 // The status bar: the last message, undo and redo with their depths, the
 // tree's counts and the selected person.
 import type { Platform } from "../kit/platform";
-import { platformShortcutText } from "../menus/shortcuts";
+import { platformShortcutText } from "../kit/shortcuts";
 import type { ShellCommand, ShellCommands } from "../menus/menuModel";
 import type { TreeInfo } from "../api/windowTree";
 

@@ -17,11 +17,11 @@ import { EmptyState } from "../kit/EmptyState";
 import type { RecentTree, ShellCommands } from "../menus/menuModel";
 import { MigrationWorkspaceLazy } from "../migration/lazyMigration";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
-import type { FactFocus } from "../profile/PersonProfile";
+import type { FactFocus } from "../people/profile/PersonProfile";
 import { PublishWorkspaceLazy } from "../publish/lazyPublish";
 import type { RecordRef, SourcesTarget } from "../sources/sourcesTarget";
-import type { ResolvedTarget } from "../tasks/taskView";
-import type { CoupleRequest } from "./treeRecords";
+import type { ResolvedTarget } from "../records/taskView";
+import type { CoupleRequest } from "../persons/treeRecords";
 import { WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
 
 export interface WorkspaceProps {

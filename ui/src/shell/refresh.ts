@@ -4,7 +4,7 @@
 // that person is still selected in the same tree, and depths only while the
 // same tree is on show (the tracker's epoch has not moved).
 import type { RefreshOutcome, WindowTree } from "../api/windowTree";
-import type { PersonDetail } from "./treeRecords";
+import type { PersonDetail } from "../persons/treeRecords";
 
 /** The back-end reads the shell adds to a refresh. */
 export interface RefreshBackend {

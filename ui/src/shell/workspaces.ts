@@ -1,6 +1,6 @@
 // The window's workspaces: the six main ones with their tabs, then the two
 // reached only through commands.
-import { MAIN_WORKSPACE_IDS } from "../menus/shortcuts";
+import { MAIN_WORKSPACE_IDS } from "../kit/shortcuts";
 
 export type MainWorkspaceId = (typeof MAIN_WORKSPACE_IDS)[number];
 export type WorkspaceId = MainWorkspaceId | "research" | "migration";

@@ -1,8 +1,8 @@
 // The media of a citation on the Sources page: the citation's own, with
 // the form that links a file to it, and beneath it, when there are any,
 // the media of its source, which every citation of that source shares.
-import { MediaPanel } from "../media/MediaPanel";
-import type { MasterSource } from "./referenceNote";
+import { MediaPanel } from "../panels/MediaPanel";
+import type { MasterSource } from "../citations/referenceNote";
 
 export interface CitationMediaProps {
   citationId: number;

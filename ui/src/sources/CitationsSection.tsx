@@ -2,10 +2,10 @@
 // the selected one (edit, copy, paste, delete), a find box once the list is
 // long, and the list itself, which draws only the rows in view.
 import type { ActionState } from "../api/hooks";
-import { VirtualRows } from "../filters/VirtualRows";
-import { CitationCopyPaste } from "./CitationCopyPaste";
+import { VirtualRows } from "../kit/VirtualRows";
+import { CitationCopyPaste } from "../citations/CitationCopyPaste";
 import { filterCitations, showsCitationFind, stepThrough } from "./citationFilter";
-import { citationLabel, type ListedCitation } from "./referenceNote";
+import { citationLabel, type ListedCitation } from "../citations/referenceNote";
 import { formatCount } from "../kit/counts";
 
 export interface SectionCitation extends ListedCitation {

@@ -11,12 +11,12 @@ import { TasksPanel } from "../panels/TasksPanel";
 import type { RecordAttachmentsData } from "../panels/useRecordAttachments";
 import { WebLinksPanel } from "../panels/WebLinksPanel";
 import { usageLabel, withCount } from "../records/recordWords";
-import { CertaintyStars } from "./CertaintyStars";
+import { CertaintyStars } from "../citations/CertaintyStars";
 import { CitationMedia } from "./CitationMedia";
 import { ClassicRowsGrid } from "./ClassicRowsGrid";
 import { RecordNoteEditor } from "./RecordNoteEditor";
-import type { MasterSource } from "./referenceNote";
-import { CERTAINTY_LABELS } from "./referenceNote";
+import type { MasterSource } from "../citations/referenceNote";
+import { CERTAINTY_LABELS } from "../citations/referenceNote";
 import { usageCertainty } from "./SupportsList";
 import type { SourcesUsageRow } from "./useSourcesWorkspace";
 

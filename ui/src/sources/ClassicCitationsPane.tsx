@@ -8,7 +8,7 @@ import { filterCitations, stepThrough } from "./citationFilter";
 import { ClassicFindRow } from "./ClassicFindRow";
 import { ClassicRowsGrid } from "./ClassicRowsGrid";
 import { citationOptionProps, type SectionCitation } from "./CitationsSection";
-import { citationLabel } from "./referenceNote";
+import { citationLabel } from "../citations/referenceNote";
 import { formatCount } from "../kit/counts";
 
 export interface ClassicCitationsPaneProps<T extends SectionCitation> {

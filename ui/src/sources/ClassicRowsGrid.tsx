@@ -3,7 +3,7 @@
 // the grid's class gives (rows use the class "sources-classic-rows__row"),
 // filling the height its pane leaves it.
 import type { ReactNode } from "react";
-import { VirtualRows, type VirtualRowsProps } from "../filters/VirtualRows";
+import { VirtualRows, type VirtualRowsProps } from "../kit/VirtualRows";
 import { useFilledHeight } from "./useFilledHeight";
 
 export interface ClassicRowsGridProps extends Omit<VirtualRowsProps, "height"> {

@@ -2,10 +2,10 @@
 // (by title or by repository), the find row, the rows of sources and the
 // "[Unlinked]" row (drawing only the rows in view), and the buttons that add
 // or edit a master source.
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { stepThrough } from "./citationFilter";
 import { ClassicFindRow } from "./ClassicFindRow";
-import type { MasterSource } from "./referenceNote";
+import type { MasterSource } from "../citations/referenceNote";
 import { neighbourGroup, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";

@@ -5,12 +5,12 @@
 import { useState } from "react";
 import { SubNav } from "../kit/SubNav";
 import { useRecordAttachments } from "../panels/useRecordAttachments";
-import { DeckLayout } from "../people/workspace/ResizableLayout";
+import { DeckLayout } from "../kit/ResizableLayout";
 import { ClassicCitationDetail, type DetailTab } from "./ClassicCitationDetail";
 import { ClassicCitationInfo } from "./ClassicCitationInfo";
 import { ClassicCitationsPane } from "./ClassicCitationsPane";
 import { ClassicSourceGroups } from "./ClassicSourceGroups";
-import { CitationCopyPaste } from "./CitationCopyPaste";
+import { CitationCopyPaste } from "../citations/CitationCopyPaste";
 import type { SourcesWorkspaceState } from "./useSourcesWorkspace";
 
 const SOURCES_COLUMNS = [

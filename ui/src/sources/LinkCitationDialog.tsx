@@ -9,9 +9,10 @@ import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useSettledText } from "../kit/useSettledText";
 import type { EditedPerson } from "../editors/person/editedPerson";
-import type { PersonSummary } from "../people/personTypes";
+import type { PersonSummary } from "../persons/personTypes";
+import { personChoiceLabel } from "../persons/personDisplay";
 import { usageLabel } from "../records/recordWords";
-import { LinkActions, LinkChoiceList } from "./LinkChoiceList";
+import { LinkActions, LinkChoiceList } from "../citations/LinkChoiceList";
 
 const PERSON_ROWS = 200;
 
@@ -29,11 +30,6 @@ export interface LinkCitationDialogProps {
 interface Choice {
   target: RecordTarget;
   label: string;
-}
-
-export function personChoiceLabel(person: PersonSummary): string {
-  const name = person.display_name.trim() || "(unnamed)";
-  return person.birth ? `${name} — b. ${formatDate(person.birth)}` : name;
 }
 
 /** What of a person a citation can support: the name, each fact, each couple. */

@@ -8,7 +8,7 @@ import { CitationFields } from "./CitationFields";
 import { CitationMedia } from "./CitationMedia";
 import { CitationsSection } from "./CitationsSection";
 import { RecordNoteEditor } from "./RecordNoteEditor";
-import { citationLabel } from "./referenceNote";
+import { citationLabel } from "../citations/referenceNote";
 import { ReferenceNoteBlock } from "./ReferenceNoteBlock";
 import { SourceIndex } from "./SourceIndex";
 import { SourcePageHeader } from "./SourcePageHeader";

@@ -1,7 +1,7 @@
 // The chosen citation's reference note on the modern Sources page: the
 // note as it is printed, whose wording it is, the generated wording when
 // the user's own replaces it, and the short note.
-import { generatedNote, type ListedCitation, type MasterSource } from "./referenceNote";
+import { generatedNote, type ListedCitation, type MasterSource } from "../citations/referenceNote";
 
 export interface ReferenceNoteBlockProps {
   citation: ListedCitation;

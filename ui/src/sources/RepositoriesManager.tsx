@@ -6,13 +6,13 @@ import { deleteRepository, replaceRepository } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { ConfirmDialog } from "./ConfirmDialog";
-import { ManagerList, ManagerTools, sortedBy } from "./managerTools";
-import { citationLabel, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
+import { ManagerList, ManagerTools, sortedBy } from "../citations/managerTools";
+import { citationLabel, type ListedCitation, type MasterSource, type Repository } from "../citations/referenceNote";
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";
-import { RepositoryEditorDialog } from "./RepositoryEditorDialog";
-import { SourceEditorDialog } from "./SourceEditorDialog";
-import "./sources.css";
+import { RepositoryEditorDialog } from "../citations/RepositoryEditorDialog";
+import { SourceEditorDialog } from "../citations/SourceEditorDialog";
+import "../citations/sources.css";
 import { formatCount } from "../kit/counts";
 
 export interface RepositoriesManagerProps {

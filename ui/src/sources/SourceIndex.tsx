@@ -4,9 +4,9 @@
 // citations attached to nothing, drawing only the rows in view. The arrow
 // keys move through the list.
 import type { KeyboardEvent } from "react";
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { stepThrough } from "./citationFilter";
-import type { MasterSource } from "./referenceNote";
+import type { MasterSource } from "../citations/referenceNote";
 import { indexRows, neighbourGroup, type IndexRow, type ListMode, type RepositoryNameOf } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";

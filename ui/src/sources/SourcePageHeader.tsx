@@ -3,7 +3,7 @@
 // and the actions on it — a new citation, and the "More" menu of sources,
 // templates, the shell's managers and printing.
 import { MenuButton, type MenuButtonItem } from "../kit/MenuButton";
-import { freeFormNote, NO_CITATION_DETAIL, type MasterSource, type Repository } from "./referenceNote";
+import { freeFormNote, NO_CITATION_DETAIL, type MasterSource, type Repository } from "../citations/referenceNote";
 
 export type SourceGroup = number | "unlinked" | null;
 

@@ -6,13 +6,13 @@ import { replaceSource, deleteSource } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import type { SourceTemplate } from "./citationSave";
-import { ConfirmDialog } from "./ConfirmDialog";
-import { ManagerList, ManagerTools, sortedBy } from "./managerTools";
-import { certaintyLabel, citationLabel, freeFormNote, NO_CITATION_DETAIL, type ListedCitation, type MasterSource, type Repository } from "./referenceNote";
+import type { SourceTemplate } from "../citations/citationSave";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
+import { ManagerList, ManagerTools, sortedBy } from "../citations/managerTools";
+import { certaintyLabel, citationLabel, freeFormNote, NO_CITATION_DETAIL, type ListedCitation, type MasterSource, type Repository } from "../citations/referenceNote";
 import { ReplaceRecordDialog } from "./ReplaceRecordDialog";
-import { SourceEditorDialog } from "./SourceEditorDialog";
-import "./sources.css";
+import { SourceEditorDialog } from "../citations/SourceEditorDialog";
+import "../citations/sources.css";
 import { formatCount } from "../kit/counts";
 
 export interface SourcesManagerProps {

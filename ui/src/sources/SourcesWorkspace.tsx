@@ -8,16 +8,16 @@ import { deleteCitation } from "../api/commands";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { useIsModernInterface } from "../kit/interface";
 import { ClassicSourcesPage } from "./ClassicSourcesPage";
-import { CitationEditorDialog, type EditedCitation } from "./CitationEditorDialog";
+import { CitationEditorDialog, type EditedCitation } from "../citations/CitationEditorDialog";
 import { deleteCitationQuestion } from "./citationFilter";
-import { ConfirmDialog } from "./ConfirmDialog";
+import { ConfirmDialog } from "../kit/ConfirmDialog";
 import { LinkCitationDialog } from "./LinkCitationDialog";
 import { ModernSourcesPage } from "./ModernSourcesPage";
-import { SourceEditorDialog } from "./SourceEditorDialog";
+import { SourceEditorDialog } from "../citations/SourceEditorDialog";
 import { useSourcesWorkspace } from "./useSourcesWorkspace";
 // The note editor and the grids are drawn by the editors' styles, which may not be loaded yet.
 import "../editors/editors.css";
-import "./sources.css";
+import "../citations/sources.css";
 import "./sourcesWorkspace.css";
 
 export { citationCounts } from "./CitationsSection";

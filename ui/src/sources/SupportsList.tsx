@@ -1,11 +1,11 @@
 // The records a citation supports, in the Sources workspace: who and which
 // fact, how strongly the citation supports it, and unlinking it; only the
 // rows in view are drawn.
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 import { formatDate } from "../kit/dates";
 import { MenuButton } from "../kit/MenuButton";
 import { usageLabel, type UsageRow } from "../records/recordWords";
-import { CERTAINTY_LABELS, certaintyLabel } from "./referenceNote";
+import { CERTAINTY_LABELS, certaintyLabel } from "../citations/referenceNote";
 
 /** A usage row's certainty as a level; the back end may send the level or its name. */
 export function usageCertainty(row: UsageRow): number {

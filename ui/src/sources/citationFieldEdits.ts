@@ -5,8 +5,8 @@
 // leaves the typed text in place.
 import { useState } from "react";
 import { saveCitation, saveCitationExtra, type JsonValue } from "../api/commands";
-import type { ListedCitation, MasterSource, Repository } from "./referenceNote";
-import { freeFormNote, guidanceStep } from "./referenceNote";
+import type { ListedCitation, MasterSource, Repository } from "../citations/referenceNote";
+import { freeFormNote, guidanceStep } from "../citations/referenceNote";
 
 export interface FieldsCitation extends ListedCitation {
   master_source_id?: number | null;

@@ -1,7 +1,7 @@
 // The citations list of the Sources workspace: which citations a typed
 // filter keeps, how the arrow keys of its find box step through them, and
 // the question asked before one is deleted.
-import { citationLabel, type ListedCitation } from "./referenceNote";
+import { citationLabel, type ListedCitation } from "../citations/referenceNote";
 
 /** The citations whose short label or citation text holds the filter text, in list order. */
 export function filterCitations<T extends ListedCitation>(citations: readonly T[], filter: string): T[] {

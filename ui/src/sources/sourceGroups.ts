@@ -2,7 +2,7 @@
 // keeps, their order when listed by title or by repository, the repository
 // groups of the modern list, the rows that list draws, and how the arrow
 // keys move through the list.
-import type { MasterSource } from "./referenceNote";
+import type { MasterSource } from "../citations/referenceNote";
 import type { SourceGroup } from "./SourcePageHeader";
 
 export type ListMode = "title" | "repository";

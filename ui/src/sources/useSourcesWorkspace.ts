@@ -9,7 +9,7 @@ import { useCommandAction, useCommandQuery } from "../api/hooks";
 import type { UsageRow } from "../records/recordWords";
 import { filterCitations } from "./citationFilter";
 import type { SectionCitation } from "./CitationsSection";
-import type { MasterSource, Repository } from "./referenceNote";
+import type { MasterSource, Repository } from "../citations/referenceNote";
 import { shownSources, type ListMode } from "./sourceGroups";
 import type { SourceGroup } from "./SourcePageHeader";
 

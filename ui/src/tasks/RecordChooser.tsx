@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { errorText } from "../api/errorText";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { CHOOSER_KINDS, choosePrompt, filterChoices, loadRecordChoices, type RecordChoice } from "./recordChoices";
-import { kindCaption, refKey, type RecordRef } from "./taskView";
+import { kindCaption, refKey, type RecordRef } from "../records/taskView";
 
 export interface RecordChooserProps {
   kind: string;

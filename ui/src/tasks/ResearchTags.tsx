@@ -6,7 +6,7 @@ import { useState } from "react";
 import { invoke } from "../api/bridge";
 import type { ActionState } from "../api/hooks";
 import { useIsModernInterface } from "../kit/interface";
-import { tagDotClass, type ResearchTag } from "./taskView";
+import { tagDotClass, type ResearchTag } from "../records/taskView";
 
 interface ResearchTagsProps {
   tags: readonly ResearchTag[];

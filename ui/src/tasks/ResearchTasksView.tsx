@@ -29,7 +29,7 @@ import {
   type TaskFilterChoice,
   type TaskScope,
   type TaskStatus,
-} from "./taskView";
+} from "../records/taskView";
 import { useResearchData } from "./useResearchData";
 import "./tasks.css";
 

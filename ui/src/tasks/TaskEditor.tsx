@@ -9,7 +9,7 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { TaskFields, type TaskFieldValues } from "./TaskFields";
 import { CHOOSER_KINDS } from "./recordChoices";
 import { RecordChooser } from "./RecordChooser";
-import { refKey, type RecordRef, type ResearchTask } from "./taskView";
+import { refKey, type RecordRef, type ResearchTask } from "../records/taskView";
 
 /** Keep, no record, the current person, or "kind:" and a record kind to choose from. */
 type LinkChoice = "keep" | "none" | "person" | `kind:${string}`;

@@ -1,7 +1,7 @@
 // The description, priority and due-date fields that the add form and the
 // task editor share.
 import type { RefObject } from "react";
-import { PrioritySelect } from "./PrioritySelect";
+import { PrioritySelect } from "../panels/PrioritySelect";
 
 export interface TaskFieldValues {
   text: string;

@@ -3,7 +3,7 @@
 // local filter for kinds the back end does not search.
 import { getPerson, listMasterSources, listMedia, listPersons, listPlaces, listRepositories } from "../api/commands";
 import { formatDate } from "../kit/dates";
-import { kindCaption, type RecordRef } from "./taskView";
+import { kindCaption, type RecordRef } from "../records/taskView";
 
 export interface RecordChoice {
   ref: RecordRef;

@@ -4,7 +4,7 @@
 // made here; the data revision reloads them after changes made elsewhere.
 import { useState } from "react";
 import { useCommandQuery } from "../api/hooks";
-import { distinctTargets, type ResearchTag, type ResearchTask, type ResolvedTarget } from "./taskView";
+import { distinctTargets, type ResearchTag, type ResearchTask, type ResolvedTarget } from "../records/taskView";
 
 export interface ResearchData {
   tasks: ResearchTask[];

@@ -2,7 +2,7 @@
 // change. A preview can list every person of the tree, so only the rows in
 // sight are drawn.
 import type { ReactNode } from "react";
-import { VirtualRows } from "../filters/VirtualRows";
+import { VirtualRows } from "../kit/VirtualRows";
 
 const ROW_HEIGHT = 26;
 const MOST_ROWS_SHOWN = 12;

@@ -2,7 +2,7 @@
 // renderer of the export protocol, so a poster past the side or pixel
 // limits is drawn smaller instead of refused.
 
-import { renderSvgToPng } from "../../export/chartSvg";
+import { renderSvgToPng } from "../../exporting/chartSvg";
 import type { ChartResult } from "../engine/chartLayout";
 import { posterSize, renderPosterSvg } from "./chartSvg";
 import type { DrawInputs } from "./drawContext";

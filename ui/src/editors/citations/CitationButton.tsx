@@ -6,9 +6,9 @@ import { useState } from "react";
 import { Dialog } from "../../kit/Dialog";
 import { Icon } from "../../kit/Icon";
 import { MenuButton, type MenuButtonItem } from "../../kit/MenuButton";
-import { CitationEditorDialog } from "../../sources/CitationEditorDialog";
-import { FindCitationDialog } from "../../sources/FindCitationDialog";
-import { RecordCitationsPanel } from "../../sources/RecordCitationsPanel";
+import { CitationEditorDialog } from "../../citations/CitationEditorDialog";
+import { FindCitationDialog } from "../../citations/FindCitationDialog";
+import { RecordCitationsPanel } from "../../citations/RecordCitationsPanel";
 
 export interface CitationTarget {
   kind: "fact" | "person";

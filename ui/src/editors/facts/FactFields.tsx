@@ -8,8 +8,8 @@ import { Dialog } from "../../kit/Dialog";
 import { useIsModernInterface } from "../../kit/interface";
 import { PlaceField } from "../../kit/PlaceField";
 import { usePreference } from "../../prefs/hooks";
-import { SuggestionList } from "../../sources/SuggestionList";
-import { useFieldSuggestions } from "../../sources/useFieldSuggestions";
+import { SuggestionList } from "../../kit/SuggestionList";
+import { useFieldSuggestions } from "../../kit/useFieldSuggestions";
 import { warningSubject } from "../dateWarnings";
 import type { FactFieldEditor } from "./useFactFieldEditor";
 

@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { useIsModernInterface } from "../../kit/interface";
-import { mediaLabel, type MediaItem } from "../../media/portraits/PortraitPicker";
+import { mediaLabel, type MediaItem } from "../../portraits/PortraitPicker";
 import { renderNote } from "../../notes/NoteText";
 import { NotesArea, type PanelNote } from "../../notes/NotePanels";
 import { TasksPanel } from "../../panels/TasksPanel";

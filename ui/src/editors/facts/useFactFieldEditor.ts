@@ -8,7 +8,7 @@ import { invoke } from "../../api/bridge";
 import { errorText } from "../../api/errorText";
 import { usePreferencesVersion } from "../../prefs/hooks";
 import { getPreference } from "../../prefs/store";
-import type { PersonSummary } from "../../people/personTypes";
+import type { PersonSummary } from "../../persons/personTypes";
 import { dateWarnings, unlikelyWarningsOn, type WarningLimits } from "../dateWarnings";
 import { relationshipsDeceasedInfo } from "../deathSaveInfo";
 import { planFactSave, type FactOwner, type FactValues } from "../factSave";

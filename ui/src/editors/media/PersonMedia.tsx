@@ -5,9 +5,9 @@
 import { invoke } from "../../api/bridge";
 import { useCommandQuery } from "../../api/hooks";
 import { ErrorBanner } from "../../kit/ErrorBanner";
-import { MediaLinkForm, useLinkedMedia } from "../../media/MediaPanel";
-import { mediaLabel } from "../../media/portraits/PortraitPicker";
-import type { Portrait } from "../../media/portraits/portraitThumbnails";
+import { MediaLinkForm, useLinkedMedia } from "../../panels/MediaPanel";
+import { mediaLabel } from "../../portraits/PortraitPicker";
+import type { Portrait } from "../../persons/portraitThumbnails";
 
 const IMAGE_FILE = /\.(jpe?g|png|gif|bmp|webp)$/i;
 

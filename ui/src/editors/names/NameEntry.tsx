@@ -5,8 +5,8 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { useCommandAction } from "../../api/hooks";
 import { usePreference } from "../../prefs/hooks";
-import { SuggestionList } from "../../sources/SuggestionList";
-import { nameSuggestionField, useFieldSuggestions } from "../../sources/useFieldSuggestions";
+import { SuggestionList } from "../../kit/SuggestionList";
+import { nameSuggestionField, useFieldSuggestions } from "../../kit/useFieldSuggestions";
 import { collapseBlanks, nameEntryText, namesWithEntry, preferredNameOf, splitNameEntry } from "../nameEntry";
 import type { EditedPerson } from "../person/editedPerson";
 import { savePersonIdentity } from "./personSave";

@@ -19,9 +19,9 @@ import { IdentityCard } from "../names/IdentityCard";
 import { FamilyLinkTable } from "../relatives/FamilyLinkTable";
 import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "./editedPerson";
 import { PersonTimeline } from "./PersonTimeline";
-import { DeckLayout, SplitLayout } from "../../people/workspace/ResizableLayout";
+import { DeckLayout, SplitLayout } from "../../kit/ResizableLayout";
 import { getPreference } from "../../prefs/store";
-import { placeForDisplay } from "../../profile/placeDisplay";
+import { placeForDisplay } from "../../geo/placeDisplay";
 
 export interface ClassicPersonViewProps {
   person: EditedPerson | null;

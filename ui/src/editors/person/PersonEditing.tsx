@@ -3,7 +3,7 @@
 // classic person view of the Person subview. The workspace hands in the
 // `get_person` answer it already holds.
 import { lazy, Suspense, useState } from "react";
-import type { PeopleLists } from "../../people/workspace/peopleLists";
+import type { PeopleLists } from "../../persons/peopleLists";
 import { AddRelativeDialog } from "../relatives/AddRelativeDialog";
 import { AddRelativeMenu } from "../relatives/AddRelativeMenu";
 import { shownAfterAdding, type RelativeRole } from "../relatives/attachRequest";

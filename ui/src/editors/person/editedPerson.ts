@@ -2,7 +2,7 @@
 // small readings of it they share: a tag's preferred fact, the couple on
 // show, the label of the person and the fact's date in its display form.
 import { formatDate } from "../../kit/dates";
-import type { PersonSummary } from "../../people/personTypes";
+import type { PersonSummary } from "../../persons/personTypes";
 import type { EditableName } from "../nameEntry";
 import { personLabel } from "../nameEntry";
 

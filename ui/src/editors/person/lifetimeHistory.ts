@@ -4,7 +4,7 @@
 import { useMemo, useState } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { readLocal, writeLocal } from "../../prefs/localStore";
-import { lifetimeSpan, type ChronologyFact, type HistoricalEvent } from "../../profile/chronology";
+import { lifetimeSpan, type ChronologyFact, type HistoricalEvent } from "../../persons/chronology";
 
 export const HISTORY_SWITCH_KEY = "quorvel-timeline-history";
 

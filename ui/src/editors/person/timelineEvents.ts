@@ -2,7 +2,7 @@
 // its place on the track and the person's age at the time. Historical
 // events of the lifetime join them after every fact of their start year.
 import { historicalYears } from "../../api/helpers";
-import { dateOrder, type HistoricalEvent } from "../../profile/chronology";
+import { dateOrder, type HistoricalEvent } from "../../persons/chronology";
 
 export interface TimelineFact {
   id: number;

@@ -3,7 +3,7 @@
 // person, or a person unrelated to anyone. A tree that cannot be edited
 // offers every item disabled.
 import { MenuButton } from "../../kit/MenuButton";
-import { canAddParent, preferredParentSet } from "../../people/relationshipLabels";
+import { canAddParent, preferredParentSet } from "../../persons/relationshipLabels";
 import type { EditedPerson } from "../person/editedPerson";
 import type { RelativeRole } from "./attachRequest";
 

@@ -8,7 +8,7 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { formatDate } from "../../kit/dates";
 import { ErrorBanner } from "../../kit/ErrorBanner";
-import { CHILD_RELATIONSHIPS, COUPLE_STATUSES, COUPLE_TYPES, type Choice } from "../../people/relationshipLabels";
+import { CHILD_RELATIONSHIPS, COUPLE_STATUSES, COUPLE_TYPES, type Choice } from "../../persons/relationshipLabels";
 import type { EditedPerson, EditedRelative } from "../person/editedPerson";
 import { parentSetName, parentSets, wholeOrderAtLeastOne } from "./familyLinks";
 import { PreferredParentChooser } from "./PreferredParentChooser";

@@ -2,7 +2,7 @@
 // defaults, and the `attach_relative` request built from the entries. A
 // father or mother added to a one-parent set joins that set's couple, so
 // the new parent completes the pair instead of starting a second set.
-import { preferredParentSet } from "../../people/relationshipLabels";
+import { preferredParentSet } from "../../persons/relationshipLabels";
 import { labelOf, type EditedPerson } from "../person/editedPerson";
 
 export type RelativeRole = "father" | "mother" | "parents" | "spouse" | "child" | "unrelated";

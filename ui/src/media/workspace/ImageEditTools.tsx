@@ -3,7 +3,7 @@
 // the rotation and the four margins in whole percent. The edits only change
 // how the picture is shown; the file stays as it is.
 import { useEffect, useRef } from "react";
-import { NO_EDITS, type CropEdits } from "../portraits/portraitThumbnails";
+import { NO_EDITS, type CropEdits } from "../../persons/portraitThumbnails";
 import { CROP_EDGES, cropFraction, cropPercent, rotatedLeft, rotatedRight } from "./mediaCollection";
 
 export interface ImageEditToolsProps {

@@ -8,8 +8,8 @@
 // or its edits change and when the preview goes.
 import { useEffect, useState } from "react";
 import { errorText } from "../../api/errorText";
-import { PdfPreview } from "../../pdf/PdfPreview";
-import { hasCropEdits, previewType, type CropEdits } from "../portraits/portraitThumbnails";
+import { PdfPreview } from "../../pdf/preview/PdfPreview";
+import { hasCropEdits, previewType, type CropEdits } from "../../persons/portraitThumbnails";
 import { loadMediaFile, renderEditedPicture } from "./mediaFiles";
 import { noPreviewText, type LibraryItem } from "./mediaCollection";
 

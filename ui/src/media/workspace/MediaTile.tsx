@@ -2,7 +2,7 @@
 // comes near the visible area, its short name and a line about it. A click
 // selects the tile; a double-click, or Enter on the selected tile, opens it.
 import { useContext, useEffect, useRef, useState } from "react";
-import { previewType } from "../portraits/portraitThumbnails";
+import { previewType } from "../../persons/portraitThumbnails";
 import { useMediaThumbnail } from "./mediaFiles";
 import { GridScroller, TILE_EXTRA } from "./MediaGrid";
 import { isShownPhoto, kindOf, noPreviewText, type LibraryItem } from "./mediaCollection";

@@ -6,7 +6,7 @@ import { mediaLink, mediaRemoveLink } from "../../api/commands";
 import { useCommandQuery, type ActionState } from "../../api/hooks";
 import type { EvidenceTarget } from "../../records/evidenceTargets";
 import type { UsageRow } from "../../records/recordWords";
-import { UsageTable } from "../../records/UsageTable";
+import { UsageTable } from "../../panels/UsageTable";
 import { EvidenceTargetField } from "./EvidenceTargetField";
 
 export interface MediaUsageProps {

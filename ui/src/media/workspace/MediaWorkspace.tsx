@@ -10,7 +10,7 @@ import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { useIsModernInterface } from "../../kit/interface";
 import { usePreference } from "../../prefs/hooks";
-import { mediaLabel } from "../portraits/PortraitPicker";
+import { mediaLabel } from "../../portraits/PortraitPicker";
 import { AddMediaForm } from "./AddMediaForm";
 import { FindMissingDialog } from "./FindMissingDialog";
 import {

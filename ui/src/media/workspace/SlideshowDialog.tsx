@@ -3,7 +3,7 @@
 // except while the user types in a field or presses a button.
 import { useEffect, useState } from "react";
 import { Dialog } from "../../kit/Dialog";
-import { cropEditsOf } from "../portraits/portraitThumbnails";
+import { cropEditsOf } from "../../persons/portraitThumbnails";
 import { DEFAULT_SLIDE_SECONDS, slideSeconds, wrapSlide, type LibraryItem } from "./mediaCollection";
 import { MediaPreview } from "./MediaPreview";
 

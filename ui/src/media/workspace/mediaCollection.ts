@@ -3,7 +3,7 @@
 // words of the count and missing lines, the slideshow's slides and timing,
 // and the crop fields' percentages. The workspace's components only draw
 // what these answer.
-import type { CropEdits } from "../portraits/portraitThumbnails";
+import type { CropEdits } from "../../persons/portraitThumbnails";
 import { formatCount } from "../../kit/counts";
 
 /** A media item as `list_media` lists it. */

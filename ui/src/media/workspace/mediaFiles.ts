@@ -6,7 +6,7 @@
 // again later.
 import { useEffect, useState } from "react";
 import { invoke } from "../../api/bridge";
-import { cachedThumbnail, cropEditsKey, cropEditsOf, previewType, renderThumbnail, toBlob, type CropEdits } from "../portraits/portraitThumbnails";
+import { cachedThumbnail, cropEditsKey, cropEditsOf, previewType, renderThumbnail, toBlob, type CropEdits } from "../../persons/portraitThumbnails";
 
 export interface MediaFileRef {
   id: number;

@@ -6,7 +6,7 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
-import type { PersonSummary } from "../personTypes";
+import type { PersonSummary } from "../../persons/personTypes";
 
 interface DuplicatePair {
   a: PersonSummary;

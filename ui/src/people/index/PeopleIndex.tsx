@@ -15,11 +15,11 @@ import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";
 import { useIsModernInterface } from "../../kit/interface";
 import { usePreference } from "../../prefs/hooks";
-import type { PersonSummary } from "../personTypes";
+import type { IndexIdFilter, PersonRef, PersonSummary } from "../../persons/personTypes";
 import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
 import { formatDate } from "../../kit/dates";
-import { namePartsOf } from "./nameParts";
-import { rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "./indexLabels";
+import { namePartsOf } from "../../persons/nameParts";
+import { rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "../../persons/indexLabels";
 import { labelSortedRows, ownLabel, selectedRow, sortsByLabel, steppedRow, type ChosenRow, type IndexRow } from "./indexRows";
 import {
   consecutiveRuns,
@@ -45,19 +45,6 @@ export interface IndexView {
 }
 
 export const DEFAULT_INDEX_VIEW: IndexView = { section: "index", query: "", sort: "family" };
-
-export interface PersonRef {
-  id: number;
-  name: string;
-}
-
-/**
- * The persons an applied filter holds: null ids while the filter is being
- * evaluated (the list is empty until then).
- */
-export interface IndexIdFilter {
-  ids: readonly number[] | null;
-}
 
 export interface PeopleIndexProps {
   /** The tree's person count, or null when not known. */

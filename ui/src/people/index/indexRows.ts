@@ -3,8 +3,8 @@
 // the rows of the whole list are put in the order of their labels. From
 // then on a position in the list is a row, not a person: the window, the
 // highlighted row and find next/previous all count rows.
-import type { PersonSummary } from "../personTypes";
-import { akaLabels, partsLabel, plainLabel, type NameIndexParts, type NameOptions } from "./indexLabels";
+import type { PersonSummary } from "../../persons/personTypes";
+import { akaLabels, partsLabel, plainLabel, type NameIndexParts, type NameOptions } from "../../persons/indexLabels";
 
 export interface IndexRow {
   person: PersonSummary;

@@ -5,7 +5,7 @@
 import { useRef, type KeyboardEvent, type Ref } from "react";
 import { fanPeople, fanViewBox, FAN_CENTRE, FAN_CENTRE_RADIUS, FAN_SIZE, sliceClass, sliceLabel, slicePath, sliceTooltip } from "../../charts/fanGeometry";
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
-import type { AncestorNode } from "../personTypes";
+import type { AncestorNode } from "../../persons/personTypes";
 
 export interface FanChartProps {
   tree: AncestorNode;

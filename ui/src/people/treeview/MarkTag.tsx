@@ -6,7 +6,7 @@ import { useRef, useState } from "react";
 import { MARK_TAG_HIDE_MS, MARK_TAG_MIN_WIDTH, MARK_TAG_SHOW_MS, markTagAbove } from "../../charts/treeBoxText";
 import { Icon } from "../../kit/Icon";
 import { personCount, type ColourMark } from "../colourCoding";
-import { codingColourName, paletteColour } from "../colourPalette";
+import { codingColourName, paletteColour } from "../../persons/colourPalette";
 
 export interface MarkHover {
   marks: readonly ColourMark[];

@@ -3,7 +3,7 @@
 // drawn for the modern or the classic interface.
 import { memo } from "react";
 import { colourMarkText, type ColourMark } from "../colourCoding";
-import { paletteColour } from "../colourPalette";
+import { paletteColour } from "../../persons/colourPalette";
 import type { LayoutNode } from "../../charts/layoutTypes";
 import {
   boxTexts,

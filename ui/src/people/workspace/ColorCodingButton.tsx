@@ -7,7 +7,7 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { useIsModernInterface } from "../../kit/interface";
 import { codeOf, matchingPreset, presetTexts, toggledColours, type ColourCode, type ColourScheme } from "../colourCoding";
-import { codingColourName, FOUR_COLOUR_PRESETS, PALETTE } from "../colourPalette";
+import { codingColourName, FOUR_COLOUR_PRESETS, PALETTE } from "../../persons/colourPalette";
 
 export interface ColorCodingButtonProps {
   personId: number | null;

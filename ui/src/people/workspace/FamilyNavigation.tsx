@@ -3,8 +3,8 @@
 // spouse and the parents on the right. Going to a relative makes them the
 // current person; showing another spouse only changes the couple on show.
 import { MenuButton, type MenuButtonItem } from "../../kit/MenuButton";
-import { canAddParent, parentRole, parentsMaleFirst, preferredParentSet } from "../relationshipLabels";
-import type { PersonSummary } from "../personTypes";
+import { canAddParent, parentRole, parentsMaleFirst, preferredParentSet } from "../../persons/relationshipLabels";
+import type { PersonSummary } from "../../persons/personTypes";
 import { shownFamily, type WorkspaceDetail } from "./personDetail";
 
 export type NavigationAdd = "father" | "mother" | "spouse" | "child";

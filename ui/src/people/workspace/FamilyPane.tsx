@@ -11,8 +11,8 @@ import { Icon } from "../../kit/Icon";
 import { MenuButton, type MenuButtonItem } from "../../kit/MenuButton";
 import { useIsModernInterface } from "../../kit/interface";
 import { getPreference } from "../../prefs/store";
-import type { ParentEntry, PersonSummary } from "../personTypes";
-import { coupleStatusLabel } from "../relationshipLabels";
+import type { ParentEntry, PersonSummary } from "../../persons/personTypes";
+import { coupleStatusLabel } from "../../persons/relationshipLabels";
 import { dateInPlace, marriageLine, parentsLink, preferredOfTag, spouseCountTitle, spouseYears, type PaneFact } from "./familyRows";
 import type { ShownFamily, WorkspaceDetail } from "./personDetail";
 

@@ -3,7 +3,7 @@
 import { useMemo } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import type { ColourMark } from "../colourCoding";
-import { paletteColour, paletteLabel } from "../colourPalette";
+import { paletteColour, paletteLabel } from "../../persons/colourPalette";
 
 export type ColourMarkMap = ReadonlyMap<number, readonly ColourMark[]>;
 

@@ -3,9 +3,9 @@
 // years, the marriage line and the children of that couple. Kept apart
 // from the pane so both interfaces read the same rows.
 import { formatDate, lifeSpan } from "../../kit/dates";
-import { placeForDisplay } from "../../profile/placeDisplay";
-import type { ParentEntry, PersonSummary } from "../personTypes";
-import { parentsMaleFirst, preferredParentSet } from "../relationshipLabels";
+import { placeForDisplay } from "../../geo/placeDisplay";
+import type { ParentEntry, PersonSummary } from "../../persons/personTypes";
+import { parentsMaleFirst, preferredParentSet } from "../../persons/relationshipLabels";
 
 /** A detail's fact as the pane reads it: the stored date text and place. */
 export interface PaneFact {

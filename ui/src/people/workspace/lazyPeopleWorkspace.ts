@@ -4,5 +4,5 @@
 import { lazy } from "react";
 
 export const PeopleWorkspaceLazy = lazy(() => import("./PeopleWorkspace"));
-export const PersonProfileLazy = lazy(() => import("../../profile/PersonProfile").then((module) => ({ default: module.PersonProfile })));
+export const PersonProfileLazy = lazy(() => import("../profile/PersonProfile").then((module) => ({ default: module.PersonProfile })));
 export type { PeopleWorkspaceProps, PeopleTreeInfo } from "./PeopleWorkspace";

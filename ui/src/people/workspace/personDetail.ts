@@ -2,9 +2,9 @@
 // family it shows of it: the preferred parents, the shown spouse and the
 // children of that couple or of no couple at all.
 import { shownSpouseAndChildren } from "../../charts/treeViewState";
-import type { FactBrief } from "../personDisplay";
-import type { ParentEntry, PersonSummary } from "../personTypes";
-import { preferredParentSet } from "../relationshipLabels";
+import type { FactBrief } from "../../persons/personDisplay";
+import type { ParentEntry, PersonSummary } from "../../persons/personTypes";
+import { preferredParentSet } from "../../persons/relationshipLabels";
 
 export interface WorkspaceDetail {
   id: number;

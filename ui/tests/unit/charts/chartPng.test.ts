@@ -3,7 +3,7 @@ import { chartPngBytes } from "../../../src/charts/drawing/chartPng";
 import type { ChartLayout, ChartResult } from "../../../src/charts/engine/chartLayout";
 import { defaultChartOptions } from "../../../src/charts/engine/chartOptions";
 import { paginateChart } from "../../../src/charts/engine/paginateChart";
-import { PNG_MAX_PIXELS, PNG_MAX_SIDE } from "../../../src/export/pngScale";
+import { PNG_MAX_PIXELS, PNG_MAX_SIDE } from "../../../src/exporting/pngScale";
 
 // The web view as it behaves with a canvas: an SVG picture loads, and a
 // canvas past its side or pixel limits gives no PNG at all.

@@ -10,7 +10,7 @@ import {
   type BoxText,
 } from "../../../src/charts/treeBoxText";
 import { LAYOUT_SIZES } from "../../../src/charts/layoutSizes";
-import { truncateText, twoLineName } from "../../../src/people/personDisplay";
+import { truncateText, twoLineName } from "../../../src/persons/personDisplay";
 import type { LayoutNode } from "../../../src/charts/layoutTypes";
 
 // A measurer as simple as a typewriter: every character of a name 7 units

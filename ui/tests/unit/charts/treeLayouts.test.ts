@@ -4,7 +4,7 @@ import { familyLayout } from "../../../src/charts/familyLayout";
 import { descendantsLayout } from "../../../src/charts/descendantsLayout";
 import { LAYOUT_SIZES, sizePreset } from "../../../src/charts/layoutSizes";
 import type { Layout } from "../../../src/charts/layoutTypes";
-import type { DescendantNode } from "../../../src/people/personTypes";
+import type { DescendantNode } from "../../../src/persons/personTypes";
 import { ancestor, person } from "../people/fixtures";
 
 const nodeOf = (layout: Layout, key: string) => layout.nodes.find((node) => node.key === key);

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/re
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { TreeFileDialog, type TreeFileMode } from "../../../src/dialogs/TreeFileDialog";
-import { treeFileStem } from "../../../src/dialogs/treePaths";
+import { treeFileStem } from "../../../src/treeFiles/treePaths";
 
 
 const stats = { persons: 0, relationships: 0, marriages: 0, facts: 0, master_sources: 0, citations: 0, notes: 0, media: 0, places: 0, tasks: 0 };

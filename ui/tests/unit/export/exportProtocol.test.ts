@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { exportFile, exportSvgText, writeExport, type ExportPorts } from "../../../src/export/exportProtocol";
-import { safeFileName } from "../../../src/export/fileNames";
-import { pngPixelSize, pngScale } from "../../../src/export/pngScale";
-import { chartSvgText } from "../../../src/export/chartSvg";
+import { exportFile, exportSvgText, writeExport, type ExportPorts } from "../../../src/exporting/exportProtocol";
+import { safeFileName } from "../../../src/exporting/fileNames";
+import { pngPixelSize, pngScale } from "../../../src/exporting/pngScale";
+import { chartSvgText } from "../../../src/exporting/chartSvg";
 
 // A back end that answers the dialog with `picked`, knows the files in
 // `existing`, and refuses a write over an existing file unless told to overwrite.

@@ -8,7 +8,7 @@ import {
   withField,
   withSubject,
 } from "../../../src/filters/criteria";
-import type { NameIndexParts } from "../../../src/people/index/indexLabels";
+import type { NameIndexParts } from "../../../src/persons/indexLabels";
 import { partsOf } from "../people/fixtures";
 import { copyName, effectiveConditions, generationsEntry, indexName, manageLabel, parseIndexFilter, type SmartFilter } from "../../../src/filters/filterState";
 

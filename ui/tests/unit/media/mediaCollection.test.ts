@@ -18,7 +18,7 @@ import {
   type LibraryItem,
   type Presentation,
 } from "../../../src/media/workspace/mediaCollection";
-import { cropEditsError, NO_EDITS } from "../../../src/media/portraits/portraitThumbnails";
+import { cropEditsError, NO_EDITS } from "../../../src/persons/portraitThumbnails";
 
 const item = (id: number, file_name: string, more: Partial<LibraryItem> = {}): LibraryItem => ({
   id,

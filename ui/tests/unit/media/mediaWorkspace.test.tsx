@@ -11,7 +11,7 @@ import { MediaPreview } from "../../../src/media/workspace/MediaPreview";
 import { setPreferences } from "../../../src/prefs/store";
 
 // The PDF renderer needs a real browser; this stand-in shows what it was given.
-vi.mock("../../../src/pdf/PdfPreview", () => ({
+vi.mock("../../../src/pdf/preview/PdfPreview", () => ({
   PdfPreview: ({ bytes }: { bytes: Uint8Array | null }) => <p>{`PDF of ${bytes?.length ?? 0} bytes`}</p>,
 }));
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { detectPlatform } from "../../../src/kit/platform";
-import { accelerator, matchShortcut, shortcutText, type KeyPress } from "../../../src/menus/shortcuts";
+import { accelerator, matchShortcut, shortcutText, type KeyPress } from "../../../src/kit/shortcuts";
 
 describe("shortcut texts", () => {
   it.each([

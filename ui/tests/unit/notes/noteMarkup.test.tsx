@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { renderToStaticMarkup } from "react-dom/server";
-import { escapeForMarkup, isResearchNote, noteCategoryLabel, notePlainText, parseInline, parseNoteBlocks } from "../../../src/notes/noteMarkup";
+import { escapeForMarkup, isResearchNote, noteCategoryLabel, notePlainText, parseInline, parseNoteBlocks } from "../../../src/records/noteMarkup";
 import { renderNote } from "../../../src/notes/NoteText";
 
 const bold = (...children: unknown[]) => ({ style: "bold", children });

@@ -7,7 +7,7 @@ import { getPreference, initPreferences } from "../../../src/prefs/store";
 
 // Whether the build has the update service, switched per test.
 const updateService = vi.hoisted(() => ({ UPDATES_BUILT: true }));
-vi.mock("../../../src/prompts/updateService", () => updateService);
+vi.mock("../../../src/prefs/updateService", () => updateService);
 
 const LAUNCH = {
   reopen_last_tree: true,

@@ -20,7 +20,7 @@ vi.mock("../../../src/pdf/pdfViewer", () => ({
   }),
 }));
 
-const { PdfPreview } = await import("../../../src/pdf/PdfPreview");
+const { PdfPreview } = await import("../../../src/pdf/preview/PdfPreview");
 
 const watched = new Set<Element>();
 class RecordingIntersectionObserver {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { codingColourName, paletteColour, paletteLabel } from "../../../src/people/colourPalette";
+import { codingColourName, paletteColour, paletteLabel } from "../../../src/persons/colourPalette";
 import { codeOf, colourMarkText, matchingPreset, presetTexts, toggledColours } from "../../../src/people/colourCoding";
 
 const reason = (before: string, name: string, after: string, persons: number) => ({ before, name, after, own: false, personId: 1, persons });

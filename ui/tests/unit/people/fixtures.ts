@@ -1,6 +1,6 @@
 // Small persons and trees shared by the people and chart tests.
-import type { NameIndexParts } from "../../../src/people/index/indexLabels";
-import type { AncestorNode, PersonSummary } from "../../../src/people/personTypes";
+import type { NameIndexParts } from "../../../src/persons/indexLabels";
+import type { AncestorNode, PersonSummary } from "../../../src/persons/personTypes";
 
 let nextId = 100;
 

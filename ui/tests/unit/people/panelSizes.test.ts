@@ -13,7 +13,7 @@ import {
   storedFraction,
   storeSizes,
   type PanelColumn,
-} from "../../../src/people/panelSizes";
+} from "../../../src/kit/panelSizes";
 
 // Stores a raw record for the "people" layout.
 function store(value: string): void {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { deathSuffix, initialsOf, truncateText, twoLineName, vitalSummary } from "../../../src/people/personDisplay";
+import { deathSuffix, initialsOf, truncateText, twoLineName, vitalSummary } from "../../../src/persons/personDisplay";
 
 describe("person display texts", () => {
   it.each([

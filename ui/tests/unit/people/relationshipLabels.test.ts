@@ -9,7 +9,7 @@ import {
   normalizeCoupleType,
   pickFatherMother,
   preferredParentSet,
-} from "../../../src/people/relationshipLabels";
+} from "../../../src/persons/relationshipLabels";
 
 const entry = (name: string, sex: string, slot?: string) => ({ name, person: { sex }, slot: slot ?? null });
 const names = (pair: readonly ({ name: string } | undefined)[]) => pair.map((p) => p?.name ?? null);

@@ -3,11 +3,11 @@
 // and that nothing leaves the machine while both switches are off.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
-import { COORDINATE_RANGE_TEXT, ONE_COORDINATE_TEXT, parseCoordinates } from "../../../src/map/coordinates";
-import { clearGeocoderCache, queryVariants } from "../../../src/map/geocoder";
-import { autoLocationState } from "../../../src/map/locationMatch";
-import { locatePlace, locatePlaceName, locationStatus, NETWORK_TEXT, searchErrorText, searchLocations, SHORT_QUERY_TEXT, treeJurisdictions } from "../../../src/map/locationSearch";
-import { ONLINE_SERVICES_KEY, onlineServices, readOnlineServices, reloadOnlineServices, setOnlineServices } from "../../../src/map/onlineServices";
+import { COORDINATE_RANGE_TEXT, ONE_COORDINATE_TEXT, parseCoordinates } from "../../../src/geo/coordinates";
+import { clearGeocoderCache, queryVariants } from "../../../src/geo/geocoder";
+import { autoLocationState } from "../../../src/geo/locationMatch";
+import { locatePlace, locatePlaceName, locationStatus, NETWORK_TEXT, searchErrorText, searchLocations, SHORT_QUERY_TEXT, treeJurisdictions } from "../../../src/geo/locationSearch";
+import { ONLINE_SERVICES_KEY, onlineServices, readOnlineServices, reloadOnlineServices, setOnlineServices } from "../../../src/geo/onlineServices";
 
 const feature = (name: string, country: string, code: string, longitude = -1.5, latitude = 53.8) => ({
   type: "Feature",

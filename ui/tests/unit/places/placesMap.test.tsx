@@ -4,7 +4,7 @@
 // base map and tile layer it shows.
 import { beforeEach, describe, expect, it } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
-import { reloadOnlineServices } from "../../../src/map/onlineServices";
+import { reloadOnlineServices } from "../../../src/geo/onlineServices";
 import { PlacesMap } from "../../../src/map/PlacesMap";
 
 beforeEach(() => {

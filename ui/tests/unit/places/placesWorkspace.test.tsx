@@ -4,7 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
-import { reloadOnlineServices } from "../../../src/map/onlineServices";
+import { reloadOnlineServices } from "../../../src/geo/onlineServices";
 import { forgetAutoLocations } from "../../../src/places/autoLocation";
 import { autoState } from "../../../src/places/autoLocation";
 import { bulkSummary, locateAll, unmappedPlaces } from "../../../src/places/bulkLocate";

@@ -5,7 +5,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
-import { reloadOnlineServices } from "../../../src/map/onlineServices";
+import { reloadOnlineServices } from "../../../src/geo/onlineServices";
 import { ResolvePlacesDialog } from "../../../src/map/ResolvePlacesDialog";
 
 beforeEach(() => {

@@ -4,7 +4,7 @@ import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeB
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { PlanView } from "../../../src/plan/PlanView";
 import { setPreferences } from "../../../src/prefs/store";
-import { autoBackupStatusText, backupHealth, backupRecordText, treeSummary, unverifiedText } from "../../../src/plan/planTexts";
+import { autoBackupStatusText, backupHealth, backupRecordText, treeSummary, unverifiedText } from "../../../src/treeFiles/planTexts";
 
 
 afterEach(() => uninstallFakeBackend());

@@ -3,7 +3,7 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { checkerStatus, checkTree } from "../../../src/problems/checkerRows";
 import { ProblemCheckerDialog } from "../../../src/problems/ProblemCheckerDialog";
-import { REPORT_LIMITS } from "../../../src/problems/problemAnalysis";
+import { REPORT_LIMITS } from "../../../src/reports/problemAnalysis";
 import { fact, snapshotOf } from "../reports/snapshotFixture";
 
 afterEach(() => uninstallFakeBackend());

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { analyseProblems, REPORT_LIMITS, type Problem } from "../../../src/problems/problemAnalysis";
+import { analyseProblems, REPORT_LIMITS, type Problem } from "../../../src/reports/problemAnalysis";
 import { prepareReportDataset } from "../../../src/reports/reportDataset";
 import { fact, snapshotOf, type CoupleFixture, type PersonFixture } from "../reports/snapshotFixture";
 

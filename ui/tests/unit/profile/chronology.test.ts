@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { buildChronology, dateOrder, lifetimeSpan, yearQualifier, type ChronologyFact } from "../../../src/profile/chronology";
-import { footnoteKeys, numberFootnotes } from "../../../src/profile/footnotes";
+import { buildChronology, dateOrder, lifetimeSpan, yearQualifier, type ChronologyFact } from "../../../src/persons/chronology";
+import { footnoteKeys, numberFootnotes } from "../../../src/people/profile/footnotes";
 
 const fact = (id: number, tag: string, display: string | null, extra: Partial<ChronologyFact> = {}): ChronologyFact => ({
   id,
@@ -141,7 +141,7 @@ describe("numberFootnotes", () => {
 
 describe("citationChoices", () => {
   it("offers the person, then each fact, counting labels that repeat", async () => {
-    const { citationChoices } = await import("../../../src/profile/citationChoices");
+    const { citationChoices } = await import("../../../src/people/profile/citationChoices");
     const chronology = buildChronology(
       [fact(1, "RESI", "1850", { name: "Residence" }), fact(2, "RESI", "1850", { name: "Residence" }), fact(3, "OCCU", null, { name: "Occupation" })],
       [{ spouse: { id: 9, display_name: "Ann" }, facts: [fact(4, "MARR", "1849", { name: "Marriage" })] }],

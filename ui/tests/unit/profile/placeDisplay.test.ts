@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { placeForDisplay } from "../../../src/profile/placeDisplay";
+import { placeForDisplay } from "../../../src/geo/placeDisplay";
 
 describe("placeForDisplay", () => {
   it.each([

@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import type { EditedPerson, EditedRelative } from "../../../src/editors/person/editedPerson";
-import { ProfileEditLists, type EditSelection } from "../../../src/profile/ProfileEditLists";
+import { ProfileEditLists, type EditSelection } from "../../../src/people/profile/ProfileEditLists";
 
 afterEach(() => {
   uninstallFakeBackend();

@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
 import type { EditedFact, EditedRelative } from "../../../src/editors/person/editedPerson";
 import type { MenuButtonItem } from "../../../src/kit/MenuButton";
-import { editPanelId, factMeta } from "../../../src/profile/ProfileEditLists";
-import { fileExtension, mediaCaption } from "../../../src/profile/ProfileMedia";
-import { addRelativeItems, moreItems, type MoreMenuActions, type MoreMenuState } from "../../../src/profile/profileMenus";
-import { lifeYears } from "../../../src/profile/ProfileFamily";
+import { editPanelId, factMeta } from "../../../src/people/profile/ProfileEditLists";
+import { fileExtension, mediaCaption } from "../../../src/people/profile/ProfileMedia";
+import { addRelativeItems, moreItems, type MoreMenuActions, type MoreMenuState } from "../../../src/people/profile/profileMenus";
+import { lifeYears } from "../../../src/people/profile/ProfileFamily";
 
 type Item = Exclude<MenuButtonItem, "separator">;
 const shown = (items: MenuButtonItem[]) => items.map((item) => (item === "separator" ? "—" : `${item.label}${item.disabled ? " (off)" : ""}${item.checked ? " ✓" : ""}`));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cleanSearchText, SEARCH_SITES, searchConcern, searchConfirmation, searchData, searchYears } from "../../../src/profile/webSearch";
+import { cleanSearchText, SEARCH_SITES, searchConcern, searchConfirmation, searchData, searchYears } from "../../../src/people/profile/webSearch";
 
 const site = (name: string) => SEARCH_SITES.find((entry) => entry.name === name)!;
 const person = {

@@ -14,9 +14,9 @@ vi.mock("../../../src/pdf/reportPdf", () => ({
   },
   releasePictureSlot: () => {},
 }));
-const preview = vi.hoisted(() => ({ last: null as null | import("../../../src/pdf/PdfPreview").PdfPreviewProps }));
-vi.mock("../../../src/pdf/PdfPreview", () => ({
-  PdfPreview: (props: import("../../../src/pdf/PdfPreview").PdfPreviewProps) => {
+const preview = vi.hoisted(() => ({ last: null as null | import("../../../src/pdf/preview/PdfPreview").PdfPreviewProps }));
+vi.mock("../../../src/pdf/preview/PdfPreview", () => ({
+  PdfPreview: (props: import("../../../src/pdf/preview/PdfPreview").PdfPreviewProps) => {
     preview.last = props;
     props.onReady?.(1);
     return <div data-testid="preview" data-printing={props.printing ? "yes" : "no"} />;

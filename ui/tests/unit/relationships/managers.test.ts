@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { appliedMessage, parseShown, rowKey } from "../../../src/relationships/managedRows";
 import { candidateMatches, dateSortKey, findProperties, sortCandidates, type IndividualCandidate } from "../../../src/filters/findIndividual";
-import { findInList } from "../../../src/sources/findInList";
+import { findInList } from "../../../src/citations/findInList";
 
 const candidate = (id: number, name: string, birth: string | null, extra: Partial<IndividualCandidate> = {}): IndividualCandidate => ({
   id, display_name: name, birth, death: null, names: [name], dates: [], texts: [], ...extra,

@@ -12,7 +12,7 @@ beforeAll(async () => {
   await Promise.all([
     import("../../../src/plan/PlanView"),
     import("../../../src/people/workspace/PeopleWorkspace"),
-    import("../../../src/profile/PersonProfile"),
+    import("../../../src/people/profile/PersonProfile"),
     import("../../../src/sources/SourcesWorkspace"),
     import("../../../src/tasks/ResearchTasksView"),
     import("../../../src/prompts/StartupPrompts"),

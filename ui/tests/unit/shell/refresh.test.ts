@@ -3,7 +3,7 @@ import { deferred, installFakeBackend, uninstallFakeBackend, type Deferred } fro
 import { invoke } from "../../../src/api/bridge";
 import { createWindowTree, type TreeInfo } from "../../../src/api/windowTree";
 import { ShellRefresher, type RefreshView } from "../../../src/shell/refresh";
-import type { PersonDetail } from "../../../src/shell/treeRecords";
+import type { PersonDetail } from "../../../src/persons/treeRecords";
 
 afterEach(() => uninstallFakeBackend());
 

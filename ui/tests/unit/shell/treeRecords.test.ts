@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { coupleOnShow, personName } from "../../../src/shell/treeRecords";
+import { coupleOnShow, personName } from "../../../src/persons/treeRecords";
 
 describe("personName", () => {
   it("reads a person of one name, whose surname is null", () => {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
-import { autoLocationState } from "../../../src/map/locationMatch";
+import { autoLocationState } from "../../../src/geo/locationMatch";
 import { autoState, markLookedUp, recordAutoState, wasLookedUp } from "../../../src/places/autoLocation";
 import { AppRoot } from "../../../src/shell/AppRoot";
 import { freshWindowForEachTest } from "./windowFixture";

@@ -8,7 +8,7 @@ import {
   saveCitationArgs,
   type CitationDraft,
   type SourceTemplate,
-} from "../../../src/sources/citationSave";
+} from "../../../src/citations/citationSave";
 import {
   accessDateText,
   citationLabel,
@@ -20,7 +20,7 @@ import {
   NO_CITATION_DETAIL,
   reviewReminders,
   type MasterSource,
-} from "../../../src/sources/referenceNote";
+} from "../../../src/citations/referenceNote";
 
 const source: MasterSource = {
   id: 4,

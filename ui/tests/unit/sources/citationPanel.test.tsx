@@ -8,12 +8,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import { CitationButton } from "../../../src/editors/citations/CitationButton";
-import { clearCopiedCitation, PASTE_OTHER_TREE } from "../../../src/sources/citationClipboard";
-import { FindCitationDialog } from "../../../src/sources/FindCitationDialog";
+import { clearCopiedCitation, PASTE_OTHER_TREE } from "../../../src/citations/citationClipboard";
+import { FindCitationDialog } from "../../../src/citations/FindCitationDialog";
 import { LinkCitationDialog } from "../../../src/sources/LinkCitationDialog";
-import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/sources/quickSource";
-import { RecordCitationsPanel } from "../../../src/sources/RecordCitationsPanel";
-import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/sources/templateDraft";
+import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/citations/quickSource";
+import { RecordCitationsPanel } from "../../../src/citations/RecordCitationsPanel";
+import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/citations/templateDraft";
 
 beforeEach(() => clearCopiedCitation());
 afterEach(() => uninstallFakeBackend());

@@ -5,9 +5,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
-import { disclosureLabel } from "../../../src/sources/AttachmentsDisclosure";
-import { RepositoryEditorDialog } from "../../../src/sources/RepositoryEditorDialog";
-import { SourceEditorDialog } from "../../../src/sources/SourceEditorDialog";
+import { disclosureLabel } from "../../../src/citations/AttachmentsDisclosure";
+import { RepositoryEditorDialog } from "../../../src/citations/RepositoryEditorDialog";
+import { SourceEditorDialog } from "../../../src/citations/SourceEditorDialog";
 
 afterEach(() => uninstallFakeBackend());
 

@@ -8,7 +8,7 @@ import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@te
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { citationCounts, SourcesWorkspace, startingSelection } from "../../../src/sources/SourcesWorkspace";
 import { useSourcesTarget } from "../../../src/sources/sourcesTarget";
-import { clearCopiedCitation } from "../../../src/sources/citationClipboard";
+import { clearCopiedCitation } from "../../../src/citations/citationClipboard";
 import { deleteCitationQuestion, stepThrough } from "../../../src/sources/citationFilter";
 import { repositoryLine, wordingToSave } from "../../../src/sources/citationFieldEdits";
 import { neighbourGroup, repositoryGroups, shownSources } from "../../../src/sources/sourceGroups";

@@ -3,7 +3,7 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/rea
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { setPreferences } from "../../../src/prefs/store";
 import { ResearchTasksView } from "../../../src/tasks/ResearchTasksView";
-import { categoryChoices, dueText, taskFilter, targetLabel, type ResearchTask } from "../../../src/tasks/taskView";
+import { categoryChoices, dueText, taskFilter, targetLabel, type ResearchTask } from "../../../src/records/taskView";
 
 
 afterEach(() => uninstallFakeBackend());

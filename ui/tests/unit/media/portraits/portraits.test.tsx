@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
-import { NOT_A_PORTRAIT, PortraitControl } from "../../../../src/media/portraits/PortraitControl";
-import { cropEditsOf, previewType, usePortraitThumbnails } from "../../../../src/media/portraits/portraitThumbnails";
+import { NOT_A_PORTRAIT, PortraitControl } from "../../../../src/portraits/PortraitControl";
+import { cropEditsOf, previewType, usePortraitThumbnails } from "../../../../src/persons/portraitThumbnails";
 
 
 afterEach(() => {

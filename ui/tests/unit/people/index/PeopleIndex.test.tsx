@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
-import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexIdFilter, type IndexView } from "../../../../src/people/index/PeopleIndex";
+import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../../../../src/people/index/PeopleIndex";
+import type { IndexIdFilter } from "../../../../src/persons/personTypes";
 import { INDEX_FILL_DELAY_MS, INDEX_FILL_RUN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, nextFillRun } from "../../../../src/people/index/indexWindow";
 import { useState } from "react";
 import { holdBackgroundReads } from "../../../../src/api/backgroundReads";

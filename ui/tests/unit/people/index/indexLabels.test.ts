@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { partsLabel, plainLabel, type NameIndexParts, type NameOptions } from "../../../../src/people/index/indexLabels";
+import { partsLabel, plainLabel, type NameIndexParts, type NameOptions } from "../../../../src/persons/indexLabels";
 
 const options = (change: Partial<NameOptions> = {}): NameOptions => ({
   familyFirst: true,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { NameIndexParts, NameOptions } from "../../../../src/people/index/indexLabels";
+import type { NameIndexParts, NameOptions } from "../../../../src/persons/indexLabels";
 import { labelSortedRows, rowsOfPerson, selectedRow, steppedRow, type IndexRow } from "../../../../src/people/index/indexRows";
-import type { PersonSummary } from "../../../../src/people/personTypes";
+import type { PersonSummary } from "../../../../src/persons/personTypes";
 import { partsOf } from "../fixtures";
 
 const options = (change: Partial<NameOptions> = {}): NameOptions => ({

@@ -5,7 +5,7 @@ import { FamilyPane, type FamilyPaneProps } from "../../../../src/people/workspa
 import { marriageLine, parentsLink } from "../../../../src/people/workspace/familyRows";
 import { shownFamily, type WorkspaceDetail } from "../../../../src/people/workspace/personDetail";
 import { cornerRect, summaryCorner, type Rect } from "../../../../src/people/workspace/summaryCorner";
-import { UsageTable } from "../../../../src/records/UsageTable";
+import { UsageTable } from "../../../../src/panels/UsageTable";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
 

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../../src/api/fakeBackend";
 import { PeopleWorkspace, type PeopleWorkspaceProps } from "../../../../src/people/workspace/PeopleWorkspace";
 import { isStillLinkedRefusal } from "../../../../src/people/workspace/deletePerson";
-import { withVisit } from "../../../../src/people/workspace/peopleLists";
+import { withVisit } from "../../../../src/persons/peopleLists";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
 
 

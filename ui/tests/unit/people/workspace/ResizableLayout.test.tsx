@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
-import { DeckLayout, SplitLayout } from "../../../../src/people/workspace/ResizableLayout";
+import { DeckLayout, SplitLayout } from "../../../../src/kit/ResizableLayout";
 
 beforeEach(() => localStorage.clear());
 

@@ -1,6 +1,6 @@
 // A question or a message over a manager: Yes/No when there is something to
 // confirm, only OK when the message just explains why nothing can be done.
-import { Dialog } from "../kit/Dialog";
+import { Dialog } from "./Dialog";
 
 export function ConfirmDialog({ title, text, onYes, onClose }: { title: string; text: string; onYes?: () => void; onClose: () => void }) {
   return (

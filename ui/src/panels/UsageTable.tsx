@@ -2,7 +2,7 @@
 // person each link belongs to, the record it supports and its certainty,
 // with an unlink per row where the caller allows it.
 import { formatDate } from "../kit/dates";
-import { usageLabel, type UsageRow } from "./recordWords";
+import { usageLabel, type UsageRow } from "../records/recordWords";
 
 export interface UsageTableProps {
   usages: readonly UsageRow[];

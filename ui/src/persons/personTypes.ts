@@ -1,6 +1,7 @@
 // The shapes of persons and their relatives as the back end's people reads
-// send them (`ancestor_tree`, `descendant_tree`, `get_person`). Only the
-// members the people screens read are named here.
+// send them (`ancestor_tree`, `descendant_tree`, `get_person`), and the
+// person lists the screens keep of them. Only the members the people
+// screens read are named here.
 
 /** One person as lists and trees carry it. */
 export interface PersonSummary {
@@ -33,4 +34,18 @@ export interface AncestorNode {
 export interface DescendantNode {
   person: PersonSummary;
   children: DescendantNode[];
+}
+
+/** A person as the bookmarks and the history of visits keep it. */
+export interface PersonRef {
+  id: number;
+  name: string;
+}
+
+/**
+ * The persons an applied filter holds: null ids while the filter is being
+ * evaluated (the list is empty until then).
+ */
+export interface IndexIdFilter {
+  ids: readonly number[] | null;
 }

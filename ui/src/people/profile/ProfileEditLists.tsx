@@ -3,12 +3,12 @@
 // rows, with the automatic reference numbers of the person and of each
 // couple; a row opens the fact's editor beneath it. The editors make the
 // changes, one undoable step each.
-import { NameEntry } from "../editors/names/NameEntry";
-import { SexSelect } from "../editors/names/SexSelect";
-import { FactEditorPanel, ReferencePanel, type ReferenceNumber } from "../editors/facts/FactEditorPanel";
-import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "../editors/person/editedPerson";
-import { formatDate } from "../kit/dates";
-import { placeForDisplay } from "./placeDisplay";
+import { NameEntry } from "../../editors/names/NameEntry";
+import { SexSelect } from "../../editors/names/SexSelect";
+import { FactEditorPanel, ReferencePanel, type ReferenceNumber } from "../../editors/facts/FactEditorPanel";
+import { labelOf, type EditedFact, type EditedPerson, type EditedRelative } from "../../editors/person/editedPerson";
+import { formatDate } from "../../kit/dates";
+import { placeForDisplay } from "../../geo/placeDisplay";
 import { partnerLabel } from "./profileMenus";
 
 /** An open row: a fact id, the name or sex rows, or a reference number of the person or of a couple. */

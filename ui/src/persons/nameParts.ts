@@ -2,7 +2,7 @@
 // screens that label persons or draw their initials: which word of a name
 // is the surname, a suffix or a title only the parts say.
 import { useEffect, useMemo, useState } from "react";
-import { invoke } from "../../api/bridge";
+import { invoke } from "../api/bridge";
 import type { NameIndexParts } from "./indexLabels";
 
 /** `name_index_parts` answers for the first this many ids of a call only. */

@@ -3,9 +3,9 @@
 // It reads only the report dataset, so the checker dialog and the data
 // errors report find the same problems. Dates compare as undecided where
 // the stored precision cannot tell, so a vague date never raises a problem.
-import { dateAndPlace, compareReportDates, parseReportDate, type ReportDate } from "../reports/reportDates";
-import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "../reports/reportDataset";
-import type { SnapshotCouple, SnapshotFactView } from "../reports/reportSnapshot";
+import { dateAndPlace, compareReportDates, parseReportDate, type ReportDate } from "./reportDates";
+import { factDateDisplay, preferredFact, type ReportDataset, type ReportPerson } from "./reportDataset";
+import type { SnapshotCouple, SnapshotFactView } from "./reportSnapshot";
 
 export const CATEGORIES = ["Dates", "Relationships", "Names", "Duplicates", "Missing data"] as const;
 export type ProblemCategory = (typeof CATEGORIES)[number];

@@ -3,9 +3,9 @@
 // person, with the persons deleted since then hidden once the back end has
 // said which still exist.
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { invoke } from "../../api/bridge";
-import { useCommandQuery } from "../../api/hooks";
-import type { PersonRef } from "../index/PeopleIndex";
+import { invoke } from "../api/bridge";
+import { useCommandQuery } from "../api/hooks";
+import type { PersonRef } from "./personTypes";
 
 export const HISTORY_LIMIT = 40;
 

@@ -1,7 +1,7 @@
 // The records a new citation can be added to from the profile: the person
 // as a whole, then each fact of the chronology, labelled so that two facts
 // that read alike still differ.
-import type { Chronology } from "./chronology";
+import type { Chronology } from "../../persons/chronology";
 
 export interface CitationChoice {
   label: string;

@@ -1,10 +1,10 @@
 // The items of the profile's "Add relative" and "More" menus. They are
 // worked out from the person and the page's state alone, so which items are
 // offered and when they are greyed out can be checked without the page.
-import type { MenuButtonItem } from "../kit/MenuButton";
-import { canAddParent, preferredParentSet } from "../people/relationshipLabels";
-import type { EditedRelative } from "../editors/person/editedPerson";
-import type { RelativeRole } from "../editors/relatives/attachRequest";
+import type { MenuButtonItem } from "../../kit/MenuButton";
+import { canAddParent, preferredParentSet } from "../../persons/relationshipLabels";
+import type { EditedRelative } from "../../editors/person/editedPerson";
+import type { RelativeRole } from "../../editors/relatives/attachRequest";
 
 export function addRelativeItems(parents: readonly EditedRelative[], onAdd: (role: RelativeRole) => void): MenuButtonItem[] {
   const preferred = preferredParentSet(parents);

@@ -2,7 +2,7 @@
 // spouse and the citations of each cited key. The batch is keyed by the JSON
 // of its arguments and the revision; an answer for an older key is dropped.
 import { useEffect, useState } from "react";
-import { errorText } from "../api/errorText";
+import { errorText } from "../../api/errorText";
 
 export interface BatchState<T> {
   results: ReadonlyMap<string, T>;

@@ -3,11 +3,11 @@
 // living person the user confirms first; the address goes only through the
 // back end's `open_web_search`.
 import { useState } from "react";
-import { openWebSearch } from "../api/commands";
-import { useCommandAction } from "../api/hooks";
-import { ErrorBanner } from "../kit/ErrorBanner";
+import { openWebSearch } from "../../api/commands";
+import { useCommandAction } from "../../api/hooks";
+import { ErrorBanner } from "../../kit/ErrorBanner";
 import { hasSearchName, SEARCH_SITES, searchConcern, searchConfirmation, searchData, type SearchPerson, type SearchSite } from "./webSearch";
-import { ConfirmDialog } from "../sources/ConfirmDialog";
+import { ConfirmDialog } from "../../kit/ConfirmDialog";
 
 export function WebSearchBlock({ person, name }: { person: SearchPerson; name: string }) {
   const data = searchData(person);

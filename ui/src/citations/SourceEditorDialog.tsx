@@ -17,8 +17,8 @@ import { RepositorySelect } from "./RepositorySelect";
 import { searchTemplates, sharedFormFields, templateOption, valuesForTemplate } from "./sourceTemplates";
 import { SourceTemplateEditorDialog } from "./SourceTemplateEditorDialog";
 import { isCustomTemplate } from "./templateDraft";
-import { SuggestionList } from "./SuggestionList";
-import { useFieldSuggestions } from "./useFieldSuggestions";
+import { SuggestionList } from "../kit/SuggestionList";
+import { useFieldSuggestions } from "../kit/useFieldSuggestions";
 import "./sources.css";
 
 export interface SourceEditorDialogProps {

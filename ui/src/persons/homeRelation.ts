@@ -2,8 +2,8 @@
 // card: "Grandson of Ada Smith". Asked a moment after the selection settles,
 // so that running through the index sends no burst of questions.
 import { useEffect, useState } from "react";
-import { invoke } from "../../api/bridge";
-import type { PersonSummary } from "../personTypes";
+import { invoke } from "../api/bridge";
+import type { PersonSummary } from "./personTypes";
 
 const SETTLE_MS = 250;
 

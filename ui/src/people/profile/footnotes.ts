@@ -1,7 +1,7 @@
 // The numbering of a profile's source footnotes: one number per citation,
 // given the first time the page cites it, so a citation used on the person
 // and on two facts is footnote 1 at all three places.
-import type { Chronology, ChronologyFact } from "./chronology";
+import type { Chronology, ChronologyFact } from "../../persons/chronology";
 
 export interface FootnoteCitation {
   id: number;

@@ -1,11 +1,11 @@
 // "Choose a Portrait for …": the pictures of the Media Collection, found by
 // caption or file name, with a preview of the one selected.
 import { useMemo, useState } from "react";
-import { isPortraitImage } from "../../api/helpers";
-import { useCommandQuery } from "../../api/hooks";
-import { Dialog } from "../../kit/Dialog";
-import { usePreference } from "../../prefs/hooks";
-import { usePortraitThumbnail } from "./portraitThumbnails";
+import { isPortraitImage } from "../api/helpers";
+import { useCommandQuery } from "../api/hooks";
+import { Dialog } from "../kit/Dialog";
+import { usePreference } from "../prefs/hooks";
+import { usePortraitThumbnail } from "../persons/portraitThumbnails";
 
 export interface MediaItem {
   id: number;

@@ -3,17 +3,17 @@
 // Without a portrait it shows the person's initials (modern) or a
 // silhouette (classic).
 import { useState } from "react";
-import { invoke } from "../../api/bridge";
-import { isPortraitImage } from "../../api/helpers";
-import { useCommandAction, useCommandQuery } from "../../api/hooks";
-import { ErrorBanner } from "../../kit/ErrorBanner";
-import { MenuButton } from "../../kit/MenuButton";
-import { Silhouette } from "../../kit/Silhouette";
-import { useIsModernInterface } from "../../kit/interface";
-import { initialsOf, type NameParts } from "../../people/personDisplay";
-import { usePreference } from "../../prefs/hooks";
+import { invoke } from "../api/bridge";
+import { isPortraitImage } from "../api/helpers";
+import { useCommandAction, useCommandQuery } from "../api/hooks";
+import { ErrorBanner } from "../kit/ErrorBanner";
+import { MenuButton } from "../kit/MenuButton";
+import { Silhouette } from "../kit/Silhouette";
+import { useIsModernInterface } from "../kit/interface";
+import { initialsOf, type NameParts } from "../persons/personDisplay";
+import { usePreference } from "../prefs/hooks";
 import { PortraitPicker } from "./PortraitPicker";
-import { usePortraitThumbnail, type Portrait } from "./portraitThumbnails";
+import { usePortraitThumbnail, type Portrait } from "../persons/portraitThumbnails";
 
 export interface PortraitControlProps {
   personId: number;

@@ -2,11 +2,11 @@
 // set, siblings, spouses with their marriage line and the choice of the
 // spouse on show, and the children grouped by couple. The add buttons open
 // the Add relative dialog.
-import type { RelativeRole } from "../editors/relatives/attachRequest";
-import { bornDiedYears, formatDate } from "../kit/dates";
-import { canAddParent, coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../people/relationshipLabels";
-import type { PersonSummary } from "../people/personTypes";
-import type { ChronologyFact, ChronologyPerson } from "./chronology";
+import type { RelativeRole } from "../../editors/relatives/attachRequest";
+import { bornDiedYears, formatDate } from "../../kit/dates";
+import { canAddParent, coupleStatusLabel, coupleTypeLabel, preferredParentSet } from "../../persons/relationshipLabels";
+import type { PersonSummary } from "../../persons/personTypes";
+import type { ChronologyFact, ChronologyPerson } from "../../persons/chronology";
 
 export interface FamilyLink {
   relationship_id: number;

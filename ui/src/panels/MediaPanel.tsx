@@ -7,7 +7,7 @@ import { useState } from "react";
 import { invoke } from "../api/bridge";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { ErrorBanner } from "../kit/ErrorBanner";
-import { mediaLabel, type MediaItem } from "./portraits/PortraitPicker";
+import { mediaLabel, type MediaItem } from "../portraits/PortraitPicker";
 import "./mediaPanel.css";
 
 export interface MediaTarget {

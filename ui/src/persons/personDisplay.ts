@@ -1,6 +1,10 @@
-// Small texts about a person shared by the tree boxes, the profile and the
-// people index: initials for monograms, the death suffix, the name and the
-// one-line vital summary, and the cutting of names to fit a box.
+// Small texts about a person shared by the tree boxes, the profile, the
+// people index and the person pickers: initials for monograms, the death
+// suffix, the name and the one-line vital summary, the cutting of names to
+// fit a box, and a person's line in a list to choose from.
+
+import { formatDate } from "../kit/dates";
+import type { PersonSummary } from "./personTypes";
 
 const wordsOf = (text: string | null | undefined) =>
   (text ?? "")
@@ -126,4 +130,10 @@ export function twoLineName(text: string, n: number, width: TextWidth = characte
   const first = truncateText(words.slice(0, taken).join(" "), n, width);
   const rest = words.slice(taken).join(" ");
   return rest === "" ? [first] : [first, truncateText(rest, n, width)];
+}
+
+/** A person in a list to choose from: the name, and the birth when it is known. */
+export function personChoiceLabel(person: PersonSummary): string {
+  const name = person.display_name.trim() || "(unnamed)";
+  return person.birth ? `${name} — b. ${formatDate(person.birth)}` : name;
 }

@@ -3,7 +3,7 @@
 // result (longest side 160) is kept in a bounded page-wide cache shared by
 // every screen that asks for the same portrait at once.
 import { useEffect, useMemo, useState } from "react";
-import { invoke } from "../../api/bridge";
+import { invoke } from "../api/bridge";
 
 export interface Portrait {
   person_id: number;

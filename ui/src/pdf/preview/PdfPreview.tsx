@@ -8,7 +8,7 @@
 // drawn page reported, until the print is ready or given up.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { PDFDocumentProxy, RenderTask } from "pdfjs-dist";
-import { openPdf } from "./pdfViewer";
+import { openPdf } from "../pdfViewer";
 import "./pdfPreview.css";
 
 export interface PdfPreviewProps {

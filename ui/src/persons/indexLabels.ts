@@ -1,6 +1,6 @@
 // The texts of People index rows: the label by the user's name options, the
 // years, and the short title shown until the person's tooltip is loaded.
-import { yearOf, yearText } from "../../kit/dates";
+import { yearOf, yearText } from "../kit/dates";
 
 export interface NameOptions {
   familyFirst: boolean;

@@ -1,12 +1,12 @@
 // The Media section of the profile as it reads: a strip of the person's
 // media, a thumbnail where the file is a picture that exists, else the
 // file's extension, each captioned with its label and marks.
-import { isPortraitImage } from "../api/helpers";
-import { useCommandQuery } from "../api/hooks";
-import { ErrorBanner } from "../kit/ErrorBanner";
-import { mediaLabel, type MediaItem } from "../media/portraits/PortraitPicker";
-import { usePortraitThumbnail, type Portrait } from "../media/portraits/portraitThumbnails";
-import { usePreference } from "../prefs/hooks";
+import { isPortraitImage } from "../../api/helpers";
+import { useCommandQuery } from "../../api/hooks";
+import { ErrorBanner } from "../../kit/ErrorBanner";
+import { mediaLabel, type MediaItem } from "../../portraits/PortraitPicker";
+import { usePortraitThumbnail, type Portrait } from "../../persons/portraitThumbnails";
+import { usePreference } from "../../prefs/hooks";
 
 /** The caption under a media figure: its label, then whether it is the portrait or its file is gone. */
 export function mediaCaption(item: Pick<MediaItem, "caption" | "file_name" | "exists">, showCaption: boolean, isPortrait: boolean): string {

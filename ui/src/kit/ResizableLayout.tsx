@@ -17,7 +17,7 @@ import {
   storedFraction,
   storeSizes,
   type PanelColumn,
-} from "../panelSizes";
+} from "./panelSizes";
 
 export interface SplitterProps {
   orientation: "vertical" | "horizontal";

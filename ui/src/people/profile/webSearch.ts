@@ -2,7 +2,7 @@
 // (the cleaned name and, where the site can search on them, the years and
 // places of birth and death) and when the user must confirm it first. The
 // address goes to the back end's `open_web_search`, never to the window.
-import { presumedLiving } from "../reports/livingRule";
+import { presumedLiving } from "../../reports/livingRule";
 
 export interface SearchFact {
   tag: string;
