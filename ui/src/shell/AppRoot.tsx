@@ -481,8 +481,9 @@ export function AppRoot() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [revision, tree]);
 
+  const treePath = tree?.path;
   useEffect(() => {
-    if (!tree) return;
+    if (treePath === undefined) return;
     const timer = setInterval(() => {
       autoBackupTick().then(
         (answer) => {
@@ -494,7 +495,7 @@ export function AppRoot() {
       );
     }, BACKUP_TICK_MS);
     return () => clearInterval(timer);
-  }, [tree?.path]);
+  }, [treePath]);
 
   // --- shell commands ------------------------------------------------------
 

@@ -81,8 +81,6 @@ export interface PeopleIndexProps {
 
 const QUERY_DELAY_MS = 140;
 const SEARCH_LIMIT = 500;
-/** `name_index_parts` answers for the first this many ids of a call only. */
-const NAME_PARTS_LIMIT = 5000;
 
 interface SearchAnswer {
   people?: PersonSummary[];

@@ -6,7 +6,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { formatDate } from "../../kit/dates";
-import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";

@@ -68,18 +68,20 @@ export function usePeopleLists(revision: number): PeopleLists {
   // Until the answer for these very ids is in, every entry is shown.
   const keep = (entry: PersonRef) => existing?.key !== idsKey || existing.ids.has(entry.id);
 
+  const { refresh: refreshBookmarks } = stored;
   const toggleBookmark = useCallback(
     async (entry: PersonRef) => {
       const next = toggledBookmark(bookmarks, entry);
       await invoke("ui_setting_set", { name: "bookmarks", value: next.length === 0 ? null : JSON.stringify(next) });
-      stored.refresh();
+      refreshBookmarks();
     },
-    [bookmarks, stored.refresh],
+    [bookmarks, refreshBookmarks],
   );
+  const { refresh: refreshHome } = home;
   const setHome = useCallback(async (id: number) => {
     await invoke("ui_setting_set", { name: "home_person", value: String(id) });
-    home.refresh();
-  }, [home.refresh]);
+    refreshHome();
+  }, [refreshHome]);
   const visit = useCallback((entry: PersonRef) => setHistory((previous) => withVisit(previous, entry)), []);
 
   return {

@@ -13,7 +13,6 @@ import { FindCitationDialog } from "../../../src/sources/FindCitationDialog";
 import { LinkCitationDialog } from "../../../src/sources/LinkCitationDialog";
 import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/sources/quickSource";
 import { RecordCitationsPanel } from "../../../src/sources/RecordCitationsPanel";
-import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/sources/templateDraft";
 
 beforeEach(() => clearCopiedCitation());
 afterEach(() => uninstallFakeBackend());

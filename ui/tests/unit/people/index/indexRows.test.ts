@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { NameIndexParts, NameOptions } from "../../../../src/people/index/indexLabels";
+import type { NameOptions } from "../../../../src/people/index/indexLabels";
 import { labelSortedRows, rowsOfPerson, selectedRow, steppedRow, type IndexRow } from "../../../../src/people/index/indexRows";
 import type { PersonSummary } from "../../../../src/people/personTypes";
 import { partsOf } from "../fixtures";
