@@ -39,7 +39,7 @@ export interface PageSpan {
 }
 
 /** The pages within `MOUNT_MARGIN` of the view, for pages `pitch` scroller pixels apart. */
-export function pagesNearView(scrollTop: number, viewHeight: number, pitch: number, count: number): PageSpan {
+function pagesNearView(scrollTop: number, viewHeight: number, pitch: number, count: number): PageSpan {
   if (count === 0) return { first: 1, last: 0 };
   const top = scrollTop - PADDING - MOUNT_MARGIN;
   const bottom = scrollTop - PADDING + viewHeight + MOUNT_MARGIN;

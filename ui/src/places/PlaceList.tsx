@@ -22,8 +22,8 @@ export type PlaceRow =
   | { kind: "node"; node: HierarchyNode; level: number; open: boolean }
   | { kind: "record"; place: PlaceRecord; level: number; short: boolean };
 
-export const NODE_ROW_HEIGHT = 28;
-export const RECORD_ROW_HEIGHT = 42;
+const NODE_ROW_HEIGHT = 28;
+const RECORD_ROW_HEIGHT = 42;
 const OVERSCAN_PX = 600;
 const UNKNOWN_VIEW_HEIGHT = 800;
 
@@ -31,7 +31,7 @@ const rowHeight = (row: PlaceRow) => (row.kind === "node" ? NODE_ROW_HEIGHT : RE
 const indent = (level: number) => 8 + 16 * level;
 
 /** The rows of the hierarchy in order: a node with children, then (when open) its records and child nodes one level deeper. */
-export function hierarchyRows(root: HierarchyNode, closed: ReadonlySet<string>): PlaceRow[] {
+function hierarchyRows(root: HierarchyNode, closed: ReadonlySet<string>): PlaceRow[] {
   const rows: PlaceRow[] = root.places.map((place) => ({ kind: "record", place, level: 0, short: false }));
   const visit = (node: HierarchyNode, level: number) => {
     const records = node.places.map((place): PlaceRow => ({ kind: "record", place, level, short: level > 0 }));

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../api/bridge";
 
-export type PromptPhase = "asking" | "shown" | "done";
+type PromptPhase = "asking" | "shown" | "done";
 
 export interface PromptQuestion {
   phase: PromptPhase;

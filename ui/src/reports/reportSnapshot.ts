@@ -19,7 +19,7 @@ export interface SnapshotFactView {
   status?: string | null;
 }
 
-export interface SnapshotRelative {
+interface SnapshotRelative {
   person: { id: number; sex?: string };
   relationship_id: number;
   nature: string | null;
@@ -27,7 +27,7 @@ export interface SnapshotRelative {
   link_private: boolean;
 }
 
-export interface SnapshotNote {
+interface SnapshotNote {
   id: number;
   text: string;
   private?: boolean;
@@ -60,7 +60,7 @@ export interface SnapshotCouple {
   auto_reference: string | null;
 }
 
-export interface SnapshotCitation {
+interface SnapshotCitation {
   fact_id: number;
   source: string | null;
   page: string | null;
@@ -83,7 +83,7 @@ export interface SnapshotChange {
   person_id: number | null;
 }
 
-export interface SnapshotFactType {
+interface SnapshotFactType {
   tag: string;
   name: string;
 }
@@ -99,7 +99,7 @@ export interface SupplementNote {
 }
 
 /** A note of a source, citation, repository or media item (`record_notes`). */
-export interface SupplementRecordNote {
+interface SupplementRecordNote {
   id: number;
   target_kind: string;
   target_id: number;

@@ -37,7 +37,7 @@ export function personChoiceLabel(person: PersonSummary): string {
 }
 
 /** What of a person a citation can support: the name, each fact, each couple. */
-export function recordChoices(person: EditedPerson): Choice[] {
+function recordChoices(person: EditedPerson): Choice[] {
   return [
     { target: { kind: "person", id: person.id }, label: "Name" },
     ...person.facts.map((fact) => ({

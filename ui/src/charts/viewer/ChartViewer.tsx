@@ -58,7 +58,7 @@ const frames = (count: number) =>
   });
 
 /** The size line under the preview. */
-export function chartSizeLine(built: ChartBuildAnswer | null, stale: boolean): string {
+function chartSizeLine(built: ChartBuildAnswer | null, stale: boolean): string {
   if (!built) return "Preparing chart…";
   const { pages, layout, options } = built.result;
   let line = `Pages: ${pages.count} · Paper size: ${inches(pages.pageW)} x ${inches(pages.pageH)}`;

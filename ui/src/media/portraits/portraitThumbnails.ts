@@ -48,7 +48,7 @@ function inFraction(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value) && value >= 0 && value < 1;
 }
 
-export const CROP_EDITS_MESSAGE = "Each crop must be 0–99%, and opposite edges together must leave part of the picture.";
+const CROP_EDITS_MESSAGE = "Each crop must be 0–99%, and opposite edges together must leave part of the picture.";
 
 /** The message for edits that break the rules, else null. */
 export function cropEditsError(edits: CropEdits): string | null {

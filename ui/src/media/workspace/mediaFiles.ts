@@ -55,7 +55,7 @@ export async function renderEditedPicture(contents: Blob, edits: CropEdits): Pro
 }
 
 /** The 400-pixel thumbnail of a picture, or null for other files and failures. */
-export function mediaThumbnail(item: MediaFileRef & { edits: string | null }): Promise<string | null> {
+function mediaThumbnail(item: MediaFileRef & { edits: string | null }): Promise<string | null> {
   const type = previewType(item.file_name);
   if (!type?.startsWith("image/")) return Promise.resolve(null);
   const edits = cropEditsOf(item.edits);

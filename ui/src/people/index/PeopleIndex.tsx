@@ -35,8 +35,8 @@ import {
   rowWindow,
 } from "./indexWindow";
 
-export type IndexSection = "index" | "bookmarks" | "history";
-export type IndexSort = "family" | "given";
+type IndexSection = "index" | "bookmarks" | "history";
+type IndexSort = "family" | "given";
 
 export interface IndexView {
   section: IndexSection;

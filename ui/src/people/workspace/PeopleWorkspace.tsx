@@ -651,5 +651,3 @@ function SummaryCard(
     </section>
   );
 }
-
-export default PeopleWorkspace;

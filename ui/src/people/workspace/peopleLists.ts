@@ -7,7 +7,7 @@ import { invoke } from "../../api/bridge";
 import { useCommandQuery } from "../../api/hooks";
 import type { PersonRef } from "../index/PeopleIndex";
 
-export const HISTORY_LIMIT = 40;
+const HISTORY_LIMIT = 40;
 
 function isPersonRef(value: unknown): value is PersonRef {
   const entry = value as PersonRef;
@@ -15,7 +15,7 @@ function isPersonRef(value: unknown): value is PersonRef {
 }
 
 /** The stored bookmarks; anything unreadable counts as none. */
-export function parseBookmarks(text: unknown): PersonRef[] {
+function parseBookmarks(text: unknown): PersonRef[] {
   if (typeof text !== "string" || text === "") return [];
   try {
     const parsed: unknown = JSON.parse(text);
@@ -26,7 +26,7 @@ export function parseBookmarks(text: unknown): PersonRef[] {
 }
 
 /** Adds the person at the end, or removes it when it is already there. */
-export function toggledBookmark(list: readonly PersonRef[], entry: PersonRef): PersonRef[] {
+function toggledBookmark(list: readonly PersonRef[], entry: PersonRef): PersonRef[] {
   return list.some((item) => item.id === entry.id) ? list.filter((item) => item.id !== entry.id) : [...list, entry];
 }
 
