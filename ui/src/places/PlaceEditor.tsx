@@ -122,8 +122,7 @@ export function PlaceEditor(props: PlaceEditorProps) {
       controller.abort();
       if (!autoState(place.id)) releaseLookup(place.id);
     };
-    // The lookup belongs to the place, not to each edit of it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The lookup belongs to the place, not to each edit of it.
   }, [place.id, jurisdiction]);
 
   const searchOnlineOnce = async () => {

@@ -2,7 +2,7 @@
 // flat and alphabetical. A jurisdiction is a link that shows it like a
 // place; every record shows how it was located. Only the rows in view are
 // drawn, so a tree with thousands of places scrolls as quickly as a small one.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import { locationStatus, type PlaceRecord } from "../map/locationSearch";
 import { autoState } from "./autoLocation";
 import { countPlaces, placeHeading, type HierarchyNode } from "./placeTree";
@@ -72,14 +72,14 @@ export function PlaceList(props: PlaceListProps) {
 
   // A place chosen elsewhere (on the map, by a link) is scrolled into view.
   const selectedIndex = rows.findIndex((row) => row.kind === "record" && row.place.id === selectedId);
-  useEffect(() => {
+  const scrollToSelected = useEffectEvent(() => {
     const element = scroller.current;
     if (!element || selectedIndex < 0) return;
     const top = offsets[selectedIndex]!;
     if (top < element.scrollTop || top + RECORD_ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = Math.max(0, top - element.clientHeight / 3);
-    // Only a new selection moves the list, not every change of its rows.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [selectedId]);
+  });
+  // Only a new selection moves the list, not every change of its rows.
+  useEffect(() => scrollToSelected(), [selectedId]);
   const viewHeight = scroll.height || UNKNOWN_VIEW_HEIGHT;
   const from = scroll.top - OVERSCAN_PX;
   const to = scroll.top + viewHeight + OVERSCAN_PX;

@@ -44,8 +44,7 @@ export function usePromptQuestion(
     return () => {
       mounted.current = false;
     };
-    // Asked once per mount.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- Asked once per mount.
   }, []);
 
   const answer = (accepted: boolean) => {

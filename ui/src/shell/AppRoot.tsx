@@ -450,8 +450,7 @@ export function AppRoot() {
       },
       () => {},
     );
-    // Runs once, when the root mounts.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- Runs once, when the root mounts.
   }, []);
 
   useEffect(() => {
@@ -477,8 +476,7 @@ export function AppRoot() {
   // Persons deleted meanwhile leave the history and the recent people.
   useEffect(() => {
     if (tree) dropGonePersons(false);
-    // The revision is the signal; the lists are read from refs.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The revision is the signal; the lists are read from refs.
   }, [revision, tree]);
 
   const treePath = tree?.path;

@@ -467,8 +467,7 @@ function IndexList(
         if (!came) for (const askKey of askKeys) asked.current.delete(askKey);
       });
     }
-    // The filter's ids are part of the key; the pages follow the key.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The filter's ids are part of the key; the pages follow the key.
   }, [key, revision, wantedText, query, sort, bySearch, needsParts]);
 
   // Ordered by label, the order of any row depends on every person's label,
@@ -498,8 +497,7 @@ function IndexList(
     return () => {
       gone = true;
     };
-    // The filter's ids are part of the key.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The filter's ids are part of the key.
   }, [byLabel, key, revision, filterPending, knownCount]);
 
   // Once the view is still and its pages are held, the rest of a list of
@@ -528,8 +526,7 @@ function IndexList(
       });
     }, INDEX_FILL_DELAY_MS);
     return () => clearTimeout(timer);
-    // The held pages stand for `current`, the window for `wanted`.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The held pages stand for `current`, the window for `wanted`.
   }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText, byLabel, readsHeld]);
 
   useEffect(() => {
