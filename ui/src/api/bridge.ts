@@ -181,7 +181,7 @@ const nativeHandlers = new Map<string, Set<EventHandler>>();
  * event's name and payload. Only the host can reach it with an event meant
  * for this window; a handler's exception does not keep the others from it.
  */
-export function deliverNativeEvent(event: string, payload: unknown): void {
+function deliverNativeEvent(event: string, payload: unknown): void {
   for (const handler of [...(nativeHandlers.get(event) ?? [])]) {
     try {
       handler(payload ?? null);
@@ -196,7 +196,7 @@ export function deliverNativeEvent(event: string, payload: unknown): void {
  * asks it for "drag-drop" as files come over the window, and declines the
  * drop where no page would take it.
  */
-export function listensForNativeEvent(event: string): boolean {
+function listensForNativeEvent(event: string): boolean {
   return (nativeHandlers.get(event)?.size ?? 0) > 0;
 }
 

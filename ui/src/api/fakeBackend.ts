@@ -8,7 +8,7 @@ import { installTransport, type BridgeTransport, type Unsubscribe } from "./brid
  * text (or returning a rejected promise) is the command's refusal. */
 export type FakeHandler = (args: Record<string, unknown>) => unknown;
 
-export interface FakeCall {
+interface FakeCall {
   command: string;
   args: Record<string, unknown>;
 }

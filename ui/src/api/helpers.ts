@@ -3,10 +3,10 @@
 // historical event.
 
 /** Files a migration can start from, with the dot. */
-export const MIGRATION_EXTENSIONS = [".ged", ".gedcom", ".ftm", ".ftmb"] as const;
+const MIGRATION_EXTENSIONS = [".ged", ".gedcom", ".ftm", ".ftmb"] as const;
 
 /** Pictures a portrait can be made from, without the dot. */
-export const PORTRAIT_EXTENSIONS = ["jpg", "jpeg", "png", "gif", "bmp", "webp"] as const;
+const PORTRAIT_EXTENSIONS = ["jpg", "jpeg", "png", "gif", "bmp", "webp"] as const;
 
 export function isPortraitImage(fileName: string): boolean {
   const lower = fileName.toLowerCase();

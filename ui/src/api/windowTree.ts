@@ -9,7 +9,7 @@ import { errorText } from "./errorText";
 import { listenTreeChanged } from "./events";
 
 /** The counts `tree_info` reports for the open tree. */
-export interface TreeCounts {
+interface TreeCounts {
   persons: number;
   relationships: number;
   marriages: number;

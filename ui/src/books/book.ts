@@ -27,7 +27,7 @@ export interface BookPreparer {
   show: boolean;
 }
 
-export interface StorySection {
+interface StorySection {
   title: string;
   text: string;
 }
@@ -107,7 +107,7 @@ export function defaultBook(thisYear?: number): Book {
 const textOf = (value: unknown, limit: number) => (typeof value === "string" ? value.slice(0, limit) : "");
 const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, value));
 
-export function normalizeDecoration(value: unknown): BookDecoration {
+function normalizeDecoration(value: unknown): BookDecoration {
   if (!isPlainObject(value)) return { ...DEFAULT_DECORATION };
   const border: BookBorder = value.border === "single" || value.border === "double" || value.border === "corners" ? value.border : "none";
   const media = typeof value.backgroundMediaId === "number" && Number.isFinite(value.backgroundMediaId) ? Math.max(0, Math.round(value.backgroundMediaId)) : 0;
@@ -115,7 +115,7 @@ export function normalizeDecoration(value: unknown): BookDecoration {
   return { border, backgroundMediaId: media, backgroundOpacity: opacity };
 }
 
-export function normalizePreparer(value: unknown): BookPreparer {
+function normalizePreparer(value: unknown): BookPreparer {
   if (!isPlainObject(value)) return { ...DEFAULT_PREPARER };
   return {
     name: textOf(value.name, LIMITS.name),
@@ -129,7 +129,7 @@ export function normalizePreparer(value: unknown): BookPreparer {
 const idOf = (value: unknown, prefix: string) => (typeof value === "string" && value !== "" ? value : typeof value === "number" ? String(value) : newBookId(prefix));
 
 /** One stored item, or null when it cannot be one. */
-export function normalizeItem(value: unknown, thisYear?: number): BookItem | null {
+function normalizeItem(value: unknown, thisYear?: number): BookItem | null {
   if (!isPlainObject(value) || typeof value.title !== "string") return null;
   const base: ItemBase = { id: idOf(value.id, "item"), title: value.title, private: value.private === true };
   switch (value.type) {

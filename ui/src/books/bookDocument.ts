@@ -26,9 +26,9 @@ import type { ReportDataset } from "../reports/reportDataset";
 import { bookDataset, bookMasking, withheldItems, type BookMasking, type MaskedText } from "./bookPrivacy";
 
 export const NO_VISIBLE_ITEMS = "This book has no visible items.";
-export const MEDIA_UNAVAILABLE = "Inserted file unavailable (missing file or unsupported format).";
-export const RESERVED_PAGE = "Reserved page";
-export const UNTITLED = "Untitled";
+const MEDIA_UNAVAILABLE = "Inserted file unavailable (missing file or unsupported format).";
+const RESERVED_PAGE = "Reserved page";
+const UNTITLED = "Untitled";
 
 export interface PageImage {
   url: string;

@@ -4,7 +4,7 @@
 // lines; checks and titles read the plain text with the marks removed.
 import type { PdfNode } from "../pdf/pdfDefinition";
 
-export interface MarkupRun {
+interface MarkupRun {
   text: string;
   bold: boolean;
   italics: boolean;

@@ -12,10 +12,10 @@ import { ITEM_LABELS, type Book, type BookItem } from "./book";
 import { plainMarkup } from "./bookMarkup";
 
 export const WITHHELD_PRIVATE = "marked private";
-export const WITHHELD_STORY_PERSON = "its person is hidden by the privacy options";
+const WITHHELD_STORY_PERSON = "its person is hidden by the privacy options";
 export const WITHHELD_STORY_DRAFT = "it was drafted with less strict privacy options; rebuild it from the tree";
-export const WITHHELD_MEDIA_HIDDEN = "the file is private or linked to hidden people";
-export const WITHHELD_MEDIA_GONE = "the file is no longer in the tree";
+const WITHHELD_MEDIA_HIDDEN = "the file is private or linked to hidden people";
+const WITHHELD_MEDIA_GONE = "the file is no longer in the tree";
 
 export interface WithheldItem {
   item: BookItem;
@@ -88,7 +88,7 @@ export interface BookMasking {
 }
 
 /** The places of free text checked for hidden names, in order, with their texts. */
-export function freeTexts(book: Book, automaticTitle: (item: BookItem, text: string) => boolean): { place: string; text: string }[] {
+function freeTexts(book: Book, automaticTitle: (item: BookItem, text: string) => boolean): { place: string; text: string }[] {
   const places: { place: string; text: string }[] = [{ place: "Book name", text: book.name }, { place: "Footer text", text: book.options.footer }];
   book.items.forEach((item, index) => {
     if (item.private && !book.options.includePrivate) return;

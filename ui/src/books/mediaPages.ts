@@ -8,8 +8,8 @@ import { mediaPreview } from "../api/commands";
 import { openPdf } from "../pdf/pdfViewer";
 import type { PageImage } from "./bookDocument";
 
-export const PDF_PAGE_LIMIT = 40;
-export const PDF_PAGE_WIDTH = 1275;
+const PDF_PAGE_LIMIT = 40;
+const PDF_PAGE_WIDTH = 1275;
 const JPEG_QUALITY = 0.85;
 const CACHE_SIZE = 8;
 

@@ -10,11 +10,11 @@ import { yearOf, yearText } from "../kit/dates";
 
 export const FAN_SIZE = 600;
 export const FAN_CENTRE = 300;
-export const FAN_INNER_RADIUS = 55;
-export const FAN_RING_WIDTH = 48;
-export const FAN_RING_GAP = 4;
+const FAN_INNER_RADIUS = 55;
+const FAN_RING_WIDTH = 48;
+const FAN_RING_GAP = 4;
 export const FAN_CENTRE_RADIUS = 49;
-export const FAN_LABEL_LENGTH = 14;
+const FAN_LABEL_LENGTH = 14;
 export const FAN_MIN_GENERATIONS = 2;
 export const FAN_MAX_GENERATIONS = 8;
 export const FAN_DEFAULT_GENERATIONS = 4;
@@ -30,7 +30,7 @@ export interface FanPerson {
   death: string | null;
 }
 
-export function clampFanGenerations(generations: number): number {
+function clampFanGenerations(generations: number): number {
   return Math.min(FAN_MAX_GENERATIONS, Math.max(FAN_MIN_GENERATIONS, Math.round(generations)));
 }
 
@@ -63,7 +63,7 @@ export function fanPeople(tree: AncestorNode, generations: number): FanPerson[] 
   return people;
 }
 
-export function ringRadii(generation: number): { inner: number; outer: number } {
+function ringRadii(generation: number): { inner: number; outer: number } {
   const inner = FAN_INNER_RADIUS + (generation - 1) * FAN_RING_WIDTH;
   return { inner, outer: inner + FAN_RING_WIDTH - FAN_RING_GAP };
 }

@@ -19,7 +19,7 @@ export type BoxFont = "name" | "minorName" | "sub";
 export type BoxTextWidth = (text: string, font: BoxFont) => number;
 
 /** The photo square of a modern box or card. */
-export function modernPhotoSize(node: Pick<LayoutNode, "kind" | "h">): number {
+function modernPhotoSize(node: Pick<LayoutNode, "kind" | "h">): number {
   return node.kind === "card" ? Math.min(44, 0.36 * node.h) : Math.min(32, node.h - 20);
 }
 

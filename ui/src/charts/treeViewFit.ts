@@ -46,7 +46,7 @@ function frameOf(canvas: Size | null, margin: number): Frame {
   return { margin, width, height, usableW: Math.max(1, width - 2 * margin), usableH: Math.max(1, height - 2 * margin) };
 }
 
-export function comfortableZoom(compact: boolean): number {
+function comfortableZoom(compact: boolean): number {
   return compact ? 0.8 : 0.85;
 }
 
@@ -208,7 +208,7 @@ export function wheelFactor(deltaY: number): number {
 export const BUTTON_ZOOM_FACTOR = 1.2;
 
 /** The pointer must move this far from the press before a drag begins. */
-export const DRAG_THRESHOLD = 5;
+const DRAG_THRESHOLD = 5;
 
 export function dragBegins(from: { x: number; y: number }, to: { x: number; y: number }): boolean {
   return Math.hypot(to.x - from.x, to.y - from.y) >= DRAG_THRESHOLD;

@@ -59,7 +59,7 @@ const memory: {
   requestedMode: TreeViewMode | null;
 } = { generations: null, view: null, requestedMode: null };
 
-export const DEFAULT_GENERATIONS = 3;
+const DEFAULT_GENERATIONS = 3;
 
 export function rememberedGenerations(treeKey: string): number {
   return memory.generations?.treeKey === treeKey ? memory.generations.value : DEFAULT_GENERATIONS;
@@ -93,7 +93,7 @@ export function takeRequestedMode(): TreeViewMode | null {
   return mode;
 }
 
-export interface RelativeEntry {
+interface RelativeEntry {
   person: PersonSummary;
   relationship_id: number;
 }

@@ -27,8 +27,8 @@ export const FindIndividualScreen = lazy(() =>
 );
 
 export const SourcesManagerScreen = lazy(() => import("../sources/SourcesManager").then((module) => ({ default: module.SourcesManager })));
-export const SourcesWorkspaceScreen = lazy(() => import("../sources/SourcesWorkspace"));
-export const PlacesWorkspaceScreen = lazy(() => import("../places/PlacesWorkspace"));
+export const SourcesWorkspaceScreen = lazy(() => import("../sources/SourcesWorkspace").then((module) => ({ default: module.SourcesWorkspace })));
+export const PlacesWorkspaceScreen = lazy(() => import("../places/PlacesWorkspace").then((module) => ({ default: module.PlacesWorkspace })));
 export const MediaWorkspaceScreen = lazy(() => import("../media/workspace/MediaWorkspace"));
 
 export const RepositoriesManagerScreen = lazy(() =>
@@ -39,10 +39,10 @@ export const ManageRelationshipsScreen = lazy(() =>
   import("../relationships/ManageRelationshipsDialog").then((module) => ({ default: module.ManageRelationshipsDialog })),
 );
 
-export const ManageFactsScreen = lazy(() => import("../editors/facts/ManageFactsDialog"));
-export const ToolDialogScreen = lazy(() => import("../tools/ToolDialog"));
-export const GedcomExportScreen = lazy(() => import("../export/GedcomExportDialog"));
-export const EditSelectedRecordScreen = lazy(() => import("../editors/records/EditSelectedRecord"));
+export const ManageFactsScreen = lazy(() => import("../editors/facts/ManageFactsDialog").then((module) => ({ default: module.ManageFactsDialog })));
+export const ToolDialogScreen = lazy(() => import("../tools/ToolDialog").then((module) => ({ default: module.ToolDialog })));
+export const GedcomExportScreen = lazy(() => import("../export/GedcomExportDialog").then((module) => ({ default: module.GedcomExportDialog })));
+export const EditSelectedRecordScreen = lazy(() => import("../editors/records/EditSelectedRecord").then((module) => ({ default: module.EditSelectedRecord })));
 
 /** The workspaces these screens fill, by the shell's workspace id. */
 export const WORKSPACE_SCREENS = { plan: PlanScreen, research: ResearchTasksScreen } as const;

@@ -19,7 +19,7 @@ export interface FindCitationDialogProps {
 }
 
 /** The citations whose label or text contains the search, compared without case. */
-export function searchCitations<C extends ListedCitation>(citations: readonly C[], search: string): C[] {
+function searchCitations<C extends ListedCitation>(citations: readonly C[], search: string): C[] {
   const wanted = search.trim().toLowerCase();
   if (!wanted) return [...citations];
   return citations.filter((citation) => `${citationLabel(citation)}\n${citation.comment ?? ""}`.toLowerCase().includes(wanted));

@@ -36,7 +36,7 @@ export interface TemplateState {
   legacy: string[];
 }
 
-export const NEW_SOURCE: MasterSource = {
+const NEW_SOURCE: MasterSource = {
   id: 0,
   title: "",
   author: null,

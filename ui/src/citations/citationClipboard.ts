@@ -22,7 +22,7 @@ function publish(next: CopiedCitation | null) {
   for (const listener of listeners) listener();
 }
 
-export function copiedCitation(): CopiedCitation | null {
+function copiedCitation(): CopiedCitation | null {
   return copied;
 }
 

@@ -75,7 +75,7 @@ export function missingRequiredFields(template: SourceTemplate | null, values: F
   return template.fields.filter((field) => field.required && !filled(values[field.key]) && !filled(field.default)).map((field) => field.label);
 }
 
-export function missingFieldsText(labels: readonly string[]): string {
+function missingFieldsText(labels: readonly string[]): string {
   return `Complete template fields: ${labels.join(", ")}.`;
 }
 

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useIsModernInterface } from "../kit/interface";
 import { findInList } from "./findInList";
 
-export function useToolCaptions() {
+function useToolCaptions() {
   const modern = useIsModernInterface();
   return modern ? { add: "New…", remove: "Delete", edit: "Edit…" } : { add: "+", remove: "−", edit: "✎" };
 }

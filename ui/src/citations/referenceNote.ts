@@ -65,7 +65,7 @@ export const NO_CITATION_DETAIL: CitationDetail = { page: null, text: null, incl
 const clean = (text: string | null | undefined) => (text ?? "").trim();
 
 /** Appends "." unless the text already ends a sentence. */
-export function finish(text: string): string {
+function finish(text: string): string {
   return text === "" || /[.!?]$/.test(text) ? text : `${text}.`;
 }
 

@@ -4,7 +4,7 @@
 import type { FieldValues, SourceTemplate } from "./citationSave";
 
 /** Template fields that are the source record's own members. */
-export const SOURCE_OWN_KEYS = new Set(["title", "author", "publisher", "publisher_location", "publisher_place", "published_date", "repository"]);
+const SOURCE_OWN_KEYS = new Set(["title", "author", "publisher", "publisher_location", "publisher_place", "published_date", "repository"]);
 
 export function templateOption(template: SourceTemplate): string {
   return `${template.category} · ${template.name}`;

@@ -6,7 +6,7 @@ import { chooseFolder, defaultTreePath } from "../api/commands";
 import { treeFileStem } from "../treeFiles/treePaths";
 
 /** Part of the back end's text for a write into a protected folder. */
-export const BLOCKED_FOLDER = "Controlled folder access";
+const BLOCKED_FOLDER = "Controlled folder access";
 
 export function isBlockedFolder(error: string | null | undefined): boolean {
   return error?.includes(BLOCKED_FOLDER) ?? false;

@@ -26,7 +26,7 @@ export interface TreeFileDialogProps {
 }
 
 /** The name the path is suggested for: none when opening. */
-export function suggestionName(mode: TreeFileMode, typedName: string, tree: TreeInfo | null): string | null {
+function suggestionName(mode: TreeFileMode, typedName: string, tree: TreeInfo | null): string | null {
   if (mode === "open") return null;
   if (mode === "new") return typedName;
   return tree?.name ? `${tree.name} copy` : "Family tree copy";

@@ -4,9 +4,9 @@ import { useState } from "react";
 import { chooseTreePath } from "../api/commands";
 import { lastSegment } from "../treeFiles/treePaths";
 
-export const OPEN_HINT =
+const OPEN_HINT =
   "Open an existing Quorvel tree (.qvl; legacy .vtlo trees also open). Browse starts in the default tree location (Tools → Options… → General).";
-export const SAVE_HINT =
+const SAVE_HINT =
   "Defaults to the default tree location (Documents/Quorvel, or Quorvel Trees in your user folder on Windows, unless changed in Tools → Options…), with a folder for this tree and its media, backups, and exports. You can choose another location.";
 
 export interface TreePathFieldProps {

@@ -28,21 +28,21 @@ export const DEFAULT_WARNING_LIMITS: WarningLimits = {
   minMarriageAge: 13,
 };
 
-export const DATE_WARNINGS_KEY = "quorvel-date-warnings";
+const DATE_WARNINGS_KEY = "quorvel-date-warnings";
 
 /** Unlikely-date checks run when the preference is on and the page has not turned them off. */
 export function unlikelyWarningsOn(preference: boolean): boolean {
   return preference && readLocal(DATE_WARNINGS_KEY) !== "off";
 }
 
-export interface WarningFact {
+interface WarningFact {
   id: number;
   tag: string;
   date_raw?: string | null;
   preferred?: boolean;
 }
 
-export interface WarningRelative {
+interface WarningRelative {
   person: PersonSummary;
   nature?: string | null;
 }

@@ -1,7 +1,7 @@
 // The short captions of the quick editor's rows, by GEDCOM tag; a tag not
 // listed is captioned by its fact type's name.
 
-export const FACT_CAPTIONS: Readonly<Record<string, string>> = {
+const FACT_CAPTIONS: Readonly<Record<string, string>> = {
   ADDR: "Addr", ADOP: "Adoptn", AFN: "AFN", ALIA: "AKA", ANUL: "Annul", ARVL: "Arrive",
   BAPL: "LDSBap", BAPM: "Baptism", BARM: "BrMitz", BASM: "BtMitz", BIRT: "Birth", BLES: "Bless",
   BURI: "Burial", CAST: "Caste", CENS: "Census", CHR: "Chr", CHRA: "ChrA", _CIRC: "Circum",

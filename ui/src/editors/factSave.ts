@@ -15,7 +15,7 @@ export interface FactOwner {
   id: number;
 }
 
-export interface StoredFact {
+interface StoredFact {
   id: number;
   status?: string | null;
   is_private?: boolean;

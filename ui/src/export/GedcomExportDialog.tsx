@@ -199,5 +199,3 @@ export function GedcomExportDialog({ treePath, selectedId, revision, onClose }: 
     </Dialog>
   );
 }
-
-export default GedcomExportDialog;

@@ -31,12 +31,12 @@ export type ExportPayload = { svg: string } | { bytes: Uint8Array } | { csv: str
 
 const OVERWRITE_REFUSAL = "Confirm overwrite:";
 
-export function replaceQuestion(path: string): string {
+function replaceQuestion(path: string): string {
   return `Replace the existing file “${path}”?`;
 }
 
 /** The destination the user picked, or null when the dialog was cancelled. */
-export async function chooseExportTarget(
+async function chooseExportTarget(
   kind: ExportKind,
   defaultName?: string,
   ports: ExportPorts = defaultPorts,
@@ -89,9 +89,4 @@ export async function exportFile(
 /** Exports ready SVG text, suggesting the name with ".svg". */
 export function exportSvgText(svg: string, name: string, ports: ExportPorts = defaultPorts): Promise<string | null> {
   return exportFile("chart", `${safeFileName(name)}.svg`, "chart_export", () => ({ svg }), ports);
-}
-
-/** Exports PNG bytes, suggesting the name with ".png". */
-export function exportPngBytes(bytes: Uint8Array, name: string, ports: ExportPorts = defaultPorts): Promise<string | null> {
-  return exportFile("png", `${safeFileName(name)}.png`, "chart_export_png", () => ({ bytes }), ports);
 }

@@ -81,7 +81,7 @@ const CONDITION_LISTS = {
 
 const NO_VALUE = new Set(["blank", "notBlank", "exists", "notExists"]);
 
-export function isFactSubject(subject: string): boolean {
+function isFactSubject(subject: string): boolean {
   return subject.startsWith("fact:") && subject !== "fact:NAME" && subject !== "fact:SEX";
 }
 

@@ -6,7 +6,7 @@ import { hasCoordinates } from "./coordinates";
 import type { LocationMatch } from "./locationMatch";
 
 /** The geocoder's address; only the request and answer forms below are relied on. */
-export const GEOCODER_ENDPOINT = "https://photon.komoot.io/api/";
+const GEOCODER_ENDPOINT = "https://photon.komoot.io/api/";
 export const GEOCODER_HOST = new URL(GEOCODER_ENDPOINT).host;
 
 const LAYERS = ["locality", "district", "city", "county", "state", "country"] as const;
@@ -14,9 +14,9 @@ const MAX_VARIANTS_BEFORE_LAST = 7;
 const MAX_MATCHES = 5;
 const CACHE_SIZE = 50;
 
-export const BUSY_TEXT = "Location search is busy. Wait a moment and try again.";
-export const UNAVAILABLE_TEXT = "Location search is unavailable. Try again later or enter coordinates manually.";
-export const INVALID_TEXT = "Location search returned an invalid response. Try again later.";
+const BUSY_TEXT = "Location search is busy. Wait a moment and try again.";
+const UNAVAILABLE_TEXT = "Location search is unavailable. Try again later or enter coordinates manually.";
+const INVALID_TEXT = "Location search returned an invalid response. Try again later.";
 
 /** A failed search; `network` when the service could not be reached at all. */
 export class LocationSearchError extends Error {
@@ -71,7 +71,7 @@ export function clearGeocoderCache(): void {
   cache.clear();
 }
 
-export function geocoderAddress(variant: string): string {
+function geocoderAddress(variant: string): string {
   const params = new URLSearchParams({ q: variant, limit: String(MAX_MATCHES), lang: "en" });
   for (const layer of LAYERS) params.append("layer", layer);
   return `${GEOCODER_ENDPOINT}?${params.toString()}`;
@@ -80,7 +80,7 @@ export function geocoderAddress(variant: string): string {
 const textOf = (value: unknown) => (typeof value === "string" ? value.trim() : "");
 
 /** The matches of a GeoJSON feature collection. */
-export function parseGeocoderAnswer(answer: unknown): LocationMatch[] {
+function parseGeocoderAnswer(answer: unknown): LocationMatch[] {
   const collection = answer as { type?: unknown; features?: unknown } | null;
   if (!collection || collection.type !== "FeatureCollection" || !Array.isArray(collection.features))
     throw new LocationSearchError(INVALID_TEXT, "invalid");

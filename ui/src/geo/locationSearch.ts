@@ -9,7 +9,7 @@ import type { AutoLocationState, LocationMatch, LocationResult } from "./locatio
 import { onlineServices } from "./onlineServices";
 
 export const SHORT_QUERY_TEXT = "Enter at least two characters to find a location.";
-export const TIMEOUT_TEXT = "Location search timed out. Try again or enter coordinates manually.";
+const TIMEOUT_TEXT = "Location search timed out. Try again or enter coordinates manually.";
 export const NETWORK_TEXT = "Cannot reach location search. Check your connection or enter coordinates manually.";
 
 export interface SearchOptions {
@@ -79,7 +79,7 @@ const COUNTRY_ALIASES: Record<string, string> = {
   "great britain": "gb",
 };
 
-export interface RankedMatch {
+interface RankedMatch {
   match: LocationMatch;
   score: number;
   locality: boolean;
@@ -87,7 +87,7 @@ export interface RankedMatch {
 }
 
 /** The matches that are not approximate, best first, ties in their order. */
-export function rankMatches(name: string, matches: readonly LocationMatch[]): RankedMatch[] {
+function rankMatches(name: string, matches: readonly LocationMatch[]): RankedMatch[] {
   const parts = queryParts(name).map(normalizePart).filter((part) => part !== "");
   const first = parts[0] ?? "";
   const country = parts.length >= 2 ? parts[parts.length - 1]! : null;
@@ -149,7 +149,7 @@ export function treeJurisdictions(places: readonly PlaceRecord[]): Set<string> {
  * as a jurisdiction ("Prague, Bohemia") and the match is a locality, not the
  * index's exact answer for that area.
  */
-export function contradictsPlace(place: PlaceRecord, match: LocationMatch, jurisdictions: ReadonlySet<string>): boolean {
+function contradictsPlace(place: PlaceRecord, match: LocationMatch, jurisdictions: ReadonlySet<string>): boolean {
   const recorded = place.country_code?.trim().toUpperCase();
   if (recorded && match.country_code && recorded !== match.country_code) return true;
   const parts = queryParts(place.name);
@@ -176,7 +176,7 @@ const SAME_PLACE_DEGREES = 0.5;
  * single town of its name it is kept for review once the tree's places lie
  * nearer that town.
  */
-export function supportedSharedMatch(
+function supportedSharedMatch(
   name: string,
   result: LocationResult,
   jurisdictions: ReadonlySet<string>,

@@ -13,7 +13,7 @@ import { EntryStatus } from "./EntryStatus";
 import { Field } from "./Field";
 
 /** What `date_check` answers. */
-export interface DateCheck {
+interface DateCheck {
   normalized: string | null;
   error: string | null;
   notes: string[];

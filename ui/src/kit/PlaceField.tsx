@@ -12,7 +12,7 @@ import { EntryStatus } from "./EntryStatus";
 import { Field } from "./Field";
 
 /** What `place_check` answers. */
-export interface PlaceCheck {
+interface PlaceCheck {
   normalized: string | null;
   country_code: string | null;
   error: string | null;

@@ -19,7 +19,7 @@ import {
   type PanelColumn,
 } from "./panelSizes";
 
-export interface SplitterProps {
+interface SplitterProps {
   orientation: "vertical" | "horizontal";
   label: string;
   value: number;
@@ -41,7 +41,7 @@ function innerSize(element: HTMLElement | null, axis: "width" | "height"): numbe
   return (axis === "width" ? element.clientWidth : element.clientHeight) - padding;
 }
 
-export function Splitter(props: SplitterProps) {
+function Splitter(props: SplitterProps) {
   const start = useRef<{ pointer: number; size: number } | null>(null);
   const vertical = props.orientation === "vertical";
   const end = () => {

@@ -9,7 +9,7 @@ export interface SubNavStep {
   disabled?: boolean;
 }
 
-export interface SubNavTab {
+interface SubNavTab {
   id: string;
   label: ReactNode;
 }

@@ -21,7 +21,7 @@ export interface DateFormatOptions {
   inputOrder: Preferences["dates.inputOrder"];
 }
 
-export const MONTH_ABBREVIATIONS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
+const MONTH_ABBREVIATIONS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
 export const MONTH_NAMES = [
   "January",
   "February",

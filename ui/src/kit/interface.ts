@@ -1,13 +1,8 @@
 // Which of the two interfaces the page shows. Components choose their
 // markup by it and re-render when the user switches.
 import { usePreference } from "../prefs/hooks";
-import { getPreference } from "../prefs/store";
 
-export function isModernInterface(): boolean {
-  return getPreference("general.interface") === "modern";
-}
-
-/** The same, re-rendering its component when the interface changes. */
+/** Whether the modern interface is shown, re-rendering its component when the interface changes. */
 export function useIsModernInterface(): boolean {
   return usePreference("general.interface")[0] === "modern";
 }

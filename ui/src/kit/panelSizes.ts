@@ -4,12 +4,12 @@
 
 import { readLocal, writeLocal } from "../prefs/localStore";
 
-export const LAYOUT_KEY_PREFIX = "quorvel.layout.v1.";
-export const PANEL_GAP = 9;
-export const KEY_STEP = 16;
-export const KEY_STEP_LARGE = 64;
-export const MIN_FRACTION = 0.05;
-export const MAX_FRACTION = 0.95;
+const LAYOUT_KEY_PREFIX = "quorvel.layout.v1.";
+const PANEL_GAP = 9;
+const KEY_STEP = 16;
+const KEY_STEP_LARGE = 64;
+const MIN_FRACTION = 0.05;
+const MAX_FRACTION = 0.95;
 
 export interface PanelColumn {
   label: string;

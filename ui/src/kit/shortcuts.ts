@@ -25,7 +25,7 @@ function digitShortcuts(workspaces: readonly string[]): Shortcut[] {
   return workspaces.slice(0, 9).map((id, index) => ({ id: `view-${id}`, key: String(index + 1) }));
 }
 
-export const SHORTCUTS: readonly Shortcut[] = [
+const SHORTCUTS: readonly Shortcut[] = [
   { id: "new", key: "N" },
   { id: "open", key: "O" },
   { id: "save", key: "S" },

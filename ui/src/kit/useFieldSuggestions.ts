@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { backendAvailable } from "../api/bridge";
 import { fastfieldValues } from "../api/commands";
 
-export const SUGGESTION_DELAY_MS = 180;
+const SUGGESTION_DELAY_MS = 180;
 const SUGGESTION_LIMIT = 12;
 
 /** Splits a name being typed into the part kept and the word suggested for. */

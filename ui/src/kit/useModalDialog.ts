@@ -2,7 +2,7 @@
 // mounted, Escape (the browser's "cancel") asks the owner to close it rather
 // than closing it behind the owner's back, and focus returns on unmount to
 // whatever had it before.
-import { useEffect, useRef, type RefObject } from "react";
+import { useEffect, useEffectEvent, useRef, type RefObject } from "react";
 
 export interface ModalDialog {
   dialog: RefObject<HTMLDialogElement | null>;
@@ -16,13 +16,15 @@ export function useModalDialog(onClose: () => void, focusOnOpen?: RefObject<HTML
   latestClose.current = onClose;
   const close = useRef(() => latestClose.current()).current;
 
+  // The dialog opens once per mount; the focus target is a ref read then.
+  const focusFirst = useEffectEvent(() => focusOnOpen?.current?.focus());
   useEffect(() => {
     const element = dialog.current;
     if (!element) return;
     const hadFocus = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     if (typeof element.showModal === "function" && !element.open) element.showModal();
     else element.setAttribute("open", "");
-    focusOnOpen?.current?.focus();
+    focusFirst();
     const onCancel = (event: Event) => {
       event.preventDefault();
       latestClose.current();
@@ -33,8 +35,6 @@ export function useModalDialog(onClose: () => void, focusOnOpen?: RefObject<HTML
       if (typeof element.close === "function" && element.open) element.close();
       hadFocus?.focus();
     };
-    // The dialog opens once per mount; the focus target is a ref read then.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   return { dialog, close };

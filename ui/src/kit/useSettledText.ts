@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 
 /** The pause after the last key before a search asks. */
-export const SEARCH_DELAY_MS = 160;
+const SEARCH_DELAY_MS = 160;
 
 export function useSettledText(text: string, delayMs = SEARCH_DELAY_MS): string {
   const [settled, setSettled] = useState(() => text.trim());

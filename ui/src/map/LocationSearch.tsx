@@ -15,7 +15,7 @@ export interface LocationSearchProps {
   selectionHint?: string;
 }
 
-export const SEARCH_TIME_LIMIT_MS = 15_000;
+const SEARCH_TIME_LIMIT_MS = 15_000;
 
 interface Found {
   matches: LocationMatch[];

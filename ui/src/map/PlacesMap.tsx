@@ -4,7 +4,7 @@
 // street or satellite tiles only when the user turns them on, and one pin
 // per place with coordinates. The selected pin can be dragged, and while
 // placing a click on the map sets the position.
-import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useEffectEvent, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { labelsFor, loadBaseMap, type BaseMap } from "./baseMap";
 import { hasCoordinates } from "../geo/coordinates";
 import type { PlaceRecord } from "../geo/locationSearch";
@@ -95,14 +95,16 @@ export function PlacesMap({ places, selectedId, onSelect, onLocate, placing = fa
   const selected = pins.find((place) => place.id === selectedId) ?? null;
   const pinKey = pins.map((place) => `${place.id}:${place.latitude},${place.longitude}`).join(";");
 
-  // The view follows the places, the selection, the placing ability and the tile layer.
-  useEffect(() => {
+  // The view follows the places, the selection, the placing ability and the
+  // tile layer; the size is read, not followed: resizing keeps the user's view.
+  const showPlaces = useEffectEvent(() => {
     setDragged(null);
     if (selected) setView({ latitude: selected.latitude!, longitude: selected.longitude!, zoom: source ? 11 : 8 });
     else setView(fitView(pins.map((place) => ({ latitude: place.latitude!, longitude: place.longitude! })), width, height, FIT_PADDING, source ? 11 : 8));
-    // The size is left out on purpose: resizing keeps the user's view.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [pinKey, selectedId, Boolean(onLocate), placing, source?.id]);
+  });
+  const canLocate = Boolean(onLocate);
+  const sourceId = source?.id;
+  useEffect(() => showPlaces(), [pinKey, selectedId, canLocate, placing, sourceId]);
 
   useEffect(() => () => clearTimeout(snapTimer.current), []);
   useEffect(() => {

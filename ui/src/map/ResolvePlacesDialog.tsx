@@ -34,19 +34,19 @@ export interface ResolvePlacesDialogProps {
 
 const hasNumber = (value: number | null | undefined): value is number => typeof value === "number" && Number.isFinite(value);
 
-export function currentGeography(row: ResolutionRow): string {
+function currentGeography(row: ResolutionRow): string {
   const { current } = row;
   const coordinates = hasNumber(current.latitude) && hasNumber(current.longitude) ? `${current.latitude}, ${current.longitude}` : "No coordinates";
   return `${current.standardized_name || "Unresolved"} · ${current.country_code || "No country code"} · ${coordinates}`;
 }
 
-export function proposedGeography(row: ResolutionRow): string {
+function proposedGeography(row: ResolutionRow): string {
   const name = row.standardized ? row.standardized : row.country_code ? `Country code only: ${row.country_code}` : "No proposal";
   return hasNumber(row.latitude) && hasNumber(row.longitude) ? `${name} · ${row.latitude}, ${row.longitude}` : name;
 }
 
 /** The row offers to replace recorded values that differ from its proposal. */
-export function offersReplace(row: ResolutionRow): boolean {
+function offersReplace(row: ResolutionRow): boolean {
   const { current } = row;
   const coordinatesDiffer =
     hasNumber(row.latitude) && hasNumber(row.longitude) && hasNumber(current.latitude) && hasNumber(current.longitude) && (row.latitude !== current.latitude || row.longitude !== current.longitude);
@@ -54,7 +54,7 @@ export function offersReplace(row: ResolutionRow): boolean {
   return coordinatesDiffer || countryDiffers;
 }
 
-export function withCandidate(row: ResolutionRow, match: LocationMatch): ResolutionRow {
+function withCandidate(row: ResolutionRow, match: LocationMatch): ResolutionRow {
   return {
     ...row,
     standardized: match.label,

@@ -77,7 +77,7 @@ export function loadBaseMap(): Promise<BaseMap> {
   return loading;
 }
 
-export const MAX_LABELS = 150;
+const MAX_LABELS = 150;
 
 /**
  * The labels for a view: countries at zooms 2 to 7 whose rank is at most

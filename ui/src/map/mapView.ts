@@ -8,8 +8,8 @@ export interface MapView {
   zoom: number;
 }
 
-export const MIN_ZOOM = 1;
-export const MAX_ZOOM = 18;
+const MIN_ZOOM = 1;
+const MAX_ZOOM = 18;
 export const WORLD_VIEW: MapView = { latitude: 20, longitude: 0, zoom: 2 };
 const MAX_LATITUDE = 85.05112878;
 const TILE = 256;

@@ -283,7 +283,7 @@ export function findMenuItem(menus: readonly Menu[], id: string): MenuItem | und
 }
 
 /** An item of the native menu model, as the back end reads it. */
-export type NativeItem =
+type NativeItem =
   | { kind: "separator" }
   | { kind: "submenu"; id: string; label: string; enabled: boolean; items: NativeItem[] }
   | { kind: "item"; id: string; label: string; enabled: boolean; checked?: boolean; accelerator?: string };

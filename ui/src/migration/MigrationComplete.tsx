@@ -4,10 +4,10 @@
 import type { MigrationResult } from "./migrationTypes";
 import { formatCount } from "../kit/counts";
 
-export const REPORT_FILE_NAME = "migration-report.json";
+const REPORT_FILE_NAME = "migration-report.json";
 
 /** Offers the result as a download, indented by two spaces. */
-export function saveReport(result: MigrationResult): void {
+function saveReport(result: MigrationResult): void {
   const blob = new Blob([JSON.stringify(result, null, 2)], { type: "application/json" });
   const url = URL.createObjectURL(blob);
   const link = document.createElement("a");

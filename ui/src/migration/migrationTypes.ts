@@ -25,7 +25,7 @@ export interface MigrationPreview {
 }
 
 /** One file of a ZIP archive, as `archive_info` lists it. */
-export interface ArchiveEntry {
+interface ArchiveEntry {
   name: string;
   uncompressed_size: number;
   method: number | string;

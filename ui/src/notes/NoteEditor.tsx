@@ -63,12 +63,13 @@ export function NoteEditor(props: NoteEditorProps) {
   stateRef.current = state;
 
   const noteKey = note ? JSON.stringify(stateOf(note)) : null;
+  // The key is the stored note's values, so an equal note read again changes nothing.
   useEffect(() => {
     if (editing.current) return;
     lastAttempt.current = null;
-    if (note) setState(stateOf(note));
+    if (noteKey !== null) setState(JSON.parse(noteKey) as NoteState);
     else setState((current) => ({ ...current, text: "" }));
-  }, [noteKey]); // the key stands for the stored note's values
+  }, [noteKey]);
 
   const restore = () => setState(note ? stateOf(note) : { text: "", private: stateRef.current.private, format: "plain", category: stateRef.current.category });
 

@@ -22,13 +22,13 @@ export interface PanelNote {
 
 const capitalised = (kind: string) => kind.charAt(0).toUpperCase() + kind.slice(1);
 
-export function notePanelLabel(kind: string, note: PanelNote | null): string {
+function notePanelLabel(kind: string, note: PanelNote | null): string {
   if (!note) return `New ${kind} note`;
   return kind === "person" && isResearchNote(note.category) ? "Research note" : `${capitalised(kind)} note`;
 }
 
 /** The commands one save of a note panel sends. */
-export function noteSaveCall(target: NoteTarget, note: PanelNote | null, state: NoteState): { command: string; args: Record<string, unknown> } {
+function noteSaveCall(target: NoteTarget, note: PanelNote | null, state: NoteState): { command: string; args: Record<string, unknown> } {
   const category = target.kind === "person" ? { category: state.category } : {};
   if (!note) return { command: "add_note", args: { target, text: state.text, private: state.private, format: state.format, ...category } };
   if (state.text.trim() === "") return { command: "delete_note", args: { id: note.id } };

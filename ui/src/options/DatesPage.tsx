@@ -46,7 +46,7 @@ const LABELS = [
   ["dates.labelCalculated", "Calculated:"],
 ] as const;
 
-export function exampleDate(copy: Preferences): string {
+function exampleDate(copy: Preferences): string {
   const options: DateFormatOptions = {
     order: copy["dates.displayOrder"],
     dayStyle: copy["dates.dayStyle"],

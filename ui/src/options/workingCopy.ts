@@ -21,7 +21,7 @@ const PAGE_PREFIXES: Readonly<Record<OptionsPage, readonly string[]>> = {
   warnings: ["warnings."],
 };
 
-export function pageOfKey(key: PreferenceKey): OptionsPage {
+function pageOfKey(key: PreferenceKey): OptionsPage {
   return (Object.keys(PAGE_PREFIXES) as OptionsPage[]).find((page) => PAGE_PREFIXES[page].some((prefix) => key.startsWith(prefix)))!;
 }
 

@@ -9,7 +9,7 @@ export interface PaletteCommand {
 }
 
 /** A menu item as the menu model holds it. */
-export interface PaletteMenuItem {
+interface PaletteMenuItem {
   id: string;
   label: string;
   run?: () => void;
@@ -19,7 +19,7 @@ export interface PaletteMenuItem {
   submenu?: readonly PaletteMenuEntry[];
 }
 
-export type PaletteMenuEntry = "separator" | PaletteMenuItem;
+type PaletteMenuEntry = "separator" | PaletteMenuItem;
 
 export interface PaletteMenu {
   label: string;
@@ -35,7 +35,7 @@ export interface PaletteEntry {
   disabled: boolean;
 }
 
-export const GO_TO: readonly (readonly [string, string])[] = [
+const GO_TO: readonly (readonly [string, string])[] = [
   ["view-plan", "Home"],
   ["view-tree", "Tree"],
   ["view-profile", "Person profile"],
@@ -85,7 +85,7 @@ export function commandEntries(
 }
 
 /** The commands whose group and label hold every word of the query. */
-export function matchingCommands(entries: readonly PaletteEntry[], query: string): PaletteEntry[] {
+function matchingCommands(entries: readonly PaletteEntry[], query: string): PaletteEntry[] {
   const words = query.toLowerCase().split(/\s+/).filter((word) => word !== "");
   return entries.filter((entry) => {
     const text = `${entry.group} ${entry.label}`.toLowerCase();
@@ -95,7 +95,7 @@ export function matchingCommands(entries: readonly PaletteEntry[], query: string
 
 export const PEOPLE_DELAY_MS = 140;
 export const PEOPLE_LIMIT = 8;
-export const PEOPLE_SHOWN = 6;
+const PEOPLE_SHOWN = 6;
 
 /** The text a people search is sent with, or null when none is sent. */
 export function peopleQuery(query: string, treeOpen: boolean): string | null {

@@ -57,7 +57,7 @@ export function MediaLinkForm({ media, fieldLabel, placeholder, disabled }: { me
   );
 }
 
-export function unlinkMediaQuestion(label: string, noun: string): string {
+function unlinkMediaQuestion(label: string, noun: string): string {
   return `Unlink ${label} from ${noun}? The file stays in Media. You can undo this with Ctrl+Z.`;
 }
 

@@ -28,8 +28,8 @@ import { plainText, type GLYPHS, type ReportCell, type TextValue } from "../repo
 import type { AnchorPages, PdfNode, PdfTableLayout } from "./pdfDefinition";
 import type { ReportStyle } from "./reportStyle";
 
-export const IMAGE_UNAVAILABLE = "Image unavailable (missing file or unsupported format)";
-export const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
+const IMAGE_UNAVAILABLE = "Image unavailable (missing file or unsupported format)";
+const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
 
 export interface BlockContext {
   style: ReportStyle;
@@ -52,7 +52,7 @@ type Node = { [key: string]: unknown };
 const r2 = (value: number) => Math.round(value * 100) / 100;
 
 /** Rich text as pdfmake inlines: bold, italics, superscript, muted and small capitals. */
-export function inline(value: TextValue | null | undefined, style: ReportStyle, size: number): PdfNode[] {
+function inline(value: TextValue | null | undefined, style: ReportStyle, size: number): PdfNode[] {
   if (value === null || value === undefined) return [];
   if (typeof value === "string") return [value];
   return value.flatMap((run): PdfNode[] => {
@@ -164,7 +164,7 @@ function cell(value: ReportCell, context: BlockContext, size: number, extra: Nod
 }
 
 /** Column widths of a table: pixels, percentages, points, or shares of the rest. */
-export function columnWidths(columns: TableBlock["columns"], width: number): number[] {
+function columnWidths(columns: TableBlock["columns"], width: number): number[] {
   const fixed = columns.map((column) => {
     const spec = column.width?.trim() ?? "";
     const amount = parseFloat(spec);
@@ -180,7 +180,7 @@ export function columnWidths(columns: TableBlock["columns"], width: number): num
 }
 
 /** The header size that lets the longest word of each label fit its column, from the table-header size down to 5.5. */
-export function headerFontSize(labels: readonly string[], widths: readonly number[], start: number): number {
+function headerFontSize(labels: readonly string[], widths: readonly number[], start: number): number {
   let size = start;
   const fits = (at: number) =>
     labels.every((label, index) => {
@@ -223,7 +223,7 @@ function headingContent(block: HeadingBlock, context: BlockContext): Node[] {
   return parts;
 }
 
-export function sectionBar(bar: { text: string; count?: string; hint?: string }, context: BlockContext, first: boolean): Node {
+function sectionBar(bar: { text: string; count?: string; hint?: string }, context: BlockContext, first: boolean): Node {
   const { style } = context;
   const { palette, sizes, scale, rules } = style;
   const vertical = 3 * Math.min(1.3, scale);
@@ -688,7 +688,7 @@ const INDEX_COLUMNS = 2;
 const INDEX_COLUMN_GAP = 18;
 
 /** The first page of each referenced anchor, distinct and ascending; or the entry's own pages text. */
-export function entryPages(refs: readonly string[], own: string | undefined, context: Pick<BlockContext, "pageNumbers" | "anchorPrefix">): string {
+function entryPages(refs: readonly string[], own: string | undefined, context: Pick<BlockContext, "pageNumbers" | "anchorPrefix">): string {
   if (!context.pageNumbers) return own ?? "";
   const pages = new Set<number>();
   for (const ref of refs) {

@@ -20,7 +20,7 @@ import { decodeDefinition, type AnchorPages, type PdfDefinition } from "./pdfDef
 import type { PdfResult } from "./pdfEngine";
 import type { ReportRequest } from "./reportDefinition";
 
-export type { AnchorPages, PdfDefinition, PdfNode, PdfTableLayout, PdfFrame } from "./pdfDefinition";
+export type { AnchorPages, PdfDefinition } from "./pdfDefinition";
 export type { PdfResult } from "./pdfEngine";
 
 export const BUILD_CANCELLED = "The PDF build was cancelled.";

@@ -31,7 +31,7 @@ export interface PdfTableLayout {
   padding?: readonly [number, number, number, number];
 }
 
-export interface PdfRunningHeader {
+interface PdfRunningHeader {
   title: string;
   subtitle: string;
   font: string;
@@ -45,7 +45,7 @@ export interface PdfRunningHeader {
   width: number;
 }
 
-export interface PdfFooter {
+interface PdfFooter {
   left: string;
   right: string;
   pageNumber: boolean;
@@ -58,7 +58,7 @@ export interface PdfFooter {
   width: number;
 }
 
-export interface PdfFrame {
+interface PdfFrame {
   running?: PdfRunningHeader;
   footer?: PdfFooter;
 }

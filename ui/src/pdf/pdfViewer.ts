@@ -8,7 +8,7 @@ type PdfJs = typeof import("pdfjs-dist");
 
 let viewer: Promise<PdfJs> | null = null;
 
-export function loadPdfViewer(): Promise<PdfJs> {
+function loadPdfViewer(): Promise<PdfJs> {
   viewer ??= import("pdfjs-dist")
     .then((pdfjs) => {
       pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;

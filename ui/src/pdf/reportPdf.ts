@@ -13,7 +13,8 @@ export type { PdfOptions } from "./reportDefinition";
 
 const cache = createPictureCache((id) => loadReportPicture(id));
 
-export const { openPictureSlot, releasePictureSlot, loadPicture, loadReportPictures, loadPictureList } = cache;
+export const { openPictureSlot, releasePictureSlot, loadPicture, loadPictureList } = cache;
+const { loadReportPictures } = cache;
 
 export async function reportPdfBytes(document: ReportDocument, options: PdfOptions, now: Date, choices: { signal?: AbortSignal } = {}): Promise<Uint8Array> {
   const slot = openPictureSlot("report");

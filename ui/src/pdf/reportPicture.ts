@@ -6,7 +6,7 @@
 import { mediaPreview } from "../api/commands";
 import { toBlob } from "../persons/portraitThumbnails";
 
-export const REPORT_PICTURE_SIDE = 1600;
+const REPORT_PICTURE_SIDE = 1600;
 const JPEG_QUALITY = 0.92;
 
 interface MediaPreview {

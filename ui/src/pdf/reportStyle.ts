@@ -3,7 +3,7 @@
 // paper, margins, the band a repeated title needs at the top).
 import type { ReportOptions } from "../reports/reportOptions";
 
-export interface ReportPalette {
+interface ReportPalette {
   ink: string;
   muted: string;
   rule: string;
@@ -39,7 +39,7 @@ const SIZES_AT_SCALE_ONE = {
   calendarEntry: 7,
 } as const;
 
-export type SizeName = keyof typeof SIZES_AT_SCALE_ONE;
+type SizeName = keyof typeof SIZES_AT_SCALE_ONE;
 
 export interface ReportStyle {
   scale: number;

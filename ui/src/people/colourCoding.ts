@@ -13,7 +13,7 @@ export interface ColourCode {
   includeDescendants: boolean;
 }
 
-export interface MarkReason {
+interface MarkReason {
   before: string;
   name: string;
   after: string;
@@ -27,7 +27,7 @@ export interface ColourMark {
   reasons: MarkReason[];
 }
 
-export const PERSON_COLOUR_LIMIT = 8;
+const PERSON_COLOUR_LIMIT = 8;
 
 /** The person's own code of a scheme, if any. */
 export function codeOf(codes: readonly ColourCode[], personId: number, scheme: ColourScheme): ColourCode | undefined {

@@ -45,7 +45,7 @@ export type ChronologyEntry =
   | { kind: "child"; key: string; child: ChildLink; year: number }
   | { kind: "historical"; key: string; event: HistoricalEvent; year: number };
 
-export type FactEntry = ChronologyEntry & { kind: "fact" };
+type FactEntry = ChronologyEntry & { kind: "fact" };
 
 export interface Chronology {
   dated: ChronologyEntry[];
@@ -81,7 +81,7 @@ export function dateOrder(display: string | null | undefined): DateOrder {
   return { year, order: year * 10000 + month * 100 + day };
 }
 
-export function displayOf(fact: ChronologyFact): string {
+function displayOf(fact: ChronologyFact): string {
   return fact.date?.display ?? fact.date_raw ?? "";
 }
 

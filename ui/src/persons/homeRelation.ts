@@ -12,7 +12,7 @@ interface RelationshipAnswer {
   relationships: { term: string }[];
 }
 
-export function relationText(answer: RelationshipAnswer): string | null {
+function relationText(answer: RelationshipAnswer): string | null {
   const term = answer.relationships[0]?.term?.trim();
   if (!term) return null;
   return `${term[0]!.toUpperCase()}${term.slice(1)} of ${answer.first.display_name || "the home person"}`;

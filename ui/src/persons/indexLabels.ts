@@ -46,7 +46,7 @@ function surnamePieces(surname: string, particle: string): [string, string] {
  * before the surname proper when the given name leads ("Maria de MEDICI") and follows the given names
  * when the surname leads ("MEDICI, Maria de"), so the name is found under the surname proper.
  */
-export function nameLabel(
+function nameLabel(
   given: string,
   surname: string,
   options: NameOptions,

@@ -7,7 +7,7 @@ import { invoke } from "../api/bridge";
 import { useCommandQuery } from "../api/hooks";
 import type { PersonRef } from "./personTypes";
 
-export const HISTORY_LIMIT = 40;
+const HISTORY_LIMIT = 40;
 
 function isPersonRef(value: unknown): value is PersonRef {
   const entry = value as PersonRef;
@@ -15,7 +15,7 @@ function isPersonRef(value: unknown): value is PersonRef {
 }
 
 /** The stored bookmarks; anything unreadable counts as none. */
-export function parseBookmarks(text: unknown): PersonRef[] {
+function parseBookmarks(text: unknown): PersonRef[] {
   if (typeof text !== "string" || text === "") return [];
   try {
     const parsed: unknown = JSON.parse(text);
@@ -26,7 +26,7 @@ export function parseBookmarks(text: unknown): PersonRef[] {
 }
 
 /** Adds the person at the end, or removes it when it is already there. */
-export function toggledBookmark(list: readonly PersonRef[], entry: PersonRef): PersonRef[] {
+function toggledBookmark(list: readonly PersonRef[], entry: PersonRef): PersonRef[] {
   return list.some((item) => item.id === entry.id) ? list.filter((item) => item.id !== entry.id) : [...list, entry];
 }
 
@@ -68,18 +68,20 @@ export function usePeopleLists(revision: number): PeopleLists {
   // Until the answer for these very ids is in, every entry is shown.
   const keep = (entry: PersonRef) => existing?.key !== idsKey || existing.ids.has(entry.id);
 
+  const { refresh: refreshBookmarks } = stored;
   const toggleBookmark = useCallback(
     async (entry: PersonRef) => {
       const next = toggledBookmark(bookmarks, entry);
       await invoke("ui_setting_set", { name: "bookmarks", value: next.length === 0 ? null : JSON.stringify(next) });
-      stored.refresh();
+      refreshBookmarks();
     },
-    [bookmarks, stored.refresh],
+    [bookmarks, refreshBookmarks],
   );
+  const { refresh: refreshHome } = home;
   const setHome = useCallback(async (id: number) => {
     await invoke("ui_setting_set", { name: "home_person", value: String(id) });
-    home.refresh();
-  }, [home.refresh]);
+    refreshHome();
+  }, [refreshHome]);
   const visit = useCallback((entry: PersonRef) => setHistory((previous) => withVisit(previous, entry)), []);
 
   return {

@@ -4,6 +4,7 @@
 // every screen that asks for the same portrait at once.
 import { useEffect, useMemo, useState } from "react";
 import { invoke } from "../api/bridge";
+import { useKeyedValue } from "../kit/useKeyedValue";
 
 export interface Portrait {
   person_id: number;
@@ -47,7 +48,7 @@ function inFraction(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value) && value >= 0 && value < 1;
 }
 
-export const CROP_EDITS_MESSAGE = "Each crop must be 0–99%, and opposite edges together must leave part of the picture.";
+const CROP_EDITS_MESSAGE = "Each crop must be 0–99%, and opposite edges together must leave part of the picture.";
 
 /** The message for edits that break the rules, else null. */
 export function cropEditsError(edits: CropEdits): string | null {
@@ -194,8 +195,10 @@ export function usePortraitThumbnails(personIds: readonly number[], revision: nu
 }
 
 /** The thumbnail of one portrait (or none), following the portrait as it changes. */
-export function usePortraitThumbnail(portrait: Portrait | null): string | null {
-  const key = portrait ? `${portrait.media_id}:${portrait.guid}:${portrait.file_name}:${portrait.edits ?? ""}` : "";
+export function usePortraitThumbnail(shown: Portrait | null): string | null {
+  const key = shown ? `${shown.media_id}:${shown.guid}:${shown.file_name}:${shown.edits ?? ""}` : "";
+  // The key names every member the thumbnail depends on.
+  const portrait = useKeyedValue(shown, key);
   const [loaded, setLoaded] = useState<{ key: string; address: string | null }>({ key: "", address: null });
   useEffect(() => {
     if (!portrait) return;
@@ -204,7 +207,6 @@ export function usePortraitThumbnail(portrait: Portrait | null): string | null {
     return () => {
       current = false;
     };
-    // The key names every member the thumbnail depends on.
-  }, [key]);
+  }, [portrait, key]);
   return loaded.key === key ? loaded.address : null;
 }

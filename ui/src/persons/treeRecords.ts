@@ -9,7 +9,7 @@ export interface PersonName {
   preferred: boolean;
 }
 
-export interface PersonFact {
+interface PersonFact {
   tag: string;
   date: { display?: string } | null;
   date_raw: string;

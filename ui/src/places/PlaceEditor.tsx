@@ -72,7 +72,7 @@ export function PlaceEditor(props: PlaceEditorProps) {
   const state = jurisdiction ? undefined : autoState(place.id);
 
   const change = (update: Partial<PlaceDraft>) => setDraft((before) => ({ ...before, ...update }));
-  const useMatch = (match: LocationMatch, extra = "") => {
+  const applyMatch = (match: LocationMatch, extra = "") => {
     change({
       latitude: coordinateFieldText(match.latitude),
       longitude: coordinateFieldText(match.longitude),
@@ -122,8 +122,7 @@ export function PlaceEditor(props: PlaceEditorProps) {
       controller.abort();
       if (!autoState(place.id)) releaseLookup(place.id);
     };
-    // The lookup belongs to the place, not to each edit of it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The lookup belongs to the place, not to each edit of it.
   }, [place.id, jurisdiction]);
 
   const searchOnlineOnce = async () => {
@@ -226,11 +225,11 @@ export function PlaceEditor(props: PlaceEditorProps) {
               "A pin records a position; it does not verify a historical locality."}
           </p>
           {finding && <p role="status">Finding this place on the map…</p>}
-          <AutoLocationStatus place={place} state={state} hasFieldCoordinates={draft.latitude.trim() !== "" || draft.longitude.trim() !== ""} onUse={(match) => useMatch(match)} onSearchOnline={() => void searchOnlineOnce()} />
+          <AutoLocationStatus place={place} state={state} hasFieldCoordinates={draft.latitude.trim() !== "" || draft.longitude.trim() !== ""} onUse={(match) => applyMatch(match)} onSearchOnline={() => void searchOnlineOnce()} />
           {message && <p className="place-page__message" role="status">{message}</p>}
           <details className="place-page__find" open={!located}>
             <summary>Find coordinates by name</summary>
-            <LocationSearch name={place.name} onPick={(match) => useMatch(match, " Historical name preserved.")} />
+            <LocationSearch name={place.name} onPick={(match) => applyMatch(match, " Historical name preserved.")} />
           </details>
         </>
       )}

@@ -2,7 +2,7 @@
 // flat and alphabetical. A jurisdiction is a link that shows it like a
 // place; every record shows how it was located. Only the rows in view are
 // drawn, so a tree with thousands of places scrolls as quickly as a small one.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import { locationStatus, type PlaceRecord } from "../geo/locationSearch";
 import { autoState } from "./autoLocation";
 import { countPlaces, placeHeading, type HierarchyNode } from "./placeTree";
@@ -22,8 +22,8 @@ export type PlaceRow =
   | { kind: "node"; node: HierarchyNode; level: number; open: boolean }
   | { kind: "record"; place: PlaceRecord; level: number; short: boolean };
 
-export const NODE_ROW_HEIGHT = 28;
-export const RECORD_ROW_HEIGHT = 42;
+const NODE_ROW_HEIGHT = 28;
+const RECORD_ROW_HEIGHT = 42;
 const OVERSCAN_PX = 600;
 const UNKNOWN_VIEW_HEIGHT = 800;
 
@@ -31,7 +31,7 @@ const rowHeight = (row: PlaceRow) => (row.kind === "node" ? NODE_ROW_HEIGHT : RE
 const indent = (level: number) => 8 + 16 * level;
 
 /** The rows of the hierarchy in order: a node with children, then (when open) its records and child nodes one level deeper. */
-export function hierarchyRows(root: HierarchyNode, closed: ReadonlySet<string>): PlaceRow[] {
+function hierarchyRows(root: HierarchyNode, closed: ReadonlySet<string>): PlaceRow[] {
   const rows: PlaceRow[] = root.places.map((place) => ({ kind: "record", place, level: 0, short: false }));
   const visit = (node: HierarchyNode, level: number) => {
     const records = node.places.map((place): PlaceRow => ({ kind: "record", place, level, short: level > 0 }));
@@ -72,14 +72,14 @@ export function PlaceList(props: PlaceListProps) {
 
   // A place chosen elsewhere (on the map, by a link) is scrolled into view.
   const selectedIndex = rows.findIndex((row) => row.kind === "record" && row.place.id === selectedId);
-  useEffect(() => {
+  const scrollToSelected = useEffectEvent(() => {
     const element = scroller.current;
     if (!element || selectedIndex < 0) return;
     const top = offsets[selectedIndex]!;
     if (top < element.scrollTop || top + RECORD_ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = Math.max(0, top - element.clientHeight / 3);
-    // Only a new selection moves the list, not every change of its rows.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [selectedId]);
+  });
+  // Only a new selection moves the list, not every change of its rows.
+  useEffect(() => scrollToSelected(), [selectedId]);
   const viewHeight = scroll.height || UNKNOWN_VIEW_HEIGHT;
   const from = scroll.top - OVERSCAN_PX;
   const to = scroll.top + viewHeight + OVERSCAN_PX;

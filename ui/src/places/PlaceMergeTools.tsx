@@ -19,7 +19,7 @@ export interface PlaceMergeToolsProps {
   onChanged: () => void;
 }
 
-export function mergeExplanation(name: string): string {
+function mergeExplanation(name: string): string {
   return `All facts on the duplicate will use ${name}. Its name and alternate names are retained. Missing coordinates and country are copied from the duplicate; existing coordinates are kept. Undo restores both records and every original usage.`;
 }
 

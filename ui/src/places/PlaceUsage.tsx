@@ -22,7 +22,7 @@ interface UsageGroup {
   rows: UsageRow[];
 }
 
-export function groupByPerson(rows: readonly UsageRow[]): UsageGroup[] {
+function groupByPerson(rows: readonly UsageRow[]): UsageGroup[] {
   const groups: UsageGroup[] = [];
   for (const row of rows) {
     const personId = row.person_id ?? null;
@@ -36,7 +36,7 @@ export function groupByPerson(rows: readonly UsageRow[]): UsageGroup[] {
   return groups;
 }
 
-export function usageRowText(row: UsageRow, wide: boolean): string {
+function usageRowText(row: UsageRow, wide: boolean): string {
   if (row.kind !== "fact") return usageLabel(row, formatDate);
   const date = row.fact_date ? formatDate(row.fact_date) : "";
   return [row.fact_name || "Fact", date, wide && row.fact_place ? `at ${row.fact_place}` : ""].filter((part) => part !== "").join(", ");

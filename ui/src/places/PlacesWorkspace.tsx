@@ -289,5 +289,3 @@ export function PlacesWorkspace({ initialId = null, revision, onChanged, onPerso
     </div>
   );
 }
-
-export default PlacesWorkspace;

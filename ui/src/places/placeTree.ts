@@ -16,13 +16,13 @@ export function liesWithin(place: Pick<PlaceRecord, "name" | "hierarchy">, other
   return partsWithin(placeParts(place), placeParts(other));
 }
 
-export function partsWithin(parts: readonly string[], outer: readonly string[]): boolean {
+function partsWithin(parts: readonly string[], outer: readonly string[]): boolean {
   if (outer.length > parts.length) return false;
   const offset = parts.length - outer.length;
   return outer.every((part, index) => part.toLowerCase() === parts[offset + index]!.toLowerCase());
 }
 
-export function sameParts(a: readonly string[], b: readonly string[]): boolean {
+function sameParts(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && partsWithin(a, b);
 }
 

@@ -16,17 +16,17 @@ export interface ChangeLogEntry {
   person_name: string | null;
 }
 
-export const CHANGE_LOG_PAGE = 50;
+const CHANGE_LOG_PAGE = 50;
 const BRIEF_COUNT = 6;
 
-export function changeText(entry: ChangeLogEntry): string {
+function changeText(entry: ChangeLogEntry): string {
   const label = entry.label || "Edit";
   if (entry.action === "undo") return `Undid: ${label}`;
   if (entry.action === "redo") return `Redid: ${label}`;
   return label;
 }
 
-export function filterChanges(entries: readonly ChangeLogEntry[], filter: string): ChangeLogEntry[] {
+function filterChanges(entries: readonly ChangeLogEntry[], filter: string): ChangeLogEntry[] {
   const wanted = filter.toLowerCase();
   return entries.filter((entry) => `${changeText(entry)} ${entry.person_name ?? ""}`.toLowerCase().includes(wanted));
 }

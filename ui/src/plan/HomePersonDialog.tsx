@@ -8,13 +8,13 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { RecordChooser } from "../tasks/RecordChooser";
 import type { RecordRef } from "../records/taskView";
 
-export interface HomePersonDialogProps {
+interface HomePersonDialogProps {
   homeId: number | null;
   onClose: () => void;
   onSaved: () => void;
 }
 
-export function HomePersonDialog({ homeId, onClose, onSaved }: HomePersonDialogProps) {
+function HomePersonDialog({ homeId, onClose, onSaved }: HomePersonDialogProps) {
   const [chosen, setChosen] = useState<RecordRef | null>(homeId === null ? null : { kind: "person", id: homeId });
   const action = useCommandAction(onSaved);
   return (

@@ -28,7 +28,7 @@ function count(fallback: number, range?: readonly [number, number], scope: Prefe
   return range ? { default: fallback, scope, range } : { default: fallback, scope };
 }
 
-export const THEME_IDS = ["system", "light", "dark", "sepia", "slate", "contrast", "contrast-dark"] as const;
+const THEME_IDS = ["system", "light", "dark", "sepia", "slate", "contrast", "contrast-dark"] as const;
 
 export const PREFERENCE_TABLE = {
   "general.interface": choice("modern", ["classic", "modern"]),

@@ -4,7 +4,7 @@ import type { UpdateProgress } from "../api/events";
 
 const BYTES_PER_MB = 1_048_576;
 
-export function megabytes(bytes: number): string {
+function megabytes(bytes: number): string {
   return `${(bytes / BYTES_PER_MB).toFixed(1)} MB`;
 }
 

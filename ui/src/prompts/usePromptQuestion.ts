@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../api/bridge";
 
-export type PromptPhase = "asking" | "shown" | "done";
+type PromptPhase = "asking" | "shown" | "done";
 
 export interface PromptQuestion {
   phase: PromptPhase;
@@ -44,8 +44,7 @@ export function usePromptQuestion(
     return () => {
       mounted.current = false;
     };
-    // Asked once per mount.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- Asked once per mount.
   }, []);
 
   const answer = (accepted: boolean) => {

@@ -315,7 +315,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
     });
   };
 
-  const useUserInformation = async () => {
+  const fillFromUserInformation = async () => {
     try {
       const stored = (await uiSettingGet({ name: USER_INFO_SETTING })) as string | null;
       let info: unknown = null;
@@ -563,7 +563,7 @@ export function BookComposer({ saved, savedReports, savedCharts, onSavedChanged,
           <label>
             Email <input type="text" maxLength={LIMITS.email} value={preparer.email} onChange={(event) => changePreparer({ email: event.target.value })} />
           </label>
-          <button type="button" onClick={() => void useUserInformation()}>
+          <button type="button" onClick={() => void fillFromUserInformation()}>
             Use User Information
           </button>
         </OptionGroup>

@@ -431,5 +431,3 @@ function ImportedList({ records, onSave }: { records: ImportedPublication[]; onS
     </section>
   );
 }
-
-export default PublishWorkspace;

@@ -5,7 +5,7 @@
 // changes, a newer build cancelling the one it replaces. The data lives in
 // the report worker (reportSession.ts), which builds each document; the
 // window loads its pictures and hands it on to the layout worker.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { listTasks, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";

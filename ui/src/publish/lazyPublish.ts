@@ -2,4 +2,4 @@
 // viewer) load only when the workspace is first opened.
 import { lazy } from "react";
 
-export const PublishWorkspaceLazy = lazy(() => import("./PublishWorkspace"));
+export const PublishWorkspaceLazy = lazy(() => import("./PublishWorkspace").then((module) => ({ default: module.PublishWorkspace })));

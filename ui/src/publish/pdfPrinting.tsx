@@ -6,7 +6,7 @@ import { errorText } from "../api/errorText";
 import { letterPageRule, usePageRule } from "../kit/pageRule";
 import type { PdfPreviewProps } from "../pdf/preview/PdfPreview";
 
-export interface PrintProgress {
+interface PrintProgress {
   drawn: number;
   total: number;
 }

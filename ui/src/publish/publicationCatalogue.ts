@@ -35,7 +35,7 @@ export type Thumbnail =
 
 export type TreeViewMode = "pedigree" | "descendants" | "fan";
 
-export type PublicationTarget =
+type PublicationTarget =
   | { kind: "report"; report: string }
   | { kind: "chart"; chart: string }
   | { kind: "book" }

@@ -9,7 +9,7 @@ import { fillTemplate, isValidTemplate } from "./sentenceTemplates";
 const PLACE_SENTENCE = (verb: string, placeWord = "in") => `[person] ${verb}< on [date]>< ${placeWord} [place]>.`;
 const COUPLE_SENTENCE = (verb: string) => `[couple] ${verb}< on [date]>< in [place]>.`;
 
-export const BUILT_IN_TEMPLATES: Readonly<Record<string, string>> = {
+const BUILT_IN_TEMPLATES: Readonly<Record<string, string>> = {
   BIRT: PLACE_SENTENCE("was born"),
   DEAT: PLACE_SENTENCE("died"),
   BURI: PLACE_SENTENCE("was buried"),

@@ -3,9 +3,9 @@
 // lines and "1. " numbered lines. Markers only count where a writer plainly
 // meant them, so "2 * 3 * 4" stays plain text.
 
-export type InlineStyle = "bold" | "italic" | "underline";
+type InlineStyle = "bold" | "italic" | "underline";
 
-export interface StyledNode {
+interface StyledNode {
   style: InlineStyle;
   children: InlineContent;
 }
@@ -107,7 +107,7 @@ export function parseNoteBlocks(text: string): NoteBlock[] {
   return blocks;
 }
 
-export function inlineText(content: InlineContent): string {
+function inlineText(content: InlineContent): string {
   return content.map((part) => (typeof part === "string" ? part : inlineText(part.children))).join("");
 }
 

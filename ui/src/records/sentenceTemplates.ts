@@ -3,7 +3,7 @@
 // inside them has a value. The user may set one per fact type, so a
 // template is checked before it is used.
 
-export const PLACEHOLDERS = [
+const PLACEHOLDERS = [
   "person",
   "couple",
   "date",

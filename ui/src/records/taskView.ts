@@ -144,11 +144,6 @@ export function dueText(task: Pick<ResearchTask, "due_date" | "complete">, today
   return { text, overdue: !task.complete && task.due_date < today };
 }
 
-/** "Attached to Ada: Census, Emigrant." or "Other tags: none." */
-export function tagLine(label: string, tags: readonly ResearchTag[]): string {
-  return `${label}: ${tags.length ? tags.map((tag) => tag.name).join(", ") : "none"}.`;
-}
-
 export function tagDotClass(color: number | null): string {
   return `m-tag__dot m-tag__dot--${Math.abs(color ?? 0) % 5}`;
 }

@@ -16,17 +16,17 @@ import { SourceEndnotes } from "./sourceEndnotes";
 import { bold, italic, muted, type Run } from "./richText";
 import type { BuildInput, BuiltContent } from "./reportBuilder";
 
-export interface AncestorEntry {
+interface AncestorEntry {
   number: number;
   person: ReportPerson;
   /** The number this person was first listed under, for a repeat. */
   seeNumber: number | null;
 }
 
-export const generationOf = (number: number) => Math.floor(Math.log2(number)) + 1;
+const generationOf = (number: number) => Math.floor(Math.log2(number)) + 1;
 
 /** The ancestors breadth first with their numbers, up to the generation limit. */
-export function ahnentafelEntries(dataset: ReportDataset, root: ReportPerson, generations: number): AncestorEntry[] {
+function ahnentafelEntries(dataset: ReportDataset, root: ReportPerson, generations: number): AncestorEntry[] {
   const entries: AncestorEntry[] = [];
   const firstNumber = new Map<number, number>();
   const queue: { number: number; person: ReportPerson }[] = [{ number: 1, person: root }];

@@ -22,14 +22,14 @@ const ACTIONS: Record<string, string> = {
 
 const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
 
-export const DETAILS_WITHHELD = "Details withheld by privacy options";
+const DETAILS_WITHHELD = "Details withheld by privacy options";
 
-export function changeAction(action: string): string {
+function changeAction(action: string): string {
   return ACTIONS[action] ?? action.charAt(0).toUpperCase() + action.slice(1);
 }
 
 /** "Friday, 18 December 2026" for a YYYY-MM-DD day. */
-export function changeDayHeading(day: string): string {
+function changeDayHeading(day: string): string {
   const [year, month, date] = day.split("-").map(Number) as [number, number, number];
   const weekday = WEEKDAYS[new Date(Date.UTC(year, month - 1, date)).getUTCDay()];
   return `${weekday}, ${date} ${MONTH_NAMES[month - 1]} ${year}`;

@@ -14,7 +14,7 @@ import { isBlank } from "./richText";
 import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 /** The chosen tags, upper-cased; empty for all facts. */
-export function chosenTags(factTags: string): string[] {
+function chosenTags(factTags: string): string[] {
   return factTags
     .toUpperCase()
     .split(",")
@@ -23,7 +23,7 @@ export function chosenTags(factTags: string): string[] {
 }
 
 /** The names of the chosen fact types, or "All facts". */
-export function factTypesSubtitle(data: ReportData, tags: readonly string[]): string {
+function factTypesSubtitle(data: ReportData, tags: readonly string[]): string {
   if (tags.length === 0) return "All facts";
   const anyFact = (tag: string) =>
     [...data.people.flatMap((person) => person.facts), ...data.couples.flatMap((couple) => couple.facts)].find((fact) => fact.tag === tag);

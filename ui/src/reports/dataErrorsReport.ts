@@ -11,7 +11,7 @@ import type { BuildInput, BuiltContent } from "./reportBuilder";
 
 const SEVERITY_GLYPHS: Record<Severity, keyof typeof GLYPHS> = { error: "square", warning: "triangle", note: "circle" };
 
-export const NO_PROBLEMS = "No problems found";
+const NO_PROBLEMS = "No problems found";
 
 export function buildDataErrorsReport(input: BuildInput): BuiltContent {
   const { dataset, kindId, options } = input;

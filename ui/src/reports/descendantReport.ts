@@ -27,7 +27,7 @@ const COLUMNS: ColumnSpec[] = [
 ];
 
 /** A child's number under its parent: Henry appends the index (10 and above in parentheses), d'Aboville joins it with ".". */
-export function childNumber(system: "henry" | "daboville", parentNumber: string, index: number): string {
+function childNumber(system: "henry" | "daboville", parentNumber: string, index: number): string {
   if (system === "daboville") return `${parentNumber}.${index}`;
   return index <= 9 ? `${parentNumber}${index}` : `${parentNumber}(${index})`;
 }

@@ -24,7 +24,7 @@ interface Group<T> {
 }
 
 /** Upper-case surnames alphabetically, then "[no surname]", then the masked persons under "Living". */
-export function surnameGroups(persons: readonly ReportPerson[]): Group<ReportPerson>[] {
+function surnameGroups(persons: readonly ReportPerson[]): Group<ReportPerson>[] {
   const named = new Map<string, ReportPerson[]>();
   const unnamed: ReportPerson[] = [];
   const masked: ReportPerson[] = [];
@@ -43,7 +43,7 @@ export function surnameGroups(persons: readonly ReportPerson[]): Group<ReportPer
 }
 
 /** The name beside the surname group: the given names, the label of a masked person, or a muted placeholder. */
-export function givenNamesCell(person: ReportPerson): TextValue {
+function givenNamesCell(person: ReportPerson): TextValue {
   if (person.masked) return person.name;
   if (person.surname !== "") {
     const lead = `${person.surname}, `;

@@ -35,7 +35,7 @@ const capitalise = (text: string) => text.charAt(0).toUpperCase() + text.slice(1
 const REMOVED = ["", "once", "twice", "three times", "four times", "five times"];
 
 /** The heading of a blood group: "Grandchildren", "Aunts and uncles", "Second cousins once removed", … */
-export function bloodGroupLabel({ up, down }: BloodPath): string {
+function bloodGroupLabel({ up, down }: BloodPath): string {
   const line = (steps: number, plural: string) => {
     if (steps === 1) return capitalise(plural);
     if (steps === 2) return `Grand${plural}`;

@@ -6,7 +6,7 @@
 // (the primary person, their parents, spouses and stepchildren) are kept.
 import type { ReportDataset, ReportPerson } from "./reportDataset";
 
-export interface SharedAncestor {
+interface SharedAncestor {
   id: number;
   /** Generations from the person the walk started at. */
   down: number;

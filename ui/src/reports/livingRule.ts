@@ -4,9 +4,9 @@
 // year a stored date text allows, and nothing where the text sets no upper
 // bound or cannot be read with confidence.
 
-export const DEATH_TAGS = ["DEAT", "BURI", "CREM", "PROB"] as const;
-export const BIRTH_TAGS = ["BIRT", "CHR", "BAPM"] as const;
-export const LIVING_YEARS = 100;
+const DEATH_TAGS = ["DEAT", "BURI", "CREM", "PROB"] as const;
+const BIRTH_TAGS = ["BIRT", "CHR", "BAPM"] as const;
+const LIVING_YEARS = 100;
 
 export function currentYear(): number {
   return new Date().getFullYear();

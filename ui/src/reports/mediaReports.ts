@@ -15,12 +15,12 @@ import type { BuildInput, BuiltContent } from "./reportBuilder";
 const IMAGE_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff"]);
 
 const extensionOf = (fileName: string) => /\.([^./\\]+)$/.exec(fileName)?.[1]?.toLowerCase() ?? "";
-export const isImageFile = (fileName: string) => IMAGE_EXTENSIONS.has(extensionOf(fileName));
+const isImageFile = (fileName: string) => IMAGE_EXTENSIONS.has(extensionOf(fileName));
 
 export const mediaTitle = (item: Pick<MediaRow, "caption" | "file_name">) => (item.caption ?? "").trim() || item.file_name;
 
 /** A long file name kept to 48 characters around "…". */
-export function shortFileName(fileName: string): string {
+function shortFileName(fileName: string): string {
   return fileName.length <= 48 ? fileName : `${fileName.slice(0, 24)}…${fileName.slice(-23)}`;
 }
 
@@ -127,7 +127,7 @@ const LINK_KINDS: Record<string, string> = {
   media_item: "Media",
 };
 
-export const linkKindName = (kind: string) => LINK_KINDS[kind] ?? kind.replaceAll("_", " ").replace(/^./, (first) => first.toUpperCase());
+const linkKindName = (kind: string) => LINK_KINDS[kind] ?? kind.replaceAll("_", " ").replace(/^./, (first) => first.toUpperCase());
 
 export function buildMediaItem(input: BuildInput): BuiltContent {
   const { kindId, options } = input;

@@ -63,7 +63,7 @@ function clusters(text: string): { text: string; start: number; end: number }[] 
 const LOOSE_LETTERS: Readonly<Record<string, string>> = { ł: "l", ø: "o", đ: "d", ħ: "h", ŧ: "t", ƚ: "l", ɨ: "i", ʉ: "u" };
 
 /** A word without the accents of its Latin letters. */
-export function looseForm(word: string): string {
+function looseForm(word: string): string {
   let loose = "";
   for (const cluster of clusters(word)) {
     const base = [...cluster.text][0]!;

@@ -9,7 +9,7 @@ import { bandTable, type ColumnSpec } from "./reportTables";
 import { italic, joinParts, muted, type Run, type TextValue } from "./richText";
 import type { BuildInput, BuiltContent } from "./reportBuilder";
 
-export const ORDINANCES = [
+const ORDINANCES = [
   { letter: "B", name: "Baptism", tags: ["BAPL"] },
   { letter: "C", name: "Confirmation", tags: ["CONL"] },
   { letter: "I", name: "Initiatory", tags: ["_INIT", "INIL", "WAC", "_WAC"] },

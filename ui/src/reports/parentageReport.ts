@@ -9,7 +9,7 @@ import type { BuildInput, BuiltContent } from "./reportBuilder";
 const BIOLOGICAL = new Set(["birth", "natural"]);
 
 /** "Biological" for birth links, else the link type capitalised. */
-export function parentLinkType(nature: string): string {
+function parentLinkType(nature: string): string {
   const value = nature.trim().toLowerCase();
   if (value === "" || BIOLOGICAL.has(value)) return "Biological";
   return value.charAt(0).toUpperCase() + value.slice(1);

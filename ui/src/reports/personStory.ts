@@ -10,7 +10,7 @@ import { normalizeReportOptions } from "./reportOptions";
 import { factSentences } from "./reportSentences";
 import type { ReportData } from "./reportSnapshot";
 
-export interface StorySection {
+interface StorySection {
   title: string;
   text: string;
 }

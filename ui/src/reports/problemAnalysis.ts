@@ -44,7 +44,7 @@ export interface PersonProblems {
 const TITLE_WORDS = new Set(
   "mr mrs ms miss dr rev col capt cpt lt gen maj sgt sir lady lord hon prof fr sr jr esq deacon elder judge gov pres st".split(" "),
 );
-export const IMPROBABLE_MESSAGE = "Name contains an improbable character (!@#$%^&*+={}|;/~)";
+const IMPROBABLE_MESSAGE = "Name contains an improbable character (!@#$%^&*+={}|;/~)";
 const IMPROBABLE = /[!@#$%^&*+={}|;/~]/;
 const NOT_BEFORE_BIRTH = new Set(["BIRT", "DEAT", "BURI", "CREM"]);
 

@@ -8,7 +8,7 @@ import { LIST_TYPES, type ReportOptions } from "./reportOptions";
 import { FAMILY_BUILDERS } from "./familyReports";
 import { LIST_BUILDERS } from "./listReports";
 
-export type SupplementPart = "sources" | "notes" | "media" | "record_notes" | "changes" | "factTypes";
+type SupplementPart = "sources" | "notes" | "media" | "record_notes" | "changes" | "factTypes";
 
 type OptionOf<T> = { [K in keyof ReportOptions]: ReportOptions[K] extends T ? K : never }[keyof ReportOptions];
 

@@ -9,7 +9,7 @@ import { preferredName } from "./nameForms";
 import { printedPlace } from "./reportDates";
 import type { ReportSnapshot, SnapshotCouple, SnapshotFactView, SnapshotPerson } from "./reportSnapshot";
 
-export type ReportScope = "all" | "immediate" | "ancestors" | "descendants";
+type ReportScope = "all" | "immediate" | "ancestors" | "descendants";
 
 export interface DatasetOptions {
   includePrivate: boolean;
@@ -18,7 +18,7 @@ export interface DatasetOptions {
   nameFilter?: string;
 }
 
-export interface ParentLink {
+interface ParentLink {
   id: number;
   nature: string;
   /** The couple through which the parent is linked. */

@@ -5,7 +5,7 @@
 // text a reader would see, in reading order.
 import { cellText, plainText, type CellPicture, type ReportCell, type TextValue } from "./richText";
 
-export type { CellPicture, ReportCell, TextValue };
+export type { CellPicture };
 
 export interface ReportPicture {
   id: number;
@@ -66,7 +66,7 @@ export interface HeadingBlock {
   rule?: boolean;
 }
 
-export interface SectionBarBlock {
+interface SectionBarBlock {
   type: "sectionBar";
   text: string;
   count?: string;

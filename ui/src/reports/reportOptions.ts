@@ -4,14 +4,14 @@
 // by hand, so every stored value is checked against its default's type and
 // the allowed choices and ranges before a builder sees it.
 
-export type ReportOrientation = "portrait" | "landscape";
-export type ReportFontFamily = "sans" | "serif";
-export type ScopeChoice = "all" | "immediate" | "ancestors" | "descendants";
+type ReportOrientation = "portrait" | "landscape";
+type ReportFontFamily = "sans" | "serif";
+type ScopeChoice = "all" | "immediate" | "ancestors" | "descendants";
 export type GenealogyFormat = "table" | "narrative";
-export type NumberingSystem = "register" | "ngs" | "henry" | "daboville";
-export type BibliographyStyle = "alphabetical" | "category";
-export type AlbumPerRow = "2" | "3" | "4";
-export type TaskGrouping = "none" | "category" | "person";
+type NumberingSystem = "register" | "ngs" | "henry" | "daboville";
+type BibliographyStyle = "alphabetical" | "category";
+type AlbumPerRow = "2" | "3" | "4";
+type TaskGrouping = "none" | "category" | "person";
 export type ListType = "index" | "ids" | "birthdays" | "anniversaries" | "contacts";
 
 export interface ReportOptions {

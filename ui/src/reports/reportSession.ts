@@ -9,7 +9,7 @@ import { lastReportCsv, printableReport, type PrintableReport, type ReportBuildR
 import type { ReportData } from "./reportSnapshot";
 import type { ReportWorkerRequest } from "./reportWorker";
 
-export type { PrintableReport, ReportBuildRequest, ReportSummary } from "./reportPrinting";
+export type { ReportSummary } from "./reportPrinting";
 
 export interface ReportSession {
   build: (request: ReportBuildRequest, signal?: AbortSignal) => Promise<PrintableReport>;

@@ -18,7 +18,7 @@ export interface SnapshotFactView {
   status?: string | null;
 }
 
-export interface SnapshotRelative {
+interface SnapshotRelative {
   person: { id: number; sex?: string };
   relationship_id: number;
   nature: string | null;
@@ -26,7 +26,7 @@ export interface SnapshotRelative {
   link_private: boolean;
 }
 
-export interface SnapshotNote {
+interface SnapshotNote {
   id: number;
   text: string;
   private?: boolean;
@@ -59,7 +59,7 @@ export interface SnapshotCouple {
   auto_reference: string | null;
 }
 
-export interface SnapshotCitation {
+interface SnapshotCitation {
   fact_id: number;
   source: string | null;
   page: string | null;
@@ -82,7 +82,7 @@ export interface SnapshotChange {
   person_id: number | null;
 }
 
-export interface SnapshotFactType {
+interface SnapshotFactType {
   tag: string;
   name: string;
 }
@@ -132,7 +132,7 @@ export interface SupplementNote {
 }
 
 /** A note of a source, citation, repository or media item (`record_notes`). */
-export interface SupplementRecordNote {
+interface SupplementRecordNote {
   id: number;
   target_kind: string;
   target_id: number;

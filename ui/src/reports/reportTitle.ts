@@ -9,7 +9,7 @@ import type { SnapshotPerson } from "./reportSnapshot";
 export const NO_ROOT_MESSAGE = "Select a person to use as the root.";
 
 /** "Private" or "Living" for a masked person, else the full name; null when unknown. */
-export function rootLabel(dataset: ReportDataset, rootId: number | null): string | null {
+function rootLabel(dataset: ReportDataset, rootId: number | null): string | null {
   const person = rootId === null ? undefined : dataset.people.get(rootId);
   return person ? person.name : null;
 }
@@ -80,9 +80,4 @@ export function footerLine(choices: FooterChoices, moment: Date): { left: string
     : "";
   const time = choices.printTime ? moment.toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit", second: "2-digit" }) : "";
   return { left: choices.footer ?? "", right: [date, time].filter(Boolean).join(" ") };
-}
-
-/** "Page 3 of 12". */
-export function pageLabel(page: number, pages: number): string {
-  return `Page ${page} of ${pages}`;
 }

@@ -27,7 +27,7 @@ const CATEGORY_NAMES: Record<string, string> = {
 };
 const OTHER_SOURCES = "Other Sources";
 
-export function sourceCategoryName(category: string | null | undefined): string {
+function sourceCategoryName(category: string | null | undefined): string {
   const value = (category ?? "").trim();
   if (value === "") return OTHER_SOURCES;
   return (
@@ -41,7 +41,7 @@ export function sourceCategoryName(category: string | null | undefined): string 
 }
 
 /** The bibliography text with *starred* parts, else the title where it occurs, in italics. */
-export function bibliographyText(source: Pick<SourceRow, "title" | "bibliography">): Run[] {
+function bibliographyText(source: Pick<SourceRow, "title" | "bibliography">): Run[] {
   const text = (source.bibliography ?? "").trim() || source.title.trim();
   if (text.includes("*")) return text.split("*").flatMap((part, index): Run[] => (part === "" ? [] : [index % 2 === 1 ? italic(part) : part]));
   const title = source.title.trim();

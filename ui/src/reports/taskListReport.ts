@@ -16,7 +16,7 @@ const GENERAL_TASK = "General task";
 const NO_CATEGORY = "No category";
 
 /** A YYYY-MM-DD due date in the date display; other texts as they are. */
-export function dueDateDisplay(isoDate: string | null): string {
+function dueDateDisplay(isoDate: string | null): string {
   const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(isoDate ?? "");
   if (!match) return isoDate ?? "";
   return formatDate(`${Number(match[3])} ${MONTHS[Number(match[2]) - 1]} ${match[1]}`);

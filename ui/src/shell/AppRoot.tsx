@@ -349,8 +349,7 @@ export function AppRoot() {
       },
       () => {},
     );
-    // Runs once, when the root mounts.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- Runs once, when the root mounts.
   }, []);
 
   useEffect(() => {
@@ -376,12 +375,12 @@ export function AppRoot() {
   // Persons deleted meanwhile leave the history and the recent people.
   useEffect(() => {
     if (tree) dropGonePersons(false);
-    // The revision is the signal; the lists are read from refs.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The revision is the signal; the lists are read from refs.
   }, [revision, tree]);
 
+  const treePath = tree?.path;
   useEffect(() => {
-    if (!tree) return;
+    if (treePath === undefined) return;
     const timer = setInterval(() => {
       autoBackupTick().then(
         (answer) => {
@@ -393,7 +392,7 @@ export function AppRoot() {
       );
     }, BACKUP_TICK_MS);
     return () => clearInterval(timer);
-  }, [tree?.path]);
+  }, [treePath]);
 
   // --- shell commands ------------------------------------------------------
 

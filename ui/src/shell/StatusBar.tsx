@@ -24,7 +24,7 @@ function counted(count: number, one: string, many: string): string {
 }
 
 /** The counts of the tree as the status bar shows them in each interface. */
-export function countsText(tree: TreeInfo, interfaceKind: "modern" | "classic"): string {
+function countsText(tree: TreeInfo, interfaceKind: "modern" | "classic"): string {
   const { persons, facts, master_sources: sources } = tree.stats;
   if (interfaceKind === "classic")
     return `${numbers.format(persons)} people · ${numbers.format(facts)} facts · ${numbers.format(sources)} sources`;
@@ -34,7 +34,7 @@ export function countsText(tree: TreeInfo, interfaceKind: "modern" | "classic"):
 }
 
 /** The message shown when nothing else is. */
-export function statusMessage(busy: boolean, message: string | null, hasTree: boolean, interfaceKind: "modern" | "classic"): string {
+function statusMessage(busy: boolean, message: string | null, hasTree: boolean, interfaceKind: "modern" | "classic"): string {
   if (busy) return "Working…";
   if (message) return message;
   if (hasTree) return interfaceKind === "modern" ? "Changes saved locally" : "Changes saved locally · .qvl";

@@ -19,7 +19,7 @@ export const WORKSPACE_LABELS: Readonly<Record<WorkspaceId, string>> = {
 export const MAIN_WORKSPACES: readonly MainWorkspaceId[] = MAIN_WORKSPACE_IDS;
 export const WORKSPACE_IDS: readonly WorkspaceId[] = [...MAIN_WORKSPACE_IDS, "research", "migration"];
 
-export function isWorkspaceId(value: unknown): value is WorkspaceId {
+function isWorkspaceId(value: unknown): value is WorkspaceId {
   return typeof value === "string" && (WORKSPACE_IDS as readonly string[]).includes(value);
 }
 

@@ -42,7 +42,7 @@ export interface ClassicCitationDetailProps {
 }
 
 /** The Name column of a link: the person's sort name, else the name, else "(unassigned)". */
-export function linkName(row: SourcesUsageRow): string {
+function linkName(row: SourcesUsageRow): string {
   return row.person_sort_name?.trim() || row.person_name?.trim() || "(unassigned)";
 }
 

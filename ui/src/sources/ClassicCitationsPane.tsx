@@ -25,7 +25,7 @@ export interface ClassicCitationsPaneProps<T extends SectionCitation> {
 const ROW_HEIGHT = 24;
 
 /** The media marker's title: "1 media item", "3 media items". */
-export function mediaMarkerTitle(count: number): string {
+function mediaMarkerTitle(count: number): string {
   return `${formatCount(count)} media item${count === 1 ? "" : "s"}`;
 }
 

@@ -33,7 +33,7 @@ interface Choice {
 }
 
 /** What of a person a citation can support: the name, each fact, each couple. */
-export function recordChoices(person: EditedPerson): Choice[] {
+function recordChoices(person: EditedPerson): Choice[] {
   return [
     { target: { kind: "person", id: person.id }, label: "Name" },
     ...person.facts.map((fact) => ({

@@ -85,5 +85,3 @@ export function SourcesWorkspace({ initialSourceId = null, initialCitationId = n
     </div>
   );
 }
-
-export default SourcesWorkspace;

@@ -34,7 +34,7 @@ export interface CitationFieldOptions {
 const orNull = (text: string) => (text === "" ? null : text);
 
 /** The wording the reference note has without the user's own: the template's note with guidance, else the free-form note of the fields as typed. */
-export function generatedWording(citation: FieldsCitation, source: MasterSource | null, repositoryName: string | null, typed: TypedFields): string {
+function generatedWording(citation: FieldsCitation, source: MasterSource | null, repositoryName: string | null, typed: TypedFields): string {
   const detail = { page: orNull(typed.page), text: orNull(typed.text), includeText: typed.includeText, webAddress: orNull(typed.web), includeWeb: typed.includeWeb, guidance: citation.guidance ?? null };
   if (citation.footnote?.trim()) return guidanceStep(citation.footnote.trim(), detail);
   return source ? freeFormNote(source, detail, repositoryName) : "";
@@ -120,5 +120,3 @@ export function useCitationFieldEdits({ citation, sources, repository, save, onS
     },
   };
 }
-
-export type CitationFieldEdits = ReturnType<typeof useCitationFieldEdits>;

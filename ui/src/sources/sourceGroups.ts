@@ -7,13 +7,13 @@ import type { SourceGroup } from "./SourcePageHeader";
 
 export type ListMode = "title" | "repository";
 
-export const NO_REPOSITORY = "No repository";
+const NO_REPOSITORY = "No repository";
 
 /** The repository name of a source, or null when it has none. */
 export type RepositoryNameOf = (source: MasterSource) => string | null;
 
 /** Title, author and repository name, joined by blanks, hold the filter text (case-insensitive). */
-export function sourceMatches(source: MasterSource, repositoryName: string | null, filter: string): boolean {
+function sourceMatches(source: MasterSource, repositoryName: string | null, filter: string): boolean {
   const text = filter.toLowerCase();
   return [source.title, source.author ?? "", repositoryName ?? ""].join(" ").toLowerCase().includes(text);
 }

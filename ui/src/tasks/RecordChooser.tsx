@@ -21,17 +21,19 @@ export function RecordChooser({ kind, person, value, onChange }: RecordChooserPr
   const searchable = CHOOSER_KINDS.find((entry) => entry.kind === kind)?.searchable ?? false;
   const asked = kind === "person" ? search : "";
 
+  const personId = person?.id;
+  const personName = person?.name ?? null;
   useEffect(() => {
     let current = true;
     setFailure(null);
-    loadRecordChoices(kind, asked, person).then(
+    loadRecordChoices(kind, asked, personId === undefined ? null : { id: personId, name: personName }).then(
       (loaded) => current && setChoices(loaded),
       (error: unknown) => current && setFailure(errorText(error)),
     );
     return () => {
       current = false;
     };
-  }, [kind, asked, person?.id, person?.name]);
+  }, [kind, asked, personId, personName]);
 
   const shown = filterChoices(choices, kind, search);
   return (

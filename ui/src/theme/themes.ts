@@ -5,8 +5,8 @@
 import { getPreference, subscribePreferences } from "../prefs/store";
 import type { ThemeId } from "../prefs/table";
 
-export type ThemeBase = "light" | "dark";
-export type ThemeVariant = "sepia" | "slate" | "contrast";
+type ThemeBase = "light" | "dark";
+type ThemeVariant = "sepia" | "slate" | "contrast";
 
 export interface ThemeEntry {
   id: ThemeId;
@@ -39,7 +39,7 @@ function darkQuery(): MediaQueryList | undefined {
 }
 
 /** Where the query cannot be asked, the computer counts as light. */
-export function systemPrefersDark(): boolean {
+function systemPrefersDark(): boolean {
   return darkQuery()?.matches ?? false;
 }
 
@@ -56,7 +56,7 @@ export function applyTheme(theme: ResolvedTheme, root: HTMLElement = document.do
 }
 
 /** Writes the stored theme, interface and density onto the root element. */
-export function applyAppearance(root: HTMLElement = document.documentElement): void {
+function applyAppearance(root: HTMLElement = document.documentElement): void {
   applyTheme(resolveTheme(getPreference("general.theme")), root);
   root.dataset.interface = getPreference("general.interface");
   root.dataset.density = getPreference("general.interfaceDensity");

@@ -15,7 +15,7 @@ interface CompactResult {
   bytes_after: number;
 }
 
-export function compactedSizes(result: CompactResult): string {
+function compactedSizes(result: CompactResult): string {
   return `${sizeText(result.bytes_before)} → ${sizeText(result.bytes_after)}`;
 }
 
@@ -53,5 +53,3 @@ export function CompactFileDialog({ onClose, onDone }: ToolDialogProps) {
     </Dialog>
   );
 }
-
-export default CompactFileDialog;

@@ -77,5 +77,3 @@ export function ConvertNamesDialog({ revision, onClose, onDone }: ToolDialogProp
     </Dialog>
   );
 }
-
-export default ConvertNamesDialog;

@@ -12,7 +12,7 @@ import { countText } from "./toolTexts";
 import type { ToolDialogProps } from "./toolProps";
 import "./tools.css";
 
-export const SEARCH_FIELDS = [
+const SEARCH_FIELDS = [
   { field: "given", label: "Given names" },
   { field: "surname", label: "Surnames" },
   { field: "place", label: "Places" },
@@ -25,7 +25,7 @@ type SearchField = (typeof SEARCH_FIELDS)[number]["field"];
 
 const FIRST_FIELDS: SearchField[] = ["given", "surname", "place", "description", "note"];
 
-export interface ReplaceHit {
+interface ReplaceHit {
   field: string;
   id: number;
   field_label: string;
@@ -218,5 +218,3 @@ export function FindReplaceDialog({ revision, onClose, onDone, onPerson }: ToolD
     </Dialog>
   );
 }
-
-export default FindReplaceDialog;

@@ -112,5 +112,3 @@ export function HistoricalEventsDialog({ revision, onClose, onDone }: ToolDialog
     </Dialog>
   );
 }
-
-export default HistoricalEventsDialog;

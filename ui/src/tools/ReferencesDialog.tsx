@@ -86,5 +86,3 @@ export function ReferencesDialog({ revision, onClose, onDone }: ToolDialogProps)
     </Dialog>
   );
 }
-
-export default ReferencesDialog;

@@ -87,5 +87,3 @@ export function SortChildrenDialog({ revision, onClose, onDone }: ToolDialogProp
     </Dialog>
   );
 }
-
-export default SortChildrenDialog;

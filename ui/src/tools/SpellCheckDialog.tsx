@@ -263,5 +263,3 @@ export function SpellCheckDialog({ onClose, onDone }: ToolDialogProps) {
     </Dialog>
   );
 }
-
-export default SpellCheckDialog;

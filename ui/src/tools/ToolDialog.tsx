@@ -29,5 +29,3 @@ export function ToolDialog({ tool, ...props }: ToolDialogProps & { tool: ToolId 
   const Chosen = TOOL_DIALOGS[tool];
   return <Chosen {...props} />;
 }
-
-export default ToolDialog;

@@ -67,5 +67,3 @@ export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
     </Dialog>
   );
 }
-
-export default UserInformationDialog;

@@ -46,7 +46,6 @@ async function printWhenAsked(page, path, start) {
   const asked = new Promise((resolve) => client.once("Debugger.paused", resolve));
   await page.evaluate(() => {
     window.print = () => {
-      // eslint-disable-next-line no-debugger
       debugger;
     };
   });

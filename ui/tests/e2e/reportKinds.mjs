@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { fixturePath, openQuorvel, scratchFolder, treeShown } from "./harness.mjs";
 import { REPORTS_SHOWN, firstPageShown, openPublish, openReport, pdfTextOf } from "./reportViewer.mjs";
 
-export const REPORT_KINDS = [
+const REPORT_KINDS = [
   ["Genealogy Reports", "ahnentafel", "Ahnentafel Report"],
   ["Genealogy Reports", "descendant-report", "Descendant Report"],
   ["Genealogy Reports", "outlineAncestor", "Outline Ancestor Report"],

@@ -6,9 +6,9 @@
 import type { ChartBox } from "../engine/chartLayout";
 import { isHexColor, isPlainObject, type ChartOptions } from "../engine/chartOptions";
 
-export type BoxType = "empty" | "root" | "male" | "female" | "unknown";
+type BoxType = "empty" | "root" | "male" | "female" | "unknown";
 export type BoxShape = "rectangle" | "rounded" | "pill" | "bevel";
-export type BorderStyle = "solid" | "dashed" | "dotted" | "none";
+type BorderStyle = "solid" | "dashed" | "dotted" | "none";
 
 export interface BoxStyle {
   shape: BoxShape;
@@ -25,7 +25,7 @@ const SEX_FILLS = { male: "#dbe7f6", female: "#f7dfe8", unknown: "#ececec" } as 
 
 const sexType = (sex: string): "male" | "female" | "unknown" => (sex === "Male" ? "male" : sex === "Female" ? "female" : "unknown");
 
-export function boxType(box: Pick<ChartBox, "empty" | "root" | "sex">): BoxType {
+function boxType(box: Pick<ChartBox, "empty" | "root" | "sex">): BoxType {
   if (box.empty) return "empty";
   return box.root ? "root" : sexType(box.sex);
 }

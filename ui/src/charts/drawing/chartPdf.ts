@@ -8,7 +8,7 @@ import type { ChartOptions } from "../engine/chartOptions";
 import { renderPageSvg } from "./chartSvg";
 import type { DrawInputs } from "./drawContext";
 
-export type ChartPdfPage = {
+type ChartPdfPage = {
   svg: string;
   width: number;
   height: number;

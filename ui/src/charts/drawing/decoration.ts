@@ -92,7 +92,7 @@ function rosettes(W: number, H: number, color: string): string {
     .join("");
 }
 
-export function frameSvg(style: string, color: string, W: number, H: number): string {
+function frameSvg(style: string, color: string, W: number, H: number): string {
   const frame = (inset: number, width: number, extra = "") => insetRect(W, H, inset, width, color, extra);
   switch (style) {
     case "thin":

@@ -8,7 +8,7 @@ import type { ChartOptions } from "./chartOptions";
 import type { BoxMetrics, ChartElement } from "./chartFonts";
 import { measureRuns, measureText, wrapRuns, wrapText, type StyledRun, type TextStyle } from "./textMeasure";
 
-export type BoxRun = StyledRun<ChartElement>;
+type BoxRun = StyledRun<ChartElement>;
 
 export interface BoxLine {
   text: string;
@@ -34,7 +34,7 @@ export interface BoxSubject {
   marriage?: ChartEvent;
 }
 
-export function elementStyle(metrics: BoxMetrics, el: ChartElement): TextStyle {
+function elementStyle(metrics: BoxMetrics, el: ChartElement): TextStyle {
   if (el === "name") return { size: metrics.nameSize, bold: metrics.nameBold, serif: metrics.serif };
   if (el === "place") return { size: metrics.placeSize, bold: metrics.placeBold, serif: metrics.serif };
   return { size: metrics.detailSize, bold: metrics.detailBold, serif: metrics.serif };

@@ -24,7 +24,7 @@ export interface ChartBuildContext {
   layout: LayoutChart;
 }
 
-export const MAX_CHART_BOXES = 20_000;
+const MAX_CHART_BOXES = 20_000;
 export const MAX_CHART_PAGES = 1_000;
 
 const count = (n: number) => n.toLocaleString("en-US");
@@ -35,7 +35,7 @@ export function chartNames(graph: ChartGraph, layout: ChartLayout): string[] {
   return [...ids].filter((id) => graph.person(id)?.masked === false).flatMap((id) => personNameForms({ id, names: graph.names(id) }));
 }
 
-export function automaticChartTitle(kind: ChartKindId, graph: ChartGraph, rootId: number | null): string {
+function automaticChartTitle(kind: ChartKindId, graph: ChartGraph, rootId: number | null): string {
   const label = chartKind(kind).label;
   const root = rootId === null ? undefined : graph.person(rootId);
   return root ? `${label} for ${root.name}` : label;
@@ -48,7 +48,7 @@ function chartTitle(kind: ChartKindId, graph: ChartGraph, rootId: number | null,
   return mask(options.title);
 }
 
-export function chartLimitMessage(layout: ChartLayout, pages: PageSetup, options: ChartOptions): string | null {
+function chartLimitMessage(layout: ChartLayout, pages: PageSetup, options: ChartOptions): string | null {
   const hint = options.includeEmptyBranches ? "fewer generations or turn off Include empty branches" : "fewer generations";
   if (layout.boxes.length > MAX_CHART_BOXES)
     return `This chart has ${count(layout.boxes.length)} boxes, more than the ${count(MAX_CHART_BOXES)} that can be drawn. Choose ${hint}.`;
@@ -60,7 +60,7 @@ export function chartLimitMessage(layout: ChartLayout, pages: PageSetup, options
 }
 
 /** The options with every font shrunk by a factor, or null when the base size would drop below 4.5 points. */
-export function reducedFontOptions(options: ChartOptions, factor: number): ChartOptions | null {
+function reducedFontOptions(options: ChartOptions, factor: number): ChartOptions | null {
   const fontSize = Math.max(4, Math.round(options.fontSize * factor * 4) / 4);
   if (fontSize < 4.5) return null;
   const fonts = Object.fromEntries(

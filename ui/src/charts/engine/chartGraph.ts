@@ -31,7 +31,7 @@ export interface ChartSnapshotPerson {
   children: ChartRelativeLink[];
 }
 
-export interface ChartSnapshotCouple {
+interface ChartSnapshotCouple {
   id: number;
   person1_id: number | null;
   person2_id: number | null;
@@ -61,14 +61,14 @@ export interface ChartPerson {
   masked: boolean;
 }
 
-export interface ParentSet {
+interface ParentSet {
   coupleId: number;
   father: number | null;
   mother: number | null;
   preferred: boolean;
 }
 
-export interface SpouseLink {
+interface SpouseLink {
   personId: number;
   coupleId: number;
 }

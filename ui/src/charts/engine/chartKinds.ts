@@ -10,7 +10,7 @@ export type ChartKindId =
   | "familyTree"
   | "extendedFamily";
 
-export type Orientation = "portrait" | "landscape";
+type Orientation = "portrait" | "landscape";
 
 export interface ChartKind {
   id: ChartKindId;

@@ -40,7 +40,7 @@ export interface ChartLine {
   curve?: boolean;
 }
 
-export type TextAnchor = "start" | "middle" | "end";
+type TextAnchor = "start" | "middle" | "end";
 
 export interface ChartText {
   x: number;

@@ -6,11 +6,11 @@
 
 import { chartKind, type ChartKindId } from "./chartKinds";
 
-export type BoxContent = "name" | "years" | "dates" | "full";
-export type ChartSpacingKind = "perfect" | "collapsed" | "squished" | "custom";
+type BoxContent = "name" | "years" | "dates" | "full";
+type ChartSpacingKind = "perfect" | "collapsed" | "squished" | "custom";
 export type ChartPageLayout = "poster" | "fit" | "book";
 
-export interface CustomSpacing {
+interface CustomSpacing {
   box: number | null;
   family: number | null;
   generation: number | null;
@@ -29,7 +29,7 @@ export interface ChartBackground {
   opacity: number;
 }
 
-export interface FontOverride {
+interface FontOverride {
   size?: unknown;
   bold?: unknown;
   italic?: unknown;

@@ -8,10 +8,10 @@ import { chartFont } from "./chartFonts";
 import type { BookPage, ChartBox, ChartLayout, PageSetup, TitleStyle } from "./chartLayout";
 
 /** The blank kept between the printable edge and the chart. */
-export const INNER_INSET = 8;
+const INNER_INSET = 8;
 const ROUNDING = 1e-9;
 
-export function chartTitleSize(options: ChartOptions, style: TitleStyle): number {
+function chartTitleSize(options: ChartOptions, style: TitleStyle): number {
   return chartFont(options, "title", style === "report" ? { size: 1.6 * options.fontSize } : {}).size;
 }
 

@@ -4,7 +4,7 @@
 
 import type { ChartOptions } from "../engine/chartOptions";
 
-export const GENERATION_CAP = 15;
+const GENERATION_CAP = 15;
 
 export const capGenerations = (count: number) => Math.min(GENERATION_CAP, Math.max(0, Math.round(count)));
 

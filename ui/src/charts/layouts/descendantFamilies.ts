@@ -7,12 +7,12 @@
 import type { ChartGraph } from "../engine/chartGraph";
 import { pushAll } from "./manyValues";
 
-export interface Member {
+interface Member {
   id: number;
   couple: number | null;
 }
 
-export interface ChildGroup {
+interface ChildGroup {
   /** The index of the member the children descend from. */
   from: number;
   kids: FamilyGroup[];

@@ -7,7 +7,7 @@ import { chartFont } from "../engine/chartFonts";
 import type { ChartOptions } from "../engine/chartOptions";
 import { smallest } from "./manyValues";
 
-export function englishOrdinal(n: number): string {
+function englishOrdinal(n: number): string {
   const hundred = n % 100;
   if (hundred >= 11 && hundred <= 13) return `${n}th`;
   return `${n}${["th", "st", "nd", "rd"][n % 10] ?? "th"}`;

@@ -4,7 +4,7 @@
 
 import type { ChartGraph } from "../engine/chartGraph";
 
-export interface KinshipPath {
+interface KinshipPath {
   up: number;
   down: number;
   sex: string;

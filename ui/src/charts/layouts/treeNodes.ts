@@ -59,7 +59,7 @@ export function treeContext(
   return { graph, options, metrics, orientation, spacing, duplicates: new Map(), nodes: [], links: [], spouseLinks: [], keyPrefix, counter: { key: 0, group: 0 } };
 }
 
-export const newGroup = (context: TreeContext) => ++context.counter.group;
+const newGroup = (context: TreeContext) => ++context.counter.group;
 
 const across = (context: TreeContext, box: BoxSpec) => boxExtent(context.orientation, box).across;
 

@@ -4,7 +4,7 @@
 // few pages at a time).
 // While printing every page is drawn, at its size in points, into sheets
 // the print style sheet shows alone.
-import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { pointPageRule, usePageRule } from "../../kit/pageRule";
 import { renderPageSvg } from "../drawing/chartSvg";
@@ -50,6 +50,17 @@ function afterNextFrame(run: () => void): () => void {
   };
 }
 
+/** Makes the page SVGs of one chart and drawing, each page once. */
+function pageMaker(chart: ChartResult, inputs: DrawInputs) {
+  const made = new Map<number, string>();
+  const make = (index: number) => {
+    let svg = made.get(index);
+    if (svg === undefined) made.set(index, (svg = renderPageSvg(chart.layout, chart.pages, chart.options, index, inputs)));
+    return svg;
+  };
+  return { made, make };
+}
+
 /**
  * The page SVGs of one chart and drawing, made in slices of the main
  * thread's time and of markup: a page not made yet shows the drawing it had
@@ -57,14 +68,9 @@ function afterNextFrame(run: () => void): () => void {
  * at once.
  */
 function usePageSvgs(chart: ChartResult, inputs: DrawInputs, wanted: readonly number[]) {
-  const made = useMemo(() => new Map<number, string>(), [chart, inputs.portraits, inputs.crop, inputs.highlight]);
+  const { made, make } = useMemo(() => pageMaker(chart, inputs), [chart, inputs]);
   const before = useRef(made);
   const [, madeMore] = useReducer((count: number) => count + 1, 0);
-  const make = (index: number) => {
-    let svg = made.get(index);
-    if (svg === undefined) made.set(index, (svg = renderPageSvg(chart.layout, chart.pages, chart.options, index, inputs)));
-    return svg;
-  };
   const missing = wanted.filter((index) => !made.has(index));
   // The slice on its way makes what the latest render wants, so renders in
   // between (one a frame while the area scrolls) never put it off.
@@ -130,17 +136,20 @@ export function ChartPreview(props: ChartPreviewProps) {
   }, []);
 
   // The highlighted box's page is brought into view with the least scrolling.
-  useEffect(() => {
+  const revealHighlight = useEffectEvent(() => {
     const element = area.current;
     const key = props.inputs.highlight;
-    if (!element || !key || props.revealCount === 0) return;
+    if (!element || !key) return;
     const page = pageOfBoxKey(chart.layout, chart.pages, key);
     if (page === null) return;
     const rect = pageRect(grid, page, scale);
     const shown = { left: element.scrollLeft, top: element.scrollTop, width: element.clientWidth, height: element.clientHeight };
     const to = scrollToShow(shown, { ...rect, left: rect.left + PADDING, top: rect.top + PADDING });
     element.scrollTo({ left: to.left, top: to.top });
-    // Only a new request scrolls; a redraw of the same highlight does not.
+  });
+  // Only a new request scrolls; a redraw of the same highlight does not.
+  useEffect(() => {
+    if (props.revealCount !== 0) revealHighlight();
   }, [props.revealCount]);
 
   const inView = pagesInView(grid, scale, visible);

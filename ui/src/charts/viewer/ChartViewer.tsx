@@ -2,7 +2,7 @@
 // options on the right, and Print, Save PDF, Export PNG and Export SVG. The
 // tree's snapshot is read and every chart is built in a worker, so a large
 // chart never holds up the window; the pages in view are drawn here.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { backendAvailable, invoke } from "../../api/bridge";
 import { errorText } from "../../api/errorText";
@@ -59,7 +59,7 @@ const frames = (count: number) =>
   });
 
 /** The size line under the preview. */
-export function chartSizeLine(built: ChartBuildAnswer | null, stale: boolean): string {
+function chartSizeLine(built: ChartBuildAnswer | null, stale: boolean): string {
   if (!built) return "Preparing chart…";
   const { pages, layout, options } = built.result;
   let line = `Pages: ${pages.count} · Paper size: ${inches(pages.pageW)} x ${inches(pages.pageH)}`;
@@ -129,8 +129,9 @@ export function ChartViewer(props: ChartViewerProps) {
   }, [options.includePreparer]);
 
   // A relationship chart without its first person starts from the home person.
+  const lacksFirstPerson = useEffectEvent(() => options.relationFrom === null);
   useEffect(() => {
-    if (kind !== "relationship" || options.relationFrom !== null) return;
+    if (kind !== "relationship" || !lacksFirstPerson()) return;
     let current = true;
     invoke("home_person", {}).then(
       (home) => current && typeof home === "number" && setOptions((was) => (was.relationFrom === null ? { ...was, relationFrom: home } : was)),
@@ -141,13 +142,18 @@ export function ChartViewer(props: ChartViewerProps) {
     };
   }, [kind]);
 
-  const peopleFor = people?.privacy ?? null;
+  // The people list the worker sent last is reused by a build with the same
+  // privacy; the list arriving is no reason to build again.
+  const knownPeopleFor = useEffectEvent((asked: ChartOptions) => {
+    const peopleFor = people?.privacy ?? null;
+    return peopleFor === privacyKey(asked) ? peopleFor : null;
+  });
   useEffect(() => {
     const worker = client.current;
     if (!loaded || !worker) return;
     const id = ++latestBuild.current;
     const asked = { options, rootId, preparer };
-    worker.build({ kind, rootId, options, preparer, peopleFor: peopleFor === privacyKey(options) ? peopleFor : null }).then(
+    worker.build({ kind, rootId, options, preparer, peopleFor: knownPeopleFor(options) }).then(
       (answer) => {
         if (id !== latestBuild.current) return;
         setBuildError(null);
@@ -170,7 +176,7 @@ export function ChartViewer(props: ChartViewerProps) {
   const inputs = useMemo(() => ({ portraits: portraits.map, crop: cropPortrait, highlight }), [portraits.map, cropPortrait, highlight]);
 
   const instances = useMemo(() => (chart ? boxInstances(chart.layout) : new Map<number, string[]>()), [chart]);
-  const choosable = people?.list ?? [];
+  const choosable = useMemo(() => people?.list ?? [], [people]);
   const locatorPeople = useMemo(() => peopleOnChart(choosable, instances), [choosable, instances]);
   const title = chart?.title || label;
 
@@ -275,10 +281,11 @@ export function ChartViewer(props: ChartViewerProps) {
 
   const pdfReady = ready && !stale && exporting === null;
   const pdfAction = useMemo(() => ({ label: "Save PDF", run: () => latest.current.savePdf() }), []);
+  const offerPdfAction = useEffectEvent((action: typeof pdfAction | null) => props.onPdfAction?.(action));
   useEffect(() => {
-    props.onPdfAction?.(pdfReady ? pdfAction : null);
-  }, [pdfReady]);
-  useEffect(() => () => props.onPdfAction?.(null), []);
+    offerPdfAction(pdfReady ? pdfAction : null);
+  }, [pdfReady, pdfAction]);
+  useEffect(() => () => offerPdfAction(null), []);
 
   const saveChart = () => {
     const name = savedChartName(savedName, options.title, chart?.title ?? "", kind);
@@ -295,7 +302,7 @@ export function ChartViewer(props: ChartViewerProps) {
       () => setStatus(`Saved these settings for new ${label}s in this tree.`),
       (failure: unknown) => setStatus(`Could not save: ${errorText(failure)}`),
     );
-  const useSavedSettings = () =>
+  const applySavedSettings = () =>
     loadChartTemplate(invoke, kind).then(
       (template) => {
         if (template === null) return setStatus(`No settings are saved for the ${label} yet. Use Save Settings first.`);
@@ -378,7 +385,7 @@ export function ChartViewer(props: ChartViewerProps) {
           onSaveChart={saveChart}
           onDefaults={() => setOptions((was) => defaultsKeepingRelation(kind, was))}
           onSaveSettings={() => void saveSettings()}
-          onUseSavedSettings={() => void useSavedSettings()}
+          onUseSavedSettings={() => void applySavedSettings()}
           locator={ready ? { people: locatorPeople, instances, highlight, onHighlight: setHighlight } : null}
           head={
             !modern && (

@@ -5,13 +5,13 @@
 
 import type { ChartBackground } from "../engine/chartOptions";
 
-export const BACKGROUND_PICTURE_TYPES = ["image/png", "image/jpeg", "image/gif", "image/webp"] as const;
-export const BACKGROUND_PICTURE_SIDE = 1600;
+const BACKGROUND_PICTURE_TYPES = ["image/png", "image/jpeg", "image/gif", "image/webp"] as const;
+const BACKGROUND_PICTURE_SIDE = 1600;
 const JPEG_QUALITY = 0.85;
 const POINTS_PER_PIXEL = 0.75;
 
-export const WRONG_PICTURE_TYPE = "choose a PNG, JPEG, GIF or WebP picture";
-export const UNREADABLE_PICTURE = "the picture could not be read";
+const WRONG_PICTURE_TYPE = "choose a PNG, JPEG, GIF or WebP picture";
+const UNREADABLE_PICTURE = "the picture could not be read";
 
 /** A decoded picture; `source` is whatever the encoder draws from. */
 export interface DecodedPicture {

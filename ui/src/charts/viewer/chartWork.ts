@@ -57,7 +57,7 @@ export function privacyKey(options: Pick<ChartOptions, "includePrivate" | "priva
 }
 
 /** How many items of a list one message carries: a few tens of milliseconds of unpacking on a slow machine. */
-export const ANSWER_PART_ITEMS = 1000;
+const ANSWER_PART_ITEMS = 1000;
 
 const slices = <T>(items: readonly T[], size: number): T[][] =>
   Array.from({ length: Math.ceil(items.length / size) }, (_, index) => items.slice(index * size, (index + 1) * size));

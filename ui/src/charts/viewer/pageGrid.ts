@@ -5,10 +5,10 @@
 
 import type { PageSetup } from "../engine/chartLayout";
 
-export const PAGE_GAP = 12;
-export const PIXELS_PER_POINT = 96 / 72;
+const PAGE_GAP = 12;
+const PIXELS_PER_POINT = 96 / 72;
 /** What the scroll area keeps beside the grid: its padding and a scroll bar. */
-export const FIT_ALLOWANCE = 38;
+const FIT_ALLOWANCE = 38;
 export const ZOOM_CHOICES = [25, 50, 75, 100, 150, 200] as const;
 
 export interface PageGrid {

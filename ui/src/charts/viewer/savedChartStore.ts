@@ -33,7 +33,7 @@ export function savedChartName(typed: string, titleOption: string, builtTitle: s
 }
 
 /** The list with the entry of the same id taken out and the entry put at the end. */
-export function withSavedChart(list: readonly SavedChart[], entry: SavedChart): SavedChart[] {
+function withSavedChart(list: readonly SavedChart[], entry: SavedChart): SavedChart[] {
   return [...list.filter((saved) => saved.id !== entry.id), entry];
 }
 

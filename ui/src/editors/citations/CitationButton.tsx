@@ -34,7 +34,7 @@ export function citationButtonTitle(target: CitationTarget | null, label: string
 }
 
 /** The menu's items: the attached list only when there is something to list. */
-export function citationMenuItems(count: number, open: (what: Opened) => void): MenuButtonItem[] {
+function citationMenuItems(count: number, open: (what: Opened) => void): MenuButtonItem[] {
   return [
     ...(count > 0 ? [{ label: "Attached Source Citations…", run: () => open("attached") }] : []),
     { label: "Add New Source Citation…", run: () => open("add") },

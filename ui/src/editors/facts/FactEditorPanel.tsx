@@ -164,7 +164,7 @@ export interface ReferenceNumber {
   owner: { kind: "person" | "relationship"; id: number };
 }
 
-export function editReferenceQuestion(label: string): string {
+function editReferenceQuestion(label: string): string {
   return `Do you want to edit this automatic reference number? It becomes a manual ${label} that automatic numbering will no longer change.`;
 }
 

@@ -102,10 +102,10 @@ export function FactFields({ label, editor, layout, subject, disabled }: FactFie
   );
 }
 
-export const CHECK_DATE_HINT =
+const CHECK_DATE_HINT =
   "Nothing has been saved yet. Save Anyway keeps the date as one change you can undo. Tools → Options → Warnings turns these checks off or changes their limits.";
 
-export function CheckDateDialog(props: { subject: string; warnings: readonly string[]; onAnswer: (saveAnyway: boolean) => void }) {
+function CheckDateDialog(props: { subject: string; warnings: readonly string[]; onAnswer: (saveAnyway: boolean) => void }) {
   const saveAnyway = useRef<HTMLButtonElement>(null);
   // The dialog takes focus when it opens; the answer most users give gets it after that.
   useEffect(() => {

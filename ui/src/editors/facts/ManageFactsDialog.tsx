@@ -19,14 +19,14 @@ export interface ManageFactsDialogProps {
 }
 
 /** Why a type cannot be deleted, or null when it can. */
-export function deleteRefusal(type: StoredFactType): string | null {
+function deleteRefusal(type: StoredFactType): string | null {
   if (!type.custom) return "Built-in facts cannot be deleted";
   if (type.usage > 0) return "Only unused facts can be deleted";
   return null;
 }
 
 /** The line under the table: the type's sentence told on the sample values. */
-export function sentenceLine(type: StoredFactType): string {
+function sentenceLine(type: StoredFactType): string {
   const format = type.sentence_format?.trim();
   if (!format) return "No sentence format.";
   return `Sentence: ${sentencePreviews(format, !type.class.startsWith("person")).full}`;
@@ -116,5 +116,3 @@ export function ManageFactsDialog({ revision, onClose, onDone }: ManageFactsDial
     </Dialog>
   );
 }
-
-export default ManageFactsDialog;

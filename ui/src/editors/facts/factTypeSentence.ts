@@ -3,7 +3,7 @@
 // the sentence told on sample values with and without a date and place.
 import { fillTemplate, type SentenceValues } from "../../records/sentenceTemplates";
 
-export const SAMPLE_VALUES: SentenceValues = { person: "Mira Vale", couple: "Mira Vale and Tom Ash", date: "12 Mar 1870", place: "Oakford", value: "a cooper" };
+const SAMPLE_VALUES: SentenceValues = { person: "Mira Vale", couple: "Mira Vale and Tom Ash", date: "12 Mar 1870", place: "Oakford", value: "a cooper" };
 
 export const DEFAULT_SENTENCE = "[person] <[value] >< on [date]>< in [place]>.";
 
@@ -18,7 +18,7 @@ export function sentencePreviews(format: string, shared: boolean): { full: strin
   return { full: shown(fillTemplate(format, values)), bare: shown(fillTemplate(format, bare)) };
 }
 
-export const FACT_CLASSES: [string, string][] = [
+const FACT_CLASSES: [string, string][] = [
   ["person_event", "Individual event"],
   ["person_attribute", "Individual fact"],
   ["relationship_event", "Shared event"],

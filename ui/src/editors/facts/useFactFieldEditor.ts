@@ -14,14 +14,14 @@ import { relationshipsDeceasedInfo } from "../deathSaveInfo";
 import { planFactSave, type FactOwner, type FactValues } from "../factSave";
 import { factDateText, labelOf, type EditedFact, type EditedPerson } from "../person/editedPerson";
 
-export type FactField = keyof FactValues;
+type FactField = keyof FactValues;
 
 export interface WarnFor {
   person: EditedPerson;
   spouse?: PersonSummary | null;
 }
 
-export interface PendingWarnings {
+interface PendingWarnings {
   dateText: string;
   warnings: string[];
 }

@@ -11,11 +11,11 @@ import type { Portrait } from "../../persons/portraitThumbnails";
 
 const IMAGE_FILE = /\.(jpe?g|png|gif|bmp|webp)$/i;
 
-export function isImageFile(fileName: string): boolean {
+function isImageFile(fileName: string): boolean {
   return IMAGE_FILE.test(fileName);
 }
 
-export function unlinkQuestion(file: string): string {
+function unlinkQuestion(file: string): string {
   return `Unlink ${file} from this person? You can undo this with Ctrl+Z.`;
 }
 

@@ -54,7 +54,7 @@ function alternateCount(fact: EditedFact, facts: readonly EditedFact[]): number 
   return facts.filter((each) => each.tag === fact.tag && each.id !== fact.id).length;
 }
 
-export function alternatesText(fact: EditedFact, facts: readonly EditedFact[]): string | null {
+function alternatesText(fact: EditedFact, facts: readonly EditedFact[]): string | null {
   const others = alternateCount(fact, facts);
   if (others === 0) return null;
   return `${fact.preferred ? "Preferred" : "Alternate"} (${others} ${others === 1 ? "alternate" : "alternates"})`;
@@ -385,5 +385,3 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
     </div>
   );
 }
-
-export default ClassicPersonView;

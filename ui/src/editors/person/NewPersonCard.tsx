@@ -9,7 +9,7 @@ import { Field } from "../../kit/Field";
 import { SexChoice } from "./SexChoice";
 import { createPersonArgs, NO_VITALS, VitalEntries, type Vitals } from "./VitalEntries";
 
-export const NAME_REQUIRED = "Enter at least a given name or a surname.";
+const NAME_REQUIRED = "Enter at least a given name or a surname.";
 
 export function NewPersonCard({ onClose, onCreated }: { onClose: () => void; onCreated: (id: number) => void }) {
   const [given, setGiven] = useState("");

@@ -13,7 +13,7 @@ import { NewPersonCard } from "./NewPersonCard";
 import { QuickEditor } from "./QuickEditor";
 import "../editors.css";
 
-const ClassicPersonView = lazy(() => import("./ClassicPersonView"));
+const ClassicPersonView = lazy(() => import("./ClassicPersonView").then((module) => ({ default: module.ClassicPersonView })));
 
 export interface PersonEditingProps {
   /** The `get_person` answer of the selected person, or null. */

@@ -33,7 +33,7 @@ export interface QuickEditorProps {
 }
 
 /** The caption column's width: wider than the default only for long captions. */
-export function captionWidth(captions: readonly string[]): CSSProperties | undefined {
+function captionWidth(captions: readonly string[]): CSSProperties | undefined {
   const longest = Math.max(0, ...captions.map((caption) => caption.length)) + 1;
   return longest > 7 ? ({ "--quick-label": `${Math.min(120, Math.round(longest * 7.2))}px` } as CSSProperties) : undefined;
 }

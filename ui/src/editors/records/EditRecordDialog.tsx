@@ -217,5 +217,3 @@ export function EditRecordDialog({ record, revision, onClose, onChanged, onEvide
     </Dialog>
   );
 }
-
-export default EditRecordDialog;

@@ -7,7 +7,7 @@ import { ErrorBanner } from "../../kit/ErrorBanner";
 import type { EditedPerson } from "../person/editedPerson";
 import { EditRecordDialog, type EditRecordDialogProps } from "./EditRecordDialog";
 
-export const NO_COUPLE = "This person has no spouse or partner yet. Add one first, then edit the relationship.";
+const NO_COUPLE = "This person has no spouse or partner yet. Add one first, then edit the relationship.";
 
 export interface EditSelectedRecordProps extends Omit<EditRecordDialogProps, "record"> {
   kind: "person" | "relationship";
@@ -33,5 +33,3 @@ export function EditSelectedRecord({ kind, personId, relationshipId = null, ...r
     </Dialog>
   );
 }
-
-export default EditSelectedRecord;

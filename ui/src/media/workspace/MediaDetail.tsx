@@ -11,6 +11,7 @@ import { DateField } from "../../kit/DateField";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Field } from "../../kit/Field";
 import { PathInput } from "../../kit/PathInput";
+import { useKeyedValue } from "../../kit/useKeyedValue";
 import { NoteEditor, type StoredNote } from "../../notes/NoteEditor";
 import { RecordAttachments } from "../../panels/RecordAttachments";
 import { usePreference } from "../../prefs/hooks";
@@ -24,15 +25,15 @@ import { MediaUsage } from "./MediaUsage";
 const PREVIEW_DELAY_MS = 300;
 
 /** The last valid edits, taken over 300 ms after the last change. */
-function usePreviewEdits(edits: CropEdits): CropEdits {
-  const [shown, setShown] = useState(edits);
-  const key = cropEditsKey(edits);
+function usePreviewEdits(typed: CropEdits): CropEdits {
+  const [shown, setShown] = useState(typed);
+  // The key names every member of the edits.
+  const edits = useKeyedValue(typed, cropEditsKey(typed));
   useEffect(() => {
     if (cropEditsError(edits) !== null) return;
     const timer = setTimeout(() => setShown(edits), PREVIEW_DELAY_MS);
     return () => clearTimeout(timer);
-    // The key names every member of the edits.
-  }, [key]);
+  }, [edits]);
   return shown;
 }
 

@@ -8,6 +8,7 @@
 // or its edits change and when the preview goes.
 import { useEffect, useState } from "react";
 import { errorText } from "../../api/errorText";
+import { useKeyedValue } from "../../kit/useKeyedValue";
 import { PdfPreview } from "../../pdf/preview/PdfPreview";
 import { hasCropEdits, previewType, type CropEdits } from "../../persons/portraitThumbnails";
 import { loadMediaFile, renderEditedPicture } from "./mediaFiles";
@@ -29,6 +30,8 @@ export interface MediaPreviewProps {
 }
 
 export function MediaPreview({ item, edits }: MediaPreviewProps) {
+  // The file is named by the item's id, content digest and file name.
+  const file = useKeyedValue(item, `${item.id}:${item.guid}:${item.file_name}`);
   const type = item.exists ? previewType(item.file_name) : undefined;
   const [shown, setShown] = useState<Shown>({ state: "loading" });
   const editsText = JSON.stringify(edits);
@@ -39,7 +42,7 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
     let made: string | null = null;
     setShown({ state: "loading" });
     const applied = JSON.parse(editsText) as CropEdits;
-    loadMediaFile(item)
+    loadMediaFile(file)
       .then(async (contents): Promise<Shown> => {
         if (type === PDF_TYPE) return { state: "pdf", bytes: new Uint8Array(await contents.arrayBuffer()) };
         if (type === TEXT_TYPE) return { state: "text", text: new TextDecoder().decode(await contents.arrayBuffer()) };
@@ -58,8 +61,7 @@ export function MediaPreview({ item, edits }: MediaPreviewProps) {
       current = false;
       if (made) URL.revokeObjectURL(made);
     };
-    // The item is named by its id, content digest and file name.
-  }, [item.id, item.guid, item.file_name, type, editsText]);
+  }, [file, type, editsText]);
 
   if (!item.exists) return <p className="media-preview__message">File not found. Relink this attachment to restore its local preview.</p>;
   if (!type) return <p className="media-preview__message">{`${noPreviewText(item.file_name)}. The attachment is kept; open it in another application to view it.`}</p>;

@@ -43,7 +43,7 @@ const KINDS: Readonly<Record<string, MediaKind>> = {
   mp4: "Video",
 };
 
-export function extensionOf(fileName: string): string {
+function extensionOf(fileName: string): string {
   const last = fileName.split(/[/\\]/).pop() ?? fileName;
   const dot = last.lastIndexOf(".");
   return dot < 0 ? "" : last.slice(dot + 1).toLowerCase();
@@ -182,7 +182,6 @@ export function rotatedRight(edits: CropEdits): CropEdits {
 }
 
 export const CROP_EDGES = ["left", "top", "right", "bottom"] as const;
-export type CropEdge = (typeof CROP_EDGES)[number];
 
 /** A crop fraction as the whole percentage its field shows. */
 export function cropPercent(fraction: number): number {

@@ -6,6 +6,7 @@
 // again later.
 import { useEffect, useState } from "react";
 import { invoke } from "../../api/bridge";
+import { useKeyedValue } from "../../kit/useKeyedValue";
 import { cachedThumbnail, cropEditsKey, cropEditsOf, previewType, renderThumbnail, toBlob, type CropEdits } from "../../persons/portraitThumbnails";
 
 export interface MediaFileRef {
@@ -54,7 +55,7 @@ export async function renderEditedPicture(contents: Blob, edits: CropEdits): Pro
 }
 
 /** The 400-pixel thumbnail of a picture, or null for other files and failures. */
-export function mediaThumbnail(item: MediaFileRef & { edits: string | null }): Promise<string | null> {
+function mediaThumbnail(item: MediaFileRef & { edits: string | null }): Promise<string | null> {
   const type = previewType(item.file_name);
   if (!type?.startsWith("image/")) return Promise.resolve(null);
   const edits = cropEditsOf(item.edits);
@@ -62,8 +63,10 @@ export function mediaThumbnail(item: MediaFileRef & { edits: string | null }): P
 }
 
 /** The thumbnail of an item once `enabled`; `undefined` while it loads. */
-export function useMediaThumbnail(item: MediaFileRef & { edits: string | null }, enabled: boolean): string | null | undefined {
-  const key = `${item.id}:${item.guid}:${item.file_name}:${item.edits ?? ""}`;
+export function useMediaThumbnail(shown: MediaFileRef & { edits: string | null }, enabled: boolean): string | null | undefined {
+  const key = `${shown.id}:${shown.guid}:${shown.file_name}:${shown.edits ?? ""}`;
+  // The key names every member the thumbnail depends on.
+  const item = useKeyedValue(shown, key);
   const [loaded, setLoaded] = useState<{ key: string; address: string | null }>({ key: "", address: null });
   useEffect(() => {
     if (!enabled) return;
@@ -72,7 +75,6 @@ export function useMediaThumbnail(item: MediaFileRef & { edits: string | null },
     return () => {
       current = false;
     };
-    // The key names every member the thumbnail depends on.
-  }, [key, enabled]);
+  }, [item, key, enabled]);
   return loaded.key === key ? loaded.address : undefined;
 }

@@ -39,7 +39,7 @@ export interface PageSpan {
 }
 
 /** The pages within `MOUNT_MARGIN` of the view, for pages `pitch` scroller pixels apart. */
-export function pagesNearView(scrollTop: number, viewHeight: number, pitch: number, count: number): PageSpan {
+function pagesNearView(scrollTop: number, viewHeight: number, pitch: number, count: number): PageSpan {
   if (count === 0) return { first: 1, last: 0 };
   const top = scrollTop - PADDING - MOUNT_MARGIN;
   const bottom = scrollTop - PADDING + viewHeight + MOUNT_MARGIN;
@@ -65,6 +65,7 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   useEffect(() => {
     setPdf(null);
     if (!bytes) return;
+    const rendering = tasks.current;
     let open: PDFDocumentProxy | null = null;
     let gone = false;
     openPdf(bytes)
@@ -80,8 +81,8 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
       .catch((error: unknown) => !gone && callbacks.current.onError?.(`Could not open the PDF: ${reason(error)}`));
     return () => {
       gone = true;
-      for (const task of tasks.current.values()) task.cancel();
-      tasks.current.clear();
+      for (const task of rendering.values()) task.cancel();
+      rendering.clear();
       void open?.loadingTask.destroy();
     };
   }, [bytes]);

@@ -35,8 +35,8 @@ import {
   rowWindow,
 } from "./indexWindow";
 
-export type IndexSection = "index" | "bookmarks" | "history";
-export type IndexSort = "family" | "given";
+type IndexSection = "index" | "bookmarks" | "history";
+type IndexSort = "family" | "given";
 
 export interface IndexView {
   section: IndexSection;
@@ -68,8 +68,6 @@ export interface PeopleIndexProps {
 
 const QUERY_DELAY_MS = 140;
 const SEARCH_LIMIT = 500;
-/** `name_index_parts` answers for the first this many ids of a call only. */
-const NAME_PARTS_LIMIT = 5000;
 
 interface SearchAnswer {
   people?: PersonSummary[];
@@ -456,8 +454,7 @@ function IndexList(
         if (!came) for (const askKey of askKeys) asked.current.delete(askKey);
       });
     }
-    // The filter's ids are part of the key; the pages follow the key.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The filter's ids are part of the key; the pages follow the key.
   }, [key, revision, wantedText, query, sort, bySearch, needsParts]);
 
   // Ordered by label, the order of any row depends on every person's label,
@@ -487,8 +484,7 @@ function IndexList(
     return () => {
       gone = true;
     };
-    // The filter's ids are part of the key.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The filter's ids are part of the key.
   }, [byLabel, key, revision, filterPending, knownCount]);
 
   // Once the view is still and its pages are held, the rest of a list of
@@ -517,8 +513,7 @@ function IndexList(
       });
     }, INDEX_FILL_DELAY_MS);
     return () => clearTimeout(timer);
-    // The held pages stand for `current`, the window for `wanted`.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- The held pages stand for `current`, the window for `wanted`.
   }, [key, revision, knownCount, bySearch, viewHeld, heldPages, wantedText, byLabel, readsHeld]);
 
   useEffect(() => {

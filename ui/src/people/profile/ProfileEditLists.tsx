@@ -14,7 +14,7 @@ import { partnerLabel } from "./profileMenus";
 /** An open row: a fact id, the name or sex rows, or a reference number of the person or of a couple. */
 export type EditSelection = number | "name" | "sex" | "ref" | `rel-ref:${number}`;
 
-export interface CoupleFacts {
+interface CoupleFacts {
   spouse: EditedRelative;
   facts: readonly EditedFact[];
   /** The couple's automatic reference number, when it has one. */

@@ -16,7 +16,7 @@ export interface FamilyLink {
   child_order?: number;
 }
 
-export interface FamilyDetail {
+interface FamilyDetail {
   parents: FamilyLink[];
   siblings: (ChronologyPerson & { display_name: string })[];
   spouses: FamilyLink[];
@@ -47,7 +47,7 @@ export function lifeYears(person: { birth?: string | null; death?: string | null
   return bornDiedYears(person.birth, person.death);
 }
 
-export function marriageLine(couple: CoupleAnswer | undefined): string {
+function marriageLine(couple: CoupleAnswer | undefined): string {
   if (!couple) return "";
   const marriages = couple.facts.filter((fact) => fact.tag === "MARR");
   const marriage = marriages.find((fact) => fact.preferred) ?? marriages[0];

@@ -7,7 +7,7 @@ export interface FootnoteCitation {
   id: number;
 }
 
-export interface Footnote<C extends FootnoteCitation> {
+interface Footnote<C extends FootnoteCitation> {
   n: number;
   citation: C;
   /** The chronology key (or "person") that cited it first. */

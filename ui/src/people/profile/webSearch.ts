@@ -4,7 +4,7 @@
 // address goes to the back end's `open_web_search`, never to the window.
 import { presumedLiving } from "../../reports/livingRule";
 
-export interface SearchFact {
+interface SearchFact {
   tag: string;
   date?: { display?: string | null } | null;
   date_raw?: string | null;

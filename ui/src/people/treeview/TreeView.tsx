@@ -102,16 +102,16 @@ const FALLBACK_CANVAS: Size = { width: 800, height: 420 };
 function buildLayout(
   mode: TreeViewMode,
   data: unknown,
-  props: TreeViewProps,
+  detail: TreeDetail | null,
+  spouseRel: number | null,
+  canAddSpouse: boolean,
   generations: number,
   sizes: (typeof LAYOUT_SIZES)["classic"],
 ): Layout | null {
   if (!data || mode === "fan") return null;
-  const detail = props.detail?.id === props.personId ? props.detail : null;
-  const family = detail ? shownSpouseAndChildren(detail, props.spouseRel) : { spouse: null, children: [] };
+  const family = detail ? shownSpouseAndChildren(detail, spouseRel) : { spouse: null, children: [] };
   if (mode === "pedigree") return pedigreeLayout(data as AncestorNode, generations, family.spouse, family.children, sizes.pedigree);
-  if (mode === "family")
-    return familyLayout(data as AncestorNode, family.spouse, family.children, Boolean(detail && props.onAddSpouse), sizes.family);
+  if (mode === "family") return familyLayout(data as AncestorNode, family.spouse, family.children, Boolean(detail && canAddSpouse), sizes.family);
   return descendantsLayout(data as DescendantNode, detail ? detail.parents : null, sizes.descendants);
 }
 
@@ -178,17 +178,23 @@ export function TreeView(props: TreeViewProps) {
   const data = loadedFor === personId ? load.data : null;
 
   const sizes = LAYOUT_SIZES[sizePreset(ui, density)];
+  // The callbacks' identity does not change the drawing; whether one is given does.
+  const shownDetail = props.detail?.id === personId ? props.detail : null;
+  const { spouseRel } = props;
+  const canAddSpouse = Boolean(props.onAddSpouse);
   const layout = useMemo(
-    () => buildLayout(mode, data, props, generations, sizes),
-    // The callbacks' identity does not change the drawing.
-    [mode, data, props.detail, props.spouseRel, props.personId, generations, sizes, Boolean(props.onAddSpouse)],
+    () => buildLayout(mode, data, shownDetail, spouseRel, canAddSpouse, generations, sizes),
+    [mode, data, shownDetail, spouseRel, canAddSpouse, generations, sizes],
   );
 
-  const fitContext = { canvas: size, ui, compact: density === "compact", mode, avoid: props.avoid ?? null } as const;
-  const fitted = useMemo(
-    () => (layout ? applyAvoidance(layout, fitView(layout, fitContext), fitContext) : { z: 1, x: 0, y: 0 }),
-    [layout, size?.width, size?.height, ui, density, props.avoid?.width, props.avoid?.height],
-  );
+  const avoidWidth = props.avoid?.width;
+  const avoidHeight = props.avoid?.height;
+  const fitted = useMemo(() => {
+    if (!layout) return { z: 1, x: 0, y: 0 };
+    const avoid = avoidWidth === undefined || avoidHeight === undefined ? null : { width: avoidWidth, height: avoidHeight };
+    const fitContext = { canvas: size, ui, compact: density === "compact", mode, avoid } as const;
+    return applyAvoidance(layout, fitView(layout, fitContext), fitContext);
+  }, [layout, size, ui, density, mode, avoidWidth, avoidHeight]);
   const view = moved ?? fitted;
   // While the next person's tree loads, the last drawing stays on show:
   // patching it when the answer comes is far cheaper than drawing anew.

@@ -63,14 +63,13 @@ function canvasTextWidth(fonts: Record<BoxFont, string>): BoxTextWidth | null {
 
 /** Measures box texts as drawn inside `host`, again whenever the interface or density changes. */
 export function useBoxTextWidth(host: RefObject<HTMLElement | null>, ui: string, density: string): BoxTextWidth {
-  const table = () => tableBoxTextWidth(BOX_FONT_SIZES[sizePreset(ui, density)]);
-  const [width, setWidth] = useState<BoxTextWidth>(table);
+  const sizes = BOX_FONT_SIZES[sizePreset(ui, density)];
+  const [width, setWidth] = useState<BoxTextWidth>(() => tableBoxTextWidth(sizes));
   useLayoutEffect(() => {
     const element = host.current;
     const fonts = element ? drawnFonts(element) : null;
     const measured = fonts ? canvasTextWidth(fonts) : null;
-    setWidth(() => measured ?? table());
-    // `table` only reads the interface and density.
-  }, [host, ui, density]);
+    setWidth(() => measured ?? tableBoxTextWidth(sizes));
+  }, [host, sizes]);
   return width;
 }

@@ -3,10 +3,9 @@
 // resizable panes; the modern form is a tree stage with the index in a
 // drawer and a floating summary card. The workspace owns what outlives a
 // pane: the shown spouse, bookmarks, visits, the home person and the delete.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { formatDate } from "../../kit/dates";
-import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";
@@ -505,17 +504,17 @@ function ModernStage(props: StageProps) {
     if (placeLater.current) clearTimeout(placeLater.current);
     placeLater.current = setTimeout(placeCard, delay);
   };
+  // Placing reads the page as it is; it is asked again when the card shows another person.
+  const placeSoon = useEffectEvent(placeAfter);
   useEffect(() => {
     if (!showCard) return;
-    placeAfter(PLACE_AFTER_SHOWN_MS);
-    const onResize = () => placeAfter(PLACE_AFTER_INPUT_MS);
+    placeSoon(PLACE_AFTER_SHOWN_MS);
+    const onResize = () => placeSoon(PLACE_AFTER_INPUT_MS);
     window.addEventListener("resize", onResize);
     return () => {
       window.removeEventListener("resize", onResize);
       if (placeLater.current) clearTimeout(placeLater.current);
     };
-    // Placing reads the page as it is; it is asked again when the card shows another person.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [showCard, selectedId]);
   const afterInput = () => showCard && placeAfter(PLACE_AFTER_INPUT_MS);
 
@@ -653,5 +652,3 @@ function SummaryCard(
     </section>
   );
 }
-
-export default PeopleWorkspace;

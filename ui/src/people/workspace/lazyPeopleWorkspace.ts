@@ -3,6 +3,5 @@
 // inside a <Suspense> boundary. The modern person subview is the profile.
 import { lazy } from "react";
 
-export const PeopleWorkspaceLazy = lazy(() => import("./PeopleWorkspace"));
+export const PeopleWorkspaceLazy = lazy(() => import("./PeopleWorkspace").then((module) => ({ default: module.PeopleWorkspace })));
 export const PersonProfileLazy = lazy(() => import("../profile/PersonProfile").then((module) => ({ default: module.PersonProfile })));
-export type { PeopleWorkspaceProps, PeopleTreeInfo } from "./PeopleWorkspace";

@@ -14,14 +14,14 @@ export interface PendingAdd {
 }
 
 /** The tree view's slot hooks, or none at all for a tree that cannot be edited. */
-export interface SlotHooks {
+interface SlotHooks {
   onAddParent?: (role: "father" | "mother", forId: number) => void;
   onAddChild?: (forId: number) => void;
   onAddSpouse?: (forId: number) => void;
 }
 
 /** The dialog that is due: a pending add whose person's detail is on show. */
-export function dueAdd(pending: PendingAdd | null, detail: { id: number } | null): PendingAdd | null {
+function dueAdd(pending: PendingAdd | null, detail: { id: number } | null): PendingAdd | null {
   return pending && detail?.id === pending.forId ? pending : null;
 }
 

@@ -9,7 +9,7 @@ export interface Rect {
   height: number;
 }
 
-export const CORNER_INSET = 16;
+const CORNER_INSET = 16;
 const CORNERS: readonly SummaryCorner[] = ["right", "left", "top"];
 
 /** The card's rectangle in the canvas when placed in a corner ("right" and "left" are the bottom corners, "top" the top right). */

@@ -16,11 +16,11 @@ export interface ChartDetailProps {
 }
 
 /** The saved chart behind a saved publication, or null when it names no chart this program draws. */
-export function savedChartOf(saved: SavedPublication | null): SavedChart | null {
+function savedChartOf(saved: SavedPublication | null): SavedChart | null {
   return saved ? (parseSavedCharts(JSON.stringify([saved.raw]))[0] ?? null) : null;
 }
 
-export function asSavedPublications(list: readonly SavedChart[]): SavedPublication[] {
+function asSavedPublications(list: readonly SavedChart[]): SavedPublication[] {
   return list.map((chart) => ({ id: chart.id, name: chart.name, kind: chart.kind, raw: { ...chart } }));
 }
 

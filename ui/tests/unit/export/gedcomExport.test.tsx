@@ -1,7 +1,7 @@
 // The export screen's choices as the back end reads them, and when the
 // choice selects nobody.
 import { afterEach, describe, expect, it } from "vitest";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeBackend";
 import { GedcomExportDialog } from "../../../src/export/GedcomExportDialog";
 import { DEFAULT_CHOICES, exportedLine, exportOptions, previewLine, scopeIsValid, scopeProblem, toggled, type ExportChoices } from "../../../src/export/gedcomExport";

@@ -76,7 +76,7 @@ describe("the shell's refresh", () => {
   });
 
   it("drops a person answer once another person is selected", async () => {
-    const { held, tree, view, refresher } = await sameTreeRead();
+    const { held, view } = await sameTreeRead();
     view.selected = 9;
     held.get_person[0]!.resolve(ada(7));
     await settle();

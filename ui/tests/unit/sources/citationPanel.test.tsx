@@ -13,7 +13,6 @@ import { FindCitationDialog } from "../../../src/citations/FindCitationDialog";
 import { LinkCitationDialog } from "../../../src/sources/LinkCitationDialog";
 import { quickSourceArgs, EMPTY_QUICK_SOURCE } from "../../../src/citations/quickSource";
 import { RecordCitationsPanel } from "../../../src/citations/RecordCitationsPanel";
-import { newCustomTemplate, newTemplateField, templateProblem } from "../../../src/citations/templateDraft";
 
 beforeEach(() => clearCopiedCitation());
 afterEach(() => uninstallFakeBackend());

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { NameIndexParts, NameOptions } from "../../../../src/persons/indexLabels";
+import type { NameOptions } from "../../../../src/persons/indexLabels";
 import { labelSortedRows, rowsOfPerson, selectedRow, steppedRow, type IndexRow } from "../../../../src/people/index/indexRows";
 import type { PersonSummary } from "../../../../src/persons/personTypes";
 import { partsOf } from "../fixtures";
