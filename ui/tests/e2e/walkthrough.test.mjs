@@ -79,7 +79,7 @@ async function filterLabels(page) {
   await page.getByRole("button", { name: "Filter…" }).first().click();
   const dialog = page.getByRole("dialog", { name: "Filter Individuals" });
   const list = dialog.getByLabel("Individuals in list");
-  await list.getByText("MEDICIS, Maria de").waitFor();
+  await list.getByText("de MEDICIS, Maria").waitFor();
   const text = await list.innerText();
   await screenshot(page, "walkthrough-filter-individuals");
   await dialog.getByRole("button", { name: "Close dialog" }).click();
@@ -118,15 +118,15 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
       // People: the index reads surname first from the name's parts.
       await page.keyboard.press("Control+2");
       if (kind === "classic") await page.getByRole("tablist", { name: "People views" }).getByRole("tab", { name: "Tree" }).click();
-      await page.locator(".people-index .index-row", { hasText: "MEDICIS, Maria de" }).waitFor();
+      await page.locator(".people-index .index-row", { hasText: "de MEDICIS, Maria" }).waitFor();
       await page.locator(".people-index .index-row", { hasText: "Doe, John" }).click();
       await shoot(page, `${kind}-people`);
 
       // Filter Individuals: the same labels.
       const labels = await filterLabels(page);
-      assert.match(labels, /MEDICIS, Maria de/);
+      assert.match(labels, /de MEDICIS, Maria/);
       assert.match(labels, /Hartley, Brutus/);
-      assert.doesNotMatch(labels, /de MEDICIS, Maria|Maria de MEDICIS/);
+      assert.doesNotMatch(labels, /MEDICIS, Maria de|Maria de MEDICIS/);
 
       // The family without parents: John's sister is his family.
       if (kind === "modern") {
