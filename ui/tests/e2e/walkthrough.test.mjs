@@ -40,6 +40,8 @@ async function personNamed(q, name) {
 async function phraseDateKept(q, page, scope, fact, interfaceName) {
   const stored = PHRASE_DATES[fact];
   const date = scope.getByLabel(`${fact} date`, { exact: true });
+  // The field holds a phrase in the form that reads back as one.
+  if (stored.startsWith("(")) assert.equal(await date.inputValue(), stored, `${interfaceName}: the ${fact.toLowerCase()} date field`);
   await date.focus();
   await date.press("Tab");
   const description = `${interfaceName} walk`;
@@ -151,9 +153,10 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
         await page.getByRole("button", { name: "Open profile" }).first().click();
         const profile = page.getByRole("article", { name: "Profile of Ernest Brunswick" });
         await profile.getByText("Christmas 1825").first().waitFor();
-        // The interpreted date reads in the display form, its interpretation text beside it.
+        // The interpreted date reads in the display form, its interpretation text beside it;
+        // the phrase without the parentheses that mark it in the file.
         await profile.getByText("INT 31 Dec 1897 (12/31/97)", { exact: false }).first().waitFor();
-        assert.doesNotMatch(await profile.innerText(), /31 DEC 1897/);
+        assert.doesNotMatch(await profile.innerText(), /31 DEC 1897|\(Christmas 1825\)/);
         await shoot(page, `${kind}-person`);
         await profile.getByRole("button", { name: "Edit", exact: true }).click();
         for (const fact of Object.keys(PHRASE_DATES)) {
@@ -164,7 +167,10 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
         await page.getByRole("button", { name: "Show in tree" }).click();
       } else {
         await page.getByRole("tablist", { name: "People views" }).getByRole("tab", { name: "Person" }).click();
-        await page.getByRole("row", { name: /^Birth/ }).first().waitFor();
+        const birthRow = page.getByRole("row", { name: /^Birth/ }).first();
+        await birthRow.waitFor();
+        assert.match(await birthRow.innerText(), /Christmas 1825/);
+        assert.doesNotMatch(await page.locator("body").innerText(), /\(Christmas 1825\)/);
         await shoot(page, `${kind}-person`);
         for (const fact of Object.keys(PHRASE_DATES)) {
           await page.getByRole("row", { name: new RegExp(`^${fact}`) }).first().click();
