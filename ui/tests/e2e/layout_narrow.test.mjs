@@ -2,7 +2,9 @@
 // 1024 × 768, checked there and at 1440 × 900: the classic Places list keeps
 // its locate button's text inside the button and its find hint whole, the
 // classic Plan keeps the home person's years on one line, and the modern
-// top bar stays on one line over a person's profile. Screenshots of each.
+// top bar stays on one line over a person's profile. The Places list is also
+// checked in the smallest window, 1024 × 640, where its list must still fit
+// its pane. Screenshots of each.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
@@ -51,14 +53,19 @@ test("the classic Places list, the classic Plan and the modern top bar at 1024 a
     await page.keyboard.press("Control+3");
     const locate = page.getByRole("button", { name: /^Locate \d+ unmapped places$/ });
     const find = page.getByRole("navigation", { name: "Places list" }).locator("input[type=search]");
-    for (const [width, height] of SIZES) {
+    for (const [width, height] of [...SIZES, [1024, 640]]) {
       await page.setViewportSize({ width, height });
       await locate.waitFor();
       const button = await spill(locate);
       assert.ok(button.across <= 1 && button.down <= 1, `classic Places ${width}: the locate button's text stays inside it (${JSON.stringify(button)})`);
       const hint = await spill(find);
       assert.ok(hint.placeholder <= 0, `classic Places ${width}: the find hint is ${hint.placeholder.toFixed(1)} px wider than its field`);
-      await screenshot(page, `layout-narrow-classic-places-${width}`);
+      const listBelowPane = await page.locator(".places-list__scroller").evaluate((list) => {
+        const pane = list.closest(".places-index").getBoundingClientRect();
+        return list.getBoundingClientRect().bottom - pane.bottom;
+      });
+      assert.ok(listBelowPane <= 0, `classic Places ${width} × ${height}: the list runs ${listBelowPane.toFixed(0)} px past its pane`);
+      await screenshot(page, `layout-narrow-classic-places-${width}x${height}`);
     }
 
     await page.keyboard.press("Control+1");
