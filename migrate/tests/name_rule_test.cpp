@@ -15,9 +15,9 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/gedcom/writer.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
-#include "qvl/store/people/name_index_parts.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/people/person_detail.hpp"
+#include "qvl/store/people/surname_particles.hpp"
 
 #include "import_fixture.hpp"
 #include "tree_fixture.hpp"
@@ -59,6 +59,14 @@ std::optional<std::string> kept_particle(const gedcom::GIndividual& person) {
       for (const gedcom::Node& line : entry.children)
         if (line.tag == "SPFX") return line.value;
   return std::nullopt;
+}
+
+// The particle the tree keeps for a name of person `id`.
+std::optional<std::string> stored_particle(store::TreeDocument& doc, std::int64_t id) {
+  auto particles = store::kept_surname_particles(doc, std::span<const std::int64_t>(&id, 1));
+  EXPECT_TRUE(particles.has_value());
+  if (!particles || particles->empty()) return std::nullopt;
+  return particles->begin()->second;
 }
 
 // A name's parts alone, without its row id.
@@ -270,9 +278,7 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
     ASSERT_TRUE(listed && listed->size() == 1);
     EXPECT_EQ(listed->front().display_name, c.display);
     const std::int64_t id = listed->front().id;
-    auto parts = store::name_index_part_rows(first, std::span<const std::int64_t>(&id, 1));
-    ASSERT_TRUE(parts && parts->size() == 1);
-    EXPECT_EQ(parts->front().surname_prefix, part(c.members.surname_prefix));
+    EXPECT_EQ(stored_particle(first, id), part(c.members.surname_prefix));
     // Duplicates are found by the sound of the same key.
     EXPECT_EQ(testing::text_of(first, "SELECT soundex FROM person"),
               core::soundex_key(c.members.surname ? c.sort_key : ""));
@@ -291,10 +297,7 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
       store::TreeDocument second = memory_tree();
       ASSERT_TRUE(import_text(second, exported->text).has_value());
       EXPECT_EQ(stored_name(second), expected);
-      const std::int64_t again_id = store::person_ids_in_order(second)->front();
-      auto again_parts = store::name_index_part_rows(second, std::span<const std::int64_t>(&again_id, 1));
-      ASSERT_TRUE(again_parts && again_parts->size() == 1);
-      EXPECT_EQ(again_parts->front().surname_prefix, part(c.members.surname_prefix));
+      EXPECT_EQ(stored_particle(second, store::person_ids_in_order(second)->front()), part(c.members.surname_prefix));
       auto once_more = preview_gedcom_export(second, version(gedcom7));
       ASSERT_TRUE(once_more.has_value()) << once_more.error();
       EXPECT_EQ(name_block(once_more->text), c.written);

@@ -9,13 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "qvl/base/expected_try.hpp"
-#include "qvl/core/person_name.hpp"
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/sqlite.hpp"
 #include "qvl/store/db/tree_document.hpp"
-#include "qvl/store/people/surname_particles.hpp"
 
 namespace qvl::store {
 
@@ -24,7 +22,7 @@ namespace {
 // Each statement takes the ids as a JSON array in ?1.
 constexpr std::string_view sex_sql = "SELECT id, sex FROM person WHERE id IN (SELECT value FROM json_each(?1))";
 constexpr std::string_view names_sql =
-    "SELECT person_id, given, surname, prefix, suffix, nickname, kind, id FROM person_name\n"
+    "SELECT person_id, given, surname, prefix, suffix, nickname, kind FROM person_name\n"
     "WHERE person_id IN (SELECT value FROM json_each(?1))\n"
     "ORDER BY person_id, preferred DESC, (kind='primary') DESC, id";
 constexpr std::string_view facts_sql =
@@ -59,7 +57,7 @@ std::string id_list(std::span<const std::int64_t> ids) {
 }
 
 [[nodiscard]] std::expected<void, StoreError> read_names(TreeDocument& doc, const std::string& ids,
-                                                         const SurnameParticles& particles, Gathered& gathered) {
+                                                         Gathered& gathered) {
   return for_each_row(doc, names_sql, {ids}, [&](const Row& row) -> std::expected<void, StoreError> {
     QVL_TRY(person, row.get_i64(0));
     auto at = gathered.find(person);
@@ -71,12 +69,8 @@ std::string id_list(std::span<const std::int64_t> ids) {
       QVL_TRY(prefix, row.get_optional_text(3));
       QVL_TRY(suffix, row.get_optional_text(4));
       QVL_TRY(nickname, row.get_optional_text(5));
-      QVL_TRY(name_id, row.get_i64(7));
       entry.given = trimmed(given);
       entry.surname = trimmed(surname);
-      if (auto particle = particles.find(name_id); particle != particles.end() && entry.surname)
-        if (auto applied = core::applied_surname_prefix(*entry.surname, particle->second))
-          entry.surname_prefix = std::string(*applied);
       entry.prefix = trimmed(prefix);
       entry.suffix = trimmed(suffix);
       entry.nickname = trimmed(nickname);
@@ -143,7 +137,6 @@ void write_json(json::Writer& writer, const NameIndexEntry& entry) {
   writer.member("sex", entry.sex);
   writer.member("given", entry.given);
   writer.member("surname", entry.surname);
-  if (entry.surname_prefix) writer.member("surname_prefix", *entry.surname_prefix);
   writer.member("prefix", entry.prefix);
   writer.member("suffix", entry.suffix);
   writer.member("nickname", entry.nickname);
@@ -166,8 +159,7 @@ std::expected<std::vector<NameIndexEntry>, StoreError> name_index_part_rows(Tree
     gathering.entry.sex = std::move(sex);
     return {};
   }));
-  QVL_TRY(particles, kept_surname_particles(doc, ids));
-  QVL_CHECK(read_names(doc, listed, particles, gathered));
+  QVL_CHECK(read_names(doc, listed, gathered));
   QVL_CHECK(read_married_surnames(doc, gathered));
   read_title_and_aka(doc, listed, gathered);
   std::vector<NameIndexEntry> entries;

@@ -1,5 +1,6 @@
 // Name-index parts: which name is first, the further names kept, title and
-// "also known as" facts, married surnames of women, and ids left out.
+// "also known as" facts, married surnames of women, ids left out, and the
+// record's members exactly.
 #include "qvl/store/people/name_index_parts.hpp"
 
 #include <gtest/gtest.h>
@@ -53,21 +54,9 @@ TEST_F(NameIndexParts, PartsOfEachPersonInTheOrderGiven) {
        std::nullopt,
        std::nullopt,
        {},
-       "Holm",
-       std::nullopt},
-      {1, "F", "Eve", "Berg", "Dr", std::nullopt, "Evi", "Baroness", "Evi", {{"Eva", "Berg"}}, "Holm", std::nullopt},
-      {2,
-       "M",
-       "Karl",
-       "Holm",
-       std::nullopt,
-       std::nullopt,
-       std::nullopt,
-       "Count",
-       "Kalle",
-       {},
-       std::nullopt,
-       std::nullopt},
+       "Holm"},
+      {1, "F", "Eve", "Berg", "Dr", std::nullopt, "Evi", "Baroness", "Evi", {{"Eva", "Berg"}}, "Holm"},
+      {2, "M", "Karl", "Holm", std::nullopt, std::nullopt, std::nullopt, "Count", "Kalle", {}, std::nullopt},
   };
   EXPECT_EQ(*rows, expected);
 
@@ -107,49 +96,21 @@ TEST_F(NameIndexParts, MarriedSurnameFollowsTheWomansOwnCoupleOrder) {
   EXPECT_EQ((*name_index_part_rows(doc(), ids))[0].married_surname, "Lund");
 }
 
-TEST_F(NameIndexParts, ASurnamesParticleOnlyWhileTheSurnameStartsWithIt) {
+// A particle kept from an imported SPFX line stays in the surname it starts:
+// the entry has the record's members and no more, in their order.
+TEST_F(NameIndexParts, AKeptParticleAddsNoMemberToTheEntry) {
   exec("UPDATE person_name SET surname = ' de  Holm ' WHERE id = 20");
   test_support::keep_particle(doc(), 2, 20, "de");
   const std::int64_t ids[] = {2};
   auto rows = name_index_part_rows(doc(), ids);
   ASSERT_TRUE(rows.has_value()) << error_of(rows);
+  ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].surname, "de  Holm");
-  EXPECT_EQ((*rows)[0].surname_prefix, "de");
   json::Writer writer;
   writer.value((*rows)[0]);
-  EXPECT_NE(writer.text().find(R"("surname":"de  Holm","surname_prefix":"de","prefix":null)"), std::string::npos)
-      << writer.text();
-  // Edited away from its particle, the surname has none.
-  exec("UPDATE person_name SET surname = 'Holm' WHERE id = 20");
-  EXPECT_EQ((*name_index_part_rows(doc(), ids))[0].surname_prefix, std::nullopt);
-}
-
-// The particle belongs to the name its line is kept under, of the person
-// whose details keep it; details that are no such object name none and
-// fail nothing.
-TEST_F(NameIndexParts, AParticleIsThatOfItsOwnNameInItsOwnPersonsDetails) {
-  exec(
-      "UPDATE person_name SET surname = 'de Berg' WHERE person_id = 1;"
-      "UPDATE person_name SET surname = 'de Holm' WHERE id = 20");
-  const std::int64_t ids[] = {1, 2};
-  auto particles = [&] {
-    auto rows = name_index_part_rows(doc(), ids);
-    EXPECT_TRUE(rows.has_value()) << error_of(rows);
-    std::vector<std::optional<std::string>> found;
-    if (rows)
-      for (const NameIndexEntry& entry : *rows) found.push_back(entry.surname_prefix);
-    return found;
-  };
-  test_support::keep_particle(doc(), 1, 20, "de");  // Karl's name in Eva's details
-  test_support::keep_particle(doc(), 2, 10, "de");  // Eva's first name, not the one shown, in Karl's
-  EXPECT_EQ(particles(), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
-  test_support::keep_particle(doc(), 1, 11, "de");
-  EXPECT_EQ(particles(), (std::vector<std::optional<std::string>>{"de", std::nullopt}));
-  for (const char* details : {"not json", "[1,2]", R"({"nested_unknown":{"a":"b"}})",
-                              R"({"nested_unknown":["SPFX",{"tag":"NAME","identity":11,"children":"SPFX"}]})"}) {
-    exec("UPDATE setting SET value = '" + std::string(details) + "' WHERE name = 'gedcom-extra:person:1'");
-    EXPECT_EQ(particles(), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt})) << details;
-  }
+  EXPECT_EQ(writer.text(),
+            R"({"id":2,"sex":"M","given":"Karl","surname":"de  Holm","prefix":null,"suffix":null,"nickname":null,)"
+            R"("title":"Count","aka_fact":"Kalle","alternates":[],"married_surname":null})");
 }
 
 }  // namespace

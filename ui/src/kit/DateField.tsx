@@ -1,13 +1,13 @@
 // The date entry field. When the user leaves it (or presses Enter where the
 // caller commits on Enter) a changed text is checked by the back end and
-// handed to `onCommit` in its display form; a text the back end cannot read
-// is shown as an error and not committed. A failed check never blocks the
+// handed to `onCommit` in its display form, a phrase with its parentheses;
+// a text the back end cannot read is shown as an error and not committed. A failed check never blocks the
 // user: the text is then committed as typed. Text unchanged since focus is
 // committed as it stands, unchecked.
 import { useEffect, useRef } from "react";
 import { invoke } from "../api/bridge";
 import { getPreference } from "../prefs/store";
-import { formatDate, monthFirstInput } from "./dates";
+import { dateEntryText, monthFirstInput } from "./dates";
 import { useEntryCheck, type CheckOutcome } from "./entryCheck";
 import { EntryStatus } from "./EntryStatus";
 import { Field } from "./Field";
@@ -76,7 +76,7 @@ export function DateField(props: DateFieldProps) {
       if (answer.error) return { error: answer.error };
       const notes = answer.notes ?? [];
       return {
-        text: answer.normalized ? formatDate(answer.normalized) : trimmed,
+        text: answer.normalized ? dateEntryText(answer.normalized) : trimmed,
         status: getPreference("warnings.infoAlerts") && notes.length > 0 ? { note: notes.join(" ") } : {},
       };
     });

@@ -123,6 +123,9 @@ const RANGE = /^(?:(ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;
 const PERIOD = /^FROM\s+(.+?)\s+TO\s+(.+)$/i;
 const QUALIFIED = /^(ABT|BEF|AFT|CAL|EST|FROM|TO)\s+(.+)$/i;
 const INTERPRETED = /^INT\s+([^()]+?)\s*(\([^()]*\))$/;
+// GEDCOM's form of a date phrase: the whole text in parentheses, after any
+// qualifier, which a phrase does not show.
+const PHRASE = /^(?:(?:ABT|EST|CAL)\s+){0,3}\((.*)\)$/is;
 
 function qualifierLabel(keyword: string, options: DateFormatOptions): string {
   switch (keyword.toUpperCase()) {
@@ -148,6 +151,8 @@ export function formatDate(text: string, options: DateFormatOptions = dateFormat
   // The Gregorian calendar is every date's own: its escape says nothing.
   const trimmed = text.trim().replace(GREGORIAN_ESCAPE, "");
   if (trimmed === "") return "";
+  const phrase = PHRASE.exec(trimmed);
+  if (phrase) return phrase[1]!;
   const range = RANGE.exec(trimmed);
   if (range) {
     const [, qualifier, from = "", to = ""] = range;
@@ -162,6 +167,16 @@ export function formatDate(text: string, options: DateFormatOptions = dateFormat
   const qualified = QUALIFIED.exec(trimmed);
   if (qualified) return `${qualifierLabel(qualified[1]!, options)} ${formatSimpleDate(qualified[2]!, options)}`;
   return formatSimpleDate(trimmed, options);
+}
+
+/**
+ * The text a date field shows and commits for a stored date: its display
+ * form, except that a phrase keeps its parentheses, without which it would
+ * no longer read back as a phrase.
+ */
+export function dateEntryText(text: string, options: DateFormatOptions = dateFormatOptions()): string {
+  const trimmed = text.trim();
+  return PHRASE.test(trimmed.replace(GREGORIAN_ESCAPE, "")) ? trimmed : formatDate(trimmed, options);
 }
 
 // A year as dates write it: a run of digits not inside a longer one, a

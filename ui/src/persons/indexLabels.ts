@@ -16,8 +16,6 @@ export interface NameIndexParts {
   sex: string;
   given: string | null;
   surname: string | null;
-  /** The particle the surname starts with ("de", "van der", "d'"), when it has one. */
-  surname_prefix?: string | null;
   prefix: string | null;
   title: string | null;
   suffix: string | null;
@@ -34,35 +32,23 @@ function joined(parts: readonly string[]): string {
   return parts.map((part) => part.trim()).filter(Boolean).join(" ");
 }
 
-/** The surname's particle as the surname writes it ("de ", "d'") and the surname proper after it. */
-function surnamePieces(surname: string, particle: string): [string, string] {
-  if (particle === "" || !surname.startsWith(particle)) return ["", surname];
-  const proper = surname.slice(particle.length).trimStart();
-  return proper === "" ? ["", surname] : [surname.slice(0, surname.length - proper.length), proper];
-}
-
-/**
- * A label from given name and surname with the extras the options allow. A surname's particle stays
- * before the surname proper when the given name leads ("Maria de MEDICI") and follows the given names
- * when the surname leads ("MEDICI, Maria de"), so the name is found under the surname proper.
- */
+/** A label from given name and surname with the extras the options allow; the surname is taken whole, particle and all. */
 function nameLabel(
   given: string,
   surname: string,
   options: NameOptions,
-  extras: { title?: string; suffix?: string; aka?: string; born?: string; particle?: string } = {},
+  extras: { title?: string; suffix?: string; aka?: string; born?: string } = {},
 ): string {
   const upper = (text: string) => (options.uppercaseSurnames ? text.toUpperCase() : text);
-  const [particle, proper] = surnamePieces(surname.trim(), (extras.particle ?? "").trim());
-  const surnamePart = upper(proper);
+  const surnamePart = upper(surname.trim());
   const front = joined([extras.title ?? "", given, extras.aka ? `(${extras.aka.trim()})` : ""]);
   const suffix = (extras.suffix ?? "").trim();
   let label: string;
   if (options.familyFirst) {
-    const rest = joined([front, particle, suffix]);
+    const rest = joined([front, suffix]);
     label = surnamePart && rest ? `${surnamePart}, ${rest}` : surnamePart || rest;
   } else {
-    label = joined([front, surnamePart && `${particle}${surnamePart}`, suffix]);
+    label = joined([front, surnamePart, suffix]);
   }
   if (extras.born?.trim()) label += ` (born ${upper(extras.born.trim())})`;
   return label || UNNAMED;
@@ -80,7 +66,6 @@ export function partsLabel(parts: NameIndexParts, options: NameOptions): string 
     suffix: parts.suffix ?? "",
     aka,
     born: married ? surname : undefined,
-    particle: married ? undefined : (parts.surname_prefix ?? undefined),
   });
 }
 
@@ -93,12 +78,12 @@ const AKA_MARK = " (AKA)";
  * person already has, its own or an earlier entry's, adds no entry.
  */
 export function akaLabels(parts: NameIndexParts, options: NameOptions, ownLabel: string): string[] {
-  const names = (parts.alternates ?? []).map((name) => ({ given: name.given ?? "", surname: name.surname ?? "", particle: "" }));
+  const names = (parts.alternates ?? []).map((name) => ({ given: name.given ?? "", surname: name.surname ?? "" }));
   const alias = parts.nickname || parts.aka_fact;
-  if (alias) names.push({ given: alias, surname: parts.surname ?? "", particle: parts.surname_prefix ?? "" });
+  if (alias) names.push({ given: alias, surname: parts.surname ?? "" });
   const labels: string[] = [];
-  for (const { given, surname, particle } of names) {
-    const bare = nameLabel(given, surname, options, { particle });
+  for (const { given, surname } of names) {
+    const bare = nameLabel(given, surname, options);
     const label = bare + AKA_MARK;
     if (bare !== ownLabel && !labels.includes(label)) labels.push(label);
   }

@@ -83,7 +83,16 @@ function CurrentTree({ tree, revision, backupsRevision = 0, selectedPersonId = n
     usePlanData(tree.path, revision, backupsRevision);
   const homeDialog = useHomePersonDialog(homeId, home.refresh);
   const { stats } = tree;
-  const homeText = homeDetail.data ? `${personName(homeDetail.data)} ${classicYears(homeDetail.data)}` : stats.persons === 0 ? "No people yet" : "…";
+  // The years stay on one line: broken inside they read as two dates.
+  const homeText = homeDetail.data ? (
+    <>
+      {personName(homeDetail.data)} <span className="plan-classic__years">{classicYears(homeDetail.data)}</span>
+    </>
+  ) : stats.persons === 0 ? (
+    "No people yet"
+  ) : (
+    "…"
+  );
   const last = status?.last ? timeFromSeconds(status.last.time) : "—";
   return (
     <div role="tabpanel" className="plan-classic__current">

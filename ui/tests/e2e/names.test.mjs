@@ -36,19 +36,22 @@ test("surname particles in the People index, a tree box and the profile", { time
     await treeShown(page, "Smoke Test Tree");
     await page.waitForFunction(() => document.body.dataset.ready === "true");
 
-    // Sorted under the surname proper; the particle follows the given names.
-    assert.deepEqual(await indexLabels(page), ["Artagnan, Charles d'", "Berg, Jan van der", "Lund, Anna", "MEDICIS, Maria de"]);
+    // Sorted under the surname proper, each labelled by its whole surname.
+    assert.deepEqual(await indexLabels(page), ["d'Artagnan, Charles", "van der Berg, Jan", "Lund, Anna", "de MEDICIS, Maria"]);
     const stored = await q.call("get_person", { id: 1 });
     assert.equal(stored.names[0].surname, "de MEDICIS");
     // The name record keeps its own members; the particle read from SPFX
     // stays with the person's kept GEDCOM lines, for the index.
     assert.deepEqual(Object.keys(stored.names[0]).sort(), ["given", "id", "kind", "nickname", "preferred", "prefix", "suffix", "surname"]);
     const [parts] = await q.call("name_index_parts", { ids: [1] });
-    assert.equal(parts.surname_prefix, "de");
+    assert.deepEqual(Object.keys(parts), [
+      "id", "sex", "given", "surname", "prefix", "suffix", "nickname", "title", "aka_fact", "alternates", "married_surname",
+    ]);
+    assert.equal(parts.surname, "de MEDICIS");
     assert.equal(stored.names[0].prefix, null);
 
     // Charles's tree shows his parents' boxes by their names as written.
-    await page.getByRole("option", { name: /^Artagnan, Charles d'/ }).click();
+    await page.getByRole("option", { name: /^d'Artagnan, Charles/ }).click();
     const summary = page.getByRole("region", { name: "Summary" });
     await summary.getByRole("heading", { name: "Charles d'Artagnan" }).waitFor();
     await page.locator('.tree-node[aria-label="Maria de MEDICIS"]').first().waitFor();
@@ -63,16 +66,16 @@ test("surname particles in the People index, a tree box and the profile", { time
     await screenshot(page, "names-particles-profile");
     await page.getByRole("button", { name: "Show in tree" }).click();
 
-    // With family names in capitals the index reads the name parts: the
-    // surname proper is capitalised, the particle is not.
+    // With family names in capitals the index reads the name parts and
+    // capitalises the whole surname; the order stays the surname proper's.
     await runMenu(page, "Tools", "Options…");
     const options = page.getByRole("dialog", { name: "Options" });
     await options.getByRole("tab", { name: /^Dates/ }).click();
     await options.getByLabel("Show family names in capitals").check();
     await options.getByRole("button", { name: "OK" }).click();
     await options.waitFor({ state: "detached" });
-    await page.getByRole("option", { name: /^ARTAGNAN, Charles d'/ }).waitFor();
-    assert.deepEqual(await indexLabels(page), ["ARTAGNAN, Charles d'", "BERG, Jan van der", "LUND, Anna", "MEDICIS, Maria de"]);
+    await page.getByRole("option", { name: /^D'ARTAGNAN, Charles/ }).waitFor();
+    assert.deepEqual(await indexLabels(page), ["D'ARTAGNAN, Charles", "VAN DER BERG, Jan", "LUND, Anna", "DE MEDICIS, Maria"]);
     await screenshot(page, "names-particles-index-capitals");
     assert.deepEqual(pageErrors, []);
   } finally {

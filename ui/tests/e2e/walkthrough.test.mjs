@@ -40,6 +40,8 @@ async function personNamed(q, name) {
 async function phraseDateKept(q, page, scope, fact, interfaceName) {
   const stored = PHRASE_DATES[fact];
   const date = scope.getByLabel(`${fact} date`, { exact: true });
+  // The field holds a phrase in the form that reads back as one.
+  if (stored.startsWith("(")) assert.equal(await date.inputValue(), stored, `${interfaceName}: the ${fact.toLowerCase()} date field`);
   await date.focus();
   await date.press("Tab");
   const description = `${interfaceName} walk`;
@@ -79,7 +81,7 @@ async function filterLabels(page) {
   await page.getByRole("button", { name: "Filter…" }).first().click();
   const dialog = page.getByRole("dialog", { name: "Filter Individuals" });
   const list = dialog.getByLabel("Individuals in list");
-  await list.getByText("MEDICIS, Maria de").waitFor();
+  await list.getByText("de MEDICIS, Maria").waitFor();
   const text = await list.innerText();
   await screenshot(page, "walkthrough-filter-individuals");
   await dialog.getByRole("button", { name: "Close dialog" }).click();
@@ -118,15 +120,15 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
       // People: the index reads surname first from the name's parts.
       await page.keyboard.press("Control+2");
       if (kind === "classic") await page.getByRole("tablist", { name: "People views" }).getByRole("tab", { name: "Tree" }).click();
-      await page.locator(".people-index .index-row", { hasText: "MEDICIS, Maria de" }).waitFor();
+      await page.locator(".people-index .index-row", { hasText: "de MEDICIS, Maria" }).waitFor();
       await page.locator(".people-index .index-row", { hasText: "Doe, John" }).click();
       await shoot(page, `${kind}-people`);
 
       // Filter Individuals: the same labels.
       const labels = await filterLabels(page);
-      assert.match(labels, /MEDICIS, Maria de/);
+      assert.match(labels, /de MEDICIS, Maria/);
       assert.match(labels, /Hartley, Brutus/);
-      assert.doesNotMatch(labels, /de MEDICIS, Maria|Maria de MEDICIS/);
+      assert.doesNotMatch(labels, /MEDICIS, Maria de|Maria de MEDICIS/);
 
       // The family without parents: John's sister is his family.
       if (kind === "modern") {
@@ -151,9 +153,10 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
         await page.getByRole("button", { name: "Open profile" }).first().click();
         const profile = page.getByRole("article", { name: "Profile of Ernest Brunswick" });
         await profile.getByText("Christmas 1825").first().waitFor();
-        // The interpreted date reads in the display form, its interpretation text beside it.
+        // The interpreted date reads in the display form, its interpretation text beside it;
+        // the phrase without the parentheses that mark it in the file.
         await profile.getByText("INT 31 Dec 1897 (12/31/97)", { exact: false }).first().waitFor();
-        assert.doesNotMatch(await profile.innerText(), /31 DEC 1897/);
+        assert.doesNotMatch(await profile.innerText(), /31 DEC 1897|\(Christmas 1825\)/);
         await shoot(page, `${kind}-person`);
         await profile.getByRole("button", { name: "Edit", exact: true }).click();
         for (const fact of Object.keys(PHRASE_DATES)) {
@@ -164,7 +167,10 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
         await page.getByRole("button", { name: "Show in tree" }).click();
       } else {
         await page.getByRole("tablist", { name: "People views" }).getByRole("tab", { name: "Person" }).click();
-        await page.getByRole("row", { name: /^Birth/ }).first().waitFor();
+        const birthRow = page.getByRole("row", { name: /^Birth/ }).first();
+        await birthRow.waitFor();
+        assert.match(await birthRow.innerText(), /Christmas 1825/);
+        assert.doesNotMatch(await page.locator("body").innerText(), /\(Christmas 1825\)/);
         await shoot(page, `${kind}-person`);
         for (const fact of Object.keys(PHRASE_DATES)) {
           await page.getByRole("row", { name: new RegExp(`^${fact}`) }).first().click();

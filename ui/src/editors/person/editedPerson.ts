@@ -1,7 +1,7 @@
 // The whole `get_person` answer as the person editors read it, and the
 // small readings of it they share: a tag's preferred fact, the couple on
 // show, the label of the person and the fact's date in its display form.
-import { formatDate } from "../../kit/dates";
+import { dateEntryText } from "../../kit/dates";
 import type { PersonSummary } from "../../persons/personTypes";
 import type { EditableName } from "../nameEntry";
 import { personLabel } from "../nameEntry";
@@ -72,8 +72,9 @@ export function preferredFact<F extends { tag: string; preferred: boolean }>(fac
   return ofTag.find((fact) => fact.preferred) ?? ofTag[0];
 }
 
+/** The text of a fact's date field. */
 export function factDateText(fact: { date_raw?: string | null } | undefined | null): string {
-  return fact?.date_raw ? formatDate(fact.date_raw) : "";
+  return fact?.date_raw ? dateEntryText(fact.date_raw) : "";
 }
 
 /** The couple on show: the remembered one when the person is in it, else the first. */

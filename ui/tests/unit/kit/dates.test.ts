@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { bornDiedYears, dateFormatOptions, formatDate, formatSimpleDate, lifeSpan, monthFirstInput, yearOf, type DateFormatOptions } from "../../../src/kit/dates";
+import { bornDiedYears, dateEntryText, dateFormatOptions, formatDate, formatSimpleDate, lifeSpan, monthFirstInput, yearOf, type DateFormatOptions } from "../../../src/kit/dates";
 import { getPreference, initPreferences, setPreferences } from "../../../src/prefs/store";
 import { clampPreferenceNumber } from "../../../src/prefs/numbers";
 
@@ -51,7 +51,12 @@ describe("the date display", () => {
     ["TO 1910", {}, "To 1910"],
     ["FROM 1900", {}, "From 1900"],
     ["in the spring of the war", {}, "in the spring of the war"],
-    ["(Stillborn)", {}, "(Stillborn)"],
+    // GEDCOM's date phrase is shown without its parentheses, and without a qualifier, as the back end displays it.
+    ["(Stillborn)", {}, "Stillborn"],
+    ["(Christmas 1825)", {}, "Christmas 1825"],
+    ["ABT (family story)", {}, "family story"],
+    ["@#DGREGORIAN@ (a (b) c)", {}, "a (b) c"],
+    ["(unclosed", {}, "(unclosed"],
     // The default calendar's escape is not shown; another calendar's is.
     ["@#DGREGORIAN@ 31 DEC 1997", {}, "31 Dec 1997"],
     ["@#dgregorian@ ABT 1870", { labelAbout: "Ca." }, "Ca. 1870"],
@@ -63,6 +68,16 @@ describe("the date display", () => {
     ["", {}, ""],
   ])("shows %s with %j as %s", (stored, options, shown) => {
     expect(formatDate(stored, withOptions(options))).toBe(shown);
+  });
+
+  it.each([
+    // A date field keeps a phrase in the form that reads back as a phrase; every other date is shown as on screen.
+    ["(Christmas 1825)", "(Christmas 1825)"],
+    [" ABT (family story) ", "ABT (family story)"],
+    ["4 DEC 1920", "04 Dec 1920"],
+    ["INT 31 DEC 1997 (12/31/97)", "INT 31 Dec 1997 (12/31/97)"],
+  ])("gives the date field %s as %s", (stored, entered) => {
+    expect(dateEntryText(stored, withOptions({}))).toBe(entered);
   });
 
   it("follows the preferences at each call, and the example date reads 05 Mar 2004 at the defaults", async () => {

@@ -46,6 +46,15 @@ describe("DateField", () => {
     expect(screen.getByText("ℹ Read as day, month, year.")).toBeTruthy();
   });
 
+  it("commits a typed date phrase with its parentheses, so that it is stored as a phrase", async () => {
+    installFakeBackend({ date_check: () => ({ normalized: "(Christmas 1825)", error: null, notes: [] }) });
+    const committed = vi.fn();
+    render(<Owned kind="date" onCommit={committed} />);
+    await leave("(Christmas 1825)");
+    expect(committed).toHaveBeenCalledWith("(Christmas 1825)");
+    expect(input().value).toBe("(Christmas 1825)");
+  });
+
   it("never rewrites a date left unchanged since focus, and sends no double-year cutoff when it is 0", async () => {
     // An imported date whose display form would drop its phrase, and a
     // phrase the checks refuse: entering and leaving the field keeps both.

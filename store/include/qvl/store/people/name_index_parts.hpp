@@ -43,7 +43,6 @@ struct NameIndexEntry {
   std::optional<std::string> aka_fact;         //!< the first AKA or _AKA fact with text
   std::vector<AlternateName> alternates;       //!< the further names with a part, in name order
   std::optional<std::string> married_surname;  //!< sex "F" only: the first spouse surname with text
-  std::optional<std::string> surname_prefix;   //!< the particle the surname starts with, when it has one
 
   bool operator==(const NameIndexEntry&) const = default;
 };
@@ -52,9 +51,7 @@ struct NameIndexEntry {
 void write_json(json::Writer& writer, const AlternateName& name);
 
 //! Writes {"id","sex","given","surname","prefix","suffix","nickname","title",
-//! "aka_fact","alternates","married_surname"}, absent values as null; a
-//! surname's particle follows the surname as "surname_prefix" when it has
-//! one.
+//! "aka_fact","alternates","married_surname"}, absent values as null.
 void write_json(json::Writer& writer, const NameIndexEntry& entry);
 
 //! The entries of the persons `ids`, in the order given (an id given twice

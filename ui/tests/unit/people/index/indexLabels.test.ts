@@ -26,21 +26,20 @@ const parts = (change: Partial<NameIndexParts>): NameIndexParts => ({
 
 describe("People index labels", () => {
   it.each([
-    // A surname's particle goes behind the given names when the surname leads, so the name is found under the surname proper.
-    [{ given: "Maria", surname: "de MEDICIS", surname_prefix: "de" }, {}, "MEDICIS, Maria de"],
-    [{ given: "Maria", surname: "de Medicis", surname_prefix: "de" }, { uppercaseSurnames: true }, "MEDICIS, Maria de"],
-    [{ given: "Maria", surname: "de Medicis", surname_prefix: "de" }, { familyFirst: false, uppercaseSurnames: true }, "Maria de MEDICIS"],
-    [{ given: "Charles", surname: "d'Artagnan", surname_prefix: "d'" }, {}, "Artagnan, Charles d'"],
-    [{ given: "Charles", surname: "d'Artagnan", surname_prefix: "d'" }, { familyFirst: false }, "Charles d'Artagnan"],
-    [{ given: "Jan", surname: "van der Berg", surname_prefix: "van der", suffix: "Jr." }, { uppercaseSurnames: true }, "BERG, Jan van der Jr."],
+    // The surname is labelled whole, its particle and all, as the record gives it.
+    [{ given: "Maria", surname: "de MEDICIS" }, {}, "de MEDICIS, Maria"],
+    [{ given: "Maria", surname: "de Medicis" }, { uppercaseSurnames: true }, "DE MEDICIS, Maria"],
+    [{ given: "Maria", surname: "de Medicis" }, { familyFirst: false, uppercaseSurnames: true }, "Maria DE MEDICIS"],
+    [{ given: "Charles", surname: "d'Artagnan" }, {}, "d'Artagnan, Charles"],
+    [{ given: "Jan", surname: "van der Berg", suffix: "Jr." }, { uppercaseSurnames: true }, "VAN DER BERG, Jan Jr."],
     // Without a particle the surname is kept whole, as typed.
     [{ given: "Vincent", surname: "van Gogh" }, { uppercaseSurnames: true }, "VAN GOGH, Vincent"],
     // A title stays before the given names.
     [{ given: "Anna", surname: "Lund", prefix: "Dr." }, { useTitles: true }, "Lund, Dr. Anna"],
     [{ given: "Anna", surname: "Lund", prefix: "Dr." }, { useTitles: true, familyFirst: false }, "Dr. Anna Lund"],
-    // A married name is the spouse's surname, without this name's particle.
+    // A married name is the spouse's surname; the maiden surname follows whole.
     [
-      { given: "Anna", surname: "de Vries", surname_prefix: "de", sex: "F", married_surname: "Holm" },
+      { given: "Anna", surname: "de Vries", sex: "F", married_surname: "Holm" },
       { marriedNames: true },
       "Holm, Anna (born de Vries)",
     ],
