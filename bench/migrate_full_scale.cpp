@@ -22,6 +22,11 @@
 // memory beside what the process held before it (`export_peak_mib`,
 // `rss_before_mib`), every memory step the run's peak so far
 // (`run_peak_mib`).
+// Besides the generated sizes, a file of a real tree's size and shape
+// (4,683 persons, mostly undated marriages, shared and inline notes,
+// sources, 2,600 places): its import and both exports beside the bare
+// inserts of every row the import wrote and the export's bare reads, in
+// the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -30,6 +35,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +276,36 @@ void BM_ImportFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFile)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Imports `file` into the open tree; false, the benchmark skipped, when it
+// fails or imports another count of persons.
+bool import_all(benchmark::State& state, store::TreeDocument& doc, const std::filesystem::path& file, int persons) {
+  auto stats = migrate::import_gedcom_file(doc, file.string());
+  if (stats && stats->individuals == static_cast<std::uint64_t>(persons)) return true;
+  state.SkipWithError(stats ? "wrong count" : stats.error().c_str());
+  return false;
+}
+
+// Exports the open tree as 7.0 and as 5.5.1 into `folder`, in that order;
+// the milliseconds of each, or none, the benchmark skipped, when one fails
+// or writes another count of persons.
+std::optional<std::array<double, 2>> export_both(benchmark::State& state, store::TreeDocument& doc,
+                                                 const std::filesystem::path& folder, int persons) {
+  std::array<double, 2> ms{};
+  for (const bool gedcom7 : {true, false}) {
+    migrate::ExportOptions options;
+    options.gedcom7 = gedcom7;
+    const auto out = folder / (gedcom7 ? "export-70.ged" : "export-551.ged");
+    const auto start = std::chrono::steady_clock::now();
+    auto summary = migrate::export_gedcom_file(doc, out.string(), options);
+    ms[gedcom7 ? 0 : 1] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!summary || summary->individuals != static_cast<std::uint64_t>(persons)) {
+      state.SkipWithError(summary ? "wrong count" : summary.error().c_str());
+      return std::nullopt;
+    }
+  }
+  return ms;
+}
+
 // One session's memory: a new tree, the file imported, then the open tree
 // exported as 7.0 and as 5.5.1. `peak_mib` is the peak of resident memory
 // over the three, `rss_before_mib` what the process held before them.
@@ -284,21 +322,7 @@ void BM_ImportThenBothExports(benchmark::State& state) {
     run_peak_mib();
     reset_peak_memory();
     state.counters["rss_before_mib"] = status_mib("VmRSS");
-    auto stats = migrate::import_gedcom_file(*doc, file.string());
-    if (!stats || stats->individuals != static_cast<std::uint64_t>(persons)) {
-      state.SkipWithError(stats ? "wrong count" : stats.error().c_str());
-      return;
-    }
-    for (const bool gedcom7 : {true, false}) {
-      migrate::ExportOptions options;
-      options.gedcom7 = gedcom7;
-      const auto out = folder.path() / (gedcom7 ? "export-70.ged" : "export-551.ged");
-      auto summary = migrate::export_gedcom_file(*doc, out.string(), options);
-      if (!summary || summary->individuals != static_cast<std::uint64_t>(persons)) {
-        state.SkipWithError(summary ? "wrong count" : summary.error().c_str());
-        return;
-      }
-    }
+    if (!import_all(state, *doc, file, persons) || !export_both(state, *doc, folder.path(), persons)) return;
     state.counters["peak_mib"] = status_mib("VmHWM");
     state.counters["run_peak_mib"] = run_peak_mib();
     state.PauseTiming();
@@ -515,12 +539,8 @@ BENCHMARK(BM_ExportFile)->ArgsProduct({sizes(), {7, 5}})->Unit(benchmark::kMilli
 // The export's floor: the same tree's rows the export writes from (persons,
 // names, facts with their places, citations, notes, couples and child
 // links) read with bare prepared statements, each row written as one text
-// line, and the text written to a file on disk.
-void BM_FloorExportReads(benchmark::State& state) {
-  const int persons = static_cast<int>(state.range(0));
-  const std::filesystem::path* tree = imported_tree(persons);
-  auto doc = open_imported_tree(state, tree);
-  if (!doc) return;
+// line, and the text written to `out` on disk.
+void write_floor_export(sqlite3* db, const std::filesystem::path& out) {
   static constexpr const char* queries[] = {
       "SELECT id, sex FROM person ORDER BY id",
       "SELECT person_id, given, surname FROM person_name ORDER BY id",
@@ -530,26 +550,33 @@ void BM_FloorExportReads(benchmark::State& state) {
       "SELECT target_id, text FROM note ORDER BY id",
       "SELECT id, person1_id, person2_id FROM relationship ORDER BY id",
       "SELECT relationship_id, child_id FROM child_link ORDER BY id"};
+  std::string text;
+  for (const char* sql : queries) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      text += '1';
+      for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+        text += ' ';
+        if (const auto* value = sqlite3_column_text(stmt, column)) text += reinterpret_cast<const char*>(value);
+      }
+      text += '\n';
+    }
+    sqlite3_finalize(stmt);
+  }
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(out.c_str(), "wb"), &std::fclose);
+  if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) std::abort();
+}
+
+void BM_FloorExportReads(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const std::filesystem::path* tree = imported_tree(persons);
+  auto doc = open_imported_tree(state, tree);
+  if (!doc) return;
   int written = 0;
   for (auto _ : state) {
-    std::string text;
-    for (const char* sql : queries) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(doc->handle(), sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        text += '1';
-        for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
-          text += ' ';
-          if (const auto* value = sqlite3_column_text(stmt, column)) text += reinterpret_cast<const char*>(value);
-        }
-        text += '\n';
-      }
-      sqlite3_finalize(stmt);
-    }
     const auto out = tree->parent_path() / ("floor-" + std::to_string(++written) + ".ged");
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(out.c_str(), "wb"), &std::fclose);
-    if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) std::abort();
-    file.reset();
+    write_floor_export(doc->handle(), out);
     state.PauseTiming();
     state.counters["floor_mib"] = file_mib(out);
     std::filesystem::remove(out);
@@ -558,6 +585,212 @@ void BM_FloorExportReads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * persons);
 }
 BENCHMARK(BM_FloorExportReads)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A file of the shape of a real tree of 4,683 persons: 300 sources, 700
+// shared notes of two lines, 2,600 places of three levels, for everyone a
+// birth with a date and a place and on half of them a citation with a
+// page, a dated death on three in five, a shared note on three in ten, an
+// inline note and an occupation on one in five each, and 1,700 couples
+// whose marriages are mostly undated (a date and a place on three in ten),
+// each with up to three children. A fixed seed: every run reads the same
+// file.
+void write_real_shape_file(const std::filesystem::path& path) {
+  constexpr int persons = 4683, sources = 300, shared_notes = 700, places = 2600, couples = 1700;
+  static constexpr const char* men[] = {"John",  "William", "George", "Henry",     "Charles", "Edward", "Thomas",
+                                        "James", "Richard", "Robert", "Frederick", "Louis",   "Philip"};
+  static constexpr const char* women[] = {"Mary",      "Anne",   "Elizabeth", "Catherine", "Margaret", "Sophia",
+                                          "Charlotte", "Louise", "Victoria",  "Maria",     "Isabella", "Jane"};
+  static constexpr const char* surnames[] = {"Hanover", "Tudor",    "Stuart", "Windsor", "Bourbon",     "Habsburg",
+                                             "Medici",  "Hartley",  "Holmes", "Wettin",  "Romanov",     "Oldenburg",
+                                             "Savoy",   "Braganza", "Orange", "Nassau",  "Wittelsbach", "Hohenzollern"};
+  static constexpr const char* countries[] = {"England", "France", "Germany", "Italy", "Spain", "Denmark"};
+  static constexpr const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  std::mt19937 random(7);
+  auto below = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+  auto one_in_hundred = [&](int share) { return below(100) < share; };
+  auto place = [&] {
+    const int p = below(places);
+    return "Town" + std::to_string(p) + ", County" + std::to_string(p % 97) + ", " + countries[p % 6];
+  };
+  std::string text = "0 HEAD\n1 SOUR GEN\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAR\n1 CHAR UTF-8\n";
+  for (int s = 0; s < sources; ++s) {
+    const std::string n = std::to_string(s);
+    text += "0 @S" + n + "@ SOUR\n1 TITL Parish register " + n + "\n1 AUTH Clerk " + n + "\n1 PUBL Archive " +
+            std::to_string(s % 20) + "\n";
+  }
+  for (int n = 0; n < shared_notes; ++n)
+    text += "0 @N" + std::to_string(n) + "@ NOTE Research note " + std::to_string(n) +
+            " about the family line\n1 CONT second line of the note\n";
+  for (int i = 0; i < persons; ++i) {
+    const bool man = i % 2 == 0;
+    text += "0 @I" + std::to_string(i) + "@ INDI\n1 NAME " + (man ? men[below(13)] : women[below(12)]) + " /" +
+            surnames[below(18)] + "/\n1 SEX " + (man ? "M" : "F") + "\n";
+    const int year = 1500 + below(401);
+    text += "1 BIRT\n2 DATE " + std::to_string(1 + below(28)) + " " + months[below(12)] + " " + std::to_string(year) +
+            "\n2 PLAC " + place() + "\n";
+    if (one_in_hundred(50))
+      text += "2 SOUR @S" + std::to_string(below(sources)) + "@\n3 PAGE p. " + std::to_string(1 + below(400)) + "\n";
+    if (one_in_hundred(60))
+      text += "1 DEAT\n2 DATE " + std::to_string(year + 1 + below(80)) + "\n2 PLAC " + place() + "\n";
+    if (one_in_hundred(30)) text += "1 NOTE @N" + std::to_string(below(shared_notes)) + "@\n";
+    if (one_in_hundred(20)) text += "1 NOTE Inline note on person " + std::to_string(i) + "\n";
+    if (one_in_hundred(20)) text += "1 OCCU Courtier\n";
+  }
+  for (int f = 0; f < couples; ++f) {
+    text += "0 @F" + std::to_string(f) + "@ FAM\n1 HUSB @I" + std::to_string(2 * below(persons / 2 + 1)) +
+            "@\n1 WIFE @I" + std::to_string(1 + 2 * below(persons / 2)) + "@\n1 MARR\n";
+    if (one_in_hundred(30)) text += "2 DATE " + std::to_string(1500 + below(401)) + "\n2 PLAC " + place() + "\n";
+    for (int c = below(4); c > 0; --c) text += "1 CHIL @I" + std::to_string(below(persons)) + "@\n";
+  }
+  text += "0 TRLR\n";
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) std::abort();
+}
+
+// The rows of one table, read to be written again.
+struct TableRows {
+  struct FreeValue {
+    void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
+  };
+  std::string insert;  // a prepared insert of one row, by column
+  int columns = 0;
+  std::vector<std::unique_ptr<sqlite3_value, FreeValue>> values;  // row after row
+};
+
+std::vector<std::string> column_names(sqlite3* db, const char* sql, const std::string& argument) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_bind_text(stmt, 1, argument.data(), static_cast<int>(argument.size()), SQLITE_TRANSIENT);
+  std::vector<std::string> names;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  return names;
+}
+
+// Every row of the tree's ordinary tables, in the order the schema made
+// them, each table's rows in its own order; the full-text index's tables,
+// which the schema's triggers fill, are left out, and generated columns.
+std::vector<TableRows> rows_of_tree(sqlite3* db) {
+  std::vector<TableRows> tables;
+  const auto names = column_names(db,
+                                  "SELECT m.name FROM sqlite_schema m JOIN pragma_table_list l ON l.schema = ?1 "
+                                  "AND l.name = m.name WHERE m.type = 'table' AND l.type = 'table' AND m.name NOT "
+                                  "LIKE 'sqlite_%' ORDER BY m.rowid",
+                                  "main");
+  for (const std::string& table : names) {
+    const auto columns =
+        column_names(db, "SELECT name FROM pragma_table_xinfo(?1) WHERE hidden = 0 ORDER BY cid", table);
+    std::string list, slots;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      list += (c ? ", \"" : "\"") + columns[c] + "\"";
+      slots += (c ? ", ?" : "?") + std::to_string(c + 1);
+    }
+    TableRows rows{"INSERT OR IGNORE INTO \"" + table + "\" (" + list + ") VALUES (" + slots + ")",
+                   static_cast<int>(columns.size()),
+                   {}};
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, ("SELECT " + list + " FROM \"" + table + "\"").c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      std::abort();
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      for (int c = 0; c < rows.columns; ++c) rows.values.emplace_back(sqlite3_value_dup(sqlite3_column_value(stmt, c)));
+    sqlite3_finalize(stmt);
+    if (!rows.values.empty()) tables.push_back(std::move(rows));
+  }
+  return tables;
+}
+
+// The floor of an import: the rows, through bare prepared inserts in one
+// transaction with the import's page cache, into a new tree of the same
+// schema (the rows a new tree has already left as they are); the rows
+// written.
+std::int64_t insert_rows(store::TreeDocument& doc, const std::vector<TableRows>& tables) {
+  if (!doc.execute_batch("PRAGMA cache_size=-524288; BEGIN IMMEDIATE; PRAGMA defer_foreign_keys=ON")) std::abort();
+  std::int64_t written = 0;
+  for (const TableRows& rows : tables) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(doc.handle(), rows.insert.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
+      std::abort();
+    for (std::size_t at = 0; at < rows.values.size(); at += static_cast<std::size_t>(rows.columns)) {
+      for (int c = 0; c < rows.columns; ++c) sqlite3_bind_value(stmt, c + 1, rows.values[at + c].get());
+      if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
+      written += sqlite3_changes(doc.handle());
+      sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+  }
+  if (!doc.execute_batch("COMMIT")) std::abort();
+  return written;
+}
+
+double median_of(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A real file's size and shape: the import into a new tree and both
+// exports of it as one session makes them (the time reported), beside the
+// floor of the same run: every row the import wrote inserted again through
+// bare prepared statements into a new tree (`floor_insert_ms`), and the
+// export's floor of bare reads written to a file (`floor_export_ms`, once
+// for each export). The floor follows each run of the import, so a busy
+// machine weighs on both alike; each figure is the median of the runs.
+void BM_RealShapeImportAndExports(benchmark::State& state) {
+  constexpr int persons = 4683;
+  Folder input;
+  const auto file = input.path() / "real-shape.ged";
+  write_real_shape_file(file);
+  std::vector<TableRows> rows;
+  std::vector<double> import_ms, export70_ms, export551_ms, floor_insert_ms, floor_export_ms, total_ms, floor_ms;
+  std::int64_t floor_rows = 0;
+  auto ms_since = [](auto start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    Folder run;
+    auto doc = store::create_tree((run.path() / "tree.qvl").string(), "Bench");
+    if (!doc) {
+      state.SkipWithError("no tree");
+      return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    if (!import_all(state, *doc, file, persons)) return;
+    import_ms.push_back(ms_since(start));
+    const auto exported = export_both(state, *doc, run.path(), persons);
+    if (!exported) return;
+    export70_ms.push_back((*exported)[0]);
+    export551_ms.push_back((*exported)[1]);
+    start = std::chrono::steady_clock::now();
+    write_floor_export(doc->handle(), run.path() / "floor.ged");
+    floor_export_ms.push_back(ms_since(start));
+    if (rows.empty()) rows = rows_of_tree(doc->handle());
+    (void)store::checkpoint_and_close(std::move(*doc));
+    auto floor = store::create_tree((run.path() / "floor.qvl").string(), "Floor");
+    if (!floor) {
+      state.SkipWithError("no floor tree");
+      return;
+    }
+    start = std::chrono::steady_clock::now();
+    floor_rows = insert_rows(*floor, rows);
+    floor_insert_ms.push_back(ms_since(start));
+    floor->close();
+    total_ms.push_back(import_ms.back() + export70_ms.back() + export551_ms.back());
+    floor_ms.push_back(floor_insert_ms.back() + 2 * floor_export_ms.back());
+    state.SetIterationTime(total_ms.back() / 1000.0);
+  }
+  state.counters["import_ms"] = median_of(import_ms);
+  state.counters["export70_ms"] = median_of(export70_ms);
+  state.counters["export551_ms"] = median_of(export551_ms);
+  state.counters["floor_insert_ms"] = median_of(floor_insert_ms);
+  state.counters["floor_export_ms"] = median_of(floor_export_ms);
+  state.counters["import_ratio"] = median_of(import_ms) / median_of(floor_insert_ms);
+  state.counters["total_ratio"] = median_of(total_ms) / median_of(floor_ms);
+  state.counters["floor_rows"] = static_cast<double>(floor_rows);
+  state.counters["file_mib"] = file_mib(file);
+}
+BENCHMARK(BM_RealShapeImportAndExports)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Runs `step` on the imported tree, its pages dropped from the page cache
 // before each run; a step's error text ends the benchmark, and a step may

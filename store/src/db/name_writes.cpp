@@ -16,8 +16,7 @@ namespace qvl::store {
 class NameLedger {
  public:
   struct State {
-    std::uint64_t writes = 0;
-    std::uint64_t foreign = 0;
+    std::uint64_t changes = 0;
     int under_way = 0;
   };
 
@@ -150,7 +149,7 @@ void NameWatch::begin_name_write() {
   writing_ = true;
   std::lock_guard lock(ledger_->mutex);
   ++ledger_->state.under_way;
-  ++ledger_->state.writes;
+  ++ledger_->state.changes;
 }
 
 void NameWatch::end_name_write() {
@@ -158,7 +157,7 @@ void NameWatch::end_name_write() {
   writing_ = false;
   std::lock_guard lock(ledger_->mutex);
   --ledger_->state.under_way;
-  ++ledger_->state.writes;
+  ++ledger_->state.changes;
 }
 
 void NameWatch::settle() {
@@ -169,7 +168,7 @@ bool NameWatch::observe(std::int64_t data_version) {
   // The caller holds the ledger's mutex.
   const bool moved = !seen_version_ || *seen_version_ != data_version;
   const bool foreign = moved && (!seen_version_ || hooked_ || ledger_->commits == seen_commits_);
-  if (foreign) ++ledger_->state.foreign;
+  if (foreign) ++ledger_->state.changes;
   seen_version_ = data_version;
   seen_commits_ = ledger_->commits;
   return foreign;
@@ -187,10 +186,9 @@ std::expected<std::optional<NamesKey>, StoreError> NameWatch::begin_snapshot() {
   const bool counted_foreign = observe(*version);
   const NameLedger::State& after = ledger_->state;
   kept_.reset();
-  if (before.under_way != 0 || after.under_way != 0 || before.writes != after.writes ||
-      after.foreign != before.foreign + (counted_foreign ? 1 : 0))
+  if (before.under_way != 0 || after.under_way != 0 || after.changes != before.changes + (counted_foreign ? 1 : 0))
     return std::nullopt;
-  kept_ = Kept{NamesKey{ledger_->number(), after.writes, after.foreign}, *version};
+  kept_ = Kept{NamesKey{ledger_->number(), after.changes}, *version};
   return kept_->key;
 }
 
@@ -200,9 +198,7 @@ std::expected<std::optional<NamesKey>, StoreError> NameWatch::kept_snapshot_key(
   if (!version) return std::unexpected(version.error());
   std::lock_guard lock(ledger_->mutex);
   const NameLedger::State& now = ledger_->state;
-  if (*version != kept_->data_version || now.under_way != 0 || now.writes != kept_->key.writes ||
-      now.foreign != kept_->key.foreign)
-    return std::nullopt;
+  if (*version != kept_->data_version || now.under_way != 0 || now.changes != kept_->key.changes) return std::nullopt;
   return kept_->key;
 }
 

@@ -27,7 +27,9 @@
 // gap left: a reader that saw a commit of this process and, after it,
 // another program's commit takes the latter for the former, until the
 // writer's next commit or key finds the change. A connection's first
-// reading counts as foreign too.
+// reading counts as foreign too. Writes of names and foreign commits go
+// into one count: it only grows, so it is the same at two moments exactly
+// when neither happened between them.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,10 @@ class NameLedger;
 //! The persons and names a read sees, as far as this process can tell: two
 //! reads with one key read the same persons and names.
 struct NamesKey {
-  std::uint64_t ledger = 0;   //!< the ledger, numbered once in the process
-  std::uint64_t writes = 0;   //!< its count of writes of names begun and ended
-  std::uint64_t foreign = 0;  //!< its count of commits seen that none of its connections reported
+  std::uint64_t ledger = 0;  //!< the ledger, numbered once in the process
+  //! its count of writes of names begun and ended and of commits seen that
+  //! none of its connections reported
+  std::uint64_t changes = 0;
   bool operator==(const NamesKey&) const = default;
 };
 

@@ -14,7 +14,7 @@ namespace qvl::store {
 std::expected<std::optional<NameOrderState>, StoreError> name_order_state(TreeDocument& doc) {
   QVL_TRY(key, names_key(doc));
   if (!key) return std::nullopt;
-  return NameOrderState{key->ledger, key->writes, key->foreign, is_privatized(doc)};
+  return NameOrderState{key->ledger, key->changes, is_privatized(doc)};
 }
 
 std::vector<std::int64_t> page_of(const std::vector<std::int64_t>& ordered_ids, std::int64_t offset,

@@ -418,17 +418,17 @@ TEST(FamilyOrderReaderTest, NoConnectionReadsAnOrderOfOtherNames) {
 
 TEST(FamilyOrderMemoTest, KeepsTheNewestOrdersOneAState) {
   FamilyOrderMemo memo;
-  const NameOrderState first{1, 5, 0, false};
+  const NameOrderState first{1, 5, false};
   memo.keep(first, {3, 1, 2});
-  memo.keep(NameOrderState{1, 6, 0, false}, {9});
+  memo.keep(NameOrderState{1, 6, false}, {9});
   EXPECT_EQ(memo.page(first, 1, 5), (std::vector<std::int64_t>{1, 2})) << "a later count's order keeps it";
-  EXPECT_FALSE(memo.page(NameOrderState{1, 5, 0, true}, 0, 1).has_value()) << "masked names are other names";
+  EXPECT_FALSE(memo.page(NameOrderState{1, 5, true}, 0, 1).has_value()) << "masked names are other names";
   memo.keep(first, {4});
   EXPECT_EQ(memo.page(first, 0, -1), std::vector<std::int64_t>{4}) << "kept again, in place of the first";
   // Past the orders kept, the least recently used goes.
   for (std::int64_t version = 7; version < 6 + static_cast<std::int64_t>(FamilyOrderMemo::kept_orders); ++version)
-    memo.keep(NameOrderState{1, static_cast<std::uint64_t>(version), 0, false}, {7});
-  EXPECT_FALSE(memo.page(NameOrderState{1, 6, 0, false}, 0, 1).has_value());
+    memo.keep(NameOrderState{1, static_cast<std::uint64_t>(version), false}, {7});
+  EXPECT_FALSE(memo.page(NameOrderState{1, 6, false}, 0, 1).has_value());
   EXPECT_TRUE(memo.page(first, 0, 1).has_value());
   memo.forget();
   EXPECT_FALSE(memo.page(first, 0, 1).has_value());

@@ -28,8 +28,7 @@ class TreeDocument;
 //! alone, which no count sees.
 struct NameOrderState {
   std::uint64_t ledger = 0;   //!< the tree's ledger in this process
-  std::uint64_t writes = 0;   //!< its count of writes of persons and names
-  std::uint64_t foreign = 0;  //!< its count of commits it did not see made
+  std::uint64_t changes = 0;  //!< its count of writes of persons and names and of commits it did not see made
   bool privatized = false;
 
   bool operator==(const NameOrderState&) const = default;
