@@ -2,8 +2,9 @@
 // bars, label and fact grids, tables, outlines, groups, forms, narratives,
 // outline trees, endnotes, the name index, calendar months and photo grids.
 // Rows never split across pages and repeated header rows come from pdfmake
-// itself; headings, section bars, labels and index titles are headlines
-// (`headlineLevel` 1, their own parts 2), so none ends a page alone. Symbols
+// itself; headings, section bars, labels, index titles and a table's group
+// rows are headlines (`headlineLevel` 1, their own parts 2), so none ends a
+// page alone. Symbols
 // the text fonts lack (boxes, diamonds, stars, …) are drawn as vector shapes.
 import { addToGroup } from "../reports/groups";
 import type {
@@ -282,7 +283,8 @@ function tableContent(block: TableBlock, context: BlockContext): Node[] {
   for (const row of block.rows) {
     if (row.group) {
       const first = row.cells[0] ?? "";
-      body.push([cell(first, context, size, { bold: true, colSpan: columnCount }), ...Array.from({ length: columnCount - 1 }, () => ({}))]);
+      // A group row is a headline: it never ends a page, it goes on with the row that follows.
+      body.push([cell(first, context, size, { bold: true, colSpan: columnCount, headlineLevel: 1 }), ...Array.from({ length: columnCount - 1 }, () => ({}))]);
       fills.push(palette.band);
       stripe = 0;
     } else {
