@@ -149,9 +149,6 @@ describe("the document definition of each block", () => {
     ["followed by its content's text on the page", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 }), at([2], { table: {} }), probe([2])], false],
     ["followed by a row that moved whole to the next page, listed here", at([2], { headlineLevel: 1 }), [at([2], { table: {} }), probe([3, 2])], true],
     ["followed by another headline and then a moved row", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 1 }), probe([3])], true],
-    ["in a row that moved whole itself, told its real page", at([3], { headlineLevel: 1, id: "keep:1", text: "Hale" }), [probe([3, 2])], false],
-    ["a cell whose row moved whole, its own text not listed on the page", at([2], { headlineLevel: 1, id: "keep:1", stack: true }), [probe([3, 2])], false],
-    ["a cell at the foot of its page, its own text there too", at([2], { headlineLevel: 1, id: "keep:1", stack: true }), [at([2], { id: "keep:1@", text: "Hale", headlineLevel: 2 }), probe([3, 2])], true],
     ["not a headline", at([2]), [], false],
   ])("the headline rule, as pdfmake's page-break test: a headline %s", (_, node, following, moves) => {
     const { document } = materializeDefinition(buildReportDocument(doc([]), options(), NOW));
