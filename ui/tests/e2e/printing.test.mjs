@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { artifacts, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
-import { firstPageShown, openPublish, openReport } from "./reportViewer.mjs";
+import { SCREEN_CANVAS_BYTES, firstPageShown, heldForPrint, openPublish, openReport, recordHeldForPrint } from "./reportViewer.mjs";
 
 function pdfInfo(path) {
   const text = execFileSync("pdfinfo", [path], { encoding: "utf8" });
@@ -46,19 +46,7 @@ async function printWhenAsked(page, path, start) {
   const client = await page.context().newCDPSession(page);
   await client.send("Debugger.enable");
   const asked = new Promise((resolve) => client.once("Debugger.paused", resolve));
-  await page.evaluate(() => {
-    window.print = () => {
-      const canvases = [...document.querySelectorAll("canvas")];
-      const pictures = [...document.querySelectorAll(".report-page img")].map((picture) => picture.src);
-      window.heldForPrint = Promise.all(pictures.map((url) => fetch(url).then((answer) => answer.blob()))).then((blobs) => ({
-        canvasBytes: canvases.reduce((sum, canvas) => sum + canvas.width * canvas.height * 4, 0),
-        pictures: blobs.length,
-        pictureBytes: blobs.reduce((sum, blob) => sum + blob.size, 0),
-      }));
-      // eslint-disable-next-line no-debugger
-      debugger;
-    };
-  });
+  await recordHeldForPrint(page, { pause: true });
   await start();
   await asked;
   try {
@@ -68,7 +56,7 @@ async function printWhenAsked(page, path, start) {
     await client.send("Debugger.disable");
     await client.detach();
   }
-  return page.evaluate(() => window.heldForPrint);
+  return heldForPrint(page);
 }
 
 test("a landscape report and the tree view print through Chromium's print", { timeout: 300_000 }, async (t) => {
@@ -99,7 +87,7 @@ test("a landscape report and the tree view print through Chromium's print", { ti
       assert.equal(held.canvasBytes, 0);
       assert.equal(held.pictures, pages);
       // What printing held before: a canvas per page at twice the screen's resolution.
-      const canvasPerPage = 2 * 1056 * 2 * 816 * 4;
+      const canvasPerPage = SCREEN_CANVAS_BYTES;
       t.diagnostic(`print of ${pages} pages: ${Math.round(held.pictureBytes / pages / 1024)} KiB of picture per page held, against ${Math.round(canvasPerPage / 1024)} KiB of canvas per page (${(canvasPerPage / (held.pictureBytes / pages)).toFixed(0)}×); asked to printed ${Date.now() - asked} ms`);
       // Every sheet carries its month and nothing of the window around the preview.
       for (let n = 1; n <= pages; n++) assert.ok(inkOnPage(path, n) > 0.01, `sheet ${n} is blank`);
