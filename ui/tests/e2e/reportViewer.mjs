@@ -81,3 +81,11 @@ export async function heldForPrint(page) {
   await page.waitForFunction(() => window.heldForPrint !== undefined);
   return page.evaluate(() => window.heldForPrint);
 }
+
+/** Makes the page's print count, in `window.__printed`, the pages it shows drawn for paper (loaded pictures) when it runs. */
+export async function countPagesAtPrint(page) {
+  await page.evaluate(() => {
+    window.__printed = [];
+    window.print = () => window.__printed.push([...document.querySelectorAll(".report-page img")].filter((picture) => picture.complete && picture.naturalWidth > 0).length);
+  });
+}
