@@ -13,8 +13,6 @@
 // its own (a probe), and the page that text landed on decides. A headline
 // inside a block kept whole is one of that block's parts: the block keeps it
 // with what follows, and pdfmake can break a page only outside such blocks.
-import type { AnchorPages, PdfNode } from "./pdfDefinition";
-
 const PROBE = "keep:";
 
 type Node = { [key: string]: unknown };
@@ -28,7 +26,7 @@ function hasText(value: unknown): boolean {
 }
 
 /** Gives the content the ids and levels the rule reads; the nodes are changed in place. */
-export function markHeadlines(content: PdfNode[]): void {
+export function markHeadlines(content: readonly unknown[]): void {
   let probes = 0;
   let awaiting = false;
 
@@ -83,7 +81,7 @@ const isHeadline = (node: NodeInfo) => node.headlineLevel === 1 || node.headline
  * pdfmake's page-break test for content marked by `markHeadlines`; it also
  * records the pages of every anchor (`id`) as it is asked about them.
  */
-export function headlineRule(anchors: AnchorPages) {
+export function headlineRule(anchors: Map<string, number[]>) {
   // The nodes that follow one on its page are found by a walk over the rest
   // of the document; the walk is made once per page and the later headlines
   // of that page read their part of it.
