@@ -212,6 +212,17 @@ describe("a report made into a PDF", () => {
     expect(carried).toBe(true);
   });
 
+  it("prints a group row and the row it heads in the table's own columns", async () => {
+    const columns = [{ label: "Name", width: "50%" }, { label: "Born" }, { label: "Place" }];
+    const rows = [{ cells: ["Ann Hale", "1801", "Leeds"] }, group, { cells: ["Ann Ross", "1802", "York"] }, { cells: ["Eve Ross", "1803", "Hull"] }];
+    for (const divider of [undefined, "dotted"] as const) {
+      const lines = await pdfFirstPageLines(await reportPdfBytes(doc([{ type: "table", columns, rows, ...(divider ? { divider } : {}) }]), options(), NOW));
+      const left = (text: string) => lines.find((line) => line.text === text)?.left;
+      expect([left("Ann Ross"), left("Family Ross")], `divider ${divider}`).toEqual([left("Ann Hale"), left("Ann Hale")]);
+      expect([left("1802"), left("York")], `divider ${divider}`).toEqual([left("1801"), left("Leeds")]);
+    }
+  });
+
   it("prints in the index the first page of each entry it names, from the second pass", async () => {
     const blocks: ReportBlock[] = [
       people(70),
