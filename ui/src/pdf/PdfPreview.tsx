@@ -80,8 +80,10 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   const tasks = useRef(new Map<number, RenderTask>());
   const observer = useRef<IntersectionObserver | null>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
-  /** While printing: the picture of each page drawn so far (object URLs, by page index). */
-  const [printed, setPrinted] = useState<readonly string[]>([]);
+  /** While printing: the picture (object URL) of each page drawn so far, and each mounted frame's way to show it. */
+  const pictures = useRef(new Map<number, string>());
+  const showers = useRef(new Map<number, (picture: string | undefined) => void>());
+  const [allDrawn, setAllDrawn] = useState(false);
   const callbacks = useRef({ onReady, onPrintReady, onPrintProgress, onError });
   callbacks.current = { onReady, onPrintReady, onPrintProgress, onError };
 
@@ -159,15 +161,18 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   };
 
   const [frames] = useState<Frames>(() => ({
-    mount: (n, article, canvas) => {
+    mount: (n, article, canvas, show) => {
       if (canvas) canvases.current.set(n, canvas);
+      showers.current.set(n, show);
       observer.current?.observe(article);
     },
     unmount: (n, article) => {
       observer.current?.unobserve(article);
       free(n);
       canvases.current.delete(n);
+      showers.current.delete(n);
     },
+    picture: (n) => pictures.current.get(n),
   }));
 
   useEffect(() => {
@@ -200,7 +205,8 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
     let stopped = false;
     let task: RenderTask | null = null;
     const canvas = document.createElement("canvas");
-    const urls: string[] = [];
+    const shown = pictures.current;
+    const frameShowers = showers.current;
     const draw = async (n: number) => {
       const page = await pdf.getPage(n);
       const viewport = page.getViewport({ scale: PRINT_DPI / 72 });
@@ -217,26 +223,31 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
       for (let n = 1; n <= pdf.numPages && !stopped; n++) {
         const picture = await draw(n);
         if (stopped) break;
-        urls.push(URL.createObjectURL(picture));
-        setPrinted([...urls]);
+        const url = URL.createObjectURL(picture);
+        shown.set(n, url);
+        // Only that page's frame draws again.
+        frameShowers.get(n)?.(url);
         callbacks.current.onPrintProgress?.(n, pdf.numPages);
       }
       canvas.width = 0;
       canvas.height = 0;
+      if (!stopped) setAllDrawn(true);
     })().catch((error: unknown) => !stopped && callbacks.current.onError?.(`Could not display the PDF: ${reason(error)}`));
     return () => {
       stopped = true;
       (task as RenderTask | null)?.cancel();
       canvas.width = 0;
       canvas.height = 0;
-      for (const url of urls) URL.revokeObjectURL(url);
-      setPrinted([]);
+      for (const url of shown.values()) URL.revokeObjectURL(url);
+      shown.clear();
+      for (const show of frameShowers.values()) show(undefined);
+      setAllDrawn(false);
     };
   }, [pdf, printing]);
 
   // Once every page is drawn and its picture shown, the print may run.
   useEffect(() => {
-    if (!pdf || !printing || printed.length < pdf.numPages || !scroller.current) return;
+    if (!pdf || !printing || !allDrawn || !scroller.current) return;
     let stopped = false;
     picturesLoaded(scroller.current).then(
       () => !stopped && callbacks.current.onPrintReady?.(),
@@ -245,7 +256,7 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
     return () => {
       stopped = true;
     };
-  }, [pdf, printing, printed]);
+  }, [pdf, printing, allDrawn]);
 
   const scale = zoom > 0 ? zoom / 100 : fit;
   const count = pdf?.numPages ?? 0;
@@ -258,7 +269,7 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
       ) : (
         <div className="report-pages" style={{ zoom: scale, paddingTop: (first - 1) * pitch, paddingBottom: Math.max(0, count - last) * pitch }}>
           {Array.from({ length: Math.max(0, last - first + 1) }, (_, index) => first + index).map((n) => (
-            <PageFrame key={n} n={n} count={count} width={pageBox.width} height={pageBox.height} frames={frames} picture={printing ? printed[n - 1] : undefined} />
+            <PageFrame key={n} n={n} count={count} width={pageBox.width} height={pageBox.height} frames={frames} />
           ))}
         </div>
       )}
@@ -267,8 +278,10 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
 }
 
 interface Frames {
-  mount(n: number, article: HTMLElement, canvas: HTMLCanvasElement | null): void;
+  /** `show` puts the page's picture drawn for printing in place of its canvas (none: the canvas again). */
+  mount(n: number, article: HTMLElement, canvas: HTMLCanvasElement | null, show: (picture: string | undefined) => void): void;
   unmount(n: number, article: HTMLElement): void;
+  picture(n: number): string | undefined;
 }
 
 interface PageFrameProps {
@@ -277,18 +290,17 @@ interface PageFrameProps {
   width: number;
   height: number;
   frames: Frames;
-  /** The page drawn for printing, shown in place of the canvas. */
-  picture: string | undefined;
 }
 
 /** One page's frame; it tells the preview when it comes and goes, so its canvas is watched and freed. */
-const PageFrame = memo(function PageFrame({ n, count, width, height, frames, picture }: PageFrameProps) {
+const PageFrame = memo(function PageFrame({ n, count, width, height, frames }: PageFrameProps) {
   const article = useRef<HTMLElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
+  const [picture, setPicture] = useState(() => frames.picture(n));
   const drawnForPrint = picture !== undefined;
   useLayoutEffect(() => {
     const frame = article.current!;
-    frames.mount(n, frame, canvas.current);
+    frames.mount(n, frame, canvas.current, setPicture);
     return () => frames.unmount(n, frame);
   }, [n, frames, drawnForPrint]);
   return (
