@@ -3,7 +3,8 @@
 // outline trees, endnotes, the name index, calendar months and photo grids.
 // Rows never split across pages and repeated header rows come from pdfmake
 // itself; headings, section bars, labels and index titles are headlines
-// (`headlineLevel` 1, their own parts 2), so none ends a page alone. Symbols
+// (`headlineLevel` 1, their own parts 2), so none ends a page alone, and a
+// table's group row is laid out with the row it heads. Symbols
 // the text fonts lack (boxes, diamonds, stars, …) are drawn as vector shapes.
 import { addToGroup } from "../reports/groups";
 import type {
@@ -253,6 +254,56 @@ function sectionBar(bar: { text: string; count?: string; hint?: string }, contex
   };
 }
 
+const TABLE_PADDING: [number, number, number, number] = [3, 3, 2, 2];
+
+/** A table's rows and the lines (above each row and below the last) and fills of its layout. */
+interface TableRows {
+  body: PdfNode[][];
+  hLines: number[];
+  hColors: (string | null)[];
+  hDashed: boolean[];
+  fills: (string | null)[];
+}
+
+/**
+ * Each run of group rows goes with the row after it: the run and that row
+ * become one row of the table, holding them in a table of the same columns,
+ * lines, fills and padding (the outer cell's padding taken back by its
+ * margin). Rows are never split, so no page ends between a group row and
+ * the row it heads.
+ */
+function groupsKeptWithNext(rows: TableRows, groups: ReadonlySet<number>, widths: readonly number[], padding: readonly [number, number, number, number]): TableRows {
+  const { body, hLines, hColors, hDashed, fills } = rows;
+  const out: TableRows = { body: [], hLines: [hLines[0] ?? 0], hColors: [hColors[0] ?? null], hDashed: [hDashed[0] ?? false], fills: [] };
+  const below = (index: number) => {
+    out.hLines.push(hLines[index + 1] ?? 0);
+    out.hColors.push(hColors[index + 1] ?? null);
+    out.hDashed.push(hDashed[index + 1] ?? false);
+  };
+  for (let index = 0; index < body.length; index++) {
+    let last = index;
+    while (groups.has(last) && last + 1 < body.length) last += 1;
+    if (last === index || groups.has(last)) {
+      out.body.push(body[index]!);
+      out.fills.push(fills[index] ?? null);
+      below(index);
+      continue;
+    }
+    const inner = (values: readonly unknown[], fallback: unknown) => [fallback, ...values.slice(index + 1, last + 1), fallback];
+    const together: Node = {
+      table: { widths: [...widths], body: body.slice(index, last + 1), dontBreakRows: true },
+      layout: { hLines: inner(hLines, 0), hColors: inner(hColors, null), hDashed: inner(hDashed, false), fills: fills.slice(index, last + 1), padding: [...padding] },
+      colSpan: widths.length,
+      margin: [-padding[0], -padding[2], -padding[1], -padding[3]],
+    };
+    out.body.push([together, ...Array.from({ length: widths.length - 1 }, () => ({}))]);
+    out.fills.push(null);
+    below(last);
+    index = last;
+  }
+  return out;
+}
+
 function tableContent(block: TableBlock, context: BlockContext): Node[] {
   const { style, width } = context;
   const { palette, sizes, rules, scale } = style;
@@ -279,9 +330,11 @@ function tableContent(block: TableBlock, context: BlockContext): Node[] {
   let stripe = 0;
   const dividerWidth = block.divider ? rules.hair : 0;
   const size = sizes.table;
+  const groups = new Set<number>();
   for (const row of block.rows) {
     if (row.group) {
       const first = row.cells[0] ?? "";
+      groups.add(body.length);
       body.push([cell(first, context, size, { bold: true, colSpan: columnCount }), ...Array.from({ length: columnCount - 1 }, () => ({}))]);
       fills.push(palette.band);
       stripe = 0;
@@ -314,9 +367,10 @@ function tableContent(block: TableBlock, context: BlockContext): Node[] {
   // A table without rows prints nothing (the report then says "Nothing to report.").
   if (block.rows.length === 0) return out;
   hLines[hLines.length - 1] = 0;
+  const kept = groupsKeptWithNext({ body, hLines, hColors, hDashed, fills }, groups, innerWidths(widths, 6), TABLE_PADDING);
   out.push({
-    table: { headerRows: showHeader ? 1 : 0, keepWithHeaderRows: showHeader ? 1 : 0, dontBreakRows: true, widths: innerWidths(widths, 6), body },
-    layout: { hLines, hColors, hDashed, fills, padding: [3, 3, 2, 2] },
+    table: { headerRows: showHeader ? 1 : 0, keepWithHeaderRows: showHeader ? 1 : 0, dontBreakRows: true, widths: innerWidths(widths, 6), body: kept.body },
+    layout: { hLines: kept.hLines, hColors: kept.hColors, hDashed: kept.hDashed, fills: kept.fills, padding: TABLE_PADDING },
     fontSize: size,
     lineHeight: style.tableLineHeight,
     margin: [0, 0, 0, 6 * scale],

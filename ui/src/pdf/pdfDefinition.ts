@@ -7,13 +7,16 @@
 //   with "Page n of m";
 // - a table's `layout` as per-line widths, colours and dashes and per-row
 //   fills (`PdfTableLayout`);
-// - the headline rule: a node with `headlineLevel: 1` that would end its
-//   page, followed there only by nodes with `headlineLevel: 2` (its own
-//   parts and spacers), starts on the next page instead;
+// - the headline rule (headlineRule.ts): a node with `headlineLevel: 1`
+//   that would end its page, followed there only by headlines and nodes
+//   with `headlineLevel: 2` (their own parts and spacers), starts on the
+//   next page instead;
 // - the pages every node with an `id` landed on, collected while pdfmake
 //   checks the headline rule (the name index's second pass reads them).
 //
 // Charts and books build their definitions with the same types.
+
+import { headlineRule, markHeadlines } from "./headlineRule";
 
 export type PdfNode = string | PdfNode[] | { [key: string]: unknown };
 
@@ -156,48 +159,15 @@ function pageFooter(footer: PdfFooter) {
   });
 }
 
-interface NodeInfo {
-  id?: string;
-  headlineLevel?: number;
-  pageNumbers: number[];
-  startPosition: { verticalRatio?: number };
-}
-
-interface NodeQueries {
-  getFollowingNodesOnPage: () => NodeInfo[];
-}
-
-// pdfmake asks about every node in document order, and the nodes that
-// follow one on its page are found by a walk over the rest of the document;
-// the walk is made once per page and the later headlines of that page read
-// their part of it.
-function headlineRule(anchors: AnchorPages) {
-  let walked: { page: number; following: NodeInfo[]; at: Map<NodeInfo, number> } | null = null;
-  const followingOnPage = (node: NodeInfo, queries: NodeQueries): NodeInfo[] => {
-    const page = node.pageNumbers[0] ?? 0;
-    const at = walked?.page === page ? walked.at.get(node) : undefined;
-    if (walked && at !== undefined) return walked.following.slice(at + 1);
-    const following = queries.getFollowingNodesOnPage();
-    walked = { page, following, at: new Map(following.map((next, index) => [next, index])) };
-    return following;
-  };
-  return (node: NodeInfo, queries: NodeQueries): boolean => {
-    const moves = node.headlineLevel === 1 && followingOnPage(node, queries).every((next) => next.headlineLevel === 2);
-    if (node.id) {
-      const pages = moves ? [(node.pageNumbers[0] ?? 0) + 1] : node.pageNumbers;
-      anchors.set(node.id, [...new Set(pages)].sort((a, b) => a - b));
-    }
-    return moves;
-  };
-}
-
 /** The definition pdfmake lays out, and where the pages of its anchors will be once it has. */
 export function materializeDefinition(definition: PdfDefinition): { document: Record<string, unknown>; anchors: AnchorPages } {
   const anchors: AnchorPages = new Map();
   const { frame, content, ...rest } = definition;
+  const laidOut = content.map(withLayoutFunctions);
+  markHeadlines(laidOut);
   const document: Record<string, unknown> = {
     ...rest,
-    content: content.map(withLayoutFunctions),
+    content: laidOut,
     pageBreakBefore: headlineRule(anchors),
   };
   if (frame?.running) document.header = runningHeader(frame.running);

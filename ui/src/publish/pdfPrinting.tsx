@@ -6,7 +6,8 @@ import { errorText } from "../api/errorText";
 import { letterPageRule, usePageRule } from "../kit/pageRule";
 import type { PdfPreviewProps } from "../pdf/preview/PdfPreview";
 
-interface PrintProgress {
+/** The pages drawn for printing so far; no total yet while the preview is still opening them. */
+export interface PrintProgress {
   drawn: number;
   total: number;
 }
@@ -26,19 +27,15 @@ export interface PdfPrinting {
  */
 export function usePdfPrinting(ready: boolean, orientation: "portrait" | "landscape", failed: (error: string) => void): PdfPrinting {
   usePageRule(letterPageRule(orientation));
-  const [printing, setPrinting] = useState(false);
+  // Printing from the ask until the print ran or was given up.
   const [progress, setProgress] = useState<PrintProgress | null>(null);
+  const printing = progress !== null;
 
   const print = useCallback(() => {
-    if (!ready || printing) return;
-    setProgress(null);
-    setPrinting(true);
-  }, [ready, printing]);
+    if (ready) setProgress((last) => last ?? { drawn: 0, total: 0 });
+  }, [ready]);
 
-  const cancel = useCallback(() => {
-    setPrinting(false);
-    setProgress(null);
-  }, []);
+  const cancel = useCallback(() => setProgress(null), []);
 
   const onPrintReady = () => {
     document.body.classList.add("printing-report");
@@ -63,17 +60,18 @@ export function usePdfPrinting(ready: boolean, orientation: "portrait" | "landsc
     return () => window.removeEventListener("keydown", onKey);
   }, [ready, print]);
 
-  const onPrintProgress = useCallback((drawn: number, total: number) => setProgress({ drawn, total }), []);
+  // A count that arrives after the print was given up starts nothing again.
+  const onPrintProgress = useCallback((drawn: number, total: number) => setProgress((last) => last && { drawn, total }), []);
   return { printing, progress, print, cancel, previewProps: { printing, onPrintReady, onPrintProgress } };
 }
 
 /** The pages drawn for printing so far, with the button that stops it. */
 export function PrintProgressLine({ printing }: { printing: PdfPrinting }) {
-  if (!printing.printing) return null;
   const { progress } = printing;
+  if (!progress) return null;
   return (
     <div className="print-progress" role="status">
-      {progress ? (
+      {progress.total > 0 ? (
         <>
           <progress max={progress.total} value={progress.drawn} aria-label="Pages drawn for printing" />
           <span>

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { artifacts, fixturePath, openQuorvel, scratchFolder, screenshot, treeShown } from "./harness.mjs";
-import { openPublish, pdfTextOf } from "./reportViewer.mjs";
+import { countPagesAtPrint, openPublish, pdfTextOf } from "./reportViewer.mjs";
 
 // A one-page PDF of its own words (pdf.js mends the cross-reference table).
 const ONE_PAGE_PDF = [
@@ -100,10 +100,7 @@ test("a book of every item kind on royal92: composed, previewed, printed and sav
     await screenshot(page, "books/composer-modern");
 
     // Print renders every page before the browser's print.
-    await page.evaluate(() => {
-      window.__printed = [];
-      window.print = () => window.__printed.push(document.querySelectorAll(".report-page canvas[data-rendered='yes']").length);
-    });
+    await countPagesAtPrint(page);
     await composer.getByRole("button", { name: "Print…" }).click();
     await page.waitForFunction(() => window.__printed.length === 1);
     const pageCount = Number((await composer.locator(".report-page-count").textContent()).split(" ")[0]);

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { artifacts, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
-import { firstPageShown, openPublish, openReport } from "./reportViewer.mjs";
+import { SCREEN_CANVAS_BYTES, firstPageShown, heldForPrint, openPublish, openReport, recordHeldForPrint } from "./reportViewer.mjs";
 
 function pdfInfo(path) {
   const text = execFileSync("pdfinfo", [path], { encoding: "utf8" });
@@ -39,16 +39,14 @@ function keepPage(path, n, name) {
 /**
  * Runs `start` and prints the page to `path` the moment the page calls
  * `window.print`, through Chromium's print with the page's own @page size.
+ * Answers what the page held for the print at that moment: the bytes of
+ * its canvases' pixels and of the pictures it shows.
  */
 async function printWhenAsked(page, path, start) {
   const client = await page.context().newCDPSession(page);
   await client.send("Debugger.enable");
   const asked = new Promise((resolve) => client.once("Debugger.paused", resolve));
-  await page.evaluate(() => {
-    window.print = () => {
-      debugger;
-    };
-  });
+  await recordHeldForPrint(page, { pause: true });
   await start();
   await asked;
   try {
@@ -58,6 +56,7 @@ async function printWhenAsked(page, path, start) {
     await client.send("Debugger.disable");
     await client.detach();
   }
+  return heldForPrint(page);
 }
 
 test("a landscape report and the tree view print through Chromium's print", { timeout: 300_000 }, async (t) => {
@@ -79,10 +78,17 @@ test("a landscape report and the tree view print through Chromium's print", { ti
       });
       const pages = await firstPageShown(page, "Calendar");
       const path = join(folder, "calendar.pdf");
-      await printWhenAsked(page, path, () => viewer.getByRole("button", { name: "Print…" }).click());
+      const asked = Date.now();
+      const held = await printWhenAsked(page, path, () => viewer.getByRole("button", { name: "Print…" }).click());
       const printed = pdfInfo(path);
       assert.deepEqual(printed, { pages, width: 792, height: 612 });
       assert.equal(pages, 12);
+      // Each page goes to print as a picture; no page's canvas is held for it.
+      assert.equal(held.canvasBytes, 0);
+      assert.equal(held.pictures, pages);
+      // What printing held before: a canvas per page at twice the screen's resolution.
+      const canvasPerPage = SCREEN_CANVAS_BYTES;
+      t.diagnostic(`print of ${pages} pages: ${Math.round(held.pictureBytes / pages / 1024)} KiB of picture per page held, against ${Math.round(canvasPerPage / 1024)} KiB of canvas per page (${(canvasPerPage / (held.pictureBytes / pages)).toFixed(0)}×); asked to printed ${Date.now() - asked} ms`);
       // Every sheet carries its month and nothing of the window around the preview.
       for (let n = 1; n <= pages; n++) assert.ok(inkOnPage(path, n) > 0.01, `sheet ${n} is blank`);
       assert.equal(pdfText(path).trim(), "");

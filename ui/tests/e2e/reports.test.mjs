@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fixturePath, openQuorvel, runMenu, scratchFolder, screenshot, treeShown } from "./harness.mjs";
-import { REPORTS_SHOWN, firstPageShown, openPublish, openReport, pdfFontsOf, pdfTextOf } from "./reportViewer.mjs";
+import { REPORTS_SHOWN, countPagesAtPrint, firstPageShown, openPublish, openReport, pdfFontsOf, pdfTextOf } from "./reportViewer.mjs";
 
 const NAMES = ["Łukasz Żółkiewski", "Dvořák", "Αλέξανδρος", "Пётр"];
 const NAMES_GEDCOM = [
@@ -57,10 +57,7 @@ test("the report viewer on royal92: catalogue, CSV, print, saved reports, retry,
     await t.test("Print renders every page before the browser's print", async () => {
       const viewer = await openReport(page, "Relationship Reports", "family-group");
       const pages = await firstPageShown(page, "Family Group Sheet");
-      await page.evaluate(() => {
-        window.__printed = [];
-        window.print = () => window.__printed.push(document.querySelectorAll(".report-page canvas[data-rendered='yes']").length);
-      });
+      await countPagesAtPrint(page);
       await viewer.getByRole("button", { name: "Print…" }).click();
       await page.waitForFunction(() => window.__printed.length === 1);
       assert.deepEqual(await page.evaluate(() => window.__printed), [pages]);

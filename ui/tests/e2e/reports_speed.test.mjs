@@ -10,6 +10,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { measure, openQuorvel, runMenu, scratchFolder, treeShown } from "./harness.mjs";
 import { generatedGedcom, longestTask, plainPagesFloor, watchLongestTask } from "./largeTree.mjs";
+import { SCREEN_CANVAS_BYTES, heldForPrint, recordHeldForPrint } from "./reportViewer.mjs";
 
 const PERSONS = Number(process.env.QUORVEL_REPORTS_SPEED_PERSONS ?? 100_000);
 
@@ -49,6 +50,18 @@ test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPOR
     const floor = await plainPagesFloor(pages);
     measure(t, `floor: pdfmake laying out ${pages} plain text pages`, floor, "ms");
     t.diagnostic(`total build / floor: ${(built / floor).toFixed(2)}`);
+
+    // Printing it: each page drawn for paper and kept as a picture, no page's canvas held.
+    await recordHeldForPrint(page);
+    const printStart = performance.now();
+    await viewer.getByRole("button", { name: "Print…" }).click();
+    const held = await heldForPrint(page);
+    measure(t, `print of ${pages} pages: time to draw every page for paper`, Math.round(performance.now() - printStart), "ms");
+    measure(t, `print of ${pages} pages: canvas bytes held when the print runs`, held.canvasBytes, "bytes", "0");
+    measure(t, `print of ${pages} pages: picture bytes held when the print runs`, held.pictureBytes, "bytes");
+    measure(t, `print of ${pages} pages: canvas bytes a canvas per page would hold`, pages * SCREEN_CANVAS_BYTES, "bytes");
+    assert.equal(held.canvasBytes, 0);
+    assert.equal(held.pictures, pages);
   } finally {
     assert.equal(await app.stop(), 0);
   }

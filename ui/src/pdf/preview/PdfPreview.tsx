@@ -4,9 +4,12 @@
 // light. Only the frames near the view exist at all: the pages share page
 // 1's size, so the padding above and below them stands in for the rest and
 // a report of thousands of pages mounts a handful of elements, not thousands.
-// For printing, every page is mounted and rendered in order first, each
-// drawn page reported, until the print is ready or given up.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+// For printing, every page is mounted and drawn in order first, each drawn
+// page reported, until the print is ready or given up. A page drawn for
+// paper is kept as a PNG picture and its canvas let go at once: one canvas
+// exists at a time, so a report of hundreds of pages prints without holding
+// hundreds of page-sized canvases.
+import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { PDFDocumentProxy, RenderTask } from "pdfjs-dist";
 import { openPdf } from "../pdfViewer";
 import "./pdfPreview.css";
@@ -25,6 +28,8 @@ export interface PdfPreviewProps {
 
 const POINT = 96 / 72;
 const RESOLUTION = 2;
+/** Pixels per inch of a page drawn for paper. */
+const PRINT_DPI = 200;
 /** Pages are drawn within this distance of the view (CSS pixels of the scroller). */
 const RENDER_MARGIN = 800;
 /** Frames exist a little further out, so a page is mounted before it must draw. */
@@ -50,6 +55,22 @@ function pagesNearView(scrollTop: number, viewHeight: number, pitch: number, cou
 
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
+const asPng = (canvas: HTMLCanvasElement) =>
+  new Promise<Blob>((done, fail) => canvas.toBlob((blob) => (blob ? done(blob) : fail(new Error("the page could not be kept as a picture"))), "image/png"));
+
+/** Waits until every picture under `root` has loaded, so that the print shows them all. */
+const picturesLoaded = (root: HTMLElement) =>
+  Promise.all(
+    [...root.querySelectorAll("img")].map((picture) =>
+      picture.complete
+        ? undefined
+        : new Promise((done, fail) => {
+            picture.addEventListener("load", done, { once: true });
+            picture.addEventListener("error", () => fail(new Error("a drawn page could not be shown")), { once: true });
+          }),
+    ),
+  );
+
 export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintReady, onPrintProgress, onError }: PdfPreviewProps) {
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
   const [pageBox, setPageBox] = useState({ width: 816, height: 1056 });
@@ -59,6 +80,10 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   const tasks = useRef(new Map<number, RenderTask>());
   const observer = useRef<IntersectionObserver | null>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
+  /** While printing: the picture (object URL) of each page drawn so far, and each mounted frame's way to show it. */
+  const pictures = useRef(new Map<number, string>());
+  const showers = useRef(new Map<number, (picture: string | undefined) => void>());
+  const [allDrawn, setAllDrawn] = useState(false);
   const callbacks = useRef({ onReady, onPrintReady, onPrintProgress, onError });
   callbacks.current = { onReady, onPrintReady, onPrintProgress, onError };
 
@@ -137,15 +162,18 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   };
 
   const [frames] = useState<Frames>(() => ({
-    mount: (n, article, canvas) => {
-      canvases.current.set(n, canvas);
+    mount: (n, article, canvas, show) => {
+      if (canvas) canvases.current.set(n, canvas);
+      showers.current.set(n, show);
       observer.current?.observe(article);
     },
     unmount: (n, article) => {
       observer.current?.unobserve(article);
       free(n);
       canvases.current.delete(n);
+      showers.current.delete(n);
     },
+    picture: (n) => pictures.current.get(n),
   }));
 
   useEffect(() => {
@@ -176,18 +204,60 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   useEffect(() => {
     if (!pdf || !printing) return;
     let stopped = false;
+    let task: RenderTask | null = null;
+    const canvas = document.createElement("canvas");
+    const shown = pictures.current;
+    const frameShowers = showers.current;
+    const draw = async (n: number) => {
+      const page = await pdf.getPage(n);
+      const viewport = page.getViewport({ scale: PRINT_DPI / 72 });
+      canvas.width = Math.floor(viewport.width);
+      canvas.height = Math.floor(viewport.height);
+      task = page.render({ canvas, viewport });
+      await task.promise;
+      task = null;
+      page.cleanup();
+      return asPng(canvas);
+    };
     (async () => {
       callbacks.current.onPrintProgress?.(0, pdf.numPages);
       for (let n = 1; n <= pdf.numPages && !stopped; n++) {
-        await render(pdf, n);
-        if (!stopped) callbacks.current.onPrintProgress?.(n, pdf.numPages);
+        const picture = await draw(n);
+        if (stopped) break;
+        const url = URL.createObjectURL(picture);
+        shown.set(n, url);
+        // Only that page's frame draws again.
+        frameShowers.get(n)?.(url);
+        callbacks.current.onPrintProgress?.(n, pdf.numPages);
       }
-      if (!stopped) callbacks.current.onPrintReady?.();
+      canvas.width = 0;
+      canvas.height = 0;
+      if (!stopped) setAllDrawn(true);
     })().catch((error: unknown) => !stopped && callbacks.current.onError?.(`Could not display the PDF: ${reason(error)}`));
     return () => {
       stopped = true;
+      (task as RenderTask | null)?.cancel();
+      canvas.width = 0;
+      canvas.height = 0;
+      for (const url of shown.values()) URL.revokeObjectURL(url);
+      shown.clear();
+      for (const show of frameShowers.values()) show(undefined);
+      setAllDrawn(false);
     };
   }, [pdf, printing]);
+
+  // Once every page is drawn and its picture shown, the print may run.
+  useEffect(() => {
+    if (!pdf || !printing || !allDrawn || !scroller.current) return;
+    let stopped = false;
+    picturesLoaded(scroller.current).then(
+      () => !stopped && callbacks.current.onPrintReady?.(),
+      (error: unknown) => !stopped && callbacks.current.onError?.(`Could not display the PDF: ${reason(error)}`),
+    );
+    return () => {
+      stopped = true;
+    };
+  }, [pdf, printing, allDrawn]);
 
   const scale = zoom > 0 ? zoom / 100 : fit;
   const count = pdf?.numPages ?? 0;
@@ -209,8 +279,10 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
 }
 
 interface Frames {
-  mount(n: number, article: HTMLElement, canvas: HTMLCanvasElement): void;
+  /** `show` puts the page's picture drawn for printing in place of its canvas (none: the canvas again). */
+  mount(n: number, article: HTMLElement, canvas: HTMLCanvasElement | null, show: (picture: string | undefined) => void): void;
   unmount(n: number, article: HTMLElement): void;
+  picture(n: number): string | undefined;
 }
 
 interface PageFrameProps {
@@ -222,17 +294,19 @@ interface PageFrameProps {
 }
 
 /** One page's frame; it tells the preview when it comes and goes, so its canvas is watched and freed. */
-function PageFrame({ n, count, width, height, frames }: PageFrameProps) {
+const PageFrame = memo(function PageFrame({ n, count, width, height, frames }: PageFrameProps) {
   const article = useRef<HTMLElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
+  const [picture, setPicture] = useState(() => frames.picture(n));
+  const drawnForPrint = picture !== undefined;
   useLayoutEffect(() => {
     const frame = article.current!;
-    frames.mount(n, frame, canvas.current!);
+    frames.mount(n, frame, canvas.current, setPicture);
     return () => frames.unmount(n, frame);
-  }, [n, frames]);
+  }, [n, frames, drawnForPrint]);
   return (
     <article ref={article} className="report-page" aria-label={`Page ${n} of ${count}`} data-page={n} style={{ width, height }}>
-      <canvas ref={canvas} />
+      {drawnForPrint ? <img src={picture} alt="" /> : <canvas ref={canvas} />}
     </article>
   );
-}
+});

@@ -1,21 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, render, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, waitFor } from "@testing-library/react";
 
 // The preview's frames with pdf.js stood in by a document of many letter
 // pages; jsdom lays nothing out, so the scroller's size is given and the
 // observers are recorded rather than run.
 const PAGES = 2000;
-const drawn = vi.hoisted(() => ({ pages: [] as number[] }));
+const drawn = vi.hoisted(() => ({ pages: [] as number[], sizes: [] as [number, number][] }));
 vi.mock("../../../src/pdf/pdfViewer", () => ({
   openPdf: async () => ({
     numPages: PAGES,
     loadingTask: { destroy: async () => {} },
     getPage: async (n: number) => ({
       getViewport: ({ scale }: { scale: number }) => ({ width: 612 * scale, height: 792 * scale }),
-      render: () => {
+      render: ({ canvas }: { canvas: HTMLCanvasElement }) => {
         drawn.pages.push(n);
+        drawn.sizes.push([canvas.width, canvas.height]);
         return { promise: Promise.resolve(), cancel: () => {} };
       },
+      cleanup: () => {},
     }),
   }),
 }));
@@ -35,6 +37,7 @@ class SilentResizeObserver {
 
 beforeEach(() => {
   drawn.pages = [];
+  drawn.sizes = [];
   watched.clear();
   vi.stubGlobal("IntersectionObserver", RecordingIntersectionObserver);
   vi.stubGlobal("ResizeObserver", SilentResizeObserver);
@@ -88,11 +91,31 @@ describe("PdfPreview of a 2,000-page document", () => {
     expect(watched.size).toBe(pages.length);
   });
 
-  it("mounts and draws every page before printing", async () => {
-    const printed = vi.fn();
+  it("mounts and draws every page before printing, each kept as a picture and no page's canvas held", async () => {
+    let made = 0;
+    const revoked = new Set<string>();
+    vi.spyOn(HTMLCanvasElement.prototype, "toBlob").mockImplementation((done) => done(new Blob(["png"], { type: "image/png" })));
+    vi.stubGlobal("URL", { ...URL, createObjectURL: () => `blob:page-${++made}`, revokeObjectURL: (url: string) => revoked.add(url) });
+    let atPrint = { canvases: -1, pictures: [] as string[] };
+    const printed = vi.fn(() => {
+      atPrint = { canvases: view.container.querySelectorAll("canvas").length, pictures: [...view.container.querySelectorAll("img")].map((picture) => picture.getAttribute("src")!) };
+    });
     const view = render(<PdfPreview bytes={new Uint8Array([37, 80, 68, 70])} zoom={0} printing onPrintReady={printed} />);
-    await waitFor(() => expect(printed).toHaveBeenCalled(), { timeout: 20_000 });
+    // The print waits until the pictures have loaded.
+    await waitFor(() => expect(view.container.querySelectorAll("img")).toHaveLength(PAGES), { timeout: 20_000 });
+    expect(printed).not.toHaveBeenCalled();
+    for (const picture of view.container.querySelectorAll("img")) fireEvent.load(picture);
+    await waitFor(() => expect(printed).toHaveBeenCalled());
     expect(framePages(view.container)).toHaveLength(PAGES);
     expect(drawn.pages).toEqual(Array.from({ length: PAGES }, (_, index) => index + 1));
+    // Every page drawn for paper at 200 pixels per inch: letter is 1700 × 2200.
+    expect(new Set(drawn.sizes.map((size) => size.join("×")))).toEqual(new Set(["1700×2200"]));
+    expect(atPrint.canvases).toBe(0);
+    expect(atPrint.pictures).toEqual(Array.from({ length: PAGES }, (_, index) => `blob:page-${index + 1}`));
+    // The print over, the pictures are let go and the pages drawn on screen again.
+    view.rerender(<PdfPreview bytes={new Uint8Array([37, 80, 68, 70])} zoom={0} printing={false} onPrintReady={printed} />);
+    expect(revoked.size).toBe(PAGES);
+    await waitFor(() => expect(view.container.querySelector("canvas")).not.toBeNull());
+    expect(view.container.querySelector("img")).toBeNull();
   }, 30_000);
 });

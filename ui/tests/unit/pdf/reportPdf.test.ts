@@ -140,16 +140,28 @@ describe("the document definition of each block", () => {
     expect(content(buildReportDocument(doc(blocks), options(), NOW)).filter((node) => node.id === "p1")).toHaveLength(1);
   });
 
-  it("lays the headline rule out as pdfmake's page-break test: a headline followed only by its own parts moves", () => {
+  // pdfmake lists a node on every page it reports for it; a text with an id is told its real page first.
+  const at = (pageNumbers: number[], extra: Node = {}) => ({ pageNumbers, startPosition: { verticalRatio: 0.9 }, ...extra });
+  const probe = (pageNumbers: number[]) => at(pageNumbers, { id: "keep:9", text: "Ann" });
+  it.each<[string, object, object[], boolean]>([
+    ["followed only by its own parts", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 })], true],
+    ["last of all", at([2], { headlineLevel: 1 }), [], true],
+    ["followed by its content's text on the page", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 }), at([2], { table: {} }), probe([2])], false],
+    ["followed by a row that moved whole to the next page, listed here", at([2], { headlineLevel: 1 }), [at([2], { table: {} }), probe([3, 2])], true],
+    ["followed by another headline and then a moved row", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 1 }), probe([3])], true],
+    ["not a headline", at([2]), [], false],
+  ])("the headline rule, as pdfmake's page-break test: a headline %s", (_, node, following, moves) => {
     const { document } = materializeDefinition(buildReportDocument(doc([]), options(), NOW));
     const rule = document.pageBreakBefore as (node: object, queries: object) => boolean;
-    const at = (ratio: number, level: number) => ({ headlineLevel: level, pageNumbers: [2], startPosition: { verticalRatio: ratio } });
-    const following = (levels: number[]) => ({ getFollowingNodesOnPage: () => levels.map((level) => at(0.99, level)) });
-    expect(rule(at(0.97, 1), following([2]))).toBe(true);
-    expect(rule(at(0.97, 1), following([]))).toBe(true);
-    expect(rule(at(0.9, 1), following([2, 0]))).toBe(false);
-    expect(rule(at(0.1, 1), following([]))).toBe(true);
-    expect(rule(at(0.97, 0), following([]))).toBe(false);
+    expect(rule(node, { getFollowingNodesOnPage: () => following })).toBe(moves);
+  });
+  it("records for an anchored text in a row that moved whole the page it landed on, not the one pdfmake also lists", () => {
+    const { document, anchors } = materializeDefinition(buildReportDocument(doc([]), options(), NOW));
+    const rule = document.pageBreakBefore as (node: object, queries: object) => boolean;
+    rule(at([3, 2], { id: "p3", text: "Ann Hale" }), { getFollowingNodesOnPage: () => [] });
+    rule(at([4, 5], { id: "p4", text: "Ann Ross" }), { getFollowingNodesOnPage: () => [] });
+    expect(anchors.get("p3")).toEqual([3]);
+    expect(anchors.get("p4")).toEqual([4, 5]);
   });
 });
 
@@ -173,6 +185,41 @@ describe("a report made into a PDF", () => {
       const barPage = pages.find((page) => page.includes("CHILDREN"))!;
       const lines = barPage.split("\n").map((line) => line.trim()).filter(Boolean);
       expect(lines.at(-1), `with ${rows} rows`).not.toBe("CHILDREN");
+    }
+  });
+
+  // Rows of one line fill page 1 with 37 or 38 of them; around that count a headline falls at its foot.
+  const names = (count: number) => Array.from({ length: count }, (_, index) => ({ cells: [`Person ${index + 1}`] }));
+  const column = [{ label: "Name" }];
+  const group = { group: true, cells: ["Family Ross"] };
+  const tall = { cells: ["Ann Ross, of a long line of the Rosses of York, ".repeat(12)] };
+  it.each<[string, (count: number) => ReportBlock[], string]>([
+    ["a group row inside a table", (count) => [{ type: "table", columns: column, rows: [...names(count), group, { cells: ["Ann Ross"] }] }], "Family Ross"],
+    ["a group row heading a table", (count) => [{ type: "table", columns: column, rows: names(count) }, { type: "table", columns: column, rows: [group, { cells: ["Ann Ross"] }] }], "Family Ross"],
+    ["a group row heading a table without a header row", (count) => [{ type: "table", columns: column, rows: names(count) }, { type: "table", columns: column, showHeader: false, rows: [group, { cells: ["Ann Ross"] }] }], "Family Ross"],
+    ["a heading before a row too tall for the rest of the page", (count) => [{ type: "table", columns: column, rows: names(count) }, { type: "heading", level: 2, text: "The Rosses" }, { type: "table", columns: column, rows: [tall] }], "The Rosses"],
+  ])("never ends a page with %s: it goes to the next page with the row that follows", async (_, blocks, headline) => {
+    let carried = false;
+    for (let count = 32; count <= 38; count++) {
+      const pages = await pdfText(await reportPdfBytes(doc(blocks(count)), options({ showFooter: false }), NOW));
+      const lines = pages.map((page) => page.split("\n").map((line) => line.trim()).filter(Boolean));
+      const at = lines.findIndex((page) => page.includes(headline));
+      expect(lines[at]!.at(-1), `after ${count} rows`).not.toBe(headline);
+      expect(lines[at]!.some((line) => line.startsWith("Ann Ross")), `after ${count} rows`).toBe(true);
+      carried ||= at > 0;
+    }
+    // The counts reach past a full first page.
+    expect(carried).toBe(true);
+  });
+
+  it("prints a group row and the row it heads in the table's own columns", async () => {
+    const columns = [{ label: "Name", width: "50%" }, { label: "Born" }, { label: "Place" }];
+    const rows = [{ cells: ["Ann Hale", "1801", "Leeds"] }, group, { cells: ["Ann Ross", "1802", "York"] }, { cells: ["Eve Ross", "1803", "Hull"] }];
+    for (const divider of [undefined, "dotted"] as const) {
+      const lines = await pdfFirstPageLines(await reportPdfBytes(doc([{ type: "table", columns, rows, ...(divider ? { divider } : {}) }]), options(), NOW));
+      const left = (text: string) => lines.find((line) => line.text === text)?.left;
+      expect([left("Ann Ross"), left("Family Ross")], `divider ${divider}`).toEqual([left("Ann Hale"), left("Ann Hale")]);
+      expect([left("1802"), left("York")], `divider ${divider}`).toEqual([left("1801"), left("Leeds")]);
     }
   });
 
