@@ -7,7 +7,7 @@ import { letterPageRule, usePageRule } from "../kit/pageRule";
 import type { PdfPreviewProps } from "../pdf/preview/PdfPreview";
 
 /** The pages drawn for printing so far; no total yet while the preview is still opening them. */
-export interface PrintProgress {
+interface PrintProgress {
   drawn: number;
   total: number;
 }

@@ -43,7 +43,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 // The screen of an opened tree once it is drawn: the counts in the status
 // bar and, with persons, the index's rows and the home person's card.
-function screenDrawn(persons) {
+function screenDrawn() {
   return (count) => {
     const counts = document.querySelector(".status-counts")?.textContent ?? "";
     if (!counts.startsWith(`${count} people`) && !counts.startsWith(`${count} person `)) return false;
@@ -107,7 +107,7 @@ async function firstScreen(page, persons) {
     window.__longTasks = [];
     new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((entry) => ({ start: entry.startTime, duration: entry.duration })))).observe({ type: "longtask", buffered: true });
   });
-  await page.waitForFunction(screenDrawn(persons), persons, { polling: "raf" });
+  await page.waitForFunction(screenDrawn(), persons, { polling: "raf" });
   const [name, drawn] = await page.evaluate(() => [window.__treeShownAt, performance.now()]);
   return { name: Math.round(name), drawn: Math.round(drawn), ...breakdown(await timeline(page, 0, drawn), drawn) };
 }
@@ -137,7 +137,7 @@ test("how long a small tree takes to open in the window, beside an empty tree's 
       await dialog.getByRole("textbox", { name: ".qvl file path" }).fill(target.tree);
       await dialog.getByRole("button", { name: "Open tree" }).evaluate((button) => button.addEventListener("click", () => (window.__openClickAt = performance.now()), { capture: true, once: true }));
       await dialog.getByRole("button", { name: "Open tree" }).click();
-      await page.waitForFunction(screenDrawn(kind === "eight" ? 8 : 0), kind === "eight" ? 8 : 0, { polling: "raf" });
+      await page.waitForFunction(screenDrawn(), kind === "eight" ? 8 : 0, { polling: "raf" });
       const [clickAt, drawnAt] = await page.evaluate(() => [window.__openClickAt, performance.now()]);
       const parts = breakdown(await timeline(page, clickAt, drawnAt), drawnAt - clickAt);
       opens[kind].push({ waited: drawnAt - clickAt, ...parts });
