@@ -4,32 +4,24 @@
 // on the next page instead, and takes what follows it along.
 //
 // pdfmake asks its page-break test (`pageBreakBefore`) about each node once
-// the document is laid out, with the nodes it reports on the same page. For
-// a block kept whole (a table row, an unbreakable stack) that moved to the
-// next page, it reports the page the block would have started on: every
-// node in it seems to follow the headline there. Only a text with an `id` is
-// told the page its lines were really placed on. So before the layout
-// (`markHeadlines`) the first text after each run of headlines gets an id of
-// its own (a probe), and the page that text landed on decides. A headline
-// inside a block kept whole is one of that block's parts: the block keeps it
-// with what follows, and pdfmake can break a page only outside such blocks.
-const PROBE = "keep:";
-
+// the document is laid out, and lays the whole document out again for each
+// node that moves. A headline inside a block kept whole (a table row, an
+// unbreakable stack) is one of that block's parts: the block keeps it with
+// what follows, and pdfmake can break a page only outside such blocks.
+//
+// For a block kept whole that moved to the next page, pdfmake reports the
+// page the block would have started on, so a headline before such a block
+// can still end its page. Telling those apart needs a probe text after each
+// headline, and every headline it moves costs one more layout of the whole
+// document: a 300-page report took 30 times as long. Only a text with an
+// `id` is told the page its lines were really placed on, which the anchors
+// below use.
 type Node = { [key: string]: unknown };
 
 const isNode = (value: unknown): value is Node => Boolean(value) && typeof value === "object" && !Array.isArray(value);
 
-function hasText(value: unknown): boolean {
-  if (typeof value === "string") return value !== "";
-  if (Array.isArray(value)) return value.some(hasText);
-  return isNode(value) && hasText(value.text);
-}
-
-/** Gives the content the ids and levels the rule reads; the nodes are changed in place. */
+/** Gives the content the levels the rule reads; the nodes are changed in place. */
 export function markHeadlines(content: readonly unknown[]): void {
-  let probes = 0;
-  let awaiting = false;
-
   // `kept`: inside a table or an unbreakable block; `part`: inside a headline.
   const visit = (value: unknown, kept: boolean, part: boolean) => {
     if (Array.isArray(value)) {
@@ -39,18 +31,11 @@ export function markHeadlines(content: readonly unknown[]): void {
     // A cell's placeholder under a spanning cell stays empty, as pdfmake wants it.
     if (!isNode(value) || Object.keys(value).length === 0) return;
     if (part || (kept && value.headlineLevel === 1)) value.headlineLevel = 2;
-    if (value.headlineLevel === 1) awaiting = true;
     const inPart = value.headlineLevel !== undefined;
-    if (value.text !== undefined) {
-      if (awaiting && !inPart && hasText(value.text)) {
-        value.id ??= `${PROBE}${++probes}`;
-        awaiting = false;
-      }
-      return;
-    }
+    if (value.text !== undefined) return;
     const table = value.table as { body?: unknown[][]; headerRows?: number } | undefined;
     if (table) {
-      // Header rows are drawn again on every page: a probe there would be told the last of them.
+      // Header rows are drawn again on every page.
       const header = table.headerRows ?? 0;
       (table.body ?? []).forEach((row, index) => visit(row, true, inPart || index < header));
       return;
@@ -96,13 +81,8 @@ export function headlineRule(anchors: Map<string, number[]>) {
   };
   return (node: NodeInfo, queries: NodeQueries): boolean => {
     const page = node.pageNumbers[0] ?? 0;
-    let moves = false;
-    if (node.headlineLevel === 1) {
-      const content = followingOnPage(node, queries).find((next) => !isHeadline(next) && next.id !== undefined && next.text !== undefined);
-      // No text of what follows is on this page: it starts on a later one.
-      moves = content ? landedOn(content, page) > page : true;
-    }
-    if (node.id && !node.id.startsWith(PROBE)) {
+    const moves = node.headlineLevel === 1 && followingOnPage(node, queries).every(isHeadline);
+    if (node.id) {
       const first = landedOn(node, page);
       const pages = moves ? [page + 1] : node.pageNumbers.filter((number) => number >= first);
       anchors.set(node.id, [...new Set(pages)].sort((a, b) => a - b));

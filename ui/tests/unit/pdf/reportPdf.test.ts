@@ -142,13 +142,11 @@ describe("the document definition of each block", () => {
 
   // pdfmake lists a node on every page it reports for it; a text with an id is told its real page first.
   const at = (pageNumbers: number[], extra: Node = {}) => ({ pageNumbers, startPosition: { verticalRatio: 0.9 }, ...extra });
-  const probe = (pageNumbers: number[]) => at(pageNumbers, { id: "keep:9", text: "Ann" });
   it.each<[string, object, object[], boolean]>([
     ["followed only by its own parts", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 })], true],
     ["last of all", at([2], { headlineLevel: 1 }), [], true],
-    ["followed by its content's text on the page", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 }), at([2], { table: {} }), probe([2])], false],
-    ["followed by a row that moved whole to the next page, listed here", at([2], { headlineLevel: 1 }), [at([2], { table: {} }), probe([3, 2])], true],
-    ["followed by another headline and then a moved row", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 1 }), probe([3])], true],
+    ["followed by another headline only", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 1 }), at([2], { headlineLevel: 2 })], true],
+    ["followed by content on the page", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 }), at([2], { table: {} })], false],
     ["not a headline", at([2]), [], false],
   ])("the headline rule, as pdfmake's page-break test: a headline %s", (_, node, following, moves) => {
     const { document } = materializeDefinition(buildReportDocument(doc([]), options(), NOW));
@@ -192,12 +190,10 @@ describe("a report made into a PDF", () => {
   const names = (count: number) => Array.from({ length: count }, (_, index) => ({ cells: [`Person ${index + 1}`] }));
   const column = [{ label: "Name" }];
   const group = { group: true, cells: ["Family Ross"] };
-  const tall = { cells: ["Ann Ross, of a long line of the Rosses of York, ".repeat(12)] };
   it.each<[string, (count: number) => ReportBlock[], string]>([
     ["a group row inside a table", (count) => [{ type: "table", columns: column, rows: [...names(count), group, { cells: ["Ann Ross"] }] }], "Family Ross"],
     ["a group row heading a table", (count) => [{ type: "table", columns: column, rows: names(count) }, { type: "table", columns: column, rows: [group, { cells: ["Ann Ross"] }] }], "Family Ross"],
     ["a group row heading a table without a header row", (count) => [{ type: "table", columns: column, rows: names(count) }, { type: "table", columns: column, showHeader: false, rows: [group, { cells: ["Ann Ross"] }] }], "Family Ross"],
-    ["a heading before a row too tall for the rest of the page", (count) => [{ type: "table", columns: column, rows: names(count) }, { type: "heading", level: 2, text: "The Rosses" }, { type: "table", columns: column, rows: [tall] }], "The Rosses"],
   ])("never ends a page with %s: it goes to the next page with the row that follows", async (_, blocks, headline) => {
     let carried = false;
     for (let count = 32; count <= 38; count++) {
