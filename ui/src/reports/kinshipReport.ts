@@ -57,15 +57,17 @@ type BloodTerms = { path: BloodPath; terms: string[] } | null;
 
 function bloodTerms(dataset: ReportDataset, root: ReportPerson, person: ReportPerson, lowest: SharedAncestor[], walks: KinshipWalks, all: boolean): BloodTerms {
   const rootAncestors = walks.ancestorsOf(root.id);
-  const paths = lowest
-    .map(({ id, down }) => ({ id, up: rootAncestors.get(id)!, down }))
-    .sort((a, b) => a.up + a.down - (b.up + b.down) || a.up - b.up);
-  if (paths.length === 0) return null;
-  const key = (path: BloodPath) => `${path.up} ${path.down}`;
-  const atDistances = new Map<string, typeof paths>();
+  if (lowest.length === 0) return null;
+  const paths = lowest.map(({ id, down }) => ({ id, up: rootAncestors.get(id)!, down }));
+  const closer = (a: BloodPath, b: BloodPath) => a.up + a.down - (b.up + b.down) || a.up - b.up;
+  // One path per distinct pair of distances, the first met of each; only the closest unless every relationship is asked for.
+  const key = (path: BloodPath) => path.up * 65536 + path.down;
+  const atDistances = new Map<number, typeof paths>();
   for (const path of paths) addToGroup(atDistances, key(path), path);
-  const distinct = [...atDistances.values()].map((group) => group[0]!);
-  const terms = (all ? distinct : distinct.slice(0, 1)).map((path) => {
+  const distinct = all
+    ? [...atDistances.values()].map((group) => group[0]!).sort(closer)
+    : [paths.reduce((closest, path) => (closer(path, closest) < 0 ? path : closest))];
+  const terms = distinct.map((path) => {
     const spouses = dataset.people.get(path.id)?.spouses ?? [];
     const half = path.up > 0 && path.down > 0 && !atDistances.get(key(path))!.some((other) => other.id !== path.id && spouses.includes(other.id));
     const leading = root.parents.map((parent) => dataset.people.get(parent.id)!).filter((parent) => walks.ancestorsOf(parent.id).has(path.id));

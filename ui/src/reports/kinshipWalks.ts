@@ -108,26 +108,33 @@ export function kinshipWalks(dataset: ReportDataset): KinshipWalks {
   // A person's entries from those of its parents (each with its shared set): each shared ancestor once, at its
   // nearest distance through the first parent in link order, ordered as a walk up would meet them, and kept
   // unless a parent whose entries lack it has it among its shared ancestors, and so above an entry of its own.
-  const fromParents = (index: number, lists: Lowest[], sets: Uint32Array[], slot: Int32Array): Lowest => {
+  // The entries are gathered in arrays by person index, marked with the pass's stamp, not in a map per person.
+  const nearest = new Int32Array(count);
+  const through = new Int32Array(count);
+  const position = new Int32Array(count);
+  const gathered = new Int32Array(count);
+  const inList: Int32Array[] = [];
+  const fromParents = (lists: Lowest[], sets: Uint32Array[], slot: Int32Array): Lowest => {
     if (lists.length === 0) return NONE;
     if (lists.length === 1) return { at: lists[0]!.at, down: lists[0]!.down.map((down) => down + 1) };
-    const entries = new Map<number, { down: number; list: number; position: number; lists: number[] }>();
-    lists.forEach((list, number) =>
-      list.at.forEach((at, position) => {
-        const down = list.down[position]! + 1;
-        const entry = entries.get(at);
-        if (!entry) entries.set(at, { down, list: number, position, lists: [number] });
-        else {
-          entry.lists.push(number);
-          if (down < entry.down) Object.assign(entry, { down, list: number, position });
-        }
-      }),
-    );
-    const above = (at: number, lists: number[]) =>
-      sets.some((set, number) => !lists.includes(number) && (set[slot[at]! >>> 5]! & (1 << (slot[at]! & 31))) !== 0);
-    const lowest = [...entries].filter(([at, entry]) => !above(at, entry.lists));
-    lowest.sort(([, a], [, b]) => a.down - b.down || a.list - b.list || a.position - b.position);
-    return { at: Int32Array.from(lowest, ([at]) => at), down: Int32Array.from(lowest, ([, entry]) => entry.down) };
+    stamp++;
+    const candidates: number[] = [];
+    lists.forEach((list, number) => {
+      const members = (inList[number] ??= new Int32Array(count));
+      list.at.forEach((at, place) => {
+        const down = list.down[place]! + 1;
+        members[at] = stamp;
+        if (gathered[at] !== stamp) {
+          gathered[at] = stamp;
+          candidates.push(at);
+        } else if (down >= nearest[at]!) return;
+        [nearest[at], through[at], position[at]] = [down, number, place];
+      });
+    });
+    const above = (at: number) => sets.some((set, number) => inList[number]![at] !== stamp && (set[slot[at]! >>> 5]! & (1 << (slot[at]! & 31))) !== 0);
+    const lowest = candidates.filter((at) => !above(at));
+    lowest.sort((a, b) => nearest[a]! - nearest[b]! || through[a]! - through[b]! || position[a]! - position[b]!);
+    return { at: Int32Array.from(lowest), down: Int32Array.from(lowest, (at) => nearest[at]!) };
   };
 
   const eachLowestShared = (rootId: number, take: (id: number, lowest: SharedAncestor[]) => void) => {
@@ -160,7 +167,6 @@ export function kinshipWalks(dataset: ReportDataset): KinshipWalks {
       lowest[index] = shared[index]
         ? { at: Int32Array.of(index), down: Int32Array.of(0) }
         : fromParents(
-            index,
             parentsWithShared.map((parent) => lowest[parent]!),
             parentsWithShared.map((parent) => sets[parent]!),
             slot,
