@@ -3,7 +3,7 @@
 // met once, at the number of generations of its nearest line.
 
 /** Each person reached from `start` (itself at 0) with its distance, in the order the walk meets them. */
-export function breadthFirst(start: number, next: (id: number) => readonly number[]): Map<number, number> {
+export function breadthFirst(start: number, next: (id: number) => Iterable<number>): Map<number, number> {
   const distances = new Map([[start, 0]]);
   const queue = [start];
   for (let at = 0; at < queue.length; at++) {

@@ -78,28 +78,13 @@ export function kinshipWalks(dataset: ReportDataset): KinshipWalks {
     }
   }
 
-  const visit = new Int32Array(count);
-  let stamp = 0;
   const ancestorsOf = kept((id) => breadthFirst(id, (current) => dataset.people.get(current)!.parents.map((parent) => parent.id)));
   const descendantsOf = kept((id) => breadthFirst(id, (current) => dataset.people.get(current)!.children));
 
   // The breadth-first walk up from a person in or below a loop, noting the root's ancestors it meets.
   const walkUp = (start: number, shared: Uint8Array): Lowest => {
-    stamp++;
-    const queue = [start];
-    const distance = new Map([[start, 0]]);
-    visit[start] = stamp;
-    const met: number[] = [];
-    for (let at = 0; at < queue.length; at++) {
-      const current = queue[at]!;
-      if (shared[current]) met.push(current);
-      for (const parent of parentsOf(current)) {
-        if (visit[parent] === stamp) continue;
-        visit[parent] = stamp;
-        distance.set(parent, distance.get(current)! + 1);
-        queue.push(parent);
-      }
-    }
+    const distance = breadthFirst(start, parentsOf);
+    const met = [...distance.keys()].filter((index) => shared[index]);
     const aboveMet = new Set(met.flatMap((index) => [...parentsOf(index)]));
     const lowest = met.filter((index) => !aboveMet.has(index));
     return { at: Int32Array.from(lowest), down: Int32Array.from(lowest, (index) => distance.get(index)!) };
@@ -108,7 +93,8 @@ export function kinshipWalks(dataset: ReportDataset): KinshipWalks {
   // A person's entries from those of its parents (each with its shared set): each shared ancestor once, at its
   // nearest distance through the first parent in link order, ordered as a walk up would meet them, and kept
   // unless a parent whose entries lack it has it among its shared ancestors, and so above an entry of its own.
-  // The entries are gathered in arrays by person index, marked with the pass's stamp, not in a map per person.
+  // The entries are gathered in arrays by person index, marked with a stamp per person answered, not in a map.
+  let stamp = 0;
   const nearest = new Int32Array(count);
   const through = new Int32Array(count);
   const position = new Int32Array(count);
