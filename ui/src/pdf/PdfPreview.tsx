@@ -59,7 +59,7 @@ const reason = (error: unknown) => (error instanceof Error ? error.message : Str
 /** The pages shown of a document of `pages`: all but the last of an opening, which its rest may still fill. */
 const shownPageCount = (pages: number, opening: boolean) => (opening ? Math.max(1, pages - 1) : pages);
 
-export function PdfPreview({ bytes, opening = false, zoom, printing = false, onReady, onPrintReady, onPrintProgress, onError }: PdfPreviewProps) {
+export function PdfPreview({ bytes, opening: openingBytes = false, zoom, printing = false, onReady, onPrintReady, onPrintProgress, onError }: PdfPreviewProps) {
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
   const [pageBox, setPageBox] = useState({ width: 816, height: 1056 });
   const [fit, setFit] = useState(1);
@@ -73,11 +73,16 @@ export function PdfPreview({ bytes, opening = false, zoom, printing = false, onR
 
   // The document shown stays open until the next one is ready to take its place.
   const shown = useRef<PDFDocumentProxy | null>(null);
+  // Whether the document shown is an opening: the bytes' kind, once they are shown.
+  const [opening, setOpening] = useState(false);
+  const bytesAreOpening = useRef(openingBytes);
+  bytesAreOpening.current = openingBytes;
   useEffect(() => {
     if (!bytes) {
       setPdf(null);
       return;
     }
+    const isOpening = bytesAreOpening.current;
     let gone = false;
     let opened: PDFDocumentProxy | null = null;
     openPdf(bytes)
@@ -93,6 +98,7 @@ export function PdfPreview({ bytes, opening = false, zoom, printing = false, onR
         void shown.current?.loadingTask.destroy();
         shown.current = document;
         setPageBox({ width: viewport.width, height: viewport.height });
+        setOpening(isOpening);
         setPdf(document);
       })
       .catch((error: unknown) => !gone && callbacks.current.onError?.(`Could not open the PDF: ${reason(error)}`));

@@ -119,7 +119,9 @@ describe("PdfPreview of a document's opening", () => {
     await waitFor(() => expect(view.container.querySelector(".report-page")).not.toBeNull());
     scrollTo(view.container, 9);
     view.rerender(<PdfPreview bytes={new Uint8Array([37, 80, 68, 70])} zoom={0} />);
+    // Until the whole document is open, the opening stays as it was, still naming no count.
     expect(framePages(view.container)).toContain(9);
+    expect(view.container.querySelector(".report-page[data-page='9']")?.getAttribute("aria-label")).toBe("Page 9 of …");
     await waitFor(() => expect(view.container.querySelector(".report-page[data-page='9']")?.getAttribute("aria-label")).toBe(`Page 9 of ${PAGES}`));
     expect(view.container.querySelector(".report-pages")!.getAttribute("style")).toContain(`padding-bottom: ${(PAGES - Math.max(...framePages(view.container))) * pitch}px`);
   });
