@@ -1,13 +1,14 @@
 // The walks over the family graph that the Kinship Report makes. Every
-// included person is measured against the primary person (and, for terms by
+// person is measured against the primary person (and, for terms by
 // marriage, against each of the primary person's spouses), so the lowest
-// ancestors a person shares with such a root are worked out from the
-// answers of the person's parents, each answer kept: a person who is an
-// ancestor of the root is its own lowest shared ancestor; any other person's
-// are the lowest among those of the parents. That costs a few entries per
-// person instead of a walk over all of the person's ancestors. Persons in or
-// below a loop of parent links (a data error) have no such order and are
-// walked up breadth first instead.
+// ancestors each person shares with such a root come from one pass over the
+// family, parents before children: a person who is an ancestor of the root
+// is its own lowest shared ancestor; any other person's are the lowest
+// among those of its parents, told apart with each parent's set of shared
+// ancestors (a bit per ancestor of the root). That costs about as much as
+// the answer per person instead of a walk over all of the person's
+// ancestors. Persons in or below a loop of parent links (a data error) have
+// no such order and are walked up breadth first instead.
 import { breadthFirst } from "./familyWalk";
 import type { ReportDataset } from "./reportDataset";
 
