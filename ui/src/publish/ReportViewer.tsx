@@ -158,12 +158,14 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
           setDocument(made.summary);
           setHiddenNames(made.summary.hiddenNamesTyped);
           const pdfOptions = { ...applied.options, preparer };
+          // The whole document asks first, so that it gets the layout worker kept warm and is laid out no later than alone.
+          const wholeBytes = encodedReportPdfBytes(made.document, made.summary.pictures, pdfOptions, openedAt, { signal });
           if (made.opening)
             encodedReportPdfBytes(made.opening, made.summary.pictures, pdfOptions, openedAt, { signal, opening: true })
               .then((first) => !signal.aborted && !whole && setOpening(first))
               // The whole document's layout reports what fails.
               .catch(() => {});
-          return encodedReportPdfBytes(made.document, made.summary.pictures, pdfOptions, openedAt, { signal });
+          return wholeBytes;
         })
         .then((made) => {
           if (controller.signal.aborted) return;
