@@ -52,6 +52,8 @@ interface PdfFooter {
   left: string;
   right: string;
   pageNumber: boolean;
+  /** Named as the page count instead of the pages laid out: "…" for the opening of a longer document. */
+  pageCount?: string;
   font: string;
   size: number;
   color: string;
@@ -147,7 +149,7 @@ function pageFooter(footer: PdfFooter) {
         margin: [0, 3, 0, 0],
         columns: [
           { width: "40%", text: footer.left },
-          { width: "20%", text: footer.pageNumber ? `Page ${page} of ${pages}` : "", alignment: "center" },
+          { width: "20%", text: footer.pageNumber ? `Page ${page} of ${footer.pageCount ?? pages}` : "", alignment: "center" },
           { width: "40%", text: footer.right, alignment: "right" },
         ],
         columnGap: 0,

@@ -33,6 +33,8 @@ export interface ReportRequest {
   /** The moment printed in the footer, in milliseconds since 1970. */
   now: number;
   pictures: ReadonlyMap<number, string>;
+  /** The document is the opening of a longer one (see openingPages.ts): its footer names no page count. */
+  opening?: boolean;
 }
 
 /**
@@ -50,11 +52,11 @@ export function printedDocumentOf(document: PrintedDocument | Uint8Array): Print
 
 /** A report laid out: built twice when a name index needs the pages its entries landed on. */
 export function layoutReport(report: ReportRequest, layoutPdf: (definition: PdfDefinition) => Promise<PdfResult>): Promise<PdfResult> {
-  const { options, now, pictures } = report;
+  const { options, now, pictures, opening } = report;
   const document = printedDocumentOf(report.document);
   const hasIndex = document.blocks.some((block) => block.type === "nameIndex");
   return makeWithPageNumbers(
-    (pageNumbers) => buildReportDocument(document, options, new Date(now), { pictures, ...(pageNumbers ? { pageNumbers } : {}) }),
+    (pageNumbers) => buildReportDocument(document, options, new Date(now), { pictures, ...(pageNumbers ? { pageNumbers } : {}), ...(opening ? { opening } : {}) }),
     layoutPdf,
     hasIndex,
   );
@@ -66,6 +68,7 @@ export interface BuildChoices {
   maxBodyHeight?: number;
   anchorPrefix?: string;
   pageNumbers?: AnchorPages;
+  opening?: boolean;
 }
 
 export function buildReportDocument(document: PrintedDocument, options: PdfOptions, now: Date, choices: BuildChoices = {}): PdfDefinition {
@@ -182,6 +185,7 @@ export function buildReportDocument(document: PrintedDocument, options: PdfOptio
       left: footerLeft,
       right: footer.right,
       pageNumber: options.pageNumber,
+      ...(choices.opening ? { pageCount: "…" } : {}),
       font: fonts.sans,
       size: footerSize,
       color: palette.muted,

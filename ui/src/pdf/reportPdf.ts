@@ -36,10 +36,11 @@ export async function encodedReportPdfBytes(
   pictures: readonly CellPicture[],
   options: PdfOptions,
   now: Date,
-  choices: { signal?: AbortSignal } = {},
+  choices: { signal?: AbortSignal; opening?: boolean } = {},
 ): Promise<Uint8Array> {
   const slot = openPictureSlot("report");
   const [loaded] = await Promise.all([loadPictureList(pictures, slot), loadPdfBuilder()]);
-  const result = await layout({ report: { document, options, now: now.getTime(), pictures: loaded } }, choices.signal);
+  const opening = choices.opening ? { opening: true } : {};
+  const result = await layout({ report: { document, options, now: now.getTime(), pictures: loaded, ...opening } }, choices.signal);
   return result.bytes;
 }

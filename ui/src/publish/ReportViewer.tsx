@@ -4,8 +4,10 @@
 // after the last change and the PDF is made 180 ms after the document
 // changes, a newer build cancelling the one it replaces. The data lives in
 // the report worker (reportSession.ts), which builds each document; the
-// window loads its pictures and hands it on to the layout worker.
-import { useCallback, useEffect, useMemo, useState } from "react";
+// window loads its pictures and hands it on to the layout worker. A long
+// document's opening is laid out beside it and shown until the whole is
+// ready; saving, printing and the CSV wait for the whole.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { listTasks, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";
@@ -86,6 +88,7 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
   const [loadError, setLoadError] = useState<string | null>(null);
   const [retry, setRetry] = useState(0);
   const [bytes, setBytes] = useState<Uint8Array | null>(null);
+  const [opening, setOpening] = useState<Uint8Array | null>(null);
   const [pages, setPages] = useState(0);
   const [buildError, setBuildError] = useState<string | null>(null);
   const [preparing, setPreparing] = useState(false);
@@ -138,12 +141,14 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
 
   useEffect(() => {
     setBytes(null);
+    setOpening(null);
     setPages(0);
     setBuildError(null);
     setDocument(null);
     if (!session) return;
     const controller = new AbortController();
     const { signal } = controller;
+    let whole = false;
     setPreparing(true);
     const timer = setTimeout(() => {
       session
@@ -152,11 +157,22 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
           if (signal.aborted) throw new Error(BUILD_CANCELLED);
           setDocument(made.summary);
           setHiddenNames(made.summary.hiddenNamesTyped);
-          return encodedReportPdfBytes(made.document, made.summary.pictures, { ...applied.options, preparer }, openedAt, { signal });
+          const pdfOptions = { ...applied.options, preparer };
+          // The whole document asks first, so that it gets the layout worker kept warm and is laid out no later than alone.
+          const wholeBytes = encodedReportPdfBytes(made.document, made.summary.pictures, pdfOptions, openedAt, { signal });
+          if (made.opening)
+            encodedReportPdfBytes(made.opening, made.summary.pictures, pdfOptions, openedAt, { signal, opening: true })
+              .then((first) => !signal.aborted && !whole && setOpening(first))
+              // The whole document's layout reports what fails.
+              .catch(() => {});
+          return wholeBytes;
         })
         .then((made) => {
           if (controller.signal.aborted) return;
+          whole = true;
           setBytes(made);
+          setOpening(null);
+          setPages(0);
           setPreparing(false);
         })
         .catch((error: unknown) => {
@@ -256,7 +272,8 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
     () => (kind.id === "mediaItem" && data ? reportVisibleMedia(data, rootId, options, thisYear) : []),
     [kind.id, data, rootId, options, thisYear],
   );
-  const pageCount = preparing || !bytes ? "Preparing preview…" : pages === 1 ? "1 page" : `${pages} pages`;
+  const pageCount =
+    opening && !bytes && pages > 0 ? (pages === 1 ? "Page 1 of …" : `Pages 1–${pages} of …`) : preparing || !bytes || pages === 0 ? "Preparing preview…" : pages === 1 ? "1 page" : `${pages} pages`;
 
   const buttons = (
     <div className="report-viewer-actions">
@@ -287,10 +304,10 @@ export function ReportViewer({ kind, selectedId, saved, onSavedChanged, onPdfAct
         <p className="report-preview-note" role="alert">
           {buildError}
         </p>
-      ) : !bytes ? (
+      ) : !bytes && !opening ? (
         <p className="report-preview-note">Preparing report…</p>
       ) : (
-        <PdfPreview bytes={bytes} zoom={zoom} {...printing.previewProps} onReady={setPages} onError={setBuildError} />
+        <PdfPreview bytes={bytes ?? opening} opening={!bytes} zoom={zoom} {...printing.previewProps} onReady={setPages} onError={setBuildError} />
       )}
     </div>
   );

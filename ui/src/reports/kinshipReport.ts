@@ -5,7 +5,7 @@ import { addToGroup } from "./groups";
 import { romanNumeral } from "../records/recordWords";
 import { compareText, factDateDisplay, preferredFact, standardOrder, type ReportDataset, type ReportPerson } from "./reportDataset";
 import { kinshipLabel } from "./kinshipLabel";
-import { kinshipWalks, type KinshipWalks } from "./kinshipWalks";
+import { kinshipWalks, type KinshipWalks, type SharedAncestor } from "./kinshipWalks";
 import { ordinal } from "./reportOrdinals";
 import type { TableRow } from "./reportDocument";
 import { bandTable, dateCell, type ColumnSpec } from "./reportTables";
@@ -53,22 +53,35 @@ function bloodGroupLabel({ up, down }: BloodPath): string {
   return `${generation} cousins ${REMOVED[difference] ?? `${difference} times`} removed`;
 }
 
-function bloodTerms(dataset: ReportDataset, root: ReportPerson, person: ReportPerson, walks: KinshipWalks, all: boolean) {
+type BloodTerms = { path: BloodPath; terms: string[] } | null;
+
+function bloodTerms(dataset: ReportDataset, root: ReportPerson, person: ReportPerson, lowest: SharedAncestor[], walks: KinshipWalks, all: boolean): BloodTerms {
   const rootAncestors = walks.ancestorsOf(root.id);
-  const lowest = walks.lowestShared(person.id, rootAncestors);
-  const paths = lowest
-    .map(({ id, down }) => ({ id, up: rootAncestors.get(id)!, down }))
-    .sort((a, b) => a.up + a.down - (b.up + b.down) || a.up - b.up);
-  if (paths.length === 0) return null;
-  const distinct = paths.filter((path, index) => paths.findIndex((other) => other.up === path.up && other.down === path.down) === index);
-  const terms = (all ? distinct : distinct.slice(0, 1)).map((path) => {
+  if (lowest.length === 0) return null;
+  const paths = lowest.map(({ id, down }) => ({ id, up: rootAncestors.get(id)!, down }));
+  const closer = (a: BloodPath, b: BloodPath) => a.up + a.down - (b.up + b.down) || a.up - b.up;
+  // One path per distinct pair of distances, the first met of each; only the closest unless every relationship is asked for.
+  const key = (path: BloodPath) => path.up * 65536 + path.down;
+  const atDistances = new Map<number, typeof paths>();
+  for (const path of paths) addToGroup(atDistances, key(path), path);
+  const distinct = all
+    ? [...atDistances.values()].map((group) => group[0]!).sort(closer)
+    : [paths.reduce((closest, path) => (closer(path, closest) < 0 ? path : closest))];
+  const terms = distinct.map((path) => {
     const spouses = dataset.people.get(path.id)?.spouses ?? [];
-    const half = path.up > 0 && path.down > 0 && !paths.some((other) => other.id !== path.id && other.up === path.up && other.down === path.down && spouses.includes(other.id));
+    const half = path.up > 0 && path.down > 0 && !atDistances.get(key(path))!.some((other) => other.id !== path.id && spouses.includes(other.id));
     const leading = root.parents.map((parent) => dataset.people.get(parent.id)!).filter((parent) => walks.ancestorsOf(parent.id).has(path.id));
     const side = leading.length > 0 && leading.every((parent) => parent.sex === "Male") ? "paternal" : leading.length > 0 && leading.every((parent) => parent.sex === "Female") ? "maternal" : null;
     return kinshipLabel({ up: path.up, down: path.down, sex: person.sex, half, side });
   });
   return { path: { up: distinct[0]!.up, down: distinct[0]!.down }, terms };
+}
+
+// Every person's blood terms towards a root, made in one pass over the family.
+function bloodTermsOfAll(dataset: ReportDataset, root: ReportPerson, walks: KinshipWalks, all: boolean): Map<number, BloodTerms> {
+  const terms = new Map<number, BloodTerms>();
+  walks.eachLowestShared(root.id, (id, lowest) => terms.set(id, bloodTerms(dataset, root, dataset.people.get(id)!, lowest, walks, all)));
+  return terms;
 }
 
 const siblingIds = (dataset: ReportDataset, person: ReportPerson) =>
@@ -80,6 +93,7 @@ function marriageTerms(
   root: ReportPerson,
   person: ReportPerson,
   bloodOf: (id: number) => BloodPath | null,
+  spouseBloodOf: (spouse: ReportPerson, id: number) => BloodTerms,
   walks: KinshipWalks,
   all: boolean,
 ): { term: string; distance: number }[] {
@@ -116,7 +130,7 @@ function marriageTerms(
       const below = walks.descendantsOf(stepChild).get(person.id);
       if (below !== undefined && below > 0) add(`step ${kinshipLabel({ up: 0, down: below + 1, sex: person.sex })}`, below + 1.5);
     }
-    const kin = person.id === spouse.id ? null : bloodTerms(dataset, spouse, person, walks, false);
+    const kin = person.id === spouse.id ? null : spouseBloodOf(spouse, person.id);
     const close = kin && kin.path.up + kin.path.down <= 1 + Number(kin.path.up === 1 && kin.path.down === 1);
     if (kin && !close && (all || terms.length === 0)) add(`${kin.terms[0]} of ${bySex(spouse, "husband", "wife", "spouse")}`, kin.path.up + kin.path.down + 1);
   }
@@ -145,10 +159,12 @@ export function buildKinshipReport(input: BuildInput): BuiltContent {
   const { dataset, options, rootId, kindId } = input;
   const root = dataset.people.get(rootId!)!;
   const walks = kinshipWalks(dataset);
-  const bloodCache = new Map<number, ReturnType<typeof bloodTerms>>();
-  const blood = (person: ReportPerson) => {
-    if (!bloodCache.has(person.id)) bloodCache.set(person.id, bloodTerms(dataset, root, person, walks, options.allRelationships));
-    return bloodCache.get(person.id)!;
+  const rootBlood = bloodTermsOfAll(dataset, root, walks, options.allRelationships);
+  const blood = (person: ReportPerson) => rootBlood.get(person.id)!;
+  const spousesBlood = new Map<number, Map<number, BloodTerms>>();
+  const spouseBloodOf = (spouse: ReportPerson, id: number) => {
+    if (!spousesBlood.has(spouse.id)) spousesBlood.set(spouse.id, bloodTermsOfAll(dataset, spouse, walks, false));
+    return spousesBlood.get(spouse.id)!.get(id)!;
   };
   const kinships: Kinship[] = [];
   for (const person of dataset.ordered) {
@@ -158,7 +174,7 @@ export function buildKinshipReport(input: BuildInput): BuiltContent {
     let group = byBlood ? bloodGroupLabel(byBlood.path) : "Unrelated";
     let rank = byBlood ? (byBlood.path.up + byBlood.path.down) * 100 + 50 + byBlood.path.down - byBlood.path.up : 0;
     if (!byBlood || options.allRelationships) {
-      const married = person.id === root.id ? [] : marriageTerms(dataset, root, person, (id) => blood(dataset.people.get(id)!)?.path ?? null, walks, options.allRelationships);
+      const married = person.id === root.id ? [] : marriageTerms(dataset, root, person, (id) => blood(dataset.people.get(id)!)?.path ?? null, spouseBloodOf, walks, options.allRelationships);
       terms.push(...married.map((entry) => entry.term));
       if (!byBlood && married.length > 0) {
         distance = Math.min(...married.map((entry) => entry.distance));

@@ -3,6 +3,7 @@
 // so a masked person reads "Private" or "Living" in every report alike, and
 // family links run only through couples the report may show.
 import { addToGroup } from "./groups";
+import { breadthFirst } from "./familyWalk";
 import { formatDate } from "../kit/dates";
 import { currentYear, personVisibility } from "./livingRule";
 import { preferredName } from "./nameForms";
@@ -149,23 +150,10 @@ function linkFamilies(people: Map<number, ReportPerson>, coupleIds: Set<number>,
   }
 }
 
-function reachable(start: number, next: (id: number) => readonly number[]): Set<number> {
-  const seen = new Set([start]);
-  const queue = [start];
-  while (queue.length > 0) {
-    for (const id of next(queue.shift()!)) {
-      if (seen.has(id)) continue;
-      seen.add(id);
-      queue.push(id);
-    }
-  }
-  return seen;
-}
-
 function scopeMembers(people: Map<number, ReportPerson>, scope: ReportScope, root: ReportPerson): Set<number> {
   const parentsOf = (id: number) => (people.get(id)?.parents ?? []).map((parent) => parent.id);
-  if (scope === "ancestors") return reachable(root.id, parentsOf);
-  if (scope === "descendants") return reachable(root.id, (id) => people.get(id)?.children ?? []);
+  if (scope === "ancestors") return new Set(breadthFirst(root.id, parentsOf).keys());
+  if (scope === "descendants") return new Set(breadthFirst(root.id, (id) => people.get(id)?.children ?? []).keys());
   const members = new Set([root.id, ...root.spouses, ...root.children]);
   for (const parent of parentsOf(root.id)) {
     members.add(parent);

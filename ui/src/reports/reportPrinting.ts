@@ -7,6 +7,7 @@
 import { encodePrintedDocument, type PrintedDocument } from "../pdf/reportDefinition";
 import type { ResearchTask } from "../records/taskView";
 import { mentionedMaskedNames } from "./nameMasker";
+import { openingPart } from "./openingPages";
 import { buildReport } from "./reportBuild";
 import { reportKind } from "./reportCatalogue";
 import { reportCsv } from "./reportCsv";
@@ -37,6 +38,8 @@ export interface PrintableReport {
   summary: ReportSummary;
   /** The printed document as UTF-8 JSON (encodePrintedDocument). */
   document: Uint8Array;
+  /** The opening of a long document, the same way, to be shown while the whole is laid out. */
+  opening?: Uint8Array;
 }
 
 /** The tree's data a report worker holds, with the last document it made (for Export CSV). */
@@ -77,7 +80,8 @@ export function printableReport(source: ReportSource, request: ReportBuildReques
     ...(footer ? { footer } : {}),
     ...(message ? { message } : {}),
   };
-  return { summary, document: encodePrintedDocument(printed) };
+  const opening = openingPart(printed);
+  return { summary, document: encodePrintedDocument(printed), ...(opening ? { opening: encodePrintedDocument(opening) } : {}) };
 }
 
 /** The CSV of the last document made. */

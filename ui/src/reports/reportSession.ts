@@ -22,6 +22,7 @@ interface Reply {
   id: number;
   summary?: PrintableReport["summary"];
   document?: Uint8Array;
+  opening?: Uint8Array;
   csv?: string;
   error?: string;
 }
@@ -91,7 +92,7 @@ export function openReportSession(data: ReportData, tasks: readonly ResearchTask
       signal?.addEventListener("abort", onAbort, { once: true });
       try {
         const reply = await ask({ type: "build", id, request });
-        return { summary: reply.summary!, document: reply.document! };
+        return { summary: reply.summary!, document: reply.document!, ...(reply.opening ? { opening: reply.opening } : {}) };
       } finally {
         signal?.removeEventListener("abort", onAbort);
       }

@@ -22,7 +22,8 @@ function runPending(): void {
   try {
     if (!source) throw new Error("The report has no data.");
     const made = printableReport(source, build.request);
-    reply({ id: build.id, summary: made.summary, document: made.document }, [made.document.buffer]);
+    const opening = made.opening ? [made.opening.buffer] : [];
+    reply({ id: build.id, summary: made.summary, document: made.document, opening: made.opening }, [made.document.buffer, ...opening]);
   } catch (error) {
     reply({ id: build.id, error: reason(error) });
   }

@@ -22,9 +22,9 @@ export async function openReport(page, category, entry) {
   return viewer;
 }
 
-/** Waits until page 1 of the preview is drawn; gives the page count the preview names. */
+/** Waits until page 1 of the whole document (not of its opening, which names no count) is drawn; gives the page count the preview names. */
 export async function firstPageShown(page, label) {
-  await page.locator(".report-page[data-page='1'] canvas[data-rendered='yes']").waitFor({ timeout: 120_000 });
+  await page.locator(".report-page[data-page='1']:not([aria-label$='…']) canvas[data-rendered='yes']").waitFor({ timeout: 120_000 });
   const name = await page.locator(".report-page[data-page='1']").getAttribute("aria-label");
   const match = /^Page 1 of (\d+)$/.exec(name ?? "");
   assert.ok(match, `${label}: ${name}`);

@@ -37,11 +37,11 @@ test("a thousand-page report on a large tree", { skip: process.env.QUORVEL_REPOR
     const start = performance.now();
     await viewer.getByLabel("Name contains").fill("Anders");
     await page.locator(".report-viewer-preview").getByText("Preparing report…").waitFor();
-    // The preview mounts once the bytes are whole.
-    await page.locator(".report-viewer-preview .report-preview").waitFor();
-    const built = Math.round(performance.now() - start);
+    // Page 1 comes first from the report's opening; the whole document names its page count.
     await page.locator(".report-page[data-page='1'] canvas[data-rendered='yes']").waitFor();
     const firstPage = Math.round(performance.now() - start);
+    await page.locator(".report-page[data-page='1']:not([aria-label$='…']) canvas[data-rendered='yes']").waitFor();
+    const built = Math.round(performance.now() - start);
     const pages = Number(/of (\d+)$/.exec(await page.locator(".report-page[data-page='1']").getAttribute("aria-label"))[1]);
     const longest = await longestTask(page);
     measure(t, `report of ${pages} pages: total build time`, built, "ms");

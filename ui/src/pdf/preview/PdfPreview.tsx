@@ -9,6 +9,11 @@
 // paper is kept as a PNG picture and its canvas let go at once: one canvas
 // exists at a time, so a report of hundreds of pages prints without holding
 // hundreds of page-sized canvases.
+// The opening of a longer document (its first pages, laid out ahead of the
+// whole) shows all but its last page, which the rest may still fill, and
+// names no page count; when the whole document comes it takes the
+// opening's place where the reader is, the old pages shown until the new
+// ones are drawn.
 import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { PDFDocumentProxy, RenderTask } from "pdfjs-dist";
 import { openPdf } from "../pdfViewer";
@@ -16,6 +21,8 @@ import "./pdfPreview.css";
 
 export interface PdfPreviewProps {
   bytes: Uint8Array | null;
+  /** The bytes are the opening of a longer document. */
+  opening?: boolean;
   /** Per cent; 0 fits the width. */
   zoom: number;
   printing?: boolean;
@@ -71,7 +78,10 @@ const picturesLoaded = (root: HTMLElement) =>
     ),
   );
 
-export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintReady, onPrintProgress, onError }: PdfPreviewProps) {
+/** The pages shown of a document of `pages`: all but the last of an opening, which its rest may still fill. */
+const shownPageCount = (pages: number, opening: boolean) => (opening ? Math.max(1, pages - 1) : pages);
+
+export function PdfPreview({ bytes, opening: openingBytes = false, zoom, printing = false, onReady, onPrintReady, onPrintProgress, onError }: PdfPreviewProps) {
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
   const [pageBox, setPageBox] = useState({ width: 816, height: 1056 });
   const [fit, setFit] = useState(1);
@@ -87,30 +97,50 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   const callbacks = useRef({ onReady, onPrintReady, onPrintProgress, onError });
   callbacks.current = { onReady, onPrintReady, onPrintProgress, onError };
 
+  // The document shown stays open until the next one is ready to take its place.
+  const shown = useRef<PDFDocumentProxy | null>(null);
+  // Whether the document shown is an opening: the bytes' kind, once they are shown.
+  const [opening, setOpening] = useState(false);
+  const bytesAreOpening = useRef(openingBytes);
+  bytesAreOpening.current = openingBytes;
   useEffect(() => {
-    setPdf(null);
-    if (!bytes) return;
-    const rendering = tasks.current;
-    let open: PDFDocumentProxy | null = null;
+    if (!bytes) {
+      setPdf(null);
+      return;
+    }
+    const isOpening = bytesAreOpening.current;
     let gone = false;
+    let opened: PDFDocumentProxy | null = null;
     openPdf(bytes)
       .then(async (document) => {
         if (gone) return void document.loadingTask.destroy();
-        open = document;
+        opened = document;
         const first = await document.getPage(1);
         const viewport = first.getViewport({ scale: POINT });
         if (gone) return;
+        for (const task of tasks.current.values()) task.cancel();
+        tasks.current.clear();
+        for (const canvas of canvases.current.values()) delete canvas.dataset.rendered;
+        void shown.current?.loadingTask.destroy();
+        shown.current = document;
         setPageBox({ width: viewport.width, height: viewport.height });
+        setOpening(isOpening);
         setPdf(document);
       })
       .catch((error: unknown) => !gone && callbacks.current.onError?.(`Could not open the PDF: ${reason(error)}`));
     return () => {
       gone = true;
-      for (const task of rendering.values()) task.cancel();
-      rendering.clear();
-      void open?.loadingTask.destroy();
+      if (opened && opened !== shown.current) void opened.loadingTask.destroy();
     };
   }, [bytes]);
+  useEffect(
+    () => () => {
+      for (const task of tasks.current.values()) task.cancel();
+      void shown.current?.loadingTask.destroy();
+      shown.current = null;
+    },
+    [],
+  );
 
   useLayoutEffect(() => {
     const element = scroller.current;
@@ -136,8 +166,8 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
     if (!canvas) throw new Error(`Missing preview canvas for page ${n}`);
     if (tasks.current.has(n) || canvas.dataset.rendered === "yes") return;
     const page = await document.getPage(n);
-    // The frame may have scrolled away while the page was fetched.
-    if (canvases.current.get(n) !== canvas) return;
+    // The frame may have scrolled away, or another document come, while the page was fetched.
+    if (canvases.current.get(n) !== canvas || shown.current !== document) return;
     const viewport = page.getViewport({ scale: POINT * RESOLUTION });
     canvas.width = Math.floor(viewport.width);
     canvas.height = Math.floor(viewport.height);
@@ -187,7 +217,12 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
         for (const entry of entries) {
           const n = Number((entry.target as HTMLElement).dataset.page);
           if (!canvases.current.has(n)) continue;
-          if (entry.isIntersecting) render(pdf, n).then(() => callbacks.current.onReady?.(pdf.numPages), fail);
+          // A page of a document that another has replaced meanwhile is no longer of interest.
+          if (entry.isIntersecting)
+            render(pdf, n).then(
+              () => shown.current === pdf && callbacks.current.onReady?.(shownPageCount(pdf.numPages, opening)),
+              (error: unknown) => shown.current === pdf && fail(error),
+            );
           else free(n);
         }
       },
@@ -199,7 +234,7 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
       observer.current = null;
       watcher.disconnect();
     };
-  }, [pdf, printing]);
+  }, [pdf, printing, opening]);
 
   useEffect(() => {
     if (!pdf || !printing) return;
@@ -260,7 +295,7 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
   }, [pdf, printing, allDrawn]);
 
   const scale = zoom > 0 ? zoom / 100 : fit;
-  const count = pdf?.numPages ?? 0;
+  const count = pdf ? shownPageCount(pdf.numPages, opening) : 0;
   const pitch = pageBox.height + GAP;
   const { first, last } = printing ? { first: 1, last: count } : pagesNearView(view.top, view.height, pitch * scale, count);
   return (
@@ -270,7 +305,7 @@ export function PdfPreview({ bytes, zoom, printing = false, onReady, onPrintRead
       ) : (
         <div className="report-pages" style={{ zoom: scale, paddingTop: (first - 1) * pitch, paddingBottom: Math.max(0, count - last) * pitch }}>
           {Array.from({ length: Math.max(0, last - first + 1) }, (_, index) => first + index).map((n) => (
-            <PageFrame key={n} n={n} count={count} width={pageBox.width} height={pageBox.height} frames={frames} />
+            <PageFrame key={n} n={n} count={opening ? "…" : String(count)} width={pageBox.width} height={pageBox.height} frames={frames} />
           ))}
         </div>
       )}
@@ -287,7 +322,8 @@ interface Frames {
 
 interface PageFrameProps {
   n: number;
-  count: number;
+  /** The page count the frame names. */
+  count: string;
   width: number;
   height: number;
   frames: Frames;

@@ -2,13 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, waitFor } from "@testing-library/react";
 
 // The preview's frames with pdf.js stood in by a document of many letter
-// pages; jsdom lays nothing out, so the scroller's size is given and the
-// observers are recorded rather than run.
+// pages (as many as the bytes are long, beyond the four of the usual
+// stand-in); jsdom lays nothing out, so the scroller's size is given and
+// the observers are recorded rather than run.
 const PAGES = 2000;
 const drawn = vi.hoisted(() => ({ pages: [] as number[], sizes: [] as [number, number][] }));
 vi.mock("../../../src/pdf/pdfViewer", () => ({
-  openPdf: async () => ({
-    numPages: PAGES,
+  openPdf: async (bytes: Uint8Array) => ({
+    numPages: bytes.length === 4 ? PAGES : bytes.length,
     loadingTask: { destroy: async () => {} },
     getPage: async (n: number) => ({
       getViewport: ({ scale }: { scale: number }) => ({ width: 612 * scale, height: 792 * scale }),
@@ -118,4 +119,33 @@ describe("PdfPreview of a 2,000-page document", () => {
     await waitFor(() => expect(view.container.querySelector("canvas")).not.toBeNull());
     expect(view.container.querySelector("img")).toBeNull();
   }, 30_000);
+});
+
+describe("PdfPreview of a document's opening", () => {
+  const scrollTo = (container: HTMLElement, page: number) =>
+    act(() => {
+      const scroller = container.querySelector<HTMLElement>(".report-preview")!;
+      scroller.scrollTop = (page - 1) * pitch + 19;
+      scroller.dispatchEvent(new Event("scroll"));
+    });
+
+  it("shows all its pages but the last and names no page count", async () => {
+    const { container } = render(<PdfPreview bytes={new Uint8Array(12)} opening zoom={0} />);
+    await waitFor(() => expect(container.querySelector(".report-page")).not.toBeNull());
+    expect(container.querySelector(".report-page")?.getAttribute("aria-label")).toBe("Page 1 of …");
+    scrollTo(container, 11);
+    expect(Math.max(...framePages(container))).toBe(11);
+  });
+
+  it("keeps the opening's pages where the reader is until the whole document takes their place", async () => {
+    const view = render(<PdfPreview bytes={new Uint8Array(12)} opening zoom={0} />);
+    await waitFor(() => expect(view.container.querySelector(".report-page")).not.toBeNull());
+    scrollTo(view.container, 9);
+    view.rerender(<PdfPreview bytes={new Uint8Array([37, 80, 68, 70])} zoom={0} />);
+    // Until the whole document is open, the opening stays as it was, still naming no count.
+    expect(framePages(view.container)).toContain(9);
+    expect(view.container.querySelector(".report-page[data-page='9']")?.getAttribute("aria-label")).toBe("Page 9 of …");
+    await waitFor(() => expect(view.container.querySelector(".report-page[data-page='9']")?.getAttribute("aria-label")).toBe(`Page 9 of ${PAGES}`));
+    expect(view.container.querySelector(".report-pages")!.getAttribute("style")).toContain(`padding-bottom: ${(PAGES - Math.max(...framePages(view.container))) * pitch}px`);
+  });
 });
