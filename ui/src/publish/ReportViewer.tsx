@@ -7,7 +7,7 @@
 // window loads its pictures and hands it on to the layout worker. A long
 // document's opening is laid out beside it and shown until the whole is
 // ready; saving, printing and the CSV wait for the whole.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { listTasks, uiSettingGet, uiSettingSet } from "../api/commands";
 import { backendAvailable } from "../api/bridge";
 import { errorText } from "../api/errorText";
