@@ -187,6 +187,8 @@ bool is_command(const std::string& what, std::string_view verb) {
 
 const std::vector<Step> start_steps{
     {"program started", [](const std::string& w) { return w == "program started"; }},
+    {"host module loaded", [](const std::string& w) { return w == "native host module loaded"; }},
+    {"toolkit started", [](const std::string& w) { return w == "toolkit started"; }},
     {"native host open", [](const std::string& w) { return w == "native host open"; }},
     {"window mapped", [](const std::string& w) { return w == "window mapped"; }},
     {"page asked (web process up)", [](const std::string& w) { return w == "page load started"; }},

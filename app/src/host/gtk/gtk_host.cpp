@@ -387,6 +387,7 @@ std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOption
   if (!options.application_id.empty()) g_set_prgname(options.application_id.c_str());
   if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
   if (!gtk_init_check()) return std::unexpected(std::string("Could not open the display"));
+  note_timing("toolkit started");
   // On X11 the class half of WM_CLASS too (the toolkit capitalises the name).
   if (GdkDisplay* display = gdk_display_get_default(); !options.application_id.empty() && GDK_IS_X11_DISPLAY(display))
     gdk_x11_display_set_program_class(display, options.application_id.c_str());
@@ -417,6 +418,7 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::Wor
     session_ = webkit_network_session_new(data.c_str(), cache.c_str());
   }
   gtk_window_set_default_icon_name("org.quorvel.app");
+  note_timing("web context made");
   if (!options_.application_id.empty()) register_application();
 }
 
