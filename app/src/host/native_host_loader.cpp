@@ -9,6 +9,7 @@
 
 #include "qvl/app/host/gtk_host.hpp"
 #include "qvl/app/host/native_host.hpp"
+#include "qvl/app/host/timing_log.hpp"
 
 namespace qvl::app::host {
 
@@ -42,6 +43,7 @@ std::expected<std::unique_ptr<NativeHost>, std::string> open_native_host(const G
       failure = "Could not load the native host: " + std::string(::dlerror());
       continue;
     }
+    note_timing("native host module loaded");
     auto* open = reinterpret_cast<OpenNativeHost>(::dlsym(module, "quorvel_open_native_host"));
     if (open == nullptr) return std::unexpected("Could not load the native host: " + std::string(::dlerror()));
     return open(options, std::move(handlers), pool);

@@ -25,6 +25,7 @@
 #include "qvl/app/commands/dispatcher.hpp"
 #include "qvl/app/host/gtk_host.hpp"
 #include "qvl/app/host/native_host.hpp"
+#include "qvl/app/host/timing_log.hpp"
 #include "qvl/app/host/web_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -177,7 +178,9 @@ std::optional<int> run_native(ApplicationRun& run) {
   }
   options.application_id = std::string(run.context.config.identifier);
   options.application_name = std::string(product_name);
+  host::note_timing("native host asked");
   auto host = host::open_native_host(options, application_handlers(run), run.pool);
+  host::note_timing("native host open");
   if (!host) {
     std::cerr << host.error() << '\n';
     return std::nullopt;
@@ -198,6 +201,7 @@ std::optional<int> run_native(ApplicationRun& run) {
 }
 
 int run_application(std::span<const std::string> arguments, const CommandLine& line) {
+  host::note_timing("program started");
   auto context = build_context_on_large_stack();
   if (!context) {
     std::cerr << context.error() << '\n';

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "qvl/app/host/spawn.hpp"
+#include "qvl/app/host/timing_log.hpp"
 #include "qvl/json/writer.hpp"
 
 // Last: Xlib's macros would rename words of the headers above.
@@ -115,6 +116,22 @@ void open_folder_instead(std::string* taken) {
   (void)start_program({"xdg-open", *folder});
 }
 
+// A window's moments from its making to its page loaded, for the timing
+// log: when the toolkit maps it and each step of the page's load.
+void note_window_start(GtkWidget* frame, WebKitWebView* view) {
+  note_timing("window made");
+  g_signal_connect(frame, "map", G_CALLBACK(+[](GtkWidget*, gpointer) { note_timing("window mapped"); }), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     switch (event) {
+                       case WEBKIT_LOAD_STARTED: note_timing("page load started"); break;
+                       case WEBKIT_LOAD_REDIRECTED: note_timing("page load redirected"); break;
+                       case WEBKIT_LOAD_COMMITTED: note_timing("page load committed"); break;
+                       case WEBKIT_LOAD_FINISHED: note_timing("page loaded"); break;
+                     }
+                   }),
+                   nullptr);
+}
+
 }  // namespace
 
 struct GtkHost::Window {
@@ -197,9 +214,15 @@ class GtkHost::Glue {
   static void handle(GtkHost& host, WebKitURISchemeRequest* request, SchemeRequest taken) {
     auto held =
         std::make_shared<GtkObjectRef<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
-    host.bridge_.handle(std::move(taken), [&host, held](SchemeResponse response) {
-      host.on_main([held, response = std::move(response)]() mutable {
+    std::string noted;
+    if (timing_logged()) {
+      noted = taken.method + " " + taken.uri;
+      note_timing("asked " + noted);
+    }
+    host.bridge_.handle(std::move(taken), [&host, held, noted = std::move(noted)](SchemeResponse response) {
+      host.on_main([held, noted, response = std::move(response)]() mutable {
         finish_scheme_request(held->object, std::move(response));
+        if (!noted.empty()) note_timing("answered " + noted);
       });
     });
   }
@@ -364,6 +387,7 @@ std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOption
   if (!options.application_id.empty()) g_set_prgname(options.application_id.c_str());
   if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
   if (!gtk_init_check()) return std::unexpected(std::string("Could not open the display"));
+  note_timing("toolkit started");
   // On X11 the class half of WM_CLASS too (the toolkit capitalises the name).
   if (GdkDisplay* display = gdk_display_get_default(); !options.application_id.empty() && GDK_IS_X11_DISPLAY(display))
     gdk_x11_display_set_program_class(display, options.application_id.c_str());
@@ -394,6 +418,7 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::Wor
     session_ = webkit_network_session_new(data.c_str(), cache.c_str());
   }
   gtk_window_set_default_icon_name("org.quorvel.app");
+  note_timing("web context made");
   if (!options_.application_id.empty()) register_application();
 }
 
@@ -527,6 +552,7 @@ void GtkHost::open_window(const WindowRequest& request) {
     std::lock_guard lock(mutex_);
     windows_.insert_or_assign(request.label, std::move(window));
   }
+  if (timing_logged()) note_window_start(frame, view);
   webkit_web_view_load_uri(view, std::string(native_page).c_str());
   gtk_window_present(GTK_WINDOW(frame));
 }

@@ -1,0 +1,468 @@
+// How long a user waits for a small tree in the native window (GTK 4 and
+// WebKitGTK on an X server of the run's own, Xvfb): from the start of
+// `quorvel tree.qvl` to the first screen's last command answered, and from
+// Ctrl+O in a running window (the file dialog answered at once) to the same
+// for the opened tree. Each wait is split into the steps the program's
+// timing log (QUORVEL_TIMING_LOG) notes: the program's start, the native
+// host's module and toolkit, the window mapped, the web process asking for
+// the page, the page loaded, the first command asked and the last command
+// of the screen answered. Beside the 8-person tree in the same rounds, in
+// turn: an empty tree and, for the start, no tree at all (the host showing
+// its page). The first screen is over once the page has asked nothing for a
+// second. Beside the steps, the longest time in which the page asked
+// nothing and waited on nothing: its own work. The open's first step holds
+// the page's handling of the typed path's keys. Medians of the rounds, with
+// the load average before and after.
+//
+//   dbus-run-session -- build/release/bench/bench_app_native_open
+//
+// QVL_BENCH_ROUNDS sets the number of rounds (5); with QVL_BENCH_TIMELINE
+// set, each run's commands and page moments are listed on standard error.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "xvfb/virtual_display.hpp"
+
+// Last: Xlib's macros would rename words of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+double monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One line of the timing log: when, and what.
+struct Moment {
+  double ms = 0;
+  std::string what;
+};
+
+// The program on the run's display, its timing log read from its standard
+// error; ended with SIGTERM (its close steps) when the run is over.
+class NativeProgram {
+ public:
+  NativeProgram(const fs::path& home, const std::string& display, const std::vector<std::string>& arguments,
+                const fs::path& dialog_answers) {
+    std::vector<std::string> env{"HOME=" + home.string(),
+                                 "XDG_DATA_HOME=" + (home / "data").string(),
+                                 "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                 "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                 "PATH=/usr/bin:/bin",
+                                 "DISPLAY=" + display,
+                                 "GDK_BACKEND=x11",
+                                 "NO_AT_BRIDGE=1",
+                                 "GTK_A11Y=none",
+                                 "QUORVEL_TIMING_LOG=1",
+                                 "QUORVEL_SCRIPTED_DIALOGS=" + dialog_answers.string()};
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+      env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{QVL_QUORVEL_BIN};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    started_ = monotonic_ms();
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    errors_ = fds[0];
+  }
+  ~NativeProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      // The close steps of a small tree are short; a program that hangs in
+      // them is not this run's to wait for.
+      const double until = monotonic_ms() + 20000;
+      int status = 0;
+      while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (monotonic_ms() > until) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, &status, 0);
+          break;
+        }
+        (void)read_lines(50);
+      }
+    }
+    if (errors_ >= 0) close(errors_);
+  }
+  NativeProgram(const NativeProgram&) = delete;
+  NativeProgram& operator=(const NativeProgram&) = delete;
+
+  double started() const { return started_; }
+  const std::vector<Moment>& moments() const { return moments_; }
+
+  //! Reads the log until a command has been answered and nothing more came
+  //! for `quiet`; false when that took longer than `limit`.
+  bool settle(std::chrono::milliseconds quiet = 1s, std::chrono::milliseconds limit = 60s) {
+    const double until = monotonic_ms() + static_cast<double>(limit.count());
+    double last = monotonic_ms();
+    const std::size_t before = answers();
+    while (monotonic_ms() < until) {
+      if (read_lines(50)) last = monotonic_ms();
+      if (answers() > before && monotonic_ms() - last >= static_cast<double>(quiet.count())) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::size_t answers() const {
+    return static_cast<std::size_t>(std::ranges::count_if(moments_, [](const Moment& m) {
+      return m.what.starts_with("answered POST ") && m.what.find("/ipc/") != std::string::npos;
+    }));
+  }
+  // Whether a line came within `wait_ms`.
+  bool read_lines(int wait_ms) {
+    pollfd watched{errors_, POLLIN, 0};
+    if (poll(&watched, 1, wait_ms) <= 0) return false;
+    char buffer[65536];
+    const ssize_t got = read(errors_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    pending_.append(buffer, static_cast<std::size_t>(got));
+    bool any = false;
+    for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+      const std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      constexpr std::string_view tag = "quorvel-timing ";
+      if (!line.starts_with(tag)) continue;
+      const std::size_t space = line.find(' ', tag.size());
+      moments_.push_back({std::stod(line.substr(tag.size(), space - tag.size())), line.substr(space + 1)});
+      any = true;
+    }
+    return any;
+  }
+
+  pid_t pid_ = -1;
+  int errors_ = -1;
+  double started_ = 0;
+  std::string pending_;
+  std::vector<Moment> moments_;
+};
+
+// The steps of a wait, each the time from its start to the moment.
+struct Step {
+  const char* name;
+  // The first moment at or after the start that this is true of.
+  bool (*is)(const std::string& what);
+};
+
+bool is_command(const std::string& what, std::string_view verb) {
+  return what.starts_with(verb) && what.find(" POST ") != std::string::npos && what.find("/ipc/") != std::string::npos;
+}
+
+const std::vector<Step> start_steps{
+    {"program started", [](const std::string& w) { return w == "program started"; }},
+    {"host module loaded", [](const std::string& w) { return w == "native host module loaded"; }},
+    {"toolkit started", [](const std::string& w) { return w == "toolkit started"; }},
+    {"native host open", [](const std::string& w) { return w == "native host open"; }},
+    {"window mapped", [](const std::string& w) { return w == "window mapped"; }},
+    {"page asked (web process up)", [](const std::string& w) { return w == "page load started"; }},
+    {"page loaded", [](const std::string& w) { return w == "page loaded"; }},
+    {"first command asked", [](const std::string& w) { return is_command(w, "asked"); }},
+};
+
+const std::vector<Step> open_steps{
+    {"open_tree asked (keys first)",
+     [](const std::string& w) { return w.ends_with("/ipc/open_tree") && w.starts_with("asked"); }},
+    {"open_tree answered",
+     [](const std::string& w) { return w.ends_with("/ipc/open_tree") && w.starts_with("answered"); }},
+};
+
+// The longest time from `from` on in which the page had nothing asked of
+// the program and asked nothing: its own work (scripts, layout, painting)
+// or a timer of its own.
+std::optional<double> longest_time_nothing_asked(const std::vector<Moment>& moments, double from) {
+  std::optional<double> longest;
+  int in_flight = 0;
+  std::optional<double> idle_since;
+  for (const Moment& m : moments) {
+    if (m.ms < from) continue;
+    const bool asked = m.what.starts_with("asked ");
+    if (!asked && !m.what.starts_with("answered ")) continue;
+    if (asked && in_flight == 0 && idle_since) longest = std::max(longest.value_or(0), m.ms - *idle_since);
+    in_flight = std::max(0, in_flight + (asked ? 1 : -1));
+    if (in_flight == 0) idle_since = m.ms;
+  }
+  return longest;
+}
+
+// The times of the steps from `from`, then the longest time nothing was
+// asked and the last command's answer.
+std::vector<std::optional<double>> step_times(const std::vector<Moment>& moments, double from,
+                                              const std::vector<Step>& steps) {
+  std::vector<std::optional<double>> times;
+  for (const Step& step : steps) {
+    std::optional<double> found;
+    for (const Moment& m : moments)
+      if (m.ms >= from && step.is(m.what)) {
+        found = m.ms - from;
+        break;
+      }
+    times.push_back(found);
+  }
+  std::optional<double> last;
+  for (const Moment& m : moments)
+    if (m.ms >= from && is_command(m.what, "answered")) last = m.ms - from;
+  times.push_back(longest_time_nothing_asked(moments, from));
+  times.push_back(last);
+  return times;
+}
+
+// The run's moments from `from` on, each with the time since the one
+// before, for telling what a step waited on.
+void print_timeline(const std::string& title, const std::vector<Moment>& moments, double from) {
+  if (!std::getenv("QVL_BENCH_TIMELINE")) return;
+  std::fprintf(stderr, "\n%s\n", title.c_str());
+  double before = from;
+  for (const Moment& m : moments) {
+    if (m.ms < from || m.what.starts_with("asked GET")) continue;
+    std::fprintf(stderr, "%9.1f %+8.1f  %s\n", m.ms - from, m.ms - before, m.what.c_str());
+    before = m.ms;
+  }
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The rounds' step times of each kind of run, in the order first seen.
+class Table {
+ public:
+  void add(const std::string& kind, const std::vector<std::optional<double>>& times) {
+    if (!rows_.contains(kind)) order_.push_back(kind);
+    auto& row = rows_[kind];
+    row.resize(times.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+      if (times[i]) row[i].push_back(*times[i]);
+  }
+  void print(const char* title, const std::vector<Step>& steps) const {
+    std::printf("\n%s (ms, median of the rounds)\n%-30s", title, "step");
+    for (const auto& kind : order_) std::printf("%16s", kind.c_str());
+    std::printf("\n");
+    for (std::size_t i = 0; i < steps.size() + 2; ++i) {
+      std::printf("%-30s", i < steps.size()    ? steps[i].name
+                           : i == steps.size() ? "(longest time nothing asked)"
+                                               : "last command answered");
+      for (const auto& kind : order_) {
+        const auto& row = rows_.at(kind);
+        std::printf("%16.1f", i < row.size() ? median(row[i]) : -1.0);
+      }
+      std::printf("\n");
+    }
+  }
+  double last(const std::string& kind) const {
+    const auto& row = rows_.at(kind);
+    return row.empty() ? -1 : median(row.back());
+  }
+
+ private:
+  std::vector<std::string> order_;
+  std::map<std::string, std::vector<std::vector<double>>> rows_;
+};
+
+// A tree made from GEDCOM lines by the program's self-check.
+fs::path tree_from(const fs::path& folder, const std::string& name, const std::vector<std::string>& lines) {
+  const fs::path gedcom = folder / (name + ".ged");
+  std::ofstream(gedcom) << [&] {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+  }();
+  const fs::path tree = folder / (name + ".qvl");
+  const std::string command =
+      std::string(QVL_QUORVEL_BIN) + " --smoke '" + tree.string() + "' '" + gedcom.string() + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not make %s\n", tree.c_str());
+  return tree;
+}
+
+// Three generations: a couple, their two children, a child's spouse and
+// three grandchildren.
+std::vector<std::string> eight_persons() {
+  std::vector<std::string> lines{"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8"};
+  for (int i = 1; i <= 8; ++i) {
+    for (const std::string& line :
+         {"0 @I" + std::to_string(i) + "@ INDI", "1 NAME P" + std::to_string(i) + " /Fam" + std::to_string(i % 3) + "/",
+          std::string("1 SEX ") + (i % 2 ? "M" : "F"), std::string("1 BIRT"), "2 DATE " + std::to_string(1800 + i)})
+      lines.push_back(line);
+  }
+  for (const char* line : {"0 @F1@ FAM", "1 HUSB @I1@", "1 WIFE @I2@", "1 CHIL @I3@", "1 CHIL @I4@", "0 @F2@ FAM",
+                           "1 HUSB @I3@", "1 WIFE @I6@", "1 CHIL @I5@", "1 CHIL @I7@", "1 CHIL @I8@", "0 TRLR"})
+    lines.emplace_back(line);
+  return lines;
+}
+
+// The run's own connection to its X server, for the user's keys.
+class Keyboard {
+ public:
+  explicit Keyboard(const std::string& display) {
+    for (int tries = 0; tries < 200 && !display_; ++tries) {
+      display_ = XOpenDisplay(display.c_str());
+      if (!display_) std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~Keyboard() {
+    if (display_) XCloseDisplay(display_);
+  }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+  //! Focuses the one top-level window shown; false without one.
+  bool focus_window() {
+    ::Window root = 0, parent = 0, *children = nullptr, shown = 0;
+    unsigned count = 0;
+    if (!display_ || !XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+      return false;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
+        shown = children[i];
+    }
+    if (children) XFree(children);
+    if (shown) XSetInputFocus(display_, shown, RevertToParent, CurrentTime);
+    return shown != 0;
+  }
+  //! Ctrl+`key`.
+  void type_control(KeySym key) {
+    press(XK_Control_L, true);
+    tap(key);
+    press(XK_Control_L, false);
+    XFlush(display_);
+  }
+  //! The text's characters, each a key without Shift (lower-case letters,
+  //! digits, '/', '-' and '.'), then Enter.
+  void type_line(const std::string& text) {
+    for (const char c : text) {
+      const KeySym key = c == '/' ? XK_slash : c == '-' ? XK_minus : c == '.' ? XK_period : static_cast<KeySym>(c);
+      tap(key);
+    }
+    tap(XK_Return);
+    XFlush(display_);
+  }
+
+ private:
+  void press(KeySym key, bool down) { XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down, 0); }
+  void tap(KeySym key) {
+    press(key, true);
+    press(key, false);
+  }
+
+  ::Display* display_ = nullptr;
+};
+
+void BM_NativeWindowOpen(benchmark::State& state) {
+  qvl::app::host::VirtualDisplay display;
+  if (display.name().empty()) {
+    state.SkipWithError("Xvfb could not start");
+    return;
+  }
+  Keyboard keyboard(display.name());
+  // Typed into the page's path field: no character that needs Shift.
+  const fs::path folder = fs::path("/tmp") / ("qvl-native-open-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path eight = tree_from(folder, "eight", eight_persons());
+  const fs::path empty = tree_from(folder, "empty", {"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8", "0 TRLR"});
+  const fs::path home = folder / "home";
+  const fs::path answers = folder / "answers.txt";
+  // A program that has asked its start-up questions before, so no prompt
+  // covers the screen or takes the keys.
+  fs::create_directories(home / "data" / "org.quorvel.app");
+  std::ofstream(home / "data" / "org.quorvel.app" / "launch-preferences.json")
+      << R"({"privacy_prompted": true, "updates_prompted": true})";
+  int rounds = 5;
+  if (const char* asked = std::getenv("QVL_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(asked));
+
+  const std::string load_before = load_average();
+  Table starts;
+  Table opens;
+  for (auto _ : state) {
+    // A first run makes the home's settings and the web view's data, as a
+    // user's earlier runs have; it is not counted.
+    {
+      NativeProgram warm(home, display.name(), {}, answers);
+      (void)warm.settle();
+    }
+    for (int round = 0; round < rounds; ++round) {
+      const std::vector<std::pair<std::string, std::optional<fs::path>>> kinds{
+          {"8 persons", eight}, {"empty tree", empty}, {"no tree", std::nullopt}};
+      for (const auto& [kind, tree] : kinds) {
+        NativeProgram program(home, display.name(),
+                              tree ? std::vector<std::string>{tree->string()} : std::vector<std::string>{}, answers);
+        if (!program.settle()) std::fprintf(stderr, "%s: no quiet first screen\n", kind.c_str());
+        starts.add(kind, step_times(program.moments(), program.started(), start_steps));
+        print_timeline("start, " + kind, program.moments(), program.started());
+      }
+      for (const auto& [kind, tree] : {std::pair{std::string("8 persons"), eight}, {"empty tree", empty}}) {
+        std::ofstream(answers) << tree.string() << "\n";
+        NativeProgram program(home, display.name(), {}, answers);
+        (void)program.settle();
+        // The dialog opens on the key and its path field takes the focus
+        // before the next key is handled: the page takes its keys in turn.
+        if (!keyboard.focus_window()) std::fprintf(stderr, "no window to type in\n");
+        keyboard.type_control(XK_o);
+        keyboard.type_line(tree.string());
+        const double pressed = monotonic_ms();
+        if (!program.settle()) std::fprintf(stderr, "%s: the open in the window did not settle\n", kind.c_str());
+        opens.add(kind, step_times(program.moments(), pressed, open_steps));
+        print_timeline("open, " + kind, program.moments(), pressed);
+      }
+    }
+    state.SetIterationTime(starts.last("8 persons") / 1e3);
+  }
+  starts.print("Start of `quorvel tree.qvl` to its first screen", start_steps);
+  opens.print("Ctrl+O in a running window to the opened tree's screen", open_steps);
+  std::printf("\nload average before: %s; after: %s; %d rounds\n", load_before.c_str(), load_average().c_str(), rounds);
+  state.counters["start_8_ms"] = starts.last("8 persons");
+  state.counters["start_empty_ms"] = starts.last("empty tree");
+  state.counters["start_none_ms"] = starts.last("no tree");
+  state.counters["open_8_ms"] = opens.last("8 persons");
+  state.counters["open_empty_ms"] = opens.last("empty tree");
+  fs::remove_all(folder);
+}
+
+BENCHMARK(BM_NativeWindowOpen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
