@@ -25,7 +25,7 @@ import { encodedReportPdfBytes, releasePictureSlot } from "../pdf/reportPdf";
 import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
 import type { ReportControl, ReportKind } from "../reports/reportCatalogue";
 import { mediaTitle, reportVisibleMedia } from "../reports/mediaReports";
-import { openReportSession, type ReportSession, type ReportSummary } from "../reports/reportSession";
+import { openReportSession, type ReportSession, type ReportSummary } from "../pdf/reportSession";
 import { dividerOn, kindDefaultOptions, switchGenealogyFormat, type GenealogyFormat, type ReportOptions } from "../reports/reportOptions";
 import type { ReportData } from "../reports/reportSnapshot";
 import { parseSavedReports, SAVED_REPORTS_SETTING, type SavedReport } from "../reports/savedReports";

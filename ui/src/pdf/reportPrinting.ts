@@ -4,18 +4,18 @@
 // the pictures to load and the hidden names a typed title or footer
 // mentions). The report worker runs it; the window itself only where no
 // worker can be had.
-import { encodePrintedDocument, type PrintedDocument } from "../pdf/reportDefinition";
+import { encodePrintedDocument, type PrintedDocument } from "./reportDefinition";
 import type { ResearchTask } from "../records/taskView";
-import { mentionedMaskedNames } from "./nameMasker";
-import { openingPart } from "./openingPages";
-import { buildReport } from "./reportBuild";
-import { reportKind } from "./reportCatalogue";
-import { reportCsv } from "./reportCsv";
-import { prepareReportDataset } from "./reportDataset";
-import { blockPictures, type ReportDocument } from "./reportDocument";
-import type { ReportOptions } from "./reportOptions";
-import type { ReportData } from "./reportSnapshot";
-import type { CellPicture } from "./richText";
+import { mentionedMaskedNames } from "../reports/nameMasker";
+import { openingPart } from "../reports/openingPages";
+import { buildReport } from "../reports/reportBuild";
+import { reportKind } from "../reports/reportCatalogue";
+import { reportCsv } from "../reports/reportCsv";
+import { prepareReportDataset } from "../reports/reportDataset";
+import { blockPictures, type ReportDocument } from "../reports/reportDocument";
+import type { ReportOptions } from "../reports/reportOptions";
+import type { ReportData } from "../reports/reportSnapshot";
+import type { CellPicture } from "../reports/richText";
 
 export interface ReportBuildRequest {
   kindId: string;

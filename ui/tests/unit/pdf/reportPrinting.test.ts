@@ -5,8 +5,8 @@ import { buildReport } from "../../../src/reports/reportBuild";
 import { reportKind } from "../../../src/reports/reportCatalogue";
 import { reportCsv } from "../../../src/reports/reportCsv";
 import { kindDefaultOptions } from "../../../src/reports/reportOptions";
-import { openReportSession } from "../../../src/reports/reportSession";
-import { fact, snapshotOf } from "./snapshotFixture";
+import { openReportSession } from "../../../src/pdf/reportSession";
+import { fact, snapshotOf } from "../reports/snapshotFixture";
 
 // What the report worker makes of the tree's data (here in the page: the
 // same work, without a worker): the encoded document the layout reads and

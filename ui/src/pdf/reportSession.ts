@@ -3,10 +3,10 @@
 // gets back the encoded document and its summary. A build cancelled by a
 // newer one rejects with BUILD_CANCELLED at once and stops its worker.
 // Where there is no worker the same work runs in the page.
-import { BUILD_CANCELLED } from "../pdf/pdfBuilder";
+import { BUILD_CANCELLED } from "./pdfBuilder";
 import type { ResearchTask } from "../records/taskView";
 import { lastReportCsv, printableReport, type PrintableReport, type ReportBuildRequest, type ReportSource } from "./reportPrinting";
-import type { ReportData } from "./reportSnapshot";
+import type { ReportData } from "../reports/reportSnapshot";
 import type { ReportWorkerRequest } from "./reportWorker";
 
 export type { ReportSummary } from "./reportPrinting";
