@@ -2,7 +2,7 @@
 // beside menu items and in tooltips, the accelerator of the native menu
 // model, and the matching of a key press to a shell command. Every shortcut
 // also needs the platform's command modifier (Ctrl, or ⌘ on Apple systems).
-import type { Platform } from "../kit/platform";
+import type { Platform } from "./platform";
 
 /** One shortcut: the shell command it runs and the keys that make it. */
 export interface Shortcut {
