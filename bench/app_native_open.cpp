@@ -7,12 +7,23 @@
 // host's module and toolkit, the window mapped, the web process asking for
 // the page, the page loaded, the first command asked and the last command
 // of the screen answered. Beside the 8-person tree in the same rounds, in
-// turn: an empty tree and, for the start, no tree at all (the host showing
-// its page). The first screen is over once the page has asked nothing for a
-// second. Beside the steps, the longest time in which the page asked
-// nothing and waited on nothing: its own work. The open's first step holds
-// the page's handling of the typed path's keys. Medians of the rounds, with
-// the load average before and after.
+// turn: the same tree for a user whose fontconfig names the `system-ui`
+// family, an empty tree and, for the start, no tree at all (the host
+// showing its page). The first screen is over once the page has asked
+// nothing for a second. Beside the steps, the longest time in which the
+// page asked nothing and waited on nothing: its own work. The open's first
+// step holds the page's handling of the typed path's keys. The last rows:
+// the screen's last command, and the last one counting the settings the
+// page writes once the view has settled (the stored view, 400 ms later),
+// which nobody waits for. Medians of the rounds, with the load average
+// before and after.
+//
+// Why the second 8-person column: the interface's sans-serif stack starts
+// with `system-ui` and the UI families of other systems. Where
+// fontconfig does not know `system-ui` (Debian 12's does not), WebKitGTK
+// looks each absent family up again for every font size a screen uses, and
+// the People screen uses many; the column shows the same screen where the
+// first family is found.
 //
 //   dbus-run-session -- build/release/bench/bench_app_native_open
 //
@@ -185,6 +196,9 @@ bool is_command(const std::string& what, std::string_view verb) {
   return what.starts_with(verb) && what.find(" POST ") != std::string::npos && what.find("/ipc/") != std::string::npos;
 }
 
+// A setting the page writes on a timer once the view has settled.
+bool is_setting_write(const std::string& what) { return what.ends_with("/ipc/ui_setting_set"); }
+
 const std::vector<Step> start_steps{
     {"program started", [](const std::string& w) { return w == "program started"; }},
     {"host module loaded", [](const std::string& w) { return w == "native host module loaded"; }},
@@ -222,7 +236,7 @@ std::optional<double> longest_time_nothing_asked(const std::vector<Moment>& mome
 }
 
 // The times of the steps from `from`, then the longest time nothing was
-// asked and the last command's answer.
+// asked, the last answer but a setting write's, and the last answer.
 std::vector<std::optional<double>> step_times(const std::vector<Moment>& moments, double from,
                                               const std::vector<Step>& steps) {
   std::vector<std::optional<double>> times;
@@ -235,10 +249,15 @@ std::vector<std::optional<double>> step_times(const std::vector<Moment>& moments
       }
     times.push_back(found);
   }
+  std::optional<double> screen;
   std::optional<double> last;
-  for (const Moment& m : moments)
-    if (m.ms >= from && is_command(m.what, "answered")) last = m.ms - from;
+  for (const Moment& m : moments) {
+    if (m.ms < from || !is_command(m.what, "answered")) continue;
+    last = m.ms - from;
+    if (!is_setting_write(m.what)) screen = last;
+  }
   times.push_back(longest_time_nothing_asked(moments, from));
+  times.push_back(screen);
   times.push_back(last);
   return times;
 }
@@ -283,10 +302,10 @@ class Table {
     std::printf("\n%s (ms, median of the rounds)\n%-30s", title, "step");
     for (const auto& kind : order_) std::printf("%16s", kind.c_str());
     std::printf("\n");
-    for (std::size_t i = 0; i < steps.size() + 2; ++i) {
-      std::printf("%-30s", i < steps.size()    ? steps[i].name
-                           : i == steps.size() ? "(longest time nothing asked)"
-                                               : "last command answered");
+    constexpr const char* last_rows[] = {"(longest time nothing asked)", "screen's last command answered",
+                                         "with the settled view's write"};
+    for (std::size_t i = 0; i < steps.size() + std::size(last_rows); ++i) {
+      std::printf("%-30s", i < steps.size() ? steps[i].name : last_rows[i - steps.size()]);
       for (const auto& kind : order_) {
         const auto& row = rows_.at(kind);
         std::printf("%16.1f", i < row.size() ? median(row[i]) : -1.0);
@@ -294,9 +313,10 @@ class Table {
       std::printf("\n");
     }
   }
-  double last(const std::string& kind) const {
+  //! The screen's last command answered, median of the rounds.
+  double screen(const std::string& kind) const {
     const auto& row = rows_.at(kind);
-    return row.empty() ? -1 : median(row.back());
+    return row.size() < 2 ? -1 : median(row[row.size() - 2]);
   }
 
  private:
@@ -333,6 +353,38 @@ std::vector<std::string> eight_persons() {
                            "1 HUSB @I3@", "1 WIFE @I6@", "1 CHIL @I5@", "1 CHIL @I7@", "1 CHIL @I8@", "0 TRLR"})
     lines.emplace_back(line);
   return lines;
+}
+
+// A user's home of the run: the program's start-up questions asked before,
+// so no prompt covers the screen or takes the keys.
+fs::path prepared_home(const fs::path& home) {
+  fs::create_directories(home / "data" / "org.quorvel.app");
+  std::ofstream(home / "data" / "org.quorvel.app" / "launch-preferences.json")
+      << R"({"privacy_prompted": true, "updates_prompted": true})";
+  return home;
+}
+
+// The family fontconfig gives for sans-serif on this machine.
+std::string sans_serif_family() {
+  std::string family;
+  if (FILE* answer = popen("fc-match -f '%{family[0]}' sans-serif", "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, answer)) family += buffer;
+    pclose(answer);
+  }
+  return family.empty() ? "sans-serif" : family;
+}
+
+// A home whose fontconfig names `system-ui` as the machine's sans-serif
+// face, the way a desktop's font settings can.
+fs::path system_ui_home(const fs::path& home) {
+  prepared_home(home);
+  fs::create_directories(home / "config" / "fontconfig");
+  std::ofstream(home / "config" / "fontconfig" / "fonts.conf")
+      << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+         "  <alias binding=\"same\"><family>system-ui</family><prefer><family>"
+      << sans_serif_family() << "</family></prefer></alias>\n</fontconfig>\n";
+  return home;
 }
 
 // The run's own connection to its X server, for the user's keys.
@@ -405,13 +457,9 @@ void BM_NativeWindowOpen(benchmark::State& state) {
   fs::create_directories(folder);
   const fs::path eight = tree_from(folder, "eight", eight_persons());
   const fs::path empty = tree_from(folder, "empty", {"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8", "0 TRLR"});
-  const fs::path home = folder / "home";
+  const fs::path home = prepared_home(folder / "home");
+  const fs::path named_home = system_ui_home(folder / "home-system-ui");
   const fs::path answers = folder / "answers.txt";
-  // A program that has asked its start-up questions before, so no prompt
-  // covers the screen or takes the keys.
-  fs::create_directories(home / "data" / "org.quorvel.app");
-  std::ofstream(home / "data" / "org.quorvel.app" / "launch-preferences.json")
-      << R"({"privacy_prompted": true, "updates_prompted": true})";
   int rounds = 5;
   if (const char* asked = std::getenv("QVL_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(asked));
 
@@ -419,47 +467,57 @@ void BM_NativeWindowOpen(benchmark::State& state) {
   Table starts;
   Table opens;
   for (auto _ : state) {
-    // A first run makes the home's settings and the web view's data, as a
+    // A first run makes each home's settings and the web view's data, as a
     // user's earlier runs have; it is not counted.
-    {
-      NativeProgram warm(home, display.name(), {}, answers);
+    for (const fs::path& each : {home, named_home}) {
+      NativeProgram warm(each, display.name(), {}, answers);
       (void)warm.settle();
     }
+    struct Kind {
+      std::string name;
+      std::optional<fs::path> tree;
+      fs::path home;
+    };
+    const std::vector<Kind> kinds{{"8 persons", eight, home},
+                                  {"8 + system-ui", eight, named_home},
+                                  {"empty tree", empty, home},
+                                  {"no tree", std::nullopt, home}};
     for (int round = 0; round < rounds; ++round) {
-      const std::vector<std::pair<std::string, std::optional<fs::path>>> kinds{
-          {"8 persons", eight}, {"empty tree", empty}, {"no tree", std::nullopt}};
-      for (const auto& [kind, tree] : kinds) {
-        NativeProgram program(home, display.name(),
+      for (const auto& [kind, tree, kind_home] : kinds) {
+        NativeProgram program(kind_home, display.name(),
                               tree ? std::vector<std::string>{tree->string()} : std::vector<std::string>{}, answers);
         if (!program.settle()) std::fprintf(stderr, "%s: no quiet first screen\n", kind.c_str());
         starts.add(kind, step_times(program.moments(), program.started(), start_steps));
         print_timeline("start, " + kind, program.moments(), program.started());
       }
-      for (const auto& [kind, tree] : {std::pair{std::string("8 persons"), eight}, {"empty tree", empty}}) {
-        std::ofstream(answers) << tree.string() << "\n";
-        NativeProgram program(home, display.name(), {}, answers);
+      for (const auto& [kind, tree, kind_home] : kinds) {
+        if (!tree) continue;
+        std::ofstream(answers) << tree->string() << "\n";
+        NativeProgram program(kind_home, display.name(), {}, answers);
         (void)program.settle();
         // The dialog opens on the key and its path field takes the focus
         // before the next key is handled: the page takes its keys in turn.
         if (!keyboard.focus_window()) std::fprintf(stderr, "no window to type in\n");
         keyboard.type_control(XK_o);
-        keyboard.type_line(tree.string());
+        keyboard.type_line(tree->string());
         const double pressed = monotonic_ms();
         if (!program.settle()) std::fprintf(stderr, "%s: the open in the window did not settle\n", kind.c_str());
         opens.add(kind, step_times(program.moments(), pressed, open_steps));
         print_timeline("open, " + kind, program.moments(), pressed);
       }
     }
-    state.SetIterationTime(starts.last("8 persons") / 1e3);
+    state.SetIterationTime(starts.screen("8 persons") / 1e3);
   }
   starts.print("Start of `quorvel tree.qvl` to its first screen", start_steps);
   opens.print("Ctrl+O in a running window to the opened tree's screen", open_steps);
   std::printf("\nload average before: %s; after: %s; %d rounds\n", load_before.c_str(), load_average().c_str(), rounds);
-  state.counters["start_8_ms"] = starts.last("8 persons");
-  state.counters["start_empty_ms"] = starts.last("empty tree");
-  state.counters["start_none_ms"] = starts.last("no tree");
-  state.counters["open_8_ms"] = opens.last("8 persons");
-  state.counters["open_empty_ms"] = opens.last("empty tree");
+  state.counters["start_8_ms"] = starts.screen("8 persons");
+  state.counters["start_8_system_ui_ms"] = starts.screen("8 + system-ui");
+  state.counters["start_empty_ms"] = starts.screen("empty tree");
+  state.counters["start_none_ms"] = starts.screen("no tree");
+  state.counters["open_8_ms"] = opens.screen("8 persons");
+  state.counters["open_8_system_ui_ms"] = opens.screen("8 + system-ui");
+  state.counters["open_empty_ms"] = opens.screen("empty tree");
   fs::remove_all(folder);
 }
 
