@@ -27,7 +27,8 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
 // Gives true when this run created the target, false when an identical file
 // was already there; the staged file is gone afterwards.
 [[nodiscard]] std::expected<bool, std::string> restore_media_file(zip::ZipArchive& archive, std::size_t index,
-                                                                  const ManifestEntry& entry, const fs::path& target) {
+                                                                  const ManifestEntry& entry, const fs::path& target,
+                                                                  store::StagingEntry& journal) {
   const fs::path folder = parent_or_current(target);
   auto token = new_temp_token();
   if (!token) return std::unexpected(token.error());
@@ -53,11 +54,14 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
   if (auto closed = file->close(); !closed) return fail(system_error_text(closed.error()));
   if (digest.finish_hex() != entry.sha256) return fail("Backup media changed during restore");
 
+  // Noted before it is published: it goes after a crash unless the tree does.
+  journal.record_copy(target);
   auto published = publish_file(staged, target);
   if (published) {
     remove_staged_file(staged);
     return true;
   }
+  journal.forget_copy(target);
   if (published.error() == std::errc::file_exists) {
     auto existing = file_sha256_hex(target);
     if (!existing) return fail(system_error_text(existing.error()));
@@ -90,6 +94,7 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
   auto staged = stage_tree_copy(archive, manifest.entries, target_folder);
   if (!staged) return std::unexpected(check_error_text(staged.error()));
   staged_tree.emplace(std::move(*staged));
+  staged_tree->journal().record_target(target_tree);
 
   if (include_media && manifest.includes_media) {
     std::set<fs::path> prepared;
@@ -112,7 +117,7 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
         if (error) return std::unexpected(system_error_text(error));
         sweep_unheld_staged_files(folder);
       }
-      auto restored = restore_media_file(archive, at->second, entry, target);
+      auto restored = restore_media_file(archive, at->second, entry, target, staged_tree->journal());
       if (!restored) return std::unexpected(restored.error());
       if (*restored) created.push_back(target);
     }

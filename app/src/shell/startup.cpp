@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/backup/auto_backup.hpp"
 #include "qvl/app/backup/backup_prefs.hpp"
 #include "qvl/app/backup/policy.hpp"
@@ -23,12 +24,16 @@
 #include "qvl/app/updates/usage_events.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/tree_document.hpp"
+#include "qvl/store/schema/staging_journal.hpp"
 
 namespace qvl::app {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The staging journal's folder in the app-data folder.
+constexpr std::string_view staging_journal_folder = "staging";
 
 bool is_tree_extension(std::string_view argument) {
   const auto dot = argument.rfind('.');
@@ -81,12 +86,15 @@ StartupTreeChoice startup_tree_choice(const std::optional<std::string>& command_
 
 namespace {
 
-// A restore, backup or Save As killed half-way leaves its staging files:
-// those no running writer holds are removed from the temporary folder
-// (where backups are checked), from the folders of the recent trees (where
+// A restore, backup, export or Save As killed half-way leaves its staging
+// files: those no running writer holds are removed wherever they lie, as
+// the staging journal names them with the media copied for them; and, for
+// the runs of builds that kept no journal, from the temporary folder (where
+// backups are checked), from the folders of the recent trees (where
 // restores land, snapshots and copies are made) and from their backup
 // folders (where automatic backups are written).
-void sweep_staging_left_by_killed_writers(AppState& state) {
+void sweep_staging_left_by_killed_writers(AppState& state, const std::optional<fs::path>& journal) {
+  if (journal) store::sweep_staging_journal(*journal);
   std::vector<fs::path> folders{backup::system_temp_folder()};
   {
     auto data = state.app_data.lock();
@@ -110,15 +118,21 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
                                        inputs.identifier, expected_identifier));
   }
   AppState& state = app.state;
+  std::optional<fs::path> journal;
   if (inputs.data_folder) {
     app_data::migrate_legacy_app_data(*inputs.data_folder);
     auto loaded = app_data::load_app_data_files(*inputs.data_folder);
     auto data = state.app_data.lock();
     if (data.poisoned()) return std::unexpected(std::string(state_poisoned_text));
     *data = std::move(loaded);
+    // Without its folder the writers note nothing and run as before.
+    if (!app_data::create_private_folders(*inputs.data_folder / staging_journal_folder)) {
+      journal = *inputs.data_folder / staging_journal_folder;
+      store::record_staging_in(*journal);
+    }
   }
 
-  sweep_staging_left_by_killed_writers(state);
+  sweep_staging_left_by_killed_writers(state, journal);
 
   const auto command_line_path = command_line_tree(inputs.arguments);
   StartupTreeChoice choice;

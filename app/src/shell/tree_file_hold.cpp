@@ -3,6 +3,15 @@
 // not dropped when SQLite closes another descriptor of the file, as a POSIX
 // record lock would be). A file this process may only read gets a read
 // lock: readers share the file, a writer elsewhere is kept out.
+//
+// The other way round holds too, and it is the reason for the order of the
+// steps below: closing any descriptor of a file drops every POSIX lock the
+// process holds on it, SQLite's own included, and an outside SQLite client
+// that finds no lock takes itself for the last connection and deletes the
+// live -wal and -shm on its close. So a file this process holds is looked
+// up by the name's identity before anything is opened, and a descriptor
+// that turns out to be of a held file is kept with that hold until the
+// hold's end instead of being closed.
 #include "qvl/app/shell/tree_file_hold.hpp"
 
 #include <fcntl.h>
@@ -16,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace qvl::app {
 
@@ -26,11 +36,14 @@ constexpr off_t held_byte = off_t{1} << 62;
 
 using FileId = std::pair<dev_t, ino_t>;
 
+FileId file_id(const struct stat& file) { return {file.st_dev, file.st_ino}; }
+
 }  // namespace
 
 struct TreeFileHold::Held {
-  int fd = -1;
-  FileId id{};
+  int fd = -1;                        // holds the lock
+  FileId id{};                        // the file's device and inode
+  mutable std::vector<int> kept_fds;  // opened by later takes that met this hold; under held_mutex
   ~Held();
 };
 
@@ -44,12 +57,20 @@ std::map<FileId, std::weak_ptr<const TreeFileHold::Held>>& held_files() {
   return files;
 }
 
+// The live hold of `id`, if any; the caller has held_mutex.
+std::shared_ptr<const TreeFileHold::Held> live_hold(const FileId& id) {
+  auto it = held_files().find(id);
+  return it == held_files().end() ? nullptr : it->second.lock();
+}
+
 }  // namespace
 
 // Closed under the list's lock, so a new hold of the file never meets the
-// lock of one that is going.
+// lock of one that is going. By now every connection of this process to
+// the file is closed (the holders close them first).
 TreeFileHold::Held::~Held() {
   std::lock_guard lock(held_mutex);
+  for (int kept : kept_fds) close(kept);
   close(fd);
   auto it = held_files().find(id);
   if (it != held_files().end() && it->second.expired()) held_files().erase(it);
@@ -63,6 +84,12 @@ std::expected<TreeFileHold, std::string> TreeFileHold::take(const std::filesyste
   const auto failure = [&path](int error) {
     return std::unexpected(fmt::format("{}: {}", path.string(), std::strerror(error)));
   };
+  struct stat named {};
+  if (stat(path.c_str(), &named) != 0) return failure(errno);
+
+  std::lock_guard lock(held_mutex);
+  if (auto shared = live_hold(file_id(named))) return TreeFileHold(std::move(shared));
+
   bool writable = true;
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
@@ -70,18 +97,14 @@ std::expected<TreeFileHold, std::string> TreeFileHold::take(const std::filesyste
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) return failure(errno);
-  struct stat file {};
-  if (fstat(fd, &file) != 0) {
-    const int error = errno;
-    close(fd);
-    return failure(error);
-  }
-  const FileId id{file.st_dev, file.st_ino};
-
-  std::lock_guard lock(held_mutex);
-  if (auto it = held_files().find(id); it != held_files().end()) {
-    if (auto shared = it->second.lock()) {
-      close(fd);
+  struct stat opened {};
+  // A descriptor that works cannot fail fstat; the name's identity stands in.
+  const FileId id = fstat(fd, &opened) == 0 ? file_id(opened) : file_id(named);
+  if (id != file_id(named)) {
+    // The name was moved to another file between the two looks, and that
+    // file may be one this process holds and SQLite has open.
+    if (auto shared = live_hold(id)) {
+      shared->kept_fds.push_back(fd);
       return TreeFileHold(std::move(shared));
     }
   }
@@ -92,6 +115,8 @@ std::expected<TreeFileHold, std::string> TreeFileHold::take(const std::filesyste
   range.l_len = 1;
   if (fcntl(fd, F_OFD_SETLK, &range) != 0) {
     const int error = errno;
+    // No hold of this process has the file, so no connection of ours to
+    // it depends on the locks this close lets go.
     close(fd);
     if (error == EAGAIN || error == EACCES) return std::unexpected(held_elsewhere_text(path));
     return failure(error);
@@ -102,5 +127,7 @@ std::expected<TreeFileHold, std::string> TreeFileHold::take(const std::filesyste
   held_files()[id] = held;
   return TreeFileHold(std::move(held));
 }
+
+int TreeFileHold::descriptor() const { return held_->fd; }
 
 }  // namespace qvl::app

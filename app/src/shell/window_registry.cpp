@@ -109,8 +109,12 @@ void WindowRegistry::unregister_window(std::string_view label) {
     if (!document.poisoned()) document->reset();
   }
   {
+    // The hold goes after the connections, whose locks its close would drop.
     auto path = slot->path.lock();
-    if (!path.poisoned()) path->reset();
+    if (!path.poisoned()) {
+      path->reset();
+      slot->hold.reset();
+    }
   }
   std::lock_guard lock(mutex_);
   free_slots_.push_back(std::move(slot));

@@ -90,6 +90,14 @@ class RunningProgram {
     return std::stoi(address.substr(17, address.find('/', 17) - 17));
   }
   void terminate() { kill(pid_, SIGTERM); }
+  //! Ends the program at once with SIGKILL, as a crash would, and reaps it.
+  void kill_now() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    reaped_ = true;
+  }
+  //! The program's process id.
+  pid_t pid() const { return pid_; }
   //! The exit status once the program ended within `limit`; none if it did not.
   std::optional<int> exit_status(std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;

@@ -20,7 +20,6 @@
 
 #include "db/fts_rank.hpp"
 #include "db/name_writes.hpp"
-#include "qvl/core/file_descriptor.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/schema/metadata.hpp"
 #include "qvl/store/schema/migrations.hpp"
@@ -460,13 +459,15 @@ void read_ahead_whole_file(int fd, off_t size) {
 // over (each index entry is looked up in its table). Mapped, the file's pages
 // are read in place instead of being copied into the connection's cache one
 // by one (SQLite maps at most 2 GiB; past that the connection's usual small
-// cache does best: a large one costs more to fill than it saves). Only the
-// speed of the check depends on this: whatever fails here, it runs as it is.
-void prepare_whole_file_read(TreeDocument& doc, const std::string& path) {
-  const core::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+// cache does best: a large one costs more to fill than it saves). The file is
+// read ahead only through a descriptor its holder keeps: one opened here and
+// closed again would drop the POSIX locks of every connection of this process
+// to the file. Only the speed of the check depends on this: whatever fails
+// here, it runs as it is.
+void prepare_whole_file_read(TreeDocument& doc, const std::string& path, int kept_descriptor) {
   struct stat st {};
-  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  read_ahead_whole_file(file.get(), st.st_size);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (kept_descriptor >= 0) read_ahead_whole_file(kept_descriptor, st.st_size);
   (void)doc.execute_batch(fmt::format("PRAGMA mmap_size = {}", st.st_size));
 }
 
@@ -492,7 +493,7 @@ std::expected<void, StoreError> check_integrity(TreeDocument& doc) {
   return {};
 }
 
-std::expected<void, StoreError> check_tree_file(const std::string& given) {
+std::expected<void, StoreError> check_tree_file(const std::string& given, int kept_descriptor) {
   const std::string path = tree_file_name(given);
   // Asked before SQLite opens it: opening a FIFO would wait for a writer.
   if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -528,7 +529,7 @@ std::expected<void, StoreError> check_tree_file(const std::string& given) {
     auto ours = is_own_later_schema(*doc, *version);
     if (!ours || !*ours) return std::unexpected(StoreError::message(newer_version_text(path, *version)));
   }
-  prepare_whole_file_read(*doc, path);
+  prepare_whole_file_read(*doc, path, kept_descriptor);
   return check_integrity(*doc);
 }
 
@@ -573,7 +574,7 @@ std::string newer_version_text(std::string_view path, std::int64_t version) {
 
 std::expected<TreeDocument, StoreError> open_tree_file(const std::string& path, OpenOptions options) {
   if (auto writable = check_tree_writable(path); !writable) return std::unexpected(writable.error());
-  if (auto checked = check_tree_file(path); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_tree_file(path, options.kept_descriptor); !checked) return std::unexpected(checked.error());
   auto doc = open_connection(tree_file_name(path), options);
   if (!doc) return doc;
   if (auto stamped = stamp_app_version(*doc); !stamped) return std::unexpected(stamped.error());

@@ -5,10 +5,19 @@
 // kinds do not meet on Linux. A new file is created under its final partial
 // name and only then locked, so a sweep may find it unlocked in between; the
 // creator sees that its name no longer leads to its file and starts over.
+//
+// This process's own held files are known by device and inode, so its
+// sweeps pass them over without opening them: SQLite may have one open (a
+// copy being built), and closing a descriptor of it would drop SQLite's
+// locks.
 #include "qvl/store/schema/export_partial.hpp"
 
 #include <array>
 #include <cerrno>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,16 +44,37 @@ bool is_partial_name(std::string_view name) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// True when `path` still names the file open as `fd`.
+// The files this process holds, by device and inode.
+using FileId = std::pair<dev_t, ino_t>;
+std::mutex held_mutex;
+std::set<FileId>& held_here() {
+  static std::set<FileId> files;
+  return files;
+}
+
+std::optional<FileId> id_of(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+bool held_by_this_process(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  std::lock_guard lock(held_mutex);
+  return held_here().contains({st.st_dev, st.st_ino});
+}
+
+}  // namespace
+
 bool still_named(const fs::path& path, int fd) {
   struct stat opened {
   }, named{};
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(opened, named);
 }
 
-}  // namespace
-
 bool remove_if_unheld(const fs::path& path) {
+  if (held_by_this_process(path)) return false;
   core::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat st {};
@@ -59,14 +89,32 @@ bool remove_if_unheld(const fs::path& path) {
   return true;
 }
 
+HeldPartial::HeldPartial(fs::path path, int fd, StagingEntry entry) noexcept
+    : path_(std::move(path)), fd_(fd), entry_(std::move(entry)) {
+  if (auto id = id_of(fd_)) {
+    std::lock_guard lock(held_mutex);
+    held_here().insert(*id);
+  }
+}
+
+HeldPartial::HeldPartial(HeldPartial&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), entry_(std::move(other.entry_)) {}
+
 HeldPartial::~HeldPartial() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  if (auto id = id_of(fd_)) {
+    std::lock_guard lock(held_mutex);
+    held_here().erase(*id);
+  }
+  ::close(fd_);
 }
 
 std::expected<HeldPartial, int> create_held_file(const fs::path& path, mode_t mode) {
+  // Noted before the file exists, so no byte of it is ever unrecorded.
+  StagingEntry entry = StagingEntry::begin(path);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(errno);
-  HeldPartial held(path, fd);
+  HeldPartial held(path, fd, std::move(entry));
   if (::flock(fd, LOCK_EX) != 0) return std::unexpected(errno);
   if (!still_named(held.path(), fd)) return std::unexpected(EAGAIN);
   return held;

@@ -188,7 +188,8 @@ std::expected<PlaceResult, StoreError> finish_into_place(const fs::path& temp, c
 }
 
 std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocument& copy, const fs::path& source_tree,
-                                                                     const fs::path& destination, bool allow_absolute) {
+                                                                     const fs::path& destination, bool allow_absolute,
+                                                                     StagingEntry& journal) {
   const fs::path source_folder = parent_folder(source_tree);
   const fs::path destination_folder = parent_folder(destination);
 
@@ -229,7 +230,9 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
       if (error) return undo(StoreError::os_error("", error.value()));
       const fs::path target = destination_folder / new_name;
       bool existed = false;
+      journal.record_copy(target);
       if (const int err = copy_exclusive(*found, target, 0666, &existed); err != 0) {
+        if (existed) journal.forget_copy(target);
         return undo(StoreError::os_error("", err));
       }
       created.push_back(target);
@@ -277,15 +280,17 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
   auto partial = create_export_partial(absolute_destination, "", 0600);
   if (!partial) return std::unexpected(partial.error());
   const fs::path& temp = partial->path();
+  // The media copied for it stay after a crash once the copy is in place.
+  partial->journal().record_target(absolute_destination);
 
   std::vector<fs::path> created;
   auto build = [&]() -> std::expected<void, StoreError> {
     const std::string temp_text = temp.string();
     const SqlParam target[] = {temp_text};
     if (auto done = execute_cached(doc, "VACUUM INTO ?1", target); !done) return std::unexpected(done.error());
-    auto copy = open_tree_file(temp.string());
+    auto copy = open_tree_file(temp.string(), {.kept_descriptor = partial->fd()});
     if (!copy) return std::unexpected(copy.error());
-    auto media = make_media_portable(*copy, current_path, destination, allow_absolute);
+    auto media = make_media_portable(*copy, current_path, destination, allow_absolute, partial->journal());
     if (!media) return std::unexpected(media.error());
     created = std::move(*media);
     if (auto done = run(*copy, "DELETE FROM op_history"); !done) return done;

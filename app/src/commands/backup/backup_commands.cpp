@@ -51,7 +51,9 @@ std::expected<backup::Manifest, std::string> backup_restore(std::string backup_p
     replaced = std::move(hold);
   }
   QVL_TRY(manifest, backup::restore_backup(backup_path, dest_tree_path, include_media));
-  auto document = store::open_tree_file(dest_tree_path);
+  auto hold = TreeFileHold::take(dest_tree_path);
+  if (!hold) return std::unexpected("Backup restored; open failed: " + hold.error());
+  auto document = store::open_tree_file(dest_tree_path, {.kept_descriptor = hold->descriptor()});
   if (!document) return std::unexpected("Backup restored; open failed: " + store_error_to_string(document.error()));
   QVL_TRY_AS(name, store::read_metadata(*document, "tree_name"), store_error_to_string);
   const std::string tree_name = name ? std::move(*name) : std::string("Untitled Tree");

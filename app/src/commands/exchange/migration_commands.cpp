@@ -9,6 +9,7 @@
 #include "qvl/app/commands/settings/tree_commands.hpp"
 #include "qvl/app/commands/tree_work.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/tree_file_hold.hpp"
 #include "qvl/app/shell/tree_folders.hpp"
 #include "qvl/app/updates/import_usage_events.hpp"
 #include "qvl/app/updates/usage_events.hpp"
@@ -55,7 +56,8 @@ std::expected<MigrationCreateResult, std::string> migration_create(std::string p
     updates::track_gedcom_import_failed("new_tree", path);
     return std::unexpected(migrate::fmt_migrate_error(report.error()));
   }
-  QVL_TRY_AS(document, store::open_tree_file(dest_path), store_error_to_string);
+  QVL_TRY(hold, TreeFileHold::take(dest_path));
+  QVL_TRY_AS(document, store::open_tree_file(dest_path, {.kept_descriptor = hold.descriptor()}), store_error_to_string);
   QVL_TRY_AS(tree, describe_new_tree(document, dest_path), store_error_to_string);
   QVL_CHECK(install_open_tree(state, std::move(document), dest_path));
   remember_recent_tree(state, dest_path, tree.name);

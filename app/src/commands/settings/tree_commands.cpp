@@ -104,7 +104,7 @@ std::expected<TreeInfo, std::string> open_tree(std::string path, AppState& state
 
   // A tree another process holds is refused before it is read at all.
   QVL_TRY(hold, TreeFileHold::take(path));
-  QVL_TRY_AS(document, store::open_tree_file(path), store_error_to_string);
+  QVL_TRY_AS(document, store::open_tree_file(path, {.kept_descriptor = hold.descriptor()}), store_error_to_string);
   return show_new_document(std::move(document), path, state, app);
 }
 
@@ -126,14 +126,14 @@ std::expected<void, std::string> close_tree(AppState& state) {
   TreeGuard tree = lock_window_tree(state.tree);
   if (tree.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   if (*tree) QVL_CHECK(prepare_to_close(state, **tree));
-  {
-    TreePathGuard held = lock_window_tree(state.tree_path);
-    if (held.poisoned()) return std::unexpected(std::string(state_poisoned_text));
-    held->reset();
-    held.slot().hold.reset();
-  }
   close_window_tree_readers(state);
   tree->reset();
+  // The hold goes last: its descriptor's close would drop the locks of any
+  // connection to the file still open.
+  TreePathGuard held = lock_window_tree(state.tree_path);
+  if (held.poisoned()) return std::unexpected(std::string(state_poisoned_text));
+  held->reset();
+  held.slot().hold.reset();
   return {};
 }
 

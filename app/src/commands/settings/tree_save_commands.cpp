@@ -6,6 +6,7 @@
 
 #include "qvl/app/commands/settings/tree_commands.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/tree_file_hold.hpp"
 #include "qvl/app/shell/tree_folders.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/store/db/store_error.hpp"
@@ -32,7 +33,8 @@ std::expected<void, std::string> write_tree_copy(const std::string& dest_path, A
 
 std::expected<TreeInfo, std::string> save_tree_as(std::string dest_path, AppState& state, const AppHandle& app) {
   QVL_CHECK(write_tree_copy(dest_path, state));
-  QVL_TRY_AS(copy, store::open_tree_file(dest_path), store_error_to_string);
+  QVL_TRY(hold, TreeFileHold::take(dest_path));
+  QVL_TRY_AS(copy, store::open_tree_file(dest_path, {.kept_descriptor = hold.descriptor()}), store_error_to_string);
   QVL_TRY_AS(name, store::read_tree_name(copy), store_error_to_string);
   QVL_CHECK(install_open_tree(state, std::move(copy), dest_path));
   remember_recent_tree(state, dest_path, name);

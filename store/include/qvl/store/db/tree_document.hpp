@@ -78,6 +78,12 @@ struct OpenOptions {
   //! The file came from outside (a backup, a migration source): the
   //! connection runs with trusted_schema=OFF and SQLITE_DBCONFIG_DEFENSIVE.
   bool untrusted = false;
+  //! A descriptor of the file that stays open for longer than every
+  //! connection of this process to it (the tree's hold), or -1: the checks
+  //! of open_tree_file read the file ahead through it. The store never
+  //! opens and closes a descriptor of a tree of its own, as that close
+  //! would drop SQLite's POSIX locks on the file.
+  int kept_descriptor = -1;
 };
 
 class TreeDocument {
@@ -237,8 +243,9 @@ std::string newer_version_text(std::string_view path, std::int64_t version);
 //! magic, the schema version, integrity and foreign keys. Gives the reason
 //! as a StoreError when it may not. Writes nothing of its own; a rollback
 //! journal left beside the file is first recovered as the read-write open
-//! would recover it. ":memory:" names a file, as in create_tree.
-[[nodiscard]] std::expected<void, StoreError> check_tree_file(const std::string& path);
+//! would recover it. ":memory:" names a file, as in create_tree. With
+//! `kept_descriptor` (as OpenOptions's) the file is read ahead of the check.
+[[nodiscard]] std::expected<void, StoreError> check_tree_file(const std::string& path, int kept_descriptor = -1);
 
 //! True when the file's application_id is the current or the earlier magic.
 [[nodiscard]] std::expected<bool, StoreError> read_application_id(const std::string& path);

@@ -14,17 +14,20 @@
 #include <utility>
 
 #include "qvl/store/db/store_error.hpp"
+#include "qvl/store/schema/staging_journal.hpp"
 
 namespace qvl::store {
 
 //! A partial export file, created new and locked until this object goes
-//! away. Whoever uses the file through SQLite must close that connection
-//! before this object: closing any descriptor of a file drops the POSIX
-//! locks the process holds on it.
+//! away, and noted in the staging journal meanwhile. Whoever uses the file
+//! through SQLite must close that connection before this object: closing
+//! any descriptor of a file drops the POSIX locks the process holds on it.
+//! For the same reason the sweeps of this process never open a file one of
+//! these holds.
 class HeldPartial {
  public:
-  HeldPartial(std::filesystem::path path, int fd) noexcept : path_(std::move(path)), fd_(fd) {}
-  HeldPartial(HeldPartial&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) { other.fd_ = -1; }
+  HeldPartial(std::filesystem::path path, int fd, StagingEntry entry) noexcept;
+  HeldPartial(HeldPartial&& other) noexcept;
   HeldPartial& operator=(HeldPartial&&) = delete;
   HeldPartial(const HeldPartial&) = delete;
   HeldPartial& operator=(const HeldPartial&) = delete;
@@ -34,11 +37,19 @@ class HeldPartial {
   const std::filesystem::path& path() const noexcept { return path_; }
   //! The descriptor, open for reading and writing, holding the lock.
   int fd() const noexcept { return fd_; }
+  //! The file's entry in the staging journal, for the target and the copies
+  //! of the run.
+  StagingEntry& journal() noexcept { return entry_; }
 
  private:
   std::filesystem::path path_;  //!< where the partial file is
   int fd_;                      //!< open descriptor holding the flock
+  StagingEntry entry_;          //!< the journal's note of the file
 };
+
+//! Whether `path` still names the file open as `fd` (the same device and
+//! inode; a link at `path` is not followed).
+bool still_named(const std::filesystem::path& path, int fd);
 
 //! Creates `path` new and empty with `mode` (before the umask) and locks
 //! it. Fails with the errno of the failure: EEXIST when the name exists,
@@ -47,8 +58,9 @@ class HeldPartial {
 
 //! Removes `path` and the SQLite files beside it ("-journal", "-wal",
 //! "-shm") when it is a regular file that nobody holds; the lock is kept
-//! until the name is gone, so no run can take the file meanwhile. Gives
-//! whether it removed the file.
+//! until the name is gone, so no run can take the file meanwhile. A file
+//! this process holds is passed over without being opened. Gives whether
+//! it removed the file.
 bool remove_if_unheld(const std::filesystem::path& path);
 
 //! Creates and locks a new, empty partial file beside `destination` (the

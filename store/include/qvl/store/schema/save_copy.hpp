@@ -15,6 +15,7 @@
 
 namespace qvl::store {
 
+class StagingEntry;
 class TreeDocument;
 
 //! What is at a destination path.
@@ -67,11 +68,12 @@ std::string save_copy_target_error(const SaveCopyRefusal& refusal);
 //! Copies every media file that the copy's media rows reach (from beside
 //! `source_tree`) into the media folder beside `destination` under a new
 //! "media/<uuid>.<ext>" name and rewrites the rows, in savepoint
-//! portable_media. Gives the files created; on failure removes them, rolls
-//! the rows back and returns the error.
+//! portable_media. Each file is noted in `journal` (the copy's staging
+//! entry) before it is made. Gives the files created; on failure removes
+//! them, rolls the rows back and returns the error.
 [[nodiscard]] std::expected<std::vector<std::filesystem::path>, StoreError> make_media_portable(
     TreeDocument& copy, const std::filesystem::path& source_tree, const std::filesystem::path& destination,
-    bool allow_absolute);
+    bool allow_absolute, StagingEntry& journal);
 
 //! Writes a copy of the open tree to `destination`, which must be neither the
 //! tree (`current_path` or the document's file) nor anything that exists.
