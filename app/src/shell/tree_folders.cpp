@@ -19,6 +19,7 @@
 #include "qvl/json/writer.hpp"
 #include "qvl/store/db/store_error.hpp"
 #include "qvl/store/db/uuid.hpp"
+#include "qvl/store/schema/staging_journal.hpp"
 
 namespace qvl::app {
 namespace fs = std::filesystem;
@@ -134,6 +135,8 @@ std::expected<void, std::string> ensure_folder_writable(const fs::path& target, 
   if (!uuid)
     return std::unexpected(fmt::format("Cannot save in {}: {}", shown, store::format_store_error(uuid.error())));
   const fs::path probe = folder / (std::string(write_test_prefix) + *uuid);
+  // Noted like a staged file, so a crash right now leaves no probe behind.
+  const store::StagingEntry noted = store::StagingEntry::begin(probe);
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(fmt::format("Cannot save in {}: {}", shown, store::os_error_text(errno)));
   ::close(fd);

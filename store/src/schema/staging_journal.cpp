@@ -78,8 +78,8 @@ bool something_at(const fs::path& path) {
 
 // What one entry names.
 struct EntryRecords {
-  fs::path staged;           // the staged file
-  fs::path target;           // where it was to be published
+  fs::path staged;            // the staged file
+  fs::path target;            // where it was to be published
   std::set<fs::path> copies;  // the run's copies, those taken back left out
 };
 
