@@ -90,11 +90,13 @@ std::expected<TreeFileHold, std::string> TreeFileHold::take(const std::filesyste
   std::lock_guard lock(held_mutex);
   if (auto shared = live_hold(file_id(named))) return TreeFileHold(std::move(shared));
 
+  // Opened under the list's lock, so never waiting: a FIFO would wait for
+  // a writer.
   bool writable = true;
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
     writable = false;
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) return failure(errno);
   struct stat opened {};

@@ -157,10 +157,12 @@ StagingEntry StagingEntry::begin(const fs::path& staged) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     auto token = new_uuid_v4();
     if (!token) return {};
+    const fs::path path = folder / (*token + std::string(entry_suffix));
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
     StagingEntry entry;
-    entry.entry_ = folder / (*token + std::string(entry_suffix));
-    entry.fd_ = ::open(entry.entry_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (entry.fd_ < 0) return {};
+    entry.entry_ = path;
+    entry.fd_ = fd;
     if (::flock(entry.fd_, LOCK_EX) != 0) return {};
     if (!still_named(entry.entry_, entry.fd_)) {
       entry.entry_.clear();
