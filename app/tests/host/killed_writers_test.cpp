@@ -244,17 +244,20 @@ TEST_F(KilledWriters, DISABLED_KillSweep) {
   constexpr int kills_per_writer = 11;
   int kills = 0, unfinished = 0, leaving = 0, left = 0, damaged = 0;
   // The files in the writer's folder that no finished run published: its
-  // target and, for a tree, the files SQLite keeps beside it and its media.
+  // target and, for a tree, the files SQLite keeps beside it and its media;
+  // and the automatic backups of a published tree (the next start reopens
+  // it, and backs it up when the next round's open replaces it).
   auto unpublished = [](const Writer& writer) {
     const bool published = fs::exists(writer.target);
     std::vector<fs::path> stray;
     for (const fs::path& file : files_under(writer.folder)) {
       const std::string name = file.string();
+      const bool automatic_backup =
+          name.starts_with((writer.folder / "backups/").string()) && !file.filename().string().starts_with(".");
       const bool kept =
-          published &&
-          (file == writer.target || name == writer.target.string() + "-wal" ||
-           name == writer.target.string() + "-shm" || name.starts_with((writer.folder / "media/").string()) ||
-           (name.starts_with((writer.folder / "backups/").string()) && !file.filename().string().starts_with(".")));
+          automatic_backup || (published && (file == writer.target || name == writer.target.string() + "-wal" ||
+                                             name == writer.target.string() + "-shm" ||
+                                             name.starts_with((writer.folder / "media/").string())));
       if (!kept) stray.push_back(file);
     }
     return stray;
