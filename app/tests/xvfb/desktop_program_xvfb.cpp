@@ -82,7 +82,8 @@ class ProgramRun {
  public:
   enum class Host : std::uint8_t { Native, Browser };
 
-  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments) {
+  //! Without `on_session_bus` the run finds no bus where the address says.
+  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments, bool on_session_bus = true) {
     static int runs = 0;
     const int run = ++runs;
     output_ = home.dir / ("out-" + std::to_string(run) + ".txt");
@@ -97,8 +98,10 @@ class ProgramRun {
                                  "GTK_A11Y=none"};
     if (host == Host::Native) env.push_back("DISPLAY=" + display_name());
     for (const char* kept : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(kept)) env.push_back(std::string(kept) + "=" + value);
+      if (const char* value = std::getenv(kept); value && (on_session_bus || kept[0] != 'D'))
+        env.push_back(std::string(kept) + "=" + value);
     }
+    if (!on_session_bus) env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home.dir / "no-bus").string());
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -376,6 +379,22 @@ class XConnection {
     if (children) XFree(children);
     return shown;
   }
+  //! The window's title.
+  std::string title(::Window window) const {
+    char* name = nullptr;
+    if (!XFetchName(display_, window, &name) || !name) return {};
+    std::string title(name);
+    XFree(name);
+    return title;
+  }
+  //! Types `key` into the window, as a user at its keyboard would.
+  void type_key(::Window window, KeySym key) const {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    const KeyCode pressed = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, pressed, 1, 0);
+    XTestFakeKeyEvent(display_, pressed, 0, 0);
+    XFlush(display_);
+  }
   //! Types Ctrl+`key` into the window, as a user at its keyboard would.
   void type_control(::Window window, KeySym key) const {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
@@ -407,6 +426,9 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   // A later start with another tree: a second window of the running program.
   ProgramRun later(home, ProgramRun::Host::Native, {second.string()});
   EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  // A start that hands over leaves the bus as the toolkit expects: it says
+  // nothing.
+  EXPECT_EQ(later.errors(), "");
   ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 2; })) << program.errors();
   // With a tree that is open already: that window comes forward, no other
   // opens. The program takes the starts in turn, so once the next one's
@@ -451,6 +473,61 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   }
 }
 
+// Without a session bus no running program takes a held tree over: the
+// start shows the refusal in a message of its own, no empty window behind
+// it, prints it, and ends once the message is answered.
+TEST(TreeHolder, ANativeStartThatNoRunningProgramTakesOverShowsTheRefusalAlone) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path tree = home.tree("Family");
+  auto holder = run_holding(home, tree);
+  const std::string refusal = tree.string() + " is open in another Quorvel. Close it there, then open it here.";
+  ProgramRun second(home, ProgramRun::Host::Native, {tree.string()}, false);
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << second.errors();
+  const auto shown = x.shown_windows();
+  EXPECT_EQ(x.title(shown.front().id), "Quorvel");
+  EXPECT_NE(second.errors().find(refusal + "\n"), std::string::npos) << second.errors();
+  x.type_key(shown.front().id, XK_Return);
+  EXPECT_EQ(second.exit_status(), 1) << second.errors();
+  EXPECT_TRUE(x.shown_windows().empty());
+  holder->send(SIGTERM);
+  EXPECT_EQ(holder->exit_status(), 0);
+}
+
+// A file that is no tree is not opened, and the program says why: in the
+// first window's start-up message and on the terminal, and, when a running
+// program takes the start over, on the terminal of the start.
+TEST(CommandLine, AFileThatIsNoTreeIsNotOpenedAndTheProgramSaysWhy) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path gedcom = home.dir / "family.ged";
+  backup::testing::write_file(gedcom, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 TRLR\n");
+  const std::string why = gedcom.string() +
+                          " is not a Quorvel tree: Quorvel opens .qvl and .vtlo files. To bring a GEDCOM file in, "
+                          "open or create a tree, then use Import a tree in Migration.";
+
+  ProgramRun browser(home, ProgramRun::Host::Browser, {gedcom.string()});
+  ASSERT_TRUE(wait_until([&] { return browser.printed_line(); })) << browser.errors();
+  BrowserPage page(browser);
+  EXPECT_EQ(page.call("startup_error"), std::make_pair(200, nlohmann::json(why)));
+  EXPECT_EQ(browser.errors(), why + "\n");
+  browser.send(SIGTERM);
+  EXPECT_EQ(browser.exit_status(), 0);
+
+  ProgramRun native(home, ProgramRun::Host::Native, {gedcom.string()});
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << native.errors();
+  EXPECT_TRUE(wait_until([&] { return native.errors().find(why + "\n") != std::string::npos; })) << native.errors();
+  ProgramRun later(home, ProgramRun::Host::Native, {"--", gedcom.string()});
+  EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  EXPECT_EQ(later.errors(), why + "\n");
+  native.send(SIGTERM);
+  EXPECT_EQ(native.exit_status(), 0);
+}
+
 struct CommandLineCase {
   std::string argument;
   int status;
@@ -465,12 +542,13 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerWithoutAWindow) {
   XConnection x;
   ASSERT_TRUE(x);
   const std::string usage =
-      "usage: quorvel [tree.qvl] [--browser] [--no-browser] [--port N]\n"
+      "usage: quorvel [--browser] [--no-browser] [--port N] [--] [tree.qvl]\n"
       "usage: quorvel --smoke self-test | quorvel --smoke first-person | quorvel --smoke gedcom-exchange | "
       "quorvel --smoke <tree.db> <file.ged>\n"
-      "       quorvel --help | quorvel --version\n";
+      "       quorvel -h | quorvel --help | quorvel --version\n";
   const std::vector<CommandLineCase> cases{
       {"--help", 0, usage, ""},
+      {"-h", 0, usage, ""},
       {"--version", 0, "Quorvel ", ""},
       {"--frobnicate", 2, "", "quorvel: unknown option --frobnicate\n" + usage},
   };

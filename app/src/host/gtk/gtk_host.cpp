@@ -386,7 +386,11 @@ std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOption
   // The program's name is the windows' class: set before the toolkit starts.
   if (!options.application_id.empty()) g_set_prgname(options.application_id.c_str());
   if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
-  if (!gtk_init_check()) return std::unexpected(std::string("Could not open the display"));
+  if (!gtk_init_check()) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = wayland && *wayland ? wayland : std::getenv("DISPLAY");
+    return std::unexpected("Could not open the display " + std::string(display ? display : ""));
+  }
   note_timing("toolkit started");
   // On X11 the class half of WM_CLASS too (the toolkit capitalises the name).
   if (GdkDisplay* display = gdk_display_get_default(); !options.application_id.empty() && GDK_IS_X11_DISPLAY(display))
@@ -422,38 +426,59 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::Wor
   if (!options_.application_id.empty()) register_application();
 }
 
+namespace {
+
+// How often a start asks the bus again for the application when the running
+// program did not answer: once it has ended, the next asking finds none.
+constexpr int registration_attempts = 4;
+
+// A running program that holds the name but does not answer (it is in its
+// close steps, or has just ended without replying): asking again once it
+// has gone makes this start the program. Without a bus asking again is of
+// no use.
+bool owner_did_not_answer(const GError* error) {
+  return error->domain == G_DBUS_ERROR || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+}
+
+}  // namespace
+
 // Without a session bus the program runs as a program of its own.
 void GtkHost::register_application() {
-  application_ = gtk_application_new(options_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
-  g_signal_connect(application_, "open", G_CALLBACK(&Glue::opened), this);
-  g_signal_connect(application_, "activate", G_CALLBACK(&Glue::activated), this);
-  GSimpleAction* quit = g_simple_action_new("quit", nullptr);
-  g_signal_connect(quit, "activate", G_CALLBACK(&Glue::quit), this);
-  g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(quit));
-  g_object_unref(quit);
-  const char* quit_keys[] = {"<Control>q", nullptr};
-  gtk_application_set_accels_for_action(application_, "app.quit", quit_keys);
-  GError* error = nullptr;
-  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
-    std::cerr << "Could not register " << options_.application_id << ": " << error->message << '\n';
-    g_error_free(error);
+  for (int attempt = 1; attempt <= registration_attempts; ++attempt) {
+    application_ = gtk_application_new(options_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(application_, "open", G_CALLBACK(&Glue::opened), this);
+    g_signal_connect(application_, "activate", G_CALLBACK(&Glue::activated), this);
+    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_signal_connect(quit, "activate", G_CALLBACK(&Glue::quit), this);
+    g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(quit));
+    g_object_unref(quit);
+    const char* quit_keys[] = {"<Control>q", nullptr};
+    gtk_application_set_accels_for_action(application_, "app.quit", quit_keys);
+    GError* error = nullptr;
+    if (g_application_register(G_APPLICATION(application_), nullptr, &error)) return;
     g_clear_object(&application_);
+    if (attempt == registration_attempts || !owner_did_not_answer(error)) {
+      std::cerr << "Could not register " << options_.application_id << ": " << error->message << '\n';
+      g_error_free(error);
+      return;
+    }
+    g_error_free(error);
   }
 }
 
+// The toolkit's own run of a remote application hands the paths over as
+// files to open (none: it activates the running one), sends the request
+// before it returns, and leaves the bus as the toolkit expects, so the
+// application goes without a warning. The paths are absolute, so none
+// reads as an option.
 bool GtkHost::hand_over(std::span<const std::string> paths) {
   if (!application_ || !g_application_get_is_remote(G_APPLICATION(application_))) return false;
-  if (paths.empty()) {
-    g_application_activate(G_APPLICATION(application_));
-  } else {
-    std::vector<GFile*> files;
-    for (const auto& path : paths) files.push_back(g_file_new_for_path(path.c_str()));
-    g_application_open(G_APPLICATION(application_), files.data(), static_cast<gint>(files.size()), "");
-    for (GFile* file : files) g_object_unref(file);
-  }
-  // The request is on its way only once it has left this process.
-  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_)))
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  std::vector<std::string> arguments{g_get_prgname()};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  (void)g_application_run(G_APPLICATION(application_), static_cast<int>(arguments.size()), argv.data());
   return true;
 }
 

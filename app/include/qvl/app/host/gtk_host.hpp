@@ -65,7 +65,7 @@ class GtkHost final : public NativeHost {
  public:
   //! Connects to the display and prepares the web views' context, on the
   //! thread that is to be the main thread. Fails with "Could not open the
-  //! display" when GTK cannot start. The pages' calls run on `pool`, which
+  //! display {name}" when GTK cannot start. The pages' calls run on `pool`, which
   //! outlives the host.
   [[nodiscard]] static std::expected<std::unique_ptr<GtkHost>, std::string> open(GtkHostOptions options,
                                                                                  WebHostHandlers handlers,
