@@ -414,6 +414,47 @@ void check_real_drags(GtkWindow* window, WebKitWebView* view, const fs::path& pa
             R"([["drag-drop",{"paths":[")" + path.string() + R"("]}]])");
 }
 
+// Ctrl and `key` (with Shift where `shifted`), typed into the window.
+void type_control(GtkWindow* window, KeySym key, bool shifted = false) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XSetInputFocus(display, gdk_x11_surface_get_xid(surface), RevertToParent, CurrentTime);
+  const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  const KeyCode pressed = XKeysymToKeycode(display, key);
+  XTestFakeKeyEvent(display, control, 1, 0);
+  if (shifted) XTestFakeKeyEvent(display, shift, 1, 0);
+  XTestFakeKeyEvent(display, pressed, 1, 0);
+  XTestFakeKeyEvent(display, pressed, 0, 0);
+  if (shifted) XTestFakeKeyEvent(display, shift, 0, 0);
+  XTestFakeKeyEvent(display, control, 0, 0);
+  XFlush(display);
+}
+
+// Ctrl+plus (Shift and "=", as typed on most keyboards), Ctrl+minus and
+// Ctrl+0 zoom every window's page; the level is kept for the next run.
+void check_zoom_keys(GtkHost& host, const fs::path& kept) {
+  GtkWindow* window = host.native_window("main");
+  const auto zoom_is = [&](double level) {
+    return spin_until([&] {
+      for (const auto& label : host.window_labels())
+        if (webkit_web_view_get_zoom_level(host.web_view(label)) != level) return false;
+      return true;
+    });
+  };
+  type_control(window, XK_equal, true);
+  EXPECT_TRUE(zoom_is(1.1));
+  type_control(window, XK_equal);
+  EXPECT_TRUE(zoom_is(1.25));
+  type_control(window, XK_minus);
+  EXPECT_TRUE(zoom_is(1.1));
+  EXPECT_EQ(backup::testing::read_file(kept), "1.1");
+  type_control(window, XK_0);
+  EXPECT_TRUE(zoom_is(1.0));
+  type_control(window, XK_equal, true);
+  EXPECT_TRUE(zoom_is(1.1));
+}
+
 // A right click on the view's point, as the user's mouse gives it.
 void right_click(GtkWindow* window, WebKitWebView* view, double x, double y) {
   auto [display, point] = screen_point(window, view, x, y);
@@ -862,6 +903,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     check_drop_where_no_page_takes_it(main, drop, dropped);
     check_real_drags(host.native_window("main"), main, dropped);
 
+    check_zoom_keys(host, data_folder / "webview" / "zoom-level");
     check_native_dialogs(host.main_thread(), shots);
     check_reveal_does_not_wait(host, tree_path);
     save_screenshot(main, shots / "main.png");
@@ -894,6 +936,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
   WebKitWebView* view = again.host->web_view("main");
   ASSERT_TRUE(page_ready(view));
   EXPECT_EQ(page_value(view, "return localStorage.getItem('quorvel-native-probe');"), "\"kept\"");
+  EXPECT_EQ(webkit_web_view_get_zoom_level(view), 1.1);
   again.host->stop();
 }
 

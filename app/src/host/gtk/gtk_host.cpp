@@ -27,6 +27,9 @@ namespace qvl::app::host {
 
 namespace {
 
+// The file in the data folder that keeps the pages' zoom.
+constexpr const char* zoom_level_file = "zoom-level";
+
 // The longest a caller on another thread waits for a window to be made.
 constexpr auto gtk_create_wait = std::chrono::seconds(30);
 
@@ -306,6 +309,31 @@ class GtkHost::Glue {
 
   static void quit(GSimpleAction*, GVariant*, gpointer raw) { static_cast<GtkHost*>(raw)->main_thread_.quit(); }
 
+  // The zoom keys, taken before the page sees them (no page key of the
+  // program uses them): plus as typed with Shift, "=" on the same key, and
+  // those of the keypad.
+  static void add_zoom_keys(GtkWidget* frame, GtkHost& host) {
+    GtkEventController* keys = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    const std::pair<guint, ZoomStep> bindings[] = {{GDK_KEY_plus, ZoomStep::In},         {GDK_KEY_equal, ZoomStep::In},
+                                                   {GDK_KEY_KP_Add, ZoomStep::In},       {GDK_KEY_minus, ZoomStep::Out},
+                                                   {GDK_KEY_KP_Subtract, ZoomStep::Out}, {GDK_KEY_0, ZoomStep::Reset},
+                                                   {GDK_KEY_KP_0, ZoomStep::Reset}};
+    for (const auto& [key, step] : bindings) {
+      GtkShortcutAction* action = gtk_callback_action_new(
+          [](GtkWidget*, GVariant*, gpointer raw) -> gboolean {
+            auto& zoom = *static_cast<std::pair<GtkHost*, ZoomStep>*>(raw);
+            zoom.first->zoom_pages(zoom.second);
+            return TRUE;
+          },
+          new std::pair<GtkHost*, ZoomStep>(&host, step),
+          [](gpointer raw) { delete static_cast<std::pair<GtkHost*, ZoomStep>*>(raw); });
+      gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
+                                           gtk_shortcut_new(gtk_keyval_trigger_new(key, GDK_CONTROL_MASK), action));
+    }
+    gtk_widget_add_controller(frame, keys);
+  }
+
   static void destroyed(GtkWidget*, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return;
@@ -422,6 +450,13 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::Wor
     session_ = webkit_network_session_new(data.c_str(), cache.c_str());
   }
   gtk_window_set_default_icon_name("org.quorvel.app");
+  if (!options_.data_folder.empty()) {
+    gchar* kept = nullptr;
+    if (g_file_get_contents((options_.data_folder / zoom_level_file).c_str(), &kept, nullptr, nullptr)) {
+      zoom_level_ = read_zoom_level(kept).value_or(1.0);
+      g_free(kept);
+    }
+  }
   note_timing("web context made");
   if (!options_.application_id.empty()) register_application();
 }
@@ -548,6 +583,7 @@ void GtkHost::open_window(const WindowRequest& request) {
   g_signal_connect(view, "context-menu", G_CALLBACK(&Glue::context_menu), raw);
   // The minimum is the page's, so the frame around it comes on top.
   gtk_widget_set_size_request(GTK_WIDGET(view), request.min_width, request.min_height);
+  webkit_web_view_set_zoom_level(view, zoom_level_);
 
   GtkWidget* frame = gtk_window_new();
   if (application_) gtk_window_set_application(GTK_WINDOW(frame), application_);
@@ -570,6 +606,7 @@ void GtkHost::open_window(const WindowRequest& request) {
   g_signal_connect(drop, "drop", G_CALLBACK(&Glue::drag_drop), raw);
   g_signal_connect(drop, "leave", G_CALLBACK(&Glue::drag_leave), raw);
   gtk_widget_add_controller(frame, GTK_EVENT_CONTROLLER(drop));
+  Glue::add_zoom_keys(frame, *this);
 
   window->window = GTK_WINDOW(frame);
   window->view = view;
@@ -580,6 +617,23 @@ void GtkHost::open_window(const WindowRequest& request) {
   if (timing_logged()) note_window_start(frame, view);
   webkit_web_view_load_uri(view, std::string(native_page).c_str());
   gtk_window_present(GTK_WINDOW(frame));
+}
+
+// The level is written whole (to a temporary file, synced, renamed over
+// the old one); one that cannot be written lasts this run.
+void GtkHost::zoom_pages(ZoomStep step) {
+  const double level = zoomed(zoom_level_, step);
+  if (level == zoom_level_) return;
+  zoom_level_ = level;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, window] : windows_) webkit_web_view_set_zoom_level(window->view, level);
+  }
+  if (options_.data_folder.empty()) return;
+  const std::string text = zoom_level_text(level);
+  (void)g_file_set_contents_full(
+      (options_.data_folder / zoom_level_file).c_str(), text.c_str(), static_cast<gssize>(text.size()),
+      GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0600, nullptr);
 }
 
 void GtkHost::window_destroyed(const std::string& label) {
