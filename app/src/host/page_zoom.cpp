@@ -12,8 +12,8 @@ namespace qvl::app::host {
 namespace {
 
 // The levels Chromium's web views step through.
-constexpr std::array<double, 17> ladder{0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                        1.25, 1.5,  1.75, 2.0, 2.5,  3.0, 4.0, 5.0};
+constexpr std::array<double, 17> ladder{0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                        1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
 
 // A level read back or set by the view may differ from the ladder's in its
 // last bits.

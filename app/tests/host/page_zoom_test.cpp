@@ -15,8 +15,8 @@ TEST(PageZoom, TheKeysStepThroughTheLadderAndStayAtItsEnds) {
     double to;
   };
   const std::vector<Case> cases{
-      {1.0, ZoomStep::In, 1.1},   {1.1, ZoomStep::In, 1.25},   {1.0, ZoomStep::Out, 0.9},
-      {0.9, ZoomStep::Out, 0.8},  {5.0, ZoomStep::In, 5.0},    {0.25, ZoomStep::Out, 0.25},
+      {1.0, ZoomStep::In, 1.1},    {1.1, ZoomStep::In, 1.25},       {1.0, ZoomStep::Out, 0.9},
+      {0.9, ZoomStep::Out, 0.8},   {5.0, ZoomStep::In, 5.0},        {0.25, ZoomStep::Out, 0.25},
       {2.5, ZoomStep::Reset, 1.0}, {1.0999999, ZoomStep::In, 1.25}, {1.05, ZoomStep::Out, 1.0},
   };
   for (const auto& given : cases) EXPECT_DOUBLE_EQ(zoomed(given.from, given.step), given.to) << given.from;

@@ -662,6 +662,14 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   }
   g_object_unref(filters);
   EXPECT_EQ(filter_names, (std::vector<std::string>{"Quorvel trees", "All files"}));
+  // Asked for without a folder, it starts in a folder of the user's, not in
+  // an empty list of recent files (no documents folder is set up here).
+  GFile* folder = nullptr;
+  EXPECT_TRUE(spin_until([&] { return (folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser))); }));
+  char* start = folder ? g_file_get_path(folder) : nullptr;
+  EXPECT_STREQ(start, g_get_home_dir());
+  g_free(start);
+  if (folder) g_object_unref(folder);
   spin_for(300ms);
   save_window_picture(chooser, shots / "open-tree.png");
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
