@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -379,12 +380,19 @@ class XConnection {
     if (children) XFree(children);
     return shown;
   }
-  //! The window's title.
+  //! The window's title, as the desktop reads it (_NET_WM_NAME, UTF-8).
   std::string title(::Window window) const {
-    char* name = nullptr;
-    if (!XFetchName(display_, window, &name) || !name) return {};
-    std::string title(name);
-    XFree(name);
+    const Atom name = XInternAtom(display_, "_NET_WM_NAME", 0);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", 0);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, 0, utf8, &type, &format, &count, &left, &value) != 0 ||
+        !value)
+      return {};
+    std::string title(reinterpret_cast<const char*>(value), count);
+    XFree(value);
     return title;
   }
   //! Types `key` into the window, as a user at its keyboard would.
@@ -438,6 +446,17 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   ProgramRun last(home, ProgramRun::Host::Native, {third.string()});
   EXPECT_EQ(last.exit_status(), 0) << last.errors();
   ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() >= 3; })) << program.errors();
+  // Three trees of one name: each window says which folder its tree is in.
+  const auto titles = [&] {
+    std::set<std::string> read;
+    for (const auto& window : x.shown_windows()) read.insert(x.title(window.id));
+    return read;
+  };
+  const std::set<std::string> told_apart{"Smith family (~/trees/First) \u2014 Quorvel",
+                                         "Smith family (~/trees/Second) \u2014 Quorvel",
+                                         "Smith family (~/trees/Third) \u2014 Quorvel"};
+  EXPECT_TRUE(wait_until([&] { return titles() == told_apart; }, 20s))
+      << testing::PrintToString(std::vector<std::string>(titles().begin(), titles().end()));
   // A tree another process holds opens no window; the program says why.
   const fs::path held = home.tree("Held");
   auto holder = run_holding(home, held);
