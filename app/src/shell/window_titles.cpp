@@ -56,10 +56,10 @@ std::vector<WindowTitles::Change> WindowTitles::forget(std::string_view label) {
 std::vector<WindowTitles::Change> WindowTitles::shown_changes(std::span<const std::string> always) {
   std::vector<Change> changes;
   for (auto& [label, entry] : entries_) {
-    const bool alike = entry.tree && std::ranges::any_of(entries_, [&](const auto& other) {
-                         return other.second.title == entry.title && other.second.tree &&
-                                *other.second.tree != *entry.tree;
-                       });
+    const bool alike =
+        entry.tree && std::ranges::any_of(entries_, [&](const auto& other) {
+          return other.second.title == entry.title && other.second.tree && *other.second.tree != *entry.tree;
+        });
     std::string shown = alike ? with_folder(entry.title, *entry.tree) : entry.title;
     if (shown != entry.shown || std::ranges::find(always, label) != always.end()) changes.emplace_back(label, shown);
     entry.shown = std::move(shown);

@@ -31,8 +31,7 @@ TEST(WindowTitles, TreesOfOneNameAreToldApartByTheirFolders) {
                      {"tree-2", "Smith (/media/usb) \u2014 Quorvel"}}));
   // A window without a tree reads as made.
   EXPECT_EQ(titles.set(third, "Quorvel", std::nullopt), (Changes{{"tree-3", "Quorvel"}}));
-  EXPECT_EQ(titles.forget("tree-2"),
-            (Changes{{"main", smith}, {"tree-1", smith}}));
+  EXPECT_EQ(titles.forget("tree-2"), (Changes{{"main", smith}, {"tree-1", smith}}));
   EXPECT_EQ(titles.forget("tree-1"), Changes{});
 }
 

@@ -474,6 +474,7 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   // Ctrl+Q in any window ends the program through the close steps of all.
   x.type_control(shown.back().id, XK_q);
   EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_EQ(program.errors().find("GLib-GIO-WARNING"), std::string::npos) << program.errors();
   EXPECT_TRUE(has_backup(first));
   EXPECT_TRUE(has_backup(second));
   EXPECT_TRUE(has_backup(third));

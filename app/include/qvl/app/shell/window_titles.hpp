@@ -43,7 +43,7 @@ class WindowTitles {
   };
   std::vector<Change> shown_changes(std::span<const std::string> always);
 
-  std::mutex mutex_;                                     //!< guards entries_
+  std::mutex mutex_;                                   //!< guards entries_
   std::map<std::string, Entry, std::less<>> entries_;  //!< by window label
 };
 
