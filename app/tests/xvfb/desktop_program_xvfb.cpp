@@ -316,6 +316,9 @@ TEST(TreeHolder, ASecondProcessOnAHeldTreeIsRefusedAndChangesNothing) {
   BrowserPage page(second);
   EXPECT_EQ(page.call("startup_error"),
             std::make_pair(200, nlohmann::json("Could not open " + tree.string() + ": " + refusal)));
+  // And on the terminal it was started from.
+  EXPECT_NE(second.errors().find("Could not open " + tree.string() + ": " + refusal + "\n"), std::string::npos)
+      << second.errors();
   EXPECT_EQ(page.call("tree_info").first, 422);
   // Nor does a later open from its page get it.
   const auto reopened = page.call("open_tree", nlohmann::json{{"path", tree.string()}}.dump());
