@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,8 @@
 #include "backup/backup_test_support.hpp"
 #include "host/session_cookie.hpp"
 #include "xvfb/virtual_display.hpp"
+
+#include <gio/gio.h>
 
 // Last: Xlib's macros would rename words of the headers above.
 #include <X11/Xlib.h>
@@ -494,6 +497,85 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
       EXPECT_EQ(status.permissions(), fs::perms::owner_read | fs::perms::owner_write) << entry.path();
     }
   }
+}
+
+// A program that holds the application's name on the session bus and
+// answers nothing, as a running program does while it runs its close steps:
+// it takes in every call and replies to none, until it leaves the bus.
+class SilentNameOwner {
+ public:
+  SilentNameOwner() {
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address) return;
+    connection_ =
+        g_dbus_connection_new_for_address_sync(address,
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, nullptr);
+    g_free(address);
+    if (!connection_) return;
+    g_dbus_connection_add_filter(
+        connection_,
+        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer raw) -> GDBusMessage* {
+          if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) return message;
+          ++*static_cast<std::atomic<int>*>(raw);
+          g_object_unref(message);
+          return nullptr;
+        },
+        &calls_, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.quorvel.app", 4u),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply) return;
+    guint32 result = 0;
+    g_variant_get(reply, "(u)", &result);
+    g_variant_unref(reply);
+    owned_ = result == 1;
+  }
+  ~SilentNameOwner() { leave(); }
+  SilentNameOwner(const SilentNameOwner&) = delete;
+  SilentNameOwner& operator=(const SilentNameOwner&) = delete;
+
+  bool owned() const { return owned_; }
+  //! The calls taken in and not answered.
+  int calls() const { return calls_; }
+  //! Leaves the bus, as a program that ends: the bus answers its callers.
+  void leave() {
+    if (!connection_) return;
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_clear_object(&connection_);
+  }
+
+ private:
+  GDBusConnection* connection_ = nullptr;
+  std::atomic<int> calls_{0};
+  bool owned_ = false;
+};
+
+// A start while the running program answers nothing (in its close steps)
+// waits for it, and once it has gone is the program itself, registered
+// under the identifier: no "Could not register" and no run of its own.
+TEST(OneProgram, AStartWhileTheRunningProgramClosesWaitsAndThenIsTheProgram) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path tree = home.tree("Family");
+  SilentNameOwner closing;
+  if (!closing.owned()) GTEST_SKIP() << "no session bus";
+  ProgramRun start(home, ProgramRun::Host::Native, {tree.string()});
+  ASSERT_TRUE(wait_until([&] { return closing.calls() > 0; })) << start.errors();
+  closing.leave();
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << start.errors();
+  // It holds the identifier now: a later start hands over to it.
+  ProgramRun later(home, ProgramRun::Host::Native, {});
+  EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  EXPECT_EQ(later.errors(), "");
+  EXPECT_EQ(x.shown_windows().size(), 1u);
+  start.send(SIGTERM);
+  EXPECT_EQ(start.exit_status(), 0);
+  EXPECT_EQ(start.errors().find("Could not register"), std::string::npos) << start.errors();
 }
 
 // Without a session bus no running program takes a held tree over: the
