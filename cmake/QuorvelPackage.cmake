@@ -43,7 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity")
 set(CPACK_STRIP_FILES ON)
-# The file the release manifest's "linux-<architecture>-deb" entry names.
-set(CPACK_DEBIAN_FILE_NAME "quorvel_${qvl_app_version}_linux-${CMAKE_SYSTEM_PROCESSOR}.deb")
+# Named as Debian names packages (quorvel_<version>_<architecture>.deb), so
+# apt and dpkg take it as it is. The release manifest names the download by
+# its platform key ("linux-<architecture>-deb"), not by this file name.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_OUTPUT_FILE_PREFIX "${PROJECT_BINARY_DIR}/package")
 include(CPack)

@@ -1,8 +1,9 @@
 # Installs the build into a scratch prefix, as `cmake --install` after a
 # build of the program would, and checks what a desktop needs of it: the
 # program and the module of its native windows, its entry, metainfo, file
-# type, icons and copyright file, the entry and metainfo valid. Run with -DBUILD=<build tree> -DPREFIX=<scratch
-# folder, emptied first>.
+# type, icons, manual page and copyright file, the entry and metainfo valid.
+# Run with -DBUILD=<build tree> -DPREFIX=<scratch folder, emptied first>
+# -DMODULE_DIR=<the module's folder under the prefix>.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
   RESULT_VARIABLE installed OUTPUT_QUIET)
@@ -11,7 +12,8 @@ if(NOT installed EQUAL 0)
 endif()
 set(expected
   bin/quorvel
-  lib/quorvel/quorvel-gtk.so
+  ${MODULE_DIR}/quorvel-gtk.so
+  share/man/man1/quorvel.1.gz
   share/applications/org.quorvel.app.desktop
   share/metainfo/org.quorvel.app.metainfo.xml
   share/mime/packages/quorvel-mime.xml

@@ -20,6 +20,7 @@ void announce_tree(const AppHandle& app, bool stamp) {
   const std::string label = windows.current_window_label();
   std::vector<std::string> sharing = windows.windows_sharing_tree(label);
 
+  std::optional<std::string> title;
   if (auto guard = try_lock_window_tree(app.state.tree)) {
     if (!guard->poisoned()) {
       auto& tree = **guard;
@@ -28,9 +29,13 @@ void announce_tree(const AppHandle& app, bool stamp) {
         // has been made and the windows must hear of it.
         (void)store::touch_metadata(*tree);
       }
-      const std::string title = window_title(tree ? &*tree : nullptr);
-      for (const auto& shown : sharing) (void)app.host.set_window_title(shown, title);
+      title = window_title(tree ? &*tree : nullptr);
     }
+  }
+  // The path is read once the tree's lock is let go.
+  if (title) {
+    auto path = copy_window_tree_path(app.state);
+    show_window_titles(app, app.state.titles.set(sharing, *title, path ? std::optional(*path) : std::nullopt));
   }
   app.host.emit_all("tree-changed", encode_tree_changed_payload(tree_changed_for(std::move(sharing))));
 }

@@ -33,6 +33,7 @@
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
 #include "qvl/app/shell/stop_signals.hpp"
+#include "qvl/app/shell/tree_file_hold.hpp"
 #include "qvl/app/shell/window_labels.hpp"
 #include "qvl/app/shell/windows.hpp"
 #include "qvl/app/smoke/smoke.hpp"
@@ -82,13 +83,32 @@ void watch_signals(MainThread& main_thread, const std::atomic<bool>& done) {
   }
 }
 
+// Runs the main thread until it quits; a stop request quits it too.
+template <class MainThread>
+void run_main_thread(MainThread& main_thread) {
+  std::atomic<bool> done{false};
+  std::thread watcher([&] { watch_signals(main_thread, done); });
+  main_thread.run();
+  done = true;
+  watcher.join();
+}
+
+// The first file argument: where the command line names no tree, the
+// start-up says why it does not open it.
+std::optional<std::string> other_file(const CommandLine& line) {
+  if (line.files.empty()) return std::nullopt;
+  return line.files.front();
+}
+
 // What a run holds whichever host it is on.
 struct ApplicationRun {
-  ApplicationRun(std::span<const std::string> given, const AppContext& built) : arguments(given), context(built) {
+  ApplicationRun(std::span<const std::string> given, const CommandLine& read, const AppContext& built)
+      : arguments(given), line(read), context(built) {
     state.worker_pool = &pool;
   }
 
   std::span<const std::string> arguments;  // the process arguments
+  const CommandLine& line;                 // as read from them
   const AppContext& context;               // as built
   AppState state;                          // the application state
   std::optional<commands::AppHandle> app;  // the state and the host, once the host is made
@@ -111,7 +131,10 @@ host::WebHostHandlers application_handlers(ApplicationRun& run) {
   };
   handlers.reads_only = &commands::command_reads_only;
   handlers.next_label = [&run] { return run.state.windows.next_tree_window_label(); };
-  handlers.handed_over = [&run](std::span<const std::string> paths) { open_handed_over_trees(*run.app, paths); };
+  // While a refusal shows, before any window, no run is there to take them.
+  handlers.handed_over = [&run](std::span<const std::string> paths) {
+    if (run.app) open_handed_over_trees(*run.app, paths);
+  };
   return handlers;
 }
 
@@ -136,7 +159,8 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
   // In the order of window "main", before its page can call: the window's
   // first reads wait for its tree.
   host.post_window_task(main_window_label, [&] {
-    StartupInputs inputs{run.context.config.identifier, run.arguments, app_data::default_app_data_folder()};
+    StartupInputs inputs{run.context.config.identifier, run.arguments, app_data::default_app_data_folder(),
+                         other_file(run.line)};
     if (auto setup = setup_app(*run.app, inputs); !setup) {
       std::cerr << setup.error() << '\n';
       status = 101;
@@ -147,11 +171,7 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
   });
   shown();
 
-  std::atomic<bool> done{false};
-  std::thread watcher([&] { watch_signals(host.main_thread(), done); });
-  host.main_thread().run();
-  done = true;
-  watcher.join();
+  run_main_thread(host.main_thread());
   // Running commands still answer their windows, so they end before the
   // host stops serving them; a dialog nobody will answer now is cancelled,
   // and the command that asked answers as if the user had.
@@ -161,6 +181,31 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
   host.stop();
   run_close_steps(run.state);
   return status;
+}
+
+// Shows `refusal` in a message of its own and waits until it is answered,
+// or the process is asked to stop.
+void show_refusal(host::NativeHost& native, const std::string& refusal) {
+  std::thread asker([&] {
+    host::MessageRequest request;
+    request.title = std::string(product_name);
+    request.text = refusal;
+    request.kind = host::MessageKind::Error;
+    (void)native.dialogs().message(request);
+    native.main_thread().post([&native] { native.main_thread().quit(); });
+  });
+  run_main_thread(native.main_thread());
+  native.dialogs().cancel_all();
+  asker.join();
+}
+
+// The refusal of a command-line tree that another program holds, found
+// before any window opens: no running program of this session took the
+// tree over, so an empty window would show nothing but the refusal.
+std::optional<std::string> held_elsewhere(const std::string& path) {
+  auto hold = TreeFileHold::take(path);
+  if (hold || hold.error() != held_elsewhere_text(path)) return std::nullopt;
+  return hold.error();
 }
 
 // The native windows; none when GTK cannot start on the display, and the
@@ -182,14 +227,25 @@ std::optional<int> run_native(ApplicationRun& run) {
   auto host = host::open_native_host(options, application_handlers(run), run.pool);
   host::note_timing("native host open");
   if (!host) {
-    std::cerr << host.error() << '\n';
+    std::cerr << host.error() << "; going on in the browser mode\n";
     return std::nullopt;
   }
   auto& native = **host;
   // A later start of the program: the run that is there opens the tree.
   std::vector<std::string> trees;
   if (auto tree = command_line_tree(run.arguments)) trees.push_back(std::filesystem::absolute(*tree).string());
-  if (native.hand_over(trees)) return 0;
+  if (native.hand_over(trees)) {
+    if (auto other = other_file(run.line); other && trees.empty()) std::cerr << not_a_tree_text(*other) << '\n';
+    return 0;
+  }
+  if (!trees.empty()) {
+    if (auto refusal = held_elsewhere(trees.front())) {
+      std::cerr << *refusal << '\n';
+      show_refusal(native, *refusal);
+      host->reset();
+      return 1;
+    }
+  }
   // The calls waiting for their turn are refused first: they hold workers
   // of the pool, whose shutdown would wait for them.
   const int status = run_on_host(
@@ -209,11 +265,11 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
   }
 
   if (line.native && host::display_available()) {
-    ApplicationRun run(arguments, *context);
+    ApplicationRun run(arguments, line, *context);
     if (auto status = run_native(run)) return *status;
   }
 
-  ApplicationRun run(arguments, *context);
+  ApplicationRun run(arguments, line, *context);
   host::WebHostOptions options;
   options.port = line.port;
   options.open_browser = line.open_browser;
@@ -230,14 +286,19 @@ int run_application(std::span<const std::string> arguments, const CommandLine& l
 }  // namespace
 
 std::string usage_text() {
-  return "usage: quorvel [tree.qvl] [--browser] [--no-browser] [--port N]\n" + std::string(smoke_usage_text) +
-         "       quorvel --help | quorvel --version\n";
+  return "usage: quorvel [--browser] [--no-browser] [--port N] [--] [tree.qvl]\n" + std::string(smoke_usage_text) +
+         "       quorvel -h | quorvel --help | quorvel --version\n";
 }
 
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> arguments) {
   CommandLine line;
+  bool options = true;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--help") {
+    if (!options || !arguments[i].starts_with("-")) {
+      line.files.push_back(arguments[i]);
+    } else if (arguments[i] == "--") {
+      options = false;
+    } else if (arguments[i] == "--help" || arguments[i] == "-h") {
       line.help = true;
     } else if (arguments[i] == "--version") {
       line.version = true;
@@ -254,7 +315,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
         return std::unexpected(std::string("--port needs a port number from 1 to 65535"));
       }
       line.port = static_cast<std::uint16_t>(port);
-    } else if (arguments[i].starts_with("-")) {
+    } else {
       return std::unexpected("unknown option " + arguments[i]);
     }
   }
@@ -262,8 +323,9 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
 }
 
 std::optional<std::span<const std::string>> smoke_arguments(std::span<const std::string> arguments) {
-  auto smoke = std::ranges::find(arguments, std::string_view("--smoke"));
-  if (smoke == arguments.end()) return std::nullopt;
+  const auto options_end = std::ranges::find(arguments, std::string_view("--"));
+  const auto smoke = std::find(arguments.begin(), options_end, std::string_view("--smoke"));
+  if (smoke == options_end) return std::nullopt;
   return std::span(std::next(smoke), arguments.end());
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <system_error>
 #include <utility>
 
@@ -112,6 +113,13 @@ void sweep_staging_left_by_killed_writers(AppState& state, const std::optional<f
 
 }  // namespace
 
+std::string not_a_tree_text(std::string_view path) {
+  return fmt::format(
+      "{} is not a Quorvel tree: Quorvel opens .qvl and .vtlo files. To bring a GEDCOM file in, open or create a "
+      "tree, then use Import a tree in Migration.",
+      path);
+}
+
 std::expected<void, std::string> setup_app(const commands::AppHandle& app, const StartupInputs& inputs) {
   if (inputs.identifier != expected_identifier) {
     return std::unexpected(fmt::format("{} was built with the identifier {}, expected {}", product_name,
@@ -168,6 +176,10 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
           choice.name.empty() ? choice.path : choice.name, choice.path);
       break;
   }
+  if (!command_line_path && inputs.other_file) message = not_a_tree_text(*inputs.other_file);
+  // Whoever started the program with a file from a terminal reads there why
+  // it did not open.
+  if ((command_line_path || inputs.other_file) && message) std::cerr << *message << '\n';
   auto startup_error = state.startup_error.lock();
   if (startup_error.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   *startup_error = std::move(message);

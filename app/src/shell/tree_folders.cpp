@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 
 #include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/app/backup/temp_files.hpp"
@@ -42,10 +43,15 @@ std::optional<std::string_view> extension_of(std::string_view name) {
   return name.substr(dot + 1);
 }
 
-std::uint64_t unix_millis() {
-  using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+// The present local time as a file name reads it, "2026-12-28-143005": a
+// person choosing among suggested backups and exports reads a date, which
+// a count of milliseconds is not; the seconds keep two suggestions apart.
+std::string readable_time_stamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return "0000-00-00-000000";
+  return fmt::format("{:04}-{:02}-{:02}-{:02}{:02}{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 }  // namespace
@@ -87,7 +93,7 @@ fs::path unique_tree_path(const fs::path& folder, std::string_view name) {
 
 DocumentPaths document_folders(const fs::path& tree) {
   const std::string stem = tree.has_filename() ? backup::path_text(tree.filename().stem()) : std::string();
-  const std::uint64_t now = unix_millis();
+  const std::string now = readable_time_stamp();
   const fs::path folder = tree.has_parent_path() ? tree.parent_path() : fs::path(".");
   DocumentPaths paths;
   paths.folder = backup::path_text(folder);

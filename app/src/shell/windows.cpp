@@ -13,18 +13,24 @@ namespace qvl::app {
 
 std::expected<void, std::string> open_tree_window(const commands::AppHandle& app, std::string_view label) {
   std::string title;
+  std::optional<std::filesystem::path> path;
   {
     // The title is made while the new window's tree is held, and the lock
     // is let go before the host is asked for the window.
     WindowScope scope(label);
-    TreeGuard tree = lock_window_tree(app.state.tree);
-    title = tree.poisoned() ? std::string(fallback_window_title) : window_title(*tree ? &**tree : nullptr);
+    {
+      TreeGuard tree = lock_window_tree(app.state.tree);
+      title = tree.poisoned() ? std::string(fallback_window_title) : window_title(*tree ? &**tree : nullptr);
+    }
+    if (auto held = copy_window_tree_path(app.state)) path = *held;
   }
   host::WindowRequest request;
   request.label = std::string(label);
-  request.title = std::move(title);
+  request.title = title;
   auto created = app.host.create_window(request);
   if (!created) return std::unexpected(fmt::format("Could not open a new window: {}", created.error()));
+  const std::string labels[] = {std::string(label)};
+  show_window_titles(app, app.state.titles.set(labels, title, path));
   return {};
 }
 
@@ -59,6 +65,7 @@ void window_closed(const commands::AppHandle& app, std::string_view label) {
     if (!tree.poisoned() && tree->has_value()) (void)store::checkpoint_wal(**tree);
   }
   state.windows.unregister_window(label);
+  show_window_titles(app, state.titles.forget(label));
   emit_windows_changed(app);
 }
 

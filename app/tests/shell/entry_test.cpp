@@ -71,6 +71,32 @@ TEST(ProcessEntry, TheCommandLineGivesThePortAndTheBrowserChoice) {
   }
 }
 
+// "-h" is the short help; after "--" every argument is a file, even one
+// that looks like an option, and "--smoke" there is no self-check.
+TEST(ProcessEntry, TheCommandLineKeepsItsFilesAndEndsItsOptionsAtTwoDashes) {
+  struct Case {
+    Args arguments;
+    Args files;
+    bool help;
+  };
+  const std::vector<Case> cases{
+      {{"quorvel", "-h"}, {}, true},
+      {{"quorvel", "family.ged", "--port", "8123", "tree.qvl"}, {"family.ged", "tree.qvl"}, false},
+      {{"quorvel", "--", "-odd.qvl", "--help", "--smoke"}, {"-odd.qvl", "--help", "--smoke"}, false},
+      {{"quorvel", "--browser", "--", "--"}, {"--"}, false},
+  };
+  for (const auto& given : cases) {
+    auto line = qvl::app::parse_command_line(given.arguments);
+    ASSERT_TRUE(line) << given.arguments.back();
+    EXPECT_EQ(line->files, given.files) << given.arguments.back();
+    EXPECT_EQ(line->help, given.help) << given.arguments.back();
+  }
+  EXPECT_FALSE(qvl::app::smoke_arguments(Args{"quorvel", "--", "--smoke", "self-test"}));
+  auto refused = qvl::app::parse_command_line(Args{"quorvel", "-"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "unknown option -");
+}
+
 }  // namespace
 
 namespace {

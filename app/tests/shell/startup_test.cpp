@@ -71,7 +71,7 @@ TEST(Startup, TheStartupTreeIsTheCommandLineOneElseTheLastOneWhenItIsToBeReopene
 class SetupApp : public ::testing::Test {
  protected:
   std::expected<void, std::string> setup(std::string_view identifier, const Args& arguments) {
-    return setup_app(app, StartupInputs{identifier, arguments, dir / "org.quorvel.app"});
+    return setup_app(app, StartupInputs{identifier, arguments, dir / "org.quorvel.app", std::nullopt});
   }
   std::optional<std::string> startup_message() { return *state.startup_error.lock(); }
 

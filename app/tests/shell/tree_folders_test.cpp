@@ -4,6 +4,8 @@
 #include "qvl/app/shell/tree_folders.hpp"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <nlohmann/json.hpp>
 
 #include "backup/backup_test_support.hpp"
@@ -97,7 +99,9 @@ TEST(TreeFolders, DocumentFoldersShareOneTime) {
   const std::string time = paths.backup.substr(28, paths.backup.size() - 28 - 5);
   EXPECT_EQ(paths.backup, "/home/u/Smith/backups/Smith-" + time + ".qvlb");
   EXPECT_EQ(paths.export_, "/home/u/Smith/exports/Smith-" + time + ".ged");
-  EXPECT_GT(std::stoull(time), 1'600'000'000'000ull);
+  // A date and a time of day, as a person reads them.
+  EXPECT_TRUE(std::regex_match(time, std::regex(R"(20[0-9]{2}-[01][0-9]-[0-3][0-9]-[0-2][0-9][0-5][0-9][0-6][0-9])")))
+      << time;
 
   auto bare = document_folders("tree.v2.qvl");
   EXPECT_EQ(bare.folder, ".");

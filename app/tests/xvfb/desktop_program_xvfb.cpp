@@ -13,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +28,8 @@
 #include "backup/backup_test_support.hpp"
 #include "host/session_cookie.hpp"
 #include "xvfb/virtual_display.hpp"
+
+#include <gio/gio.h>
 
 // Last: Xlib's macros would rename words of the headers above.
 #include <X11/Xlib.h>
@@ -82,7 +86,8 @@ class ProgramRun {
  public:
   enum class Host : std::uint8_t { Native, Browser };
 
-  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments) {
+  //! Without `on_session_bus` the run finds no bus where the address says.
+  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments, bool on_session_bus = true) {
     static int runs = 0;
     const int run = ++runs;
     output_ = home.dir / ("out-" + std::to_string(run) + ".txt");
@@ -97,8 +102,10 @@ class ProgramRun {
                                  "GTK_A11Y=none"};
     if (host == Host::Native) env.push_back("DISPLAY=" + display_name());
     for (const char* kept : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(kept)) env.push_back(std::string(kept) + "=" + value);
+      if (const char* value = std::getenv(kept); value && (on_session_bus || kept[0] != 'D'))
+        env.push_back(std::string(kept) + "=" + value);
     }
+    if (!on_session_bus) env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home.dir / "no-bus").string());
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -312,6 +319,9 @@ TEST(TreeHolder, ASecondProcessOnAHeldTreeIsRefusedAndChangesNothing) {
   BrowserPage page(second);
   EXPECT_EQ(page.call("startup_error"),
             std::make_pair(200, nlohmann::json("Could not open " + tree.string() + ": " + refusal)));
+  // And on the terminal it was started from.
+  EXPECT_NE(second.errors().find("Could not open " + tree.string() + ": " + refusal + "\n"), std::string::npos)
+      << second.errors();
   EXPECT_EQ(page.call("tree_info").first, 422);
   // Nor does a later open from its page get it.
   const auto reopened = page.call("open_tree", nlohmann::json{{"path", tree.string()}}.dump());
@@ -376,6 +386,29 @@ class XConnection {
     if (children) XFree(children);
     return shown;
   }
+  //! The window's title, as the desktop reads it (_NET_WM_NAME, UTF-8).
+  std::string title(::Window window) const {
+    const Atom name = XInternAtom(display_, "_NET_WM_NAME", 0);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", 0);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, 0, utf8, &type, &format, &count, &left, &value) != 0 ||
+        !value)
+      return {};
+    std::string title(reinterpret_cast<const char*>(value), count);
+    XFree(value);
+    return title;
+  }
+  //! Types `key` into the window, as a user at its keyboard would.
+  void type_key(::Window window, KeySym key) const {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    const KeyCode pressed = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, pressed, 1, 0);
+    XTestFakeKeyEvent(display_, pressed, 0, 0);
+    XFlush(display_);
+  }
   //! Types Ctrl+`key` into the window, as a user at its keyboard would.
   void type_control(::Window window, KeySym key) const {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
@@ -407,6 +440,9 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   // A later start with another tree: a second window of the running program.
   ProgramRun later(home, ProgramRun::Host::Native, {second.string()});
   EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  // A start that hands over leaves the bus as the toolkit expects: it says
+  // nothing.
+  EXPECT_EQ(later.errors(), "");
   ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 2; })) << program.errors();
   // With a tree that is open already: that window comes forward, no other
   // opens. The program takes the starts in turn, so once the next one's
@@ -416,6 +452,17 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   ProgramRun last(home, ProgramRun::Host::Native, {third.string()});
   EXPECT_EQ(last.exit_status(), 0) << last.errors();
   ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() >= 3; })) << program.errors();
+  // Three trees of one name: each window says which folder its tree is in.
+  const auto titles = [&] {
+    std::set<std::string> read;
+    for (const auto& window : x.shown_windows()) read.insert(x.title(window.id));
+    return read;
+  };
+  const std::set<std::string> told_apart{"Smith family (~/trees/First) \u2014 Quorvel",
+                                         "Smith family (~/trees/Second) \u2014 Quorvel",
+                                         "Smith family (~/trees/Third) \u2014 Quorvel"};
+  EXPECT_TRUE(wait_until([&] { return titles() == told_apart; }, 20s))
+      << testing::PrintToString(std::vector<std::string>(titles().begin(), titles().end()));
   // A tree another process holds opens no window; the program says why.
   const fs::path held = home.tree("Held");
   auto holder = run_holding(home, held);
@@ -433,6 +480,7 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   // Ctrl+Q in any window ends the program through the close steps of all.
   x.type_control(shown.back().id, XK_q);
   EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_EQ(program.errors().find("GLib-GIO-WARNING"), std::string::npos) << program.errors();
   EXPECT_TRUE(has_backup(first));
   EXPECT_TRUE(has_backup(second));
   EXPECT_TRUE(has_backup(third));
@@ -451,6 +499,140 @@ TEST(OneProgram, LaterStartsHandTheirTreesToTheRunningProgramAndCtrlQEndsIt) {
   }
 }
 
+// A program that holds the application's name on the session bus and
+// answers nothing, as a running program does while it runs its close steps:
+// it takes in every call and replies to none, until it leaves the bus.
+class SilentNameOwner {
+ public:
+  SilentNameOwner() {
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address) return;
+    connection_ =
+        g_dbus_connection_new_for_address_sync(address,
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, nullptr);
+    g_free(address);
+    if (!connection_) return;
+    g_dbus_connection_add_filter(
+        connection_,
+        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer raw) -> GDBusMessage* {
+          if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) return message;
+          ++*static_cast<std::atomic<int>*>(raw);
+          g_object_unref(message);
+          return nullptr;
+        },
+        &calls_, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.quorvel.app", 4u),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply) return;
+    guint32 result = 0;
+    g_variant_get(reply, "(u)", &result);
+    g_variant_unref(reply);
+    owned_ = result == 1;
+  }
+  ~SilentNameOwner() { leave(); }
+  SilentNameOwner(const SilentNameOwner&) = delete;
+  SilentNameOwner& operator=(const SilentNameOwner&) = delete;
+
+  bool owned() const { return owned_; }
+  //! The calls taken in and not answered.
+  int calls() const { return calls_; }
+  //! Leaves the bus, as a program that ends: the bus answers its callers.
+  void leave() {
+    if (!connection_) return;
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_clear_object(&connection_);
+  }
+
+ private:
+  GDBusConnection* connection_ = nullptr;
+  std::atomic<int> calls_{0};
+  bool owned_ = false;
+};
+
+// A start while the running program answers nothing (in its close steps)
+// waits for it, and once it has gone is the program itself, registered
+// under the identifier: no "Could not register" and no run of its own.
+TEST(OneProgram, AStartWhileTheRunningProgramClosesWaitsAndThenIsTheProgram) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path tree = home.tree("Family");
+  SilentNameOwner closing;
+  if (!closing.owned()) GTEST_SKIP() << "no session bus";
+  ProgramRun start(home, ProgramRun::Host::Native, {tree.string()});
+  ASSERT_TRUE(wait_until([&] { return closing.calls() > 0; })) << start.errors();
+  closing.leave();
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << start.errors();
+  // It holds the identifier now: a later start hands over to it.
+  ProgramRun later(home, ProgramRun::Host::Native, {});
+  EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  EXPECT_EQ(later.errors(), "");
+  EXPECT_EQ(x.shown_windows().size(), 1u);
+  start.send(SIGTERM);
+  EXPECT_EQ(start.exit_status(), 0);
+  EXPECT_EQ(start.errors().find("Could not register"), std::string::npos) << start.errors();
+}
+
+// Without a session bus no running program takes a held tree over: the
+// start shows the refusal in a message of its own, no empty window behind
+// it, prints it, and ends once the message is answered.
+TEST(TreeHolder, ANativeStartThatNoRunningProgramTakesOverShowsTheRefusalAlone) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path tree = home.tree("Family");
+  auto holder = run_holding(home, tree);
+  const std::string refusal = tree.string() + " is open in another Quorvel. Close it there, then open it here.";
+  ProgramRun second(home, ProgramRun::Host::Native, {tree.string()}, false);
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << second.errors();
+  const auto shown = x.shown_windows();
+  EXPECT_EQ(x.title(shown.front().id), "Quorvel");
+  EXPECT_NE(second.errors().find(refusal + "\n"), std::string::npos) << second.errors();
+  x.type_key(shown.front().id, XK_Return);
+  EXPECT_EQ(second.exit_status(), 1) << second.errors();
+  EXPECT_TRUE(x.shown_windows().empty());
+  holder->send(SIGTERM);
+  EXPECT_EQ(holder->exit_status(), 0);
+}
+
+// A file that is no tree is not opened, and the program says why: in the
+// first window's start-up message and on the terminal, and, when a running
+// program takes the start over, on the terminal of the start.
+TEST(CommandLine, AFileThatIsNoTreeIsNotOpenedAndTheProgramSaysWhy) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  Home home;
+  const fs::path gedcom = home.dir / "family.ged";
+  backup::testing::write_file(gedcom, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 TRLR\n");
+  const std::string why = gedcom.string() +
+                          " is not a Quorvel tree: Quorvel opens .qvl and .vtlo files. To bring a GEDCOM file in, "
+                          "open or create a tree, then use Import a tree in Migration.";
+
+  ProgramRun browser(home, ProgramRun::Host::Browser, {gedcom.string()});
+  ASSERT_TRUE(wait_until([&] { return browser.printed_line(); })) << browser.errors();
+  BrowserPage page(browser);
+  EXPECT_EQ(page.call("startup_error"), std::make_pair(200, nlohmann::json(why)));
+  EXPECT_EQ(browser.errors(), why + "\n");
+  browser.send(SIGTERM);
+  EXPECT_EQ(browser.exit_status(), 0);
+
+  ProgramRun native(home, ProgramRun::Host::Native, {gedcom.string()});
+  ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << native.errors();
+  EXPECT_TRUE(wait_until([&] { return native.errors().find(why + "\n") != std::string::npos; })) << native.errors();
+  ProgramRun later(home, ProgramRun::Host::Native, {"--", gedcom.string()});
+  EXPECT_EQ(later.exit_status(), 0) << later.errors();
+  EXPECT_EQ(later.errors(), why + "\n");
+  native.send(SIGTERM);
+  EXPECT_EQ(native.exit_status(), 0);
+}
+
 struct CommandLineCase {
   std::string argument;
   int status;
@@ -465,12 +647,13 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerWithoutAWindow) {
   XConnection x;
   ASSERT_TRUE(x);
   const std::string usage =
-      "usage: quorvel [tree.qvl] [--browser] [--no-browser] [--port N]\n"
+      "usage: quorvel [--browser] [--no-browser] [--port N] [--] [tree.qvl]\n"
       "usage: quorvel --smoke self-test | quorvel --smoke first-person | quorvel --smoke gedcom-exchange | "
       "quorvel --smoke <tree.db> <file.ged>\n"
-      "       quorvel --help | quorvel --version\n";
+      "       quorvel -h | quorvel --help | quorvel --version\n";
   const std::vector<CommandLineCase> cases{
       {"--help", 0, usage, ""},
+      {"-h", 0, usage, ""},
       {"--version", 0, "Quorvel ", ""},
       {"--frobnicate", 2, "", "quorvel: unknown option --frobnicate\n" + usage},
   };

@@ -325,6 +325,136 @@ std::pair<Display*, std::pair<int, int>> screen_point(GtkWindow* window, WebKitW
   return {display, {root_x, root_y}};
 }
 
+// A file dragged by the user's mouse from a window of another program's
+// kind (a file manager's: it offers the file as a file list) and dropped on
+// the view's point. What the drag's source was told: the action the drop
+// took, none when it was refused.
+GdkDragAction drag_file_with_the_mouse(GtkWindow* window, WebKitWebView* view, const fs::path& path) {
+  struct Outcome {
+    bool ended = false;
+    bool cancelled = false;
+    GdkDragAction action{};
+  } outcome;
+  GtkWidget* source_window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(source_window), 120, 120);
+  GtkWidget* icon = gtk_label_new("file");
+  gtk_widget_set_size_request(icon, 120, 120);
+  gtk_window_set_child(GTK_WINDOW(source_window), icon);
+  GtkDragSource* source = gtk_drag_source_new();
+  GFile* file = g_file_new_for_path(path.c_str());
+  GSList* files = g_slist_append(nullptr, file);
+  GdkFileList* list = gdk_file_list_new_from_list(files);
+  GdkContentProvider* content = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
+  g_boxed_free(GDK_TYPE_FILE_LIST, list);
+  g_slist_free(files);
+  g_object_unref(file);
+  gtk_drag_source_set_content(source, content);
+  g_object_unref(content);
+  gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
+  g_signal_connect(source, "drag-cancel", G_CALLBACK(+[](GtkDragSource*, GdkDrag*, GdkDragCancelReason, gpointer raw) {
+                     static_cast<Outcome*>(raw)->cancelled = true;
+                     return FALSE;
+                   }),
+                   &outcome);
+  g_signal_connect(source, "drag-end", G_CALLBACK(+[](GtkDragSource*, GdkDrag* drag, gboolean, gpointer raw) {
+                     auto& out = *static_cast<Outcome*>(raw);
+                     out.action = out.cancelled ? GdkDragAction(0) : gdk_drag_get_selected_action(drag);
+                     out.ended = true;
+                   }),
+                   &outcome);
+  gtk_widget_add_controller(icon, GTK_EVENT_CONTROLLER(source));
+  gtk_window_present(GTK_WINDOW(source_window));
+  EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(icon); }));
+  // Beside the program's window, which starts at the screen's corner.
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(source_window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XMoveWindow(display, gdk_x11_surface_get_xid(surface), 1700, 100);
+  XSync(display, 0);
+  spin_for(200ms);
+
+  // Right of the second window, which covers the rest of this one.
+  auto [_, target] = screen_point(window, view, 1520, 500);
+  XTestFakeMotionEvent(display, -1, 1760, 160, 0);
+  XTestFakeButtonEvent(display, 1, 1, 0);
+  XFlush(display);
+  spin_for(100ms);
+  // In steps, as a hand moves: the drag starts after a few pixels, and the
+  // target hears of the files before the drop.
+  for (int step = 1; step <= 20; ++step) {
+    XTestFakeMotionEvent(display, -1, 1760 + (target.first - 1760) * step / 20, 160 + (target.second - 160) * step / 20,
+                         0);
+    XFlush(display);
+    spin_for(30ms);
+  }
+  spin_for(500ms);
+  XTestFakeMotionEvent(display, -1, target.first + 2, target.second + 2, 0);
+  XFlush(display);
+  spin_for(300ms);
+  XTestFakeButtonEvent(display, 1, 0, 0);
+  XFlush(display);
+  EXPECT_TRUE(spin_until([&] { return outcome.ended; }));
+  gtk_window_destroy(GTK_WINDOW(source_window));
+  spin_for(100ms);
+  return outcome.action;
+}
+
+// Files dragged from a file manager where no page takes them are refused,
+// whatever the web view would do with them; where a page takes them, the
+// drop is the page's, as paths.
+void check_real_drags(GtkWindow* window, WebKitWebView* view, const fs::path& path) {
+  (void)page_value(view, "globalThis.__seen = []; return true;");
+  EXPECT_EQ(drag_file_with_the_mouse(window, view, path), GdkDragAction(0));
+  EXPECT_EQ(page_value(view, "return globalThis.__seen.some(([name]) => name === 'drag-drop');"), "false");
+  (void)page_value(view,
+                   "globalThis.__quorvelListensAsBuilt = globalThis.__quorvelListens;"
+                   "globalThis.__quorvelListens = () => true; return true;");
+  EXPECT_EQ(drag_file_with_the_mouse(window, view, path), GDK_ACTION_COPY);
+  (void)page_value(view, "globalThis.__quorvelListens = globalThis.__quorvelListensAsBuilt; return true;");
+  EXPECT_EQ(page_value(view, "return globalThis.__seen.filter(([name]) => name === 'drag-drop');"),
+            R"([["drag-drop",{"paths":[")" + path.string() + R"("]}]])");
+}
+
+// Ctrl and `key` (with Shift where `shifted`), typed into the window.
+void type_control(GtkWindow* window, KeySym key, bool shifted = false) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XSetInputFocus(display, gdk_x11_surface_get_xid(surface), RevertToParent, CurrentTime);
+  const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  const KeyCode pressed = XKeysymToKeycode(display, key);
+  XTestFakeKeyEvent(display, control, 1, 0);
+  if (shifted) XTestFakeKeyEvent(display, shift, 1, 0);
+  XTestFakeKeyEvent(display, pressed, 1, 0);
+  XTestFakeKeyEvent(display, pressed, 0, 0);
+  if (shifted) XTestFakeKeyEvent(display, shift, 0, 0);
+  XTestFakeKeyEvent(display, control, 0, 0);
+  XFlush(display);
+}
+
+// Ctrl+plus (Shift and "=", as typed on most keyboards), Ctrl+minus and
+// Ctrl+0 zoom every window's page; the level is kept for the next run.
+void check_zoom_keys(GtkHost& host, const fs::path& kept) {
+  GtkWindow* window = host.native_window("main");
+  const auto zoom_is = [&](double level) {
+    return spin_until([&] {
+      for (const auto& label : host.window_labels())
+        if (webkit_web_view_get_zoom_level(host.web_view(label)) != level) return false;
+      return true;
+    });
+  };
+  type_control(window, XK_equal, true);
+  EXPECT_TRUE(zoom_is(1.1));
+  type_control(window, XK_equal);
+  EXPECT_TRUE(zoom_is(1.25));
+  type_control(window, XK_minus);
+  EXPECT_TRUE(zoom_is(1.1));
+  EXPECT_EQ(backup::testing::read_file(kept), "1.1");
+  type_control(window, XK_0);
+  EXPECT_TRUE(zoom_is(1.0));
+  type_control(window, XK_equal, true);
+  EXPECT_TRUE(zoom_is(1.1));
+}
+
 // A right click on the view's point, as the user's mouse gives it.
 void right_click(GtkWindow* window, WebKitWebView* view, double x, double y) {
   auto [display, point] = screen_point(window, view, x, y);
@@ -532,6 +662,14 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   }
   g_object_unref(filters);
   EXPECT_EQ(filter_names, (std::vector<std::string>{"Quorvel trees", "All files"}));
+  // Asked for without a folder, it starts in a folder of the user's, not in
+  // an empty list of recent files (no documents folder is set up here).
+  GFile* folder = nullptr;
+  EXPECT_TRUE(spin_until([&] { return (folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser))); }));
+  char* start = folder ? g_file_get_path(folder) : nullptr;
+  EXPECT_STREQ(start, g_get_home_dir());
+  g_free(start);
+  if (folder) g_object_unref(folder);
   spin_for(300ms);
   save_window_picture(chooser, shots / "open-tree.png");
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
@@ -683,7 +821,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     const std::vector<std::string> arguments{"quorvel", tree_path.string()};
     bool set_up = false;
     host.post_window_task(main_window_label, [&] {
-      StartupInputs inputs{app_config().identifier, arguments, data_folder};
+      StartupInputs inputs{app_config().identifier, arguments, data_folder, std::nullopt};
       set_up = setup_app(*program.app, inputs).has_value();
     });
     WebKitWebView* main = host.web_view("main");
@@ -771,7 +909,9 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     EXPECT_EQ(seen_events(main), R"([["probe",{"n":2}],["drag-enter",)" + paths + R"(],["drag-drop",)" + paths + "]]");
     EXPECT_EQ(seen_events(tree), R"([["probe",{"n":1}],["probe",{"n":2}]])");
     check_drop_where_no_page_takes_it(main, drop, dropped);
+    check_real_drags(host.native_window("main"), main, dropped);
 
+    check_zoom_keys(host, data_folder / "webview" / "zoom-level");
     check_native_dialogs(host.main_thread(), shots);
     check_reveal_does_not_wait(host, tree_path);
     save_screenshot(main, shots / "main.png");
@@ -804,6 +944,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
   WebKitWebView* view = again.host->web_view("main");
   ASSERT_TRUE(page_ready(view));
   EXPECT_EQ(page_value(view, "return localStorage.getItem('quorvel-native-probe');"), "\"kept\"");
+  EXPECT_EQ(webkit_web_view_get_zoom_level(view), 1.1);
   again.host->stop();
 }
 

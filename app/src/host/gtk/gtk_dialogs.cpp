@@ -1,7 +1,7 @@
 // GTK's file and message dialogs for the native host. A file dialog is
-// shown on the main thread over the active window, a message without an
-// owner window; the worker that asked waits for the answer, or for the
-// program to cancel every dialog as it closes.
+// shown on the main thread over the active window, starting in the folder
+// asked for (else the user's documents), a message without an owner window; the worker that asked waits for the answer,
+// or for the program to cancel every dialog as it closes.
 #include <gtk/gtk.h>
 
 #include <cassert>
@@ -38,6 +38,16 @@ GtkWindow* gtk_dialog_parent() {
     g_object_unref(window);
   }
   return parent;
+}
+
+// Where a chooser asked for without a folder starts: GTK's own choice is
+// "Recent", empty on a new account, where the desktops the program was
+// designed for start in the user's documents; so does this, else in the
+// home folder.
+std::string default_start_folder() {
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
 }
 
 class GtkDialogs final : public DialogService {
@@ -102,11 +112,10 @@ class GtkDialogs final : public DialogService {
           gtk_file_chooser_native_new(request.title.c_str(), gtk_dialog_parent(), action, accept, "_Cancel");
       gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
       auto* files = GTK_FILE_CHOOSER(chooser);
-      if (request.folder && !request.folder->empty()) {
-        GFile* folder = g_file_new_for_path(request.folder->c_str());
-        gtk_file_chooser_set_current_folder(files, folder, nullptr);
-        g_object_unref(folder);
-      }
+      const std::string start = request.folder && !request.folder->empty() ? *request.folder : default_start_folder();
+      GFile* folder = g_file_new_for_path(start.c_str());
+      gtk_file_chooser_set_current_folder(files, folder, nullptr);
+      g_object_unref(folder);
       if (action == GTK_FILE_CHOOSER_ACTION_SAVE && request.file_name)
         gtk_file_chooser_set_current_name(files, request.file_name->c_str());
       for (const auto& filter : request.filters) {

@@ -27,6 +27,9 @@ namespace qvl::app::host {
 
 namespace {
 
+// The file in the data folder that keeps the pages' zoom.
+constexpr const char* zoom_level_file = "zoom-level";
+
 // The longest a caller on another thread waits for a window to be made.
 constexpr auto gtk_create_wait = std::chrono::seconds(30);
 
@@ -306,6 +309,31 @@ class GtkHost::Glue {
 
   static void quit(GSimpleAction*, GVariant*, gpointer raw) { static_cast<GtkHost*>(raw)->main_thread_.quit(); }
 
+  // The zoom keys, taken before the page sees them (no page key of the
+  // program uses them): plus as typed with Shift, "=" on the same key, and
+  // those of the keypad.
+  static void add_zoom_keys(GtkWidget* frame, GtkHost& host) {
+    GtkEventController* keys = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    const std::pair<guint, ZoomStep> bindings[] = {{GDK_KEY_plus, ZoomStep::In},         {GDK_KEY_equal, ZoomStep::In},
+                                                   {GDK_KEY_KP_Add, ZoomStep::In},       {GDK_KEY_minus, ZoomStep::Out},
+                                                   {GDK_KEY_KP_Subtract, ZoomStep::Out}, {GDK_KEY_0, ZoomStep::Reset},
+                                                   {GDK_KEY_KP_0, ZoomStep::Reset}};
+    for (const auto& [key, step] : bindings) {
+      GtkShortcutAction* action = gtk_callback_action_new(
+          [](GtkWidget*, GVariant*, gpointer raw) -> gboolean {
+            auto& zoom = *static_cast<std::pair<GtkHost*, ZoomStep>*>(raw);
+            zoom.first->zoom_pages(zoom.second);
+            return TRUE;
+          },
+          new std::pair<GtkHost*, ZoomStep>(&host, step),
+          [](gpointer raw) { delete static_cast<std::pair<GtkHost*, ZoomStep>*>(raw); });
+      gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
+                                           gtk_shortcut_new(gtk_keyval_trigger_new(key, GDK_CONTROL_MASK), action));
+    }
+    gtk_widget_add_controller(frame, keys);
+  }
+
   static void destroyed(GtkWidget*, gpointer raw) {
     auto& window = *static_cast<Window*>(raw);
     if (window.gone) return;
@@ -386,7 +414,11 @@ std::expected<std::unique_ptr<GtkHost>, std::string> GtkHost::open(GtkHostOption
   // The program's name is the windows' class: set before the toolkit starts.
   if (!options.application_id.empty()) g_set_prgname(options.application_id.c_str());
   if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
-  if (!gtk_init_check()) return std::unexpected(std::string("Could not open the display"));
+  if (!gtk_init_check()) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = wayland && *wayland ? wayland : std::getenv("DISPLAY");
+    return std::unexpected("Could not open the display " + std::string(display ? display : ""));
+  }
   note_timing("toolkit started");
   // On X11 the class half of WM_CLASS too (the toolkit capitalises the name).
   if (GdkDisplay* display = gdk_display_get_default(); !options.application_id.empty() && GDK_IS_X11_DISPLAY(display))
@@ -418,42 +450,70 @@ GtkHost::GtkHost(GtkHostOptions options, WebHostHandlers handlers, commands::Wor
     session_ = webkit_network_session_new(data.c_str(), cache.c_str());
   }
   gtk_window_set_default_icon_name("org.quorvel.app");
+  if (!options_.data_folder.empty()) {
+    gchar* kept = nullptr;
+    if (g_file_get_contents((options_.data_folder / zoom_level_file).c_str(), &kept, nullptr, nullptr)) {
+      zoom_level_ = read_zoom_level(kept).value_or(1.0);
+      g_free(kept);
+    }
+  }
   note_timing("web context made");
   if (!options_.application_id.empty()) register_application();
 }
 
+namespace {
+
+// How often a start asks the bus again for the application when the running
+// program did not answer: once it has ended, the next asking finds none.
+constexpr int registration_attempts = 4;
+
+// A running program that holds the name but does not answer (it is in its
+// close steps, or has just ended without replying): asking again once it
+// has gone makes this start the program. Without a bus asking again is of
+// no use.
+bool owner_did_not_answer(const GError* error) {
+  return error->domain == G_DBUS_ERROR || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+}
+
+}  // namespace
+
 // Without a session bus the program runs as a program of its own.
 void GtkHost::register_application() {
-  application_ = gtk_application_new(options_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
-  g_signal_connect(application_, "open", G_CALLBACK(&Glue::opened), this);
-  g_signal_connect(application_, "activate", G_CALLBACK(&Glue::activated), this);
-  GSimpleAction* quit = g_simple_action_new("quit", nullptr);
-  g_signal_connect(quit, "activate", G_CALLBACK(&Glue::quit), this);
-  g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(quit));
-  g_object_unref(quit);
-  const char* quit_keys[] = {"<Control>q", nullptr};
-  gtk_application_set_accels_for_action(application_, "app.quit", quit_keys);
-  GError* error = nullptr;
-  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
-    std::cerr << "Could not register " << options_.application_id << ": " << error->message << '\n';
-    g_error_free(error);
+  for (int attempt = 1; attempt <= registration_attempts; ++attempt) {
+    application_ = gtk_application_new(options_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(application_, "open", G_CALLBACK(&Glue::opened), this);
+    g_signal_connect(application_, "activate", G_CALLBACK(&Glue::activated), this);
+    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_signal_connect(quit, "activate", G_CALLBACK(&Glue::quit), this);
+    g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(quit));
+    g_object_unref(quit);
+    const char* quit_keys[] = {"<Control>q", nullptr};
+    gtk_application_set_accels_for_action(application_, "app.quit", quit_keys);
+    GError* error = nullptr;
+    if (g_application_register(G_APPLICATION(application_), nullptr, &error)) return;
     g_clear_object(&application_);
+    if (attempt == registration_attempts || !owner_did_not_answer(error)) {
+      std::cerr << "Could not register " << options_.application_id << ": " << error->message << '\n';
+      g_error_free(error);
+      return;
+    }
+    g_error_free(error);
   }
 }
 
+// The toolkit's own run of a remote application hands the paths over as
+// files to open (none: it activates the running one), sends the request
+// before it returns, and leaves the bus as the toolkit expects, so the
+// application goes without a warning. The paths are absolute, so none
+// reads as an option.
 bool GtkHost::hand_over(std::span<const std::string> paths) {
   if (!application_ || !g_application_get_is_remote(G_APPLICATION(application_))) return false;
-  if (paths.empty()) {
-    g_application_activate(G_APPLICATION(application_));
-  } else {
-    std::vector<GFile*> files;
-    for (const auto& path : paths) files.push_back(g_file_new_for_path(path.c_str()));
-    g_application_open(G_APPLICATION(application_), files.data(), static_cast<gint>(files.size()), "");
-    for (GFile* file : files) g_object_unref(file);
-  }
-  // The request is on its way only once it has left this process.
-  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_)))
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  std::vector<std::string> arguments{g_get_prgname()};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  (void)g_application_run(G_APPLICATION(application_), static_cast<int>(arguments.size()), argv.data());
   return true;
 }
 
@@ -523,6 +583,7 @@ void GtkHost::open_window(const WindowRequest& request) {
   g_signal_connect(view, "context-menu", G_CALLBACK(&Glue::context_menu), raw);
   // The minimum is the page's, so the frame around it comes on top.
   gtk_widget_set_size_request(GTK_WIDGET(view), request.min_width, request.min_height);
+  webkit_web_view_set_zoom_level(view, zoom_level_);
 
   GtkWidget* frame = gtk_window_new();
   if (application_) gtk_window_set_application(GTK_WINDOW(frame), application_);
@@ -545,6 +606,7 @@ void GtkHost::open_window(const WindowRequest& request) {
   g_signal_connect(drop, "drop", G_CALLBACK(&Glue::drag_drop), raw);
   g_signal_connect(drop, "leave", G_CALLBACK(&Glue::drag_leave), raw);
   gtk_widget_add_controller(frame, GTK_EVENT_CONTROLLER(drop));
+  Glue::add_zoom_keys(frame, *this);
 
   window->window = GTK_WINDOW(frame);
   window->view = view;
@@ -555,6 +617,23 @@ void GtkHost::open_window(const WindowRequest& request) {
   if (timing_logged()) note_window_start(frame, view);
   webkit_web_view_load_uri(view, std::string(native_page).c_str());
   gtk_window_present(GTK_WINDOW(frame));
+}
+
+// The level is written whole (to a temporary file, synced, renamed over
+// the old one); one that cannot be written lasts this run.
+void GtkHost::zoom_pages(ZoomStep step) {
+  const double level = zoomed(zoom_level_, step);
+  if (level == zoom_level_) return;
+  zoom_level_ = level;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, window] : windows_) webkit_web_view_set_zoom_level(window->view, level);
+  }
+  if (options_.data_folder.empty()) return;
+  const std::string text = zoom_level_text(level);
+  (void)g_file_set_contents_full(
+      (options_.data_folder / zoom_level_file).c_str(), text.c_str(), static_cast<gssize>(text.size()),
+      GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0600, nullptr);
 }
 
 void GtkHost::window_destroyed(const std::string& label) {

@@ -19,6 +19,9 @@
 // application's "quit" action (Ctrl+Q) ends the main loop, so the close
 // steps run for every window.
 //
+// Ctrl+plus, Ctrl+minus and Ctrl+0 zoom every window's page (page_zoom.hpp);
+// the level is kept in the data folder's "zoom-level" for the next run.
+//
 // Every GTK and WebKit call runs on the main thread (glib_main_thread.hpp);
 // the Host members may be called from any thread and hand their work to it.
 // A window's label, title and frame state are mirrored under a lock for the
@@ -41,6 +44,7 @@
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/host/native_bridge.hpp"
 #include "qvl/app/host/native_host.hpp"
+#include "qvl/app/host/page_zoom.hpp"
 #include "qvl/app/host/web_host.hpp"
 
 typedef struct _GtkApplication GtkApplication;
@@ -65,7 +69,7 @@ class GtkHost final : public NativeHost {
  public:
   //! Connects to the display and prepares the web views' context, on the
   //! thread that is to be the main thread. Fails with "Could not open the
-  //! display" when GTK cannot start. The pages' calls run on `pool`, which
+  //! display {name}" when GTK cannot start. The pages' calls run on `pool`, which
   //! outlives the host.
   [[nodiscard]] static std::expected<std::unique_ptr<GtkHost>, std::string> open(GtkHostOptions options,
                                                                                  WebHostHandlers handlers,
@@ -129,6 +133,8 @@ class GtkHost final : public NativeHost {
   void on_main(std::function<void()> task);
   // A window is gone: forgets it and tells the program, on the main thread.
   void window_destroyed(const std::string& label);
+  // Zooms every page by `step` and keeps the level; on the main thread.
+  void zoom_pages(ZoomStep step);
 
   GtkHostOptions options_;                                               //!< as started
   WebHostHandlers handlers_;                                             //!< the program's side
@@ -142,6 +148,7 @@ class GtkHost final : public NativeHost {
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;  //!< open windows by label
   std::vector<std::unique_ptr<Window>> destroyed_;                       //!< windows gone, main thread only
   bool stopped_ = false;                                                 //!< stop has run
+  double zoom_level_ = 1.0;                                              //!< every page's zoom, main thread only
 };
 
 //! GTK's dialogs, or the scripted ones when QUORVEL_SCRIPTED_DIALOGS names

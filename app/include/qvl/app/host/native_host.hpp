@@ -51,7 +51,8 @@ using OpenNativeHost = std::expected<std::unique_ptr<NativeHost>, std::string> (
 
 //! Loads the native host's module and opens the host through it. Fails with
 //! the loader's text when the module is missing or does not load, and with
-//! "Could not open the display" when GTK cannot start.
+//! "Could not open the display {name}" (WAYLAND_DISPLAY, else DISPLAY) when
+//! GTK cannot start.
 [[nodiscard]] std::expected<std::unique_ptr<NativeHost>, std::string> open_native_host(const GtkHostOptions& options,
                                                                                        WebHostHandlers handlers,
                                                                                        commands::WorkerPool& pool);

@@ -24,6 +24,7 @@
 #include "qvl/app/shell/menu_state.hpp"
 #include "qvl/app/shell/poisoning_mutex.hpp"
 #include "qvl/app/shell/window_registry.hpp"
+#include "qvl/app/shell/window_titles.hpp"
 
 namespace qvl::app::commands {
 class WorkerPool;
@@ -85,6 +86,7 @@ struct AppState {
   PoisoningMutex<app_data::AppDataState> app_data;           //!< recent trees, preferences, backup status
   PoisoningMutex<std::optional<std::string>> startup_error;  //!< the start-up message, taken once
   MenuState menus;                                           //!< the last focused window
+  WindowTitles titles;                                       //!< what each window's title reads
   std::atomic<bool> usage_prompt_offered{false};             //!< the usage question was offered this run
   std::atomic<bool> update_prompt_offered{false};            //!< the update question was offered this run
   //! The program's one worker pool, which the whole-tree reads borrow to

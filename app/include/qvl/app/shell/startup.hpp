@@ -45,7 +45,11 @@ struct StartupInputs {
   std::string_view identifier;                       //!< the configured application identifier
   std::span<const std::string> arguments;            //!< the process arguments, program path first
   std::optional<std::filesystem::path> data_folder;  //!< the app-data folder; none when unresolvable
+  std::optional<std::string> other_file;             //!< a file argument that is no tree, if any
 };
+
+//! Why a file given on the command line that is no tree was not opened.
+std::string not_a_tree_text(std::string_view path);
 
 //! Runs once when the main thread starts: refuses a foreign identifier
 //! ("Quorvel was built with the identifier {}, expected org.quorvel.app"),
@@ -53,7 +57,10 @@ struct StartupInputs {
 //! files, starts the background update check when the launch preferences
 //! ask for it, copies their consent switches, records "app_started", and
 //! opens the start-up tree in the first window ("main"),
-//! keeping the start-up message when it could not be opened. Fails with
+//! keeping the start-up message when it could not be opened (printed on
+//! standard error too when the command line named it), or, without a tree
+//! on the command line, `not_a_tree_text` of the other file (printed too).
+//! Fails with
 //! "state poisoned" when a lock it needs is poisoned.
 [[nodiscard]] std::expected<void, std::string> setup_app(const commands::AppHandle& app, const StartupInputs& inputs);
 

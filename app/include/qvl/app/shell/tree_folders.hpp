@@ -55,7 +55,8 @@ void write_json(json::Writer& writer, const DocumentPaths& paths);
 std::filesystem::path unique_tree_path(const std::filesystem::path& folder, std::string_view name);
 
 //! The folders of the tree file at `tree`, with backup and export names
-//! made of its stem and the present time in milliseconds. Touches no disk.
+//! made of its stem and the present local date and time
+//! ("Smith-2026-12-28-143005.ged"). Touches no disk.
 DocumentPaths document_folders(const std::filesystem::path& tree);
 
 //! Control characters (below 32, 127 to 159) and < > : " / \ | ? * become
