@@ -262,19 +262,30 @@ std::optional<std::string> date_with_phrase(const Node& date_line) {
   auto phrase = node_value_text(*phrase_line);
   if (!phrase) return std::nullopt;
   auto date = node_value_text(date_line);
-  if (phrase->find_first_of("\n()") == std::string::npos) {
-    if (!date) return "(" + *phrase + ")";
-    core::DateValue v = core::parse_date(*date);
-    if (std::holds_alternative<core::DateExact>(v.kind) && v.modifier == core::DateModifier::None &&
-        date->find('(') == std::string::npos)
-      return "INT " + *date + " (" + *phrase + ")";
-  }
   // A date text that 7.0 cannot say, as a 7.0 writer puts it: the nearest
-  // date beside the text as entered ("ABT 1104" beside "ABT 1103/04"). The
-  // text is the date as entered.
+  // date (or none) beside the text as entered ("ABT 1104" beside "ABT
+  // 1103/04", nothing beside "11 NIVO 0006"). The text is the date as
+  // entered, and reads as the same date again; a phrase beside no date that
+  // is no date either stays the phrase in parentheses below.
   ConvertedDate written = gedcom7_date_lines(text::trim(*phrase));
-  if (written.phrase == *phrase && written.value == date.value_or("")) return *phrase;
+  if (written.phrase == *phrase && written.value == date.value_or("") &&
+      (date || !std::holds_alternative<core::DatePhrase>(core::parse_date(*phrase).kind)))
+    return *phrase;
+  if (phrase->find_first_of("\n()") != std::string::npos) return std::nullopt;
+  if (!date) return "(" + *phrase + ")";
+  core::DateValue v = core::parse_date(*date);
+  if (std::holds_alternative<core::DateExact>(v.kind) && v.modifier == core::DateModifier::None &&
+      date->find('(') == std::string::npos)
+    return "INT " + *date + " (" + *phrase + ")";
   return std::nullopt;
+}
+
+void write_kept_date_node(GedcomLineWriter& w, unsigned level, const Node& node) {
+  ConvertedDate fresh;
+  const ConvertedDate& lines = cached_date(w, text::trim(node.value.value_or("")), fresh);
+  write_plain_value(w, level, "DATE", lines.value);
+  if (lines.phrase && !first_child(node, "PHRASE")) split_cont_conc(w, level + 1, "PHRASE", *lines.phrase, false);
+  for (const Node& c : node.children) write_kept_node(w, level + 1, c);
 }
 
 }  // namespace qvl::gedcom

@@ -121,10 +121,13 @@ TEST(LineWriterTest, KeptNodesByVersion) {
     write_kept_node(w, 1, Node{1, std::nullopt, "_REF", "@I3@", {}});
     write_kept_node(w, 1, note);
     write_kept_node(w, 1, cont);
-    EXPECT_EQ(w.text, v7 ? "1 _CUSTOM @@abc\n1 DATE @#DJULIAN@ 1750\n1 _REF @I3@\n1 NOTE First part second part\n"
-                           "1 NOTE a\n2 CONT b\n2 _X y\n"
+    // A kept date is a date of the version written; 7.0 adds the text as
+    // entered where its date says less.
+    write_kept_node(w, 1, Node{1, std::nullopt, "DATE", "12 Feb 1750/51", {}});
+    EXPECT_EQ(w.text, v7 ? "1 _CUSTOM @@abc\n1 DATE JULIAN 1750\n1 _REF @I3@\n1 NOTE First part second part\n"
+                           "1 NOTE a\n2 CONT b\n2 _X y\n1 DATE 12 FEB 1751\n2 PHRASE 12 Feb 1750/51\n"
                          : "1 _CUSTOM @@abc\n1 DATE @#DJULIAN@ 1750\n1 _REF @I3@\n1 NOTE First part\n2 CONC  second "
-                           "part\n1 NOTE a\n2 CONT b\n3 _X y\n");
+                           "part\n1 NOTE a\n2 CONT b\n3 _X y\n1 DATE 12 Feb 1750/51\n");
   }
 }
 

@@ -39,6 +39,11 @@ std::string gedcom_date_text(std::string_view text, bool gedcom7);
 //! a 7.0 date can.
 void write_date_lines(GedcomLineWriter& w, std::string_view date);
 
+//! Writes a kept 7.0 DATE line (one without continuation lines) and its
+//! lines below: its value as a 7.0 date, with a PHRASE when the value says
+//! more than a 7.0 date can and the line has no PHRASE of its own.
+void write_kept_date_node(GedcomLineWriter& w, unsigned level, const Node& node);
+
 //! The key under which kept and written dates count as the same date.
 std::string date_match_key(std::optional<std::string_view> text);
 
