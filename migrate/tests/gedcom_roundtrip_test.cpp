@@ -116,5 +116,37 @@ TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
   fs::remove_all(folder);
 }
 
+// A small file with what other programs' files hold and the samples do not:
+// a family without persons before the others, media records pointed at out
+// of their order and one pointed at by nobody, notes ending in a space, and
+// note records with citations pointed at from several places.
+TEST(GedcomRoundTrip, ASecondRoundTripGivesTheSameFile) {
+  const std::string original =
+      "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME John /Smith/\n1 FAMS @F2@\n1 NOTE @N1@\n1 NOTE Ends in a space \n1 NOTE @N2@\n"
+      "1 BIRT\n2 DATE 1850\n2 NOTE @N2@\n"
+      "0 @I2@ INDI\n1 NAME Mary /Jones/\n1 FAMS @F2@\n1 OBJE @M2@\n1 OBJE @M1@\n1 NOTE @N2@\n"
+      "0 @F1@ FAM\n"
+      "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 OBJE @M3@\n1 OBJE @M1@\n"
+      "0 @N1@ NOTE A shared note \n1 SOUR @S1@\n2 PAGE 12\n"
+      "0 @N2@ NOTE A note of three \n1 CONT with a second line \n1 SOUR @S1@\n2 PAGE 13\n"
+      "0 @M3@ OBJE\n1 FILE c.jpg\n2 FORM jpg\n"
+      "0 @M4@ OBJE\n1 FILE d.jpg\n2 FORM jpg\n"
+      "0 @S1@ SOUR\n1 TITL Census\n"
+      "0 @M1@ OBJE\n1 FILE a.jpg\n2 FORM jpg\n"
+      "0 @M2@ OBJE\n1 FILE b.jpg\n2 FORM jpg\n"
+      "0 TRLR\n";
+  for (bool gedcom7 : {true, false}) {
+    SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
+    store::TreeDocument first = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(first, original).has_value());
+    const std::string once = exported(first, gedcom7);
+    store::TreeDocument second = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(second, once).has_value());
+    const std::string round = exported(second, gedcom7);
+    EXPECT_EQ(once, round);
+  }
+}
+
 }  // namespace
 }  // namespace qvl::migrate
