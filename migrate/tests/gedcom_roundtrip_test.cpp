@@ -109,6 +109,7 @@ TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
       EXPECT_TRUE(once == round) << "exported again, " << first_difference(once, round);
       if (gedcom7) {
         auto bad = bad_dates(once);
+        if (!bad.empty()) std::printf("  %zu dates outside the 7.0 grammar: %s\n", bad.size(), file.filename().c_str());
         EXPECT_TRUE(bad.empty()) << bad.size() << " dates outside the 7.0 grammar, the first: " << bad.front();
       }
     }
