@@ -3,8 +3,9 @@
 //               / "BET" date "AND" date / "AFT" date / "BEF" date
 //               / ("ABT" / "CAL" / "EST") date ]
 //   date      = [calendar] [[day] month] year [epoch]
-// with one space between words, the months and epoch of the date's calendar,
-// and days from 1 to the longest month of that calendar.
+// with one space between words, the months and epoch of the date's calendar
+// or extension tags ("_" and capitals, digits, "_") for any of the three,
+// and days from 1 to the longest month of a standard calendar.
 #include "date_grammar.hpp"
 
 #include <algorithm>
@@ -38,6 +39,12 @@ const std::vector<Gedcom7Calendar>& gedcom7_calendars() {
   return calendars;
 }
 
+bool is_extension_tag(std::string_view word) {
+  return word.size() >= 2 && word[0] == '_' && std::all_of(word.begin() + 1, word.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+         });
+}
+
 bool is_integer(std::string_view word) {
   return !word.empty() && word.size() <= 9 &&
          std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -52,27 +59,32 @@ int integer_value(std::string_view word) {
 // Whether the words are one date: [calendar] [[day] month] year [epoch].
 bool is_one_date(std::span<const std::string_view> words) {
   const auto& calendars = gedcom7_calendars();
-  const Gedcom7Calendar* calendar = &calendars.front();
+  const Gedcom7Calendar* calendar = &calendars.front();  // none for an extension calendar
   if (!words.empty()) {
     auto named = std::find_if(calendars.begin(), calendars.end(),
                               [&](const Gedcom7Calendar& c) { return c.name == words.front(); });
     if (named != calendars.end()) {
       calendar = &*named;
       words = words.subspan(1);
+    } else if (is_extension_tag(words.front())) {
+      calendar = nullptr;
+      words = words.subspan(1);
     }
   }
-  if (!words.empty() && words.back() == "BCE") {
-    if (!calendar->has_epoch) return false;
+  if (!words.empty() && (words.back() == "BCE" || is_extension_tag(words.back()))) {
+    if (words.back() == "BCE" && calendar && !calendar->has_epoch) return false;
     words = words.subspan(0, words.size() - 1);
   }
   if (words.empty() || words.size() > 3 || !is_integer(words.back())) return false;
   if (words.size() == 1) return true;
-  const auto& months = calendar->months;
-  if (std::find(months.begin(), months.end(), words[words.size() - 2]) == months.end()) return false;
+  const std::string_view month = words[words.size() - 2];
+  if (!is_extension_tag(month) &&
+      (!calendar || std::find(calendar->months.begin(), calendar->months.end(), month) == calendar->months.end()))
+    return false;
   if (words.size() == 2) return true;
   if (!is_integer(words[0])) return false;
   int day = integer_value(words[0]);
-  return day >= 1 && day <= calendar->longest_month;
+  return day >= 1 && (!calendar || day <= calendar->longest_month);
 }
 
 std::vector<std::string_view> split_single_spaces(std::string_view text, bool& well_spaced) {

@@ -184,6 +184,8 @@ struct Gedcom7Value {
 };
 
 std::optional<Gedcom7Value> gedcom7_value(std::string_view t) {
+  // A date of a 7.0 file, extension calendars included, stays as written.
+  if (is_gedcom7_date_value(t)) return Gedcom7Value{std::string(t), true};
   std::string value;
   if (names_calendar(t)) {
     value = gedcom7_month_words(calendar_rewrite(t, true));

@@ -168,6 +168,8 @@ TEST(DateWriterTest, DateLinesByVersion) {
            Case{"@#DJULIAN@ 12 mar 1750", "2 DATE @#DJULIAN@ 12 mar 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
            Case{"@#DHEBREW@ 1 tsh 5770", "2 DATE @#DHEBREW@ 1 tsh 5770\n", "2 DATE HEBREW 1 TSH 5770\n"},
            Case{"JULIAN sometime", "2 DATE @#DJULIAN@ sometime\n", "2 DATE\n3 PHRASE JULIAN sometime\n"},
+           // A 7.0 date of an extension calendar stays as written.
+           Case{"_CAL2 23 _MON2 88 _EP2", "2 DATE _CAL2 23 _MON2 88 _EP2\n", "2 DATE _CAL2 23 _MON2 88 _EP2\n"},
            Case{"12 Feb 1750/51 (old style)", "2 DATE 12 Feb 1750/51 (old style)\n",
                 "2 DATE 12 FEB 1751\n3 PHRASE 12 Feb 1750/51 (old style)\n"},
            Case{"1850 in London (guess)", "2 DATE 1850 in London (guess)\n",

@@ -25,8 +25,8 @@ const std::regex& date_value_grammar() {
   static const std::string month =
       "(?:JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|TSH|CSH|KSL|TVT|SHV|ADR|ADS|NSN|IYR|SVN|TMZ|AAV|ELL|"
       "VEND|BRUM|FRIM|NIVO|PLUV|VENT|GERM|FLOR|PRAI|MESS|THER|FRUC|COMP|_[A-Z0-9_]+)";
-  static const std::string date =
-      "(?:(?:GREGORIAN|JULIAN|FRENCH_R|HEBREW|_[A-Z0-9_]+) )?(?:(?:[0-9]+ )?" + month + " )?[0-9]+(?: BCE)?";
+  static const std::string date = "(?:(?:GREGORIAN|JULIAN|FRENCH_R|HEBREW|_[A-Z0-9_]+) )?(?:(?:[0-9]+ )?" + month +
+                                  " )?[0-9]+(?: (?:BCE|_[A-Z0-9_]+))?";
   static const std::regex grammar("(?:|" + date + "|FROM " + date + "(?: TO " + date + ")?|TO " + date + "|BET " +
                                   date + " AND " + date + "|(?:AFT|BEF|ABT|CAL|EST) " + date + ")");
   return grammar;
