@@ -39,18 +39,18 @@ const std::vector<Gedcom7Calendar>& gedcom7_calendars() {
   return calendars;
 }
 
-bool is_extension_tag(std::string_view word) {
+bool is_date_extension_tag(std::string_view word) {
   return word.size() >= 2 && word[0] == '_' && std::all_of(word.begin() + 1, word.end(), [](char c) {
            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
          });
 }
 
-bool is_integer(std::string_view word) {
+bool is_date_integer(std::string_view word) {
   return !word.empty() && word.size() <= 9 &&
          std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int integer_value(std::string_view word) {
+int date_integer_value(std::string_view word) {
   int n = 0;
   for (char c : word) n = n * 10 + (c - '0');
   return n;
@@ -66,24 +66,24 @@ bool is_one_date(std::span<const std::string_view> words) {
     if (named != calendars.end()) {
       calendar = &*named;
       words = words.subspan(1);
-    } else if (is_extension_tag(words.front())) {
+    } else if (is_date_extension_tag(words.front())) {
       calendar = nullptr;
       words = words.subspan(1);
     }
   }
-  if (!words.empty() && (words.back() == "BCE" || is_extension_tag(words.back()))) {
+  if (!words.empty() && (words.back() == "BCE" || is_date_extension_tag(words.back()))) {
     if (words.back() == "BCE" && calendar && !calendar->has_epoch) return false;
     words = words.subspan(0, words.size() - 1);
   }
-  if (words.empty() || words.size() > 3 || !is_integer(words.back())) return false;
+  if (words.empty() || words.size() > 3 || !is_date_integer(words.back())) return false;
   if (words.size() == 1) return true;
   const std::string_view month = words[words.size() - 2];
-  if (!is_extension_tag(month) &&
+  if (!is_date_extension_tag(month) &&
       (!calendar || std::find(calendar->months.begin(), calendar->months.end(), month) == calendar->months.end()))
     return false;
   if (words.size() == 2) return true;
-  if (!is_integer(words[0])) return false;
-  int day = integer_value(words[0]);
+  if (!is_date_integer(words[0])) return false;
+  int day = date_integer_value(words[0]);
   return day >= 1 && (!calendar || day <= calendar->longest_month);
 }
 

@@ -84,7 +84,7 @@ constexpr DateWord date_words[] = {
 constexpr std::array<std::string_view, 12> month_words = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_date_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 bool is_word_letter(char32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x80 && core::is_alphabetic(c));
@@ -114,11 +114,11 @@ std::optional<std::int64_t> digits_value(std::u32string_view digits) {
   return value;
 }
 
-bool all_digits(std::string_view s) {
+bool all_date_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int small_number(std::string_view s) {
+int small_date_number(std::string_view s) {
   int n = 0;
   for (char c : s) n = n * 10 + (c - '0');
   return n;
@@ -142,17 +142,17 @@ bool add_iso_date(std::string_view token, DatePieces& out) {
   bool bc = token.size() >= 5 && token[0] == '-' && token[1] >= '0' && token[1] <= '9';
   if (bc) token.remove_prefix(1);
   auto pieces = split_at_any(token, "-", 3);
-  if (pieces.size() < 2 || pieces[0].size() < 3 || pieces[0].size() > 9 || !all_digits(pieces[0])) return false;
+  if (pieces.size() < 2 || pieces[0].size() < 3 || pieces[0].size() > 9 || !all_date_digits(pieces[0])) return false;
   for (std::size_t i = 1; i < pieces.size(); ++i)
-    if (pieces[i].size() > 2 || !all_digits(pieces[i])) return false;
-  int month = small_number(pieces[1]);
+    if (pieces[i].size() > 2 || !all_date_digits(pieces[i])) return false;
+  int month = small_date_number(pieces[1]);
   if (month < 1 || month > 12) return false;
   if (pieces.size() == 3) {
-    int day = small_number(pieces[2]);
+    int day = small_date_number(pieces[2]);
     if (day < 1 || day > 31) return false;
     out.numbers.push_back(day);
   }
-  out.numbers.push_back(small_number(pieces[0]));
+  out.numbers.push_back(small_date_number(pieces[0]));
   out.words.emplace_back(month_words[month - 1]);
   if (bc) out.words.emplace_back("BC");
   return true;
@@ -164,8 +164,8 @@ bool add_numeric_date(std::string_view token, DatePieces& out) {
   auto pieces = split_at_any(token, "/-.", 4);
   if (pieces.size() != 3) return false;
   for (auto piece : pieces)
-    if (!all_digits(piece) || piece.size() > 4) return false;
-  int day = small_number(pieces[0]), month = small_number(pieces[1]), year = small_number(pieces[2]);
+    if (!all_date_digits(piece) || piece.size() > 4) return false;
+  int day = small_date_number(pieces[0]), month = small_date_number(pieces[1]), year = small_date_number(pieces[2]);
   if (day < 1 || day > 31 || month < 1 || month > 12 || pieces[2].size() < 2) return false;
   if (pieces[2].size() == 2) year += year < 30 ? 2000 : 1900;
   out.numbers.push_back(day);
@@ -177,18 +177,18 @@ bool add_numeric_date(std::string_view token, DatePieces& out) {
 void add_scanned(std::u32string_view s, DatePieces& out) {
   std::size_t i = 0;
   while (i < s.size()) {
-    if (is_ascii_digit(s[i])) {
+    if (is_date_digit(s[i])) {
       std::size_t end = i;
-      while (end < s.size() && is_ascii_digit(s[end])) ++end;
+      while (end < s.size() && is_date_digit(s[end])) ++end;
       auto value = digits_value(s.substr(i, end - i));
       if (!value) {
         out.readable = false;
         return;
       }
       out.numbers.push_back(*value);
-      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' && is_ascii_digit(s[end + 1])) {
+      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' && is_date_digit(s[end + 1])) {
         std::size_t dual_end = end + 1;
-        while (dual_end < s.size() && is_ascii_digit(s[dual_end])) ++dual_end;
+        while (dual_end < s.size() && is_date_digit(s[dual_end])) ++dual_end;
         std::string digits;
         for (std::size_t d = end + 1; d < dual_end; ++d) digits += static_cast<char>(s[d]);
         auto later = following_year(static_cast<std::int32_t>(*value), digits);

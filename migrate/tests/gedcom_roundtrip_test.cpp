@@ -59,7 +59,7 @@ std::vector<std::string> bad_dates(const std::string& text) {
   return out;
 }
 
-std::vector<fs::path> sample_files() {
+std::vector<fs::path> every_sample_file() {
   std::vector<fs::path> out;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom")) {
     std::string ext = entry.path().extension().string();
@@ -79,7 +79,7 @@ std::string first_difference(const std::string& a, const std::string& b) {
   return "first difference at byte " + std::to_string(at) + ":\n  " + line(a) + "\n  " + line(b);
 }
 
-std::string exported(store::TreeDocument& doc, bool gedcom7) {
+std::string exported_text(store::TreeDocument& doc, bool gedcom7) {
   ExportOptions options;
   options.gedcom7 = gedcom7;
   auto preview = preview_gedcom_export(doc, options);
@@ -91,7 +91,7 @@ TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
   fs::path folder = fs::temp_directory_path() / ("qvl-same-file-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  for (const auto& file : sample_files()) {
+  for (const auto& file : every_sample_file()) {
     fs::path copy = folder / file.filename();
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
     store::TreeDocument first = testing::memory_tree();
@@ -99,13 +99,13 @@ TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
     ASSERT_TRUE(imported.has_value()) << file << ": " << imported.error();
     for (bool gedcom7 : {true, false}) {
       SCOPED_TRACE(file.filename().string() + (gedcom7 ? " 7.0" : " 5.5.1"));
-      const std::string once = exported(first, gedcom7);
-      const std::string twice = exported(first, gedcom7);
+      const std::string once = exported_text(first, gedcom7);
+      const std::string twice = exported_text(first, gedcom7);
       EXPECT_TRUE(once == twice) << first_difference(once, twice);
       store::TreeDocument second = testing::memory_tree();
       auto again = testing::import_text(second, once, folder.string());
       ASSERT_TRUE(again.has_value()) << again.error();
-      const std::string round = exported(second, gedcom7);
+      const std::string round = exported_text(second, gedcom7);
       EXPECT_TRUE(once == round) << "exported again, " << first_difference(once, round);
       if (gedcom7) {
         auto bad = bad_dates(once);
@@ -141,10 +141,10 @@ TEST(GedcomRoundTrip, ASecondRoundTripGivesTheSameFile) {
     SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
     store::TreeDocument first = testing::memory_tree();
     ASSERT_TRUE(testing::import_text(first, original).has_value());
-    const std::string once = exported(first, gedcom7);
+    const std::string once = exported_text(first, gedcom7);
     store::TreeDocument second = testing::memory_tree();
     ASSERT_TRUE(testing::import_text(second, once).has_value());
-    const std::string round = exported(second, gedcom7);
+    const std::string round = exported_text(second, gedcom7);
     EXPECT_EQ(once, round);
   }
 }
