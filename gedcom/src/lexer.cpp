@@ -389,11 +389,19 @@ class ForestBuilder {
   std::size_t number = 0;
   std::string_view line;
   FieldViews fields;
+  std::vector<std::string> jumps;  // one message for each line read at another level than written
+  std::string record_head;         // the last record's identifier and tag, as "@I5@ INDI"
+  std::size_t last_line = 0;       // the last line that is not blank
+  std::string_view last_text;      // and its text, trimmed
+  bool last_unterminated = false;  // that line ends the text without a line end
   while (splitter.next(line)) {
     ++number;
     // Blank, broken and prose lines: skipped, or read as continuation text.
     const std::string_view trimmed = text::trim(line);
     if (trimmed.empty()) continue;
+    last_line = number;
+    last_text = trimmed;
+    last_unterminated = line.data() + line.size() == input.data() + input.size();
     if (!parse_fields(line, fields)) {
       if (parse_level(first_word(trimmed)) && !looks_like_text_line(line))
         invalid.add(number);
@@ -449,6 +457,7 @@ class ForestBuilder {
       result.has_trailer = false;
       in_header = tag == "HEAD"sv;
       store(forest.open_record());
+      record_head = fields.xref.empty() ? std::string(tag) : fmt::format("{} {}", fields.xref, tag);
       continue;
     }
 
@@ -465,6 +474,14 @@ class ForestBuilder {
     const bool under_gedc = forest.depth() == 2 && forest.innermost().stored_tag() == "GEDC"sv;
     PendingNode& node = forest.open_child();
     store(node);
+    // A line deeper than one below the line it goes under is read one level
+    // below it; the reader is told, since what follows may nest otherwise
+    // than the file meant.
+    if (fields.level != node.level)
+      jumps.push_back(
+          fmt::format("Line {} is written at level {} under a line read at level {}; it was read at "
+                      "level {}.",
+                      number, fields.level, node.level - 1, node.level));
 
     // The header marks switch "@@" handling for the lines after them.
     if (in_header) {
@@ -492,14 +509,35 @@ class ForestBuilder {
          fmt::format("are nested more than {} levels deep and were skipped", max_node_level));
   report(result.problems, with_nul, "holds NUL bytes, which were left out of its value.",
          "hold NUL bytes, which were left out of their values");
+  result.problems.insert(result.problems.end(), jumps.begin(), jumps.end());
   if (!forest.have_header()) {
     result.problems.emplace_back("This file has no header (0 HEAD); its records were read all the same.");
     result.header = Node{};
     result.header.tag = "HEAD";
   }
-  if (!raw && !result.has_trailer)
-    result.problems.emplace_back(
-        "This file does not end with 0 TRLR, so it may be incomplete; everything in it was read.");
+  if (!raw && !result.has_trailer) {
+    // A file whose last line has no line end and no 0 TRLR after it was cut
+    // off in that line: the reader is told where, and what it lacks.
+    if (!last_unterminated) {
+      result.problems.emplace_back(
+          "This file does not end with 0 TRLR, so it may be incomplete; everything in it was read.");
+    } else {
+      constexpr std::size_t shown = 60;
+      std::string cut(last_text.substr(0, shown));
+      if (last_text.size() > shown) cut += "...";
+      const bool record_line = !parse_fields(last_text, fields) || fields.level == 0;
+      result.problems.push_back(
+          record_line
+              ? fmt::format("This file stops in the middle of line {} (\"{}\"), with no 0 TRLR after it: it was cut "
+                            "off there. That line may be incomplete, and whatever the file held after it was not "
+                            "read.",
+                            last_line, cut)
+              : fmt::format("This file stops in the middle of line {} (\"{}\"), with no 0 TRLR after it: it was cut "
+                            "off there. That line may be incomplete, the record {} ends with it, and whatever the "
+                            "file held after it was not read.",
+                            last_line, cut, record_head));
+    }
+  }
   return result;
 }
 

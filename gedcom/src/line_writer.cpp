@@ -4,6 +4,8 @@
 // and unescape those.
 #include "qvl/gedcom/line_writer.hpp"
 
+#include "qvl/gedcom/dates.hpp"
+
 #include "text.hpp"
 
 #include <algorithm>
@@ -242,6 +244,11 @@ void write_plain_value(GedcomLineWriter& w, unsigned level, std::string_view hea
 }
 
 void write_kept_node(GedcomLineWriter& w, unsigned level, const Node& node) {
+  // A kept date is a date of the version written, as every other date is.
+  if (w.gedcom7 && node.tag == "DATE"sv && !node.xref && !has_continuation_child(node)) {
+    write_kept_date_node(w, level, node);
+    return;
+  }
   // Views on the node's own texts; a copy is made only when the line needs
   // an identifier in front, a doubled "@" or joined continuation text.
   std::string with_xref;

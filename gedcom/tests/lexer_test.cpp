@@ -256,6 +256,33 @@ TEST(LexerTest, LevelJumpsNestByWrittenLevel) {
   EXPECT_EQ(birt.children[1].tag, "PLAC");
 }
 
+// Every line read at another level than written is named, and a file that
+// stops inside a line without its end record is said to be cut off there.
+TEST(LexerTest, LevelJumpsAndACutLastLineAreReported) {
+  auto jumped = lex("0 HEAD\n0 @I1@ INDI\n1 BIRT\n4 DATE 1850\n3 NOTE x\n1 DEAT\n3 DATE 1900\n0 TRLR\n");
+  EXPECT_EQ(
+      jumped.problems,
+      (std::vector<std::string>{"Line 4 is written at level 4 under a line read at level 1; it was read at level 2.",
+                                "Line 7 is written at level 3 under a line read at level 1; it was read at level 2."}));
+
+  auto in_record = lex("0 HEAD\n0 @I1@ INDI\n1 NAME John /Sm");
+  EXPECT_EQ(in_record.problems,
+            (std::vector<std::string>{"This file stops in the middle of line 3 (\"1 NAME John /Sm\"), with no 0 TRLR "
+                                      "after it: it was cut off there. That line may be incomplete, the record @I1@ "
+                                      "INDI ends with it, and whatever the file held after it was not read."}));
+  auto at_record = lex("0 HEAD\n0 @I1@ INDI\n1 NAME John /Smith/\r\n0 @F1@ FA");
+  EXPECT_EQ(at_record.problems,
+            (std::vector<std::string>{"This file stops in the middle of line 4 (\"0 @F1@ FA\"), with no 0 TRLR after "
+                                      "it: it was cut off there. That line may be incomplete, and whatever the file "
+                                      "held after it was not read."}));
+  // Ending at a line end, the file may have lost whole records, or none.
+  auto at_line_end = lex("0 HEAD\n0 @I1@ INDI\n1 NAME John /Smith/\n");
+  EXPECT_EQ(at_line_end.problems,
+            (std::vector<std::string>{
+                "This file does not end with 0 TRLR, so it may be incomplete; everything in it was read."}));
+  EXPECT_TRUE(lex("0 HEAD\n0 @I1@ INDI\n0 TRLR").problems.empty());
+}
+
 TEST(LexerTest, ValuesTrimmedExceptBeforeConc) {
   auto p = lex("0 HEAD\n0 @N1@ NOTE abc \n1 CONC  def\n0 TRLR\n");
   const Node& n = first_record(p);

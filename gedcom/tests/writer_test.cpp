@@ -121,10 +121,13 @@ TEST(LineWriterTest, KeptNodesByVersion) {
     write_kept_node(w, 1, Node{1, std::nullopt, "_REF", "@I3@", {}});
     write_kept_node(w, 1, note);
     write_kept_node(w, 1, cont);
-    EXPECT_EQ(w.text, v7 ? "1 _CUSTOM @@abc\n1 DATE @#DJULIAN@ 1750\n1 _REF @I3@\n1 NOTE First part second part\n"
-                           "1 NOTE a\n2 CONT b\n2 _X y\n"
+    // A kept date is a date of the version written; 7.0 adds the text as
+    // entered where its date says less.
+    write_kept_node(w, 1, Node{1, std::nullopt, "DATE", "12 Feb 1750/51", {}});
+    EXPECT_EQ(w.text, v7 ? "1 _CUSTOM @@abc\n1 DATE JULIAN 1750\n1 _REF @I3@\n1 NOTE First part second part\n"
+                           "1 NOTE a\n2 CONT b\n2 _X y\n1 DATE 12 FEB 1751\n2 PHRASE 12 Feb 1750/51\n"
                          : "1 _CUSTOM @@abc\n1 DATE @#DJULIAN@ 1750\n1 _REF @I3@\n1 NOTE First part\n2 CONC  second "
-                           "part\n1 NOTE a\n2 CONT b\n3 _X y\n");
+                           "part\n1 NOTE a\n2 CONT b\n3 _X y\n1 DATE 12 Feb 1750/51\n");
   }
 }
 
@@ -136,7 +139,7 @@ TEST(DateWriterTest, DateLinesByVersion) {
   };
   for (const Case& c : {
            Case{"12 January 1850", "2 DATE 12 JAN 1850\n", "2 DATE 12 JAN 1850\n"},
-           Case{"1850 in London", "2 DATE 1850 in London\n", "2 DATE 1850 in London\n"},
+           Case{"1850 in London", "2 DATE 1850 in London\n", "2 DATE\n3 PHRASE 1850 in London\n"},
            Case{"@#DJULIAN@   12 MAR 1750", "2 DATE @#DJULIAN@ 12 MAR 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
            Case{"JULIAN 12 MAR 1750", "2 DATE @#DJULIAN@ 12 MAR 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
            Case{"FRENCH_R 1 VEND 12", "2 DATE @#DFRENCH R@ 1 VEND 12\n", "2 DATE FRENCH_R 1 VEND 12\n"},
@@ -147,6 +150,30 @@ TEST(DateWriterTest, DateLinesByVersion) {
            Case{"ABT 1850 (family tradition)", "2 DATE ABT 1850 (family tradition)\n",
                 "2 DATE ABT 1850\n3 PHRASE family tradition\n"},
            Case{"", "2 DATE\n", "2 DATE\n"},
+           // 7.0 has no double years, no qualified ranges, no dates without
+           // a year and no free text on the DATE line: the nearest 7.0 date
+           // goes there and the text as entered beside it.
+           Case{"21 JAN 1652/53", "2 DATE 21 JAN 1652/53\n", "2 DATE 21 JAN 1653\n3 PHRASE 21 JAN 1652/53\n"},
+           Case{"1750/1751", "2 DATE 1750/51\n", "2 DATE 1751\n3 PHRASE 1750/1751\n"},
+           Case{"1799/00", "2 DATE 1799/00\n", "2 DATE 1800\n3 PHRASE 1799/00\n"},
+           Case{"SUBMITTED", "2 DATE SUBMITTED\n", "2 DATE\n3 PHRASE SUBMITTED\n"},
+           Case{"Deceased", "2 DATE Deceased\n", "2 DATE\n3 PHRASE Deceased\n"},
+           Case{"12 JAN 1850 at home", "2 DATE 12 JAN 1850 at home\n", "2 DATE\n3 PHRASE 12 JAN 1850 at home\n"},
+           Case{"Dec 20", "2 DATE 20 DEC\n", "2 DATE\n3 PHRASE Dec 20\n"},
+           Case{"ABT BET 1850 AND 1860", "2 DATE ABT BET 1850 AND 1860\n",
+                "2 DATE BET 1850 AND 1860\n3 PHRASE ABT BET 1850 AND 1860\n"},
+           Case{"INT 1850", "2 DATE INT 1850\n", "2 DATE 1850\n3 PHRASE INT 1850\n"},
+           Case{"JULIAN 12 Feb 1750/51", "2 DATE @#DJULIAN@ 12 Feb 1750/51\n",
+                "2 DATE JULIAN 12 FEB 1751\n3 PHRASE JULIAN 12 Feb 1750/51\n"},
+           Case{"@#DJULIAN@ 12 mar 1750", "2 DATE @#DJULIAN@ 12 mar 1750\n", "2 DATE JULIAN 12 MAR 1750\n"},
+           Case{"@#DHEBREW@ 1 tsh 5770", "2 DATE @#DHEBREW@ 1 tsh 5770\n", "2 DATE HEBREW 1 TSH 5770\n"},
+           Case{"JULIAN sometime", "2 DATE @#DJULIAN@ sometime\n", "2 DATE\n3 PHRASE JULIAN sometime\n"},
+           // A 7.0 date of an extension calendar stays as written.
+           Case{"_CAL2 23 _MON2 88 _EP2", "2 DATE _CAL2 23 _MON2 88 _EP2\n", "2 DATE _CAL2 23 _MON2 88 _EP2\n"},
+           Case{"12 Feb 1750/51 (old style)", "2 DATE 12 Feb 1750/51 (old style)\n",
+                "2 DATE 12 FEB 1751\n3 PHRASE 12 Feb 1750/51 (old style)\n"},
+           Case{"1850 in London (guess)", "2 DATE 1850 in London (guess)\n",
+                "2 DATE\n3 PHRASE 1850 in London (guess)\n"},
        }) {
     SCOPED_TRACE(c.date);
     GedcomLineWriter w551{{}, false}, w70{{}, true};
@@ -154,6 +181,15 @@ TEST(DateWriterTest, DateLinesByVersion) {
     write_date_lines(w70, c.date);
     EXPECT_EQ(w551.text, c.v551);
     EXPECT_EQ(w70.text, c.v70);
+    // A DATE and PHRASE that read back as one date text write the same lines again.
+    auto parsed = parse_gedcom_nodes("0 @I1@ INDI\n1 BIRT\n" + w70.text);
+    ASSERT_TRUE(parsed.has_value());
+    const Node& date_line = parsed->records.at(0).children.at(0).children.at(0);
+    if (first_child(date_line, "PHRASE") && !date_with_phrase(date_line)) continue;
+    std::string read = date_with_phrase(date_line).value_or(node_value_text(date_line).value_or(""));
+    GedcomLineWriter again{{}, true};
+    write_date_lines(again, read);
+    EXPECT_EQ(again.text, w70.text) << read;
   }
   EXPECT_FALSE(is_gedcom_date_text("@#DJULIAN@ 1750"));
   EXPECT_FALSE(is_gedcom_date_text("INT 1850 (letter)"));
@@ -162,6 +198,52 @@ TEST(DateWriterTest, DateLinesByVersion) {
   EXPECT_EQ(date_match_key("int 1850 (letter)"), "INT 1850");
   EXPECT_EQ(date_match_key("INT 12 Jan 1850 (as stated)"), "12 JAN 1850");
   EXPECT_EQ(date_match_key(std::nullopt), "");
+}
+
+// A text leaves as a date only when the date says everything the text
+// says: no number dropped, moved or changed, no word dropped. Anything else
+// is written as it stands (5.5.1) or beside an empty DATE (7.0).
+TEST(DateWriterTest, ADateKeepsEveryNumberInOrder) {
+  struct Case {
+    std::string date;
+    std::string v551;  // the DATE value; empty: the text as it stands
+    std::string v70;   // the DATE value; empty: an empty DATE with the text as PHRASE
+  };
+  for (const Case& c : {
+           // Each of these lost or moved a number or a word.
+           Case{"30 Apr 782 - 783", "", ""},
+           Case{"1210 \u2013 31 March or 3 May 1295", "", ""},
+           Case{"18 to 26 BC", "", ""},
+           Case{"935/950", "", ""},
+           Case{"aft. 499 ?522", "", ""},
+           Case{"by abt. 1424 BC", "", ""},
+           Case{"7 Feb 1425-1426", "", ""},
+           Case{"1195\u20131226 or 1233", "", ""},
+           Case{"abt 1850-1860", "", ""},
+           Case{"1850-13-45", "", ""},
+           Case{"bef. ?", "", ""},
+           Case{"1850 12345678901234567890", "", ""},
+           // These say the same date in another form and still convert.
+           Case{"12 January 1850", "12 JAN 1850", "12 JAN 1850"},
+           Case{"about 1850", "ABT 1850", "ABT 1850"},
+           Case{"1850-1860", "BET 1850 AND 1860", "BET 1850 AND 1860"},
+           Case{"bet 1850-1860", "BET 1850 AND 1860", "BET 1850 AND 1860"},
+           Case{"1850 \u2013 1860", "BET 1850 AND 1860", "BET 1850 AND 1860"},
+           Case{"25.12.1850", "25 DEC 1850", "25 DEC 1850"},
+           Case{"1850-03-15", "15 MAR 1850", "15 MAR 1850"},
+           Case{"4/12/20", "4 DEC 2020", "4 DEC 2020"},
+           Case{"05 Sept. 1850", "5 SEP 1850", "5 SEP 1850"},
+           Case{"Dec 45", "DEC 0045", "DEC 0045"},
+           Case{"44 B.C.", "44 B.C.", "44 BCE"},
+           Case{"-0044-03-15", "15 MAR 44 B.C.", "15 MAR 44 BCE"},
+           Case{"from 1850 to 1860", "FROM 1850 TO 1860", "FROM 1850 TO 1860"},
+       }) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(gedcom_date_text(c.date, false), c.v551.empty() ? c.date : c.v551);
+    GedcomLineWriter w70{{}, true};
+    write_date_lines(w70, c.date);
+    EXPECT_EQ(w70.text, c.v70.empty() ? "2 DATE\n3 PHRASE " + c.date + "\n" : "2 DATE " + c.v70 + "\n");
+  }
 }
 
 TEST(WriterTest, RecordsDifferByVersion) {

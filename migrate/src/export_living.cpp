@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qvl/gedcom/dates.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 
 namespace qvl::migrate {
@@ -52,13 +53,20 @@ bool is_valid_day(bool julian, int day, int month, int year) {
   return day <= length;
 }
 
-// A year word: 3 or 4 digits (a dual year "1750/51" gives its first part).
+// A year word: 3 or 4 digits, optionally followed by "/" and the last digits
+// of the following year. A double date counts as its later year, and a slash
+// that names anything but the following year leaves the word without a year
+// rather than guessing which of the two the writer meant.
 std::optional<int> year_word(std::string_view word) {
-  if (auto slash = word.find('/'); slash != std::string_view::npos) word = word.substr(0, slash);
-  if (!all_digits(word, 3, 4)) return std::nullopt;
-  int year = std::stoi(std::string(word));
+  std::size_t slash = word.find('/');
+  std::string_view year_part = word.substr(0, slash);
+  if (!all_digits(year_part, 3, 4)) return std::nullopt;
+  int year = std::stoi(std::string(year_part));
   if (year < 100) return std::nullopt;
-  return year;
+  if (slash == std::string_view::npos) return year;
+  auto later = gedcom::following_year(year, word.substr(slash + 1));
+  if (!later || *later > 9999) return std::nullopt;
+  return *later;
 }
 
 std::optional<int> simple_date_year(Words words) {

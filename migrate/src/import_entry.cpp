@@ -191,27 +191,36 @@ namespace {
 
 namespace {
 
-[[nodiscard]] Outcome check_xrefs(const gedcom::GedcomDocument& document, const detail::GroupedRecords& grouped) {
+std::optional<DuplicateXref> duplicate_xref(const gedcom::GedcomDocument& document,
+                                            const detail::GroupedRecords& grouped) {
   std::set<std::pair<std::string_view, std::string>> seen;
-  auto add = [&](std::string_view kind, const std::string& xref) -> Outcome {
-    if (xref.empty()) return {};
-    if (!seen.emplace(kind, xref).second)
-      return std::unexpected("Duplicate GEDCOM cross-reference @" + xref + "@: the file has two " + std::string(kind) +
-                             " records with this identifier");
-    return {};
+  std::optional<DuplicateXref> found;
+  auto add = [&](std::string_view kind, const std::string& xref) {
+    if (!found && !xref.empty() && !seen.emplace(kind, xref).second) found = DuplicateXref{std::string(kind), xref};
   };
-  for (const auto& xref : grouped.persons.xrefs) QVL_CHECK(add("INDI", xref));
-  for (const auto& xref : grouped.families.xrefs) QVL_CHECK(add("FAM", xref));
-  for (const auto& record : document.sources) QVL_CHECK(add("SOUR", record.xref));
-  for (const auto& record : document.repositories) QVL_CHECK(add("REPO", record.xref));
-  for (const auto& record : document.notes) QVL_CHECK(add("NOTE", record.xref));
-  for (const auto& record : document.media) QVL_CHECK(add("OBJE", record.id.value_or("")));
+  for (const auto& xref : grouped.persons.xrefs) add("INDI", xref);
+  for (const auto& xref : grouped.families.xrefs) add("FAM", xref);
+  for (const auto& record : document.sources) add("SOUR", record.xref);
+  for (const auto& record : document.repositories) add("REPO", record.xref);
+  for (const auto& record : document.notes) add("NOTE", record.xref);
+  for (const auto& record : document.media) add("OBJE", record.id.value_or(""));
   for (const auto& record : document.unknown_records)
-    if (record.xref) QVL_CHECK(add("custom", gedcom::strip_at_signs(*record.xref)));
+    if (record.xref) add("custom", gedcom::strip_at_signs(*record.xref));
+  return found;
+}
+
+[[nodiscard]] Outcome check_xrefs(const gedcom::GedcomDocument& document, const detail::GroupedRecords& grouped) {
+  if (auto duplicate = duplicate_xref(document, grouped))
+    return std::unexpected("Duplicate GEDCOM cross-reference @" + duplicate->xref + "@: the file has two " +
+                           duplicate->kind + " records with this identifier");
   return {};
 }
 
 }  // namespace
+
+std::optional<DuplicateXref> first_duplicate_xref(const gedcom::GedcomDocument& document) {
+  return duplicate_xref(document, detail::grouped_records_of(document));
+}
 
 std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument& document) {
   return check_xrefs(document, detail::grouped_records_of(document));

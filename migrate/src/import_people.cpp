@@ -372,6 +372,13 @@ bool has_plain_family_details(const gedcom::GFamily& record) {
 // of rows, with few enough held texts.
 constexpr std::size_t held_couples = 250;
 
+// Whether none of the record's partners and children is a person of the file.
+bool names_no_person(const ImportContext& context, const gedcom::GFamily& record) {
+  auto known = [&](const std::string& xref) { return context.persons.contains(xref); };
+  return !(record.husband && known(*record.husband)) && !(record.wife && known(*record.wife)) &&
+         std::none_of(record.children.begin(), record.children.end(), known);
+}
+
 // How many family records are read ahead of their import.
 constexpr std::size_t family_group_size = 1000;
 
@@ -550,11 +557,22 @@ Outcome import_families_phase(ImportContext& context) {
   context.families.reserve(context.families.size() + count);
   context.pointers.reserve(context.pointers.size() + count);
   QVL_CHECK(start_family_rows(context));
+  // A family that names no person of the file is no family of the export,
+  // so its relationship takes its number after those of every other: the
+  // families of a file this program wrote keep their numbers when it writes
+  // the tree again.
+  std::vector<gedcom::GFamily> without_persons;
   QVL_CHECK(
       context.grouped.families.each_group(family_group_size, [&](std::span<const gedcom::GFamily> group) -> Outcome {
-        for (const auto& record : group) QVL_CHECK(import_family(context, record, individuals, ledger));
+        for (const auto& record : group) {
+          if (names_no_person(context, record))
+            without_persons.push_back(record);
+          else
+            QVL_CHECK(import_family(context, record, individuals, ledger));
+        }
         return {};
       }));
+  for (const auto& record : without_persons) QVL_CHECK(import_family(context, record, individuals, ledger));
   // The spouse orders and the later phases read the rows; of what the
   // phase kept in memory only its links are needed, by the cycle walk.
   QVL_CHECK(flush_held_rows(context));

@@ -3,6 +3,8 @@
 // counts the user compares with the import's report later.
 #include "qvl/migrate/migration_preview.hpp"
 
+#include "qvl/migrate/gedcom_import.hpp"
+
 #include <fmt/format.h>
 
 #include "qvl/gedcom/lexer.hpp"
@@ -25,6 +27,22 @@ constexpr std::string_view backup_warning =
     "This Family Tree Maker backup holds the tree in Family Tree Maker's own file format, which Quorvel does not "
     "read.";
 constexpr std::string_view unrecognised_warning = "Unrecognized file format.";
+
+// The import refuses a file in which two records of one kind share an
+// identifier; the preview says so before the user chooses where it goes.
+std::string duplicate_xref_warning(const DuplicateXref& duplicate) {
+  static constexpr std::pair<std::string_view, std::string_view> kinds[] = {
+      {"INDI", "person"}, {"FAM", "family"}, {"SOUR", "source"},   {"REPO", "repository"},
+      {"NOTE", "note"},   {"OBJE", "media"}, {"custom", "custom"},
+  };
+  std::string_view kind = duplicate.kind;
+  for (const auto& [tag, words] : kinds)
+    if (tag == duplicate.kind) kind = words;
+  return fmt::format(
+      "Two {} records in this file have the same identifier, @{}@, so what links to it could mean either of them. "
+      "Quorvel cannot import the file as it is: correct it in the program that wrote it, then try again.",
+      kind, duplicate.xref);
+}
 
 std::uint64_t files_of(const std::vector<gedcom::GMediaObject>& objects) {
   std::uint64_t count = 0;
@@ -169,9 +187,13 @@ std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::st
       preview.warnings.push_back(fmt_migrate_error(read.error()));
     } else {
       preview.warnings.insert(preview.warnings.end(), read->problems.begin(), read->problems.end());
-      preview.records = count_gedcom_records(read->document);
-      preview.readable = true;
-      out.document = std::move(read->document);
+      if (auto duplicate = first_duplicate_xref(read->document)) {
+        preview.warnings.push_back(duplicate_xref_warning(*duplicate));
+      } else {
+        preview.records = count_gedcom_records(read->document);
+        preview.readable = true;
+        out.document = std::move(read->document);
+      }
     }
   }
   return out;

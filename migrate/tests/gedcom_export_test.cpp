@@ -248,6 +248,16 @@ TEST(GedcomExport, YearOfADateText) {
       {"", std::nullopt},
       {"99", std::nullopt},
       {"@#DHEBREW@ 5600", std::nullopt},
+      // A double date counts as its later year; a slash that names any
+      // other year is no double date.
+      {"1750/51", 1751},
+      {"1799/00", 1800},
+      {"1750/1751", 1751},
+      {"BET 1740 AND 1750/51", 1751},
+      {"1750/52", std::nullopt},
+      {"1750/", std::nullopt},
+      {"1750/5x", std::nullopt},
+      {"29 FEB 1751/52", 1752},  // the day is checked in the later year
   };
   for (const auto& c : cases) EXPECT_EQ(date_text_year(c.text), c.year) << c.text;
 }

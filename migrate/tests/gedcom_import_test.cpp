@@ -494,6 +494,20 @@ TEST(GedcomImport, AFullFileLeavesTheTreeAndItsLogAsTheyWere) {
   EXPECT_EQ(again->individuals, 3000u);
 }
 
+// Lines the reader repaired and a file cut off inside a line are in the
+// import's summary, line by line.
+TEST(GedcomImport, RepairedLevelsAndACutLineAreInTheSummary) {
+  store::TreeDocument doc = memory_tree();
+  auto stats = import_text(doc, "0 HEAD\n0 @A@ INDI\n1 BIRT\n4 DATE 1850\n2 PLAC Leeds\n0 @B@ INDI\n1 NAME Bo");
+  ASSERT_TRUE(stats.has_value()) << stats.error();
+  EXPECT_EQ(stats->errors,
+            (std::vector<std::string>{
+                "Line 4 is written at level 4 under a line read at level 1; it was read at level 2.",
+                "This file stops in the middle of line 7 (\"1 NAME Bo\"), with no 0 TRLR after it: it was cut off "
+                "there. That line may be incomplete, the record @B@ INDI ends with it, and whatever the file held "
+                "after it was not read."}));
+}
+
 TEST(GedcomImport, FindingsAreReportedAndTheImportGoesOn) {
   store::TreeDocument doc = memory_tree();
   auto stats = import_text(doc,

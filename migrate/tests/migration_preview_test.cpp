@@ -58,6 +58,29 @@ TEST_F(MigrationPreviewTest, ReadableGedcomCountsRecords) {
   EXPECT_EQ(p.records->errors, previewed->document->warnings);
 }
 
+// What the import would refuse, or read only in part, is told in the preview,
+// before the user chooses where the tree goes.
+TEST_F(MigrationPreviewTest, BadFilesAreToldBeforeAnythingIsWritten) {
+  auto duplicated =
+      preview_migration(write("twice.ged", "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 @I1@ INDI\n0 TRLR\n"));
+  ASSERT_TRUE(duplicated.has_value());
+  EXPECT_FALSE(duplicated->preview.readable);
+  EXPECT_FALSE(duplicated->preview.records.has_value());
+  EXPECT_FALSE(duplicated->document.has_value());
+  EXPECT_EQ(duplicated->preview.warnings,
+            Texts{"Two person records in this file have the same identifier, @I1@, so what links to it could mean "
+                  "either of them. Quorvel cannot import the file as it is: correct it in the program that wrote it, "
+                  "then try again."});
+
+  auto cut = preview_migration(write("cut.ged", "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 @I2@ INDI\n1 NA"));
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_TRUE(cut->preview.readable);
+  EXPECT_EQ(cut->preview.warnings,
+            Texts{"This file stops in the middle of line 5 (\"1 NA\"), with no 0 TRLR after it: it was cut off there. "
+                  "That line may be incomplete, the record @I2@ INDI ends with it, and whatever the file held after "
+                  "it was not read."});
+}
+
 // The user compares the preview's counts with the import's report: both
 // count the notes the import writes, for every sample file.
 TEST_F(MigrationPreviewTest, ThePreviewCountsTheNotesTheImportWrites) {

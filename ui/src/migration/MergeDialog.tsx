@@ -1,8 +1,10 @@
 // Merge GEDCOM: adds every record of a GEDCOM file to the open tree as one
 // undoable step, after a reminder to back up first, and points to the
-// duplicates a merge usually makes.
+// duplicates a merge usually makes. The file is previewed first: one the
+// import refuses is refused here, and one with problems is merged only when
+// the user says so.
 import { useState } from "react";
-import { autoBackupNow, mergeGedcom } from "../api/commands";
+import { autoBackupNow, mergeGedcom, migrationPreview } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import type { TreeInfo } from "../api/windowTree";
 import { Card } from "../kit/Card";
@@ -11,7 +13,9 @@ import { ErrorBanner } from "../kit/ErrorBanner";
 import { PathInput } from "../kit/PathInput";
 import { backupRecordText, type BackupStatus } from "../treeFiles/planTexts";
 import { usePreference } from "../prefs/hooks";
-import { LISTED_MERGE_ERRORS, mergedSentence, type MergeResult } from "./mergeTexts";
+import { LISTED_MERGE_ERRORS, mergeProblemsQuestion, mergedSentence, type MergeResult } from "./mergeTexts";
+import type { MigrationPreview } from "./migrationTypes";
+import { WarningsBlock } from "./PreviewDetails";
 import { formatCount } from "../kit/counts";
 
 export interface MergeDialogProps {
@@ -39,6 +43,7 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
   const [remind] = usePreference("warnings.backupReminder");
   const [path, setPath] = useState("");
   const [result, setResult] = useState<MergeResult | null>(null);
+  const [refused, setRefused] = useState<MigrationPreview | null>(null);
   const [merged, setMerged] = useState(false);
   const action = useCommandAction();
   const showReminder = remind && !merged;
@@ -46,8 +51,17 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
 
   const merge = async () => {
     setResult(null);
+    setRefused(null);
+    const file = path.trim();
+    const preview = (await action.run(() => migrationPreview({ path: file }))) as MigrationPreview | undefined;
+    if (!preview) return;
+    if (!preview.readable) {
+      setRefused(preview);
+      return;
+    }
+    if (preview.warnings.length > 0 && !window.confirm(mergeProblemsQuestion(preview.warnings, tree?.name || "the open tree"))) return;
     setMerged(true);
-    const answer = (await action.run(() => mergeGedcom({ path: path.trim() }))) as MergeResult | undefined;
+    const answer = (await action.run(() => mergeGedcom({ path: file }))) as MergeResult | undefined;
     if (answer) setResult(answer);
   };
   const backUpNow = () => void action.run(autoBackupNow).then(status.refresh);
@@ -78,6 +92,7 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
           Merge
         </button>
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
+        {refused && <WarningsBlock preview={refused} />}
         {result && (
           <div role="status">
             <p>{mergedSentence(result)}</p>

@@ -20,3 +20,15 @@ export function mergedSentence(result: MergeResult): string {
   const media = result.media > 0 ? `, ${formatCount(result.media)} media items` : "";
   return `Merged ${formatCount(result.individuals)} people, ${formatCount(result.families)} families, ${formatCount(result.sources)} sources${media} and ${formatCount(result.notes)} notes.`;
 }
+
+/** How many of a file's problems the question before a merge lists. */
+const ASKED_MERGE_PROBLEMS = 5;
+
+/** The question asked before a file whose preview found problems is merged into the tree. */
+export function mergeProblemsQuestion(warnings: readonly string[], treeName: string): string {
+  const listed = warnings.slice(0, ASKED_MERGE_PROBLEMS).map((warning) => `• ${warning}`);
+  const more = warnings.length - listed.length;
+  if (more > 0) listed.push(`… and ${formatCount(more)} more.`);
+  const heading = warnings.length === 1 ? "This file has a problem:" : `This file has ${formatCount(warnings.length)} problems:`;
+  return `${heading}\n\n${listed.join("\n")}\n\nMerge it into ${treeName} anyway?`;
+}

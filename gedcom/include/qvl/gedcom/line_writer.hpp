@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,10 +42,16 @@ struct LineLog {
   bool extension_tags = false;     //!< a line was written (and perhaps cut again) with a tag beginning with "_"
 };
 
+//! What one stored date text writes: the DATE value and, in 7.0, the PHRASE.
+struct ConvertedDate {
+  std::string value;                  //!< the DATE line's value
+  std::optional<std::string> phrase;  //!< the PHRASE line's text, when one is written
+};
+
 //! DATE values already converted for one writer's version, by stored date
 //! text; a file repeats its dates, and converting one means parsing it.
 struct ConvertedDates {
-  core::TextMap<std::string> values;  //!< stored text -> DATE value
+  core::TextMap<ConvertedDate> values;  //!< stored text -> DATE (and PHRASE)
 };
 
 //! The writer's output: the text so far and the target version. A caller may

@@ -40,8 +40,9 @@ std::vector<Node> collect_header_extensions(const std::vector<Node>& header_line
 //! nothing for an unknown word.
 std::optional<std::string> canonical_pedigree_word(const Node& line);
 
-//! A DATE line with a PHRASE as one date text ("INT 1850 (...)" or "(...)"),
-//! or nothing when the pair does not combine.
+//! A DATE line with a PHRASE as one date text ("INT 1850 (...)" or "(...)",
+//! or the PHRASE alone where it is the text as entered beside the nearest
+//! 7.0 date), or nothing when the pair does not combine.
 std::optional<std::string> date_with_phrase(const Node& date_line);
 
 //! An OBJE record or link as a media object.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,16 @@ void write_json(json::Writer& writer, const GedcomImportStats& stats);
 //! `base_folder`. Fails as import_gedcom_file after its parsing step.
 [[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_document(
     store::TreeDocument& doc, const gedcom::GedcomDocument& document, const std::string& base_folder);
+
+//! Two records of one kind that share an identifier.
+struct DuplicateXref {
+  std::string kind;  //!< "INDI", "FAM", "SOUR", "REPO", "NOTE", "OBJE" or "custom"
+  std::string xref;  //!< the identifier, without its "@" signs
+};
+
+//! The first identifier two records of one kind share, in the order the
+//! import checks them; nothing when every record's identifier is its own.
+std::optional<DuplicateXref> first_duplicate_xref(const gedcom::GedcomDocument& document);
 
 //! The check made before anything is written: two records of one kind
 //! sharing an identifier give "Duplicate GEDCOM cross-reference @{id}@: the

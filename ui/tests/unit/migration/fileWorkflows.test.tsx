@@ -16,6 +16,11 @@ function open(workflow: FileWorkflow, handlers: Record<string, FakeHandler> = {}
   return props;
 }
 
+// What `migration_preview` answers for a GEDCOM file with these warnings.
+function preview(warnings: string[], readable = true) {
+  return { source_path: "/in/more.ged", source_format: { kind: "gedcom" }, readable, records: null, file_size: 10, sha256: "", warnings, recommendations: [] };
+}
+
 const field = (label: RegExp) => screen.getByRole("textbox", { name: label }) as HTMLInputElement;
 
 afterEach(() => uninstallFakeBackend());
@@ -66,6 +71,7 @@ describe("the file workflow dialogs", () => {
     const { onClose, onDuplicates } = open("merge", {
       backup_status: () => ({ last_success: null }),
       auto_backup_now: () => ({ ok: true }),
+      migration_preview: () => preview([]),
       merge_gedcom: () => ({ individuals: 3, families: 1, sources: 2, media: 0, notes: 4, errors }),
     });
     expect(await screen.findByText(/No backup yet\.$/)).toBeTruthy();
@@ -85,5 +91,33 @@ describe("the file workflow dialogs", () => {
     fireEvent.click(within(result).getByRole("button", { name: "Review possible duplicates…" }));
     expect(onClose).toHaveBeenCalled();
     expect(onDuplicates).toHaveBeenCalled();
+  });
+
+  it("refuses a file the import would refuse and asks before merging one with problems", async () => {
+    const duplicated = "Two person records in this file have the same identifier, @I1@.";
+    const cut = "This file stops in the middle of line 5 (\"1 NA\"), with no 0 TRLR after it: it was cut off there.";
+    const answers = [preview([duplicated], false), preview([cut]), preview([cut])];
+    open("merge", {
+      backup_status: () => ({ last_success: null }),
+      migration_preview: () => answers.shift(),
+      merge_gedcom: () => ({ individuals: 1, families: 0, sources: 0, media: 0, notes: 0, errors: [] }),
+    });
+    fireEvent.change(field(/^GEDCOM file/), { target: { value: "/in/more.ged" } });
+    fireEvent.click(screen.getByRole("button", { name: "Merge" }));
+    const alert = await screen.findByRole("alert");
+    expect(within(alert).getByText("This file cannot be imported")).toBeTruthy();
+    expect(within(alert).getByText(duplicated)).toBeTruthy();
+    expect(backend.callsOf("merge_gedcom")).toEqual([]);
+
+    const ask = vi.spyOn(window, "confirm").mockReturnValue(false);
+    fireEvent.click(screen.getByRole("button", { name: "Merge" }));
+    await waitFor(() => expect(ask).toHaveBeenCalledWith(`This file has a problem:\n\n• ${cut}\n\nMerge it into Smith anyway?`));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(backend.callsOf("merge_gedcom")).toEqual([]);
+    ask.mockReturnValue(true);
+    fireEvent.click(screen.getByRole("button", { name: "Merge" }));
+    expect(await screen.findByText("Merged 1 people, 0 families, 0 sources and 0 notes.")).toBeTruthy();
+    expect(backend.callsOf("merge_gedcom")).toEqual([{ path: "/in/more.ged" }]);
+    ask.mockRestore();
   });
 });

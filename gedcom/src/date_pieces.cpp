@@ -1,0 +1,241 @@
+// The pieces of a date text. The date parser reads a number by its place and
+// size and passes over what it cannot place, so "30 Apr 782 - 783" reads as
+// 30 APR 783 and "by abt. 1424 BC" as BEF 1424 B.C.; these pieces let the
+// writer see what a conversion left out before it writes it.
+#include "date_pieces.hpp"
+
+#include "qvl/core/unicode.hpp"
+#include "qvl/gedcom/dates.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace qvl::gedcom {
+
+namespace {
+
+// A date word as the parser reads it, by its lower-case letters; a word not
+// listed stays as written and so matches no word of a GEDCOM date.
+struct DateWord {
+  std::string_view written;
+  std::string_view means;
+};
+
+constexpr DateWord date_words[] = {
+    {"before", "BEF"},
+    {"bef", "BEF"},
+    {"by", "BEF"},
+    {"ante", "BEF"},
+    {"b", "BEF"},
+    {"after", "AFT"},
+    {"aft", "AFT"},
+    {"post", "AFT"},
+    {"between", "BET"},
+    {"bet", "BET"},
+    {"btw", "BET"},
+    {"estbetween", "BET"},
+    {"calculated", "CAL"},
+    {"cal", "CAL"},
+    {"about", "ABT"},
+    {"abt", "ABT"},
+    {"circa", "ABT"},
+    {"cca", "ABT"},
+    {"cir", "ABT"},
+    {"ca", "ABT"},
+    {"c", "ABT"},
+    {"approx", "ABT"},
+    {"approximately", "ABT"},
+    {"estimated", "EST"},
+    {"est", "EST"},
+    {"to", "TO"},
+    {"and", "AND"},
+    {"from", "FROM"},
+    {"range", "FROM"},
+    {"int", "INT"},
+    {"bc", "BC"},
+    {"bce", "BC"},
+    {"jan", "JAN"},
+    {"january", "JAN"},
+    {"feb", "FEB"},
+    {"february", "FEB"},
+    {"mar", "MAR"},
+    {"march", "MAR"},
+    {"apr", "APR"},
+    {"april", "APR"},
+    {"may", "MAY"},
+    {"jun", "JUN"},
+    {"june", "JUN"},
+    {"jul", "JUL"},
+    {"july", "JUL"},
+    {"aug", "AUG"},
+    {"august", "AUG"},
+    {"sep", "SEP"},
+    {"sept", "SEP"},
+    {"september", "SEP"},
+    {"oct", "OCT"},
+    {"october", "OCT"},
+    {"nov", "NOV"},
+    {"november", "NOV"},
+    {"dec", "DEC"},
+    {"december", "DEC"},
+};
+
+constexpr std::array<std::string_view, 12> month_words = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+bool is_date_digit(char32_t c) { return c >= '0' && c <= '9'; }
+
+bool is_word_letter(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x80 && core::is_alphabetic(c));
+}
+
+std::string meaning_of(std::u32string_view letters) {
+  std::string word;
+  for (char32_t c : letters) {
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if (c < 0x80) {
+      word += static_cast<char>(c);
+    } else {
+      // Any letter outside ASCII makes a word no date word; its bytes do not matter.
+      word += '\x80';
+    }
+  }
+  for (const auto& w : date_words)
+    if (w.written == word) return std::string(w.means);
+  return word;
+}
+
+// The value of a run of digits, or nothing when it is too long to compare.
+std::optional<std::int64_t> digits_value(std::u32string_view digits) {
+  if (digits.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char32_t c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+bool all_date_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int small_date_number(std::string_view s) {
+  int n = 0;
+  for (char c : s) n = n * 10 + (c - '0');
+  return n;
+}
+
+std::vector<std::string_view> split_at_any(std::string_view s, std::string_view separators, std::size_t most) {
+  std::vector<std::string_view> pieces;
+  while (pieces.size() + 1 < most) {
+    std::size_t at = s.find_first_of(separators);
+    if (at == std::string_view::npos) break;
+    pieces.push_back(s.substr(0, at));
+    s.remove_prefix(at + 1);
+  }
+  pieces.push_back(s);
+  return pieces;
+}
+
+// A whole token in the ISO form (1850-03, 1850-03-15, -0044-03-15) with a
+// month and day that exist: its day, year, month and era.
+bool add_iso_date(std::string_view token, DatePieces& out) {
+  bool bc = token.size() >= 5 && token[0] == '-' && token[1] >= '0' && token[1] <= '9';
+  if (bc) token.remove_prefix(1);
+  auto pieces = split_at_any(token, "-", 3);
+  if (pieces.size() < 2 || pieces[0].size() < 3 || pieces[0].size() > 9 || !all_date_digits(pieces[0])) return false;
+  for (std::size_t i = 1; i < pieces.size(); ++i)
+    if (pieces[i].size() > 2 || !all_date_digits(pieces[i])) return false;
+  int month = small_date_number(pieces[1]);
+  if (month < 1 || month > 12) return false;
+  if (pieces.size() == 3) {
+    int day = small_date_number(pieces[2]);
+    if (day < 1 || day > 31) return false;
+    out.numbers.push_back(day);
+  }
+  out.numbers.push_back(small_date_number(pieces[0]));
+  out.words.emplace_back(month_words[month - 1]);
+  if (bc) out.words.emplace_back("BC");
+  return true;
+}
+
+// A whole token in the numeric form (25.12.1850, 4/12/20): its day, year
+// (a two-digit year read as the parser reads it) and month.
+bool add_numeric_date(std::string_view token, DatePieces& out) {
+  auto pieces = split_at_any(token, "/-.", 4);
+  if (pieces.size() != 3) return false;
+  for (auto piece : pieces)
+    if (!all_date_digits(piece) || piece.size() > 4) return false;
+  int day = small_date_number(pieces[0]), month = small_date_number(pieces[1]), year = small_date_number(pieces[2]);
+  if (day < 1 || day > 31 || month < 1 || month > 12 || pieces[2].size() < 2) return false;
+  if (pieces[2].size() == 2) year += year < 30 ? 2000 : 1900;
+  out.numbers.push_back(day);
+  out.numbers.push_back(year);
+  out.words.emplace_back(month_words[month - 1]);
+  return true;
+}
+
+void add_scanned(std::u32string_view s, DatePieces& out) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (is_date_digit(s[i])) {
+      std::size_t end = i;
+      while (end < s.size() && is_date_digit(s[end])) ++end;
+      auto value = digits_value(s.substr(i, end - i));
+      if (!value) {
+        out.readable = false;
+        return;
+      }
+      out.numbers.push_back(*value);
+      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' && is_date_digit(s[end + 1])) {
+        std::size_t dual_end = end + 1;
+        while (dual_end < s.size() && is_date_digit(s[dual_end])) ++dual_end;
+        std::string digits;
+        for (std::size_t d = end + 1; d < dual_end; ++d) digits += static_cast<char>(s[d]);
+        auto later = following_year(static_cast<std::int32_t>(*value), digits);
+        if (!later) {
+          out.readable = false;
+          return;
+        }
+        out.numbers.push_back(*later);
+        end = dual_end;
+      }
+      i = end;
+    } else if (is_word_letter(s[i])) {
+      // Full stops between letters join them: "B.C." is one word.
+      std::u32string letters;
+      while (i < s.size() && (is_word_letter(s[i]) ||
+                              (s[i] == '.' && i + 1 < s.size() && is_word_letter(s[i + 1]) && !letters.empty()))) {
+        if (s[i] != '.') letters += s[i];
+        ++i;
+      }
+      out.words.push_back(meaning_of(letters));
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+DatePieces date_pieces(std::string_view text) {
+  DatePieces out;
+  for (std::string_view token : core::split_white_space(text)) {
+    if (add_iso_date(token, out) || add_numeric_date(token, out)) continue;
+    add_scanned(core::to_utf32(token), out);
+    if (!out.readable) break;
+  }
+  return out;
+}
+
+bool keeps_every_piece(const DatePieces& text, const DatePieces& converted) {
+  if (!text.readable || !converted.readable || text.numbers != converted.numbers) return false;
+  auto next = converted.words.begin();
+  for (const auto& word : text.words) {
+    next = std::find(next, converted.words.end(), word);
+    if (next == converted.words.end()) return false;
+    ++next;
+  }
+  return true;
+}
+
+}  // namespace qvl::gedcom

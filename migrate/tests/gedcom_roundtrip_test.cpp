@@ -1,0 +1,153 @@
+// The same tree gives the same file: every public sample file, imported,
+// gives the same text at each export, and that text imported and exported
+// again gives it once more, in both versions. Every DATE of a 7.0 export is
+// a date of the 7.0 grammar.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/migrate/gedcom_export.hpp"
+#include "qvl/migrate/gedcom_import.hpp"
+
+#include "import_fixture.hpp"
+#include "tree_fixture.hpp"
+
+namespace qvl::migrate {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The date grammar of the 7.0 standard, written out from its ABNF: a date
+// value, and the exact date of change and creation dates.
+const std::regex& date_value_grammar() {
+  static const std::string month =
+      "(?:JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|TSH|CSH|KSL|TVT|SHV|ADR|ADS|NSN|IYR|SVN|TMZ|AAV|ELL|"
+      "VEND|BRUM|FRIM|NIVO|PLUV|VENT|GERM|FLOR|PRAI|MESS|THER|FRUC|COMP|_[A-Z0-9_]+)";
+  static const std::string date = "(?:(?:GREGORIAN|JULIAN|FRENCH_R|HEBREW|_[A-Z0-9_]+) )?(?:(?:[0-9]+ )?" + month +
+                                  " )?[0-9]+(?: (?:BCE|_[A-Z0-9_]+))?";
+  static const std::regex grammar("(?:|" + date + "|FROM " + date + "(?: TO " + date + ")?|TO " + date + "|BET " +
+                                  date + " AND " + date + "|(?:AFT|BEF|ABT|CAL|EST) " + date + ")");
+  return grammar;
+}
+
+const std::regex& exact_date_grammar() {
+  static const std::regex grammar("[0-9]+ (?:JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC) [0-9]+");
+  return grammar;
+}
+
+// The DATE lines of a record whose payload breaks the grammar, as
+// "path: value".
+void collect_bad_dates(const gedcom::Node& node, const std::string& path, std::vector<std::string>& out) {
+  std::string here = path.empty() ? node.tag : path + "." + node.tag;
+  if (node.tag == "DATE") {
+    std::string value = gedcom::node_value_text(node).value_or("");
+    bool exact = path.ends_with("CHAN") || path.ends_with("CREA") || path == "HEAD" || path == "HEAD.SOUR.DATA";
+    if (!std::regex_match(value, exact ? exact_date_grammar() : date_value_grammar()))
+      out.push_back(here + ": " + value);
+  }
+  for (const auto& child : node.children) collect_bad_dates(child, here, out);
+}
+
+std::vector<std::string> bad_dates(const std::string& text) {
+  std::vector<std::string> out;
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  EXPECT_TRUE(parsed.has_value());
+  if (!parsed) return out;
+  for (const auto& record : parsed->records) collect_bad_dates(record, "", out);
+  return out;
+}
+
+std::vector<fs::path> every_sample_file() {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom")) {
+    std::string ext = entry.path().extension().string();
+    if (ext == ".ged" || ext == ".GED") out.push_back(entry.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The first line that differs, for a readable failure.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  std::size_t start = a.rfind('\n', at == 0 ? 0 : at - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  auto line = [&](const std::string& s) { return s.substr(start, s.find('\n', start) - start); };
+  return "first difference at byte " + std::to_string(at) + ":\n  " + line(a) + "\n  " + line(b);
+}
+
+std::string exported_text(store::TreeDocument& doc, bool gedcom7) {
+  ExportOptions options;
+  options.gedcom7 = gedcom7;
+  auto preview = preview_gedcom_export(doc, options);
+  EXPECT_TRUE(preview.has_value()) << preview.error();
+  return preview ? preview->text : std::string();
+}
+
+TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
+  fs::path folder = fs::temp_directory_path() / ("qvl-same-file-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const auto& file : every_sample_file()) {
+    fs::path copy = folder / file.filename();
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    store::TreeDocument first = testing::memory_tree();
+    auto imported = import_gedcom_file(first, copy.string());
+    ASSERT_TRUE(imported.has_value()) << file << ": " << imported.error();
+    for (bool gedcom7 : {true, false}) {
+      SCOPED_TRACE(file.filename().string() + (gedcom7 ? " 7.0" : " 5.5.1"));
+      const std::string once = exported_text(first, gedcom7);
+      const std::string twice = exported_text(first, gedcom7);
+      EXPECT_TRUE(once == twice) << first_difference(once, twice);
+      store::TreeDocument second = testing::memory_tree();
+      auto again = testing::import_text(second, once, folder.string());
+      ASSERT_TRUE(again.has_value()) << again.error();
+      const std::string round = exported_text(second, gedcom7);
+      EXPECT_TRUE(once == round) << "exported again, " << first_difference(once, round);
+      if (gedcom7) {
+        auto bad = bad_dates(once);
+        if (!bad.empty()) std::printf("  %zu dates outside the 7.0 grammar: %s\n", bad.size(), file.filename().c_str());
+        EXPECT_TRUE(bad.empty()) << bad.size() << " dates outside the 7.0 grammar, the first: " << bad.front();
+      }
+    }
+  }
+  fs::remove_all(folder);
+}
+
+// A small file with what other programs' files hold and the samples do not:
+// a family without persons before the others, media records pointed at out
+// of their order and one pointed at by nobody, notes ending in a space, and
+// note records with citations pointed at from several places.
+TEST(GedcomRoundTrip, ASecondRoundTripGivesTheSameFile) {
+  const std::string original =
+      "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME John /Smith/\n1 FAMS @F2@\n1 NOTE @N1@\n1 NOTE Ends in a space \n1 NOTE @N2@\n"
+      "1 BIRT\n2 DATE 1850\n2 NOTE @N2@\n"
+      "0 @I2@ INDI\n1 NAME Mary /Jones/\n1 FAMS @F2@\n1 OBJE @M2@\n1 OBJE @M1@\n1 NOTE @N2@\n"
+      "0 @F1@ FAM\n"
+      "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 OBJE @M3@\n1 OBJE @M1@\n"
+      "0 @N1@ NOTE A shared note \n1 SOUR @S1@\n2 PAGE 12\n"
+      "0 @N2@ NOTE A note of three \n1 CONT with a second line \n1 SOUR @S1@\n2 PAGE 13\n"
+      "0 @M3@ OBJE\n1 FILE c.jpg\n2 FORM jpg\n"
+      "0 @M4@ OBJE\n1 FILE d.jpg\n2 FORM jpg\n"
+      "0 @S1@ SOUR\n1 TITL Census\n"
+      "0 @M1@ OBJE\n1 FILE a.jpg\n2 FORM jpg\n"
+      "0 @M2@ OBJE\n1 FILE b.jpg\n2 FORM jpg\n"
+      "0 TRLR\n";
+  for (bool gedcom7 : {true, false}) {
+    SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
+    store::TreeDocument first = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(first, original).has_value());
+    const std::string once = exported_text(first, gedcom7);
+    store::TreeDocument second = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(second, once).has_value());
+    const std::string round = exported_text(second, gedcom7);
+    EXPECT_EQ(once, round);
+  }
+}
+
+}  // namespace
+}  // namespace qvl::migrate
