@@ -72,16 +72,16 @@ GroupedRecords grouped_records_of(const gedcom::GedcomDocument& document) {
 
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
-                                                              const std::string& base_folder) {
-  return import_gedcom_records(doc, document, grouped_records_of(document), base_folder);
+                                                              const std::string& base_folder, OutsideMedia outside) {
+  return import_gedcom_records(doc, document, grouped_records_of(document), base_folder, outside);
 }
 
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
                                                               const GroupedRecords& grouped,
-                                                              const std::string& base_folder) {
-  ImportContext context{doc, document, grouped, base_folder, {}, {}, {}, 0,  {}, {}, {}, {}, {}, {},
-                        {},  {},       {},      {},          {}, {}, {}, {}, {}, {}, {}, {}, {}};
+                                                              const std::string& base_folder, OutsideMedia outside) {
+  ImportContext context{doc, document, grouped, base_folder, outside, {}, {}, {}, 0,  {}, {}, {}, {}, {},
+                        {},  {},       {},      {},          {},      {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
   QVL_TRY_AS(names,
@@ -253,9 +253,10 @@ std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::
 
 std::expected<GedcomImportStats, std::string> import_gedcom_document(store::TreeDocument& doc,
                                                                      const gedcom::GedcomDocument& document,
-                                                                     const std::string& base_folder) {
+                                                                     const std::string& base_folder,
+                                                                     OutsideMedia outside) {
   return detail::run_checked_import(doc, document,
-                                    [&] { return detail::import_gedcom_records(doc, document, base_folder); });
+                                    [&] { return detail::import_gedcom_records(doc, document, base_folder, outside); });
 }
 
 std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(const std::string& path) {
@@ -306,7 +307,8 @@ detail::RecordsOfFile<Record> records_streamed(const std::string& bytes, const g
 
 namespace {
 
-std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDocument& doc, const std::string& path) {
+std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDocument& doc, const std::string& path,
+                                                                  OutsideMedia outside) {
   // The persons and families, most of a file, are read on passes of their
   // own as they are written: the bytes stay, but neither the lines nor the
   // document of all of them are ever held at once.
@@ -321,14 +323,16 @@ std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDoc
       records_streamed(bytes, reader, reader.family_xrefs(), &gedcom::StreamingReader::is_family,
                        &gedcom::StreamingReader::read_family)};
   const std::string base_folder = import_base_folder(path);
-  return detail::run_checked_import(doc, document, grouped,
-                                    [&] { return detail::import_gedcom_records(doc, document, grouped, base_folder); });
+  return detail::run_checked_import(doc, document, grouped, [&] {
+    return detail::import_gedcom_records(doc, document, grouped, base_folder, outside);
+  });
 }
 
 }  // namespace
 
-std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
-  auto stats = import_file_records(doc, path);
+std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path,
+                                                                 OutsideMedia outside) {
+  auto stats = import_file_records(doc, path, outside);
   // A large file's bytes and the import's working sets are gone now; the
   // allocator would keep hundreds of MiB of them from the system, under
   // whatever the program does next (an export of the tree, say).

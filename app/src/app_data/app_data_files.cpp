@@ -112,20 +112,6 @@ std::string encode_recent_trees_result(const std::vector<RecentTreeEntry>& entri
   return json::encode_compact(entries);
 }
 
-std::error_code create_private_folders(const fs::path& folder) {
-  fs::path made;
-  for (const fs::path& part : folder) {
-    made /= part;
-    if (::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) continue;
-    return {errno, std::generic_category()};
-  }
-  // What is there under the last name must be a folder.
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return {errno, std::generic_category()};
-  if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
-  return {};
-}
-
 void keep_folder_private(const fs::path& folder) {
   std::error_code error;
   const auto tighten = [&error](const fs::path& path, const fs::file_status& status) {

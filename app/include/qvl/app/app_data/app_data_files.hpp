@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "qvl/app/app_data/records.hpp"
+#include "qvl/core/private_folders.hpp"
 
 namespace qvl::app::app_data {
 
@@ -66,11 +67,9 @@ std::string encode_recent_trees_result(const std::vector<RecentTreeEntry>& entri
 //! nor $HOME gives an absolute folder.
 std::optional<std::filesystem::path> default_app_data_folder();
 
-//! Creates `folder` and every missing folder above it with mode 0700, as
-//! the program's own folders (app data, automatic backups) are private to
-//! the user; folders that exist are left as they are. The system error, or
-//! none.
-[[nodiscard]] std::error_code create_private_folders(const std::filesystem::path& folder);
+//! The program's own folders (app data, automatic backups) are private to
+//! the user.
+using core::create_private_folders;
 
 //! Makes every folder under `folder` (itself included) 0700 and every file
 //! in them 0600, links left alone: for the folders other libraries write
