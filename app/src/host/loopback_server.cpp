@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -71,6 +74,28 @@ void close_socket(socket_t sock) {
 // "Connection: close"; httplib itself would keep the connection.
 thread_local bool answer_closes_connection = false;
 
+// The body length a request head (ending in its blank line) announces with
+// Content-Length; none when it announces none or no plain number.
+std::optional<std::size_t> announced_body_bytes(std::string_view head) {
+  constexpr std::string_view name = "\r\ncontent-length:";
+  for (std::size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+    if (head.size() - at < name.size()) break;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(head[at + i])) == name[i];
+    if (!same) continue;
+    const std::size_t line_end = head.find("\r\n", at + name.size());
+    std::string_view value = head.substr(at + name.size(), line_end - at - name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    std::size_t bytes = 0;
+    auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+    if (error != std::errc() || stop != value.data() + value.size()) return std::nullopt;
+    return bytes;
+  }
+  return std::nullopt;
+}
+
 void send_all_now(socket_t sock, std::string_view text) {
   // Best effort: the connection is closed right after.
   (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -94,13 +119,22 @@ struct LoopbackServer::Connection {
   std::size_t buffered() const { return end - begin; }
   std::string_view held() const { return {buffer.get() + begin, buffered()}; }
 
-  // Whether the bytes held begin with a whole request head; looks only at
-  // what it has not looked at before.
-  bool head_complete() {
-    const std::size_t from = std::max(begin, scanned > head_end.size() ? scanned - head_end.size() : begin);
-    const bool found = std::string_view(buffer.get() + from, end - from).find(head_end) != std::string_view::npos;
-    scanned = end;
-    return found;
+  // Whether the bytes held begin with a whole request for a worker: its
+  // head, and the body it announces when head and body fit in the buffer.
+  // A body that trickles in then waits here, under the head's time limit,
+  // and holds no worker; only a larger one is read by the worker. Looks
+  // only at what it has not looked at before.
+  bool request_ready() {
+    if (request_bytes == 0) {
+      const std::size_t from = std::max(begin, scanned > head_end.size() ? scanned - head_end.size() : begin);
+      const std::size_t found = std::string_view(buffer.get() + from, end - from).find(head_end);
+      scanned = end;
+      if (found == std::string_view::npos) return false;
+      const std::size_t head_bytes = from + found + head_end.size() - begin;
+      const auto body = announced_body_bytes(std::string_view(buffer.get() + begin, head_bytes));
+      request_bytes = body && *body <= receive_buffer_bytes - head_bytes ? head_bytes + *body : head_bytes;
+    }
+    return buffered() >= request_bytes;
   }
 
   // Moves the bytes held to the front, so the next receive has room.
@@ -117,6 +151,7 @@ struct LoopbackServer::Connection {
   std::size_t begin = 0;            //!< first byte not yet served
   std::size_t end = 0;              //!< one past the last received byte
   std::size_t scanned = 0;          //!< the head's end was looked for before here
+  std::size_t request_bytes = 0;    //!< what the worker is handed of the next request; 0 until its head is whole
   std::size_t requests_left;        //!< requests the connection may still bring
   Clock::time_point deadline;       //!< when the loop closes it, head or not
   Clock::time_point waiting_since;  //!< when the loop last took it
@@ -229,6 +264,7 @@ void LoopbackServer::serve_request(const ConnectionPointer& connection) {
   const bool served = process_request(stream, held.requests_left == 0, connection_closed, nullptr);
   if (!served || connection_closed || answer_closes_connection || stopping_) return;
   held.scanned = held.begin;
+  held.request_bytes = 0;
   held.head_begun = held.buffered() > 0;
   give_back(connection);
 }
@@ -266,7 +302,7 @@ bool LoopbackServer::serve() {
   // A connection between requests: served at once when it already holds a
   // whole head, else watched until one arrives or its time runs out.
   auto refuse_long_head = [&](const Connection& connection) {
-    if (connection.buffered() < max_head_bytes) return false;
+    if (connection.request_bytes != 0 || connection.buffered() < max_head_bytes) return false;
     send_all_now(connection.sock,
                  "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     return true;
@@ -282,7 +318,7 @@ bool LoopbackServer::serve() {
   };
   auto take = [&](ConnectionPointer connection) {
     connection->compact();
-    if (connection->head_complete()) return dispatch(connection);
+    if (connection->request_ready()) return dispatch(connection);
     if (refuse_long_head(*connection)) return;
     make_room();
     connection->waiting_since = Clock::now();
@@ -299,7 +335,7 @@ bool LoopbackServer::serve() {
       held.head_begun = true;
       held.deadline = Clock::now() + head_time_limit_;
     }
-    if (held.head_complete()) {
+    if (held.request_ready()) {
       const ConnectionPointer served = connection;
       stop_watching(held.sock);
       return dispatch(served);
