@@ -90,6 +90,7 @@ class RunningProgram {
     return std::stoi(address.substr(17, address.find('/', 17) - 17));
   }
   void terminate() { kill(pid_, SIGTERM); }
+  void send(int signal) { kill(pid_, signal); }
   //! The exit status once the program ended within `limit`; none if it did not.
   std::optional<int> exit_status(std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
