@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/json/byte_arguments.hpp"
 #include "qvl/json/describe.hpp"
@@ -104,15 +105,17 @@ json::Result<std::vector<std::uint8_t>> byte_body(std::string_view command, std:
 
 json::Result<std::string> required_path(std::string_view command, std::string_view key, const Arguments& arguments) {
   auto path = required<std::string>(command, key, arguments);
-  if (path) QVL_CHECK(refuse_nul_in_path(command, key, *path));
-  return path;
+  if (!path) return path;
+  QVL_CHECK(refuse_nul_in_path(command, key, *path));
+  return app_data::expand_home_folder(std::move(*path));
 }
 
 json::Result<std::optional<std::string>> optional_path(std::string_view command, std::string_view key,
                                                        const Arguments& arguments) {
   auto path = optional<std::string>(command, key, arguments);
-  if (path && *path) QVL_CHECK(refuse_nul_in_path(command, key, **path));
-  return path;
+  if (!path || !*path) return path;
+  QVL_CHECK(refuse_nul_in_path(command, key, **path));
+  return std::optional<std::string>(app_data::expand_home_folder(std::move(**path)));
 }
 
 std::string shorten_echoes(std::string text, const Arguments& arguments) {

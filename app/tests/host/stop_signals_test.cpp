@@ -25,7 +25,8 @@ TEST(StopSignals, AHangUpRunsTheCloseStepsUnlessTheProgramWasStartedToIgnoreIt) 
     program.send(SIGHUP);
     EXPECT_EQ(program.exit_status(30s), 0);
   }
-  struct sigaction ignored {}, before{};
+  struct sigaction ignored {
+  }, before{};
   ignored.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGHUP, &ignored, &before), 0);
   RunningProgram program({dir / "home", dir / "bin", {}, {}});

@@ -137,4 +137,17 @@ bool same_tree_path(const TreePathKey& a, const TreePathKey& b);
 //! Whether two paths name the same tree file, as their keys compare.
 bool same_tree_path(std::string_view a, std::string_view b);
 
+//! A path as the app-data files keep it: a relative path ("tree.qvl" from
+//! the command line or typed) made absolute against the working folder and
+//! lexically normal, so that a later start from another folder finds the
+//! same file; an absolute path, and a path of a Windows system (a drive
+//! letter or "\\"), unchanged.
+std::string stored_path_text(std::string_view path);
+
+//! A path as a person typed it, with a leading "~" ("~" alone or "~/...")
+//! read as the home folder ($HOME, when it is absolute), as a shell reads
+//! it: "~/Trees/t.qvl" names a file in the home folder, never a folder
+//! literally named "~". Any other text unchanged.
+std::string expand_home_folder(std::string path);
+
 }  // namespace qvl::app::app_data

@@ -90,7 +90,8 @@ template <class T>
 //! A required text argument that names a file or folder. The system reads
 //! a path only up to its first NUL, so a path holding one would reach a
 //! file the user never named: it fails with "a path cannot contain a NUL
-//! character" (wrapped as every argument failure is).
+//! character" (wrapped as every argument failure is). A leading "~" is
+//! read as the home folder, as a person typing the path means it.
 [[nodiscard]] json::Result<std::string> required_path(std::string_view command, std::string_view key,
                                                       const Arguments& arguments);
 
