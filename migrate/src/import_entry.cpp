@@ -167,7 +167,7 @@ namespace {
 
 // The write lock is taken up front: an import that finds the file busy
 // halfway through would have done its parsing and mapping for nothing.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(
+[[nodiscard]] std::expected<GedcomImportStats, std::string> import_in_transaction(
     store::TreeDocument& doc, const gedcom::GedcomDocument& document, const detail::ImportBody& body) {
   auto transaction = store::Transaction::begin(doc, store::BeginMode::Immediate);
   if (!transaction) return std::unexpected(transaction.error().text());
@@ -185,6 +185,18 @@ namespace {
   if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error().text());
   return GedcomImportStats{tally->individuals, tally->families, tally->sources,
                            tally->media,       tally->notes,    std::move(tally->report)};
+}
+
+// The import in its transaction. The pages of a failed import stay in the
+// log after the rollback, tens of megabytes on a large file, and on a
+// nearly full disk every later write and backup would fail for want of
+// them until the tree closes: the log is checkpointed and truncated at
+// once. A reader that holds the log keeps it until the next checkpoint.
+[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(
+    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const detail::ImportBody& body) {
+  auto result = import_in_transaction(doc, document, body);
+  if (!result) (void)store::checkpoint_wal(doc);
+  return result;
 }
 
 }  // namespace
