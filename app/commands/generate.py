@@ -251,7 +251,7 @@ def handler_body(command, types):
     # Every call's body is read, so a malformed one is refused even by a
     # command that takes no arguments.
     byte_key = next((f'"{a["key"]}"' for a in args if a["type"] == "bytes"), "std::nullopt")
-    lines.append(f'  auto arguments = handler::Arguments::read("{name}", call.arguments, {byte_key});')
+    lines.append(f"  auto arguments = handler::Arguments::read(call.arguments, {byte_key});")
     lines.append("  if (!arguments) return handler::reject(call, std::move(arguments.error()));")
     for arg in args:
         var = variable(arg)

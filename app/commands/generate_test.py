@@ -109,7 +109,7 @@ class Output(unittest.TestCase):
 
     def test_every_handler_reads_its_body_and_checks_paths(self):
         undo = generate.handler_body(entry(name="undo", built=True, header="history/history_commands.hpp", args=[]), {})
-        self.assertIn('handler::Arguments::read("undo", call.arguments, std::nullopt)', undo)
+        self.assertIn("handler::Arguments::read(call.arguments, std::nullopt)", undo)
         self.assertIn("if (!arguments) return handler::reject(call, std::move(arguments.error()));", undo)
         opened = generate.handler_body(entry(name="open_tree", built=True, header="shell/tree_commands.hpp",
                                              args=[{"key": "path", "type": "path"},

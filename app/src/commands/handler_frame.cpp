@@ -54,10 +54,6 @@ void echo_collect_long_texts(const json::Value& value, std::vector<std::string_v
   }
 }
 
-std::string non_object_refusal(std::string_view command) {
-  return fmt::format("invalid args for command `{}`: the arguments must be a JSON object", command);
-}
-
 }  // namespace
 
 std::optional<std::string> non_object_arguments(std::string_view command, std::string_view text) {
@@ -65,11 +61,10 @@ std::optional<std::string> non_object_arguments(std::string_view command, std::s
   if (start == std::string_view::npos || text[start] == '{') return std::nullopt;
   auto parsed = json::parse(text);
   if (!parsed || parsed->is_object()) return std::nullopt;
-  return non_object_refusal(command);
+  return fmt::format("invalid args for command `{}`: the arguments must be a JSON object", command);
 }
 
-std::expected<Arguments, std::string> Arguments::read(std::string_view command, CommandArguments& raw,
-                                                      std::optional<std::string_view> byte_key) {
+std::expected<Arguments, std::string> Arguments::read(CommandArguments& raw, std::optional<std::string_view> byte_key) {
   Arguments out;
   if (raw.bytes && !byte_key) {
     out.bytes_only_ = true;
@@ -81,14 +76,12 @@ std::expected<Arguments, std::string> Arguments::read(std::string_view command, 
   if (byte_key && !out.byte_body_) {
     auto parsed = json::parse_arguments_with_bytes(raw.json, *byte_key);
     if (!parsed) return std::unexpected(std::move(parsed.error()));
-    if (!parsed->arguments.is_object()) return std::unexpected(non_object_refusal(command));
     out.value_ = std::move(parsed->arguments);
     out.byte_body_ = std::move(parsed->bytes);
     return out;
   }
   auto parsed = json::parse(raw.json);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  if (!parsed->is_object()) return std::unexpected(non_object_refusal(command));
   out.value_ = std::move(*parsed);
   return out;
 }

@@ -74,26 +74,37 @@ void close_socket(socket_t sock) {
 // "Connection: close"; httplib itself would keep the connection.
 thread_local bool answer_closes_connection = false;
 
-// The body length a request head (ending in its blank line) announces with
-// Content-Length; none when it announces none or no plain number.
-std::optional<std::size_t> announced_body_bytes(std::string_view head) {
-  constexpr std::string_view name = "\r\ncontent-length:";
+// The value of the header `name` (in lower case, with its colon) in a
+// request head ending in its blank line, white space around it removed;
+// none when the head has no such header.
+std::optional<std::string_view> header_value(std::string_view head, std::string_view name) {
   for (std::size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
-    if (head.size() - at < name.size()) break;
+    const std::size_t start = at + 2;
+    if (head.size() - start < name.size()) break;
     bool same = true;
     for (std::size_t i = 0; i < name.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(head[at + i])) == name[i];
+      same = std::tolower(static_cast<unsigned char>(head[start + i])) == name[i];
     if (!same) continue;
-    const std::size_t line_end = head.find("\r\n", at + name.size());
-    std::string_view value = head.substr(at + name.size(), line_end - at - name.size());
+    const std::size_t line_end = head.find("\r\n", start + name.size());
+    std::string_view value = head.substr(start + name.size(), line_end - start - name.size());
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    std::size_t bytes = 0;
-    auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
-    if (error != std::errc() || stop != value.data() + value.size()) return std::nullopt;
-    return bytes;
+    return value;
   }
   return std::nullopt;
+}
+
+// The body length a request head announces with Content-Length, when the
+// client sends the body without waiting to be asked for it (no "Expect:
+// 100-continue"); none otherwise, and for a value that is no plain number.
+std::optional<std::size_t> body_sent_unasked(std::string_view head) {
+  if (header_value(head, "expect:")) return std::nullopt;
+  const auto value = header_value(head, "content-length:");
+  if (!value) return std::nullopt;
+  std::size_t bytes = 0;
+  auto [stop, error] = std::from_chars(value->data(), value->data() + value->size(), bytes);
+  if (error != std::errc() || stop != value->data() + value->size()) return std::nullopt;
+  return bytes;
 }
 
 void send_all_now(socket_t sock, std::string_view text) {
@@ -131,7 +142,7 @@ struct LoopbackServer::Connection {
       scanned = end;
       if (found == std::string_view::npos) return false;
       const std::size_t head_bytes = from + found + head_end.size() - begin;
-      const auto body = announced_body_bytes(std::string_view(buffer.get() + begin, head_bytes));
+      const auto body = body_sent_unasked(std::string_view(buffer.get() + begin, head_bytes));
       request_bytes = body && *body <= receive_buffer_bytes - head_bytes ? head_bytes + *body : head_bytes;
     }
     return buffered() >= request_bytes;

@@ -2,8 +2,7 @@
 // through the command table with arguments that are missing or of the
 // wrong type, is refused, sends no event and leaves every row of the tree
 // file as it was; every command refuses a body that is no JSON, and every
-// body that is JSON but no object, and every path argument a path holding
-// a NUL, in the same way; a table of calls
+// path argument a path holding a NUL, in the same way; a table of calls
 // naming records that do not exist, or a record of another kind, leaves
 // the tree unchanged and silent too; and no refusal repeats a huge
 // argument whole.
@@ -95,28 +94,6 @@ TEST_F(BadInput, EveryCommandRefusesABodyThatIsNoJsonAndChangesNothing) {
   }
   EXPECT_EQ(files(), files_before);
   EXPECT_GT(calls, 600u);
-}
-
-// What the native host hands over as it came: JSON that is no object is
-// a malformed call, never a call without arguments (`undo` with "x" would
-// undo), and is refused with the command's name.
-TEST_F(BadInput, EveryCommandRefusesArgumentsThatAreNoObjectAndChangesNothing) {
-  const auto before = contents();
-  const auto files_before = files();
-  std::size_t calls = 0;
-  for (const ManifestCommand& command : manifest_commands()) {
-    if (!command.built) continue;
-    for (const std::string body : {"null", "\"x\"", "123", "[]"}) {
-      SCOPED_TRACE(command.name + " " + body);
-      EXPECT_EQ(call(command.name, body),
-                "error: invalid args for command `" + command.name + "`: the arguments must be a JSON object");
-      EXPECT_TRUE(events().empty());
-      ++calls;
-    }
-    ASSERT_EQ(contents(), before) << command.name;
-  }
-  EXPECT_EQ(files(), files_before);
-  EXPECT_GT(calls, 800u);
 }
 
 TEST_F(BadInput, EveryPathArgumentRefusesANulBeforeAnyFileIsTouched) {

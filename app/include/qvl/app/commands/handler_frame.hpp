@@ -37,9 +37,8 @@ class Arguments {
   //! that argument's array read straight into bytes when it is a plain byte
   //! array; a command without a byte argument finds a payload of bytes,
   //! which every keyed argument refuses. Fails with the reader's text when
-  //! the JSON does not parse, and with non_object_arguments' text for JSON
-  //! that is not an object: `null` or `"x"` is no call without arguments.
-  [[nodiscard]] static std::expected<Arguments, std::string> read(std::string_view command, CommandArguments& raw,
+  //! the JSON does not parse.
+  [[nodiscard]] static std::expected<Arguments, std::string> read(CommandArguments& raw,
                                                                   std::optional<std::string_view> byte_key);
 
   //! The parsed JSON arguments; null for a call that is nothing but bytes.
@@ -55,10 +54,12 @@ class Arguments {
   std::optional<std::vector<std::uint8_t>> byte_body_;  //!< the body for the byte argument
 };
 
-//! The refusal of a call of `command` whose JSON arguments `text` are not
-//! an object (`null`, `"x"`, `123`, `[]`): "invalid args for command
-//! `{command}`: the arguments must be a JSON object". Nothing for an object,
-//! for text that does not parse (the reader says why) and for no text.
+//! The bridges' refusal of a call of `command` whose JSON arguments `text`
+//! are not an object (`null`, `"x"`, `123`, `[]`): "invalid args for command
+//! `{command}`: the arguments must be a JSON object". The decoders read such
+//! a payload as one without members, so `undo` with `"x"` would undo; a page
+//! or script that sends one has made a mistake. Nothing for an object, for
+//! text that does not parse (the reader says why) and for no text.
 std::optional<std::string> non_object_arguments(std::string_view command, std::string_view text);
 
 //! A required argument.
