@@ -27,6 +27,10 @@ namespace {
 using Milliseconds = std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
+// A call body read by a worker has the head's time limit and a second for
+// each MiB it announces: a thousandth of what loopback carries.
+constexpr std::size_t min_body_bytes_per_second = std::size_t{1} << 20;
+
 // The loop looks this often for connections whose time ran out.
 constexpr Milliseconds expiry_check{100};
 // After the system refused a new connection for want of descriptors, the
@@ -144,6 +148,7 @@ struct LoopbackServer::Connection {
       const std::size_t head_bytes = from + found + head_end.size() - begin;
       const auto body = body_sent_unasked(std::string_view(buffer.get() + begin, head_bytes));
       request_bytes = body && *body <= receive_buffer_bytes - head_bytes ? head_bytes + *body : head_bytes;
+      body_bytes = body.value_or(0);
     }
     return buffered() >= request_bytes;
   }
@@ -163,6 +168,7 @@ struct LoopbackServer::Connection {
   std::size_t end = 0;              //!< one past the last received byte
   std::size_t scanned = 0;          //!< the head's end was looked for before here
   std::size_t request_bytes = 0;    //!< what the worker is handed of the next request; 0 until its head is whole
+  std::size_t body_bytes = 0;       //!< the body length the next request announces, 0 when none
   std::size_t requests_left;        //!< requests the connection may still bring
   Clock::time_point deadline;       //!< when the loop closes it, head or not
   Clock::time_point waiting_since;  //!< when the loop last took it
@@ -176,22 +182,23 @@ namespace {
 class BufferedSocketStream final : public httplib::Stream {
  public:
   BufferedSocketStream(socket_t sock, char* buffer, std::size_t& begin, std::size_t& end, Milliseconds read_timeout,
-                       Milliseconds write_timeout)
+                       Milliseconds write_timeout, Clock::time_point read_deadline)
       : sock_(sock),
         buffer_(buffer),
         begin_(begin),
         end_(end),
         read_timeout_(read_timeout),
-        write_timeout_(write_timeout) {}
+        write_timeout_(write_timeout),
+        read_deadline_(read_deadline) {}
 
-  bool is_readable() const override { return buffered() > 0 || wait_ready(sock_, POLLIN, read_timeout_); }
+  bool is_readable() const override { return buffered() > 0 || wait_ready(sock_, POLLIN, read_wait()); }
 
   bool is_writable() const override { return wait_ready(sock_, POLLOUT, write_timeout_); }
 
   // Up to `size` bytes. 0 when the peer closed, -1 on a timeout or an error.
   ssize_t read(char* ptr, size_t size) override {
     if (buffered() == 0) {
-      if (!wait_ready(sock_, POLLIN, read_timeout_)) return -1;
+      if (!wait_ready(sock_, POLLIN, read_wait())) return -1;
       ssize_t got = 0;
       do {
         got = ::recv(sock_, buffer_, receive_buffer_bytes, 0);
@@ -224,12 +231,20 @@ class BufferedSocketStream final : public httplib::Stream {
  private:
   std::size_t buffered() const { return end_ - begin_; }
 
+  // The longest wait for the next bytes: the read timeout, cut short by the
+  // time the whole request has.
+  Milliseconds read_wait() const {
+    const auto left = std::chrono::duration_cast<Milliseconds>(read_deadline_ - Clock::now());
+    return std::clamp(left, Milliseconds::zero(), read_timeout_);
+  }
+
   const socket_t sock_;
   char* const buffer_;
   std::size_t& begin_;
   std::size_t& end_;
-  const Milliseconds read_timeout_;   //!< the longest wait for bytes of a request begun
-  const Milliseconds write_timeout_;  //!< the longest wait for room to send
+  const Milliseconds read_timeout_;        //!< the longest wait for bytes of a request begun
+  const Milliseconds write_timeout_;       //!< the longest wait for room to send
+  const Clock::time_point read_deadline_;  //!< when reading the request gives up, however its bytes trickle
 };
 
 }  // namespace
@@ -266,9 +281,12 @@ void LoopbackServer::give_back(ConnectionPointer connection) {
 
 void LoopbackServer::serve_request(const ConnectionPointer& connection) {
   Connection& held = *connection;
-  BufferedSocketStream stream(held.sock, held.buffer.get(), held.begin, held.end,
-                              duration_of(read_timeout_sec_, read_timeout_usec_),
-                              duration_of(write_timeout_sec_, write_timeout_usec_));
+  // A body too large to be waited for beside the workers must still come
+  // at a pace: a few bytes now and then would hold this worker for good.
+  const auto pace = std::chrono::seconds(held.body_bytes / min_body_bytes_per_second);
+  BufferedSocketStream stream(
+      held.sock, held.buffer.get(), held.begin, held.end, duration_of(read_timeout_sec_, read_timeout_usec_),
+      duration_of(write_timeout_sec_, write_timeout_usec_), Clock::now() + head_time_limit_ + pace);
   --held.requests_left;
   bool connection_closed = false;
   answer_closes_connection = false;
@@ -276,6 +294,7 @@ void LoopbackServer::serve_request(const ConnectionPointer& connection) {
   if (!served || connection_closed || answer_closes_connection || stopping_) return;
   held.scanned = held.begin;
   held.request_bytes = 0;
+  held.body_bytes = 0;
   held.head_begun = held.buffered() > 0;
   give_back(connection);
 }

@@ -715,6 +715,20 @@ TEST_F(WebHostHeadLimitTest, SlowCallBodiesHoldUpNoCallAndRunOutOfTime) {
     EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
     close(fd);
   }
+  // A body too large to wait for beside the workers, sent a byte at a
+  // time, gives its worker back once its time is up (a second for its MiB).
+  const int large = connect_raw();
+  ASSERT_GE(large, 0);
+  std::string large_head = head;
+  large_head.replace(large_head.find("Content-Length: 64"), 18, "Content-Length: 1048576");
+  ASSERT_EQ(send(large, large_head.data(), large_head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(large_head.size()));
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    pollfd entry{large, POLLIN, 0};
+    ended = send(large, "1", 1, MSG_NOSIGNAL) < 0 || poll(&entry, 1, 50) > 0;
+  }
+  close(large);
+  EXPECT_TRUE(ended) << "a trickling large body keeps its worker";
 }
 
 // Small limits, so the tests need not send hundreds of megabytes.
