@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <iostream>
 #include "qvl/app/backup/archive_info.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/store/schema/metadata.hpp"
@@ -302,7 +304,16 @@ TEST_F(Verification, AHeaderClaimingManyPagesBeforeZerosIsRefusedAtItsFirstPage)
   claimed.resize(std::size_t{pages} * 512, '\0');
   Manifest m = testing::manifest_for({testing::entry_for("tree.db", claimed)});
   const fs::path crafted = archive(m, {{"tree.db", claimed}});
-  EXPECT_EQ(info_error(crafted), "entry tree.db is not an SQLite database");
+  const fs::path sound = archive(good());
+  const auto timed = [](auto&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto refused = timed([&] { EXPECT_EQ(info_error(crafted), "entry tree.db is not an SQLite database"); });
+  const auto floor = timed([&] { EXPECT_EQ(info_error(sound), "accepted"); });
+  std::cout << "backup_info of the crafted archive: " << refused << " us; of a sound two-entry archive (floor): "
+            << floor << " us\n";
   const fs::path target = dir / "restored" / "Smith.qvl";
   fs::create_directories(target.parent_path());
   auto restored = restore_backup(crafted, target, true);
