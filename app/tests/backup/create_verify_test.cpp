@@ -312,8 +312,8 @@ TEST_F(Verification, AHeaderClaimingManyPagesBeforeZerosIsRefusedAtItsFirstPage)
   };
   const auto refused = timed([&] { EXPECT_EQ(info_error(crafted), "entry tree.db is not an SQLite database"); });
   const auto floor = timed([&] { EXPECT_EQ(info_error(sound), "accepted"); });
-  std::cout << "backup_info of the crafted archive: " << refused << " us; of a sound two-entry archive (floor): "
-            << floor << " us\n";
+  std::cout << "backup_info of the crafted archive: " << refused
+            << " us; of a sound two-entry archive (floor): " << floor << " us\n";
   const fs::path target = dir / "restored" / "Smith.qvl";
   fs::create_directories(target.parent_path());
   auto restored = restore_backup(crafted, target, true);
