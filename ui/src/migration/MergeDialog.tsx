@@ -38,6 +38,8 @@ function MergeErrors({ errors }: { errors: readonly string[] }) {
 export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDialogProps) {
   const [remind] = usePreference("warnings.backupReminder");
   const [path, setPath] = useState("");
+  // Asked for each merge: a downloaded file can name any file on the disk.
+  const [followOutsideMedia, setFollowOutsideMedia] = useState(false);
   const [result, setResult] = useState<MergeResult | null>(null);
   const [merged, setMerged] = useState(false);
   const action = useCommandAction();
@@ -47,7 +49,7 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
   const merge = async () => {
     setResult(null);
     setMerged(true);
-    const answer = (await action.run(() => mergeGedcom({ path: path.trim() }))) as MergeResult | undefined;
+    const answer = (await action.run(() => mergeGedcom({ path: path.trim(), mediaOutsideFolder: followOutsideMedia }))) as MergeResult | undefined;
     if (answer) setResult(answer);
   };
   const backUpNow = () => void action.run(autoBackupNow).then(status.refresh);
@@ -74,6 +76,14 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
           value={path}
           onChange={setPath}
         />
+        <label className="check">
+          <input
+            type="checkbox"
+            checked={followOutsideMedia}
+            onChange={(event) => setFollowOutsideMedia(event.target.checked)}
+          />
+          Also link the media files that lie outside the file's folder
+        </label>
         <button type="button" className="primary" disabled={tree === null || action.busy || !path.trim()} onClick={() => void merge()}>
           Merge
         </button>
