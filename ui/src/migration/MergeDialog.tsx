@@ -76,7 +76,7 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
           value={path}
           onChange={setPath}
         />
-        <label className="check">
+        <label className="check merge-media-check">
           <input
             type="checkbox"
             checked={followOutsideMedia}
