@@ -21,6 +21,7 @@
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/gedcom/document.hpp"
+#include "qvl/migrate/media_paths.hpp"
 #include "qvl/store/sources/citation.hpp"
 #include "qvl/store/facts/fact.hpp"
 #include "qvl/store/schema/setting_groups.hpp"
@@ -115,6 +116,7 @@ struct ImportContext {
   const gedcom::GedcomDocument& document;  //!< the file being imported; its persons and families are in `grouped`
   const GroupedRecords& grouped;           //!< the file's persons and families
   std::string base_folder;                 //!< where relative media paths resolve
+  OutsideMedia outside_media;              //!< whether media outside `base_folder` are linked
   ImportTally tally;                       //!< what the pass returns
   std::unordered_map<std::string, const gedcom::GMediaObject*> media_objects;  //!< OBJE records by id
   std::unordered_set<std::string> kept_names_before;                //!< gedcom-extra settings older than the pass

@@ -72,16 +72,16 @@ GroupedRecords grouped_records_of(const gedcom::GedcomDocument& document) {
 
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
-                                                              const std::string& base_folder) {
-  return import_gedcom_records(doc, document, grouped_records_of(document), base_folder);
+                                                              const std::string& base_folder, OutsideMedia outside) {
+  return import_gedcom_records(doc, document, grouped_records_of(document), base_folder, outside);
 }
 
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
                                                               const GroupedRecords& grouped,
-                                                              const std::string& base_folder) {
-  ImportContext context{doc, document, grouped, base_folder, {}, {}, {}, 0,  {}, {}, {}, {}, {}, {},
-                        {},  {},       {},      {},          {}, {}, {}, {}, {}, {}, {}, {}, {}};
+                                                              const std::string& base_folder, OutsideMedia outside) {
+  ImportContext context{doc, document, grouped, base_folder, outside, {}, {}, {}, 0,  {}, {}, {}, {}, {},
+                        {},  {},       {},      {},          {},      {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
   QVL_TRY_AS(names,
@@ -167,7 +167,7 @@ namespace {
 
 // The write lock is taken up front: an import that finds the file busy
 // halfway through would have done its parsing and mapping for nothing.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(
+[[nodiscard]] std::expected<GedcomImportStats, std::string> import_in_transaction(
     store::TreeDocument& doc, const gedcom::GedcomDocument& document, const detail::ImportBody& body) {
   auto transaction = store::Transaction::begin(doc, store::BeginMode::Immediate);
   if (!transaction) return std::unexpected(transaction.error().text());
@@ -185,6 +185,18 @@ namespace {
   if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error().text());
   return GedcomImportStats{tally->individuals, tally->families, tally->sources,
                            tally->media,       tally->notes,    std::move(tally->report)};
+}
+
+// The import in its transaction. The pages of a failed import stay in the
+// log after the rollback, tens of megabytes on a large file, and on a
+// nearly full disk every later write and backup would fail for want of
+// them until the tree closes: the log is checkpointed and truncated at
+// once. A reader that holds the log keeps it until the next checkpoint.
+[[nodiscard]] std::expected<GedcomImportStats, std::string> run_import_transaction(
+    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const detail::ImportBody& body) {
+  auto result = import_in_transaction(doc, document, body);
+  if (!result) (void)store::checkpoint_wal(doc);
+  return result;
 }
 
 }  // namespace
@@ -262,9 +274,10 @@ std::expected<GedcomImportStats, std::string> detail::run_checked_import(store::
 
 std::expected<GedcomImportStats, std::string> import_gedcom_document(store::TreeDocument& doc,
                                                                      const gedcom::GedcomDocument& document,
-                                                                     const std::string& base_folder) {
+                                                                     const std::string& base_folder,
+                                                                     OutsideMedia outside) {
   return detail::run_checked_import(doc, document,
-                                    [&] { return detail::import_gedcom_records(doc, document, base_folder); });
+                                    [&] { return detail::import_gedcom_records(doc, document, base_folder, outside); });
 }
 
 std::expected<gedcom::GedcomDocument, std::string> detail::read_gedcom_file(const std::string& path) {
@@ -315,7 +328,8 @@ detail::RecordsOfFile<Record> records_streamed(const std::string& bytes, const g
 
 namespace {
 
-std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDocument& doc, const std::string& path) {
+std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDocument& doc, const std::string& path,
+                                                                  OutsideMedia outside) {
   // The persons and families, most of a file, are read on passes of their
   // own as they are written: the bytes stay, but neither the lines nor the
   // document of all of them are ever held at once.
@@ -330,14 +344,16 @@ std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDoc
       records_streamed(bytes, reader, reader.family_xrefs(), &gedcom::StreamingReader::is_family,
                        &gedcom::StreamingReader::read_family)};
   const std::string base_folder = import_base_folder(path);
-  return detail::run_checked_import(doc, document, grouped,
-                                    [&] { return detail::import_gedcom_records(doc, document, grouped, base_folder); });
+  return detail::run_checked_import(doc, document, grouped, [&] {
+    return detail::import_gedcom_records(doc, document, grouped, base_folder, outside);
+  });
 }
 
 }  // namespace
 
-std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path) {
-  auto stats = import_file_records(doc, path);
+std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc, const std::string& path,
+                                                                 OutsideMedia outside) {
+  auto stats = import_file_records(doc, path, outside);
   // A large file's bytes and the import's working sets are gone now; the
   // allocator would keep hundreds of MiB of them from the system, under
   // whatever the program does next (an export of the tree, say).

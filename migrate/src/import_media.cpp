@@ -27,7 +27,7 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
     context.tally.report.push_back("media item without a file: " + file.title.value_or(object.id.value_or("untitled")));
     return {};
   }
-  ResolvedMediaPath resolved = resolve_media_path(file.file, context.base_folder);
+  ResolvedMediaPath resolved = resolve_media_path(file.file, context.base_folder, context.outside_media);
   switch (resolved.kind) {
     case ResolvedMediaPath::Kind::Link: break;
     case ResolvedMediaPath::Kind::Found:
@@ -36,6 +36,7 @@ std::string media_file_name(ImportContext& context, const gedcom::GMediaObject& 
       break;
     case ResolvedMediaPath::Kind::Missing: context.tally.report.push_back("missing media file: " + file.file); break;
     case ResolvedMediaPath::Kind::Refused:
+    case ResolvedMediaPath::Kind::Outside:
       context.tally.report.push_back("media file not linked: " + file.file + " (" + resolved.refusal + ")");
       break;
   }

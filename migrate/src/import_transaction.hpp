@@ -29,14 +29,16 @@ namespace qvl::migrate::detail {
 //! inside the caller's transaction; on failure the caller rolls back.
 [[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                                             const gedcom::GedcomDocument& document,
-                                                                            const std::string& base_folder);
+                                                                            const std::string& base_folder,
+                                                                            OutsideMedia outside);
 
 //! The same pass over a document whose persons and families come from
 //! `grouped`.
 [[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                                             const gedcom::GedcomDocument& document,
                                                                             const GroupedRecords& grouped,
-                                                                            const std::string& base_folder);
+                                                                            const std::string& base_folder,
+                                                                            OutsideMedia outside);
 
 //! What runs inside the import transaction; it calls the pass.
 using ImportBody = std::function<std::expected<ImportTally, std::string>()>;

@@ -16,6 +16,7 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/core/hex_digit.hpp"
 #include "qvl/store/media/media_import.hpp"
+#include "qvl/store/media/media_path.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -49,6 +50,19 @@ std::optional<std::string> last_component(std::string_view text) {
 bool is_within(const fs::path& file, const fs::path& folder) {
   auto [f, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
   return f == folder.end();
+}
+
+// Why a found file (its canonical path) may not be linked, or nothing. The
+// folders checked for a hidden one are those the FILE text chose: below the
+// base folder for a file inside it, all of them for a file outside.
+std::optional<std::string> link_refusal(const fs::path& file, const fs::path& folder, bool inside) {
+  const fs::path chosen = inside ? file.lexically_relative(folder) : file.relative_path();
+  for (auto part = chosen.begin(); part != chosen.end() && std::next(part) != chosen.end(); ++part)
+    if (part->string().starts_with('.')) return std::string("in a hidden folder");
+  const std::string extension = core::to_lower(store::media_path_extension(file).value_or(""));
+  if (std::ranges::find(store::media_extensions, extension) == store::media_extensions.end())
+    return fmt::format("unsupported file type '.{}'", extension);
+  return std::nullopt;
 }
 
 // The checks one candidate path passes or fails.
@@ -108,7 +122,7 @@ std::vector<fs::path> media_path_candidates(const std::vector<std::string>& text
   return paths;
 }
 
-ResolvedMediaPath resolve_media_path(std::string_view text, const fs::path& base_folder) {
+ResolvedMediaPath resolve_media_path(std::string_view text, const fs::path& base_folder, OutsideMedia outside) {
   ResolvedMediaPath out;
   if ((text.find("://") != std::string_view::npos && !text.starts_with("file://")) || text.starts_with("mailto:")) {
     out.kind = ResolvedMediaPath::Kind::Link;
@@ -132,21 +146,38 @@ ResolvedMediaPath resolve_media_path(std::string_view text, const fs::path& base
   for (const std::string& candidate : texts)
     if (auto last = last_component(candidate)) candidates.push_back(base_folder / *last);
 
+  std::error_code folder_error;
+  const fs::path folder = fs::canonical(base_folder.empty() ? fs::path(".") : base_folder, folder_error);
+  bool outside_seen = false;
   for (const fs::path& candidate : candidates) {
     std::string refusal;
     Probe result = probe(candidate, refusal);
     if (result == Probe::Absent) continue;
-    if (result == Probe::Refused) {
-      if (out.refusal.empty()) out.refusal = std::move(refusal);
-      continue;
+    if (result == Probe::Accepted) {
+      std::error_code error;
+      fs::path file = fs::canonical(candidate, error);
+      if (error) continue;
+      const bool inside = !folder_error && is_within(file, folder);
+      if (auto refused = link_refusal(file, folder, inside)) {
+        refusal = std::move(*refused);
+      } else if (!inside && outside == OutsideMedia::Refused) {
+        outside_seen = true;
+        continue;
+      } else {
+        out.kind = ResolvedMediaPath::Kind::Found;
+        out.file_name = file.string();
+        out.outside_folder = !inside;
+        return out;
+      }
     }
-    std::error_code error;
-    fs::path file = fs::canonical(candidate, error);
-    if (error) continue;
-    fs::path folder = fs::canonical(base_folder.empty() ? fs::path(".") : base_folder, error);
-    out.kind = ResolvedMediaPath::Kind::Found;
-    out.file_name = file.string();
-    out.outside_folder = error || !is_within(file, folder);
+    if (out.refusal.empty()) out.refusal = std::move(refusal);
+  }
+  // A file the user's agreement would link outweighs a refused one: the
+  // preview counts it, and the import reports it as not followed.
+  if (outside_seen) {
+    out.kind = ResolvedMediaPath::Kind::Outside;
+    out.refusal = "outside the GEDCOM file's folder";
+    out.outside_folder = true;
     return out;
   }
   if (!out.refusal.empty()) {

@@ -21,10 +21,11 @@ namespace {
 [[nodiscard]] std::expected<detail::ImportTally, std::string> merge_pass(store::TreeDocument& doc,
                                                                          const gedcom::GedcomDocument& document,
                                                                          const std::string& base_folder,
-                                                                         const std::string& label) {
+                                                                         const std::string& label,
+                                                                         OutsideMedia outside) {
   QVL_TRY_AS(marks, store::read_history_marks(doc), store::format_store_error);
   QVL_TRY(before, photograph_tree(doc));
-  QVL_TRY(tally, detail::import_gedcom_records(doc, document, base_folder));
+  QVL_TRY(tally, detail::import_gedcom_records(doc, document, base_folder, outside));
   QVL_TRY(step, changes_since(doc, before));
   before.clear();
   QVL_CHECK_AS(store::drop_steps_above(doc, marks), store::format_store_error);
@@ -43,14 +44,16 @@ std::string merge_history_label(const std::string& path) {
 std::expected<GedcomImportStats, std::string> merge_gedcom_document(store::TreeDocument& doc,
                                                                     const gedcom::GedcomDocument& document,
                                                                     const std::string& base_folder,
-                                                                    const std::string& label) {
-  return detail::run_checked_import(doc, document, [&] { return merge_pass(doc, document, base_folder, label); });
+                                                                    const std::string& label, OutsideMedia outside) {
+  return detail::run_checked_import(doc, document,
+                                    [&] { return merge_pass(doc, document, base_folder, label, outside); });
 }
 
-std::expected<GedcomImportStats, std::string> merge_gedcom_file(store::TreeDocument& doc, const std::string& path) {
+std::expected<GedcomImportStats, std::string> merge_gedcom_file(store::TreeDocument& doc, const std::string& path,
+                                                                OutsideMedia outside) {
   auto document = detail::read_gedcom_file(path);
   if (!document) return std::unexpected(document.error());
-  return merge_gedcom_document(doc, *document, import_base_folder(path), merge_history_label(path));
+  return merge_gedcom_document(doc, *document, import_base_folder(path), merge_history_label(path), outside);
 }
 
 }  // namespace qvl::migrate

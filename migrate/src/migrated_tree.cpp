@@ -114,6 +114,7 @@ struct BuildInputs {
   fs::path temp_folder;         //!< the folder holding it
   std::string source;           //!< the source path
   std::string expected_sha256;  //!< the fingerprint the preview showed
+  OutsideMedia outside;         //!< whether media outside the source's folder are linked
 };
 
 [[nodiscard]] std::expected<MigrationResult, MigrateError> build_migrated_tree(const BuildInputs& in,
@@ -131,7 +132,7 @@ struct BuildInputs {
   // Media names of the tree resolve beside this path when the copy is made.
   fs::path media_base = in.temp_document;
   if (!std::holds_alternative<ArchiveSource>(preview.preview.source_format)) {
-    auto migrated = execute_migration(temp, in.source, std::move(preview.document));
+    auto migrated = execute_migration(temp, in.source, std::move(preview.document), in.outside);
     if (!migrated) return std::unexpected(migrated.error());
     result = std::move(*migrated);
   } else {
@@ -142,7 +143,7 @@ struct BuildInputs {
     assert(preview.document && "a readable preview carries its document");
     auto extracted = extract_archive_source(in.source, unpacked, *preview.document);
     if (!extracted) return std::unexpected(extracted.error());
-    auto imported = import_gedcom_file(temp, extracted->gedcom_file.string());
+    auto imported = import_gedcom_file(temp, extracted->gedcom_file.string(), in.outside);
     if (!imported) return std::unexpected(MigrateError::store(imported.error()));
     if (auto forgotten = forget_unpacked_names(temp, unpacked); !forgotten) return std::unexpected(forgotten.error());
     media_base = unpacked / "tree.qvl";
@@ -181,7 +182,8 @@ struct BuildInputs {
 
 std::expected<MigrationResult, MigrateError> create_migrated_tree(const std::string& source,
                                                                   const std::string& destination,
-                                                                  const std::string& expected_sha256) {
+                                                                  const std::string& expected_sha256,
+                                                                  OutsideMedia outside) {
   // A link counts as something there, even one that leads nowhere.
   struct stat st {};
   if (::lstat(destination.c_str(), &st) == 0)
@@ -202,8 +204,8 @@ std::expected<MigrationResult, MigrateError> create_migrated_tree(const std::str
 
   const std::set<std::string> media_before = media_folder_names(target);
   bool destination_written = false;
-  auto result = build_migrated_tree({target, folder / "tree.qvl", folder, source, expected_sha256}, std::move(*preview),
-                                    destination_written);
+  auto result = build_migrated_tree({target, folder / "tree.qvl", folder, source, expected_sha256, outside},
+                                    std::move(*preview), destination_written);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   if (!result && destination_written) {

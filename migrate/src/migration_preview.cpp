@@ -12,6 +12,8 @@
 #include "qvl/json/writer.hpp"
 #include "qvl/zip/zip_reader.hpp"
 #include "qvl/core/unicode.hpp"
+#include "qvl/migrate/archive_source.hpp"
+#include "qvl/migrate/media_paths.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -107,6 +109,21 @@ std::vector<std::size_t> gedcom_entry_indices(const zip::ZipArchive& archive) {
   return found;
 }
 
+std::uint64_t count_media_outside_folder(const gedcom::GedcomDocument& document, const std::string& base_folder) {
+  std::unordered_set<std::string> seen;
+  std::uint64_t outside = 0;
+  for (const std::string& text : gedcom_media_references(document))
+    if (!text.empty() && seen.insert(text).second &&
+        resolve_media_path(text, base_folder, OutsideMedia::Refused).kind == ResolvedMediaPath::Kind::Outside)
+      ++outside;
+  return outside;
+}
+
+std::string media_outside_warning(std::uint64_t count) {
+  return count == 1 ? std::string("1 media file lies outside this file's folder")
+                    : fmt::format("{} media files lie outside this file's folder", count);
+}
+
 GedcomImportStats count_gedcom_records(const gedcom::GedcomDocument& document) {
   GedcomImportStats stats;
   stats.individuals = document.individuals.size();
@@ -191,6 +208,8 @@ std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::st
         preview.warnings.push_back(duplicate_xref_warning(*duplicate));
       } else {
         preview.records = count_gedcom_records(read->document);
+        if (const std::uint64_t outside = count_media_outside_folder(read->document, import_base_folder(path)))
+          preview.warnings.push_back(media_outside_warning(outside));
         preview.readable = true;
         out.document = std::move(read->document);
       }

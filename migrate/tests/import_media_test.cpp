@@ -14,6 +14,7 @@
 #include "qvl/gedcom/reader.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/migrate/media_paths.hpp"
+#include "qvl/migrate/migration_preview.hpp"
 #include "qvl/store/media/media_import.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -57,6 +58,7 @@ TEST_F(ImportMediaTest, FileTextsResolveToRegularFilesOnly) {
   };
   const std::string b = base_.string();
   const std::string o = outside_.string();
+  // Resolved as after the user agreed to follow files outside the folder.
   const std::vector<Case> cases = {
       {"photos\\grandma.jpg", Kind::Found, b + "/photos/grandma.jpg", false, ""},
       {"./photos/../beside.jpg", Kind::Found, b + "/beside.jpg", false, ""},
@@ -85,7 +87,7 @@ TEST_F(ImportMediaTest, FileTextsResolveToRegularFilesOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    ResolvedMediaPath resolved = resolve_media_path(c.text, base_);
+    ResolvedMediaPath resolved = resolve_media_path(c.text, base_, OutsideMedia::Followed);
     EXPECT_EQ(resolved.kind, c.kind);
     EXPECT_EQ(resolved.file_name, c.file_name);
     EXPECT_EQ(resolved.outside_folder, c.outside);
@@ -95,6 +97,86 @@ TEST_F(ImportMediaTest, FileTextsResolveToRegularFilesOnly) {
             "a/b\xe2\x82\xac"
             "c");
   EXPECT_EQ(percent_decode_or_keep("%ff"), "%ff");  // not UTF-8
+}
+
+// What a downloaded GEDCOM file may make the tree point at: nothing outside
+// its folder unless the user agreed, and never a hidden folder or a file of
+// another type, whatever the user agreed to.
+TEST_F(ImportMediaTest, FilesOutsideTheFolderNeedTheUsersAgreement) {
+  write("secret/passwords.txt", "hunter2");
+  write("secret/key", "private key");
+  write("export/.cache/thumb.jpg", "hidden inside");
+  write("elsewhere/.ssh/id.jpg", "hidden outside");
+  write("export/notes.ged", "not a media file");
+  fs::create_symlink(dir_ / "secret" / "key", base_ / "key.jpg");
+  const std::string d = fs::canonical(dir_).string();
+  const std::string b = base_.string();
+  struct Case {
+    std::string text;
+    Kind refused_kind;   // with OutsideMedia::Refused
+    Kind followed_kind;  // with OutsideMedia::Followed
+    std::string refused_name;
+    std::string refusal;  // with OutsideMedia::Followed
+  };
+  const std::vector<Case> cases = {
+      {"../secret/passwords.txt", Kind::Outside, Kind::Found, "", ""},
+      {d + "/secret/passwords.txt", Kind::Outside, Kind::Found, "", ""},
+      {"file://" + d + "/secret/passwords.txt", Kind::Outside, Kind::Found, "", ""},
+      {"to-out.jpg", Kind::Outside, Kind::Found, "", ""},
+      // Not of a media type, by its own name or by the file a link leads to.
+      {"../secret/key", Kind::Refused, Kind::Refused, "", "unsupported file type '.'"},
+      {"key.jpg", Kind::Refused, Kind::Refused, "", "unsupported file type '.'"},
+      {"notes.ged", Kind::Refused, Kind::Refused, "", "unsupported file type '.ged'"},
+      {".cache/thumb.jpg", Kind::Refused, Kind::Refused, "", "in a hidden folder"},
+      {"../elsewhere/.ssh/id.jpg", Kind::Refused, Kind::Refused, "", "in a hidden folder"},
+      // Pictures beside the file work as before.
+      {"photos/grandma.jpg", Kind::Found, Kind::Found, b + "/photos/grandma.jpg", ""},
+      {"/old/computer/beside.jpg", Kind::Found, Kind::Found, b + "/beside.jpg", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResolvedMediaPath refused = resolve_media_path(c.text, base_, OutsideMedia::Refused);
+    EXPECT_EQ(refused.kind, c.refused_kind);
+    EXPECT_EQ(refused.file_name, c.refused_name);
+    ResolvedMediaPath followed = resolve_media_path(c.text, base_, OutsideMedia::Followed);
+    EXPECT_EQ(followed.kind, c.followed_kind);
+    EXPECT_EQ(followed.refusal, c.refusal);
+  }
+
+  std::string ged = write("export/downloaded.ged",
+                          "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n"
+                          "1 OBJE\n2 FILE ../secret/passwords.txt\n"
+                          "1 OBJE\n2 FILE " +
+                              d +
+                              "/secret/passwords.txt\n"
+                              "1 OBJE\n2 FILE ../secret/key\n"
+                              "1 OBJE\n2 FILE photos/grandma.jpg\n"
+                              "0 @M1@ OBJE\n1 FILE ../secret/passwords.txt\n"
+                              "0 TRLR\n");
+  auto read = preview_migration(ged);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_NE(std::ranges::find(read->preview.warnings, "2 media files lie outside this file's folder"),
+            read->preview.warnings.end());
+
+  auto linked = [&](OutsideMedia outside) {
+    auto doc = store::open_connection(":memory:");
+    EXPECT_TRUE(doc.has_value());
+    auto stats = import_gedcom_file(*doc, ged, outside);
+    EXPECT_TRUE(stats.has_value()) << stats.error();
+    return std::pair(testing::count(*doc, "SELECT COUNT(*) FROM media_item WHERE file_name LIKE '%secret%'"),
+                     stats->errors);
+  };
+  auto [kept_out, report] = linked(OutsideMedia::Refused);
+  EXPECT_EQ(kept_out, 0);
+  EXPECT_NE(std::ranges::find(report,
+                              "media file not linked: ../secret/passwords.txt (outside the GEDCOM file's "
+                              "folder)"),
+            report.end());
+  EXPECT_NE(std::ranges::find(report, "media file not linked: ../secret/key (unsupported file type '.')"),
+            report.end());
+  // With the user's agreement the outside text file is linked, the file
+  // without a media type still not.
+  EXPECT_EQ(linked(OutsideMedia::Followed).first, 3);
 }
 
 using testing::count;
@@ -124,7 +206,7 @@ TEST_F(ImportMediaTest, MediaItemsLinksAlbumsAndReportLines) {
                               "0 TRLR\n");
   auto doc = store::open_connection(":memory:");
   ASSERT_TRUE(doc.has_value());
-  auto stats = import_gedcom_file(*doc, ged);
+  auto stats = import_gedcom_file(*doc, ged, OutsideMedia::Followed);
   ASSERT_TRUE(stats.has_value()) << stats.error();
   const std::vector<std::string> expected = {
       "dangling media reference @M9@",

@@ -1,6 +1,6 @@
 // A real full disk: the tree on a small tmpfs that a large import fills.
 // The import fails with SQLite's "database or disk is full", the tree is
-// exactly as before and opens; once the file system has room again a new
+// exactly as before and opens, its log emptied at once; once the file system has room again a new
 // import succeeds. The tmpfs is mounted in a private mount namespace of a
 // child process, which needs the right to mount (root); without it the test
 // is skipped.
@@ -44,6 +44,8 @@ void fill_the_disk(const fs::path& pristine, const fs::path& mount_point) {
     EXPECT_NE(imported.error().find("database or disk is full"), std::string::npos) << imported.error();
     const TreeState after = read_tree_state(tree);
     EXPECT_TRUE(after == opened) << differing_tables(opened, after);
+    // The rolled-back pages give their room back at once, not at the close.
+    EXPECT_EQ(fs::file_size(tree.string() + "-wal"), 0u);
   }
   EXPECT_EQ(read_tree_state(tree).integrity, "ok");
   EXPECT_EQ(rows_in(read_tree_state(tree), "person"), rows_in(before, "person"));

@@ -18,6 +18,7 @@
 
 #include "qvl/json/record.hpp"
 #include "qvl/json/writer.hpp"
+#include "qvl/migrate/media_paths.hpp"
 #include "qvl/store/db/store_error.hpp"
 
 namespace qvl::app::app_data {
@@ -112,20 +113,6 @@ std::string encode_recent_trees_result(const std::vector<RecentTreeEntry>& entri
   return json::encode_compact(entries);
 }
 
-std::error_code create_private_folders(const fs::path& folder) {
-  fs::path made;
-  for (const fs::path& part : folder) {
-    made /= part;
-    if (::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) continue;
-    return {errno, std::generic_category()};
-  }
-  // What is there under the last name must be a folder.
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return {errno, std::generic_category()};
-  if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
-  return {};
-}
-
 void keep_folder_private(const fs::path& folder) {
   std::error_code error;
   const auto tighten = [&error](const fs::path& path, const fs::file_status& status) {
@@ -199,7 +186,8 @@ void migrate_legacy_app_data(const fs::path& folder) {
 
 void record_recent_tree(AppDataState& state, std::string_view path, std::string_view name) {
   std::erase_if(state.recent_list, [&](const RecentTree& entry) { return same_tree_path(entry.path, path); });
-  state.recent_list.insert(state.recent_list.begin(), RecentTree{std::string(path), std::string(name), unix_now()});
+  state.recent_list.insert(state.recent_list.begin(),
+                           RecentTree{stored_path_text(path), std::string(name), unix_now()});
   if (state.recent_list.size() > recent_list_limit) state.recent_list.resize(recent_list_limit);
   save_recent_trees(state);
 }
@@ -257,7 +245,7 @@ void update_backup_status(AppDataState& state, std::string_view tree_path, const
       break;
     }
   }
-  if (slot == state.tree_backups.end()) slot = state.tree_backups.try_emplace(std::string(tree_path)).first;
+  if (slot == state.tree_backups.end()) slot = state.tree_backups.try_emplace(stored_path_text(tree_path)).first;
   TreeBackupStatus& status = slot->second;
   if (record.ok) {
     status.last_success = record;
@@ -301,6 +289,20 @@ bool same_tree_path(const TreePathKey& a, const TreePathKey& b) {
 
 bool same_tree_path(std::string_view a, std::string_view b) {
   return same_tree_path(tree_path_key(a), tree_path_key(b));
+}
+
+std::string expand_home_folder(std::string path) {
+  if (path != "~" && !path.starts_with("~/")) return path;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return path;
+  return std::string(home) + path.substr(1);
+}
+
+std::string stored_path_text(std::string_view path) {
+  if (path.empty() || path.starts_with('/') || migrate::is_windows_path_text(path)) return std::string(path);
+  std::error_code error;
+  const fs::path absolute = fs::absolute(fs::path(std::string(path)), error);
+  return error ? std::string(path) : absolute.lexically_normal().string();
 }
 
 }  // namespace qvl::app::app_data

@@ -1,6 +1,9 @@
 // The record of a manual backup: kind and reason "manual", the output path
-// as the caller gave it on success, the failure's text otherwise.
+// on success (absolute, as app-data files keep paths), the failure's text
+// otherwise.
 #include "qvl/app/backup/manual_record.hpp"
+
+#include "qvl/app/app_data/app_data_files.hpp"
 
 namespace qvl::app::backup {
 
@@ -16,7 +19,7 @@ void record_manual_backup(AppState& state, std::string_view out_path,
   record.kind = "manual";
   record.reason = "manual";
   if (outcome) {
-    record.path = std::string(out_path);
+    record.path = app_data::stored_path_text(out_path);
   } else {
     record.error = outcome.error();
   }

@@ -14,6 +14,7 @@
 #include "qvl/app/backup/digest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/backup/verify.hpp"
+#include "qvl/core/private_folders.hpp"
 #include "qvl/zip/file.hpp"
 
 namespace qvl::app::backup {
@@ -112,9 +113,8 @@ constexpr std::string_view destination_exists = "Restore destination exists. Cho
       }
       const fs::path folder = parent_or_current(target);
       if (prepared.insert(folder).second) {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (error) return std::unexpected(system_error_text(error));
+        if (std::error_code error = core::create_private_folders(folder))
+          return std::unexpected(system_error_text(error));
         sweep_unheld_staged_files(folder);
       }
       auto restored = restore_media_file(archive, at->second, entry, target, staged_tree->journal());

@@ -26,8 +26,13 @@ namespace {
 
 constexpr std::uint64_t max_manifest_bytes = 1ULL << 30;
 
-// The part of a database file's first page that says what the file is.
+// The part of a database file's first page that says what the file is, and
+// the b-tree page header that follows it there: page 1 is the root of the
+// schema table, so a database's first page always holds one.
 constexpr std::size_t sqlite_header_size = 100;
+constexpr std::size_t first_page_head_size = sqlite_header_size + 8;
+constexpr std::uint8_t table_interior_page = 0x05;
+constexpr std::uint8_t table_leaf_page = 0x0D;
 constexpr std::string_view sqlite_magic{"SQLite format 3\0", 16};
 
 std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
@@ -37,33 +42,41 @@ std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at, st
 }
 
 // Whether a database file of `size` bytes can start with `header`: the
-// SQLite signature, a page size SQLite writes, a length of whole pages, and
-// the page count the header gives when SQLite kept it current.
+// SQLite signature, a page size SQLite writes, the schema table's b-tree
+// page header after it, a length of whole pages, and the page count the
+// header gives when SQLite kept it current. A header copied in front of
+// gigabytes of zeros, which deflate to a few megabytes, fails at the page
+// header, before anything is inflated past it.
 std::optional<std::string> tree_header_fault(std::span<const std::uint8_t> header, std::uint64_t size) {
   const std::string not_a_database = "entry tree.db is not an SQLite database";
-  if (header.size() < sqlite_header_size ||
+  if (header.size() < first_page_head_size ||
       std::string_view(reinterpret_cast<const char*>(header.data()), sqlite_magic.size()) != sqlite_magic)
     return not_a_database;
   const std::uint32_t coded_page_size = big_endian(header, 16, 2);
   const std::uint64_t page_size = coded_page_size == 1 ? 65536 : coded_page_size;
   if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0) return not_a_database;
+  const std::uint8_t page_type = header[sqlite_header_size];
+  if (page_type != table_interior_page && page_type != table_leaf_page) return not_a_database;
+  const std::uint32_t cells_start = big_endian(header, sqlite_header_size + 5, 2);
+  if ((cells_start == 0 ? 65536 : cells_start) > page_size) return not_a_database;
   const std::uint32_t pages = big_endian(header, 28, 4);
   const bool pages_current = pages != 0 && big_endian(header, 24, 4) == big_endian(header, 92, 4);
   if (size % page_size != 0 || (pages_current && size != pages * page_size)) return "entry tree.db size mismatch";
   return std::nullopt;
 }
 
-// Reads no more of the tree entry than its header, so an entry that only
-// claims to be a database is refused before it is inflated.
+// Reads no more of the tree entry than its header and the first page's
+// b-tree header, so an entry that only claims to be a database is refused
+// before it is inflated.
 std::expected<void, BackupCheckError> check_tree_entry_header(zip::ZipArchive& archive, std::size_t index) {
   std::vector<std::uint8_t> header;
   bool enough = false;
   auto read = zip::copy_zip_entry(archive, index,
                                   [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
-                                    const std::size_t wanted = sqlite_header_size - header.size();
+                                    const std::size_t wanted = first_page_head_size - header.size();
                                     const auto taken = chunk.first(std::min(wanted, chunk.size()));
                                     header.insert(header.end(), taken.begin(), taken.end());
-                                    if (header.size() < sqlite_header_size) return {};
+                                    if (header.size() < first_page_head_size) return {};
                                     enough = true;
                                     return std::unexpected(zip::ZipError::corrupt("header read"));
                                   });

@@ -2,6 +2,9 @@
 // the shortening of argument values a refusal repeats.
 #include "qvl/app/commands/handler_frame.hpp"
 
+#include <fmt/format.h>
+
+#include "qvl/app/app_data/app_data_files.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/json/byte_arguments.hpp"
 #include "qvl/json/describe.hpp"
@@ -53,6 +56,14 @@ void echo_collect_long_texts(const json::Value& value, std::vector<std::string_v
 
 }  // namespace
 
+std::optional<std::string> non_object_arguments(std::string_view command, std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || text[start] == '{') return std::nullopt;
+  auto parsed = json::parse(text);
+  if (!parsed || parsed->is_object()) return std::nullopt;
+  return fmt::format("invalid args for command `{}`: the arguments must be a JSON object", command);
+}
+
 std::expected<Arguments, std::string> Arguments::read(CommandArguments& raw, std::optional<std::string_view> byte_key) {
   Arguments out;
   if (raw.bytes && !byte_key) {
@@ -87,15 +98,17 @@ json::Result<std::vector<std::uint8_t>> byte_body(std::string_view command, std:
 
 json::Result<std::string> required_path(std::string_view command, std::string_view key, const Arguments& arguments) {
   auto path = required<std::string>(command, key, arguments);
-  if (path) QVL_CHECK(refuse_nul_in_path(command, key, *path));
-  return path;
+  if (!path) return path;
+  QVL_CHECK(refuse_nul_in_path(command, key, *path));
+  return app_data::expand_home_folder(std::move(*path));
 }
 
 json::Result<std::optional<std::string>> optional_path(std::string_view command, std::string_view key,
                                                        const Arguments& arguments) {
   auto path = optional<std::string>(command, key, arguments);
-  if (path && *path) QVL_CHECK(refuse_nul_in_path(command, key, **path));
-  return path;
+  if (!path || !*path) return path;
+  QVL_CHECK(refuse_nul_in_path(command, key, **path));
+  return std::optional<std::string>(app_data::expand_home_folder(std::move(**path)));
 }
 
 std::string shorten_echoes(std::string text, const Arguments& arguments) {

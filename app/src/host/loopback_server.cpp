@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -23,6 +26,10 @@ namespace {
 
 using Milliseconds = std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
+
+// A call body read by a worker has the head's time limit and a second for
+// each MiB it announces: a thousandth of what loopback carries.
+constexpr std::size_t min_body_bytes_per_second = std::size_t{1} << 20;
 
 // The loop looks this often for connections whose time ran out.
 constexpr Milliseconds expiry_check{100};
@@ -71,6 +78,39 @@ void close_socket(socket_t sock) {
 // "Connection: close"; httplib itself would keep the connection.
 thread_local bool answer_closes_connection = false;
 
+// The value of the header `name` (in lower case, with its colon) in a
+// request head ending in its blank line, white space around it removed;
+// none when the head has no such header.
+std::optional<std::string_view> header_value(std::string_view head, std::string_view name) {
+  for (std::size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+    const std::size_t start = at + 2;
+    if (head.size() - start < name.size()) break;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(head[start + i])) == name[i];
+    if (!same) continue;
+    const std::size_t line_end = head.find("\r\n", start + name.size());
+    std::string_view value = head.substr(start + name.size(), line_end - start - name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return value;
+  }
+  return std::nullopt;
+}
+
+// The body length a request head announces with Content-Length, when the
+// client sends the body without waiting to be asked for it (no "Expect:
+// 100-continue"); none otherwise, and for a value that is no plain number.
+std::optional<std::size_t> body_sent_unasked(std::string_view head) {
+  if (header_value(head, "expect:")) return std::nullopt;
+  const auto value = header_value(head, "content-length:");
+  if (!value) return std::nullopt;
+  std::size_t bytes = 0;
+  auto [stop, error] = std::from_chars(value->data(), value->data() + value->size(), bytes);
+  if (error != std::errc() || stop != value->data() + value->size()) return std::nullopt;
+  return bytes;
+}
+
 void send_all_now(socket_t sock, std::string_view text) {
   // Best effort: the connection is closed right after.
   (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -94,13 +134,23 @@ struct LoopbackServer::Connection {
   std::size_t buffered() const { return end - begin; }
   std::string_view held() const { return {buffer.get() + begin, buffered()}; }
 
-  // Whether the bytes held begin with a whole request head; looks only at
-  // what it has not looked at before.
-  bool head_complete() {
-    const std::size_t from = std::max(begin, scanned > head_end.size() ? scanned - head_end.size() : begin);
-    const bool found = std::string_view(buffer.get() + from, end - from).find(head_end) != std::string_view::npos;
-    scanned = end;
-    return found;
+  // Whether the bytes held begin with a whole request for a worker: its
+  // head, and the body it announces when head and body fit in the buffer.
+  // A body that trickles in then waits here, under the head's time limit,
+  // and holds no worker; only a larger one is read by the worker. Looks
+  // only at what it has not looked at before.
+  bool request_ready() {
+    if (request_bytes == 0) {
+      const std::size_t from = std::max(begin, scanned > head_end.size() ? scanned - head_end.size() : begin);
+      const std::size_t found = std::string_view(buffer.get() + from, end - from).find(head_end);
+      scanned = end;
+      if (found == std::string_view::npos) return false;
+      const std::size_t head_bytes = from + found + head_end.size() - begin;
+      const auto body = body_sent_unasked(std::string_view(buffer.get() + begin, head_bytes));
+      request_bytes = body && *body <= receive_buffer_bytes - head_bytes ? head_bytes + *body : head_bytes;
+      body_bytes = body.value_or(0);
+    }
+    return buffered() >= request_bytes;
   }
 
   // Moves the bytes held to the front, so the next receive has room.
@@ -117,6 +167,8 @@ struct LoopbackServer::Connection {
   std::size_t begin = 0;            //!< first byte not yet served
   std::size_t end = 0;              //!< one past the last received byte
   std::size_t scanned = 0;          //!< the head's end was looked for before here
+  std::size_t request_bytes = 0;    //!< what the worker is handed of the next request; 0 until its head is whole
+  std::size_t body_bytes = 0;       //!< the body length the next request announces, 0 when none
   std::size_t requests_left;        //!< requests the connection may still bring
   Clock::time_point deadline;       //!< when the loop closes it, head or not
   Clock::time_point waiting_since;  //!< when the loop last took it
@@ -130,22 +182,23 @@ namespace {
 class BufferedSocketStream final : public httplib::Stream {
  public:
   BufferedSocketStream(socket_t sock, char* buffer, std::size_t& begin, std::size_t& end, Milliseconds read_timeout,
-                       Milliseconds write_timeout)
+                       Milliseconds write_timeout, Clock::time_point read_deadline)
       : sock_(sock),
         buffer_(buffer),
         begin_(begin),
         end_(end),
         read_timeout_(read_timeout),
-        write_timeout_(write_timeout) {}
+        write_timeout_(write_timeout),
+        read_deadline_(read_deadline) {}
 
-  bool is_readable() const override { return buffered() > 0 || wait_ready(sock_, POLLIN, read_timeout_); }
+  bool is_readable() const override { return buffered() > 0 || wait_ready(sock_, POLLIN, read_wait()); }
 
   bool is_writable() const override { return wait_ready(sock_, POLLOUT, write_timeout_); }
 
   // Up to `size` bytes. 0 when the peer closed, -1 on a timeout or an error.
   ssize_t read(char* ptr, size_t size) override {
     if (buffered() == 0) {
-      if (!wait_ready(sock_, POLLIN, read_timeout_)) return -1;
+      if (!wait_ready(sock_, POLLIN, read_wait())) return -1;
       ssize_t got = 0;
       do {
         got = ::recv(sock_, buffer_, receive_buffer_bytes, 0);
@@ -178,12 +231,20 @@ class BufferedSocketStream final : public httplib::Stream {
  private:
   std::size_t buffered() const { return end_ - begin_; }
 
+  // The longest wait for the next bytes: the read timeout, cut short by the
+  // time the whole request has.
+  Milliseconds read_wait() const {
+    const auto left = std::chrono::duration_cast<Milliseconds>(read_deadline_ - Clock::now());
+    return std::clamp(left, Milliseconds::zero(), read_timeout_);
+  }
+
   const socket_t sock_;
   char* const buffer_;
   std::size_t& begin_;
   std::size_t& end_;
-  const Milliseconds read_timeout_;   //!< the longest wait for bytes of a request begun
-  const Milliseconds write_timeout_;  //!< the longest wait for room to send
+  const Milliseconds read_timeout_;        //!< the longest wait for bytes of a request begun
+  const Milliseconds write_timeout_;       //!< the longest wait for room to send
+  const Clock::time_point read_deadline_;  //!< when reading the request gives up, however its bytes trickle
 };
 
 }  // namespace
@@ -220,15 +281,20 @@ void LoopbackServer::give_back(ConnectionPointer connection) {
 
 void LoopbackServer::serve_request(const ConnectionPointer& connection) {
   Connection& held = *connection;
-  BufferedSocketStream stream(held.sock, held.buffer.get(), held.begin, held.end,
-                              duration_of(read_timeout_sec_, read_timeout_usec_),
-                              duration_of(write_timeout_sec_, write_timeout_usec_));
+  // A body too large to be waited for beside the workers must still come
+  // at a pace: a few bytes now and then would hold this worker for good.
+  const auto pace = std::chrono::seconds(held.body_bytes / min_body_bytes_per_second);
+  BufferedSocketStream stream(
+      held.sock, held.buffer.get(), held.begin, held.end, duration_of(read_timeout_sec_, read_timeout_usec_),
+      duration_of(write_timeout_sec_, write_timeout_usec_), Clock::now() + head_time_limit_ + pace);
   --held.requests_left;
   bool connection_closed = false;
   answer_closes_connection = false;
   const bool served = process_request(stream, held.requests_left == 0, connection_closed, nullptr);
   if (!served || connection_closed || answer_closes_connection || stopping_) return;
   held.scanned = held.begin;
+  held.request_bytes = 0;
+  held.body_bytes = 0;
   held.head_begun = held.buffered() > 0;
   give_back(connection);
 }
@@ -266,7 +332,7 @@ bool LoopbackServer::serve() {
   // A connection between requests: served at once when it already holds a
   // whole head, else watched until one arrives or its time runs out.
   auto refuse_long_head = [&](const Connection& connection) {
-    if (connection.buffered() < max_head_bytes) return false;
+    if (connection.request_bytes != 0 || connection.buffered() < max_head_bytes) return false;
     send_all_now(connection.sock,
                  "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     return true;
@@ -282,7 +348,7 @@ bool LoopbackServer::serve() {
   };
   auto take = [&](ConnectionPointer connection) {
     connection->compact();
-    if (connection->head_complete()) return dispatch(connection);
+    if (connection->request_ready()) return dispatch(connection);
     if (refuse_long_head(*connection)) return;
     make_room();
     connection->waiting_since = Clock::now();
@@ -299,7 +365,7 @@ bool LoopbackServer::serve() {
       held.head_begun = true;
       held.deadline = Clock::now() + head_time_limit_;
     }
-    if (held.head_complete()) {
+    if (held.request_ready()) {
       const ConnectionPointer served = connection;
       stop_watching(held.sock);
       return dispatch(served);

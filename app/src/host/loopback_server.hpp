@@ -10,6 +10,9 @@
 // worker serves that one request and gives the connection back. A head
 // must arrive within `head_time_limit` of its first byte and fit in
 // `max_head_bytes` (web_host.hpp), an idle connection is closed after the keep-alive time.
+// A body announced by Content-Length that fits in the receive buffer with
+// its head is waited for the same way, within the same time, so a client
+// that sends bodies slowly holds no worker.
 //
 // A connection keeps one receive buffer for all of its requests, filled by
 // one receive of up to `receive_buffer_bytes`, so a large call body costs

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qvl/app/commands/handler_frame.hpp"
 #include "qvl/app/host/descriptor_limit.hpp"
 #include "host/loopback_server.hpp"
 #include "host/request_budget.hpp"
@@ -377,8 +378,13 @@ class WebHost::Routes {
     }
     auto label = window_of(req, res);
     if (!label) return;
-    host_.windows_.focus(*label);
     std::string command = req.matches[1].str();
+    // `null` or `"x"` is a malformed call, not one without arguments.
+    if (auto refusal = commands::handler::non_object_arguments(command, arguments.json)) {
+      send_error(res, 400, *refusal);
+      return;
+    }
+    host_.windows_.focus(*label);
     const bool reads_only = host_.handlers_.reads_only && host_.handlers_.reads_only(command);
     const auto ticket = host_.call_order_.arrive(
         *label, reads_only ? WindowCallOrder::Access::Reads : WindowCallOrder::Access::Changes);

@@ -35,6 +35,10 @@ void take_stop_signals() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or a dropped ssh session ends the program as SIGTERM
+  // does, with its close steps; one started under nohup keeps ignoring it.
+  struct sigaction hang_up {};
+  if (sigaction(SIGHUP, nullptr, &hang_up) == 0 && hang_up.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
 }
 
 bool wait_for_stop_request(std::chrono::milliseconds limit) {

@@ -56,7 +56,9 @@ int smoke_tree_and_gedcom(const std::string& tree_path, const std::optional<std:
                                     store::format_store_error(opened.error())));
     tree = std::move(opened);
   }
-  auto imported = migrate::import_gedcom_file(*tree, *gedcom_path);
+  // The person who names the file on the command line has no preview to
+  // agree in; naming it is the agreement to take its media where they lie.
+  auto imported = migrate::import_gedcom_file(*tree, *gedcom_path, migrate::OutsideMedia::Followed);
   if (!imported) return smoke_fail(fmt::format("smoke: import failed: {}\n", imported.error()));
 
   migrate::ExportOptions gedcom551;

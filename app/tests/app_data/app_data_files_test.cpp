@@ -209,6 +209,42 @@ TEST_F(AppDataFiles, SameTreePathFollowsTheFileOrTheNormalisedPath) {
   EXPECT_FALSE(entries[1].exists);
 }
 
+// A tree opened by a relative path ("quorvel tree.qvl") is kept by its
+// absolute path, so a start from another folder finds the same file; a
+// path of a Windows build stays text. A typed "~" is the home folder.
+TEST_F(AppDataFiles, RelativePathsAreKeptAbsoluteAndATypedTildeIsTheHomeFolder) {
+  fs::create_directories(root / "work");
+  const fs::path before = fs::current_path();
+  fs::current_path(root / "work");
+  AppDataState state;
+  state.data_folder = folder;
+  record_recent_tree(state, "tree.qvl", "Tree");
+  record_recent_tree(state, "C:\\Trees\\old.qvl", "Old");
+  update_backup_status(state, "./sub/../tree.qvl", BackupRecord{1, true, "manual", "manual", "/b.qvlb", {}, {}},
+                       std::nullopt);
+  fs::current_path(before);
+  const std::string absolute = (fs::canonical(root) / "work" / "tree.qvl").string();
+  ASSERT_EQ(state.recent_list.size(), 2u);
+  EXPECT_EQ(state.recent_list[1].path, absolute);
+  EXPECT_EQ(state.recent_list[0].path, "C:\\Trees\\old.qvl");
+  ASSERT_EQ(state.tree_backups.size(), 1u);
+  EXPECT_EQ(state.tree_backups.begin()->first, absolute);
+
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  ::setenv("HOME", "/home/ann", 1);
+  EXPECT_EQ(expand_home_folder("~/Trees/t.qvl"), "/home/ann/Trees/t.qvl");
+  EXPECT_EQ(expand_home_folder("~"), "/home/ann");
+  EXPECT_EQ(expand_home_folder("~ann/t.qvl"), "~ann/t.qvl");
+  EXPECT_EQ(expand_home_folder("a/~/t.qvl"), "a/~/t.qvl");
+  ::setenv("HOME", "relative", 1);
+  EXPECT_EQ(expand_home_folder("~/t.qvl"), "~/t.qvl");
+  if (home)
+    ::setenv("HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+}
+
 TEST_F(AppDataFiles, TheEarlierFolderIsCopiedOnlyOnFirstStart) {
   const fs::path legacy = root / "org.vantrelo.app";
   write(legacy / "recent-trees.json", "[{\"path\":\"/old.qvl\",\"name\":\"Old\"}]");

@@ -2,6 +2,7 @@
 // step, and the verification of sound, changed, truncated and foreign
 // archives with their exact texts.
 #include "qvl/app/backup/create.hpp"
+#include "qvl/app/backup/restore.hpp"
 #include "qvl/app/backup/verify.hpp"
 
 #include "backup_test_support.hpp"
@@ -9,8 +10,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <iostream>
 #include "qvl/app/backup/archive_info.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/store/schema/metadata.hpp"
@@ -283,6 +286,40 @@ TEST_F(Verification, ATreeEntryThatOnlyClaimsToBeADatabaseIsRefusedAtItsFirstPag
     Manifest m = testing::manifest_for({testing::entry_for("tree.db", c.tree)});
     EXPECT_EQ(info_error(archive(m, {{"tree.db", c.tree}})), c.expected) << c.tree.size();
   }
+}
+
+// A valid database header that claims many pages (131,072 of 512 bytes), in
+// front of zeros that deflate to a sliver of their size, with a manifest
+// that matches them: refused at the first page's b-tree header by the check
+// and by a restore, which writes nothing.
+TEST_F(Verification, AHeaderClaimingManyPagesBeforeZerosIsRefusedAtItsFirstPage) {
+  constexpr std::uint32_t pages = 131'072;
+  std::string claimed(tree_data.substr(0, 100));
+  claimed[16] = 0x02;  // page size 512
+  claimed[17] = 0x00;
+  for (int i = 0; i < 4; ++i) {
+    claimed[28 + i] = static_cast<char>(pages >> (8 * (3 - i)));
+    claimed[92 + i] = claimed[24 + i];  // the page count is current
+  }
+  claimed.resize(std::size_t{pages} * 512, '\0');
+  Manifest m = testing::manifest_for({testing::entry_for("tree.db", claimed)});
+  const fs::path crafted = archive(m, {{"tree.db", claimed}});
+  const fs::path sound = archive(good());
+  const auto timed = [](auto&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto refused = timed([&] { EXPECT_EQ(info_error(crafted), "entry tree.db is not an SQLite database"); });
+  const auto floor = timed([&] { EXPECT_EQ(info_error(sound), "accepted"); });
+  std::cout << "backup_info of the crafted archive: " << refused
+            << " us; of a sound two-entry archive (floor): " << floor << " us\n";
+  const fs::path target = dir / "restored" / "Smith.qvl";
+  fs::create_directories(target.parent_path());
+  auto restored = restore_backup(crafted, target, true);
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error(), "entry tree.db is not an SQLite database");
+  EXPECT_TRUE(fs::is_empty(target.parent_path()));
 }
 
 TEST(FreeSpace, AWriterThatKnowsItsSizeIsRefusedWhereItCannotFit) {

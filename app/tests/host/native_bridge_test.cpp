@@ -191,6 +191,23 @@ TEST_F(NativeBridgeTest, CommandsAnswerWithJsonBytesOrTheirErrorText) {
   EXPECT_EQ(view.call("answers_later").body, "\"later\"");
 }
 
+// Arguments that are JSON but no object are a malformed call, refused with
+// the command's name before any command sees them.
+TEST_F(NativeBridgeTest, ArgumentsThatAreNoObjectAreRefusedWithTheCommandsName) {
+  FakeWebView view(*bridge_, main_thread_, "main");
+  for (const std::string body : {"null", "\"x\"", "123", "[]"}) {
+    SCOPED_TRACE(body);
+    auto refused = view.send(request("POST", "quorvel://localhost/ipc/whoami", body));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body, "\"invalid args for command `whoami`: the arguments must be a JSON object\"");
+  }
+  auto byte_call = request("POST", "quorvel://localhost/ipc/echo_bytes", std::string("\x01", 1));
+  byte_call.content_type = "application/octet-stream";
+  byte_call.args = "[]";
+  EXPECT_EQ(view.send(byte_call).status, 400);
+  EXPECT_EQ(view.call("whoami").status, 200);
+}
+
 TEST_F(NativeBridgeTest, APageActsForItsOwnWindowWhateverItSays) {
   FakeWebView main(*bridge_, main_thread_, "main");
   FakeWebView tree(*bridge_, main_thread_, "tree-1");

@@ -182,6 +182,27 @@ TEST_F(ReadsBesideMainThread, AWindowsReadWaitsForItsEarlierChangeWhileOtherWind
   EXPECT_EQ(ids_of(read.body), std::vector<std::int64_t>{changed.body.get<std::int64_t>()});
 }
 
+// Checking a backup reads a file that can take long to inflate; it runs
+// beside the main thread, so no other window's call waits for it, and it
+// waits for no other window's change.
+TEST_F(ReadsBesideMainThread, ABackupCheckAnswersWhileAnotherWindowHoldsTheMainThread) {
+  const std::string tree_bytes = backup::testing::small_database_bytes();
+  const fs::path archive = dir / "check.qvlb";
+  backup::testing::write_archive(archive,
+                                 {{"tree.db", tree_bytes},
+                                  {"manifest.json", backup::write_backup_manifest(backup::testing::manifest_for(
+                                                        {backup::testing::entry_for("tree.db", tree_bytes)}))}});
+  auto change = call_later(main, "create_person_quick", {{"given", "Zed"}, {"surname", "Later"}, {"sex", "M"}});
+  gate.wait_for_arrival();  // the change now holds the main thread
+
+  const Answer checked = call(other, "backup_info", {{"path", archive.string()}});
+  ASSERT_EQ(checked.status, 200) << checked.body;
+  EXPECT_EQ(checked.body["tree_file"], "Smith.qvl");
+  EXPECT_EQ(change.wait_for(0ms), std::future_status::timeout);
+  gate.open();
+  EXPECT_EQ(change.get().status, 200);
+}
+
 TEST_F(ReadsBesideMainThread, ReadsAnswerWhileALongWriteHoldsTheTreeAndSeeOnlyWhatIsCommitted) {
   std::promise<void> writing, done_reading;
   std::thread writer([&] {

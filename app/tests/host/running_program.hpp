@@ -90,6 +90,7 @@ class RunningProgram {
     return std::stoi(address.substr(17, address.find('/', 17) - 17));
   }
   void terminate() { kill(pid_, SIGTERM); }
+  void send(int signal) { kill(pid_, signal); }
   //! Ends the program at once with SIGKILL, as a crash would, and reaps it.
   void kill_now() {
     kill(pid_, SIGKILL);

@@ -349,6 +349,28 @@ TEST_F(WebHostTest, CommandsAnswerWithJsonBytesOrTheirErrorText) {
   EXPECT_EQ(reversed->body, std::string(R"({"n":1})") + std::string("\xff\x01\x00", 3));
 }
 
+// Arguments that are JSON but no object are a malformed call, refused with
+// the command's name; they never run as a call without arguments.
+TEST_F(WebHostTest, ArgumentsThatAreNoObjectAreRefusedWithTheCommandsName) {
+  const auto main = open_window();
+  const std::string refusal = "\"invalid args for command `echo`: the arguments must be a JSON object\"";
+  for (const std::string body : {"null", "\"x\"", "123", "[]", " [{}] "}) {
+    SCOPED_TRACE(body);
+    auto refused = call(main, "echo", body);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->body, refusal);
+  }
+  auto bytes = client->Post("/ipc/echo", with_cookie({{"Quorvel-Window", main.token}, {"Quorvel-Args", "true"}}),
+                            std::string("\x01", 1), "application/octet-stream");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->status, 400);
+  EXPECT_EQ(bytes->body, refusal);
+  auto none = call(main, "echo", "");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 200);
+}
+
 TEST_F(WebHostTest, ALargeAnswerArrivesWholeAndLeavesItsMemoryToTheNext) {
   const auto main = open_window();
   // One kept connection: each answer is sent in full before the next call
@@ -657,6 +679,56 @@ TEST_F(WebHostHeadLimitTest, AHeadThatTakesTooLongOrGrowsTooLargeIsRefused) {
   auto page = client->Get("/", with_cookie());
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
+}
+
+// A call whose head is whole but whose body trickles in waits beside the
+// workers, under the head's time limit: 300 of them from the session's own
+// client hold up no other call, and each is closed once its time is up.
+TEST_F(WebHostHeadLimitTest, SlowCallBodiesHoldUpNoCallAndRunOutOfTime) {
+  const auto main = open_window();
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+  const std::string head = "POST /ipc/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host->port()) +
+                           "\r\nCookie: " + cookie + "\r\nQuorvel-Window: " + main.token +
+                           "\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{";
+  std::vector<int> slow;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connect_raw();
+    ASSERT_GE(fd, 0) << i;
+    ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    slow.push_back(fd);
+  }
+  for (int i = 0; i < 4; ++i) {
+    httplib::Client fresh("127.0.0.1", host->port());
+    fresh.set_read_timeout(10s);
+    auto answered = fresh.Post("/ipc/echo", with_cookie({{"Quorvel-Window", main.token}}), "{}", "application/json");
+    ASSERT_TRUE(answered) << "call " << i << ": " << httplib::to_string(answered.error());
+    EXPECT_EQ(answered->status, 200);
+  }
+  // The bodies never end: every connection is closed, none answered.
+  for (const int fd : slow) {
+    pollfd entry{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, 10'000), 1);
+    char byte = 0;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+    close(fd);
+  }
+  // A body too large to wait for beside the workers, sent a byte at a
+  // time, gives its worker back once its time is up (a second for its MiB).
+  const int large = connect_raw();
+  ASSERT_GE(large, 0);
+  std::string large_head = head;
+  large_head.replace(large_head.find("Content-Length: 64"), 18, "Content-Length: 1048576");
+  ASSERT_EQ(send(large, large_head.data(), large_head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(large_head.size()));
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    pollfd entry{large, POLLIN, 0};
+    ended = send(large, "1", 1, MSG_NOSIGNAL) < 0 || poll(&entry, 1, 50) > 0;
+  }
+  close(large);
+  EXPECT_TRUE(ended) << "a trickling large body keeps its worker";
 }
 
 // Small limits, so the tests need not send hundreds of megabytes.

@@ -21,6 +21,7 @@
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/file_descriptor.hpp"
+#include "qvl/core/private_folders.hpp"
 #include "qvl/core/record_codes.hpp"
 #include "qvl/core/regular_file.hpp"
 #include "qvl/core/unicode.hpp"
@@ -159,16 +160,17 @@ std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem
   auto uuid = new_uuid_v4();
   if (!uuid) return std::unexpected(io_error(EIO));
   std::filesystem::path folder = tree_folder / "media";
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  if (made) return std::unexpected(io_error(made.value()));
+  if (std::error_code made = core::create_private_folders(folder)) return std::unexpected(io_error(made.value()));
 
   auto opened = core::open_regular_file(source);
   if (!opened) return std::unexpected(open_error(opened.error()));
   const core::FileDescriptor& in = *opened;
+  struct stat source_stat {};
+  if (::fstat(in.get(), &source_stat) != 0) return std::unexpected(io_error(errno));
   std::string name = *uuid + "." + extension;
   std::filesystem::path destination = folder / name;
-  core::FileDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+  core::FileDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                  media_copy_mode(source_stat.st_mode)));
   if (out.get() < 0) return std::unexpected(io_error(errno));
 
   auto fail = [&](MediaError error) -> std::expected<ImportedMedia, MediaError> {

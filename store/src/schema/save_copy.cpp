@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <fmt/format.h>
 
+#include "qvl/core/private_folders.hpp"
 #include "qvl/core/unicode.hpp"
+#include "qvl/store/media/media_import.hpp"
 #include "qvl/store/media/media_path.hpp"
 #include "qvl/store/schema/export_partial.hpp"
 #include "qvl/store/db/row_list.hpp"
@@ -225,13 +227,14 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
       auto uuid = new_uuid_v4();
       if (!uuid) return undo(uuid.error());
       const std::string new_name = "media/" + *uuid + "." + media_extension(*found);
-      std::error_code error;
-      fs::create_directories(destination_folder / "media", error);
-      if (error) return undo(StoreError::os_error("", error.value()));
+      if (std::error_code error = core::create_private_folders(destination_folder / "media"))
+        return undo(StoreError::os_error("", error.value()));
+      struct stat source {};
+      if (::stat(found->c_str(), &source) != 0) return undo(StoreError::os_error("", errno));
       const fs::path target = destination_folder / new_name;
       bool existed = false;
       journal.record_copy(target);
-      if (const int err = copy_exclusive(*found, target, 0666, &existed); err != 0) {
+      if (const int err = copy_exclusive(*found, target, media_copy_mode(source.st_mode), &existed); err != 0) {
         if (existed) journal.forget_copy(target);
         return undo(StoreError::os_error("", err));
       }

@@ -64,6 +64,25 @@ class MediaImport : public WorkspaceTree {
   fs::path root_;
 };
 
+// An imported copy is never readable by more people than its source, nor
+// writable by others, whatever the umask; the media folder is the user's.
+TEST_F(MediaImport, CopiesKeepTheSourcesModeWithin0644AndTheFolderIsPrivate) {
+  const fs::path private_picture = sample("ImgFile.JPG", "private.jpg");
+  const fs::path open_picture = sample("ImgFile.PNG", "open.png");
+  fs::permissions(private_picture, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(open_picture, fs::perms::all);
+  const mode_t umask_before = ::umask(0);
+  auto kept = import_media_file(private_picture, tree());
+  auto opened = import_media_file(open_picture, tree());
+  ::umask(umask_before);
+  ASSERT_TRUE(kept && opened);
+  auto mode_of = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+  EXPECT_EQ(mode_of(tree() / kept->file_name), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode_of(tree() / opened->file_name),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(mode_of(tree() / "media"), fs::perms::owner_all);
+}
+
 TEST_F(MediaImport, ChecksRefuseWithTheirMessages) {
   const std::string allowed =
       "jpg, jpeg, png, gif, bmp, webp, tif, tiff, heic, jp2, pdf, txt, doc, docx, rtf, md, mp3, mp4, wav, ogg";

@@ -99,6 +99,33 @@ TEST_F(SaveCopyTest, TheCopyIsPrivateAndItsMediaKeepTheUmask) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+// Under umask 000 nothing is world-writable: the media folder is made 0700,
+// and each copy keeps its source's mode within 0644, so a private picture
+// (or a private file a downloaded GEDCOM pointed at) stays private.
+TEST_F(SaveCopyTest, MediaCopiesKeepTheirSourcesModeWithin0644UnderAnyUmask) {
+  const fs::path scan = dir.path() / "src" / "media" / "scan";
+  const fs::path outside = dir.path() / "elsewhere.jpg";
+  fs::permissions(scan, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(outside, fs::perms::all);
+  const fs::path destination = dir.path() / "open" / "copy.qvl";
+  fs::create_directories(destination.parent_path());
+  const mode_t umask_before = ::umask(0);
+  auto saved = save_copy(*doc, source, destination, true);
+  ::umask(umask_before);
+  ASSERT_TRUE(saved.has_value()) << saved.error().text();
+  auto copy = open_tree_file(destination.string());
+  ASSERT_TRUE(copy.has_value()) << copy.error().text();
+  auto mode_of = [&](int id) {
+    const fs::path file =
+        destination.parent_path() / scalar(*copy, "SELECT file_name FROM media_item WHERE id = " + std::to_string(id));
+    return fs::status(file).permissions() & fs::perms::all;
+  };
+  EXPECT_EQ(mode_of(1), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode_of(5),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(fs::status(destination.parent_path() / "media").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(SaveCopyTest, MigrationImportCopiesAbsoluteNames) {
   const fs::path destination = dir.path() / "imported.qvl";
   ASSERT_TRUE(save_copy(*doc, source, destination, true).has_value());

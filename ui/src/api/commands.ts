@@ -451,7 +451,7 @@ export function homePerson(): Promise<unknown> {
 }
 
 /** `import_gedcom` (async): GedcomImportStats. */
-export function importGedcom(args: { path: string }): Promise<unknown> {
+export function importGedcom(args: { path: string; mediaOutsideFolder?: boolean | null }): Promise<unknown> {
   return invoke("import_gedcom", args) as Promise<unknown>;
 }
 
@@ -626,7 +626,7 @@ export function mediaUsage(args: { id: number }): Promise<unknown> {
 }
 
 /** `merge_gedcom` (async): GedcomImportStats. */
-export function mergeGedcom(args: { path: string }): Promise<unknown> {
+export function mergeGedcom(args: { path: string; mediaOutsideFolder?: boolean | null }): Promise<unknown> {
   return invoke("merge_gedcom", args) as Promise<unknown>;
 }
 
@@ -646,12 +646,12 @@ export function mergePreview(args: { keep: number; duplicate: number }): Promise
 }
 
 /** `migration_create` (async): MigrationCreateResult. */
-export function migrationCreate(args: { path: string; destPath: string; expectedSha256: string }): Promise<unknown> {
+export function migrationCreate(args: { path: string; destPath: string; expectedSha256: string; mediaOutsideFolder?: boolean | null }): Promise<unknown> {
   return invoke("migration_create", args) as Promise<unknown>;
 }
 
 /** `migration_execute` (async): MigrationResult. */
-export function migrationExecute(args: { path: string }): Promise<unknown> {
+export function migrationExecute(args: { path: string; mediaOutsideFolder?: boolean | null }): Promise<unknown> {
   return invoke("migration_execute", args) as Promise<unknown>;
 }
 

@@ -42,6 +42,8 @@ function MergeErrors({ errors }: { errors: readonly string[] }) {
 export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDialogProps) {
   const [remind] = usePreference("warnings.backupReminder");
   const [path, setPath] = useState("");
+  // Asked for each merge: a downloaded file can name any file on the disk.
+  const [followOutsideMedia, setFollowOutsideMedia] = useState(false);
   const [result, setResult] = useState<MergeResult | null>(null);
   const [refused, setRefused] = useState<MigrationPreview | null>(null);
   const [merged, setMerged] = useState(false);
@@ -61,7 +63,9 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
     }
     if (preview.warnings.length > 0 && !window.confirm(mergeProblemsQuestion(preview.warnings, tree?.name || "the open tree"))) return;
     setMerged(true);
-    const answer = (await action.run(() => mergeGedcom({ path: file }))) as MergeResult | undefined;
+    const answer = (await action.run(() => mergeGedcom({ path: file, mediaOutsideFolder: followOutsideMedia }))) as
+      | MergeResult
+      | undefined;
     if (answer) setResult(answer);
   };
   const backUpNow = () => void action.run(autoBackupNow).then(status.refresh);
@@ -88,6 +92,14 @@ export function MergeDialog({ tree, revision, onClose, onDuplicates }: MergeDial
           value={path}
           onChange={setPath}
         />
+        <label className="check merge-media-check">
+          <input
+            type="checkbox"
+            checked={followOutsideMedia}
+            onChange={(event) => setFollowOutsideMedia(event.target.checked)}
+          />
+          Also link the media files that lie outside the file's folder
+        </label>
         <button type="button" className="primary" disabled={tree === null || action.busy || !path.trim()} onClick={() => void merge()}>
           Merge
         </button>

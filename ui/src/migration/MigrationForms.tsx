@@ -4,6 +4,7 @@ import { useEffect, useRef, type ReactNode } from "react";
 import { BlockedFolderButton, isBlockedFolder } from "../dialogs/BlockedFolderButton";
 import { ErrorBanner } from "../kit/ErrorBanner";
 import { PathInput } from "../kit/PathInput";
+import { hasMediaOutsideFolder } from "./migrationTexts";
 import type { MigrationState } from "./useMigration";
 
 export function SourceForm({ state, hint }: { state: MigrationState; hint: string }) {
@@ -82,6 +83,16 @@ export function ImportForm({ state, intro, hint, notes }: ImportFormProps) {
           onChange={state.editDestination}
         />
         <ErrorBanner error={state.suggestionError} />
+        {state.preview && hasMediaOutsideFolder(state.preview) && (
+          <label className="check">
+            <input
+              type="checkbox"
+              checked={state.followOutsideMedia}
+              onChange={(event) => state.setFollowOutsideMedia(event.target.checked)}
+            />
+            Also link the media files that lie outside this file's folder
+          </label>
+        )}
         {notes}
         <button type="submit" className="primary" disabled={state.action.busy || !state.destination.trim()}>
           Import, validate, and open tree

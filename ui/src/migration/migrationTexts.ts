@@ -3,7 +3,7 @@
 // the file names that paths and dropped files come down to.
 import { isMigrationSource } from "../api/helpers";
 import { lastSegment } from "../treeFiles/treePaths";
-import type { RecordCounts } from "./migrationTypes";
+import type { MigrationPreview, RecordCounts } from "./migrationTypes";
 
 const KIB = 1024;
 const MIB = 1024 * 1024;
@@ -83,6 +83,15 @@ export function droppedFiles(paths: readonly string[]): DroppedFiles {
 /** The CRC of an archive entry as lower-case hexadecimal. */
 export function crcText(crc: number): string {
   return (crc >>> 0).toString(16);
+}
+
+/**
+ * Whether the preview warns of media files that lie outside the file's
+ * folder; the import links those only when the user ticks the box that
+ * this warning brings up.
+ */
+export function hasMediaOutsideFolder(preview: MigrationPreview): boolean {
+  return preview.warnings.some((warning) => /^\d+ media files? lies? outside this file's folder$/.test(warning));
 }
 
 /** What an import or a restore asks before its new tree takes the place of the one open in this window. */

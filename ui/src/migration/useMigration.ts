@@ -18,6 +18,9 @@ export interface MigrationState {
   /** The user's own destination; suggestions no longer replace it. */
   editDestination: (path: string) => void;
   suggestionError: string | null;
+  /** The user agreed to link the media files outside the source's folder; asked anew for each preview. */
+  followOutsideMedia: boolean;
+  setFollowOutsideMedia: (follow: boolean) => void;
   result: MigrationResult | null;
   action: ActionState;
   /** Takes a path as the source and previews it at once. */
@@ -36,6 +39,7 @@ export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState
   const [destination, setDestination] = useState("");
   const [destinationEdited, setDestinationEdited] = useState(false);
   const [suggestionError, setSuggestionError] = useState<string | null>(null);
+  const [followOutsideMedia, setFollowOutsideMedia] = useState(false);
   const action = useCommandAction();
   const { tree } = useWindowTree();
   // Only the latest preview and the latest suggestion may land.
@@ -47,6 +51,7 @@ export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState
     setPreview(null);
     setArchive(null);
     setResult(null);
+    setFollowOutsideMedia(false);
     const trimmed = path.trim();
     if (!trimmed) return;
     void action.run(async () => {
@@ -90,7 +95,14 @@ export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState
     // The new tree opens in this window, in place of the open one.
     if (tree && !window.confirm(replaceOpenTreeQuestion(tree.name || fileNameOf(tree.path)))) return;
     void action
-      .run(() => migrationCreate({ path: preview.source_path, destPath, expectedSha256: preview.sha256 }))
+      .run(() =>
+        migrationCreate({
+          path: preview.source_path,
+          destPath,
+          expectedSha256: preview.sha256,
+          mediaOutsideFolder: followOutsideMedia,
+        }),
+      )
       .then((answer) => {
         if (!answer) return;
         const made = answer as MigrationResult;
@@ -107,6 +119,8 @@ export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState
     destination,
     editDestination,
     suggestionError,
+    followOutsideMedia,
+    setFollowOutsideMedia,
     result,
     action,
     takePath,

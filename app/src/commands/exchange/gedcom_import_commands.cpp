@@ -15,7 +15,8 @@ namespace qvl::app::commands {
 namespace {
 
 using Stats = migrate::GedcomImportStats;
-using ExchangeCall = std::expected<Stats, std::string> (*)(store::TreeDocument&, const std::string&);
+using ExchangeCall = std::expected<Stats, std::string> (*)(store::TreeDocument&, const std::string&,
+                                                           migrate::OutsideMedia);
 
 // Persons and citations of the tree; none when counting fails, which only
 // costs the usage event its exact figures.
@@ -33,7 +34,8 @@ std::optional<Counts> count(store::TreeDocument& tree) {
 // Runs `exchange` on the calling window's tree while holding it, then, with
 // the tree released, records the usage event and announces a success.
 std::expected<Stats, std::string> bring_into_tree(std::string_view how, const std::string& path, ExchangeCall exchange,
-                                                  AppState& state, const AppHandle& app) {
+                                                  migrate::OutsideMedia outside, AppState& state,
+                                                  const AppHandle& app) {
   std::optional<Counts> before;
   std::optional<Counts> after;
   std::expected<Stats, std::string> result;
@@ -44,7 +46,7 @@ std::expected<Stats, std::string> bring_into_tree(std::string_view how, const st
       return std::unexpected(std::move(tree.error()));
     }
     before = count(tree->document());
-    result = exchange(tree->document(), path);
+    result = exchange(tree->document(), path, outside);
     if (result && before) after = count(tree->document());
   }
   if (!result) {
@@ -61,12 +63,20 @@ std::expected<Stats, std::string> bring_into_tree(std::string_view how, const st
 
 }  // namespace
 
-std::expected<Stats, std::string> import_gedcom(std::string path, AppState& state, const AppHandle& app) {
-  return bring_into_tree("import", path, &migrate::import_gedcom_file, state, app);
+migrate::OutsideMedia outside_media_choice(std::optional<bool> media_outside_folder) {
+  return media_outside_folder.value_or(false) ? migrate::OutsideMedia::Followed : migrate::OutsideMedia::Refused;
 }
 
-std::expected<Stats, std::string> merge_gedcom(std::string path, AppState& state, const AppHandle& app) {
-  return bring_into_tree("merge", path, &migrate::merge_gedcom_file, state, app);
+std::expected<Stats, std::string> import_gedcom(std::string path, std::optional<bool> media_outside_folder,
+                                                AppState& state, const AppHandle& app) {
+  return bring_into_tree("import", path, &migrate::import_gedcom_file, outside_media_choice(media_outside_folder),
+                         state, app);
+}
+
+std::expected<Stats, std::string> merge_gedcom(std::string path, std::optional<bool> media_outside_folder,
+                                               AppState& state, const AppHandle& app) {
+  return bring_into_tree("merge", path, &migrate::merge_gedcom_file, outside_media_choice(media_outside_folder), state,
+                         app);
 }
 
 }  // namespace qvl::app::commands

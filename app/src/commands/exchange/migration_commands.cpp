@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "qvl/app/commands/exchange/gedcom_import_commands.hpp"
 #include "qvl/app/commands/settings/tree_commands.hpp"
 #include "qvl/app/commands/tree_work.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -33,8 +34,9 @@ std::optional<std::string_view> rejected_ftm_kind(const migrate::SourceKind& sou
 }
 
 // The migration of the source at `path` into `tree`, failures as their text.
-std::expected<migrate::MigrationResult, std::string> migrate_into(store::TreeDocument& tree, const std::string& path) {
-  QVL_TRY_AS(result, migrate::execute_migration(tree, path, std::nullopt), migrate::fmt_migrate_error);
+std::expected<migrate::MigrationResult, std::string> migrate_into(store::TreeDocument& tree, const std::string& path,
+                                                                  migrate::OutsideMedia outside) {
+  QVL_TRY_AS(result, migrate::execute_migration(tree, path, std::nullopt, outside), migrate::fmt_migrate_error);
   return result;
 }
 
@@ -48,10 +50,12 @@ std::expected<migrate::MigrationPreview, std::string> migration_preview(std::str
 }
 
 std::expected<MigrationCreateResult, std::string> migration_create(std::string path, std::string dest_path,
-                                                                   std::string expected_sha256, AppState& state,
-                                                                   const AppHandle& app) {
+                                                                   std::string expected_sha256,
+                                                                   std::optional<bool> media_outside_folder,
+                                                                   AppState& state, const AppHandle& app) {
   QVL_CHECK(ensure_folder_writable(dest_path));
-  auto report = migrate::create_migrated_tree(path, dest_path, expected_sha256);
+  auto report =
+      migrate::create_migrated_tree(path, dest_path, expected_sha256, outside_media_choice(media_outside_folder));
   if (!report) {
     updates::track_gedcom_import_failed("new_tree", path);
     return std::unexpected(migrate::fmt_migrate_error(report.error()));
@@ -67,9 +71,11 @@ std::expected<MigrationCreateResult, std::string> migration_create(std::string p
   return MigrationCreateResult{std::move(tree), std::move(*report)};
 }
 
-std::expected<migrate::MigrationResult, std::string> migration_execute(std::string path, AppState& state,
-                                                                       const AppHandle& app) {
-  QVL_TRY(result, read_open_tree(state, [&](store::TreeDocument& tree) { return migrate_into(tree, path); }));
+std::expected<migrate::MigrationResult, std::string> migration_execute(std::string path,
+                                                                       std::optional<bool> media_outside_folder,
+                                                                       AppState& state, const AppHandle& app) {
+  const migrate::OutsideMedia outside = outside_media_choice(media_outside_folder);
+  QVL_TRY(result, read_open_tree(state, [&](store::TreeDocument& tree) { return migrate_into(tree, path, outside); }));
   emit_tree_changed(app);
   return result;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "qvl/app/commands/handler_frame.hpp"
 #include "qvl/app/host/assets.hpp"
 #include "qvl/json/reader.hpp"
 #include "qvl/json/writer.hpp"
@@ -183,6 +184,11 @@ void NativeBridge::call(SchemeRequest request, std::string command, Reply reply)
     arguments.json = request.args.empty() ? "{}" : request.args;
   } else if (!request.body.empty()) {
     arguments.json = std::move(request.body);
+  }
+  // `null` or `"x"` is a malformed call, not one without arguments.
+  if (auto refusal = commands::handler::non_object_arguments(command, arguments.json)) {
+    reply(native_refusal(400, *refusal));
+    return;
   }
   const bool reads_only = handlers_.reads_only && handlers_.reads_only(command);
   // The ticket is taken here, on the main thread, in the order the page's

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qvl/gedcom/document.hpp"
+#include "qvl/migrate/outside_media.hpp"
 
 namespace qvl::json {
 class Writer;
@@ -39,14 +40,17 @@ void write_json(json::Writer& writer, const GedcomImportStats& stats);
 //! Reads, parses and imports the file at `path` (no history step). Fails
 //! with "cannot read {path}: {reason}", "parse error: {message}", the
 //! duplicate cross-reference message, or the first store failure; the tree
-//! is then unchanged.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_file(store::TreeDocument& doc,
-                                                                               const std::string& path);
+//! is then unchanged. Media files outside the file's folder are linked
+//! only with `outside` Followed.
+[[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_file(
+    store::TreeDocument& doc, const std::string& path, OutsideMedia outside = OutsideMedia::Refused);
 
 //! Imports an already read document; relative media files resolve against
-//! `base_folder`. Fails as import_gedcom_file after its parsing step.
+//! `base_folder`, and those outside it are linked only with `outside`
+//! Followed. Fails as import_gedcom_file after its parsing step.
 [[nodiscard]] std::expected<GedcomImportStats, std::string> import_gedcom_document(
-    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const std::string& base_folder);
+    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const std::string& base_folder,
+    OutsideMedia outside = OutsideMedia::Refused);
 
 //! Two records of one kind that share an identifier.
 struct DuplicateXref {

@@ -30,15 +30,17 @@ std::string merge_history_label(const std::string& path);
 //! Reads, parses and merges the file at `path` as one history step. Fails
 //! as import_gedcom_file does, or with the failing history step's text;
 //! the tree and its history are then unchanged. A merge that changed no
-//! row records no step.
-[[nodiscard]] std::expected<GedcomImportStats, std::string> merge_gedcom_file(store::TreeDocument& doc,
-                                                                              const std::string& path);
+//! row records no step. Media files outside the file's folder are linked
+//! only with `outside` Followed.
+[[nodiscard]] std::expected<GedcomImportStats, std::string> merge_gedcom_file(
+    store::TreeDocument& doc, const std::string& path, OutsideMedia outside = OutsideMedia::Refused);
 
 //! Merges an already read document as one step labelled `label`; relative
-//! media files resolve against `base_folder`. Fails as merge_gedcom_file
-//! after its parsing step.
+//! media files resolve against `base_folder` (those outside it linked only
+//! with `outside` Followed). Fails as merge_gedcom_file after its parsing
+//! step.
 [[nodiscard]] std::expected<GedcomImportStats, std::string> merge_gedcom_document(
     store::TreeDocument& doc, const gedcom::GedcomDocument& document, const std::string& base_folder,
-    const std::string& label);
+    const std::string& label, OutsideMedia outside = OutsideMedia::Refused);
 
 }  // namespace qvl::migrate

@@ -4,7 +4,12 @@
 // too, and a picture whose old folder is gone is looked for beside the
 // GEDCOM file. Only a regular file (after following links) within the size
 // limit of the media import is taken, so a crafted file cannot make the
-// tree point at a pipe or a device. Absolute POSIX paths are absolute;
+// tree point at a pipe or a device. A GEDCOM file comes from anywhere, so
+// what it names must also be of a media type and lie in no hidden folder,
+// and a file outside the GEDCOM file's own folder is linked only when the
+// user agreed to it after the preview showed how many there are: otherwise
+// "../secret/passwords.txt" would put a private file's bytes in the tree's
+// media list, its copies and its backups. Absolute POSIX paths are absolute;
 // Windows drive and network paths name another system's files and are kept
 // as text, only their last component being tried beside the GEDCOM file.
 #pragma once
@@ -13,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "qvl/migrate/outside_media.hpp"
 
 namespace qvl::migrate {
 
@@ -37,7 +44,8 @@ struct ResolvedMediaPath {
     Link,     //!< a web or mail address, stored unchanged and never tested
     Found,    //!< an existing regular file, stored as its canonical path
     Missing,  //!< nothing usable exists; a fallback name is stored
-    Refused,  //!< something exists but is no regular file or is too large; nothing is linked
+    Refused,  //!< something exists but is not a regular media file within the limit; nothing is linked
+    Outside,  //!< a media file exists only outside the base folder, and those are refused; nothing is linked
   };
   Kind kind = Kind::Missing;    //!< the outcome
   std::string file_name;        //!< what the media item stores (empty when refused)
@@ -46,7 +54,10 @@ struct ResolvedMediaPath {
 };
 
 //! Resolves a non-empty FILE text against the base folder (empty: the
-//! working folder). Never fails; the outcome says what to report.
-ResolvedMediaPath resolve_media_path(std::string_view text, const std::filesystem::path& base_folder);
+//! working folder). A file outside that folder is taken only with
+//! `outside` Followed; the last component beside the folder is still tried.
+//! Never fails; the outcome says what to report.
+ResolvedMediaPath resolve_media_path(std::string_view text, const std::filesystem::path& base_folder,
+                                     OutsideMedia outside);
 
 }  // namespace qvl::migrate

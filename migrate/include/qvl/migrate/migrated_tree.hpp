@@ -24,9 +24,10 @@ namespace qvl::migrate {
 //! Tree Maker first.", "Source changed since preview. Preview it again.", an
 //! `Io` error making the temporary folder, or any failure of the build: the
 //! import's, "No GEDCOM entry", "No records imported", the counts message
-//! (Store), "Source changed during migration", or the store's.
-[[nodiscard]] std::expected<MigrationResult, MigrateError> create_migrated_tree(const std::string& source,
-                                                                                const std::string& destination,
-                                                                                const std::string& expected_sha256);
+//! (Store), "Source changed during migration", or the store's. Media files
+//! outside the source's folder are linked only with `outside` Followed.
+[[nodiscard]] std::expected<MigrationResult, MigrateError> create_migrated_tree(
+    const std::string& source, const std::string& destination, const std::string& expected_sha256,
+    OutsideMedia outside = OutsideMedia::Refused);
 
 }  // namespace qvl::migrate

@@ -45,8 +45,10 @@ std::string import_summary(const GedcomImportStats& stats);
 //! detection's and the fingerprint's errors, "unrecognized file format;
 //! cannot migrate" for an unknown source, the import's text (as
 //! UnsupportedFormat for a GEDCOM file, as Store for an archive), or the
-//! failure of reading an archive's GEDCOM entry.
+//! failure of reading an archive's GEDCOM entry. Media files outside the
+//! source's folder are linked only with `outside` Followed.
 [[nodiscard]] std::expected<MigrationResult, MigrateError> execute_migration(
-    store::TreeDocument& tree, const std::string& path, std::optional<gedcom::GedcomDocument> document);
+    store::TreeDocument& tree, const std::string& path, std::optional<gedcom::GedcomDocument> document,
+    OutsideMedia outside = OutsideMedia::Refused);
 
 }  // namespace qvl::migrate

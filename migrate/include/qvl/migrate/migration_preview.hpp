@@ -84,6 +84,15 @@ struct GedcomSourceRead {
 //! events that carry one); `errors` a copy of the document's warnings.
 GedcomImportStats count_gedcom_records(const gedcom::GedcomDocument& document);
 
+//! How many distinct FILE texts of the document lead to a media file that
+//! lies outside `base_folder` and nowhere inside it: the files an import
+//! links only when the user agrees.
+std::uint64_t count_media_outside_folder(const gedcom::GedcomDocument& document, const std::string& base_folder);
+
+//! "{count} media files lie outside this file's folder" ("1 media file
+//! lies ..." for one).
+std::string media_outside_warning(std::uint64_t count);
+
 //! The indices of an archive's entries whose names have a GEDCOM extension,
 //! in central-directory order.
 std::vector<std::size_t> gedcom_entry_indices(const zip::ZipArchive& archive);

@@ -80,7 +80,7 @@ describe("the modern Migration workspace", () => {
     fireEvent.click(screen.getByRole("button", { name: "Import, validate, and open tree" }));
     const complete = await screen.findByRole("region", { name: "Migration complete" });
     expect(backend.callsOf("migration_create")).toEqual([
-      { path: "/in/royal92.ged", destPath: "/docs/royal92/royal92.qvl", expectedSha256: "80c9c7" },
+      { path: "/in/royal92.ged", destPath: "/docs/royal92/royal92.qvl", expectedSha256: "80c9c7", mediaOutsideFolder: false },
     ]);
     expect(onOpened).toHaveBeenCalledWith(result.tree);
     expect(within(complete).getByText("Active document: /docs/royal92/royal92.qvl")).toBeTruthy();
@@ -89,6 +89,33 @@ describe("the modern Migration workspace", () => {
     expect(screen.getByText(/^royal92\.ged: Imported 3,010 people/)).toBeTruthy();
     expect(screen.queryByRole("region", { name: "Choose a file" })).toBeNull();
     expect(within(steps).getByText("Import").closest("li")!.getAttribute("aria-current")).toBe("step");
+  });
+
+  it("links media outside the file's folder only when the user ticks the box, asked anew for each file", async () => {
+    const outside = "2 media files lie outside this file's folder";
+    show({
+      migration_preview: ({ path }) => previewOf(String(path), String(path).includes("downloaded") ? { warnings: [outside] } : {}),
+      migration_create: () => result,
+    });
+    const box = () => screen.queryByRole("checkbox", { name: "Also link the media files that lie outside this file's folder" });
+    await previewTyped("/in/downloaded.ged");
+    expect(screen.getByText(outside)).toBeTruthy();
+    expect((box() as HTMLInputElement).checked).toBe(false);
+    fireEvent.click(box()!);
+    // Another file: no such files, no box; the next one with them asks again.
+    act(() => backend.emit("drag-drop", { paths: ["/in/royal92.ged"] }));
+    await waitFor(() => expect(screen.getByText(/^royal92\.ged: The file holds/)).toBeTruthy());
+    expect(box()).toBeNull();
+    act(() => backend.emit("drag-drop", { paths: ["/in/downloaded.ged"] }));
+    await waitFor(() => expect(screen.getByText(/^downloaded\.ged: The file holds/)).toBeTruthy());
+    expect((box() as HTMLInputElement).checked).toBe(false);
+    fireEvent.click(box()!);
+    await waitFor(() => expect(destinationField().value).toBe("/docs/downloaded/downloaded.qvl"));
+    fireEvent.click(screen.getByRole("button", { name: "Import, validate, and open tree" }));
+    await screen.findByRole("region", { name: "Migration complete" });
+    expect(backend.callsOf("migration_create")).toEqual([
+      { path: "/in/downloaded.ged", destPath: "/docs/downloaded/downloaded.qvl", expectedSha256: "80c9c7", mediaOutsideFolder: true },
+    ]);
   });
 
   it("takes dropped files by their paths and keeps an edited destination for the next file", async () => {

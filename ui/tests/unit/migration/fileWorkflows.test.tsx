@@ -81,9 +81,11 @@ describe("the file workflow dialogs", () => {
     const merge = screen.getByRole("button", { name: "Merge" }) as HTMLButtonElement;
     expect(merge.disabled).toBe(true);
     fireEvent.change(field(/^GEDCOM file/), { target: { value: " /in/more.ged " } });
+    const outside = screen.getByRole("checkbox", { name: "Also link the media files that lie outside the file's folder" });
+    expect((outside as HTMLInputElement).checked).toBe(false);
     fireEvent.click(merge);
     const result = await screen.findByRole("status");
-    expect(backend.callsOf("merge_gedcom")).toEqual([{ path: "/in/more.ged" }]);
+    expect(backend.callsOf("merge_gedcom")).toEqual([{ path: "/in/more.ged", mediaOutsideFolder: false }]);
     expect(within(result).getByText("Merged 3 people, 1 families, 2 sources and 4 notes.")).toBeTruthy();
     expect(within(result).getByText("120 items could not be imported")).toBeTruthy();
     expect(within(result).getAllByRole("listitem", { hidden: true })).toHaveLength(50);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "qvl/app/app_data/records.hpp"
+#include "qvl/core/private_folders.hpp"
 
 namespace qvl::app::app_data {
 
@@ -66,11 +67,9 @@ std::string encode_recent_trees_result(const std::vector<RecentTreeEntry>& entri
 //! nor $HOME gives an absolute folder.
 std::optional<std::filesystem::path> default_app_data_folder();
 
-//! Creates `folder` and every missing folder above it with mode 0700, as
-//! the program's own folders (app data, automatic backups) are private to
-//! the user; folders that exist are left as they are. The system error, or
-//! none.
-[[nodiscard]] std::error_code create_private_folders(const std::filesystem::path& folder);
+//! The program's own folders (app data, automatic backups) are private to
+//! the user.
+using core::create_private_folders;
 
 //! Makes every folder under `folder` (itself included) 0700 and every file
 //! in them 0600, links left alone: for the folders other libraries write
@@ -137,5 +136,18 @@ bool same_tree_path(const TreePathKey& a, const TreePathKey& b);
 
 //! Whether two paths name the same tree file, as their keys compare.
 bool same_tree_path(std::string_view a, std::string_view b);
+
+//! A path as the app-data files keep it: a relative path ("tree.qvl" from
+//! the command line or typed) made absolute against the working folder and
+//! lexically normal, so that a later start from another folder finds the
+//! same file; an absolute path, and a path of a Windows system (a drive
+//! letter or "\\"), unchanged.
+std::string stored_path_text(std::string_view path);
+
+//! A path as a person typed it, with a leading "~" ("~" alone or "~/...")
+//! read as the home folder ($HOME, when it is absolute), as a shell reads
+//! it: "~/Trees/t.qvl" names a file in the home folder, never a folder
+//! literally named "~". Any other text unchanged.
+std::string expand_home_folder(std::string path);
 
 }  // namespace qvl::app::app_data

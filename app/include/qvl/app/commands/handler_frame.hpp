@@ -54,6 +54,14 @@ class Arguments {
   std::optional<std::vector<std::uint8_t>> byte_body_;  //!< the body for the byte argument
 };
 
+//! The bridges' refusal of a call of `command` whose JSON arguments `text`
+//! are not an object (`null`, `"x"`, `123`, `[]`): "invalid args for command
+//! `{command}`: the arguments must be a JSON object". The decoders read such
+//! a payload as one without members, so `undo` with `"x"` would undo; a page
+//! or script that sends one has made a mistake. Nothing for an object, for
+//! text that does not parse (the reader says why) and for no text.
+std::optional<std::string> non_object_arguments(std::string_view command, std::string_view text);
+
 //! A required argument.
 template <class T>
 [[nodiscard]] json::Result<T> required(std::string_view command, std::string_view key, const Arguments& arguments) {
@@ -83,7 +91,8 @@ template <class T>
 //! A required text argument that names a file or folder. The system reads
 //! a path only up to its first NUL, so a path holding one would reach a
 //! file the user never named: it fails with "a path cannot contain a NUL
-//! character" (wrapped as every argument failure is).
+//! character" (wrapped as every argument failure is). A leading "~" is
+//! read as the home folder, as a person typing the path means it.
 [[nodiscard]] json::Result<std::string> required_path(std::string_view command, std::string_view key,
                                                       const Arguments& arguments);
 

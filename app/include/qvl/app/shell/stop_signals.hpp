@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM as a request to stop the program rather than an end of
+// SIGINT, SIGTERM and SIGHUP as a request to stop the program rather than an end of
 // the process: the close steps still run, whenever the signal comes.
 #pragma once
 
@@ -6,7 +6,8 @@
 
 namespace qvl::app {
 
-//! From now on SIGINT and SIGTERM, on whichever thread the kernel hands them
+//! From now on SIGINT, SIGTERM and SIGHUP (unless SIGHUP was ignored when
+//! the program started, as under nohup), on whichever thread the kernel hands them
 //! to, are kept as a stop request. Called first thing in `main`: the
 //! libraries the program links start threads of their own before `main`
 //! runs, so a signal mask set there would not reach all of them. No signal

@@ -40,6 +40,13 @@ struct ImportedMedia {
   std::string sha256;     //!< 64 lower-case hex digits of the copied bytes
 };
 
+//! The permission bits a copy of a media file whose mode is `source_mode`
+//! is created with: the source's, within 0644, so a copy is never readable
+//! by more people than the file it came from, and never writable by others.
+//! The media folders the copies go into are made 0700, private like the
+//! tree (core::create_private_folders).
+constexpr unsigned media_copy_mode(unsigned source_mode) { return source_mode & 0644U; }
+
 //! The text after the last dot of the path's final piece, or nothing for
 //! "..", a piece whose only dot leads, no dot, or text that is not UTF-8.
 std::optional<std::string> media_path_extension(const std::filesystem::path& path);
@@ -55,7 +62,8 @@ std::optional<std::string> media_path_extension(const std::filesystem::path& pat
 [[nodiscard]] std::expected<std::string, MediaError> hash_media_file(const std::filesystem::path& path);
 
 //! Checks the source and copies it into `tree_folder`/media under a new
-//! random name, hashing the bytes as they are written. A source that grew
+//! random name (mode media_copy_mode of the source's), hashing the bytes as
+//! they are written. A source that grew
 //! past the limit meanwhile fails with the size message; every failure
 //! removes the partial copy.
 [[nodiscard]] std::expected<ImportedMedia, MediaError> import_media_file(const std::filesystem::path& source,

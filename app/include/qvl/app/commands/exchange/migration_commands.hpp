@@ -7,6 +7,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "qvl/app/commands/exchange/migration_records.hpp"
@@ -27,16 +28,19 @@ namespace qvl::app::commands {
 //! migration error's text (then "gedcom_import_failed" is recorded and
 //! nothing is left behind), or the store's or installer's text (the
 //! verified file then stays on disk, not opened).
-[[nodiscard]] std::expected<MigrationCreateResult, std::string> migration_create(std::string path,
-                                                                                 std::string dest_path,
-                                                                                 std::string expected_sha256,
-                                                                                 AppState& state, const AppHandle& app);
+//! Media files outside the source's folder are linked only when
+//! `media_outside_folder` is true.
+[[nodiscard]] std::expected<MigrationCreateResult, std::string> migration_create(
+    std::string path, std::string dest_path, std::string expected_sha256, std::optional<bool> media_outside_folder,
+    AppState& state, const AppHandle& app);
 
 //! Imports the source at `path` into the calling window's tree while holding
 //! it, and announces "tree-changed" for every outcome it reports, also those
 //! that imported nothing. Fails with "state poisoned", "no tree is open" or
 //! the migration error's text; the tree is then unchanged.
-[[nodiscard]] std::expected<migrate::MigrationResult, std::string> migration_execute(std::string path, AppState& state,
-                                                                                     const AppHandle& app);
+//! Media files outside the source's folder are linked only when
+//! `media_outside_folder` is true.
+[[nodiscard]] std::expected<migrate::MigrationResult, std::string> migration_execute(
+    std::string path, std::optional<bool> media_outside_folder, AppState& state, const AppHandle& app);
 
 }  // namespace qvl::app::commands
