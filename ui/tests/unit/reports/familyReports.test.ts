@@ -339,8 +339,6 @@ describe("kinship report", () => {
     const document = build("kinship", 1, { civilCanon: true });
     expect(document.subtitle).toBe("Relatives of Ann Hale");
     expect(rowTexts(document.blocks[0] as TableBlock)).toEqual([
-      ["Living", "", "Maternal grandmother", "II", "II"],
-      ["Living", "", "Grandson", "II", "II"],
       ["Cole, Kit", "1875", "Daughter", "I", "I"],
       ["Cole, Ned", "1848", "Husband", "", ""],
       ["Hale, Ann", "1850 / York", "Self", "", ""],
@@ -349,6 +347,8 @@ describe("kinship report", () => {
       ["Hale, Tom", "1790", "Grandfather", "II", "II"],
       ["Ross, Mary", "1825", "Mother", "I", "I"],
       ["Ward, Eve", "1795", "Paternal grandmother", "II", "II"],
+      ["Living", "", "Maternal grandmother", "II", "II"],
+      ["Living", "", "Grandson", "II", "II"],
     ]);
   });
 
@@ -369,8 +369,8 @@ describe("kinship report", () => {
       ["Great-grandchildren (1)"],
       ["Living", "Great grandson"],
       ["In-laws (2)"],
-      ["Living", "Mother-in-law\nStepmother"],
       ["Cole, Ned", "Son-in-law"],
+      ["Living", "Mother-in-law\nStepmother"],
     ]);
   });
 });

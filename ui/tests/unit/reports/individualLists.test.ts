@@ -76,9 +76,9 @@ describe("lists of individuals", () => {
     expect(rowTexts(listTable("ids")).map((row) => [row[0], row[1], row[4], row[5]])).toEqual([
       ["9", "Ross, Mary", "M1", "Hale, John"],
       ["10", "Hale, John", "M1", "Ross, Mary"],
+      ["", "Hale, Ann", "", ""],
       ["", "Living", "", ""],
       ["", "Tom", "", ""],
-      ["", "Hale, Ann", "", ""],
     ]);
   });
 

@@ -62,9 +62,9 @@ describe("list reports", () => {
   it("lists marriages husband first with their citations, the couple's kind and the masked partner's marriage withheld", () => {
     const document = build("marriage");
     expect(rowTexts(table(document))).toEqual([
-      ["Living", "", "", ""],
       ["Hale, John (1820–1880)", "Lee, Jane (–1900)", "1862 / Spouse - Divorced", ""],
       ["Hale, John (1820–1880)", "Ross, Mary (1825–1860)", "14 Feb 1849[1]", "York"],
+      ["Living", "", "", ""],
     ]);
     expect(document.blocks[1]).toMatchObject({ type: "endnotes", notes: [{ number: 1 }] });
     const byDate = rowTexts(table(build("marriage", { sortByDate: true, includeSources: false })));
