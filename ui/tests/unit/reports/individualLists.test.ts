@@ -82,6 +82,28 @@ describe("lists of individuals", () => {
     ]);
   });
 
+  it("leaves out the ID columns of the index by IDs when no listed person or couple has a reference", () => {
+    const bare = snapshotOf(
+      [
+        { id: 1, given: "John", surname: "Hale" },
+        { id: 2, given: "Mary", surname: "Ross", sex: "Female" },
+      ],
+      [{ id: 10, partners: [1, 2] }],
+    );
+    const document = buildReport({ kind: reportKind("individuals")!, data: bare, rootId: null, options: { listType: "ids" }, thisYear: 2026 });
+    const table = document.blocks[0] as TableBlock;
+    expect(table.columns.map((column) => [column.label, column.width])).toEqual([
+      ["Name", "34%"],
+      ["Born", "17%"],
+      ["Died", "17%"],
+      ["Spouse", "32%"],
+    ]);
+    expect(rowTexts(table)).toEqual([
+      ["Hale, John", "", "", "Ross, Mary"],
+      ["Ross, Mary", "", "", "Hale, John"],
+    ]);
+  });
+
   it("lists birthdays by month with the age in the calendar year for persons without a death", () => {
     const table = listTable("birthdays");
     expect(table.columns.at(-1)!.label).toBe("Age in 2026");
