@@ -430,4 +430,13 @@ describe("list reports", () => {
       "Indexed.",
     ]);
   });
+
+  it("prints the text of notes other programs wrote as HTML, in the Notes Report and the Ahnentafel's notes", () => {
+    const data = tree();
+    const html = '<p style="margin:0">&nbsp;Baptised at <b>St.&nbsp;Mary&#39;s</b>,<br/>York</p>\n<p>Birthdate: 860</p>';
+    const note = { id: 1, target: { kind: "person", id: 1 }, category: "", text: html, private: false, format: "plain" };
+    const blocks = build("notes", {}, { ...data, notes: [note] }).blocks;
+    const items = blocks.flatMap((block) => (block.type === "narrative" ? block.items.map((item) => ("text" in item ? String(item.text) : "")) : []));
+    expect(items).toEqual(["Person note", "Baptised at St. Mary's,\nYork", "Birthdate: 860"]);
+  });
 });
