@@ -431,7 +431,7 @@ describe("list reports", () => {
     ]);
   });
 
-  it("prints the text of notes other programs wrote as HTML, in the Notes Report and the Ahnentafel's notes", () => {
+  it("prints the text of notes other programs wrote as HTML in the Notes Report", () => {
     const data = tree();
     const html = '<p style="margin:0">&nbsp;Baptised at <b>St.&nbsp;Mary&#39;s</b>,<br/>York</p>\n<p>Birthdate: 860</p>';
     const note = { id: 1, target: { kind: "person", id: 1 }, category: "", text: html, private: false, format: "plain" };
