@@ -20,8 +20,28 @@ type Node = { [key: string]: unknown };
 
 const isNode = (value: unknown): value is Node => Boolean(value) && typeof value === "object" && !Array.isArray(value);
 
+/**
+ * The level of the texts of a kept table's first row. Each gets an id of
+ * its own (`FIRST_ROW_ID` and a number), so the rule learns the page the
+ * row really landed on: a row that moved whole to the next page no longer
+ * keeps the headline before it on this one.
+ */
+const FIRST_ROW = 4;
+const FIRST_ROW_ID = "first-row-";
+
 /** Gives the content the levels the rule reads; the nodes are changed in place. */
 export function markHeadlines(content: readonly unknown[]): void {
+  let probes = 0;
+  const markFirstRow = (value: unknown) => {
+    if (Array.isArray(value)) value.forEach(markFirstRow);
+    else if (isNode(value) && value.headlineLevel === undefined) {
+      if (value.text === undefined) markFirstRow(value.stack ?? value.columns ?? null);
+      else {
+        value.headlineLevel = FIRST_ROW;
+        value.id ??= `${FIRST_ROW_ID}${++probes}`;
+      }
+    }
+  };
   // `kept`: inside a table or an unbreakable block; `part`: inside a headline.
   const visit = (value: unknown, kept: boolean, part: boolean) => {
     if (Array.isArray(value)) {
@@ -33,11 +53,12 @@ export function markHeadlines(content: readonly unknown[]): void {
     if (part || (kept && value.headlineLevel === 1)) value.headlineLevel = 2;
     const inPart = value.headlineLevel !== undefined;
     if (value.text !== undefined) return;
-    const table = value.table as { body?: unknown[][]; headerRows?: number } | undefined;
+    const table = value.table as { body?: unknown[][]; headerRows?: number; dontBreakRows?: boolean } | undefined;
     if (table) {
       // Header rows are drawn again on every page.
       const header = table.headerRows ?? 0;
       (table.body ?? []).forEach((row, index) => visit(row, true, inPart || index < header));
+      if (table.dontBreakRows && !inPart) markFirstRow(table.body?.[header] ?? null);
       return;
     }
     visit(value.stack ?? value.columns ?? null, kept || value.unbreakable === true, inPart);
@@ -51,6 +72,11 @@ interface NodeInfo {
   text?: unknown;
   headlineLevel?: number;
   pageNumbers: number[];
+  stack?: boolean;
+  columns?: unknown;
+  table?: unknown;
+  ul?: unknown;
+  ol?: unknown;
 }
 
 interface NodeQueries {
@@ -61,6 +87,29 @@ interface NodeQueries {
 const landedOn = (node: NodeInfo, fallback: number) => (node.id !== undefined && node.text !== undefined ? (node.pageNumbers[0] ?? fallback) : fallback);
 
 const isHeadline = (node: NodeInfo) => node.headlineLevel === 1 || node.headlineLevel === 2;
+
+const isContainer = (node: NodeInfo) =>
+  node.stack === true || node.columns !== undefined || node.table !== undefined || node.ul !== undefined || node.ol !== undefined;
+
+/**
+ * The level of the running title's and the footer's nodes. pdfmake lists
+ * them among a page's nodes after its content, so without it a headline at
+ * the foot of a page with a running title seemed followed by a text.
+ */
+const PAGE_FURNITURE = 3;
+
+/** Marks a header or footer node and everything in it as page furniture, in place. */
+export function markPageFurniture(node: Node): Node {
+  const visit = (value: unknown) => {
+    if (Array.isArray(value)) value.forEach(visit);
+    else if (isNode(value)) {
+      value.headlineLevel = PAGE_FURNITURE;
+      visit(value.stack ?? value.columns ?? null);
+    }
+  };
+  visit(node);
+  return node;
+}
 
 /**
  * pdfmake's page-break test for content marked by `markHeadlines`; it also
@@ -81,8 +130,12 @@ export function headlineRule(anchors: Map<string, number[]>) {
   };
   return (node: NodeInfo, queries: NodeQueries): boolean => {
     const page = node.pageNumbers[0] ?? 0;
-    const moves = node.headlineLevel === 1 && followingOnPage(node, queries).every(isHeadline);
-    if (node.id) {
+    // A table, stack, columns or list is only where what it holds is; the
+    // running title and footer are not the page's content.
+    const elsewhere = (next: NodeInfo) =>
+      isContainer(next) || next.headlineLevel === PAGE_FURNITURE || (next.headlineLevel === FIRST_ROW && landedOn(next, page) > page);
+    const moves = node.headlineLevel === 1 && followingOnPage(node, queries).every((next) => isHeadline(next) || elsewhere(next));
+    if (node.id && !node.id.startsWith(FIRST_ROW_ID)) {
       const first = landedOn(node, page);
       const pages = moves ? [page + 1] : node.pageNumbers.filter((number) => number >= first);
       anchors.set(node.id, [...new Set(pages)].sort((a, b) => a - b));
