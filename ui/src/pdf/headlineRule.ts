@@ -29,6 +29,65 @@ const isNode = (value: unknown): value is Node => Boolean(value) && typeof value
 const FIRST_ROW = 4;
 const FIRST_ROW_ID = "first-row-";
 
+/** A table this long or shorter, or a text this short, goes into one unbreakable block with the headlines before it. */
+const KEPT_ROWS = 12;
+const KEPT_TEXT = 600;
+
+const levelOf = (value: unknown) => (isNode(value) ? value.headlineLevel : undefined);
+
+/** The length of the texts in a node, or Infinity when it holds a picture or a drawing. */
+function textLength(value: unknown): number {
+  if (typeof value === "string") return value.length;
+  if (Array.isArray(value)) return value.reduce((sum: number, item) => sum + textLength(item), 0);
+  if (!isNode(value)) return 0;
+  if (value.image !== undefined || value.svg !== undefined) return Infinity;
+  if (value.text !== undefined) return textLength(value.text);
+  return textLength(value.stack ?? value.columns ?? null);
+}
+
+/** Whether a node is small enough to move to the next page whole with the headlines before it. */
+function keepsWithHeadline(value: unknown): boolean {
+  if (!isNode(value) || value.headlineLevel !== undefined || value.pageBreak !== undefined) return false;
+  const inner = Array.isArray(value.stack) && value.stack.length === 1 ? value.stack[0] : value;
+  const table = isNode(inner) ? (inner.table as { body?: unknown[][]; headerRows?: number } | undefined) : undefined;
+  if (table) return (table.body?.length ?? 0) - (table.headerRows ?? 0) <= KEPT_ROWS && textLength(table.body) <= 4 * KEPT_TEXT;
+  return textLength(value) <= KEPT_TEXT;
+}
+
+/**
+ * Puts each run of headlines (and their parts) into one unbreakable block
+ * with a short node after it, in place, through stacks: pdfmake then moves
+ * them to the next page together in its one layout, where the rule below
+ * would cost a layout of the whole document for every headline it moves.
+ * Longer nodes are left to the rule.
+ */
+export function keepHeadlinesWithNext(content: unknown[]): void {
+  const kept: unknown[] = [];
+  for (let index = 0; index < content.length; ) {
+    const value = content[index];
+    if (levelOf(value) === 1 || levelOf(value) === 2) {
+      let end = index;
+      while (end < content.length && (levelOf(content[end]) === 1 || levelOf(content[end]) === 2)) end++;
+      const run = content.slice(index, end);
+      if (run.some((node) => levelOf(node) === 1) && end < content.length && keepsWithHeadline(content[end])) {
+        const first = run[0] as Node;
+        const pageBreak = first.pageBreak;
+        if (pageBreak !== undefined) delete first.pageBreak;
+        kept.push({ stack: [...run, content[end]], unbreakable: true, ...(pageBreak !== undefined ? { pageBreak } : {}) });
+        index = end + 1;
+      } else {
+        kept.push(...run);
+        index = end;
+      }
+      continue;
+    }
+    if (isNode(value) && Array.isArray(value.stack) && value.unbreakable !== true) keepHeadlinesWithNext(value.stack);
+    kept.push(value);
+    index++;
+  }
+  content.splice(0, content.length, ...kept);
+}
+
 /** Gives the content the levels the rule reads; the nodes are changed in place. */
 export function markHeadlines(content: readonly unknown[]): void {
   let probes = 0;

@@ -16,7 +16,7 @@
 //
 // Charts and books build their definitions with the same types.
 
-import { headlineRule, markHeadlines, markPageFurniture } from "./headlineRule";
+import { headlineRule, keepHeadlinesWithNext, markHeadlines, markPageFurniture } from "./headlineRule";
 
 export type PdfNode = string | PdfNode[] | { [key: string]: unknown };
 
@@ -167,6 +167,7 @@ export function materializeDefinition(definition: PdfDefinition): { document: Re
   const anchors: AnchorPages = new Map();
   const { frame, content, ...rest } = definition;
   const laidOut = content.map(withLayoutFunctions);
+  keepHeadlinesWithNext(laidOut);
   markHeadlines(laidOut);
   const document: Record<string, unknown> = {
     ...rest,

@@ -140,6 +140,18 @@ describe("the document definition of each block", () => {
     expect(content(buildReportDocument(doc(blocks), options(), NOW)).filter((node) => node.id === "p1")).toHaveLength(1);
   });
 
+  it("keeps a heading and a short table after it in one unbreakable block, and leaves a long one to the headline rule", () => {
+    const { document } = materializeDefinition(
+      buildReportDocument(doc([{ type: "heading", level: 2, text: "Ann Hale" }, people(3), { type: "heading", level: 2, text: "Everyone" }, people(40)]), options(), NOW),
+    );
+    const blocks = (document.content as Node[]).filter((node) => node.unbreakable === true);
+    expect(blocks).toHaveLength(1);
+    const kept = nodes(blocks[0]!.stack);
+    expect(kept.some((node) => textOf(node) === "Ann Hale")).toBe(true);
+    expect(kept.some((node) => textOf(node) === "Person 3")).toBe(true);
+    expect(kept.some((node) => textOf(node) === "Everyone")).toBe(false);
+  });
+
   // pdfmake lists a node on every page it reports for it; a text with an id is told its real page first.
   const at = (pageNumbers: number[], extra: Node = {}) => ({ pageNumbers, startPosition: { verticalRatio: 0.9 }, ...extra });
   it.each<[string, object, object[], boolean]>([
