@@ -27,15 +27,12 @@ export function fanLifeYears(person: Pick<FanPerson, "birth" | "death">): string
 
 const widthOf = (text: string, size: number) => measureText(text, { size, bold: false, serif: false });
 
-/** The name in at most two lines of at most `room` at `size`, or null when it does not fit so. */
-function nameLines(name: string, room: number, size: number): string[] | null {
+/** The name on one line, then on two lines split at each blank, the most even split first. */
+function nameLayouts(name: string, size: number): string[][] {
   const words = name.split(/\s+/).filter((word) => word !== "");
-  if (widthOf(words.join(" "), size) <= room) return [words.join(" ")];
-  for (let cut = words.length - 1; cut > 0; cut--) {
-    const [first, second] = [words.slice(0, cut).join(" "), words.slice(cut).join(" ")];
-    if (widthOf(first, size) <= room && widthOf(second, size) <= room) return [first, second];
-  }
-  return null;
+  const splits = Array.from({ length: Math.max(0, words.length - 1) }, (_, index) => [words.slice(0, index + 1).join(" "), words.slice(index + 1).join(" ")]);
+  const longer = (lines: string[]) => Math.max(...lines.map((line) => widthOf(line, size)));
+  return [[words.join(" ")], ...splits.sort((a, b) => longer(a) - longer(b))];
 }
 
 interface Fitted {
@@ -43,14 +40,25 @@ interface Fitted {
   lines: string[];
 }
 
-/** The largest size at which the name (and, when there is room, the years) fits a room of `width` × `height`. */
-export function fitLabel(name: string, years: string, width: number, height: number): Fitted | null {
+/** Whether a block of text of the width and height fits where it is to go. */
+type Room = (width: number, height: number) => boolean;
+
+/** A room of at most `width` × `height`. */
+export const boxRoom = (width: number, height: number): Room => (w, h) => w <= width && h <= height;
+
+/**
+ * The largest size at which the name (and, when there is room, the years)
+ * fits the room, lines at most `width` long; null when not even the
+ * smallest size fits.
+ */
+export function fitLabel(name: string, years: string, width: number, room: Room): Fitted | null {
   for (const withYears of years ? [true, false] : [false]) {
     for (const size of SIZES) {
-      const lines = nameLines(name, width, size);
-      if (!lines) continue;
-      const all = withYears ? [...lines, years] : lines;
-      if (all.length * size * LINE_GAP <= height && (!withYears || widthOf(years, size) <= width)) return { size, lines: all };
+      for (const lines of nameLayouts(name, size)) {
+        const all = withYears ? [...lines, years] : lines;
+        const widest = Math.max(...all.map((line) => widthOf(line, size)));
+        if (widest <= width && room(widest, all.length * size * LINE_GAP)) return { size, lines: all };
+      }
     }
   }
   return null;
@@ -67,14 +75,21 @@ function textSvg(x: number, y: number, rotation: number, fitted: Fitted): string
 /** A slice's label, along the ring or across it, whichever fits larger letters; "" when neither fits. */
 function sliceText(person: FanPerson): string {
   const { inner, outer } = ringRadii(person.generation);
-  const span = ((person.end - person.start) * Math.PI) / 180;
+  const [ri, ro] = [inner + INSET, outer - INSET];
+  const half = ((person.end - person.start) * Math.PI) / 360;
   const middle = (person.start + person.end) / 2;
   const radius = (inner + outer) / 2;
   const radians = (middle * Math.PI) / 180;
   const [x, y] = [FAN_CENTRE + radius * Math.cos(radians), FAN_CENTRE + radius * Math.sin(radians)];
   const years = fanLifeYears(person);
-  const along = fitLabel(person.name, years, Math.min(radius * span, 2 * radius) - 2 * INSET, outer - inner - 2 * INSET);
-  const across = fitLabel(person.name, years, outer - inner - 2 * INSET, inner * span - 2 * INSET);
+  // Along the ring the straight lines are a chord: their far corners stay inside the outer circle and the slice's sides.
+  const alongRoom: Room = (w, h) =>
+    radius - h / 2 >= ri && Math.hypot(w / 2, radius + h / 2) <= ro && Math.atan2(w / 2 + INSET, radius - h / 2) <= half;
+  // Across the ring the lines run outwards: the ring's width long, and as high as the slice is wide at their inner end.
+  const acrossRoom: Room = (w, h) =>
+    radius - w / 2 >= ri && Math.hypot(radius + w / 2, h / 2) <= ro && Math.atan2(h / 2 + INSET, radius - w / 2) <= half;
+  const along = fitLabel(person.name, years, 2 * ro, alongRoom);
+  const across = fitLabel(person.name, years, ro - ri, acrossRoom);
   if (!along && !across) return "";
   // Letters stay upright: along the ring they face the centre from above and below; across it they read outwards.
   if (along && (!across || along.size >= across.size)) return textSvg(x, y, Math.sin(radians) > 0.001 ? middle - 90 : middle + 90, along);
@@ -88,8 +103,8 @@ export function printedFanSvg(people: readonly FanPerson[], generations: number,
   const [left, top] = [FAN_CENTRE - half, FAN_CENTRE - half];
   const parts = people.map((person) => {
     if (person.generation === 0) {
-      const room = 2 * FAN_CENTRE_RADIUS * 0.8;
-      const fitted = fitLabel(person.name, fanLifeYears(person), room, room);
+      const inside = FAN_CENTRE_RADIUS - INSET;
+      const fitted = fitLabel(person.name, fanLifeYears(person), 2 * inside, (w, h) => Math.hypot(w / 2, h / 2) <= inside);
       const circle = `<circle cx="${n(FAN_CENTRE)}" cy="${n(FAN_CENTRE)}" r="${n(FAN_CENTRE_RADIUS)}" fill="#ffffff" stroke="${PRINT_BOX_OUTLINE}" stroke-width="1"/>`;
       return circle + (fitted ? textSvg(FAN_CENTRE, FAN_CENTRE, 0, fitted) : "");
     }

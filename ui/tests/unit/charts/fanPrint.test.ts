@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { fanPeople } from "../../../src/charts/fanGeometry";
-import { fanLifeYears, fitLabel, printedFanSvg } from "../../../src/charts/fanPrint";
+import { boxRoom, fanLifeYears, fitLabel, printedFanSvg } from "../../../src/charts/fanPrint";
 import type { AncestorNode } from "../../../src/persons/personTypes";
 import { ancestor, person } from "../people/fixtures";
 
@@ -23,11 +23,11 @@ describe("the printed fan chart", () => {
   });
 
   it("fits a name whole on one or two lines with the years, as large as the room allows", () => {
-    expect(fitLabel("Victoria Hanover", "1819 – 1901", 200, 40)).toEqual({ size: 11, lines: ["Victoria Hanover", "1819 – 1901"] });
-    expect(fitLabel("Alexandrina Victoria Hanover", "1819 – 1901", 80, 40)?.lines).toEqual(["Alexandrina", "Victoria Hanover", "1819 – 1901"]);
+    expect(fitLabel("Victoria Hanover", "1819 – 1901", 200, boxRoom(200, 40))).toEqual({ size: 11, lines: ["Victoria Hanover", "1819 – 1901"] });
+    expect(fitLabel("Alexandrina Victoria Hanover", "1819 – 1901", 80, boxRoom(80, 40))?.lines).toEqual(["Alexandrina", "Victoria Hanover", "1819 – 1901"]);
     // Room for one line only: the name alone, smaller.
-    expect(fitLabel("Victoria Hanover", "1819 – 1901", 60, 8)).toEqual({ size: 6, lines: ["Victoria Hanover"] });
-    expect(fitLabel("Victoria", "", 3, 3)).toBeNull();
+    expect(fitLabel("Victoria Hanover", "1819 – 1901", 60, boxRoom(60, 8))).toEqual({ size: 6, lines: ["Victoria Hanover"] });
+    expect(fitLabel("Victoria", "", 3, boxRoom(3, 3))).toBeNull();
   });
 
   it("prints the title and, in each of five generations, every name whole with its years", () => {
