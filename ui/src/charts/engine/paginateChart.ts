@@ -238,15 +238,15 @@ function posterAxis(spans: readonly Span[], axis: PosterAxis): AxisPages {
   const wider = axis.movable ? placed(axis.pages + 1) : { origin: 0, cuts: Infinity };
   if (wider.cuts === 0) return even(wider.origin, axis.pages + 1);
 
-  // Pages that overlap where their edges would cut boxes; the chart centred
-  // again when that leaves the last page room to spare and keeps as many
-  // boxes whole.
+  // Pages that overlap where their edges would cut boxes.
   const uniform = wider.cuts < fitted.cuts ? { ...wider, pages: axis.pages + 1 } : { ...fitted, pages: axis.pages };
   let origin = axis.lead;
   let starts = overlappingStarts(spans, axis, origin);
   let cuts = overlapCuts(spans, axis.scale, origin, axis.pitch, starts);
-  // Moving the chart moves the overlaps with it: a few rounds settle the centred place.
-  for (let round = 0; axis.centre && round < CENTRING_ROUNDS; round++) {
+  // A poster of overlapping pages starts at its first page's edge, so that
+  // page is full; the report style stays centred across, and moving the
+  // chart moves the overlaps with it: a few rounds settle the centred place.
+  for (let round = 0; axis.centre && !axis.movable && round < CENTRING_ROUNDS; round++) {
     const spare = starts[starts.length - 1]! + axis.pitch - (axis.lead + axis.length * axis.scale + axis.trail);
     const centred = axis.lead + Math.max(0, spare) / 2;
     if (Math.abs(centred - origin) < SEAM_GAP / 4) break;
