@@ -30,7 +30,7 @@ export interface FanPerson {
   death: string | null;
 }
 
-function clampFanGenerations(generations: number): number {
+export function clampFanGenerations(generations: number): number {
   return Math.min(FAN_MAX_GENERATIONS, Math.max(FAN_MIN_GENERATIONS, Math.round(generations)));
 }
 
@@ -63,7 +63,8 @@ export function fanPeople(tree: AncestorNode, generations: number): FanPerson[] 
   return people;
 }
 
-function ringRadii(generation: number): { inner: number; outer: number } {
+/** The inner and outer radius of the ring of a generation ≥ 1. */
+export function ringRadii(generation: number): { inner: number; outer: number } {
   const inner = FAN_INNER_RADIUS + (generation - 1) * FAN_RING_WIDTH;
   return { inner, outer: inner + FAN_RING_WIDTH - FAN_RING_GAP };
 }

@@ -535,11 +535,20 @@ function formContent(block: FormBlock, context: BlockContext): Node[] {
     padding: [3, 3, 2, 2],
   });
   const out: Node[] = [];
+  // A bar or label goes into one unbreakable block with the child section
+  // after it: pdfmake places a section that moves whole to the next page as
+  // if it stayed, so the headline rule alone would leave the bar at the foot.
+  let heads: Node[] = [];
+  const flushHeads = () => {
+    out.push(...heads);
+    heads = [];
+  };
   for (const section of block.sections) {
+    if (section.kind !== "person" || !section.child) flushHeads();
     if (section.kind === "bar") {
       const label: PdfNode[] = [{ text: inCapitals(section.text), bold: true }];
       if (section.hint) label.push("  ", { text: section.hint, italics: true, color: palette.muted, bold: false });
-      out.push({
+      heads.push({
         table: { widths: ["*"], body: [[{ text: label, ...sans(context), fontSize: sizes.sectionBar, headlineLevel: 2 }]] },
         layout: { hLines: [rules.heavy, 0], hColors: [palette.rule], fills: [palette.band], padding: [5, 5, 3, 3] },
         margin: [0, 6 * scale, 0, 0],
@@ -548,7 +557,7 @@ function formContent(block: FormBlock, context: BlockContext): Node[] {
       continue;
     }
     if (section.kind === "label") {
-      out.push({ text: section.label, ...sans(context), bold: true, fontSize: sizes.label, margin: [0, 4, 0, 2], headlineLevel: 1 });
+      heads.push({ text: section.label, ...sans(context), bold: true, fontSize: sizes.label, margin: [0, 4, 0, 2], headlineLevel: 1 });
       continue;
     }
     const body: PdfNode[][] = [];
@@ -573,8 +582,11 @@ function formContent(block: FormBlock, context: BlockContext): Node[] {
       margin: [0, 0, 0, 0],
     };
     const anchored = withId({ stack: [table] }, context.claimAnchor(section.id));
-    out.push(section.child ? { ...anchored, unbreakable: true } : anchored);
+    if (section.child && heads.length > 0) out.push({ stack: [...heads, anchored], unbreakable: true });
+    else out.push(section.child ? { ...anchored, unbreakable: true } : anchored);
+    heads = [];
   }
+  flushHeads();
   if (out.length > 0) out.push(rule(width, rules.hair, palette.hair, { margin: [0, 0, 0, 8 * scale] }));
   return out;
 }

@@ -16,7 +16,7 @@
 //
 // Charts and books build their definitions with the same types.
 
-import { headlineRule, markHeadlines } from "./headlineRule";
+import { headlineRule, keepHeadlinesWithNext, markHeadlines, markPageFurniture } from "./headlineRule";
 
 export type PdfNode = string | PdfNode[] | { [key: string]: unknown };
 
@@ -121,7 +121,7 @@ const hairLine = (width: number, lineWidth: number, color: string): PdfNode => (
 function runningHeader(running: PdfRunningHeader) {
   return (page: number): PdfNode | null => {
     if (page === 1) return null;
-    return {
+    return markPageFurniture({
       margin: [running.side, running.top, running.side, 0],
       stack: [
         {
@@ -136,12 +136,13 @@ function runningHeader(running: PdfRunningHeader) {
         },
         { ...(hairLine(running.width, running.hairWidth, running.hairColor) as object), margin: [0, 2, 0, 0] },
       ],
-    };
+    }) as PdfNode;
   };
 }
 
 function pageFooter(footer: PdfFooter) {
-  return (page: number, pages: number): PdfNode => ({
+  return (page: number, pages: number): PdfNode =>
+    markPageFurniture({
     margin: [footer.side, 6, footer.side, 0],
     stack: [
       hairLine(footer.width, footer.hairWidth, footer.hairColor),
@@ -158,7 +159,7 @@ function pageFooter(footer: PdfFooter) {
         color: footer.color,
       },
     ],
-  });
+  }) as PdfNode;
 }
 
 /** The definition pdfmake lays out, and where the pages of its anchors will be once it has. */
@@ -166,6 +167,7 @@ export function materializeDefinition(definition: PdfDefinition): { document: Re
   const anchors: AnchorPages = new Map();
   const { frame, content, ...rest } = definition;
   const laidOut = content.map(withLayoutFunctions);
+  keepHeadlinesWithNext(laidOut);
   markHeadlines(laidOut);
   const document: Record<string, unknown> = {
     ...rest,

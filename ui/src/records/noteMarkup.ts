@@ -3,6 +3,8 @@
 // lines and "1. " numbered lines. Markers only count where a writer plainly
 // meant them, so "2 * 3 * 4" stays plain text.
 
+import { htmlNoteText, looksLikeHtml } from "./noteHtml";
+
 type InlineStyle = "bold" | "italic" | "underline";
 
 interface StyledNode {
@@ -117,9 +119,9 @@ export function noteFormatOf(format: string | null | undefined): NoteFormat {
   return format === "markup" ? "markup" : "plain";
 }
 
-/** The note as plain text for reports: markers and escapes gone, line ends kept. */
+/** The note as plain text for reports: markers and escapes gone, line ends kept; a plain note written as HTML by its text. */
 export function notePlainText(text: string, format: string | null | undefined): string {
-  if (noteFormatOf(format) === "plain") return text;
+  if (noteFormatOf(format) === "plain") return looksLikeHtml(text) ? htmlNoteText(text) : text;
   return text
     .split("\n")
     .map((line) => inlineText(parseInline(line.replace(BULLET, "").replace(NUMBER, ""))))

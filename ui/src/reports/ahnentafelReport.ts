@@ -2,6 +2,7 @@
 // the father of n is 2n and the mother 2n + 1, a generation at a time. An
 // ancestor reached a second time (pedigree collapse) is listed as a
 // reference to the number first given, never expanded again.
+import { notePlainText } from "../records/noteMarkup";
 import { datePhrase } from "../records/factSentences";
 import { romanNumeral } from "../records/recordWords";
 import { dateAndPlace, reportLifeSpan } from "./reportDates";
@@ -156,7 +157,7 @@ export function buildAhnentafelReport(input: BuildInput): BuiltContent {
     items.push({ kind: "entry", number: `${entry.number}.`, text, personId: person.id, ...(anchor ? { id: anchor } : {}) });
     if (narrative && options.includeNotes && entry.seeNumber === null && !person.masked) {
       for (const note of (person.source.notes ?? []).filter((candidate) => dataset.includePrivate || !candidate.private)) {
-        items.push({ kind: "paragraph", text: [italic(`Notes for ${person.name}: `), note.text.trim()] });
+        items.push({ kind: "paragraph", text: [italic(`Notes for ${person.name}: `), notePlainText(note.text, note.format).trim()] });
       }
     }
     const childList = narrative ? coupleChildList(dataset, entry, byNumber, numberOf) : null;

@@ -139,7 +139,9 @@ export function buildFamilyGroupSheet(input: BuildInput): BuiltContent {
       }
     }
   }
-  const blocks: ReportBlock[] = [{ type: "form", sections, photoColumn: options.includePictures }];
+  // Without a photo to show, the form keeps no empty picture column.
+  const photoColumn = options.includePictures && sections.some((section) => section.kind === "person" && section.photo !== undefined);
+  const blocks: ReportBlock[] = [{ type: "form", sections, photoColumn }];
 
   if (options.includeNotes) {
     const items: NarrativeItem[] = [];

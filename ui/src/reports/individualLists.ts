@@ -134,7 +134,7 @@ function idsTable(input: BuildInput): TableBlock {
       return naturalCollator.compare(left, right) || a.index - b.index;
     })
     .map(({ person }) => person);
-  const rows = persons.map((person): TableRow => {
+  const entries = persons.map((person) => {
     const lines = dataset.couplesOf(person.id).flatMap((couple) => {
       const spouseId = couple.person1_id === person.id ? couple.person2_id : couple.person1_id;
       const spouse = spouseId === null ? undefined : dataset.people.get(spouseId);
@@ -142,25 +142,28 @@ function idsTable(input: BuildInput): TableBlock {
       const name = spouse && dataset.included(spouse.id) ? spouse.listName : "";
       return relId || name ? [{ relId, name }] : [];
     });
-    return {
-      personId: person.id,
-      cells: [
-        person.ref,
-        person.listName,
-        personDate(person, "BIRT"),
-        personDate(person, "DEAT"),
-        lines.map((line) => line.relId).join("\n"),
-        lines.map((line) => line.name).join("\n"),
-      ],
-    };
+    return { person, lines };
   });
+  // As in the index, a tree without reference numbers gets no ID column
+  // empty on every page: the names and spouses take the room.
+  const withIds = persons.some((person) => person.ref !== "");
+  const withRelIds = entries.some(({ lines }) => lines.some((line) => line.relId !== ""));
+  const rows = entries.map(({ person, lines }): TableRow => ({
+    personId: person.id,
+    cells: [
+      ...(withIds ? [person.ref] : []),
+      person.listName,
+      personDate(person, "BIRT"),
+      personDate(person, "DEAT"),
+      ...(withRelIds ? [lines.map((line) => line.relId).join("\n")] : []),
+      lines.map((line) => line.name).join("\n"),
+    ],
+  }));
   const specs: ColumnSpec[] = [
-    ["ID", "9%"],
-    ["Name", "25%"],
+    ...(withIds ? ([["ID", "9%"], ["Name", "25%"]] as ColumnSpec[]) : ([["Name", "34%"]] as ColumnSpec[])),
     ["Born", "17%"],
     ["Died", "17%"],
-    ["Rel. ID", "9%"],
-    ["Spouse", "23%"],
+    ...(withRelIds ? ([["Rel. ID", "9%"], ["Spouse", "23%"]] as ColumnSpec[]) : ([["Spouse", "32%"]] as ColumnSpec[])),
   ];
   return bandTable(kindId, options, specs, rows);
 }

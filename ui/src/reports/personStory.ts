@@ -2,6 +2,7 @@
 // family, the notes and the pictures and documents, as titled sections of
 // plain text. The whole tree is in scope so no relative goes missing; a
 // hidden or masked person has no story.
+import { notePlainText } from "../records/noteMarkup";
 import { prepareReportDataset, type ReportPerson } from "./reportDataset";
 import { familiesOf } from "./reportFamilies";
 import { parentageRelation } from "./reportKin";
@@ -60,7 +61,7 @@ export function personStory(request: StoryRequest): PersonStory | null {
   }
   if (family.length > 0) sections.push({ title: "Family", text: family.join(" ") });
 
-  const notes = (person.source.notes ?? []).filter((note) => dataset.includePrivate || !note.private).map((note) => note.text.trim());
+  const notes = (person.source.notes ?? []).filter((note) => dataset.includePrivate || !note.private).map((note) => notePlainText(note.text, note.format).trim());
   if (notes.some((note) => note !== "")) sections.push({ title: "Notes", text: notes.filter((note) => note !== "").join("\n\n") });
 
   const media = personMedia({ data: request.data, dataset, options }, person).map((item) => {

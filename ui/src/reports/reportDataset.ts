@@ -169,9 +169,21 @@ const collator = new Intl.Collator();
 /** Texts in the order of localeCompare. */
 export const compareText = (a: string, b: string): number => collator.compare(a, b);
 
-/** Surname, then the list name, then the id. */
+// A person without a surname, and one without any name, would sort before
+// every named one by the empty text; they go after them, as "[no surname]"
+// does in the indexes.
+const withoutSurname = (person: ReportPerson) => Number(person.surname === "");
+const withoutName = (person: ReportPerson) => Number(person.listName === UNNAMED);
+
+/** Surname, then the list name, then the id; persons without a surname after those with one, "(unnamed)" last. */
 export function standardOrder(a: ReportPerson, b: ReportPerson): number {
-  return compareText(a.surname, b.surname) || compareText(a.listName, b.listName) || a.id - b.id;
+  return (
+    withoutSurname(a) - withoutSurname(b) ||
+    compareText(a.surname, b.surname) ||
+    withoutName(a) - withoutName(b) ||
+    compareText(a.listName, b.listName) ||
+    a.id - b.id
+  );
 }
 
 export function prepareReportDataset(

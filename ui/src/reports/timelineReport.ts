@@ -77,8 +77,11 @@ function familyEvents(input: BuildInput, person: ReportPerson): TimelineEvent[] 
   return events;
 }
 
+// A masked person's own facts and couples' facts stay masked; the family
+// events of relatives who are not masked are theirs, and stay on the timeline.
 function ownEvents(input: BuildInput, person: ReportPerson): TimelineEvent[] {
   const { dataset } = input;
+  if (person.masked) return [];
   const events: TimelineEvent[] = person.facts
     .filter((fact) => !NOT_ON_TIMELINE.has(fact.tag))
     .map((fact) => ({ fact, label: fact.name || fact.tag, who: "", own: true, key: dateSortKey(fact.date_raw) }));
@@ -99,7 +102,7 @@ const decadeOf = (event: TimelineEvent) => {
 export function buildTimelineReport(input: BuildInput): BuiltContent {
   const { dataset, options, rootId, kindId } = input;
   const person = dataset.people.get(rootId!)!;
-  if (person.masked || person.hidden) return { blocks: [bandTable(kindId, options, COLUMNS, [])] };
+  if (person.hidden) return { blocks: [bandTable(kindId, options, COLUMNS, [])] };
   const endnotes = new SourceEndnotes();
   const birth = parseReportDate(preferredFact(person.facts, "BIRT")?.date_raw);
   const listed = [...ownEvents(input, person), ...(options.familyEvents ? familyEvents(input, person) : [])];

@@ -159,7 +159,8 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
       const text = readFileSync(svg, "utf8");
       assert.match(text, /Victoria Hanover/);
       const [, width, height] = /^<svg [^>]*width="([\d.]+)" height="([\d.]+)"/.exec(text);
-      assert.deepEqual(pngSize(png), { width: Math.ceil((Number(width) / 72) * 150), height: Math.ceil((Number(height) / 72) * 150) });
+      // Each side of the picture is rounded down (a poster of overlapping pages is not a whole number of points wide).
+      assert.deepEqual(pngSize(png), { width: Math.floor((Number(width) / 72) * 150), height: Math.floor((Number(height) / 72) * 150) });
     });
 
     await t.test("Print draws every page before printing", async () => {

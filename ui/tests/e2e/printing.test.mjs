@@ -96,7 +96,7 @@ test("a landscape report and the tree view print through Chromium's print", { ti
       await viewer.getByRole("button", { name: "Print…" }).waitFor();
     });
 
-    await t.test("the tree view prints its chart alone, without the slots to add a relative", async () => {
+    await t.test("the tree view prints its chart and the family beside it, without the slots to add a relative", async () => {
       await runMenu(page, "View", "People");
       await page.getByRole("group", { name: "Tree layout" }).waitFor();
       await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();
@@ -109,7 +109,29 @@ test("a landscape report and the tree view print through Chromium's print", { ti
       const text = pdfText(path);
       assert.match(text, /Ada Lovelace|William King|Byron King/);
       assert.doesNotMatch(text, /Add (f|F)ather|Add (m|M)other|Tree view tools|Find person/);
+      // Under the chart, the summary card as the screen shows it: the full dates the chart's boxes
+      // do not show, the spouse and the children; not its buttons.
+      assert.match(await page.locator(".m-tree-summary").innerText(), /10 Dec 1815/);
+      assert.match(text, /10 Dec 1815/);
+      assert.match(text, /Spouse[\s\S]*William King/);
+      assert.doesNotMatch(text, /Add parents|Open profile|Quick edit/);
       keepPage(path, 1, "printed-tree-view");
+      await page.locator(".tree-print-sheet").waitFor({ state: "detached" });
+
+      // In the classic interface, the family pane: the couple cards, the marriage and the children grid.
+      await runMenu(page, "View", "Classic Interface");
+      await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+      await runMenu(page, "View", "People");
+      await page.locator(".tree-chart .tree-node").first().waitFor();
+      await page.locator(".family-pane").waitFor();
+      assert.match(await page.locator(".family-pane").innerText(), /1835/);
+      const classic = join(folder, "tree-classic.pdf");
+      await page.pdf({ path: classic, preferCSSPageSize: true, printBackground: true });
+      const classicText = pdfText(classic);
+      assert.match(classicText, /Marriage/);
+      assert.match(classicText, /1835/);
+      assert.match(classicText, /Children/);
+      keepPage(classic, 1, "printed-tree-view-classic");
       await page.locator(".tree-print-sheet").waitFor({ state: "detached" });
     });
   } finally {

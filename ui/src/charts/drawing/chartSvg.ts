@@ -4,6 +4,7 @@
 
 import type { ChartLayout, PageSetup } from "../engine/chartLayout";
 import type { ChartOptions } from "../engine/chartOptions";
+import { pageDrawsBox, pageTile } from "../engine/paginateChart";
 import { boxSvg } from "./drawBox";
 import { drawContext, type DrawContext, type DrawInputs } from "./drawContext";
 import { decorationSvg } from "./decoration";
@@ -53,10 +54,12 @@ export function renderPageSvg(layout: ChartLayout, setup: PageSetup, options: Ch
   if (setup.book) {
     body = clipped(setup, bookPageSvg(pageIndex, setup, context));
   } else {
-    const [col, row] = [pageIndex % setup.cols, Math.floor(pageIndex / setup.cols)];
-    const bucket = pageBuckets(layout, setup, context.options.fontSize)[pageIndex];
+    const tile = pageTile(setup, pageIndex);
+    const all = pageBuckets(layout, setup, context.options.fontSize)[pageIndex];
+    // Where pages overlap, a box is drawn only on the pages that hold it whole.
+    const bucket = all && { ...all, boxes: all.boxes.filter((index) => pageDrawsBox(layout.boxes[index]!, setup, pageIndex)) };
     const poster = decorationSvg(setup, setup.posterW, setup.posterH, context) + placed(setup.x0, setup.y0, setup.scale, itemsSvg(layout, context, bucket));
-    body = clipped(setup, `<g transform="${translate(setup.margin - col * setup.pw, setup.margin - row * setup.ph)}">${poster}</g>`);
+    body = clipped(setup, `<g transform="${translate(setup.margin - tile.left, setup.margin - tile.top)}">${poster}</g>`);
   }
   const numbered = context.options.pageNumbers || setup.book !== undefined;
   return svgRoot(setup.pageW, setup.pageH, context, body + (numbered ? pageNumberSvg(pageIndex, setup, context) : ""));

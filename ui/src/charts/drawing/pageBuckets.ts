@@ -3,6 +3,7 @@
 // when the layout or the base font size changes.
 
 import type { ChartLayout, PageSetup } from "../engine/chartLayout";
+import { pageColumnsMeeting, pageRowsMeeting } from "../engine/paginateChart";
 
 export interface PageBucket {
   lines: number[];
@@ -21,12 +22,12 @@ const REACH = 20;
 
 function bucketsOf(layout: ChartLayout, setup: PageSetup, baseSize: number): PageBucket[] {
   const buckets: PageBucket[] = Array.from({ length: setup.cols * setup.rows }, () => ({ lines: [], boxes: [], texts: [] }));
-  const { x0, y0, scale, pw, ph } = setup;
+  const { x0, y0, scale } = setup;
   const place = (extent: Extent, kind: keyof PageBucket, index: number) => {
     const [left, right] = [x0 + extent.left * scale - REACH, x0 + extent.right * scale + REACH];
     const [top, bottom] = [y0 + extent.top * scale - REACH, y0 + extent.bottom * scale + REACH];
-    const [firstCol, lastCol] = [Math.max(0, Math.floor(left / pw)), Math.min(setup.cols - 1, Math.floor(right / pw))];
-    const [firstRow, lastRow] = [Math.max(0, Math.floor(top / ph)), Math.min(setup.rows - 1, Math.floor(bottom / ph))];
+    const [firstCol, lastCol] = pageColumnsMeeting(setup, left, right);
+    const [firstRow, lastRow] = pageRowsMeeting(setup, top, bottom);
     for (let row = firstRow; row <= lastRow; row++) for (let col = firstCol; col <= lastCol; col++) buckets[row * setup.cols + col]![kind].push(index);
   };
   layout.lines.forEach((line, index) => {

@@ -6,6 +6,7 @@
 import { dateFormatOptions, formatDate, type DateFormatOptions } from "../../kit/dates";
 import { currentYear, personVisibility, type SnapshotFact } from "../../reports/livingRule";
 import { fullName, preferredName, type SnapshotName } from "../../reports/nameForms";
+import { printedPlace } from "../../reports/reportDates";
 import { chartYears } from "./chartYears";
 
 export interface ChartFact extends SnapshotFact {
@@ -103,7 +104,7 @@ function preferredFact(facts: readonly ChartFact[], tag: string): ChartFact | un
 
 function eventOf(fact: ChartFact | undefined, dates: DateFormatOptions): ChartEvent {
   if (!fact) return NO_EVENT;
-  return { date: formatDate(fact.date?.display ?? fact.date_raw ?? "", dates), place: (fact.place ?? "").trim() };
+  return { date: formatDate(fact.date?.display ?? fact.date_raw ?? "", dates), place: printedPlace(fact.place ?? "") };
 }
 
 function storedDate(fact: ChartFact | undefined): string {

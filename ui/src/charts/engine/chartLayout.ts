@@ -100,6 +100,12 @@ export interface PageSetup {
   titleStyle: TitleStyle;
   count: number;
   book?: BookPage[];
+  /**
+   * Where each column (across) and row (down) of poster pages begins on the
+   * poster, when pages overlap so that boxes an edge would cut lie whole on
+   * the next page. Absent, the pages are the pw × ph tiles of an even grid.
+   */
+  tiles?: { across: number[]; down: number[] };
   /** The options to draw with, when they differ from the chart's. */
   drawOptions?: ChartOptions;
 }

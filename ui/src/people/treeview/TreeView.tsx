@@ -47,11 +47,13 @@ import {
   type FamilyDetail,
 } from "../../charts/treeViewState";
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
-import { FAN_DEFAULT_GENERATIONS, FAN_MAX_GENERATIONS, FAN_MIN_GENERATIONS } from "../../charts/fanGeometry";
-import { chartSvgText, exportChartSvg, renderSvgToPng } from "../../exporting/chartSvg";
+import { FAN_DEFAULT_GENERATIONS, FAN_MAX_GENERATIONS, FAN_MIN_GENERATIONS, fanPeople } from "../../charts/fanGeometry";
+import { exportChartSvg, renderSvgToPng } from "../../exporting/chartSvg";
 import { livingIds, maskLivingSlices, printedTree, printedTreeSize, printedTreeSvg, treePersons } from "../../charts/treePrint";
 import { adoptPageRule } from "../../kit/pageRule";
 import "../../charts/treePrint.css";
+import { printableCopy } from "./printAlong";
+import { printedFanSvg } from "../../charts/fanPrint";
 import { exportFile } from "../../exporting/exportProtocol";
 import { Icon } from "../../kit/Icon";
 import { useIsModernInterface } from "../../kit/interface";
@@ -90,6 +92,8 @@ export interface TreeViewProps {
   toolbarStart?: ReactNode;
   toolbarEnd?: ReactNode;
   onOpenPerson?: (id: number) => void;
+  /** What the screen shows beside the chart (the family pane, the summary card), printed under it. */
+  printAlong?: () => readonly (Element | null)[];
   avoid?: Size | null;
 }
 
@@ -232,7 +236,7 @@ export function TreeView(props: TreeViewProps) {
     const relatives = detail ? [...detail.spouses, ...detail.children, ...detail.parents].map((entry) => entry.person) : [];
     return treePersons(data as AncestorNode | DescendantNode | null, relatives);
   }, [data, props.detail, personId]);
-  const printing = usePrintSheet(layout, mode);
+  const printing = usePrintSheet(layout, mode, props.printAlong);
   const nameParts = useNameParts(personIds, props.reloadKey);
 
   const setMode = (next: TreeViewMode) => {
@@ -532,13 +536,13 @@ export function TreeView(props: TreeViewProps) {
               className="tree-print-sheet"
               dangerouslySetInnerHTML={{
                 __html:
-                  mode === "fan"
-                    ? fan.current
-                      ? chartSvgText(fan.current)
+                  (mode === "fan"
+                    ? data
+                      ? printedFanSvg(fanPeople(data as AncestorNode, fanGenerations), fanGenerations, `Fan Chart for ${(data as AncestorNode).person.display_name || "(unnamed)"}`)
                       : ""
                     : layout
                       ? printedTreeSvg(printedTree(layout, persons, false), { portraits: publicPortraits, crop: cropPortrait })
-                      : "",
+                      : "") + (printing.along ? `<div class="tree-print-along">${printing.along}</div>` : ""),
               }}
             />,
             document.body,
@@ -558,25 +562,26 @@ export function TreeView(props: TreeViewProps) {
 }
 
 /**
- * While the window prints, the tree view's chart alone, on a sheet turned
- * the way the chart is wider: the web view's "beforeprint" comes before the
- * page is laid out for print, so the sheet is put in at once.
+ * While the window prints, the tree view's chart with what the screen shows
+ * beside it (as it was when printing began), on a sheet turned the way the
+ * chart is wider: the web view's "beforeprint" comes before the page is laid
+ * out for print, so the sheet is put in at once. Null while not printing.
  */
-function usePrintSheet(layout: Layout | null, mode: TreeViewMode): boolean {
-  const [printing, setPrinting] = useState(false);
-  const shape = useRef({ layout, mode });
-  shape.current = { layout, mode };
+function usePrintSheet(layout: Layout | null, mode: TreeViewMode, printAlong: TreeViewProps["printAlong"]): { along: string } | null {
+  const [printing, setPrinting] = useState<{ along: string } | null>(null);
+  const shape = useRef({ layout, mode, printAlong });
+  shape.current = { layout, mode, printAlong };
   useEffect(() => {
     let release = () => {};
     const before = () => {
-      const { layout: shown, mode: current } = shape.current;
+      const { layout: shown, mode: current, printAlong: along } = shape.current;
       const wide = current !== "fan" && shown !== null && shown.width > shown.height;
       release = adoptPageRule(`@page { size: letter ${wide ? "landscape" : "portrait"}; margin: 0.5in; }`);
-      flushSync(() => setPrinting(true));
+      flushSync(() => setPrinting({ along: along ? printableCopy(along()) : "" }));
     };
     const after = () => {
       release();
-      setPrinting(false);
+      setPrinting(null);
     };
     window.addEventListener("beforeprint", before);
     window.addEventListener("afterprint", after);

@@ -126,6 +126,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   // A new selection or the shell's request shows the remembered couple, else
   // the first spouse again; a shown detail is a visit.
   const rememberedCouple = useRef<number | null>(null);
+  // The classic family pane beside the tree prints under the chart.
+  const familyShown = useRef<HTMLDivElement>(null);
   const { initialSpouse } = props;
   useEffect(() => {
     const requested = initialSpouse?.personId === selectedId ? initialSpouse.relationshipId : null;
@@ -354,8 +356,10 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
               <TreeView {...treeProps} />
             ) : (
               <SplitLayout layoutId="people-tree-family" className="people-tree-split" firstLabel="family tree" firstMin={220} secondMin={190} defaultFraction={0.55}>
-                <TreeView {...treeProps} />
-                {familyPane}
+                <TreeView {...treeProps} printAlong={() => [familyShown.current]} />
+                <div ref={familyShown} className="family-pane-holder">
+                  {familyPane}
+                </div>
               </SplitLayout>
             )}
             <section className="person-panel" aria-label="Person">
@@ -549,6 +553,7 @@ function ModernStage(props: StageProps) {
           {...props.treeProps}
           onSelect={onSelect}
           avoid={avoid}
+          printAlong={() => [card.current]}
           toolbarStart={
             <>
               {(!drawerOpen || props.enlarged) && toggle}

@@ -130,7 +130,9 @@ describe("buildChart", () => {
     const options = { relationFrom: 2, autoReduceFont: true, fonts: { name: { size: 10 }, place: { bold: true } } };
     const result = build("relationship", 1, options, layout);
     expect(result.pages.count).toBe(1);
-    expect(result.options).toMatchObject({ fontSize: 8, fonts: { name: { size: 9 }, place: { bold: true } } });
+    // One step of 5 % and the few per cent the default scale gives up to save a sheet.
+    expect(result.options).toMatchObject({ fontSize: 8.5, fonts: { name: { size: 9.5 }, place: { bold: true } } });
+    expect(result.pages.scale).toBeLessThan(1);
     expect(result.pages.drawOptions).toBe(result.options);
     const fitting = build("relationship", 1, { ...options, fontSize: 7 }, layouter());
     expect(fitting.options).toMatchObject({ fontSize: 7, fonts: { name: { size: 10 } } });

@@ -51,6 +51,16 @@ describe("buildChartGraph", () => {
     expect(buildChartGraph(snapshotOf([{ id: 1 }]), open, YEAR).person(1)?.name).toBe("(unnamed)");
   });
 
+  it.each([
+    [", Florence, , Florence", "Florence, Florence"],
+    [" Oakford ,Kent,, England", "Oakford, Kent, England"],
+    [",,", ""],
+  ])("prints the place %j of a birth and a marriage as %j, its empty parts left out", (stored, printed) => {
+    const graph = buildChartGraph(snapshotOf([{ id: 1, name: "Tom Hale", birth: "1900", birthPlace: stored }, { id: 2 }], [{ id: 10, partners: [1, 2], marriage: "1925", marriagePlace: stored }]), open, YEAR);
+    expect(graph.person(1)?.birth.place).toBe(printed);
+    expect(graph.marriage(10).place).toBe(printed);
+  });
+
   it("answers the family queries", () => {
     const graph = buildChartGraph(family, open, YEAR);
     expect(graph.parents(3)).toEqual([1, 2]);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { defaultChartOptions, type ChartOptions } from "../../../src/charts/engine/chartOptions";
 import { emptyChartLayout, type ChartLayout } from "../../../src/charts/engine/chartLayout";
-import { chartPageOfBox, fillingOrientation, paginateChart, seamCuts } from "../../../src/charts/engine/paginateChart";
+import { chartPageOfBox, fillingOrientation, pageDrawsBox, pageTile, paginateChart, seamCuts } from "../../../src/charts/engine/paginateChart";
+import { posterSize } from "../../../src/charts/drawing/chartSvg";
 import type { ChartBox } from "../../../src/charts/engine/chartLayout";
 
 // Letter portrait with half-inch margins: 540 × 720 printable points.
@@ -18,16 +19,28 @@ describe("paginateChart", () => {
 
   it.each([
     ["exactly the printable width", 524, 100, 1],
-    ["a little more", 524.5, 100, 2],
+    ["a little more, at a chosen scale", 524.5 / 0.9, 90, 2],
     ["exactly, after rounding", (540 - 16) / 0.3, 30, 1],
+    ["a little more, at the default scale", 524 / 0.96, 100, 1],
+    ["more than a few per cent more, at the default scale", 524 / 0.94, 100, 2],
   ])("takes one column per printable width: %s", (_case, width, scale, cols) => {
     expect(paginateChart(sized(width, 10), letter({ scale }), "T", "poster").cols).toBe(cols);
   });
 
+  it("makes a chart at the default scale that misses its sheets by a few per cent just small enough to fit them", () => {
+    // 7.6 inches on 7.5 inches of printable width (less the inner inset).
+    const setup = paginateChart(sized(7.6 * 72, 100), letter(), "T", "poster");
+    expect(setup).toMatchObject({ cols: 1, rows: 1, count: 1 });
+    expect(setup.scale).toBeCloseTo((540 - 16) / (7.6 * 72));
+    // A poster two sheets and a little wide takes two.
+    expect(paginateChart(sized(1070, 100), letter(), "T", "poster")).toMatchObject({ cols: 2, scale: (1080 - 16) / 1070 });
+  });
+
   it("counts the title band in the rows and numbers the poster's pages", () => {
-    const setup = paginateChart(sized(1000, 720 - POSTER_BAND - 16 + 1), letter(), "T", "poster");
+    const setup = paginateChart(sized(1000 / 0.99, (720 - POSTER_BAND - 16 + 1) / 0.99), letter({ scale: 99 }), "T", "poster");
     expect(setup).toMatchObject({ cols: 2, rows: 2, count: 4, posterW: 1080, posterH: 1440, pw: 540, ph: 720 });
     expect(setup.titleSize).toBe(9);
+    expect(setup.tiles).toBeUndefined();
   });
 
   it.each([
@@ -90,20 +103,39 @@ describe("poster seams", () => {
     expect(cutsAcross(layout, setup)).toBe(0);
   });
 
-  it("keeps the centred place when boxes stand too close for any place to keep them whole", () => {
+  it("lets the pages overlap where no place of the chart keeps every box whole, each box drawn whole on one page", () => {
     const layout = boxesAt(2000, Array.from({ length: 24 }, (_, index): [number, number] => [index * 83, 80]));
-    const setup = paginateChart(layout, letter(), "T", "poster");
-    expect(setup).toMatchObject({ cols: 4, x0: 8 + (2160 - 16 - 2000) / 2 });
+    const setup = paginateChart(layout, letter({ scale: 99 }), "T", "poster");
+    expect(setup.tiles).toBeDefined();
+    const tiles = Array.from({ length: setup.count }, (_, index) => pageTile(setup, index));
+    for (const [index, tile] of tiles.entries()) {
+      expect(tile).toMatchObject({ width: 540, height: 720 });
+      if (index > 0) expect(tile.left).toBeLessThanOrEqual(tiles[index - 1]!.left + 540);
+    }
+    for (const box of layout.boxes) {
+      const [left, right] = [setup.x0 + box.x * setup.scale, setup.x0 + (box.x + box.w) * setup.scale];
+      const holding = tiles.flatMap((tile, index) => (left >= tile.left && right <= tile.left + tile.width ? [index] : []));
+      expect(holding.length).toBeGreaterThan(0);
+      // Drawn on the pages that hold it whole, and on no page that cuts it.
+      for (let index = 0; index < setup.count; index++) expect(pageDrawsBox(box, setup, index)).toBe(holding.includes(index));
+      expect(holding).toContain(chartPageOfBox(box, setup));
+    }
+    expect(posterSize(setup).width).toBe(tiles[tiles.length - 1]!.left + 540);
   });
 
-  it.each([332, 415, 498, 581])("keeps the primary person's box at %d whole when some box must be cut", (rootX) => {
-    // Boxes 3 points apart everywhere: any seam within the chart cuts one; never the primary person's (the first).
-    const spans: [number, number][] = [[rootX, 80], ...Array.from({ length: 12 }, (_, index): [number, number] => [index * 83, 80]).filter(([x]) => x !== rootX)];
-    const layout = boxesAt(993, spans);
-    const setup = paginateChart(layout, letter(), "T", "poster");
-    const left = setup.x0 + rootX * setup.scale;
-    expect(Math.floor((left - 2) / setup.pw)).toBe(Math.floor((left + 82) / setup.pw));
-    expect(cutsAcross(layout, setup)).toBeGreaterThan(0);
+  it.each([206, 309, 412, 515])("keeps the primary person's box at %d whole when some box must be cut", (rootX) => {
+    // Boxes 3 points apart, each more than a third of a page long at this scale, so no page can begin
+    // early enough to show the box its neighbour's edge cuts: some box is cut; never the primary person's (the first).
+    const spans: [number, number][] = [[rootX, 100], ...Array.from({ length: 12 }, (_, index): [number, number] => [index * 103, 100]).filter(([x]) => x !== rootX)];
+    const layout = boxesAt(1233, spans);
+    const setup = paginateChart(layout, letter({ scale: 300 }), "T", "poster");
+    const tiles = Array.from({ length: setup.count }, (_, index) => pageTile(setup, index));
+    const whole = (box: ChartBox) => {
+      const [left, right] = [setup.x0 + box.x * setup.scale, setup.x0 + (box.x + box.w) * setup.scale];
+      return tiles.some((tile) => left >= tile.left && right <= tile.left + tile.width);
+    };
+    expect(whole(layout.boxes[0]!)).toBe(true);
+    expect(layout.boxes.some((box) => !whole(box))).toBe(true);
   });
 
   it("moves a chart down so its rows stay whole on the sheets", () => {
@@ -116,7 +148,8 @@ describe("poster seams", () => {
   it("leaves the relationship chart centred across and at the top, as its report style sets it", () => {
     const layout = boxesAt(1000, [[480, 80]]);
     const setup = paginateChart(layout, letter(), "T", "report");
-    expect(setup.x0).toBeCloseTo(8 + (1080 - 16 - 1000) / 2);
+    expect(setup.x0).toBeCloseTo(8 + (setup.posterW - 16 - 1000) / 2, 0);
+    expect(setup.y0).toBeCloseTo(2.6 * 11.2 + 8);
   });
 });
 

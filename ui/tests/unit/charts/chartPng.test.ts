@@ -45,9 +45,10 @@ afterEach(() => {
 });
 
 function posterOf(pagesAcross: number, pagesDown: number): ChartResult {
-  const options = defaultChartOptions("hourglass");
+  // At a chosen scale, which is kept as it is.
+  const options = { ...defaultChartOptions("hourglass"), scale: 50 };
   const probe = paginateChart({ boxes: [], lines: [], texts: [], width: 1, height: 1, duplicates: [] }, options, "Poster", "poster");
-  const layout: ChartLayout = { boxes: [], lines: [], texts: [], width: probe.pw * pagesAcross - 40, height: probe.ph * pagesDown - 80, duplicates: [] };
+  const layout: ChartLayout = { boxes: [], lines: [], texts: [], width: (probe.pw * pagesAcross - 40) * 2, height: (probe.ph * pagesDown - 80) * 2, duplicates: [] };
   const pages = paginateChart(layout, options, "Poster", "poster");
   return { kind: "hourglass", layout, pages, title: "Poster", options };
 }

@@ -5,7 +5,7 @@ import { materializeDefinition, type PdfDefinition } from "../../../src/pdf/pdfD
 import { buildReportDocument, NOTHING_TO_REPORT, type PdfOptions } from "../../../src/pdf/reportDefinition";
 import { reportPdfBytes } from "../../../src/pdf/reportPdf";
 import { pageGeometry, reportStyle } from "../../../src/pdf/reportStyle";
-import type { ReportBlock, ReportDocument } from "../../../src/reports/reportDocument";
+import type { FormSection, NarrativeItem, ReportBlock, ReportDocument } from "../../../src/reports/reportDocument";
 import { defaultReportOptions } from "../../../src/reports/reportOptions";
 import { pdfFirstPageLines, pdfFonts, pdfText, serveFontFiles } from "./pdfFiles";
 
@@ -140,13 +140,29 @@ describe("the document definition of each block", () => {
     expect(content(buildReportDocument(doc(blocks), options(), NOW)).filter((node) => node.id === "p1")).toHaveLength(1);
   });
 
+  it("keeps a heading and a short table after it in one unbreakable block, and leaves a long one to the headline rule", () => {
+    const { document } = materializeDefinition(
+      buildReportDocument(doc([{ type: "heading", level: 2, text: "Ann Hale" }, people(3), { type: "heading", level: 2, text: "Everyone" }, people(40)]), options(), NOW),
+    );
+    const blocks = (document.content as Node[]).filter((node) => node.unbreakable === true);
+    expect(blocks).toHaveLength(1);
+    const kept = nodes(blocks[0]!.stack);
+    expect(kept.some((node) => textOf(node) === "Ann Hale")).toBe(true);
+    expect(kept.some((node) => textOf(node) === "Person 3")).toBe(true);
+    expect(kept.some((node) => textOf(node) === "Everyone")).toBe(false);
+  });
+
   // pdfmake lists a node on every page it reports for it; a text with an id is told its real page first.
   const at = (pageNumbers: number[], extra: Node = {}) => ({ pageNumbers, startPosition: { verticalRatio: 0.9 }, ...extra });
   it.each<[string, object, object[], boolean]>([
     ["followed only by its own parts", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 })], true],
     ["last of all", at([2], { headlineLevel: 1 }), [], true],
     ["followed by another headline only", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 1 }), at([2], { headlineLevel: 2 })], true],
-    ["followed by content on the page", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 }), at([2], { table: {} })], false],
+    ["followed by content on the page", at([2], { headlineLevel: 1 }), [at([2], { headlineLevel: 2 }), at([2], { table: {} }), at([2], { text: "Ann Hale" })], false],
+    // A table is where its cells are; the first row's texts carry ids, so they are told their real page.
+    ["followed by a table whose first row moved whole to the next page", at([2], { headlineLevel: 1 }), [at([2], { table: {} }), at([3, 2], { text: "Ann Hale", id: "first-row-1", headlineLevel: 4 })], true],
+    ["followed by a table whose first row stayed", at([2], { headlineLevel: 1 }), [at([2], { table: {} }), at([2], { text: "Ann Hale", id: "first-row-1", headlineLevel: 4 })], false],
+    ["followed by the running title and footer only", at([2], { headlineLevel: 1 }), [at([2], { stack: true, headlineLevel: 3 }), at([2], { text: "Page 2 of 3", headlineLevel: 3 })], true],
     ["not a headline", at([2]), [], false],
   ])("the headline rule, as pdfmake's page-break test: a headline %s", (_, node, following, moves) => {
     const { document } = materializeDefinition(buildReportDocument(doc([]), options(), NOW));
@@ -183,6 +199,46 @@ describe("a report made into a PDF", () => {
       const barPage = pages.find((page) => page.includes("CHILDREN"))!;
       const lines = barPage.split("\n").map((line) => line.trim()).filter(Boolean);
       expect(lines.at(-1), `with ${rows} rows`).not.toBe("CHILDREN");
+    }
+  });
+
+  const lastLines = (pages: string[]) => pages.map((page) => page.split("\n").map((line) => line.trim()).filter(Boolean).at(-1));
+
+  it("never ends a page with a section bar whose table's first row, too tall for the rest of the page, moved whole", async () => {
+    const tall: ReportBlock = {
+      type: "table",
+      columns: [{ label: "Name:", width: "60%" }, { label: "Born" }],
+      rows: [{ cells: [Array.from({ length: 12 }, (_, index) => `Line ${index + 1}`).join("\n"), "1850"] }, { cells: ["Ann Ross", "1852"] }],
+    };
+    for (const rows of [31, 33, 35, 37]) {
+      const pages = await pdfText(await reportPdfBytes(doc([people(rows), { type: "sectionBar", text: "Children" }, tall]), options({ showFooter: false }), NOW));
+      expect(lastLines(pages), `with ${rows} rows`).not.toContain("CHILDREN");
+      expect(pages.find((page) => page.includes("CHILDREN"))).toContain("Line 1");
+    }
+  });
+
+  it("never ends a page with a bar whose child section moved whole to the next page", async () => {
+    const row = (label: string) => ({ label, date: "1850", place: "York" });
+    const child = (number: number): FormSection => ({ kind: "person", role: "Child", number: String(number), child: true, name: `Ann Ross ${number}`, rows: ["Born", "Died", "Buried", "Spouse", "Married"].map(row) });
+    const partner = (role: string): FormSection => ({ kind: "person", role, name: role, rows: ["Born", "Died", "Buried", "Married", "Father", "Mother"].map(row) });
+    // With three children above it, the second bar falls at the foot of page 1.
+    for (const count of [2, 3, 4]) {
+      const sections: FormSection[] = [partner("Husband"), partner("Wife"), { kind: "bar", text: "Children" }, ...Array.from({ length: count }, (_, index) => child(index + 1)), { kind: "bar", text: "Children of Tom Hale" }, child(20)];
+      const pages = await pdfText(await reportPdfBytes(doc([{ type: "form", sections }]), options({ showFooter: false }), NOW));
+      expect(lastLines(pages), `with ${count} children`).not.toContain("CHILDREN OF TOM HALE");
+      expect(pages.find((page) => page.includes("CHILDREN OF TOM HALE"))).toContain("Ann Ross 20");
+    }
+  });
+
+  it("never ends a page under the running title with a generation heading whose entry went on to the next page", async () => {
+    const long =
+      "Ann Hale was born on 12 March 1850 in York, Yorkshire, England. She married Ned Cole on 14 February 1872 in York. She died on 3 May 1930 in Leeds, Yorkshire, England, at the age of eighty. She was buried in the churchyard of St Mary's.";
+    const entries = (count: number, first: number): NarrativeItem[] => Array.from({ length: count }, (_, index) => ({ kind: "entry", number: `${first + index}.`, text: `${long} ${long}` }));
+    // Around fourteen entries the heading falls at the foot of page 2, which has the running title.
+    for (const count of [13, 14, 15]) {
+      const items: NarrativeItem[] = [{ kind: "generation", text: "Generation 1" }, ...entries(count, 1), { kind: "generation", text: "Generation 3", sub: "Grandparents" }, ...entries(2, 50)];
+      const pages = await pdfText(await reportPdfBytes(doc([{ type: "narrative", items }]), options({ showFooter: false, titleEveryPage: true }), NOW));
+      expect(lastLines(pages), `after ${count} entries`).not.toContain("Generation 3 — Grandparents");
     }
   });
 

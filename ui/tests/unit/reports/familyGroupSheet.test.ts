@@ -50,6 +50,16 @@ describe("family group sheet", () => {
     ]);
   });
 
+  it("keeps a picture column only when some person of the sheet has a photo", () => {
+    const form = (data: ReportData) =>
+      buildReport({ kind: reportKind("family")!, data, rootId: 1, options: { includePictures: true }, thisYear: 2026 }).blocks[0] as FormBlock;
+    expect(form(tree()).photoColumn).toBe(false);
+    const media = [{ id: 1, file_name: "tom.jpg", caption: null, private: false, links: [{ kind: "person", id: 1 }] }];
+    const withPhoto = form({ ...tree(), media });
+    expect(withPhoto.photoColumn).toBe(true);
+    expect(withPhoto.sections.find((section) => section.kind === "person" && section.photo)).toMatchObject({ role: "Husband" });
+  });
+
   it("adds every other fact with its description and keeps the empty rows outside the compact form", () => {
     const [husband] = (sheet(4, { fgsAllFacts: true, fgsExtraChildren: 0 }).blocks[0] as FormBlock).sections;
     expect(outline(husband!)).toBe("Husband: John Hale | Born=1820; Christened=; Died=1880; Buried=; Married=; Father=Tom Hale; Mother=Eve Ward");

@@ -148,7 +148,26 @@ describe("timeline report", () => {
       ["●", "", "Residence", "", "Leeds"],
       ["●", "", "OCCU", "", "weaver"],
     ]);
-    expect((build("timeline", 11).blocks[0] as TableBlock).rows).toEqual([]);
+    expect((build("timeline", 11, { familyEvents: false }).blocks[0] as TableBlock).rows).toEqual([]);
+  });
+
+  it("keeps the family events of relatives who are not masked on the timeline of a masked living person", () => {
+    // Zed is living; his mother Kit died in 1950; his living son Max and his private wife stay out.
+    // Unmasked, his own life bounds the family events.
+    const data = tree(
+      [
+        { id: 12, given: "Max", surname: "Cole", facts: [fact("BIRT", "2030")] },
+        { id: 13, given: "Pia", surname: "Dunn", sex: "Female", private: true, facts: [fact("BIRT", "1999"), fact("DEAT", "2020")] },
+      ],
+      [{ id: 35, partners: [11, 13], children: [12], facts: [fact("MARR", "2020")] }],
+    );
+    const document = build("timeline", 11, { familyEvents: true }, data);
+    expect(rowTexts(document.blocks[0] as TableBlock)).toEqual([["1950", "", "Death (Mother) / Kit Cole", "1950", ""]]);
+    expect(rowTexts(build("timeline", 11, { familyEvents: true, privatizeLiving: false }, data).blocks[0] as TableBlock).map((row) => row[2])).toEqual([
+      "Birth",
+      "Marriage / Private",
+      "Birth (Son) / Max Cole",
+    ]);
   });
 });
 
@@ -339,8 +358,6 @@ describe("kinship report", () => {
     const document = build("kinship", 1, { civilCanon: true });
     expect(document.subtitle).toBe("Relatives of Ann Hale");
     expect(rowTexts(document.blocks[0] as TableBlock)).toEqual([
-      ["Living", "", "Maternal grandmother", "II", "II"],
-      ["Living", "", "Grandson", "II", "II"],
       ["Cole, Kit", "1875", "Daughter", "I", "I"],
       ["Cole, Ned", "1848", "Husband", "", ""],
       ["Hale, Ann", "1850 / York", "Self", "", ""],
@@ -349,6 +366,8 @@ describe("kinship report", () => {
       ["Hale, Tom", "1790", "Grandfather", "II", "II"],
       ["Ross, Mary", "1825", "Mother", "I", "I"],
       ["Ward, Eve", "1795", "Paternal grandmother", "II", "II"],
+      ["Living", "", "Maternal grandmother", "II", "II"],
+      ["Living", "", "Grandson", "II", "II"],
     ]);
   });
 
@@ -369,8 +388,8 @@ describe("kinship report", () => {
       ["Great-grandchildren (1)"],
       ["Living", "Great grandson"],
       ["In-laws (2)"],
-      ["Living", "Mother-in-law\nStepmother"],
       ["Cole, Ned", "Son-in-law"],
+      ["Living", "Mother-in-law\nStepmother"],
     ]);
   });
 });

@@ -76,9 +76,31 @@ describe("lists of individuals", () => {
     expect(rowTexts(listTable("ids")).map((row) => [row[0], row[1], row[4], row[5]])).toEqual([
       ["9", "Ross, Mary", "M1", "Hale, John"],
       ["10", "Hale, John", "M1", "Ross, Mary"],
+      ["", "Hale, Ann", "", ""],
       ["", "Living", "", ""],
       ["", "Tom", "", ""],
-      ["", "Hale, Ann", "", ""],
+    ]);
+  });
+
+  it("leaves out the ID columns of the index by IDs when no listed person or couple has a reference", () => {
+    const bare = snapshotOf(
+      [
+        { id: 1, given: "John", surname: "Hale" },
+        { id: 2, given: "Mary", surname: "Ross", sex: "Female" },
+      ],
+      [{ id: 10, partners: [1, 2] }],
+    );
+    const document = buildReport({ kind: reportKind("individuals")!, data: bare, rootId: null, options: { listType: "ids" }, thisYear: 2026 });
+    const table = document.blocks[0] as TableBlock;
+    expect(table.columns.map((column) => [column.label, column.width])).toEqual([
+      ["Name", "34%"],
+      ["Born", "17%"],
+      ["Died", "17%"],
+      ["Spouse", "32%"],
+    ]);
+    expect(rowTexts(table)).toEqual([
+      ["Hale, John", "", "", "Ross, Mary"],
+      ["Ross, Mary", "", "", "Hale, John"],
     ]);
   });
 

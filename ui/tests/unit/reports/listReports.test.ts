@@ -62,9 +62,9 @@ describe("list reports", () => {
   it("lists marriages husband first with their citations, the couple's kind and the masked partner's marriage withheld", () => {
     const document = build("marriage");
     expect(rowTexts(table(document))).toEqual([
-      ["Living", "", "", ""],
       ["Hale, John (1820–1880)", "Lee, Jane (–1900)", "1862 / Spouse - Divorced", ""],
       ["Hale, John (1820–1880)", "Ross, Mary (1825–1860)", "14 Feb 1849[1]", "York"],
+      ["Living", "", "", ""],
     ]);
     expect(document.blocks[1]).toMatchObject({ type: "endnotes", notes: [{ number: 1 }] });
     const byDate = rowTexts(table(build("marriage", { sortByDate: true, includeSources: false })));
@@ -429,5 +429,14 @@ describe("list reports", () => {
       "# Source: York register",
       "Indexed.",
     ]);
+  });
+
+  it("prints the text of notes other programs wrote as HTML in the Notes Report", () => {
+    const data = tree();
+    const html = '<p style="margin:0">&nbsp;Baptised at <b>St.&nbsp;Mary&#39;s</b>,<br/>York</p>\n<p>Birthdate: 860</p>';
+    const note = { id: 1, target: { kind: "person", id: 1 }, category: "", text: html, private: false, format: "plain" };
+    const blocks = build("notes", {}, { ...data, notes: [note] }).blocks;
+    const items = blocks.flatMap((block) => (block.type === "narrative" ? block.items.map((item) => ("text" in item ? String(item.text) : "")) : []));
+    expect(items).toEqual(["Person note", "Baptised at St. Mary's,\nYork", "Birthdate: 860"]);
   });
 });

@@ -35,6 +35,30 @@ describe("the report dataset", () => {
     expect(data.ordered.map((person) => person.id)).toEqual([4, 1, 2, 5, 3]);
   });
 
+  it("orders persons by surname, those without one after, and the unnamed last", () => {
+    const data = prepareReportDataset(
+      snapshotOf([
+        { id: 1, given: "", surname: "" },
+        { id: 2, given: "Zoe", surname: "" },
+        { id: 3, given: "Ann", surname: "Young" },
+        { id: 4, given: "Bob", surname: "Adams" },
+        { id: 5, given: "", surname: "" },
+        { id: 6, given: "", surname: "Adams" },
+      ]),
+      null,
+      { includePrivate: false, privatizeLiving: false },
+      2026,
+    );
+    expect(data.ordered.map((person) => [person.id, person.listName])).toEqual([
+      [6, "Adams"],
+      [4, "Adams, Bob"],
+      [3, "Young, Ann"],
+      [2, "Zoe"],
+      [1, "(unnamed)"],
+      [5, "(unnamed)"],
+    ]);
+  });
+
   it("masks living and private persons everywhere", () => {
     const data = prepare({ includePrivate: false, privatizeLiving: true });
     expect(data.people.get(5)).toMatchObject({ name: "Living", listName: "Living", birth: null, facts: [], ref: "", masked: true, hidden: false });
