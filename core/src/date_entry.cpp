@@ -29,7 +29,19 @@ std::string quoted_refusal(std::string_view text, std::string_view reason) {
   return out;
 }
 
-std::string not_recognized(std::string_view text) { return quoted_refusal(text, "is not a recognized date."); }
+// A text that is no date can still be kept as the phrase it is: the
+// refusal says how, unless the text has parentheses of its own.
+std::string not_recognized(std::string_view text) {
+  std::string out = quoted_refusal(text, "is not a recognized date.");
+  if (text.find_first_of("()") == std::string_view::npos) {
+    out += " To keep \"";
+    out += text;
+    out += "\" as written, type it in parentheses: (";
+    out += text;
+    out += ").";
+  }
+  return out;
+}
 std::string missing_year(std::string_view text) { return quoted_refusal(text, "is missing a year."); }
 std::string invalid_calendar_date(std::string_view text) {
   return quoted_refusal(text, "is not a valid calendar date.");

@@ -11,7 +11,11 @@ using namespace qvl::core;
 
 const std::string help(date_help_text);
 
-std::string not_recognized(const std::string& text) { return "\"" + text + "\" is not a recognized date. " + help; }
+std::string not_recognized(const std::string& text) {
+  const std::string refusal = "\"" + text + "\" is not a recognized date. " + help;
+  if (text.find_first_of("()") != std::string::npos) return refusal;
+  return refusal + " To keep \"" + text + "\" as written, type it in parentheses: (" + text + ").";
+}
 std::string invalid_date(const std::string& text) { return "\"" + text + "\" is not a valid calendar date. " + help; }
 
 DateCheck accepted(std::string normalized, std::vector<std::string> notes = {}) {
@@ -63,6 +67,15 @@ TEST(DateEntry, ChecksTypedDates) {
       {"Dec 20 BC", dmy, accepted("Dec 20 B.C.")},
       {"1850 and 1860", dmy, refused(not_recognized("1850 and 1860"))},
       {"Christmas 1850", dmy, refused(not_recognized("Christmas 1850"))},
+      // What the date forms do not hold is refused with the way to keep it as a phrase.
+      {"Christmas 1825", dmy,
+       refused("\"Christmas 1825\" is not a recognized date. " + help +
+               " To keep \"Christmas 1825\" as written, type it in parentheses: (Christmas 1825).")},
+      {"1820s", dmy, refused(not_recognized("1820s"))},
+      {"1825?", dmy, refused(not_recognized("1825?"))},
+      {"15 Mai 1825", dmy, refused(not_recognized("15 Mai 1825"))},
+      {"(Christmas 1825)", cutoff, accepted("(Christmas 1825)")},
+      {"(1820s)", dmy, accepted("(1820s)")},
       {"31 Feb 1850", dmy, refused(invalid_date("31 Feb 1850"))},
       {"29 Feb 1900", dmy, refused(invalid_date("29 Feb 1900"))},
       {"29 Feb 2000", dmy, accepted("29 Feb 2000")},
