@@ -3,6 +3,7 @@
 // for each place the other places of the persons and families that use it.
 // A person born in "Hanover" who died in "Osnabrück, Hanover, Germany" says
 // which Hanover is meant; a place elsewhere in the tree says nothing about it.
+import { placeUsageScope } from "../api/commands";
 import { normalizePart, queryParts } from "./geocoder";
 
 /** The members of a place record that say where it lies. */
@@ -104,4 +105,29 @@ export function contextOf(place: ContextPlace, knowledge: TreeKnowledge): PlaceC
   const code = place.country_code?.trim().toUpperCase();
   if (code) countries.add(code);
   return { parts, countries };
+}
+
+// One read of the usage per loaded list of places, however many of them
+// are opened one after another.
+const knowledgeOf = new WeakMap<readonly ContextPlace[], Promise<TreeKnowledge>>();
+
+/**
+ * What the tree says around each place. Without the usage (a failed read)
+ * no place has a context, so no shared name is taken without review.
+ */
+export function treeKnowledge(tree: readonly ContextPlace[]): Promise<TreeKnowledge> {
+  const known = knowledgeOf.get(tree);
+  if (known) return known;
+  const read = (async () => {
+    let usage: PlaceUsageFact[] = [];
+    try {
+      const rows = await placeUsageScope({ ids: tree.map((place) => place.id) });
+      if (Array.isArray(rows)) usage = rows as PlaceUsageFact[];
+    } catch {
+      usage = [];
+    }
+    return { jurisdictions: treeJurisdictions(tree), context: placeContexts(tree, usage) };
+  })();
+  knowledgeOf.set(tree, read);
+  return read;
 }

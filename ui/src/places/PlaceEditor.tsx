@@ -11,7 +11,7 @@ import { Card } from "../kit/Card";
 import { coordinateText, hasCoordinates, parseCoordinates } from "../geo/coordinates";
 import { autoLocationState, type LocationMatch } from "../geo/locationMatch";
 import { isCancelled, locatePlace, locatePlaceName, savedAutomatically, searchErrorText, searchesOnline, usingMatchText, withTimeout, type PlaceRecord } from "../geo/locationSearch";
-import { treeJurisdictions } from "../geo/placeContext";
+import { treeKnowledge } from "../geo/placeContext";
 import { LocationSearch } from "../map/LocationSearch";
 import { PlacesMap } from "../map/PlacesMap";
 import { RecordAttachments } from "../panels/RecordAttachments";
@@ -93,7 +93,7 @@ export function PlaceEditor(props: PlaceEditorProps) {
     setFinding(true);
     void (async () => {
       try {
-        const result = await locatePlace(place, { jurisdictions: treeJurisdictions(places), context: new Map() }, limit.signal);
+        const result = await locatePlace(place, await treeKnowledge(places), limit.signal);
         if (controller.signal.aborted || nameRef.current !== asked) return;
         const found = autoLocationState(result, online);
         if (!result || !found.best) return recordAutoState(place.id, found);

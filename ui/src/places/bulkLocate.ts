@@ -5,12 +5,12 @@
 // ("Locate N places"), so one undo takes the run back and the window
 // reloads its lists once, not after every place; a summary says what it did.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { locatePlaces, placeUsageScope, type Place } from "../api/commands";
+import { locatePlaces, type Place } from "../api/commands";
 import { hasCoordinates } from "../geo/coordinates";
 import { LocationSearchError } from "../geo/geocoder";
 import { autoLocationState, type AutoLocationState } from "../geo/locationMatch";
 import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, type PlaceRecord } from "../geo/locationSearch";
-import { placeContexts, treeJurisdictions, type PlaceUsageFact, type TreeKnowledge } from "../geo/placeContext";
+import { treeKnowledge } from "../geo/placeContext";
 import { markLookedUp, recordAutoState, releaseLookup, SCREEN_FOLLOWS_MS, wasLookedUp } from "./autoLocation";
 import { formatCount } from "../kit/counts";
 import { coalesced } from "../kit/coalesced";
@@ -62,21 +62,6 @@ const pause = (ms: number, signal: AbortSignal) =>
     const timer = setTimeout(resolve, ms);
     signal.addEventListener("abort", () => { clearTimeout(timer); resolve(); }, { once: true });
   });
-
-/**
- * What the tree says around each place. Without the usage (a failed read)
- * no place has a context, so no shared name is taken without review.
- */
-async function treeKnowledge(tree: readonly PlaceRecord[]): Promise<TreeKnowledge> {
-  let usage: PlaceUsageFact[] = [];
-  try {
-    const rows = await placeUsageScope({ ids: tree.map((place) => place.id) });
-    if (Array.isArray(rows)) usage = rows as PlaceUsageFact[];
-  } catch {
-    usage = [];
-  }
-  return { jurisdictions: treeJurisdictions(tree), context: placeContexts(tree, usage) };
-}
 
 export async function locateAll(
   places: readonly PlaceRecord[],
