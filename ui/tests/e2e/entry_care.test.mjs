@@ -17,6 +17,12 @@ function europeanTree() {
     "0 @I2@ INDI", "1 NAME Jan /Sobieski/", "1 SEX M", "1 BIRT", "2 DATE 1629", "2 PLAC Warsaw",
     "0 @I3@ INDI", "1 NAME Eleanor /of Castile/", "1 SEX F", "1 BIRT", "2 DATE 1241", "2 PLAC Castile", "1 DEAT", "2 DATE 1290", "2 PLAC Westminster, London, England",
     "0 @I4@ INDI", "1 NAME George /Washington/", "1 SEX M", "1 RESI", "2 PLAC Fairfax, Fairfax County, Virginia, United States",
+    // One man entered twice, and his father of the same name.
+    "0 @I5@ INDI", "1 NAME James /Whitaker/", "1 SEX M", "1 BIRT", "2 DATE 8 JAN 1825/26", "1 NOTE Weaver of Leeds", "1 FAMC @F1@",
+    "0 @I6@ INDI", "1 NAME James /Whitaker/", "1 SEX M", "1 BIRT", "2 DATE 8 Jan 1825/26", "2 SOUR @S1@", "1 NOTE Weaver of Leeds",
+    "0 @I7@ INDI", "1 NAME James /Whitaker/", "1 SEX M", "1 BIRT", "2 DATE 1750", "1 FAMS @F1@",
+    "0 @F1@ FAM", "1 HUSB @I7@", "1 CHIL @I5@",
+    "0 @S1@ SOUR", "1 TITL Leeds parish register",
     "0 TRLR", "",
   ];
   const file = join(scratchFolder("entry-care"), "europe.ged");
@@ -99,6 +105,27 @@ test("places are only looked at when viewed, and typed names and Julian dates ar
       assert.equal(await profile.getByText(/@#D/).count(), 0);
       await page.mouse.move(1270, 790);
       await screenshot(page, "modern-profile-julian");
+    });
+
+    await t.test("the duplicate finder pairs the one man's two records, not his father, and the merge joins what they share", async () => {
+      await runMenu(page, "Person", "Find Duplicates…");
+      const dialog = page.getByRole("dialog", { name: "Find Duplicate People" });
+      const rows = dialog.getByRole("row");
+      await dialog.getByText(/^1 possible duplicate pairs/).waitFor();
+      assert.equal(await rows.count(), 2, "a heading and one pair");
+      await dialog.getByText(/^#\d+ · b\. 08 Jan 1825\/26$/).first().waitFor();
+      await page.mouse.move(1270, 790);
+      await screenshot(page, "modern-find-duplicates");
+      await dialog.getByRole("button", { name: "Merge…" }).click();
+      await dialog.getByText(/^Keep James Whitaker, merge in James Whitaker \(1 facts, 1 notes, 1 citations\)\.$/).waitFor();
+      await dialog.getByRole("button", { name: "Merge", exact: true }).click();
+      await dialog.getByText(/^Merged person #\d+ into #\d+\./).waitFor();
+      await dialog.getByText("No likely duplicates found.").waitFor();
+      const [kept] = (await app.call("list_persons", { query: "Whitaker", limit: 5 })).filter((person) => person.birth?.includes("1825"));
+      const merged = await app.call("get_person", { id: kept.id });
+      assert.equal(merged.facts.filter((fact) => fact.tag === "BIRT").length, 1, "one birth");
+      assert.equal(merged.notes.length, 1, "one note");
+      await dialog.getByRole("button", { name: "Close", exact: true }).click();
     });
   } finally {
     await app.stop();
