@@ -1,16 +1,7 @@
 // Which historical events belong beside a life: those of the whole world
 // and those of the lands the life was lived in, judged by the places of the
 // person's facts. An English or German life is not told American history.
-
-/** The normalised words of a place part: no accents, lower case, single blanks. */
-function key(text: string): string {
-  return text
-    .normalize("NFD")
-    .replace(/\p{M}/gu, "")
-    .toLowerCase()
-    .replace(/[^\p{L}\p{N}]+/gu, " ")
-    .trim();
-}
+import { normalizePart } from "../geo/geocoder";
 
 // Other names a place part goes by, so that "Boston, USA" lies in "United
 // States" and "Leeds, England" in "Europe".
@@ -56,7 +47,7 @@ export function lifeAreas(places: readonly (string | null | undefined)[]): Set<s
   const areas = new Set<string>();
   for (const place of places) {
     for (const part of (place ?? "").split(",")) {
-      const name = key(part);
+      const name = normalizePart(part);
       if (name === "") continue;
       areas.add(name);
       for (const other of ALSO_NAMED[name] ?? []) areas.add(other);
@@ -72,7 +63,7 @@ export function lifeAreas(places: readonly (string | null | undefined)[]): Set<s
  * A life without any place gives nothing to go by, and every event stays.
  */
 export function concernsLife(eventPlace: string | null | undefined, areas: ReadonlySet<string>): boolean {
-  const parts = (eventPlace ?? "").split(",").map(key);
+  const parts = (eventPlace ?? "").split(",").map(normalizePart);
   if (parts.every((part) => EVERYWHERE.has(part) || atSea(part)) || areas.size === 0) return true;
   return parts.some((part) => areas.has(part));
 }
